@@ -1,0 +1,12 @@
+#ifndef VORLIX_PLATFORM_NCMN_NCMN_H
+#define VORLIX_PLATFORM_NCMN_NCMN_H
+
+// The common run-time library in one include.
+#include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnlclst.h"
+#include "platform/ncmn/gnlist.h"
+#include "platform/ncmn/gnstring.h"
+#include "platform/ncmn/mbstring.h"
+#include "platform/ncmn/osutil.h"
+
+#endif
