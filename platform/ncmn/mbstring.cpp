@@ -1,0 +1,110 @@
+#include "platform/ncmn/mbstring.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/ncmn/utf8text.h"
+
+namespace {
+
+// Reads the character at *p, moves *p past it and returns its code point.
+char32_t TakeChar(const char*& p)
+{
+    size_t length = ncmn::CharLength(p, 4);
+    if (length == 0)
+        return 0;
+    const char32_t code = ncmn::DecodeChar(p, length);
+    p += length;
+    return code;
+}
+
+}  // namespace
+
+char* mbstrncpy(char* target, const char* source, size_t n)
+{
+    if (target == nullptr)
+        return target;
+    const size_t length = ncmn::WholeCharPrefix(source, n);
+    if (length > 0)
+        std::memmove(target, source, length);
+    std::memset(target + length, 0, n - length);
+    return target;
+}
+
+int mbstrcoll(const char* a, const char* b)
+{
+    return std::strcoll(a ? a : "", b ? b : "");
+}
+
+int mbstricmp(const char* a, const char* b)
+{
+    a = a ? a : "";
+    b = b ? b : "";
+    for (;;) {
+        const char32_t left = ncmn::LowerCase(ncmn::UpperCase(TakeChar(a)));
+        const char32_t right = ncmn::LowerCase(ncmn::UpperCase(TakeChar(b)));
+        if (left != right)
+            return left < right ? -1 : 1;
+        if (left == 0)
+            return 0;
+    }
+}
+
+char* mbstrtoupper(char* text)
+{
+    if (text == nullptr)
+        return text;
+    char* p = text;
+    std::string upper;
+    while (*p != '\0') {
+        const size_t length = ncmn::CharLength(p, 4);
+        upper.clear();
+        ncmn::AppendChar(upper, ncmn::UpperCase(ncmn::DecodeChar(p, length)));
+        if (upper.size() == length)
+            std::memcpy(p, upper.data(), length);
+        p += length;
+    }
+    return text;
+}
+
+int mb_mblen(const char* p, int max)
+{
+    if (p == nullptr || max <= 0)
+        return 0;
+    return static_cast<int>(ncmn::CharLength(p, static_cast<size_t>(max)));
+}
+
+int mbcharcmp(const char* a, const char* b)
+{
+    const char* left = a ? a : "";
+    const char* right = b ? b : "";
+    const char32_t x = TakeChar(left);
+    const char32_t y = TakeChar(right);
+    return x == y ? 0 : (x < y ? -1 : 1);
+}
+
+const char* mbnextchar(const char* p)
+{
+    if (p == nullptr)
+        return p;
+    return p + ncmn::CharLength(p, 4);
+}
+
+char* mbnextchar(char* p)
+{
+    return const_cast<char*>(mbnextchar(static_cast<const char*>(p)));
+}
+
+const char* mbstrstr(const char* text, const char* what)
+{
+    if (text == nullptr || what == nullptr)
+        return nullptr;
+    // A UTF-8 sequence never matches inside another, so a byte search finds
+    // whole characters only.
+    return std::strstr(text, what);
+}
+
+char* mbstrstr(char* text, const char* what)
+{
+    return const_cast<char*>(mbstrstr(static_cast<const char*>(text), what));
+}
