@@ -1,0 +1,11 @@
+#pragma once
+
+// The client API: its records with their free routines, its text routines and the
+// accounting of the blocks it hands out.
+
+#include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivrec_action.h"
+#include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivrec_qual.h"
+#include "platform/kivapi/kivrec_values.h"
+#include "platform/kivapi/kivtext.h"

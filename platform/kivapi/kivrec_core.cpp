@@ -1,0 +1,120 @@
+#include "platform/kivapi/kivrec_core.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/kivapi/kivfree_util.h"
+
+KIV_ASSERT_COUNTED_LIST(KivStatusList, statusList);
+KIV_ASSERT_COUNTED_LIST(KivNameList, nameList);
+KIV_ASSERT_COUNTED_LIST(KivServerNameList, nameList);
+KIV_ASSERT_COUNTED_LIST(KivInternalIdList, internalIdList);
+KIV_ASSERT_COUNTED_LIST(KivPermissionList, permissionList);
+KIV_ASSERT_COUNTED_LIST(KivCoordList, coords);
+KIV_ASSERT_COUNTED_LIST(KivPropList, props);
+KIV_ASSERT_COUNTED_LIST(KivValueList, valueList);
+KIV_ASSERT_COUNTED_LIST(KivValueListList, valueListList);
+KIV_ASSERT_COUNTED_LIST(KivFieldValueList, fieldValueList);
+KIV_ASSERT_COUNTED_LIST(KivFuncCurrencyList, funcCurrencyList);
+static_assert(offsetof(KivDisplayInstanceList, dInstanceList) -
+                  offsetof(KivDisplayInstanceList, numItems) ==
+              offsetof(KivCountedList, items));
+
+void KivSetCountedList(void* record, uint32_t numItems, void* items)
+{
+    auto* bytes = static_cast<unsigned char*>(record);
+    std::memcpy(bytes + offsetof(KivCountedList, numItems), &numItems, sizeof numItems);
+    std::memcpy(bytes + offsetof(KivCountedList, items), &items, sizeof items);
+}
+
+void ClientApiFreeStatusList(KivStatusList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; list->statusList != nullptr && i < list->numItems; ++i) {
+        KivApiRelease(list->statusList[i].messageText);
+        KivApiRelease(list->statusList[i].appendedText);
+    }
+    KivApiRelease(list->statusList);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeNameList(KivNameList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    KivApiRelease(list->nameList);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeServerNameList(KivServerNameList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    KivApiRelease(list->nameList);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeInternalIdList(KivInternalIdList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    KivApiRelease(list->internalIdList);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreePermissionList(KivPermissionList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    KivApiRelease(list->permissionList);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeCoordList(KivCoordList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    KivApiRelease(list->coords);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeByteList(KivByteList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    KivApiRelease(list->bytes);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreePropList(KivPropList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; list->props != nullptr && i < list->numItems; ++i) {
+        ClientApiFreeValue(&list->props[i].value, false);
+    }
+    KivApiRelease(list->props);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeDisplayInstanceList(KivDisplayInstanceList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    ClientApiFreePropList(&list->commonProps, false);
+    for (uint32_t i = 0; list->dInstanceList != nullptr && i < list->numItems; ++i) {
+        ClientApiFreePropList(&list->dInstanceList[i].props, false);
+    }
+    KivApiRelease(list->dInstanceList);
+    KivFinishRecord(list, freeStruct);
+}

@@ -1,0 +1,76 @@
+#include "platform/kivapi/kivrec_qual.h"
+
+#include "platform/kivapi/kivfree_util.h"
+
+namespace {
+
+bool IsCurrencyPartTag(uint32_t tag)
+{
+    return tag == 6 || tag == 54 || tag == 55 || tag == 56;
+}
+
+// Relational and arithmetic records have the same shape: an operation and two operands.
+template <class Record>
+void FreeOperandPair(Record* record)
+{
+    if (record != nullptr) {
+        ClientApiFreeQualifierOperand(&record->operandLeft, false);
+        ClientApiFreeQualifierOperand(&record->operandRight, false);
+        KivApiRelease(record);
+    }
+}
+
+} // namespace
+
+void ClientApiFreeQualifier(KivQualifierStruct* qualifier, bool freeStruct)
+{
+    if (qualifier == nullptr) {
+        return;
+    }
+    switch (qualifier->operation) {
+    case KIV_COND_OP_AND:
+    case KIV_COND_OP_OR:
+        ClientApiFreeQualifier(qualifier->u.andOr.operandLeft, true);
+        ClientApiFreeQualifier(qualifier->u.andOr.operandRight, true);
+        break;
+    case KIV_COND_OP_NOT:
+        ClientApiFreeQualifier(qualifier->u.notQual, true);
+        break;
+    case KIV_COND_OP_REL_OP:
+        FreeOperandPair(qualifier->u.relOp);
+        break;
+    default:
+        break;
+    }
+    KivFinishRecord(qualifier, freeStruct);
+}
+
+void ClientApiFreeQualifierOperand(KivFieldValueOrArithStruct* operand, bool freeStruct)
+{
+    if (operand == nullptr) {
+        return;
+    }
+    switch (operand->tag) {
+    case KIV_OPERAND_VALUE:
+        ClientApiFreeValue(&operand->u.value, false);
+        break;
+    case KIV_OPERAND_ARITH:
+        FreeOperandPair(operand->u.arithOp);
+        break;
+    case KIV_OPERAND_VALUE_SET:
+        ClientApiFreeValueList(&operand->u.valueSet, false);
+        break;
+    case KIV_OPERAND_QUERY:
+        if (KivQueryValueStruct* query = operand->u.queryValue) {
+            ClientApiFreeQualifier(query->qualifier, true);
+            KivApiRelease(query);
+        }
+        break;
+    default:
+        if (IsCurrencyPartTag(operand->tag)) {
+            KivApiRelease(operand->u.currencyField);
+        }
+        break;
+    }
+    KivFinishRecord(operand, freeStruct);
+}

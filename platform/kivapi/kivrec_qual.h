@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivrec_values.h"
+
+// Client API records of qualifiers (query expressions): a tree of nodes whose leaves
+// compare two operands. Every pointer in a tree that the API hands out is the API's.
+
+struct KivRelOpStruct;
+struct KivArithOpStruct;
+struct KivQueryValueStruct;
+
+// Qualifier node operations.
+enum : uint32_t {
+    KIV_COND_OP_NONE = 0,
+    KIV_COND_OP_AND = 1,
+    KIV_COND_OP_OR = 2,
+    KIV_COND_OP_NOT = 3,
+    KIV_COND_OP_REL_OP = 4,
+    KIV_COND_OP_FROM_FIELD = 5,
+};
+
+// Operand tags whose payload the operand owns. Tags 1, 50, 51 and 99 hold a field id,
+// 4 a status-history pair and 52 a number; 6, 54, 55 and 56 point to a currency part.
+enum : uint32_t {
+    KIV_OPERAND_VALUE = 2,
+    KIV_OPERAND_ARITH = 3,
+    KIV_OPERAND_VALUE_SET = 5,
+    KIV_OPERAND_QUERY = 53,
+};
+
+struct KivQualifierStruct
+{
+    uint32_t operation;
+    union {
+        struct {
+            KivQualifierStruct* operandLeft;
+            KivQualifierStruct* operandRight;
+        } andOr;
+        KivQualifierStruct* notQual;
+        KivRelOpStruct* relOp;
+        uint32_t fieldId;
+    } u;
+};
+
+struct KivStatHistoryValue
+{
+    uint32_t enumVal;
+    uint32_t index;
+};
+
+struct KivCurrencyPartStruct
+{
+    uint32_t fieldId;
+    uint32_t partTag;
+    char currencyCode[KIV_CURRENCY_CODE_SIZE];
+};
+
+struct KivFieldValueOrArithStruct
+{
+    uint32_t tag;
+    union {
+        uint32_t fieldId;
+        KivValueStruct value;
+        KivArithOpStruct* arithOp;
+        KivStatHistoryValue statHistory;
+        KivValueList valueSet;
+        uint32_t number;
+        KivQueryValueStruct* queryValue;
+        KivCurrencyPartStruct* currencyField;
+    } u;
+};
+
+struct KivRelOpStruct
+{
+    uint32_t operation; // 1 =, 2 >, 3 >=, 4 <, 5 <=, 6 !=, 7 LIKE, 8 IN
+    KivFieldValueOrArithStruct operandLeft;
+    KivFieldValueOrArithStruct operandRight;
+};
+
+struct KivArithOpStruct
+{
+    uint32_t operation; // 1 add, 2 subtract, 3 multiply, 4 divide, 5 modulo, 6 unary minus
+    KivFieldValueOrArithStruct operandLeft;
+    KivFieldValueOrArithStruct operandRight;
+};
+
+struct KivQueryValueStruct
+{
+    KivNameType schema;
+    KivServerNameType server;
+    KivQualifierStruct* qualifier;
+    uint32_t valueField;
+    uint32_t multiMatchCode; // 1 to 3
+};
+
+// Each routine releases the tree below the record and leaves it empty, so a second call is
+// harmless; with freeStruct set it also releases the record itself.
+void ClientApiFreeQualifier(KivQualifierStruct* qualifier, bool freeStruct);
+void ClientApiFreeQualifierOperand(KivFieldValueOrArithStruct* operand, bool freeStruct);
