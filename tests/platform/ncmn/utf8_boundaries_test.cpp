@@ -89,13 +89,17 @@ TEST(Utf8Boundaries, MbstrncpyStaysWithinNBytesAndTerminatesShortCopies)
     char buffer[8];
     std::memset(buffer, 'x', sizeof buffer);
     mbstrncpy(buffer, kText, 5);  // "a", e acute; the euro sign would need byte 6
-    EXPECT_EQ(std::string(buffer, 5), std::string("a\xC3\xA9\0\0", 5));
-    EXPECT_EQ(buffer[5], 'x');
+    EXPECT_EQ(std::string(buffer, 5), std::string("a\xC3\xA9\0x", 5));
+
+    // A copy of exactly n bytes writes no terminator past them.
+    std::memset(buffer, 'x', sizeof buffer);
+    mbstrncpy(buffer, "abcdef", 3);
+    EXPECT_EQ(std::string(buffer, 4), "abcx");
 
     // A source that ends early stops at its end.
     std::memset(buffer, 'x', sizeof buffer);
     mbstrncpy(buffer, "ab", 4);
-    EXPECT_EQ(std::string(buffer, 5), std::string("ab\0\0x", 5));
+    EXPECT_EQ(std::string(buffer, 4), std::string("ab\0x", 4));
 }
 
 TEST(Utf8Boundaries, LengthsNeverPassTheEndOfTheText)
