@@ -5,7 +5,10 @@
 #include "crypt/passwordprotect.h"
 #include "tests/crypt/freshprocess/freshprocess.h"
 
+#include <atomic>
 #include <regex>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -176,4 +179,35 @@ TEST(CryptoProviders, MissingLegacyProviderIsReported)
     const std::string trace = ReadWholeFile(file);
     EXPECT_NE(trace.find("OpenSSL legacy provider not loaded"), std::string::npos) << trace;
     EXPECT_NE(trace.find("-->EncryptCharData Failed:(9007)"), std::string::npos);
+}
+
+TEST(CryptoTrace, ConcurrentFirstUse)
+{
+    const CTempFolder folder;
+    const std::string file = folder.File("threads.log");
+    InFreshProcess([&] {
+        setenv("KIVCRYPTOTRACE", file.c_str(), 1);
+        setenv("KIVCRYPTOTRACELEVEL", "256", 1);
+        std::atomic<int> failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t)
+            threads.emplace_back([&, t] {
+                const std::string text = "thread " + std::to_string(t);
+                for (int i = 0; i < 20; ++i) {
+                    char* enciphered = nullptr;
+                    char* plain = nullptr;
+                    if (EncryptCharData(1, text.c_str(), kKeyText, &enciphered) != 0 ||
+                        DecryptCharData(1, enciphered, kKeyText, &plain) != 0 || text != plain)
+                        ++failures;
+                    free(enciphered);
+                    free(plain);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(failures, 0);
+    });
+    const std::string trace = ReadWholeFile(file);
+    EXPECT_EQ(Count(trace, "Trace file Opened"), 1u);
+    EXPECT_EQ(Count(trace, " EncryptCharData\n"), 160u);
 }
