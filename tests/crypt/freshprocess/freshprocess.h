@@ -1,0 +1,60 @@
+// Helpers for tests of the encryption layer's process-wide state (trace, providers, configuration),
+// which is set once per process: each test body runs in a forked child that starts untouched.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Runs body in a child process; the child's failures fail the calling test.
+inline void InFreshProcess(const std::function<void()>& body)
+{
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        body();
+        fflush(stdout);
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child ended with status " << status;
+}
+
+// A temporary folder, removed with its contents.
+class CTempFolder
+{
+public:
+    CTempFolder()
+    {
+        std::string pattern = std::filesystem::temp_directory_path() / "vorlix-crypt-XXXXXX";
+        m_path = mkdtemp(pattern.data());
+    }
+    ~CTempFolder() { std::filesystem::remove_all(m_path); }
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    std::string File(const char* name) const { return (m_path / name).string(); }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+inline std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
