@@ -27,7 +27,8 @@ char* mbstrncpy(char* target, const char* source, size_t n)
     const size_t length = ncmn::WholeCharPrefix(source, n);
     if (length > 0)
         std::memmove(target, source, length);
-    std::memset(target + length, 0, n - length);
+    if (length < n)
+        target[length] = '\0';
     return target;
 }
 

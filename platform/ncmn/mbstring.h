@@ -8,9 +8,9 @@
 // character of one byte, so every routine moves forward on any input.
 
 // Copies at most n bytes of source into target without splitting a
-// character, then fills the rest of the n bytes with zeros (so the target
-// is terminated whenever the copy is shorter than n). Callers zero the
-// target and pass its size less one. Returns target.
+// character, and a terminating zero when fewer than n bytes were copied;
+// nothing is written past the n bytes. Callers zero the target and pass its
+// size less one. Returns target.
 char* mbstrncpy(char* target, const char* source, size_t n);
 
 // Collation in the user's locale (LC_COLLATE); byte order in the C locale.

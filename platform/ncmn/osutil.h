@@ -6,8 +6,9 @@
 
 #include "platform/ncmn/gnstring.h"
 
-// Keeps the machine from going idle while it lives. The requests are
-// counted process-wide, so the number of live guards can be observed.
+// A request that the machine not go idle while it lives. The requests are
+// counted process-wide, so the number of live guards can be observed;
+// nothing else on this platform acts on them.
 class OSKeepAwake {
 public:
     // A nonzero flag takes a request; 0 takes none.

@@ -1,0 +1,144 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ncmn-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string Write(const char* name, const std::string& contents)
+    {
+        const std::string path = (m_dir / name).string();
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path m_dir;
+};
+
+TEST(Gencrc32, IsTheStandardCrc32)
+{
+    const char text[] = "123456789";
+    EXPECT_EQ(gencrc32(0xFFFFFFFFu, text, 9) ^ 0xFFFFFFFFu, 0xCBF43926u);
+    // The register carries over between pieces.
+    const uint32_t first = gencrc32(0xFFFFFFFFu, text, 4);
+    EXPECT_EQ(gencrc32(first, text + 4, 5) ^ 0xFFFFFFFFu, 0xCBF43926u);
+    EXPECT_EQ(gencrc32(0xFFFFFFFFu, text, 0), 0xFFFFFFFFu);
+}
+
+TEST(AccumulateAsciiForStr, SumsSignedBytes)
+{
+    EXPECT_EQ(AccumulateAsciiForStr("AB"), 65u + 66u);
+    EXPECT_EQ(AccumulateAsciiForStr("\xFF"), 0xFFFFFFFFu);  // -1
+    EXPECT_EQ(AccumulateAsciiForStr("a\xC3\xA9"), static_cast<uint32_t>(97 - 61 - 87));
+    EXPECT_EQ(AccumulateAsciiForStr(""), 0u);
+    EXPECT_EQ(AccumulateAsciiForStr(nullptr), 0u);
+}
+
+TEST(OSLoadString, FindsTheLibrarysMessages)
+{
+    CGNString text("stale");
+    EXPECT_NE(OSLoadString(text, 402), 0);
+    EXPECT_FALSE(text.IsEmpty());
+    EXPECT_NE(OSLoadString(text, 1889), 0);
+    EXPECT_EQ(text.Replace("%s", "x"), 2);  // takes the earliest and the latest date
+
+    EXPECT_EQ(OSLoadString(text, 2000), 0);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(OSLoadString(text, -1), 0);
+}
+
+TEST(OSGetFileFromPath, TakesThePartAfterTheLastSeparator)
+{
+    EXPECT_STREQ(OSGetFileFromPath("/home/u/file.txt"), "file.txt");
+    EXPECT_STREQ(OSGetFileFromPath("c:\\dir\\sub/file"), "file");
+    EXPECT_STREQ(OSGetFileFromPath("file"), "file");
+    EXPECT_STREQ(OSGetFileFromPath("dir/"), "");
+    EXPECT_EQ(OSGetFileFromPath(static_cast<const char*>(nullptr)), nullptr);
+}
+
+TEST_F(TempDir, FileContentsAndStat)
+{
+    const std::string contents("ab\0cd", 5);
+    const std::string path = Write("f.bin", contents);
+    size_t length = 0;
+    char* buffer = OSGetFileContents(path.c_str(), &length);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(length, 5u);
+    EXPECT_EQ(std::string(buffer, length), contents);
+    EXPECT_EQ(buffer[5], '\0');
+    std::free(buffer);
+
+    EXPECT_EQ(OSGetFileContents((m_dir / "missing").c_str(), &length), nullptr);
+
+    int64_t size = -1;
+    EXPECT_NE(OSFileStat(path.c_str(), &size), 0);
+    EXPECT_EQ(size, 5);
+    EXPECT_EQ(OSFileStat((m_dir / "missing").c_str(), &size), 0);
+}
+
+TEST_F(TempDir, WriteFieldOffsetAppendsOrReplacesTheTrailingField)
+{
+    const std::string path = Write("def.txt", "body\n");
+    EXPECT_NE(OSWriteFieldOffset(path.c_str(), "CKSUM{first}"), 0);
+    EXPECT_EQ(Read(path), "body\nCKSUM{first}");
+
+    // A field of the same name at the end is replaced, also by a shorter one.
+    EXPECT_NE(OSWriteFieldOffset(path.c_str(), "CKSUM{2}"), 0);
+    EXPECT_EQ(Read(path), "body\nCKSUM{2}");
+
+    // One that is followed by a line end is not the file's last field.
+    const std::string other = Write("other.txt", "body\nCKSUM{old}\n");
+    EXPECT_NE(OSWriteFieldOffset(other.c_str(), "CKSUM{new}"), 0);
+    EXPECT_EQ(Read(other), "body\nCKSUM{old}\nCKSUM{new}");
+
+    // The field's name must match; text after a brace is not a field.
+    const std::string third = Write("third.txt", "x OTHER{1} y}");
+    EXPECT_NE(OSWriteFieldOffset(third.c_str(), "OTHER{2}"), 0);
+    EXPECT_EQ(Read(third), "x OTHER{1} y}OTHER{2}");
+
+    EXPECT_EQ(OSWriteFieldOffset((m_dir / "no" / "such").c_str(), "CKSUM{x}"), 0);
+}
+
+TEST(OSGetMemoryStatus, ReadsTheSystemAndCanBeReplacedForTests)
+{
+    OSMemoryStatus status{};
+    ASSERT_NE(OSGetMemoryStatus(&status), 0);
+    EXPECT_GT(status.m_totalPhysical, 0);
+    EXPECT_GE(status.m_availablePhysical, 0);
+    EXPECT_LE(status.m_availablePhysical, status.m_totalPhysical);
+    EXPECT_LE(status.m_memoryLoad, 100u);
+
+    const OSMemoryStatus low{99, 8000000, 3999999};
+    OSSetTestMemoryStatus(&low);
+    ASSERT_NE(OSGetMemoryStatus(&status), 0);
+    EXPECT_EQ(status.m_availablePhysical, 3999999);
+    OSSetTestMemoryStatus(nullptr);
+    ASSERT_NE(OSGetMemoryStatus(&status), 0);
+    EXPECT_NE(status.m_availablePhysical, 3999999);
+    EXPECT_EQ(OSGetMemoryStatus(nullptr), 0);
+}
+
+}  // namespace

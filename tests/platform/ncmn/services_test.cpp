@@ -1,0 +1,90 @@
+// The assertion service, the per-thread counters and the keep-awake guard.
+
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnlclst.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+TEST(CGNAssert, RecordsEachViolationAndReturns)
+{
+    CGNAssert* service = CGNAssert::Instance();
+    service->ResetReports();
+    service->cgnassert(1, "kvfclist", 10);     // holds: nothing recorded
+    service->cgnassert(0, "kvfclist", 20);
+    service->cgnassert(0, "kvfvalue", 30);
+    service->cgnassert(0, nullptr, 40);
+    ASSERT_EQ(service->GetReportCount(), 3);
+    const auto reports = service->GetReports();
+    EXPECT_EQ(reports[0].m_condition, 0);
+    EXPECT_EQ(reports[0].m_sourceName, "kvfclist");
+    EXPECT_EQ(reports[0].m_line, 20);
+    EXPECT_EQ(reports[1].m_sourceName, "kvfvalue");
+    EXPECT_EQ(reports[2].m_sourceName, "");
+    service->ResetReports();
+    EXPECT_EQ(service->GetReportCount(), 0);
+    EXPECT_EQ(CGNAssert::Instance(), service);
+}
+
+TEST(CGNLclSt, CummKivtimeIsPerThread)
+{
+    int32_t* mine = CGNLclSt::Instance()->GetLocalVariable("cumm_kivtime");
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(CGNLclSt::Instance()->GetLocalVariable("cumm_kivtime"), mine);
+    EXPECT_NE(CGNLclSt::Instance()->GetLocalVariable("other"), mine);
+    EXPECT_EQ(CGNLclSt::Instance()->GetLocalVariable(nullptr), nullptr);
+    *mine = 5;
+
+    int32_t* theirs = nullptr;
+    int32_t theirValueAtStart = -1;
+    int32_t theirValueAfterCall = -1;
+    std::thread other([&] {
+        theirs = CGNLclSt::Instance()->GetLocalVariable("cumm_kivtime");
+        theirValueAtStart = *theirs;
+        {
+            CGNCummPerf timing(theirs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        theirValueAfterCall = *theirs;
+    });
+    other.join();
+
+    EXPECT_NE(theirs, mine);
+    EXPECT_EQ(theirValueAtStart, 0);
+    EXPECT_GE(theirValueAfterCall, 20);
+    EXPECT_EQ(*mine, 5);  // the other thread's time did not reach this one
+}
+
+TEST(CGNCummPerf, AddsElapsedMillisecondsAndWrapsIn32Bits)
+{
+    int32_t counter = INT32_MAX;
+    {
+        CGNCummPerf timing(&counter);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_LT(counter, 0);  // wrapped instead of overflowing
+    CGNCummPerf nothing(nullptr);
+}
+
+TEST(OSKeepAwake, CountsLiveRequests)
+{
+    const int before = OSKeepAwake::GetRequestCount();
+    {
+        OSKeepAwake first(1);
+        OSKeepAwake none(0);
+        EXPECT_EQ(OSKeepAwake::GetRequestCount(), before + 1);
+        {
+            OSKeepAwake second(1);
+            EXPECT_EQ(OSKeepAwake::GetRequestCount(), before + 2);
+        }
+        EXPECT_EQ(OSKeepAwake::GetRequestCount(), before + 1);
+    }
+    EXPECT_EQ(OSKeepAwake::GetRequestCount(), before);
+}
+
+}  // namespace
