@@ -233,12 +233,17 @@ void CKivEmbeddedDirectory::Reset()
     std::lock_guard guard(m_lock);
     m_servers.clear();
     m_callLog.clear();
+    m_observer = nullptr;
 }
 
 void CKivEmbeddedDirectory::LogCall(const std::string& operation, const std::string& server)
 {
     std::lock_guard guard(m_lock);
     m_callLog.push_back(CKivEmbeddedCallRecord{operation, server});
+    if (m_observer) {
+        const CKivEmbeddedCallRecord record = m_callLog.back();
+        m_observer(record);
+    }
 }
 
 std::vector<CKivEmbeddedCallRecord> CKivEmbeddedDirectory::GetCallLog() const
@@ -252,6 +257,12 @@ std::size_t CKivEmbeddedDirectory::CountCalls(const std::string& operation) cons
     std::lock_guard guard(m_lock);
     return static_cast<std::size_t>(std::count_if(m_callLog.begin(), m_callLog.end(),
         [&](const CKivEmbeddedCallRecord& call) { return call.operation == operation; }));
+}
+
+void CKivEmbeddedDirectory::SetCallObserver(std::function<void(const CKivEmbeddedCallRecord&)> observer)
+{
+    std::lock_guard guard(m_lock);
+    m_observer = std::move(observer);
 }
 
 void CKivEmbeddedDirectory::ClearCallLog()

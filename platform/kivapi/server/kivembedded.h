@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -146,13 +147,17 @@ public:
     CKivEmbeddedServer& CreateServer(const std::string& name);
     CKivEmbeddedServer* FindServer(const std::string& name);
     void RemoveServer(const std::string& name);
-    // Removes every server and empties the call log.
+    // Removes every server, empties the call log and drops the observer.
     void Reset();
 
+    // Records a call and hands it to the observer, if one is set.
     void LogCall(const std::string& operation, const std::string& server);
     std::vector<CKivEmbeddedCallRecord> GetCallLog() const;
     std::size_t CountCalls(const std::string& operation) const;
     void ClearCallLog();
+    // Sees every call as it arrives, before it is admitted: tests look at the caller's state
+    // in the middle of a call through it. Reset removes it.
+    void SetCallObserver(std::function<void(const CKivEmbeddedCallRecord&)> observer);
 
     // Held by every call for its whole length, and by every setter.
     std::recursive_mutex& GetLock() const { return m_lock; }
@@ -163,4 +168,5 @@ private:
     mutable std::recursive_mutex m_lock;
     std::map<std::string, std::unique_ptr<CKivEmbeddedServer>> m_servers; // by lower-case name
     std::vector<CKivEmbeddedCallRecord> m_callLog;
+    std::function<void(const CKivEmbeddedCallRecord&)> m_observer;
 };
