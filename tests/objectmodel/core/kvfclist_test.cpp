@@ -72,8 +72,8 @@ public:
 protected:
     bool IsEqualContent(const CKivListItemStruct& other) const override
     {
-        const auto* item = dynamic_cast<const CTestItem*>(&other);
-        return item != nullptr && item->m_id == m_id && item->m_text == m_text;
+        const auto& item = static_cast<const CTestItem&>(other);
+        return item.m_id == m_id && item.m_text == m_text;
     }
 };
 
@@ -535,7 +535,9 @@ TEST_F(CKivCoreListTest, ListsCompareTheirItemsByContent)
     const CTestItem one(1, "x");
     const CTestItem sameIdOtherText(1, "y");
     EXPECT_FALSE(one == sameIdOtherText);
-    EXPECT_FALSE(one == CBareItem(sizeof(TestRecord)));
+    const CBareItem bare(sizeof(TestRecord));
+    EXPECT_FALSE(one == bare);
+    EXPECT_FALSE(bare == one);
 
     // Wrappers without contents compare by size alone.
     EXPECT_TRUE(CBareItem(4) == CBareItem(4));
