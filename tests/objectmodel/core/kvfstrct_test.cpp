@@ -7,6 +7,7 @@
 
 #include "objectmodel/core/kvfstrct.h"
 #include "platform/kivapi/kivapi.h"
+#include "platform/ncmn/osutil.h"
 
 namespace {
 
@@ -184,6 +185,20 @@ TEST(KivStatusStructTest, SetFromApiKeepsCopiesOfItsOwn)
     EXPECT_STREQ(status.GetAppendedText(), "only");
 
     EXPECT_FALSE(status.SetFromApi(nullptr));
+}
+
+TEST(KivStatusStructTest, SetStatusTakesTheCatalogueTextOfANonzeroNumber)
+{
+    CGNString local;
+    ASSERT_NE(OSLoadString(local, 402), 0);
+    CKivStatusStruct status;
+    status.SetStatus(2, 402);
+    EXPECT_EQ(status.GetMessageType(), 2u);
+    EXPECT_EQ(status.GetMessageText(), local);
+
+    status.SetStatus(1, 0);
+    EXPECT_EQ(status.GetMessageNum(), 0);
+    EXPECT_EQ(status.GetMessageText(), local) << "number 0 leaves the text";
 }
 
 TEST(KivStatusStructTest, CopiesAreDeepAndCopyToIsShallow)
