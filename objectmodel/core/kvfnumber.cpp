@@ -36,16 +36,6 @@ uint64_t ReadMagnitude(const char* text, bool& negative)
 
 } // namespace
 
-int32_t KivTextToInt32(const char* text)
-{
-    bool negative = false;
-    const uint64_t magnitude = ReadMagnitude(text, negative);
-    if (negative) {
-        return magnitude >= uint64_t{1} << 31 ? INT32_MIN : -static_cast<int32_t>(magnitude);
-    }
-    return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
-}
-
 uint32_t KivTextToUInt32(const char* text)
 {
     bool negative = false;

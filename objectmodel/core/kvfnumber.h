@@ -2,12 +2,9 @@
 
 #include <cstdint>
 
-// Number conversions of definition text with the results of 32-bit Windows: the text may
-// start with white space and a sign, reading stops at the first byte that is not a digit,
-// and a text without digits gives 0.
-
-// As atoi and atol: out-of-range values saturate at INT32_MIN and INT32_MAX.
-int32_t KivTextToInt32(const char* text);
+// Number conversions of definition text with 32-bit results: the text may start with white
+// space and a sign, reading stops at the first byte that is not a digit, and a text without
+// digits gives 0. (Signed numbers: KivReadInt32.)
 
 // As strtoul with base 10: a value above UINT32_MAX saturates; a negative value wraps
 // (-1 gives UINT32_MAX).

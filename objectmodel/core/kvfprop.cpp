@@ -206,7 +206,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
         break;
     case KIV_DATA_TYPE_BYTES:
         m_bytes.reset(new (std::nothrow) CKivByteList);
-        if (!m_bytes || (from.u.byteListVal != nullptr && !m_bytes->SetFromApi(from.u.byteListVal))) {
+        if (!m_bytes || (from.u.byteListVal != nullptr && !m_bytes->SetFromApi(*from.u.byteListVal))) {
             value.dataType = KIV_DATA_TYPE_NULL;
             m_bytes.reset();
             return false;
@@ -215,7 +215,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
         break;
     case KIV_DATA_TYPE_COORDS:
         m_coords.reset(new (std::nothrow) CKivCoordList);
-        if (!m_coords || (from.u.coordListVal != nullptr && !m_coords->SetFromApi(from.u.coordListVal))) {
+        if (!m_coords || (from.u.coordListVal != nullptr && !m_coords->SetFromApi(*from.u.coordListVal))) {
             value.dataType = KIV_DATA_TYPE_NULL;
             m_coords.reset();
             return false;
@@ -426,7 +426,7 @@ int CKivPropStruct::SetCoords(uint32_t id, const KivCoordList* coords)
         return KIV_PROP_FAILED;
     }
     auto list = std::unique_ptr<CKivCoordList>(new (std::nothrow) CKivCoordList);
-    if (!list || (coords != nullptr && !list->SetFromApi(coords))) {
+    if (!list || (coords != nullptr && !list->SetFromApi(*coords))) {
         Report(__LINE__);
         return KIV_PROP_FAILED;
     }
@@ -442,7 +442,7 @@ int CKivPropStruct::SetBytes(uint32_t id, const KivByteList* bytes)
         return KIV_PROP_FAILED;
     }
     auto list = std::unique_ptr<CKivByteList>(new (std::nothrow) CKivByteList);
-    if (!list || (bytes != nullptr && !list->SetFromApi(bytes))) {
+    if (!list || (bytes != nullptr && !list->SetFromApi(*bytes))) {
         Report(__LINE__);
         return KIV_PROP_FAILED;
     }
