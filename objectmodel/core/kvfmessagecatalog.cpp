@@ -40,7 +40,7 @@ bool CKivMessageCatalog::ReadServerText(CGNString&, int32_t)
     return false;
 }
 
-void CKivMessageCatalog::FillArguments(CGNString& text, std::initializer_list<const char*> arguments)
+void CKivMessageCatalog::FillArguments(CGNString& text, const std::vector<const char*>& arguments)
 {
     std::string filled;
     const char* rest = text.CStr();

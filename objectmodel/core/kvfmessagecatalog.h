@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
+#include <vector>
 
 #include "platform/ncmn/gnstring.h"
 
@@ -35,7 +35,7 @@ public:
     // Fills a message text in place: each "%s", from the left, takes the next argument;
     // nothing else in the text has a meaning. Texts from a catalogue or a server are never
     // used as a printf format.
-    static void FillArguments(CGNString& text, std::initializer_list<const char*> arguments);
+    static void FillArguments(CGNString& text, const std::vector<const char*>& arguments);
 
 protected:
     CKivMessageCatalog();

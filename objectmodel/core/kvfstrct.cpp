@@ -105,8 +105,8 @@ bool CKivFixedName<Derived, Size>::CopyTo(void* target) const
 template <class Derived, std::size_t Size>
 bool CKivFixedName<Derived, Size>::IsEqualContent(const CKivListItemStruct& other) const
 {
-    const auto* name = dynamic_cast<const CKivFixedName*>(&other);
-    return name != nullptr && std::strcmp(m_name, name->m_name) == 0;
+    const auto* name = static_cast<const CKivFixedName*>(&other);
+    return std::strcmp(m_name, name->m_name) == 0;
 }
 
 template class CKivFixedName<CKivNameType, KIV_NAME_SIZE>;
@@ -153,8 +153,8 @@ bool CKivInternalId::CopyTo(void* target) const
 
 bool CKivInternalId::IsEqualContent(const CKivListItemStruct& other) const
 {
-    const auto* id = dynamic_cast<const CKivInternalId*>(&other);
-    return id != nullptr && id->m_id == m_id;
+    const auto* id = static_cast<const CKivInternalId*>(&other);
+    return id->m_id == m_id;
 }
 
 // ---- CKivStatusStruct ----
@@ -287,8 +287,8 @@ bool CKivStatusStruct::CopyTo(void* target) const
 
 bool CKivStatusStruct::IsEqualContent(const CKivListItemStruct& other) const
 {
-    const auto* status = dynamic_cast<const CKivStatusStruct*>(&other);
-    return status != nullptr && status->m_messageType == m_messageType &&
+    const auto* status = static_cast<const CKivStatusStruct*>(&other);
+    return status->m_messageType == m_messageType &&
            status->m_messageNum == m_messageNum &&
            SameText(status->m_messageText.get(), m_messageText.get()) &&
            SameText(status->m_appendedText.get(), m_appendedText.get()) &&
@@ -357,7 +357,7 @@ bool CKivObjectRefStruct::CopyTo(void* target) const
 
 bool CKivObjectRefStruct::IsEqualContent(const CKivListItemStruct& other) const
 {
-    const auto* ref = dynamic_cast<const CKivObjectRefStruct*>(&other);
-    return ref != nullptr && ref->m_ref.type == m_ref.type &&
+    const auto* ref = static_cast<const CKivObjectRefStruct*>(&other);
+    return ref->m_ref.type == m_ref.type &&
            std::strcmp(ref->m_ref.name, m_ref.name) == 0;
 }
