@@ -856,14 +856,6 @@ bool CKivPropStruct::ReadEncodedText(char** cursor)
     return true;
 }
 
-bool CKivPropStruct::operator==(const CKivPropStruct& other) const
-{
-    if (!CKivListItemStruct::operator==(other)) {
-        return false;
-    }
-    return IsEqualContent(other);
-}
-
 bool CKivPropStruct::IsEqualContent(const CKivListItemStruct& other) const
 {
     const auto& prop = static_cast<const CKivPropStruct&>(other);
