@@ -258,11 +258,11 @@ BOOL FindNextFileA(HANDLE handle, LPWIN32_FIND_DATAA data)
 
 BOOL FindClose(HANDLE handle)
 {
-    std::shared_ptr<w32::KernelObject> released;
     w32::KernelLock lock(w32::KernelMutex());
-    if (!w32::FindHandleAs<FindObject>(handle))
+    auto find = w32::FindHandleAs<FindObject>(handle);
+    if (!find)
         return w32::Fail(ERROR_INVALID_HANDLE);
-    released = w32::TakeHandle(handle);
+    w32::RemoveHandle(handle);
     lock.unlock();
     return TRUE;
 }

@@ -155,15 +155,9 @@ std::shared_ptr<KernelObject> FindHandle(HANDLE handle)
     return found == handles.end() ? nullptr : found->second;
 }
 
-std::shared_ptr<KernelObject> TakeHandle(HANDLE handle)
+void RemoveHandle(HANDLE handle)
 {
-    auto& handles = State().handles;
-    auto found = handles.find(reinterpret_cast<uintptr_t>(handle));
-    if (found == handles.end())
-        return nullptr;
-    auto object = std::move(found->second);
-    handles.erase(found);
-    return object;
+    State().handles.erase(reinterpret_cast<uintptr_t>(handle));
 }
 
 DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask)
@@ -221,12 +215,11 @@ BOOL CloseHandle(HANDLE handle)
 {
     if (handle == kCurrentProcess || handle == GetCurrentThread())
         return TRUE;
-    std::shared_ptr<KernelObject> released;
     KernelLock lock(KernelMutex());
     auto object = FindHandle(handle);
     if (!object || !object->ClosedByCloseHandle())
         return Fail(ERROR_INVALID_HANDLE);
-    released = TakeHandle(handle);
+    RemoveHandle(handle);
     lock.unlock();
     return TRUE;
 }
