@@ -204,18 +204,18 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
     }
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    std::string spec = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (spec == "*.*")
-        spec = "*";
+    std::string namePattern = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (namePattern == "*.*")
+        namePattern = "*";
     std::string prefix = folder == "/" ? "/" : folder + "/";
 
     auto find = std::make_shared<FindObject>();
-    if (spec.find_first_of("*?") == std::string::npos) {
+    if (namePattern.find_first_of("*?") == std::string::npos) {
         WIN32_FIND_DATAA entry;
-        if (!spec.empty() && FillFindData(prefix + spec, spec, entry))
+        if (!namePattern.empty() && FillFindData(prefix + namePattern, namePattern, entry))
             find->entries.push_back(entry);
         else
-            SetLastError(spec.empty() ? ERROR_FILE_NOT_FOUND : MissingOrOther(prefix + spec, errno));
+            SetLastError(namePattern.empty() ? ERROR_FILE_NOT_FOUND : MissingOrOther(prefix + namePattern, errno));
     } else {
         DIR* dir = opendir(folder.c_str());
         if (!dir) {
@@ -224,7 +224,7 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
         }
         std::vector<std::string> names;
         while (dirent* entry = readdir(dir))
-            if (Matches(spec, entry->d_name))
+            if (Matches(namePattern, entry->d_name))
                 names.emplace_back(entry->d_name);
         closedir(dir);
         std::sort(names.begin(), names.end());
