@@ -1,0 +1,105 @@
+#include "platform/win32/w32kernel.h"
+
+#include "platform/win32/w32util.h"
+
+namespace w32 {
+
+namespace {
+
+const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
+
+bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
+{
+    if (window == kThreadMessagesOnly ? msg.hwnd != nullptr : (window && msg.hwnd != window))
+        return false;
+    return (filterMin == 0 && filterMax == 0) || (msg.message >= filterMin && msg.message <= filterMax);
+}
+
+// The next message for the filter, removed when asked. Order: posted messages, then WM_QUIT.
+// The window half adds sent messages before the posted ones and input and timers after them.
+bool TakeMessage(ThreadRecord& self, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove)
+{
+    MessageQueue& queue = self.queue;
+    for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
+        if (!Matches(*it, window, filterMin, filterMax))
+            continue;
+        *msg = *it;
+        if (remove)
+            queue.posted.erase(it);
+        return true;
+    }
+    if (queue.quitPosted) {
+        *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(), POINT{0, 0}};
+        if (remove)
+            queue.quitPosted = false;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool QueueHasInput(const ThreadRecord& thread, DWORD wakeMask)
+{
+    return (wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) &&
+           (!thread.queue.posted.empty() || thread.queue.quitPosted);
+}
+
+}  // namespace w32
+
+using namespace w32;
+
+BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    KernelLock lock(KernelMutex());
+    auto thread = FindThread(threadId);
+    if (!thread || thread->ended)
+        return Fail(ERROR_INVALID_THREAD_ID);
+    if (thread->queue.posted.size() >= kMaxPostedMessages)
+        return Fail(ERROR_NOT_ENOUGH_QUOTA);
+    thread->queue.posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount(), POINT{0, 0}});
+    WakeAll();
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    KernelLock lock(KernelMutex());
+    MessageQueue& queue = CurrentThread(lock).queue;
+    queue.quitPosted = true;
+    queue.quitCode = exitCode;
+}
+
+BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
+{
+    if (!msg) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    KernelLock lock(KernelMutex());
+    ThreadRecord& self = CurrentThread(lock);
+    WaitUntil(lock, self, INFINITE, [&] { return TakeMessage(self, msg, window, filterMin, filterMax, true); });
+    return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage)
+{
+    if (!msg)
+        return Fail(ERROR_INVALID_PARAMETER);
+    KernelLock lock(KernelMutex());
+    ThreadRecord& self = CurrentThread(lock);
+    bool remove = removeMessage & PM_REMOVE;
+    return WaitUntil(lock, self, 0, [&] { return TakeMessage(self, msg, window, filterMin, filterMax, remove); })
+               ? TRUE
+               : FALSE;
+}
+
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                DWORD wakeMask)
+{
+    if (waitAll) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    return WaitForObjects(count, handles, FALSE, milliseconds, wakeMask);
+}

@@ -1,0 +1,299 @@
+#include "platform/win32/winprofile.h"
+
+#include "platform/win32/w32util.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::mutex g_lock;
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string_view Trim(std::string_view text)
+{
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+// The file's lines without their line ends, which are kept apart so that a rewrite keeps them.
+struct IniFile {
+    std::string bom;
+    std::string eol = "\n";
+    std::vector<std::string> lines;
+
+    bool Load(const std::string& path)
+    {
+        std::string text;
+        if (!w32::ReadWholeFile(path, text))
+            return errno == ENOENT;
+        if (text.compare(0, kBom.size(), kBom) == 0) {
+            bom = kBom;
+            text.erase(0, kBom.size());
+        }
+        size_t firstBreak = text.find('\n');
+        if (firstBreak != std::string::npos && firstBreak > 0 && text[firstBreak - 1] == '\r')
+            eol = "\r\n";
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find('\n', pos);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(pos, end - pos);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(std::move(line));
+            pos = end + 1;
+        }
+        return true;
+    }
+
+    bool Save(const std::string& path) const
+    {
+        std::string text = bom;
+        for (const auto& line : lines)
+            text += line + eol;
+        return w32::WriteFileAtomically(path, text, 0666);
+    }
+
+    // The name of a section header line.
+    static bool SectionOf(std::string_view line, std::string_view& name)
+    {
+        line = Trim(line);
+        if (line.empty() || line.front() != '[')
+            return false;
+        size_t close = line.find(']');
+        name = Trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        return true;
+    }
+
+    // The key and value of an entry line; comments, headers and lines without "=" are none.
+    static bool EntryOf(std::string_view line, std::string_view& key, std::string_view& value)
+    {
+        std::string_view name;
+        std::string_view trimmed = Trim(line);
+        if (trimmed.empty() || trimmed.front() == ';' || SectionOf(line, name))
+            return false;
+        size_t equals = trimmed.find('=');
+        if (equals == std::string_view::npos)
+            return false;
+        key = Trim(trimmed.substr(0, equals));
+        value = Trim(trimmed.substr(equals + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return true;
+    }
+
+    // The line range [begin, end) of the body of the first section of that name.
+    bool FindSection(std::string_view wanted, size_t& begin, size_t& end) const
+    {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string_view name;
+            if (!SectionOf(lines[i], name) || !w32::EqualNoCase(name, wanted))
+                continue;
+            begin = i + 1;
+            end = begin;
+            while (end < lines.size() && !SectionOf(lines[end], name))
+                ++end;
+            return true;
+        }
+        return false;
+    }
+
+    bool FindValue(std::string_view section, std::string_view wanted, std::string& value) const
+    {
+        size_t begin, end;
+        if (!FindSection(section, begin, end))
+            return false;
+        for (size_t i = begin; i < end; ++i) {
+            std::string_view key, text;
+            if (EntryOf(lines[i], key, text) && w32::EqualNoCase(key, wanted)) {
+                value = text;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The names of the sections, or of the keys of one section, each once.
+    std::vector<std::string> Names(const char* section) const
+    {
+        std::vector<std::string> names;
+        auto add = [&](std::string_view name) {
+            if (std::none_of(names.begin(), names.end(), [&](const auto& known) { return w32::EqualNoCase(known, name); }))
+                names.emplace_back(name);
+        };
+        size_t begin = 0, end = lines.size();
+        if (section && !FindSection(section, begin, end))
+            return names;
+        for (size_t i = begin; i < end; ++i) {
+            std::string_view name, value;
+            if (!section && SectionOf(lines[i], name))
+                add(name);
+            else if (section && EntryOf(lines[i], name, value))
+                add(name);
+        }
+        return names;
+    }
+};
+
+// A name without a folder is a file in the settings folder, which a write creates when missing.
+std::string ProfilePath(LPCSTR fileName, bool forWriting = false)
+{
+    std::string path = w32::PosixPath(fileName);
+    if (path.find('/') == std::string::npos)
+        return (forWriting ? w32::EnsureSettingsFolder() : w32::SettingsFolder()) + "/" + path;
+    return path;
+}
+
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size)
+{
+    std::string list;
+    for (const auto& name : names)
+        list += name + '\0';
+    if (list.size() + 1 <= size) {
+        std::copy(list.begin(), list.end(), buffer);
+        buffer[list.size()] = '\0';
+        return static_cast<DWORD>(list.size());
+    }
+    if (size < 2) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    size_t n = w32::Utf8Prefix(list, size - 2);
+    std::copy_n(list.begin(), n, buffer);
+    buffer[n] = buffer[n + 1] = '\0';
+    return static_cast<DWORD>(size - 2);
+}
+
+}  // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+                               LPCSTR fileName)
+{
+    if (!buffer || size == 0 || !fileName)
+        return 0;
+    IniFile file;
+    {
+        std::lock_guard lock(g_lock);
+        file.Load(ProfilePath(fileName));
+    }
+    if (!section || !key)
+        return CopyList(file.Names(section), buffer, size);
+    std::string value;
+    if (!file.FindValue(section, key, value))
+        value = defaultValue ? defaultValue : "";
+    return static_cast<DWORD>(w32::CopyText(value, buffer, size));
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+{
+    if (!section || !key || !fileName)
+        return static_cast<UINT>(defaultValue);
+    IniFile file;
+    {
+        std::lock_guard lock(g_lock);
+        file.Load(ProfilePath(fileName));
+    }
+    std::string value;
+    if (!file.FindValue(section, key, value))
+        return static_cast<UINT>(defaultValue);
+    size_t pos = 0;
+    bool negative = false;
+    if (pos < value.size() && (value[pos] == '-' || value[pos] == '+'))
+        negative = value[pos++] == '-';
+    long long number = 0;
+    for (; pos < value.size() && value[pos] >= '0' && value[pos] <= '9'; ++pos)
+        number = std::min<long long>(number * 10 + (value[pos] - '0'), 1LL << 32);
+    number = negative ? std::max<long long>(-number, INT_MIN) : std::min<long long>(number, INT_MAX);
+    return static_cast<UINT>(static_cast<INT>(number));
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+{
+    if (!section && !key && !value)
+        return TRUE;  // nothing is cached, so there is nothing to flush
+    if (!section || !fileName)
+        return w32::Fail(ERROR_INVALID_PARAMETER);
+    std::string_view sectionName = Trim(section);
+    std::string_view keyName = key ? Trim(key) : std::string_view();
+    if (sectionName.empty() || HasLineBreak(sectionName) || sectionName.find(']') != std::string_view::npos ||
+        (key && (keyName.empty() || HasLineBreak(keyName) || keyName.find('=') != std::string_view::npos ||
+                 keyName.front() == '[' || keyName.front() == ';')) ||
+        (value && HasLineBreak(value)))
+        return w32::Fail(ERROR_INVALID_PARAMETER);
+
+    std::lock_guard lock(g_lock);
+    std::string path = ProfilePath(fileName, true);
+    IniFile file;
+    if (!file.Load(path))
+        return w32::FailFromErrno();
+    auto& lines = file.lines;
+    const std::vector<std::string> before = lines;
+    size_t begin = 0, end = 0;
+    bool found = file.FindSection(sectionName, begin, end);
+
+    if (!key) {
+        // Delete every section of that name with its entries.
+        while (found) {
+            lines.erase(lines.begin() + static_cast<ptrdiff_t>(begin - 1), lines.begin() + static_cast<ptrdiff_t>(end));
+            found = file.FindSection(sectionName, begin, end);
+        }
+    } else if (!value) {
+        if (found)
+            for (size_t i = end; i-- > begin;) {
+                std::string_view entryKey, entryValue;
+                if (IniFile::EntryOf(lines[i], entryKey, entryValue) && w32::EqualNoCase(entryKey, keyName))
+                    lines.erase(lines.begin() + static_cast<ptrdiff_t>(i));
+            }
+    } else if (!found) {
+        lines.push_back("[" + std::string(sectionName) + "]");
+        lines.push_back(std::string(keyName) + "=" + value);
+    } else {
+        bool replaced = false;
+        for (size_t i = begin; i < end && !replaced; ++i) {
+            std::string_view entryKey, entryValue;
+            if (IniFile::EntryOf(lines[i], entryKey, entryValue) && w32::EqualNoCase(entryKey, keyName)) {
+                lines[i] = std::string(entryKey) + "=" + value;
+                replaced = true;
+            }
+        }
+        if (!replaced) {
+            size_t at = end;
+            while (at > begin && Trim(lines[at - 1]).empty())
+                --at;
+            lines.insert(lines.begin() + static_cast<ptrdiff_t>(at), std::string(keyName) + "=" + value);
+        }
+    }
+    if (lines != before && !file.Save(path))
+        return w32::FailFromErrno();
+    return TRUE;
+}
+
+DWORD GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size)
+{
+    return GetPrivateProfileStringA(section, key, defaultValue, buffer, size, "win.ini");
+}
+
+UINT GetProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue)
+{
+    return GetPrivateProfileIntA(section, key, defaultValue, "win.ini");
+}
+
+BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value)
+{
+    return WritePrivateProfileStringA(section, key, value, "win.ini");
+}
