@@ -50,14 +50,14 @@ int SetValue(const char* root, const char* path, const char* name, DWORD type, c
 
 }  // namespace
 
-int OSGetSystemConfigReg(std::string& value, const char* defaultValue, const char* path, const char* name,
+int OSGetSystemConfigReg(CGNString& value, const char* defaultValue, const char* path, const char* name,
                          const char* root)
 {
     DWORD type = REG_NONE;
     std::vector<BYTE> data;
     if (QueryValue(root, path, name, type, data) && (type == REG_SZ || type == REG_EXPAND_SZ)) {
-        value.assign(reinterpret_cast<const char*>(data.data()), data.size());
-        value.resize(std::strlen(value.c_str()));
+        data.push_back(0);
+        value = reinterpret_cast<const char*>(data.data());
         return 1;
     }
     value = defaultValue ? defaultValue : "";

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ncmn/gnstring.h"
+
 // Each returns 1 on success and 0 otherwise. The key is root\path; either part may be null or
 // empty. A missing value is not an error for the callers: the read gives 0 and the default (an
 // empty text for a null default).
-int OSGetSystemConfigReg(std::string& value, const char* defaultValue, const char* path, const char* name,
+int OSGetSystemConfigReg(CGNString& value, const char* defaultValue, const char* path, const char* name,
                          const char* root);
 // A 32-bit number value.
 int OSGetSystemConfigReg(int32_t& value, int32_t defaultValue, const char* path, const char* name, const char* root);

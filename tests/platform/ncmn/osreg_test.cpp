@@ -15,7 +15,7 @@ TEST_F(OSRegTest, TextAndNumberValuesRoundTripBelowTheRootOfTheUsersHive)
     EXPECT_EQ(OSSetSystemConfigReg(int32_t{-1}, kUsers, "LastUserLoggedIn", "SOFTWARE"), 1);
     EXPECT_EQ(OSSetSystemConfigReg("x", "Melvane\\KivUser\\Users\\alice", "LastPrefServer", "SOFTWARE"), 1);
 
-    std::string text;
+    CGNString text;
     int32_t number = 0;
     EXPECT_EQ(OSGetSystemConfigReg(text, "", kUsers, "user1", "software"), 1);
     EXPECT_EQ(text, "alice");
@@ -33,7 +33,7 @@ TEST_F(OSRegTest, TextAndNumberValuesRoundTripBelowTheRootOfTheUsersHive)
 
 TEST_F(OSRegTest, MissingOrMistypedValuesGiveTheDefault)
 {
-    std::string text = "stale";
+    CGNString text = "stale";
     int32_t number = 0;
     EXPECT_EQ(OSGetSystemConfigReg(text, "fallback", kUsers, "USER1", "SOFTWARE"), 0);
     EXPECT_EQ(text, "fallback");
@@ -57,7 +57,7 @@ TEST_F(OSRegTest, DeletingRemovesOnlyThatValue)
     EXPECT_EQ(OSDelSystemConfigReg(kUsers, "user2", "SOFTWARE"), 1);
     EXPECT_EQ(OSDelSystemConfigReg(kUsers, "USER2", "SOFTWARE"), 0);
     EXPECT_EQ(OSDelSystemConfigReg("Melvane\\Nothing", "USER2", "SOFTWARE"), 0);
-    std::string text;
+    CGNString text;
     EXPECT_EQ(OSGetSystemConfigReg(text, "", kUsers, "KIVPATH2", "SOFTWARE"), 1);
     EXPECT_EQ(text, "/home/a");
 }
