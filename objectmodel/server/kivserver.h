@@ -134,6 +134,9 @@ public:
     // statement; false on a flat-file server and on any return code but 0. out is the
     // caller's to free with ClientApiFreeNameList.
     bool GetMacroActiveLinkNames(KivNameList* out);
+    // Every form (hidden ones too when asked), sorted; out is emptied first. The error object,
+    // when given, is pointed at the last-status list and told of a failure.
+    bool GetAllFormNames(CKivNameList& out, CKivError* error, bool includeHidden);
     // The form-type codes of a form selection and the kept form-name lists that belong to
     // them, in two arrays the caller frees with free; both null when the count is 0.
     unsigned GetFormTypeSelection(unsigned selector, uint32_t** typeCodes, CKivNameList*** caches);

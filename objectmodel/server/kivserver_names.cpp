@@ -10,7 +10,7 @@
 
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
-#include "platform/kivapi/kivcalls_workflow.h"
+#include "platform/kivapi/kivcalls_lists.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
 
@@ -150,6 +150,35 @@ bool CKivServer::GetMacroActiveLinkNames(KivNameList* out)
     }
     out->numItems = count;
     out->nameList = slots;
+    return true;
+}
+
+bool CKivServer::GetAllFormNames(CKivNameList& out, CKivError* error, bool includeHidden)
+{
+    out.Free(true);
+    if (!HasLogin()) {
+        return false;
+    }
+    CKivApiNames names;
+    CKivApiStatus status;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = ClientApiGetListSchema(&m_control, 0, includeHidden ? KIV_FORM_TYPE_HIDDEN : 0, nullptr,
+            nullptr, nullptr, names.Get(), status.Get());
+    }
+    SetLastStatus(status.Get());
+    if (error != nullptr) {
+        error->SetStatusList(&m_lastStatus);
+    }
+    if (code >= 2) {
+        if (error != nullptr) {
+            error->GetCode();
+        }
+        return false;
+    }
+    out.SetFromApi(*names);
+    out.Sort();
     return true;
 }
 

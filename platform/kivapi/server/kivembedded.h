@@ -77,6 +77,16 @@ struct CKivEmbeddedWorkflowObject
     std::vector<std::string> forms; // the forms it is attached to
 };
 
+// What the server keeps of a form; the definition calls add their parts here.
+struct CKivEmbeddedForm
+{
+    std::string name;
+    uint32_t type = 1;              // the form-type code of the form list
+    bool hidden = false;
+    uint32_t changeTime = 0;        // seconds since 1970
+    std::vector<uint32_t> fieldIds;
+};
+
 // The rows that the server answers for one SQL statement.
 using CKivEmbeddedSqlRows = std::vector<std::vector<CKivEmbeddedValue>>;
 
@@ -124,6 +134,11 @@ public:
     void AddContainer(const CKivEmbeddedContainer& container);
     std::vector<CKivEmbeddedContainer> GetContainers() const;
 
+    // Forms, in the order they were first put; putting a form of a name that the server
+    // holds replaces it.
+    void PutForm(const CKivEmbeddedForm& form);
+    std::vector<CKivEmbeddedForm> GetForms() const;
+
     // Workflow objects, in the order they were first put; putting an object of a kind and
     // name that the server holds replaces it.
     void PutWorkflowObject(const CKivEmbeddedWorkflowObject& object);
@@ -159,6 +174,7 @@ private:
     std::size_t m_infoAnswerLimit = SIZE_MAX;
     std::map<uint32_t, CKivEmbeddedValue> m_serverItems;
     std::vector<CKivEmbeddedContainer> m_containers;
+    std::vector<CKivEmbeddedForm> m_forms;
     std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
     std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
     std::map<std::string, std::deque<Fault>> m_faults;

@@ -219,6 +219,52 @@ TEST_F(ServerNamesTest, MacroActiveLinksComeFromTheSqlReadInTheServersOrder)
     EXPECT_EQ(Calls("SqlQuery"), 0u);
 }
 
+// Counts the failures it is told of.
+class CountingError : public CKivError
+{
+public:
+    int GetCode() override
+    {
+        ++failures;
+        return 0;
+    }
+    int failures = 0;
+};
+
+TEST_F(ServerNamesTest, AllFormNamesAreSortedWithHiddenFormsOnRequest)
+{
+    CKivEmbeddedServer& embedded = MakeServer();
+    embedded.PutForm({"orders", 1, false, 0, {}});
+    embedded.PutForm({"hidden", 1, true, 0, {}});
+    embedded.PutForm({"joined", 2, false, 0, {}});
+    CKivServer server("alpha", "demo", "secret");
+
+    CountingError error;
+    CKivNameList out;
+    ASSERT_TRUE(server.GetAllFormNames(out, &error, false));
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"joined", "orders"}));
+    ASSERT_TRUE(server.GetAllFormNames(out, nullptr, true));
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"hidden", "joined", "orders"}));
+    EXPECT_EQ(error.GetStatusList(), server.GetLastStatus());
+    EXPECT_EQ(error.failures, 0);
+
+    // A refusal empties the list, and the error object hears of it; without one nothing
+    // is told.
+    embedded.FailNext("GetListSchema", 2, {{2, 8900, "refused", ""}});
+    EXPECT_FALSE(server.GetAllFormNames(out, &error, true));
+    EXPECT_EQ(out.GetCount(), 0);
+    EXPECT_EQ(error.failures, 1);
+    EXPECT_EQ(Numbers(*error.GetStatusList()), std::vector<int32_t>{8900});
+    embedded.FailNext("GetListSchema", 2, {{2, 8900, "refused", ""}});
+    EXPECT_FALSE(server.GetAllFormNames(out, nullptr, true));
+
+    ASSERT_TRUE(server.GetAllFormNames(out, nullptr, true));
+    CKivServer empty;
+    EXPECT_FALSE(empty.GetAllFormNames(out, &error, true));
+    EXPECT_EQ(out.GetCount(), 0);
+    EXPECT_EQ(Calls("GetListSchema"), 5u);
+}
+
 struct SelectionCase
 {
     unsigned selector;

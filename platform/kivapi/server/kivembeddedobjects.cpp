@@ -1,9 +1,27 @@
-// What the embedded servers keep of workflow objects and SQL answers.
+// What the embedded servers keep of forms, workflow objects and SQL answers.
 
 #include <algorithm>
 #include <mutex>
 
 #include "platform/kivapi/server/kivembedded.h"
+
+void CKivEmbeddedServer::PutForm(const CKivEmbeddedForm& form)
+{
+    std::lock_guard guard(m_directory.GetLock());
+    const auto found = std::find_if(m_forms.begin(), m_forms.end(),
+        [&](const CKivEmbeddedForm& held) { return held.name == form.name; });
+    if (found != m_forms.end()) {
+        *found = form;
+    } else {
+        m_forms.push_back(form);
+    }
+}
+
+std::vector<CKivEmbeddedForm> CKivEmbeddedServer::GetForms() const
+{
+    std::lock_guard guard(m_directory.GetLock());
+    return m_forms;
+}
 
 void CKivEmbeddedServer::PutWorkflowObject(const CKivEmbeddedWorkflowObject& object)
 {

@@ -1,4 +1,4 @@
-// The embedded servers' answers to the workflow name lists and the direct SQL reads.
+// The embedded servers' answers to the form and workflow name lists and the direct SQL reads.
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
-#include "platform/kivapi/kivcalls_workflow.h"
+#include "platform/kivapi/kivcalls_lists.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 
 namespace {
@@ -59,6 +59,21 @@ int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivC
     });
 }
 
+bool FormListed(const CKivEmbeddedForm& form, uint32_t changedSince, uint32_t formType,
+    const std::vector<uint32_t>& fieldIds)
+{
+    const uint32_t type = formType & KIV_FORM_TYPE_MASK;
+    if ((type != 0 && form.type != type) || (form.hidden && (formType & KIV_FORM_TYPE_HIDDEN) == 0)) {
+        return false;
+    }
+    if (changedSince > 0 && form.changeTime < changedSince) {
+        return false;
+    }
+    return std::all_of(fieldIds.begin(), fieldIds.end(), [&](uint32_t id) {
+        return std::find(form.fieldIds.begin(), form.fieldIds.end(), id) != form.fieldIds.end();
+    });
+}
+
 bool PutRows(const CKivEmbeddedSqlRows& rows, KivValueListList* out)
 {
     if (rows.empty()) {
@@ -89,6 +104,30 @@ bool PutRows(const CKivEmbeddedSqlRows& rows, KivValueListList* out)
 }
 
 } // namespace
+
+int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince, uint32_t formType,
+    const char* /*name*/, const KivInternalIdList* fieldIds, const KivPropList* /*properties*/,
+    KivNameList* out, KivStatusList* status)
+{
+    if (out != nullptr) {
+        std::memset(out, 0, sizeof *out);
+    }
+    return KivEmbeddedRun("GetListSchema", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        std::vector<uint32_t> ids;
+        if (fieldIds != nullptr && fieldIds->internalIdList != nullptr) {
+            ids.assign(fieldIds->internalIdList, fieldIds->internalIdList + fieldIds->numItems);
+        }
+        std::vector<std::string> names;
+        for (const CKivEmbeddedForm& form : server.GetForms()) {
+            if (FormListed(form, changedSince, formType, ids)) {
+                names.push_back(form.name);
+            }
+        }
+        if (out != nullptr && !PutNames(names, out)) {
+            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+        }
+    });
+}
 
 int32_t ClientApiGetListActiveLink(CKivControlStruct* control, const char* formName,
     uint32_t changedSince, int32_t /*reserved*/, KivNameList* out, KivStatusList* status)
