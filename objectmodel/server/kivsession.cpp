@@ -58,6 +58,20 @@ int32_t RunTimed(const Call& call)
     return call(status.Get());
 }
 
+// Runs a session call inside a keep-awake guard, timed, with its status freed unread; with
+// mustBeStarted a session that is not started makes no call. True for a code of 0 or less.
+template <class Call>
+bool RunGuarded(const CKivSession& session, bool mustBeStarted, const Call& call)
+{
+    OSKeepAwake awake(1);
+    if (mustBeStarted && !session.IsInitialized()) {
+        return false;
+    }
+    CKivControlStruct control;
+    session.BuildControlStruct(&control);
+    return IsSuccess(RunTimed([&](KivStatusList* status) { return call(&control, status); }));
+}
+
 bool Fits(const CGNString& text, std::size_t fieldSize)
 {
     return static_cast<std::size_t>(text.GetLength()) < fieldSize;
@@ -321,21 +335,11 @@ void CKivSession::ReadSessionTexts()
 
 bool CKivSession::GetOptionText(CGNString& out)
 {
-    OSKeepAwake awake(1);
     out.Empty();
-    if (!m_initialized) {
-        return false;
-    }
-    CKivControlStruct control;
-    BuildControlStruct(&control);
     CKivApiValue value;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetSessionOption(&control, 1957, value.Get(), status.Get());
-    }
-    if (!IsSuccess(code)) {
+    if (!RunGuarded(*this, true, [&](CKivControlStruct* control, KivStatusList* status) {
+            return ClientApiGetSessionOption(control, 1957, value.Get(), status);
+        })) {
         return false;
     }
     out = ValueText(*value);
@@ -344,21 +348,11 @@ bool CKivSession::GetOptionText(CGNString& out)
 
 bool CKivSession::GetOptionInt(int32_t& out)
 {
-    OSKeepAwake awake(1);
     out = 0;
-    if (!m_initialized) {
-        return false;
-    }
-    CKivControlStruct control;
-    BuildControlStruct(&control);
     CKivApiValue value;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetSessionOption(&control, 1956, value.Get(), status.Get());
-    }
-    if (!IsSuccess(code)) {
+    if (!RunGuarded(*this, true, [&](CKivControlStruct* control, KivStatusList* status) {
+            return ClientApiGetSessionOption(control, 1956, value.Get(), status);
+        })) {
         return false;
     }
     if (value->dataType == KIV_DATA_TYPE_INTEGER) {
@@ -369,16 +363,10 @@ bool CKivSession::GetOptionInt(int32_t& out)
 
 bool CKivSession::SetOptionInt(const int32_t& value)
 {
-    OSKeepAwake awake(1);
-    if (!m_initialized) {
-        return false;
-    }
-    CKivControlStruct control;
-    BuildControlStruct(&control);
     const KivValueStruct record = IntegerValue(value);
-    return IsSuccess(RunTimed([&](KivStatusList* status) {
-        return ClientApiSetSessionOption(&control, 1956, &record, status);
-    }));
+    return RunGuarded(*this, true, [&](CKivControlStruct* control, KivStatusList* status) {
+        return ClientApiSetSessionOption(control, 1956, &record, status);
+    });
 }
 
 void CKivSession::SetOption5()
@@ -403,54 +391,35 @@ void CKivSession::SetOption(int32_t option, int32_t value)
 
 bool CKivSession::NamedTextCallA(const CGNString& name, const char* text)
 {
-    OSKeepAwake awake(1);
-    if (!m_initialized) {
-        return false;
-    }
-    CKivControlStruct control;
-    BuildControlStruct(&control);
-    return IsSuccess(RunTimed([&](KivStatusList* status) {
-        return ClientApiSessionNamedTextA(&control, name, text, status);
-    }));
+    return RunGuarded(*this, true, [&](CKivControlStruct* control, KivStatusList* status) {
+        return ClientApiSessionNamedTextA(control, name, text, status);
+    });
 }
 
 bool CKivSession::NamedTextCallB(const CGNString& name, const char* text)
 {
-    OSKeepAwake awake(1);
-    if (!m_initialized) {
-        return false;
-    }
-    CKivControlStruct control;
-    BuildControlStruct(&control);
-    return IsSuccess(RunTimed([&](KivStatusList* status) {
-        return ClientApiSessionNamedTextB(&control, name, text, status);
-    }));
+    return RunGuarded(*this, true, [&](CKivControlStruct* control, KivStatusList* status) {
+        return ClientApiSessionNamedTextB(control, name, text, status);
+    });
 }
 
 bool CKivSession::NamedPairCall(const CGNString& name, int32_t value1, int32_t value2)
 {
-    OSKeepAwake awake(1);
-    CKivControlStruct control;
-    BuildControlStruct(&control);
-    return IsSuccess(RunTimed([&](KivStatusList* status) {
-        return ClientApiSessionNamedPair(&control, name, value1, value2, status);
-    }));
+    return RunGuarded(*this, false, [&](CKivControlStruct* control, KivStatusList* status) {
+        return ClientApiSessionNamedPair(control, name, value1, value2, status);
+    });
 }
 
 bool CKivSession::Startup()
 {
-    OSKeepAwake awake(1);
-    CKivControlStruct control;
-    BuildControlStruct(&control);
-    return IsSuccess(RunTimed([&](KivStatusList* status) { return ClientApiSessionStartup(&control, status); }));
+    return RunGuarded(*this, false, [&](CKivControlStruct* control, KivStatusList* status) {
+        return ClientApiSessionStartup(control, status);
+    });
 }
 
 bool CKivSession::PairCall(int32_t value1, int32_t value2)
 {
-    OSKeepAwake awake(1);
-    CKivControlStruct control;
-    BuildControlStruct(&control);
-    return IsSuccess(RunTimed([&](KivStatusList* status) {
-        return ClientApiSessionPair(&control, value1, value2, status);
-    }));
+    return RunGuarded(*this, false, [&](CKivControlStruct* control, KivStatusList* status) {
+        return ClientApiSessionPair(control, value1, value2, status);
+    });
 }
