@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "objectmodel/definitions/kvffunccurr.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/osutil.h"
@@ -158,11 +159,7 @@ void CKivCurrencyDetail::Clear()
 
 void CKivCurrencyDetail::SetCode(const char* code)
 {
-    std::memset(m_detail.currencyCode, 0, sizeof m_detail.currencyCode);
-    if (code != nullptr) {
-        const int length = OSFindPlatformStringLength(code, static_cast<int>(kCodeBytes));
-        std::memcpy(m_detail.currencyCode, code, static_cast<std::size_t>(length > 0 ? length : 0));
-    }
+    KivCopyCurrencyCode(m_detail.currencyCode, code != nullptr ? code : "");
 }
 
 // ---- CKivCurrencyDetailList ----

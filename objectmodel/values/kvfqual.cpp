@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "objectmodel/definitions/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/osutil.h"
@@ -101,16 +102,6 @@ std::string FixedText(const char (&text)[Size])
     return std::string(text, strnlen(text, Size - 1));
 }
 
-// The code field takes at most three bytes of code, never splitting a character.
-void CopyCode(char (&target)[KIV_CURRENCY_CODE_SIZE], const char* code)
-{
-    std::memset(target, 0, sizeof target);
-    if (code != nullptr) {
-        const int length = OSFindPlatformStringLength(code, KIV_CURRENCY_CODE_SIZE - 1);
-        std::memcpy(target, code, static_cast<std::size_t>(length > 0 ? length : 0));
-    }
-}
-
 std::unique_ptr<CKivQualifierStruct> CloneNode(const CKivQualifierStruct* node)
 {
     return std::unique_ptr<CKivQualifierStruct>(node != nullptr ? new (std::nothrow) CKivQualifierStruct(*node)
@@ -186,7 +177,7 @@ CKivCurrencyPartStruct::CKivCurrencyPartStruct(uint32_t fieldId, uint32_t partTa
 
 void CKivCurrencyPartStruct::SetCode(const char* code)
 {
-    CopyCode(m_code, code);
+    KivCopyCurrencyCode(m_code, code != nullptr ? code : "");
 }
 
 bool CKivCurrencyPartStruct::CopyToApi(KivCurrencyPartStruct* out) const
