@@ -548,6 +548,41 @@ TEST(FieldLimit, OtherGettersOfTheirOwnTypeOnly)
     EXPECT_EQ(names.GetCount(), 0);
 }
 
+TEST(FieldLimit, DecimalAndCurrencyRangeChecks)
+{
+    CKivFieldLimit currency;
+    currency.SetCurrencyLow("1");
+    currency.SetCurrencyHigh("10");
+    CKivFieldLimit decimal;
+    decimal.SetDecimalLow("-2.5");
+    CKivFieldLimit unbounded;
+    unbounded.SetDecimalPrecision(2);
+    struct Case
+    {
+        const CKivFieldLimit* limit;
+        bool currencyText;
+        const char* text;
+        bool inRange;
+    };
+    const Case cases[] = {
+        {&currency, true, "5.00 USD", true},   {&currency, true, "10", true},
+        {&currency, true, "10.01 USD", false}, {&currency, true, "0.99", false},
+        {&currency, true, "", true},           {&currency, true, nullptr, true},
+        {&currency, true, "five USD", false},  {&currency, false, "1.0", true},
+        {&decimal, false, "-2.5", true},       {&decimal, false, "-2.51", false},
+        {&decimal, false, "1e5", false},       {&decimal, false, "100000", true},
+        {&unbounded, false, "-7", true},       {&unbounded, false, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "null");
+        EXPECT_EQ(c.currencyText ? c.limit->IsCurrencyValueInRange(c.text) : c.limit->IsDecimalValueInRange(c.text),
+                  c.inRange);
+    }
+    CKivFieldLimit narrower = currency;
+    narrower.SetCurrencyLow("6");
+    EXPECT_FALSE(narrower.IsCurrencyValueInRange("5.00"));
+}
+
 TEST(CurrencyDetailList, CopiesFindsAndDeletes)
 {
     KivCurrencyDetailStruct items[2] = {{"EUR", 2}, {"JPY", 0}};
