@@ -685,6 +685,12 @@ void CKivFieldLimit::SetEnumFromApi(const KivEnumLimitsStruct& part)
 
 // ---- currency ----
 
+void CKivFieldLimit::InitCurrencyLimit()
+{
+    Free();
+    MakeType(KIV_DATA_TYPE_CURRENCY);
+}
+
 void CKivFieldLimit::SetCurrencyLow(const char* low)
 {
     MakeType(KIV_DATA_TYPE_CURRENCY);

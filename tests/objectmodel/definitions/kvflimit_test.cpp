@@ -143,6 +143,14 @@ TEST(FieldLimit, TypedSettersTurnTheLimitIntoTheirTypeWithItsDefaults)
              EXPECT_EQ(r.u.realLimits.rangeLow, 0.0);
              EXPECT_EQ(r.u.realLimits.rangeHigh, 0.0);
          }},
+        {"currency initializer on a currency limit", CurrencyLimit, [](CKivFieldLimit& l) { l.InitCurrencyLimit(); },
+         KIV_DATA_TYPE_CURRENCY,
+         [](const KivFieldLimitStruct& r) {
+             EXPECT_EQ(r.u.currencyLimits.precision, 10);
+             EXPECT_EQ(r.u.currencyLimits.rangeLow, nullptr);
+             EXPECT_EQ(r.u.currencyLimits.functionalCurrencies.numItems, 0u);
+             EXPECT_EQ(r.u.currencyLimits.allowableCurrencies.currencyDetailList, nullptr);
+         }},
         {"a second setter of the same type keeps the rest", CharLimitWithPattern,
          [](CKivFieldLimit& l) { l.SetMaxLength(12); }, KIV_DATA_TYPE_CHAR,
          [](const KivFieldLimitStruct& r) {
