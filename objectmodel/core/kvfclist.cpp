@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <typeinfo>
 
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/ncmn/gnassert.h"
@@ -34,7 +35,7 @@ void CKivListItemStruct::GetText(CGNString&) const
 
 bool CKivListItemStruct::operator==(const CKivListItemStruct& other) const
 {
-    return m_size == other.m_size && IsEqualContent(other);
+    return m_size == other.m_size && typeid(*this) == typeid(other) && IsEqualContent(other);
 }
 
 bool CKivListItemStruct::IsEqualContent(const CKivListItemStruct&) const

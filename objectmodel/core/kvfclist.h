@@ -24,15 +24,15 @@ public:
 
     unsigned GetSize() const { return m_size; }
 
-    // Same size and, for wrappers that compare their contents, the same contents.
+    // Same size, same class and, for wrappers that compare their contents, the same contents.
     bool operator==(const CKivListItemStruct& other) const;
 
 protected:
     CKivListItemStruct(const CKivListItemStruct&) = default;
     CKivListItemStruct& operator=(const CKivListItemStruct&) = default;
 
-    // Content equality of two wrappers of one size. The base has no contents to compare;
-    // wrappers with fields override it.
+    // Content equality with a wrapper of the same class. The base has no contents to
+    // compare; wrappers with fields override it.
     virtual bool IsEqualContent(const CKivListItemStruct& other) const;
 
     uint32_t m_size;
