@@ -4,6 +4,7 @@
 #include <memory>
 #include <variant>
 
+#include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "objectmodel/values/kvfvaluelist.h"
@@ -220,7 +221,7 @@ public:
     // ---- text ----
     void GetDisplayText(CGNString& out) const;
     bool EncodeText(CGNString& out) const;
-    bool DecodeText(char** cursor, uint32_t flag);
+    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
 
 private:
     using Payload = std::variant<std::monostate, uint32_t, CKivValueStruct, std::unique_ptr<CKivArithOpStruct>,
@@ -261,7 +262,7 @@ public:
     bool CopyToApi(KivArithOpStruct* out);
 
     bool EncodeText(CGNString& out) const;
-    bool DecodeText(char** cursor, uint32_t flag);
+    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
 
 private:
     uint32_t ApiOperation() const;
@@ -304,7 +305,7 @@ public:
 
     void GetDisplayText(CGNString& out) const;
     bool EncodeText(CGNString& out) const;
-    bool DecodeText(char** cursor, uint32_t flag);
+    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
 
 private:
     uint32_t m_operation;
@@ -362,9 +363,10 @@ public:
     void GetDisplayText(CGNString& out) const;
     // The encoded text of definitions; false when a part has no encoded form.
     bool EncodeText(CGNString& out) const;
-    // Reads one encoded qualifier at *cursor and moves the cursor past it. The flag goes to
-    // the value reader unchanged.
-    bool DecodeText(char** cursor, uint32_t flag);
+    // Reads one encoded qualifier at *cursor and moves the cursor past it (to null when the
+    // text ends with a value). Nothing past the text's end is read. False for a text that
+    // does not decode; a status list, when given, then receives error 402.
+    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
 
 private:
     void DropParts();
