@@ -190,6 +190,8 @@ std::string Describe(const KivValueStruct& value)
     switch (value.dataType) {
     case KIV_DATA_TYPE_NULL:
         return "null";
+    case KIV_DATA_TYPE_KEYWORD:
+        return "keyword " + std::to_string(value.u.keyNum);
     case KIV_DATA_TYPE_INTEGER:
         return "int " + std::to_string(value.u.intVal);
     case KIV_DATA_TYPE_CHAR:
@@ -314,6 +316,86 @@ TEST_F(QualifierApi, EveryKindSurvivesEveryConversion)
     ASSERT_TRUE(back.SetFromApi(&kept));
     ClientApiFreeQualifier(&kept, false);
     EXPECT_EQ(Describe(back.GetApiQualifier()), expected);
+    EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 0);
+}
+
+// Every kind built with the setters alone, in both API forms.
+TEST_F(QualifierApi, EveryKindBuildsWithSetters)
+{
+    CKivValueStruct keyword;
+    keyword.SetKeywordValue(4);
+    CKivValueStruct text;
+    text.SetCharValue("abc", false);
+
+    CKivFieldValueOrArithStruct field;
+    field.SetField(7);
+    CKivFieldValueOrArithStruct keywordOperand;
+    keywordOperand.SetValue(keyword);
+    CKivFieldValueOrArithStruct current;
+    current.SetCurrentField(9);
+    CKivFieldValueOrArithStruct field50;
+    EXPECT_TRUE(field50.SetFieldOfKind(KIV_OPERAND_KIND_FIELD_TAG50, 5));
+    EXPECT_FALSE(field50.SetFieldOfKind(KIV_OPERAND_KIND_VALUE, 6));
+    CKivArithOpStruct arith;
+    arith.SetOperation(KIV_ARITH_OP_MULTIPLY);
+    arith.SetLeft(field);
+    arith.SetRightValue(text);
+    CKivFieldValueOrArithStruct arithOperand;
+    arithOperand.SetArith(arith);
+    CKivFieldValueOrArithStruct history;
+    history.SetStatHistory(2, 3);
+    CKivFieldValueOrArithStruct number;
+    number.SetNumber(11);
+    CKivFieldValueOrArithStruct currency;
+    currency.SetCurrencyField(12, 4, "GBP");
+    CKivFieldValueOrArithStruct currency55;
+    EXPECT_TRUE(currency55.SetCurrencyPart(KIV_OPERAND_KIND_CURRENCY_TAG55, 13, 1, nullptr));
+    EXPECT_FALSE(currency55.SetCurrencyPart(KIV_OPERAND_KIND_FIELD, 14, 1, nullptr));
+    CKivQueryValueStruct query;
+    query.SetSchema("Form");
+    query.SetServer("srv");
+    query.SetValueField(3);
+    query.SetMultiMatchCode(1);
+    CKivQualifierStruct inner;
+    inner.SetFieldQualifier(8);
+    query.SetQualifier(&inner);
+    CKivFieldValueOrArithStruct queryOperand;
+    queryOperand.SetQuery(query);
+    CKivValueList values;
+    values.AddValue(keyword);
+    values.AddValue(text);
+    CKivFieldValueOrArithStruct set;
+    set.SetValueSet(values);
+
+    CKivRelOpStruct relations[6];
+    relations[0].SetEqual(field, keywordOperand);
+    relations[1].SetGreaterEqual(arithOperand, current);
+    relations[2].SetNotEqual(history, number);
+    relations[3].SetLike(currency, queryOperand);
+    relations[4].SetIn(field50, set);
+    relations[5].SetLessEqual(currency55, field);
+    CKivQualifierStruct leaves[6];
+    for (int i = 0; i < 6; ++i) {
+        leaves[i].SetRelOp(relations[i]);
+    }
+    CKivQualifierStruct right;
+    right.SetOr(leaves[4], leaves[5]);
+    right.SetAnd(leaves[3], right);
+    right.SetAnd(leaves[2], right);
+    CKivQualifierStruct left;
+    left.SetOr(leaves[0], leaves[1]);
+    CKivQualifierStruct negated;
+    negated.SetNot(right);
+    CKivQualifierStruct tree;
+    tree.SetAnd(left, negated);
+
+    const std::string expected =
+        "AND(OR((1:7 op1 2:keyword 4), (3:[3 1:7 2:\"abc\"] op3 99:9)), NOT(AND((4:2/3 op6 52:11), "
+        "AND((6:12.4GBP op7 53:Form@srv FIELD(8) 3 2), OR((50:5 op8 5:{keyword 4;\"abc\";}), (55:13.1 op5 1:7))))))";
+    EXPECT_EQ(Describe(tree.GetApiQualifier()), expected);
+    KivQualifierStruct copied{};
+    ASSERT_TRUE(tree.CopyToApi(&copied));
+    EXPECT_EQ(Describe(&copied), expected);
     EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 0);
 }
 
@@ -568,6 +650,7 @@ TEST_F(QualifierText, EveryEncodableKindReadsAndWritesBack)
     const Case cases[] = {
         {"4\\1\\1\\7\\2\\2\\3", "(1:7 op1 2:int 3)"},
         {"4\\2\\50\\8\\51\\9", "(50:8 op2 51:9)"},
+        {"4\\1\\1\\7\\2\\1\\4", "(1:7 op1 2:keyword 4)"},
         {"4\\3\\99\\10\\2\\4\\3\\a\\b", "(99:10 op3 2:\"a\\b\")"},
         {"4\\4\\4\\3l\\1\\2\\0", "(4:3/1 op4 2:null)"},
         {"4\\5\\3\\1\\1\\1\\2\\2\\25\\3\\6\\1\\2", "(3:[1 1:1 2:int 25] op5 3:[6 2:null 1:2])"},
@@ -729,6 +812,7 @@ TEST_F(QualifierText, DisplayText)
         {"1\\4\\2\\1\\7\\2\\2\\3\\4\\2\\1\\8\\2\\2\\4", "(7 > 3)  AND (8 > 4)  "},
         {"2\\3\\4\\7\\1\\1\\2\\4\\2\\a%\\4\\8\\1\\2\\1\\3", " NOT (1 LIKE \"a%\")   OR (2 IN 3)  "},
         {"4\\6\\1\\4\\2\\0", "(4 != $NULL$) "},
+        {"4\\1\\1\\7\\2\\1\\4", "(7 = $-4$) "},
         {"5\\12", ""},
         {"0\\", ""},
     };
