@@ -9,7 +9,6 @@
 #include <variant>
 
 #include "objectmodel/definitions/kvffunccurr.h"
-#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -112,26 +111,6 @@ std::unique_ptr<CKivQualifierStruct> CloneNode(const CKivQualifierStruct* node)
 std::unique_ptr<CKivQualifierStruct> NewNode()
 {
     return std::unique_ptr<CKivQualifierStruct>(new (std::nothrow) CKivQualifierStruct);
-}
-
-// What an operand record owns itself: the copied value or value set.
-void ReleaseOwnedPayload(KivFieldValueOrArithStruct& operand)
-{
-    if (operand.tag == KIV_OPERAND_VALUE) {
-        ClientApiFreeValue(&operand.u.value, false);
-    } else if (operand.tag == KIV_OPERAND_VALUE_SET) {
-        ClientApiFreeValueList(&operand.u.valueSet, false);
-    }
-    operand = KivFieldValueOrArithStruct{};
-}
-
-void ReleaseRecords(KivOperandApiRecords& records)
-{
-    ReleaseOwnedPayload(records.operand);
-    std::free(records.arith);
-    std::free(records.currencyPart);
-    std::free(records.query);
-    records = KivOperandApiRecords{};
 }
 
 template <class Record>
@@ -263,6 +242,26 @@ bool CKivQueryValueStruct::CopyToApi(KivQueryValueStruct* out)
 
 // ---- CKivFieldValueOrArithStruct ----
 
+// What the operand record owns itself: the copied value or value set.
+void CKivFieldValueOrArithStruct::ApiRecords::ReleaseOperand()
+{
+    if (operand.tag == KIV_OPERAND_VALUE) {
+        ClientApiFreeValue(&operand.u.value, false);
+    } else if (operand.tag == KIV_OPERAND_VALUE_SET) {
+        ClientApiFreeValueList(&operand.u.valueSet, false);
+    }
+    operand = KivFieldValueOrArithStruct{};
+}
+
+void CKivFieldValueOrArithStruct::ApiRecords::Release()
+{
+    ReleaseOperand();
+    std::free(arith);
+    std::free(currencyPart);
+    std::free(query);
+    *this = ApiRecords{};
+}
+
 CKivFieldValueOrArithStruct::CKivFieldValueOrArithStruct()
     : m_kind(KIV_OPERAND_KIND_VALUE)
     , m_payload(std::in_place_type<CKivValueStruct>)
@@ -283,8 +282,8 @@ CKivFieldValueOrArithStruct& CKivFieldValueOrArithStruct::operator=(const CKivFi
 
 CKivFieldValueOrArithStruct::~CKivFieldValueOrArithStruct()
 {
-    ReleaseRecords(m_cached);
-    ReleaseRecords(m_copied);
+    m_cached.Release();
+    m_copied.Release();
 }
 
 void CKivFieldValueOrArithStruct::CopyFrom(const CKivFieldValueOrArithStruct& other)
@@ -502,9 +501,9 @@ bool CKivFieldValueOrArithStruct::SetFromApi(const KivFieldValueOrArithStruct& r
     return ok;
 }
 
-bool CKivFieldValueOrArithStruct::FillApiOperand(KivOperandApiRecords& records, bool copied)
+bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copied)
 {
-    ReleaseOwnedPayload(records.operand);
+    records.ReleaseOperand();
     KivFieldValueOrArithStruct& operand = records.operand;
     operand.tag = GetApiTag();
     bool ok = true;

@@ -156,17 +156,6 @@ private:
     uint32_t m_multiMatchCode;
 };
 
-// API records that an operand made for one of the two API forms. The operand record's value
-// (tag 2) or value set (tag 5) is a deep copy owned here; its other pointers lead to the
-// records below, reused from call to call.
-struct KivOperandApiRecords
-{
-    KivFieldValueOrArithStruct operand{};
-    KivArithOpStruct* arith = nullptr;
-    KivCurrencyPartStruct* currencyPart = nullptr;
-    KivQueryValueStruct* query = nullptr;
-};
-
 // An operand of a relation or an arithmetic expression. A new operand is an empty value.
 class CKivFieldValueOrArithStruct
 {
@@ -227,12 +216,26 @@ private:
     using Payload = std::variant<std::monostate, uint32_t, CKivValueStruct, std::unique_ptr<CKivArithOpStruct>,
                                  CKivStatHistoryValue, CKivValueList, CKivQueryValueStruct, CKivCurrencyPartStruct>;
 
-    bool FillApiOperand(KivOperandApiRecords& records, bool copied);
+    // API records that the operand made for one of the two API forms. The operand record's
+    // value (tag 2) or value set (tag 5) is a deep copy owned here; its other pointers lead
+    // to the records below, reused from call to call.
+    struct ApiRecords
+    {
+        KivFieldValueOrArithStruct operand{};
+        KivArithOpStruct* arith = nullptr;
+        KivCurrencyPartStruct* currencyPart = nullptr;
+        KivQueryValueStruct* query = nullptr;
+
+        void ReleaseOperand();
+        void Release();
+    };
+
+    bool FillApiOperand(ApiRecords& records, bool copied);
 
     uint32_t m_kind;
     Payload m_payload;
-    KivOperandApiRecords m_cached;
-    KivOperandApiRecords m_copied;
+    ApiRecords m_cached;
+    ApiRecords m_copied;
 };
 
 // An arithmetic expression used as an operand.
