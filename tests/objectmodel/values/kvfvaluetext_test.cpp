@@ -205,6 +205,12 @@ TEST_F(TextTest, QualifierText)
         EXPECT_STREQ(out, c.expected) << c.expected;
     }
     EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 0);
+
+    CLCScopedSettings comma(CommaSettings());
+    Real(2.5).GetQualifierText(out);
+    EXPECT_STREQ(out, "2,500000");
+    FromText(10, "1.5").GetQualifierText(out);
+    EXPECT_STREQ(out, "\"1.5\"");
 }
 
 std::string Encoded(const CKivValueStruct& v)
