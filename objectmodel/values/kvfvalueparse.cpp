@@ -243,7 +243,8 @@ void CKivValueStruct::SetFromString(int dataType, const CGNString& text)
         SetKeywordValue(OSAtoi32(text));
         break;
     case KIV_DATA_TYPE_ENUM:
-        SetEnumValue(static_cast<uint32_t>(OSAtoi32(text)));
+        // Item numbers are unsigned; "-1" still gives all bits set.
+        SetEnumValue(OSStrToUInt32(text));
         break;
     case KIV_DATA_TYPE_INTEGER:
         SetIntegerValue(OSAtoi32(text));
@@ -477,6 +478,7 @@ void CKivValueStruct::SetCurrencyCode(const char* code)
     currency.ResetDisplayBuffer();
     if (!MakeCurrencyRecord())
         return;
+    ClearConversionError();
     currency.GetDisplayCurrency(Text());
     KivCopyCurrencyCode(m_value.u.currencyVal->currencyCode, s);
 }

@@ -450,7 +450,7 @@ bool CKivValueStruct::DecodeText(char** cursor, CKivStatusList* status)
         SetIntegerValue(reader.Number());
         break;
     case KIV_DATA_TYPE_ENUM:
-        SetEnumValue(static_cast<uint32_t>(reader.Number()));
+        SetEnumValue(reader.UnsignedNumber());
         break;
     case KIV_DATA_TYPE_TIME:
     case KIV_DATA_TYPE_DATE:
