@@ -7,6 +7,7 @@
 
 #include "objectmodel/core/kvfmessagecatalog.h"
 #include "platform/kivapi/kivtext.h"
+#include "platform/ncmn/gndatetime.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
@@ -176,6 +177,24 @@ CKivStatusList& CKivStatusList::Append(const CKivStatusList& other)
     return *this;
 }
 
+namespace {
+
+// The catalogue texts of the date and time range errors name the valid range.
+void FillValidRange(CGNString& text, int32_t number)
+{
+    CGNString earliest;
+    CGNString latest;
+    switch (number) {
+    case 1889: CGNDateTime::GetMinMaxDateRange(3, earliest, latest); break;
+    case 1891: CGNDateTime::GetMinMaxTimeRange(earliest, latest); break;
+    case 1892: CGNDateTime::GetMinMaxDateTimeRange(3, earliest, latest); break;
+    default: return;
+    }
+    CKivMessageCatalog::FillArguments(text, {earliest.CStr(), latest.CStr()});
+}
+
+} // namespace
+
 bool CKivStatusList::AddWithText(int32_t number, uint32_t type, const CGNString* argument,
                                  const CGNString* detail)
 {
@@ -191,6 +210,8 @@ bool CKivStatusList::AddWithText(int32_t number, uint32_t type, const CGNString*
             text = apiText;
             std::free(apiText);
         }
+    } else if (argument == nullptr) {
+        FillValidRange(text, number);
     }
     if (argument != nullptr) {
         CKivMessageCatalog::FillArguments(text, {argument->CStr()});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objectmodel/core/kvflist.h"
+#include "platform/ncmn/gndatetime.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/osutil.h"
 
@@ -222,6 +223,33 @@ TEST(KivStatusListTest, AddStatusTakesTheCatalogueTextElseTheClientApis)
     char* apiText = ClientApiGetTextForErrorMessage(99999);
     EXPECT_STREQ(list.GetAt(1)->GetMessageText(), apiText);
     std::free(apiText);
+}
+
+TEST(KivStatusListTest, AddStatusNamesTheValidRangeOfDateAndTimeErrors)
+{
+    struct Case {
+        int32_t number;
+        void (*range)(CGNString&, CGNString&);
+    };
+    const Case cases[] = {
+        {1889, [](CGNString& a, CGNString& b) { CGNDateTime::GetMinMaxDateRange(3, a, b); }},
+        {1891, [](CGNString& a, CGNString& b) { CGNDateTime::GetMinMaxTimeRange(a, b); }},
+        {1892, [](CGNString& a, CGNString& b) { CGNDateTime::GetMinMaxDateTimeRange(3, a, b); }},
+    };
+    for (const Case& c : cases) {
+        CGNString earliest;
+        CGNString latest;
+        c.range(earliest, latest);
+        std::string expected = LocalText(c.number);
+        for (const CGNString* part : {&earliest, &latest}) {
+            const std::size_t marker = expected.find("%s");
+            ASSERT_NE(marker, std::string::npos) << c.number;
+            expected.replace(marker, 2, part->CStr());
+        }
+        CKivStatusList list;
+        ASSERT_TRUE(list.AddStatus(c.number, 2));
+        EXPECT_EQ(list.GetAt(0)->GetMessageText(), expected) << c.number;
+    }
 }
 
 TEST(KivStatusListTest, AddStatusFormattedSubstitutesWithoutFormatting)
