@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/kivapi/kivrec_values.h"
+
 namespace {
 
 bool IsSpace(char c)
@@ -82,4 +84,21 @@ void KivRealToText(double value, char* buffer, int size)
     const size_t kept = length < static_cast<size_t>(size) - 1 ? length : static_cast<size_t>(size) - 1;
     std::memcpy(buffer, text, kept);
     buffer[kept] = '\0';
+}
+
+bool KivIsNumberType(uint32_t dataType)
+{
+    switch (dataType) {
+    case KIV_DATA_TYPE_KEYWORD:
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+    case KIV_DATA_TYPE_ULONG:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -15,3 +15,6 @@ double KivTextToReal(const char* text);
 
 // The shortest text with "." as the decimal symbol that reads back as the same double.
 void KivRealToText(double value, char* buffer, int size);
+
+// True for the data types whose value is one 32-bit number.
+bool KivIsNumberType(uint32_t dataType);

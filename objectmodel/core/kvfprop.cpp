@@ -28,23 +28,6 @@ void Report(int line)
     CGNAssert::Instance()->cgnassert(0, kSource, line);
 }
 
-bool IsNumberKind(uint32_t type)
-{
-    switch (type) {
-    case KIV_DATA_TYPE_KEYWORD:
-    case KIV_DATA_TYPE_INTEGER:
-    case KIV_DATA_TYPE_ENUM:
-    case KIV_DATA_TYPE_TIME:
-    case KIV_DATA_TYPE_BITMASK:
-    case KIV_DATA_TYPE_DATE:
-    case KIV_DATA_TYPE_TIME_OF_DAY:
-    case KIV_DATA_TYPE_ULONG:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool IsTextKind(uint32_t type)
 {
     return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY || type == KIV_DATA_TYPE_DECIMAL;
@@ -235,7 +218,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
         break;
     }
     default:
-        if (IsNumberKind(from.dataType)) {
+        if (KivIsNumberType(from.dataType)) {
             value.u.ulongVal = from.u.ulongVal;
         } else {
             // Held without a value.
@@ -512,7 +495,7 @@ int CKivPropStruct::GetLong(uint32_t id, int32_t& out) const
 {
     // These two are read whatever they hold; their default is a null value.
     const bool anyType = id == 90005 || id == 90006;
-    if (!anyType && (!CheckGet(id) || !IsNumberKind(m_prop.value.dataType))) {
+    if (!anyType && (!CheckGet(id) || !KivIsNumberType(m_prop.value.dataType))) {
         return KIV_PROP_FAILED;
     }
     out = m_prop.value.u.intVal;
@@ -521,7 +504,7 @@ int CKivPropStruct::GetLong(uint32_t id, int32_t& out) const
 
 int CKivPropStruct::GetULong(uint32_t id, uint32_t& out) const
 {
-    if (!CheckGet(id) || !IsNumberKind(m_prop.value.dataType)) {
+    if (!CheckGet(id) || !KivIsNumberType(m_prop.value.dataType)) {
         return KIV_PROP_FAILED;
     }
     out = m_prop.value.u.ulongVal;
@@ -533,7 +516,7 @@ int CKivPropStruct::GetULong(uint32_t id, uint32_t& out) const
 
 int CKivPropStruct::GetTime(uint32_t id, int32_t& out) const
 {
-    if (!CheckGet(id) || !IsNumberKind(m_prop.value.dataType)) {
+    if (!CheckGet(id) || !KivIsNumberType(m_prop.value.dataType)) {
         return KIV_PROP_FAILED;
     }
     out = m_prop.value.u.timeVal;
@@ -864,7 +847,7 @@ bool CKivPropStruct::IsEqualContent(const CKivListItemStruct& other) const
     if (m_prop.prop != prop.m_prop.prop || a.dataType != b.dataType) {
         return false;
     }
-    if (IsNumberKind(a.dataType)) {
+    if (KivIsNumberType(a.dataType)) {
         return a.u.ulongVal == b.u.ulongVal;
     }
     switch (a.dataType) {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <iterator>
 
+#include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivtext.h"
@@ -58,22 +59,8 @@ const char* ItemText(const KivServerInfoList& items, uint32_t id)
 void TakeNumber(const KivServerInfoList& items, uint32_t id, int32_t& out)
 {
     const KivValueStruct* value = FindItem(items, id);
-    if (value == nullptr) {
-        return;
-    }
-    switch (value->dataType) {
-    case KIV_DATA_TYPE_KEYWORD:
-    case KIV_DATA_TYPE_INTEGER:
-    case KIV_DATA_TYPE_ENUM:
-    case KIV_DATA_TYPE_TIME:
-    case KIV_DATA_TYPE_BITMASK:
-    case KIV_DATA_TYPE_DATE:
-    case KIV_DATA_TYPE_TIME_OF_DAY:
-    case KIV_DATA_TYPE_ULONG:
+    if (value != nullptr && KivIsNumberType(value->dataType)) {
         out = value->u.intVal;
-        break;
-    default:
-        break;
     }
 }
 

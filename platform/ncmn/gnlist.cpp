@@ -3,6 +3,37 @@
 #include <new>
 #include <utility>
 
+namespace {
+
+// Stores a new T made from source at index; the list owns it from then on.
+template <typename T, typename Source>
+bool InsertOwnedCopy(CGNList& list, int index, const Source& source)
+{
+    if (index < 0 || index > list.GetCount())
+        return false;
+    auto* item = new (std::nothrow) T(source);
+    if (item == nullptr)
+        return false;
+    if (!list.InsertItem(index, item)) {
+        delete item;
+        return false;
+    }
+    return true;
+}
+
+// Deletes the T owned at index and removes its entry.
+template <typename T>
+bool DeleteOwned(CGNList& list, int index)
+{
+    T* item = static_cast<T*>(list.GetItem(index));
+    if (item == nullptr)
+        return false;
+    delete item;
+    return list.DeleteItem(index);
+}
+
+}  // namespace
+
 // ---- CGNList
 
 CGNList::CGNList(int initialSize, int growBy)
@@ -121,26 +152,10 @@ bool CGNStringList::AddUnique(const char* text)
 
 bool CGNStringList::InsertItem(int index, const char* text)
 {
-    if (index < 0 || index > GetCount())
-        return false;
-    auto* item = new (std::nothrow) CGNString(text);
-    if (item == nullptr)
-        return false;
-    if (!CGNList::InsertItem(index, item)) {
-        delete item;
-        return false;
-    }
-    return true;
+    return InsertOwnedCopy<CGNString>(*this, index, text);
 }
 
-bool CGNStringList::DeleteItem(int index)
-{
-    CGNString* item = GetItem(index);
-    if (item == nullptr)
-        return false;
-    delete item;
-    return CGNList::DeleteItem(index);
-}
+bool CGNStringList::DeleteItem(int index) { return DeleteOwned<CGNString>(*this, index); }
 
 CGNString* CGNStringList::GetItem(int index) const
 {
@@ -196,26 +211,10 @@ bool CGNStringListList::AddItem(const CGNStringList& list)
 
 bool CGNStringListList::InsertItem(int index, const CGNStringList& list)
 {
-    if (index < 0 || index > GetCount())
-        return false;
-    auto* item = new (std::nothrow) CGNStringList(list);
-    if (item == nullptr)
-        return false;
-    if (!CGNList::InsertItem(index, item)) {
-        delete item;
-        return false;
-    }
-    return true;
+    return InsertOwnedCopy<CGNStringList>(*this, index, list);
 }
 
-bool CGNStringListList::DeleteItem(int index)
-{
-    CGNStringList* item = GetItem(index);
-    if (item == nullptr)
-        return false;
-    delete item;
-    return CGNList::DeleteItem(index);
-}
+bool CGNStringListList::DeleteItem(int index) { return DeleteOwned<CGNStringList>(*this, index); }
 
 CGNStringList* CGNStringListList::GetItem(int index) const
 {
