@@ -214,7 +214,7 @@ bool ReadCounted(const char** cursor, CGNString& out)
     return true;
 }
 
-// A counted name into a fixed buffer of Size bytes; a name that does not fit is refused.
+// A counted name for a fixed buffer of size bytes; a name that does not fit is refused.
 template <class Name>
 bool ReadCountedName(const char** cursor, Name& name, std::size_t size)
 {
