@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objectmodel/core/kvfmessagecatalog.h"
+#include "objectmodel/core/kvfpayload.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gndatetime.h"
 #include "platform/ncmn/mbstring.h"
@@ -129,6 +130,17 @@ void CKivInternalIdList::SetFromApiPermissions(const KivPermissionList& list)
     }
     for (uint32_t i = 0; i < list.numItems; ++i) {
         Add(CKivInternalId(&list.permissionList[i].groupId));
+    }
+}
+
+void CKivInternalIdList::SetFromPermissionList(const CKivPermissionList& list)
+{
+    Free(true);
+    // Indexed reads only move the other list's cursor.
+    auto& source = const_cast<CKivPermissionList&>(list);
+    for (int i = 0; i < source.GetCount(); ++i) {
+        const uint32_t groupId = source.GetAt(i)->GetGroupId();
+        Add(CKivInternalId(&groupId));
     }
 }
 

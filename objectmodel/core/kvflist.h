@@ -9,6 +9,8 @@
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"
 
+class CKivPermissionList;
+
 // Object names, in list order.
 class CKivNameList : public CKivCoreList
 {
@@ -48,6 +50,8 @@ public:
     void SetFromApi(const KivInternalIdList& list);
     // One id per permission entry: its group id.
     void SetFromApiPermissions(const KivPermissionList& list);
+    // The same from the wrapper list of permissions.
+    void SetFromPermissionList(const CKivPermissionList& list);
     bool ToApi(KivInternalIdList* list) { return GetApiList(list); }
 
     // True without adding when the id is present already.

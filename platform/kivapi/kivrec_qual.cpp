@@ -1,6 +1,9 @@
 #include "platform/kivapi/kivrec_qual.h"
 
 #include "platform/kivapi/kivfree_util.h"
+#include "platform/kivapi/kivrec_core.h"
+
+KIV_ASSERT_COUNTED_LIST(KivQualifierList, qualifierList);
 
 namespace {
 
@@ -73,4 +76,16 @@ void ClientApiFreeQualifierOperand(KivFieldValueOrArithStruct* operand, bool fre
         break;
     }
     KivFinishRecord(operand, freeStruct);
+}
+
+void ClientApiFreeQualifierList(KivQualifierList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; list->qualifierList != nullptr && i < list->numItems; ++i) {
+        ClientApiFreeQualifier(&list->qualifierList[i], false);
+    }
+    KivApiRelease(list->qualifierList);
+    KivFinishRecord(list, freeStruct);
 }

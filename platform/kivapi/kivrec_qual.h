@@ -96,7 +96,15 @@ struct KivQueryValueStruct
     uint32_t multiMatchCode; // 1 to 3
 };
 
+// Consecutive qualifier records, each a tree of its own.
+struct KivQualifierList
+{
+    uint32_t numItems;
+    KivQualifierStruct* qualifierList;
+};
+
 // Each routine releases the tree below the record and leaves it empty, so a second call is
 // harmless; with freeStruct set it also releases the record itself.
 void ClientApiFreeQualifier(KivQualifierStruct* qualifier, bool freeStruct);
 void ClientApiFreeQualifierOperand(KivFieldValueOrArithStruct* operand, bool freeStruct);
+void ClientApiFreeQualifierList(KivQualifierList* list, bool freeStruct);

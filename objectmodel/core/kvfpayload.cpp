@@ -1,0 +1,577 @@
+#include "objectmodel/core/kvfpayload.h"
+
+#include <cstring>
+#include <new>
+
+#include "objectmodel/core/kvfmessagecatalog.h"
+#include "objectmodel/objects/kvfdecode.h"
+#include "platform/kivapi/kivtext.h"
+#include "platform/ncmn/gnnumber.h"
+
+namespace {
+
+// Key of the lines that continue an older direct-SQL command.
+constexpr const char* kDirectSqlContinuation = "\n      direct-sql  : ";
+
+// Before this definition version a direct-SQL command runs to the next backslash.
+constexpr unsigned kCountedSqlLevel = 6;
+
+bool Fail(CKivStatusList& status, int32_t number)
+{
+    status.AddStatus(number, CKivStatusStruct::kError);
+    return false;
+}
+
+std::unique_ptr<char[]> CopyText(const char* text)
+{
+    if (text == nullptr) {
+        return nullptr;
+    }
+    const std::size_t size = std::strlen(text) + 1;
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[size]);
+    if (copy != nullptr) {
+        std::memcpy(copy.get(), text, size);
+    }
+    return copy;
+}
+
+template <class Item>
+CKivListItemStruct* CloneAs(const CKivListItemStruct* source)
+{
+    if (source == nullptr) {
+        return new (std::nothrow) Item;
+    }
+    return new (std::nothrow) Item(static_cast<const Item&>(*source));
+}
+
+} // namespace
+
+// ---- CKivMessageStruct ----
+
+CKivMessageStruct::CKivMessageStruct()
+    : CKivListItemStruct(sizeof(KivMessageStruct))
+    , m_type(0)
+    , m_number(0)
+    , m_paneFlag(false)
+{
+}
+
+CKivMessageStruct::CKivMessageStruct(const CKivMessageStruct& other)
+    : CKivListItemStruct(other)
+    , m_type(other.m_type)
+    , m_number(other.m_number)
+    , m_text(CopyText(other.m_text.get()))
+    , m_paneFlag(other.m_paneFlag)
+{
+}
+
+CKivMessageStruct& CKivMessageStruct::operator=(const CKivMessageStruct& other)
+{
+    if (this != &other) {
+        m_type = other.m_type;
+        m_number = other.m_number;
+        m_text = CopyText(other.m_text.get());
+        m_paneFlag = other.m_paneFlag;
+    }
+    return *this;
+}
+
+bool CKivMessageStruct::SetFromApi(const KivMessageStruct* record)
+{
+    if (record == nullptr) {
+        return false;
+    }
+    m_type = record->messageType;
+    m_number = record->messageNum;
+    m_paneFlag = record->usePromptingPane != 0;
+    m_text = CopyText(record->messageText);
+    return record->messageText == nullptr || m_text != nullptr;
+}
+
+void CKivMessageStruct::SetMessage(uint32_t type, uint32_t number)
+{
+    m_type = type;
+    m_number = number;
+    if (number != 0) {
+        CGNString text;
+        CKivMessageCatalog::Instance()->GetMessageText(text, static_cast<int32_t>(number));
+        m_text = CopyText(text);
+    }
+}
+
+void CKivMessageStruct::SetMessageText(const char* text)
+{
+    m_text = CopyText(text);
+}
+
+CKivListItemStruct* CKivMessageStruct::Clone(const CKivListItemStruct* source) const
+{
+    return CloneAs<CKivMessageStruct>(source);
+}
+
+bool CKivMessageStruct::CopyTo(void* target) const
+{
+    if (target == nullptr) {
+        return false;
+    }
+    auto* record = static_cast<KivMessageStruct*>(target);
+    std::memset(record, 0, m_size);
+    record->messageType = m_type;
+    record->messageNum = m_number;
+    record->messageText = m_text.get();
+    record->usePromptingPane = m_paneFlag ? 1 : 0;
+    return true;
+}
+
+// ---- CKivMacroParmStruct ----
+
+CKivMacroParmStruct::CKivMacroParmStruct()
+    : CKivListItemStruct(sizeof(KivMacroParmStruct))
+{
+}
+
+void CKivMacroParmStruct::GetText(CGNString& out) const
+{
+    out = m_name.GetName();
+    out += "/";
+    out += m_value;
+}
+
+CKivListItemStruct* CKivMacroParmStruct::Clone(const CKivListItemStruct* source) const
+{
+    return CloneAs<CKivMacroParmStruct>(source);
+}
+
+bool CKivMacroParmStruct::CopyTo(void* target) const
+{
+    if (target == nullptr) {
+        return false;
+    }
+    auto* record = static_cast<KivMacroParmStruct*>(target);
+    std::memset(record, 0, m_size);
+    m_name.CopyTo(record->name);
+    record->value = const_cast<char*>(m_value.CStr());
+    return true;
+}
+
+// ---- CKivFieldAssignStruct ----
+
+CKivFieldAssignStruct::CKivFieldAssignStruct()
+    : CKivListItemStruct(sizeof(KivFieldAssignStruct))
+{
+}
+
+CKivFieldAssignStruct::CKivFieldAssignStruct(const KivFieldAssignStruct& record)
+    : CKivFieldAssignStruct()
+{
+    SetFromApi(record);
+}
+
+CKivFieldAssignStruct::CKivFieldAssignStruct(const CKivFieldAssignStruct& other)
+    : CKivListItemStruct(other)
+    , m_fieldId(other.m_fieldId)
+    , m_source(other.m_source)
+{
+}
+
+CKivFieldAssignStruct& CKivFieldAssignStruct::operator=(const CKivFieldAssignStruct& other)
+{
+    if (this != &other) {
+        m_fieldId = other.m_fieldId;
+        m_source = other.m_source;
+    }
+    return *this;
+}
+
+bool CKivFieldAssignStruct::SetFromApi(const KivFieldAssignStruct& record)
+{
+    m_fieldId.SetId(record.fieldId);
+    return m_source.SetFromApi(&record.assignment);
+}
+
+bool CKivFieldAssignStruct::ReadDefinition(char** cursor, CKivStatusList& status, unsigned level)
+{
+    if (cursor == nullptr || *cursor == nullptr) {
+        return Fail(status, KIV_ERROR_MISSING_TEXT);
+    }
+    const uint32_t fieldId = OSStrToUInt32(*cursor);
+    char* p = ClientApiStrChr(*cursor, '\\');
+    if (p == nullptr) {
+        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    }
+    ++p;
+    if (!m_source.ReadText(&p, status, level)) {
+        return false;
+    }
+    m_fieldId.SetId(fieldId);
+    *cursor = p;
+    return true;
+}
+
+CKivListItemStruct* CKivFieldAssignStruct::Clone(const CKivListItemStruct* source) const
+{
+    return CloneAs<CKivFieldAssignStruct>(source);
+}
+
+bool CKivFieldAssignStruct::CopyTo(void* target) const
+{
+    if (target == nullptr) {
+        return false;
+    }
+    auto* record = static_cast<KivFieldAssignStruct*>(target);
+    std::memset(record, 0, m_size);
+    record->fieldId = m_fieldId.GetId();
+    return m_source.CopyTo(&record->assignment);
+}
+
+CKivFieldAssignList::CKivFieldAssignList(const KivFieldAssignList& list)
+{
+    SetFromApi(list);
+}
+
+CKivFieldAssignList::CKivFieldAssignList(const CKivFieldAssignList& other)
+    : CKivCoreList(other)
+{
+}
+
+CKivFieldAssignList& CKivFieldAssignList::operator=(const CKivFieldAssignList& other)
+{
+    CKivCoreList::operator=(other);
+    return *this;
+}
+
+bool CKivFieldAssignList::SetFromApi(const KivFieldAssignList& list)
+{
+    Free(true);
+    bool converted = true;
+    for (uint32_t i = 0; list.fieldAssignList != nullptr && i < list.numItems; ++i) {
+        CKivFieldAssignStruct item;
+        converted = item.SetFromApi(list.fieldAssignList[i]) && converted;
+        converted = Add(item) && converted;
+    }
+    return converted;
+}
+
+// ---- CKivPushFieldsStruct ----
+
+CKivPushFieldsStruct::CKivPushFieldsStruct()
+    : CKivListItemStruct(sizeof(KivPushFieldsStruct))
+{
+}
+
+CKivPushFieldsStruct::CKivPushFieldsStruct(const KivPushFieldsStruct& record)
+    : CKivPushFieldsStruct()
+{
+    SetFromApi(record);
+}
+
+CKivPushFieldsStruct::CKivPushFieldsStruct(const CKivPushFieldsStruct& other)
+    : CKivListItemStruct(other)
+    , m_target(other.m_target)
+    , m_source(other.m_source)
+{
+}
+
+CKivPushFieldsStruct& CKivPushFieldsStruct::operator=(const CKivPushFieldsStruct& other)
+{
+    if (this != &other) {
+        m_target = other.m_target;
+        m_source = other.m_source;
+    }
+    return *this;
+}
+
+bool CKivPushFieldsStruct::SetFromApi(const KivPushFieldsStruct& record)
+{
+    const bool target = m_target.SetFromApi(&record.field);
+    return m_source.SetFromApi(&record.assign) && target;
+}
+
+bool CKivPushFieldsStruct::ReadDefinition(char** cursor, CKivStatusList& status, unsigned level)
+{
+    if (cursor == nullptr || *cursor == nullptr) {
+        return Fail(status, KIV_ERROR_MISSING_TEXT);
+    }
+    char* p = *cursor;
+    if (!m_target.ReadText(&p, status) || !m_source.ReadText(&p, status, level)) {
+        return false;
+    }
+    *cursor = p;
+    return true;
+}
+
+CKivListItemStruct* CKivPushFieldsStruct::Clone(const CKivListItemStruct* source) const
+{
+    return CloneAs<CKivPushFieldsStruct>(source);
+}
+
+bool CKivPushFieldsStruct::CopyTo(void* target) const
+{
+    if (target == nullptr) {
+        return false;
+    }
+    auto* record = static_cast<KivPushFieldsStruct*>(target);
+    std::memset(record, 0, m_size);
+    const bool field = m_target.CopyTo(&record->field);
+    return m_source.CopyTo(&record->assign) && field;
+}
+
+CKivPushFieldsList::CKivPushFieldsList(const KivPushFieldsList& list)
+{
+    SetFromApi(list);
+}
+
+CKivPushFieldsList::CKivPushFieldsList(const CKivPushFieldsList& other)
+    : CKivCoreList(other)
+{
+}
+
+CKivPushFieldsList& CKivPushFieldsList::operator=(const CKivPushFieldsList& other)
+{
+    CKivCoreList::operator=(other);
+    return *this;
+}
+
+bool CKivPushFieldsList::SetFromApi(const KivPushFieldsList& list)
+{
+    Free(true);
+    bool converted = true;
+    for (uint32_t i = 0; list.pushFieldsList != nullptr && i < list.numItems; ++i) {
+        CKivPushFieldsStruct item;
+        converted = item.SetFromApi(list.pushFieldsList[i]) && converted;
+        converted = Add(item) && converted;
+    }
+    return converted;
+}
+
+// ---- CKivSQLStruct ----
+
+CKivSQLStruct::CKivSQLStruct()
+    : CKivListItemStruct(sizeof(KivSQLStruct))
+{
+}
+
+CKivSQLStruct::CKivSQLStruct(const KivSQLStruct& record)
+    : CKivSQLStruct()
+{
+    m_server.SetName(record.server);
+    m_command = record.command;
+}
+
+CKivSQLStruct::CKivSQLStruct(const CKivSQLStruct& other)
+    : CKivListItemStruct(other)
+    , m_server(other.m_server)
+    , m_command(other.m_command)
+{
+}
+
+CKivSQLStruct& CKivSQLStruct::operator=(const CKivSQLStruct& other)
+{
+    if (this != &other) {
+        m_server = other.m_server;
+        SetCommand(other.m_command);
+    }
+    return *this;
+}
+
+void CKivSQLStruct::SetCommand(const CGNString& command)
+{
+    m_command = command;
+    m_parts.Release();
+}
+
+bool CKivSQLStruct::ReadDirectSql(char** cursor, CKivStatusList& status, unsigned level)
+{
+    if (cursor == nullptr || *cursor == nullptr) {
+        return Fail(status, KIV_ERROR_MISSING_TEXT);
+    }
+    const char* p = *cursor;
+    const char* name = nullptr;
+    int32_t length = 0;
+    if (!KivReadCountedText(&p, &name, &length) || length >= static_cast<int32_t>(KIV_SERVER_NAME_SIZE)) {
+        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    }
+    CGNString server;
+    server.CopyNBytes(name, length);
+    if (*p == '\\') {
+        ++p;
+    }
+    CGNString command;
+    if (level >= kCountedSqlLevel) {
+        const char* text = nullptr;
+        if (!KivReadCountedText(&p, &text, &length)) {
+            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        }
+        command.CopyNBytes(text, length);
+    } else {
+        // The older form: the command runs to the next backslash and is checked against its
+        // count once its continuation lines are joined.
+        const int32_t count = OSAtoi32(p);
+        const char* start = ClientApiStrChr(p, '\\');
+        const char* end = start != nullptr ? ClientApiStrChr(start + 1, '\\') : nullptr;
+        if (end == nullptr) {
+            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        }
+        command.CopyNBytes(start + 1, static_cast<int>(end - start - 1));
+        command.Replace(kDirectSqlContinuation, "");
+        if (command.GetLength() != count) {
+            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        }
+        p = end + 1;
+    }
+    m_server.SetName(server);
+    SetCommand(command);
+    *cursor = const_cast<char*>(p);
+    return true;
+}
+
+const CKivCommandParts& CKivSQLStruct::Parts() const
+{
+    if (!m_parts.IsHeld()) {
+        m_parts.Decode(m_command, 3);
+    }
+    return m_parts;
+}
+
+const CGNString& CKivSQLStruct::GetPartText() const
+{
+    return Parts().GetCommand();
+}
+
+int32_t CKivSQLStruct::GetPartNumber1() const
+{
+    return Parts().GetNumber(0);
+}
+
+int32_t CKivSQLStruct::GetPartNumber2() const
+{
+    return Parts().GetNumber(1);
+}
+
+int32_t CKivSQLStruct::GetPartNumber3() const
+{
+    return Parts().GetNumber(2);
+}
+
+const KivFieldValueList* CKivSQLStruct::GetPartList1() const
+{
+    return &Parts().GetList1();
+}
+
+const KivFieldValueList* CKivSQLStruct::GetPartList2() const
+{
+    return &Parts().GetList2();
+}
+
+void CKivSQLStruct::GetText(CGNString& out) const
+{
+    out = m_server.GetName();
+    out += "-##-";
+    out += m_command;
+}
+
+CKivListItemStruct* CKivSQLStruct::Clone(const CKivListItemStruct* source) const
+{
+    return CloneAs<CKivSQLStruct>(source);
+}
+
+bool CKivSQLStruct::CopyTo(void* target) const
+{
+    if (target == nullptr) {
+        return false;
+    }
+    auto* record = static_cast<KivSQLStruct*>(target);
+    std::memset(record, 0, m_size);
+    m_server.CopyTo(record->server);
+    record->command = const_cast<char*>(m_command.CStr());
+    return true;
+}
+
+// ---- CKivCommitChangesStruct ----
+
+CKivCommitChangesStruct::CKivCommitChangesStruct()
+    : CKivListItemStruct(sizeof(KivCommitChangesStruct))
+{
+}
+
+CKivCommitChangesStruct::CKivCommitChangesStruct(const char* schema)
+    : CKivCommitChangesStruct()
+{
+    m_schema.SetName(schema);
+}
+
+void CKivCommitChangesStruct::GetText(CGNString& out) const
+{
+    out = m_schema.GetName();
+}
+
+CKivListItemStruct* CKivCommitChangesStruct::Clone(const CKivListItemStruct* source) const
+{
+    return CloneAs<CKivCommitChangesStruct>(source);
+}
+
+bool CKivCommitChangesStruct::CopyTo(void* target) const
+{
+    if (target == nullptr) {
+        return false;
+    }
+    std::memset(target, 0, m_size);
+    return m_schema.CopyTo(target);
+}
+
+// ---- CKivPermissionStruct ----
+
+CKivPermissionStruct::CKivPermissionStruct()
+    : CKivListItemStruct(sizeof(KivPermissionStruct))
+    , m_pair{}
+{
+}
+
+CKivPermissionStruct::CKivPermissionStruct(const KivPermissionStruct& pair)
+    : CKivListItemStruct(sizeof(KivPermissionStruct))
+    , m_pair(pair)
+{
+}
+
+CKivListItemStruct* CKivPermissionStruct::Clone(const CKivListItemStruct* source) const
+{
+    return CloneAs<CKivPermissionStruct>(source);
+}
+
+bool CKivPermissionStruct::CopyTo(void* target) const
+{
+    if (target == nullptr) {
+        return false;
+    }
+    std::memcpy(target, &m_pair, sizeof m_pair);
+    return true;
+}
+
+CKivPermissionList::CKivPermissionList(const CKivPermissionList& other)
+    : CKivCoreList(other)
+{
+}
+
+CKivPermissionList& CKivPermissionList::operator=(const CKivPermissionList& other)
+{
+    CKivCoreList::operator=(other);
+    return *this;
+}
+
+void CKivPermissionList::SetFromApi(const KivPermissionList& list)
+{
+    Free(true);
+    for (uint32_t i = 0; list.permissionList != nullptr && i < list.numItems; ++i) {
+        Add(CKivPermissionStruct(list.permissionList[i]));
+    }
+}
+
+void CKivPermissionList::SetFromGroupIds(const CKivInternalIdList& ids)
+{
+    Free(true);
+    // Indexed reads only move the other list's cursor.
+    auto& source = const_cast<CKivInternalIdList&>(ids);
+    for (int i = 0; i < source.GetCount(); ++i) {
+        Add(CKivPermissionStruct(KivPermissionStruct{source.GetAt(i)->GetId(), 1}));
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivrec_qual.h"
+#include "platform/kivapi/kivrec_values.h"
+
+// Decoders of the backslash-separated encodings that definition texts use for values,
+// field/value lists, name lists and field-reference lists. They fill client API records from
+// the C heap, so the client API's free routines release them. Each returns 0 on success or
+// one of the codes below; a decoder that fails leaves its output empty (zeroed, nothing
+// allocated), and none reads past the terminator of its text.
+
+constexpr int KIV_DECODE_OK = 0;
+constexpr int KIV_DECODE_BAD_ARGUMENT = 233; // a null argument, or a bad leading count field
+constexpr int KIV_DECODE_NO_MEMORY = 300;
+constexpr int KIV_DECODE_BAD_ENCODING = 402;
+constexpr int KIV_DECODE_BAD_TYPE = 110; // a value type above 43
+
+// A counted text at *cursor: a byte length, a backslash and that many bytes. On success
+// *text points at the bytes, *length is their number and *cursor stands right after them.
+// False, with nothing moved, for a missing backslash, a negative length, or a length that
+// the rest of the text cannot hold or that would end inside a character.
+bool KivReadCountedText(const char** cursor, const char** text, int32_t* length);
+
+// One value: its data type, a backslash and the type's fields. Moves *cursor past the value.
+int DecodeApiValue(const char** cursor, KivValueStruct* out);
+
+// A field id, a backslash and one value. Moves *cursor past the item.
+int DecodeFieldValueItem(const char** cursor, KivFieldValueStruct* out);
+
+// A count, a backslash and that many items. The caller's pointer does not move.
+int DecodeFieldValueList(const char** text, KivFieldValueList* out);
+
+// A count, a backslash and that many names, each as its length, a backslash, the name and a
+// backslash. An empty text gives the empty list.
+int DecodeNameList(const char* text, KivNameList* out);
+
+// A count, a backslash and that many references, each as "number\5\length\digits\"; every
+// reference becomes a qualifier record of operation 5 naming the field of the digits. An
+// empty text gives the empty list.
+int DecodeFieldReferenceList(const char* text, KivQualifierList* out);
+
+// Up to five numbers from the field that ends at the next backslash; any characters that are
+// not digits separate them. All five are 0 when no backslash follows.
+void ParseNumberList(const char* text, uint32_t out[5]);
