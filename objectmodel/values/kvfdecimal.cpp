@@ -1,0 +1,859 @@
+#include "objectmodel/values/kvfdecimal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
+
+#include "platform/ncmn/gnnumber.h"
+
+// The digits are worked on in fixed areas on the stack: texts digit by digit for sums,
+// differences and comparisons; limbs of nine digits for products and quotients.
+
+namespace {
+
+constexpr uint32_t kBase = 1000000000u;
+constexpr int kLimbDigits = 9;
+// A scaled dividend: an operand's digits and the 29 places; a scaled divisor: an operand's
+// digits and up to 124 places.
+constexpr int kMaxDigits = 2 * KIV_DECIMAL_MAX_OPERAND + KIV_DECIMAL_DIVIDE_PLACES + 8;
+constexpr int kMaxLimbs = kMaxDigits / kLimbDigits + 2;
+constexpr int kMaxRoundPlaces = 120;
+constexpr int kMaxQuotientIntegerDigits = 97;
+constexpr int kMaxCharacterText = 79;
+constexpr int kMaxExponent = 77;
+
+const char kZeroDigit[] = "0";
+
+// A valid decimal text in operand form, pointing into the text: the integer digits without
+// leading zeros (maybe none) and the fraction digits without trailing zeros (at least one).
+struct Operand {
+    bool negative = false;
+    const char* integer = kZeroDigit;
+    int integerLength = 0;
+    const char* fraction = kZeroDigit;
+    int fractionLength = 1;
+
+    bool IsZero() const { return integerLength == 0 && fractionLength == 1 && fraction[0] == '0'; }
+};
+
+// Validates a decimal text and takes its operand form.
+bool ReadOperand(const char* text, Operand& out)
+{
+    out = Operand();
+    if (text == nullptr)
+        return false;
+    const char* p = text;
+    out.negative = *p == '-';
+    if (out.negative)
+        ++p;
+    const char* const start = p;
+    const char* point = nullptr;
+    for (; *p != '\0'; ++p) {
+        if (*p == '.') {
+            if (point != nullptr)
+                return false;
+            point = p;
+        } else if (*p < '0' || *p > '9') {
+            return false;
+        }
+    }
+    const long length = p - start;
+    if (length > KIV_DECIMAL_MAX_OPERAND || (point != nullptr && length == 1))
+        return false;
+    const char* const integerEnd = point != nullptr ? point : p;
+    const char* i = start;
+    while (i < integerEnd && *i == '0')
+        ++i;
+    out.integer = i;
+    out.integerLength = static_cast<int>(integerEnd - i);
+    if (point != nullptr) {
+        const char* fractionEnd = p;
+        while (fractionEnd > point + 1 && fractionEnd[-1] == '0')
+            --fractionEnd;
+        if (fractionEnd > point + 1) {
+            out.fraction = point + 1;
+            out.fractionLength = static_cast<int>(fractionEnd - point - 1);
+        }
+    }
+    return true;
+}
+
+const char* DecimalText(const KivValueStruct* value)
+{
+    return value != nullptr && value->dataType == KIV_DATA_TYPE_DECIMAL ? value->u.decimalVal : nullptr;
+}
+
+bool ReadValue(const KivValueStruct* value, Operand& out) { return ReadOperand(DecimalText(value), out); }
+
+// A result text being built.
+class TextOut
+{
+public:
+    void Add(char c) { m_text[m_length++] = c; }
+    void Add(const char* digits, int count)
+    {
+        std::memcpy(m_text + m_length, digits, static_cast<size_t>(count));
+        m_length += count;
+    }
+    void AddZeros(int count)
+    {
+        std::memset(m_text + m_length, '0', static_cast<size_t>(count));
+        m_length += count;
+    }
+    const char* Text() const { return m_text; }
+    int Length() const { return m_length; }
+    void Truncate(int length) { m_length = length; }
+
+private:
+    char m_text[kMaxDigits + 2 * KIV_DECIMAL_MAX_OPERAND];
+    int m_length = 0;
+};
+
+int Store(KivValueStruct* result, const char* text, size_t length)
+{
+    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr)
+        return KIV_DECIMAL_ERROR_NO_MEMORY;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    result->u.decimalVal = copy;
+    result->dataType = KIV_DATA_TYPE_DECIMAL;
+    return 0;
+}
+
+int Store(KivValueStruct* result, const TextOut& text)
+{
+    return Store(result, text.Text(), static_cast<size_t>(text.Length()));
+}
+
+// Writes the operand's own form: ".0" for zero, "12.5", ".25".
+void AddOperand(TextOut& out, const Operand& x)
+{
+    out.Add(x.integer, x.integerLength);
+    out.Add('.');
+    out.Add(x.fraction, x.fractionLength);
+}
+
+int FractionDigit(const Operand& x, int k) { return k < x.fractionLength ? x.fraction[k] - '0' : 0; }
+int IntegerDigit(const Operand& x, int fromRight)
+{
+    return fromRight < x.integerLength ? x.integer[x.integerLength - 1 - fromRight] - '0' : 0;
+}
+
+int CompareMagnitudes(const Operand& x, const Operand& y)
+{
+    if (x.integerLength != y.integerLength)
+        return x.integerLength < y.integerLength ? -1 : 1;
+    const int integer = std::memcmp(x.integer, y.integer, static_cast<size_t>(x.integerLength));
+    if (integer != 0)
+        return integer < 0 ? -1 : 1;
+    const int fraction = std::max(x.fractionLength, y.fractionLength);
+    for (int k = 0; k < fraction; ++k) {
+        const int dx = FractionDigit(x, k);
+        const int dy = FractionDigit(y, k);
+        if (dx != dy)
+            return dx < dy ? -1 : 1;
+    }
+    return 0;
+}
+
+bool SumFits(const Operand& x, const Operand& y)
+{
+    return std::max(x.integerLength, y.integerLength) + std::max(x.fractionLength, y.fractionLength)
+        <= KIV_DECIMAL_MAX_OPERAND;
+}
+
+// |x| + |y| into out, fraction as long as the longer one.
+void AddMagnitudes(TextOut& out, const Operand& x, const Operand& y)
+{
+    const int fraction = std::max(x.fractionLength, y.fractionLength);
+    const int integer = std::max(x.integerLength, y.integerLength);
+    char digits[2 * KIV_DECIMAL_MAX_OPERAND + 2];
+    int position = integer + 1 + fraction;
+    int carry = 0;
+    for (int k = fraction - 1; k >= 0; --k) {
+        int d = FractionDigit(x, k) + FractionDigit(y, k) + carry;
+        carry = d >= 10;
+        digits[--position] = static_cast<char>('0' + d - 10 * carry);
+    }
+    for (int k = 0; k < integer; ++k) {
+        int d = IntegerDigit(x, k) + IntegerDigit(y, k) + carry;
+        carry = d >= 10;
+        digits[--position] = static_cast<char>('0' + d - 10 * carry);
+    }
+    digits[0] = static_cast<char>('0' + carry);
+    const int start = carry != 0 ? 0 : 1;
+    out.Add(digits + start, integer + 1 - start);
+    out.Add('.');
+    out.Add(digits + integer + 1, fraction);
+}
+
+// |x| - |y| into out, for |x| >= |y|; no leading zeros before the point.
+void SubtractMagnitudes(TextOut& out, const Operand& x, const Operand& y)
+{
+    const int fraction = std::max(x.fractionLength, y.fractionLength);
+    const int integer = x.integerLength;
+    char digits[2 * KIV_DECIMAL_MAX_OPERAND + 2];
+    int position = integer + fraction;
+    int borrow = 0;
+    for (int k = fraction - 1; k >= 0; --k) {
+        int d = FractionDigit(x, k) - FractionDigit(y, k) - borrow;
+        borrow = d < 0;
+        digits[--position] = static_cast<char>('0' + d + 10 * borrow);
+    }
+    for (int k = 0; k < integer; ++k) {
+        int d = IntegerDigit(x, k) - IntegerDigit(y, k) - borrow;
+        borrow = d < 0;
+        digits[--position] = static_cast<char>('0' + d + 10 * borrow);
+    }
+    int start = 0;
+    while (start < integer && digits[start] == '0')
+        ++start;
+    out.Add(digits + start, integer - start);
+    out.Add('.');
+    out.Add(digits + integer, fraction);
+}
+
+// Signed sum of x and y (the signs are the operands' own).
+void AddSigned(TextOut& out, const Operand& x, const Operand& y)
+{
+    if (x.negative == y.negative) {
+        if (x.negative)
+            out.Add('-');
+        AddMagnitudes(out, x, y);
+        return;
+    }
+    const Operand& positive = x.negative ? y : x;
+    const Operand& negative = x.negative ? x : y;
+    if (CompareMagnitudes(positive, negative) >= 0) {
+        SubtractMagnitudes(out, positive, negative);
+    } else {
+        out.Add('-');
+        SubtractMagnitudes(out, negative, positive);
+    }
+}
+
+// ---- Limbs: little-endian base 10^9 ----
+
+// The digits of a coefficient: up to two runs of digit characters and trailing zeros.
+struct Coefficient {
+    char digits[kMaxDigits];
+    int length = 0;
+
+    void Append(const char* run, int count)
+    {
+        std::memcpy(digits + length, run, static_cast<size_t>(count));
+        length += count;
+    }
+    void AppendZeros(int count)
+    {
+        std::memset(digits + length, '0', static_cast<size_t>(count));
+        length += count;
+    }
+};
+
+// Limb count without high zero limbs (0 for zero).
+int ToLimbs(const Coefficient& c, uint32_t* limbs)
+{
+    int count = 0;
+    for (int end = c.length; end > 0; end -= kLimbDigits) {
+        const int start = std::max(0, end - kLimbDigits);
+        uint32_t limb = 0;
+        for (int i = start; i < end; ++i)
+            limb = limb * 10 + static_cast<uint32_t>(c.digits[i] - '0');
+        limbs[count++] = limb;
+    }
+    while (count > 0 && limbs[count - 1] == 0)
+        --count;
+    return count;
+}
+
+// The digits of a number without leading zeros; the count written (0 for zero).
+int FromLimbs(const uint32_t* limbs, int count, char* out)
+{
+    if (count == 0)
+        return 0;
+    char top[kLimbDigits];
+    int topLength = 0;
+    for (uint32_t v = limbs[count - 1]; v != 0; v /= 10)
+        top[topLength++] = static_cast<char>('0' + v % 10);
+    int length = 0;
+    while (topLength > 0)
+        out[length++] = top[--topLength];
+    for (int i = count - 2; i >= 0; --i) {
+        uint32_t v = limbs[i];
+        for (int k = kLimbDigits - 1; k >= 0; --k) {
+            out[length + k] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        }
+        length += kLimbDigits;
+    }
+    return length;
+}
+
+int MultiplyLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, uint32_t* product)
+{
+    if (xCount == 0 || yCount == 0)
+        return 0;
+    std::fill(product, product + xCount + yCount, 0u);
+    for (int i = 0; i < xCount; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; j < yCount; ++j) {
+            const uint64_t t = product[i + j] + uint64_t{x[i]} * y[j] + carry;
+            product[i + j] = static_cast<uint32_t>(t % kBase);
+            carry = t / kBase;
+        }
+        product[i + yCount] = static_cast<uint32_t>(carry);
+    }
+    int count = xCount + yCount;
+    while (count > 0 && product[count - 1] == 0)
+        --count;
+    return count;
+}
+
+// u * factor into out (count + 1 limbs).
+void MultiplySmall(const uint32_t* u, int count, uint32_t factor, uint32_t* out)
+{
+    uint64_t carry = 0;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t t = uint64_t{u[i]} * factor + carry;
+        out[i] = static_cast<uint32_t>(t % kBase);
+        carry = t / kBase;
+    }
+    out[count] = static_cast<uint32_t>(carry);
+}
+
+// floor(u / v) into q; v has no high zero limb. Knuth's long division in base 10^9.
+int DivideLimbs(const uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
+{
+    if (m < n)
+        return 0;
+    const int quotientCount = m - n + 1;
+    if (n == 1) {
+        uint64_t remainder = 0;
+        for (int i = m - 1; i >= 0; --i) {
+            const uint64_t current = remainder * kBase + u[i];
+            q[i] = static_cast<uint32_t>(current / v[0]);
+            remainder = current % v[0];
+        }
+    } else {
+        // Scale both so that the divisor's top limb is at least half the base.
+        const uint32_t scale = kBase / (v[n - 1] + 1);
+        uint32_t un[kMaxLimbs + 1];
+        uint32_t vn[kMaxLimbs + 1];
+        MultiplySmall(u, m, scale, un);
+        MultiplySmall(v, n, scale, vn);
+        const uint64_t top = vn[n - 1];
+        for (int j = m - n; j >= 0; --j) {
+            const uint64_t numerator = uint64_t{un[j + n]} * kBase + un[j + n - 1];
+            uint64_t estimate = numerator / top;
+            uint64_t rest = numerator % top;
+            while (estimate >= kBase || estimate * vn[n - 2] > rest * kBase + un[j + n - 2]) {
+                --estimate;
+                rest += top;
+                if (rest >= kBase)
+                    break;
+            }
+            int64_t borrow = 0;
+            uint64_t carry = 0;
+            for (int i = 0; i < n; ++i) {
+                const uint64_t p = estimate * vn[i] + carry;
+                carry = p / kBase;
+                int64_t t = int64_t{un[i + j]} - static_cast<int64_t>(p % kBase) - borrow;
+                borrow = t < 0;
+                un[i + j] = static_cast<uint32_t>(t + (borrow != 0 ? kBase : 0));
+            }
+            int64_t t = int64_t{un[j + n]} - static_cast<int64_t>(carry) - borrow;
+            if (t < 0) {
+                // The estimate was one too large: add the divisor back.
+                --estimate;
+                uint64_t back = 0;
+                for (int i = 0; i < n; ++i) {
+                    const uint64_t s = uint64_t{un[i + j]} + vn[i] + back;
+                    back = s >= kBase;
+                    un[i + j] = static_cast<uint32_t>(s - (back != 0 ? kBase : 0));
+                }
+                t += static_cast<int64_t>(back);
+            }
+            un[j + n] = static_cast<uint32_t>(t);
+            q[j] = static_cast<uint32_t>(estimate);
+        }
+    }
+    int count = quotientCount;
+    while (count > 0 && q[count - 1] == 0)
+        --count;
+    return count;
+}
+
+// Writes digits (no leading zeros) as a number with exactly places fraction digits.
+void AddScaled(TextOut& out, const char* digits, int length, int places)
+{
+    if (length > places) {
+        out.Add(digits, length - places);
+        out.Add('.');
+        out.Add(digits + length - places, places);
+    } else {
+        out.Add('.');
+        out.AddZeros(places - length);
+        out.Add(digits, length);
+    }
+}
+
+bool StartArithmetic(const KivValueStruct* a, const KivValueStruct* b, KivValueStruct* result, Operand& x,
+                     Operand& y)
+{
+    if (a == nullptr || b == nullptr || result == nullptr)
+        return false;
+    result->dataType = KIV_DATA_TYPE_NULL;
+    return ReadValue(a, x) && ReadValue(b, y);
+}
+
+int RoundOperand(const Operand& x, uint32_t places, KivValueStruct* result)
+{
+    if (places > kMaxRoundPlaces)
+        return KIV_DECIMAL_ERROR_INVALID;
+    char halfDigits[kMaxRoundPlaces + 1];
+    std::memset(halfDigits, '0', places);
+    halfDigits[places] = '5';
+    Operand half;
+    half.integerLength = 0;
+    half.fraction = halfDigits;
+    half.fractionLength = static_cast<int>(places) + 1;
+    Operand magnitude = x;
+    magnitude.negative = false;
+    if (!SumFits(magnitude, half))
+        return KIV_DECIMAL_ERROR_INVALID;
+    TextOut sum;
+    if (x.negative)
+        sum.Add('-');
+    const int start = sum.Length();
+    AddMagnitudes(sum, magnitude, half);
+    const char* point = static_cast<const char*>(std::memchr(sum.Text() + start, '.', static_cast<size_t>(sum.Length() - start)));
+    const int pointAt = static_cast<int>(point - sum.Text());
+    sum.Truncate(places == 0 ? pointAt : pointAt + 1 + static_cast<int>(places));
+    if (sum.Length() == start)
+        sum.Add('0');
+    return Store(result, sum);
+}
+
+// ---- Conversions ----
+
+int32_t ToInt32(const Operand& x)
+{
+    if (x.integerLength > 10)
+        return x.negative ? INT32_MIN : INT32_MAX;
+    int64_t magnitude = 0;
+    for (int i = 0; i < x.integerLength; ++i)
+        magnitude = magnitude * 10 + (x.integer[i] - '0');
+    const int64_t value = x.negative ? -magnitude : magnitude;
+    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+bool IsIntegerLike(uint32_t type)
+{
+    return type == KIV_DATA_TYPE_INTEGER || type == KIV_DATA_TYPE_ENUM || type == KIV_DATA_TYPE_TIME
+        || type == KIV_DATA_TYPE_DATE || type == KIV_DATA_TYPE_TIME_OF_DAY;
+}
+
+// The override texts ever set live on, so a pointer handed out stays valid.
+std::mutex g_overrideMutex;
+std::set<std::string>* g_overrideTexts = nullptr;
+std::atomic<const char*> g_override{nullptr};
+
+// A character text (maybe with an exponent) as a decimal into to.
+int ConvertCharacter(const char* text, KivValueStruct* to)
+{
+    if (text == nullptr || std::strlen(text) > kMaxCharacterText)
+        return KIV_DECIMAL_ERROR_INVALID;
+    std::string number = text;
+    if (const char* override = g_override.load()) {
+        const size_t length = std::strlen(override);
+        for (size_t at = number.find(override); at != std::string::npos; at = number.find(override, at + 1))
+            number.replace(at, length, ".");
+    }
+    size_t exponentAt = number.find('e');
+    if (exponentAt == std::string::npos)
+        exponentAt = number.find('E');
+    if (exponentAt == std::string::npos) {
+        Operand check;
+        if (!ReadOperand(number.c_str(), check))
+            return KIV_DECIMAL_ERROR_INVALID;
+        return Store(to, number.c_str(), number.size());
+    }
+    const char* exponentText = number.c_str() + exponentAt + 1;
+    const bool negative = *exponentText == '-';
+    if (*exponentText == '-' || *exponentText == '+')
+        ++exponentText;
+    if (*exponentText == '\0' || std::strspn(exponentText, "0123456789") != std::strlen(exponentText))
+        return KIV_DECIMAL_ERROR_INVALID;
+    const int32_t exponent = OSAtoi32(exponentText);
+    if (exponent > kMaxExponent)
+        return KIV_DECIMAL_ERROR_INVALID;
+    number.resize(exponentAt);
+    std::string factor = "1";
+    if (negative && exponent > 0)
+        factor = "0." + std::string(static_cast<size_t>(exponent - 1), '0') + "1";
+    else
+        factor += std::string(static_cast<size_t>(exponent), '0');
+    KivValueStruct mantissa{};
+    mantissa.dataType = KIV_DATA_TYPE_DECIMAL;
+    mantissa.u.decimalVal = number.data();
+    KivValueStruct scale{};
+    scale.dataType = KIV_DATA_TYPE_DECIMAL;
+    scale.u.decimalVal = factor.data();
+    return DecimalMultiply(&mantissa, &scale, to);
+}
+
+int ConvertToDecimal(const KivValueStruct* from, KivValueStruct* to)
+{
+    char text[32];
+    switch (from->dataType) {
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+        std::snprintf(text, sizeof text, "%d", from->u.intVal);
+        return Store(to, text, std::strlen(text));
+    case KIV_DATA_TYPE_ENUM:
+        std::snprintf(text, sizeof text, "%u", from->u.enumVal);
+        return Store(to, text, std::strlen(text));
+    case KIV_DATA_TYPE_REAL: {
+        if (!std::isfinite(from->u.realVal))
+            return KIV_DECIMAL_ERROR_INVALID;
+        const CGNString real = OSFormatReal(from->u.realVal, 'g', 17);
+        if (std::strpbrk(real, "eE") != nullptr)
+            return ConvertCharacter(real, to);
+        return Store(to, real.CStr(), static_cast<size_t>(real.GetLength()));
+    }
+    case KIV_DATA_TYPE_CHAR:
+        return ConvertCharacter(from->u.charVal, to);
+    default:
+        return KIV_DECIMAL_ERROR_INVALID;
+    }
+}
+
+int ConvertFromDecimal(const KivValueStruct* from, KivValueStruct* to)
+{
+    Operand x;
+    if (!ReadValue(from, x))
+        return KIV_DECIMAL_ERROR_INVALID;
+    if (IsIntegerLike(to->dataType)) {
+        to->u.intVal = ToInt32(x);
+        return 0;
+    }
+    if (to->dataType == KIV_DATA_TYPE_REAL) {
+        to->u.realVal = OSStrToDouble(from->u.decimalVal);
+        return 0;
+    }
+    if (to->dataType == KIV_DATA_TYPE_CHAR) {
+        char* copy = strdup(from->u.decimalVal);
+        if (copy == nullptr)
+            return KIV_DECIMAL_ERROR_NO_MEMORY;
+        to->u.charVal = copy;
+        return 0;
+    }
+    return KIV_DECIMAL_ERROR_INVALID;
+}
+
+}  // namespace
+
+int DecimalAdd(const KivValueStruct* a, const KivValueStruct* b, KivValueStruct* result)
+{
+    Operand x;
+    Operand y;
+    if (!StartArithmetic(a, b, result, x, y) || !SumFits(x, y))
+        return KIV_DECIMAL_ERROR_INVALID;
+    TextOut out;
+    AddSigned(out, x, y);
+    return Store(result, out);
+}
+
+int DecimalSubtract(const KivValueStruct* a, const KivValueStruct* b, KivValueStruct* result)
+{
+    Operand x;
+    Operand y;
+    if (!StartArithmetic(a, b, result, x, y) || !SumFits(x, y))
+        return KIV_DECIMAL_ERROR_INVALID;
+    // A negated zero counts as negative, as in the comparison.
+    y.negative = !y.negative;
+    TextOut out;
+    AddSigned(out, x, y);
+    return Store(result, out);
+}
+
+int DecimalMultiply(const KivValueStruct* a, const KivValueStruct* b, KivValueStruct* result)
+{
+    Operand x;
+    Operand y;
+    if (!StartArithmetic(a, b, result, x, y))
+        return KIV_DECIMAL_ERROR_INVALID;
+    if (x.integerLength + x.fractionLength + y.integerLength + y.fractionLength > KIV_DECIMAL_MAX_OPERAND)
+        return KIV_DECIMAL_ERROR_INVALID;
+    Coefficient cx;
+    cx.Append(x.integer, x.integerLength);
+    cx.Append(x.fraction, x.fractionLength);
+    Coefficient cy;
+    cy.Append(y.integer, y.integerLength);
+    cy.Append(y.fraction, y.fractionLength);
+    uint32_t lx[kMaxLimbs];
+    uint32_t ly[kMaxLimbs];
+    uint32_t product[2 * kMaxLimbs];
+    const int count = MultiplyLimbs(lx, ToLimbs(cx, lx), ly, ToLimbs(cy, ly), product);
+    char digits[kMaxDigits];
+    const int length = FromLimbs(product, count, digits);
+    TextOut out;
+    if (x.negative != y.negative)
+        out.Add('-');
+    AddScaled(out, digits, length, x.fractionLength + y.fractionLength);
+    return Store(result, out);
+}
+
+int DecimalDivide(const KivValueStruct* a, const KivValueStruct* b, KivValueStruct* result)
+{
+    Operand x;
+    Operand y;
+    if (!StartArithmetic(a, b, result, x, y))
+        return KIV_DECIMAL_ERROR_INVALID;
+    if (y.IsZero())
+        return KIV_DECIMAL_ERROR_DIVIDE_BY_ZERO;
+    TextOut out;
+    if (x.IsZero()) {
+        AddOperand(out, x);
+        return Store(result, out);
+    }
+    // quotient = floor(|a| * 10^29 / |b|) with both coefficients made integers.
+    const int shift = KIV_DECIMAL_DIVIDE_PLACES + y.fractionLength - x.fractionLength;
+    Coefficient dividend;
+    dividend.Append(x.integer, x.integerLength);
+    dividend.Append(x.fraction, x.fractionLength);
+    dividend.AppendZeros(std::max(shift, 0));
+    Coefficient divisor;
+    divisor.Append(y.integer, y.integerLength);
+    divisor.Append(y.fraction, y.fractionLength);
+    divisor.AppendZeros(std::max(-shift, 0));
+    uint32_t u[kMaxLimbs];
+    uint32_t v[kMaxLimbs];
+    uint32_t q[kMaxLimbs];
+    const int uCount = ToLimbs(dividend, u);
+    const int count = DivideLimbs(u, uCount, v, ToLimbs(divisor, v), q);
+    char digits[kMaxDigits];
+    const int length = FromLimbs(q, count, digits);
+    if (length - KIV_DECIMAL_DIVIDE_PLACES > kMaxQuotientIntegerDigits)
+        return KIV_DECIMAL_ERROR_INVALID;
+    if (x.negative != y.negative)
+        out.Add('-');
+    AddScaled(out, digits, length, KIV_DECIMAL_DIVIDE_PLACES);
+    return Store(result, out);
+}
+
+int DecimalCompare(const KivValueStruct* a, const KivValueStruct* b)
+{
+    Operand x;
+    Operand y;
+    if (!ReadValue(a, x) || !ReadValue(b, y))
+        return 0;
+    if (x.negative != y.negative)
+        return x.negative ? -1 : 1;
+    const int magnitude = CompareMagnitudes(x, y);
+    return x.negative ? -magnitude : magnitude;
+}
+
+int DecimalNegate(const KivValueStruct* a, KivValueStruct* result)
+{
+    if (result == nullptr)
+        return KIV_DECIMAL_ERROR_INVALID;
+    result->dataType = KIV_DATA_TYPE_NULL;
+    Operand x;
+    if (!ReadValue(a, x))
+        return KIV_DECIMAL_ERROR_INVALID;
+    const char* text = a->u.decimalVal;
+    TextOut out;
+    if (*text == '-')
+        ++text;
+    else
+        out.Add('-');
+    out.Add(text, static_cast<int>(std::strlen(text)));
+    return Store(result, out);
+}
+
+int DecimalRound(const KivValueStruct* a, uint32_t places, KivValueStruct* result)
+{
+    if (result == nullptr)
+        return KIV_DECIMAL_ERROR_INVALID;
+    result->dataType = KIV_DATA_TYPE_NULL;
+    Operand x;
+    if (!ReadValue(a, x))
+        return KIV_DECIMAL_ERROR_INVALID;
+    return RoundOperand(x, places, result);
+}
+
+int DecimalTruncate(const KivValueStruct* a, int32_t places, KivValueStruct* result)
+{
+    if (result == nullptr)
+        return KIV_DECIMAL_ERROR_INVALID;
+    result->dataType = KIV_DATA_TYPE_NULL;
+    Operand x;
+    if (!ReadValue(a, x))
+        return KIV_DECIMAL_ERROR_INVALID;
+    const char* text = a->u.decimalVal;
+    size_t length = std::strlen(text);
+    const char* point = std::strchr(text, '.');
+    if (places >= 0 && point != nullptr)
+        length = std::min(length, static_cast<size_t>(point - text) + 1 + static_cast<size_t>(places));
+    return Store(result, text, length);
+}
+
+int DecimalFit(const KivValueStruct* a, int32_t precision, int32_t scale, KivValueStruct* result)
+{
+    if (result == nullptr)
+        return KIV_DECIMAL_ERROR_INVALID;
+    result->dataType = KIV_DATA_TYPE_NULL;
+    Operand x;
+    if (!ReadValue(a, x) || *a->u.decimalVal == '\0')
+        return KIV_DECIMAL_ERROR_INVALID;
+    const char* rest = a->u.decimalVal + (x.negative ? 1 : 0);
+    while (*rest == '0')
+        ++rest;
+    TextOut copy;
+    if (*rest == '\0' || std::strcmp(rest, ".") == 0) {
+        copy.Add('0');
+        rest = "0";
+    } else {
+        if (x.negative)
+            copy.Add('-');
+        copy.Add(rest, static_cast<int>(std::strlen(rest)));
+    }
+    const char* point = std::strchr(rest, '.');
+    const int64_t integerDigits = point != nullptr ? point - rest : static_cast<int64_t>(std::strlen(rest));
+    const int64_t fromPoint = point != nullptr ? static_cast<int64_t>(std::strlen(point)) : 0;
+    if (fromPoint > scale || integerDigits + fromPoint > precision) {
+        const int64_t places = std::max<int64_t>(std::min<int64_t>(std::max<int64_t>(precision - integerDigits, 0), scale), 0);
+        const std::string text(copy.Text(), static_cast<size_t>(copy.Length()));
+        Operand fitted;
+        ReadOperand(text.c_str(), fitted);
+        return RoundOperand(fitted, static_cast<uint32_t>(places), result);
+    }
+    return Store(result, copy);
+}
+
+int DecimalGetScale(const KivValueStruct* a, uint32_t* scale)
+{
+    Operand x;
+    if (scale == nullptr || !ReadValue(a, x))
+        return KIV_DECIMAL_ERROR_INVALID;
+    const char* point = std::strchr(a->u.decimalVal, '.');
+    *scale = point != nullptr ? static_cast<uint32_t>(std::strlen(point + 1)) : 0;
+    return 0;
+}
+
+int IsDecimalValue(const KivValueStruct* a)
+{
+    Operand x;
+    return ReadValue(a, x) ? 0 : KIV_DECIMAL_ERROR_INVALID;
+}
+
+int DecimalConvert(const KivValueStruct* from, KivValueStruct* to)
+{
+    if (from == nullptr || to == nullptr)
+        return KIV_DECIMAL_ERROR_INVALID;
+    const bool fromDecimal = from->dataType == KIV_DATA_TYPE_DECIMAL;
+    const bool toDecimal = to->dataType == KIV_DATA_TYPE_DECIMAL;
+    if (!fromDecimal && !toDecimal)
+        return 0;
+    int error = 0;
+    if (fromDecimal && toDecimal) {
+        *to = *from;
+        to->dataType = KIV_DATA_TYPE_NULL;
+        to->u.decimalVal = nullptr;
+        error = from->u.decimalVal != nullptr
+            ? Store(to, from->u.decimalVal, std::strlen(from->u.decimalVal))
+            : KIV_DECIMAL_ERROR_INVALID;
+    } else if (fromDecimal) {
+        error = ConvertFromDecimal(from, to);
+    } else {
+        to->dataType = KIV_DATA_TYPE_NULL;
+        error = ConvertToDecimal(from, to);
+    }
+    if (error != 0)
+        to->dataType = KIV_DATA_TYPE_NULL;
+    return error;
+}
+
+int SetDecimalPointOverride(const char* text)
+{
+    if (text == nullptr || *text == '\0') {
+        g_override.store(nullptr);
+        return 0;
+    }
+    try {
+        std::lock_guard<std::mutex> lock(g_overrideMutex);
+        if (g_overrideTexts == nullptr)
+            g_overrideTexts = new std::set<std::string>();
+        g_override.store(g_overrideTexts->insert(text).first->c_str());
+    } catch (const std::bad_alloc&) {
+        return KIV_DECIMAL_ERROR_NO_MEMORY;
+    }
+    return 0;
+}
+
+const char* GetDecimalPointOverride() { return g_override.load(); }
+
+int DecimalFormatFixed(const char* text, std::size_t length, char* out, std::size_t outSize, uint32_t places)
+{
+    if (text == nullptr || out == nullptr || outSize == 0)
+        return KIV_DECIMAL_ERROR_NOT_FIT;
+    const char* end = static_cast<const char*>(std::memchr(text, '\0', length));
+    if (end == nullptr)
+        end = text + length;
+    const char* p = text;
+    while (p < end && *p == ' ')
+        ++p;
+    while (end > p && end[-1] == ' ')
+        --end;
+    const std::string number(p, end);
+    Operand check;
+    if (!ReadOperand(number.c_str(), check))
+        return KIV_DECIMAL_ERROR_INVALID;
+
+    const bool negative = !number.empty() && number[0] == '-';
+    const char* digits = number.c_str() + (negative ? 1 : 0);
+    while (*digits == '0')
+        ++digits;
+    const char* point = std::strchr(digits, '.');
+    const size_t integerLength = point != nullptr ? static_cast<size_t>(point - digits) : std::strlen(digits);
+    std::string fraction = point != nullptr ? std::string(point + 1) : std::string();
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    bool cut = false;
+    if (fraction.size() > places) {
+        fraction.resize(places);
+        cut = true;
+    }
+    out[0] = '\0';
+    if (places >= outSize || integerLength > outSize - places)
+        return KIV_DECIMAL_ERROR_NOT_FIT;
+
+    std::string written = negative ? "-" : "";
+    written.append(digits, integerLength);
+    if (places > 0) {
+        written += '.';
+        written += fraction;
+        written.append(places - fraction.size(), '0');
+    }
+    if (negative && written.find_first_not_of("-0.") == std::string::npos)
+        written.erase(0, 1);
+    if (written.size() > outSize - 1) {
+        written.resize(outSize - 1);
+        cut = true;
+    }
+    std::memcpy(out, written.c_str(), written.size() + 1);
+    return cut ? KIV_DECIMAL_ERROR_NOT_FIT : 0;
+}
