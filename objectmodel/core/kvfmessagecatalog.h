@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/ncmn/gnstring.h"
+
+class CKivServer;
+class CKivServerList;
+
+// The process-wide source of message texts. Numbers that a server may know are asked of a
+// server when one is set; every other number, and every number the server does not answer,
+// comes from the local texts.
+class CKivMessageCatalog
+{
+public:
+    static CKivMessageCatalog* Instance();
+
+    CKivMessageCatalog(const CKivMessageCatalog&) = delete;
+    CKivMessageCatalog& operator=(const CKivMessageCatalog&) = delete;
+
+    // Neither is owned. Without either, every text is local.
+    void SetServer(CKivServer* server) { m_server = server; }
+    void SetServerList(CKivServerList* servers) { m_serverList = servers; }
+    CKivServer* GetServer() const { return m_server; }
+    CKivServerList* GetServerList() const { return m_serverList; }
+
+    // The text of a message number into out (emptied first). Nonzero when a text was found;
+    // an empty out means none.
+    int GetMessageText(CGNString& out, int32_t number);
+
+    // Whether a server may hold the text of the number.
+    static bool IsServerNumber(int32_t number);
+
+    // Fills a message text in place: each "%s", from the left, takes the next argument;
+    // nothing else in the text has a meaning. Texts from a catalogue or a server are never
+    // used as a printf format.
+    static void FillArguments(CGNString& text, const std::vector<const char*>& arguments);
+
+protected:
+    CKivMessageCatalog();
+    virtual ~CKivMessageCatalog();
+
+    // Asks the set server (or the first able server of the set list) for the text. The
+    // server read is made through the object values of the server connection; until a
+    // connection can answer them, no server text is found.
+    virtual bool ReadServerText(CGNString& out, int32_t number);
+
+private:
+    CKivServer* m_server;
+    CKivServerList* m_serverList;
+};
