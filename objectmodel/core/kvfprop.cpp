@@ -1,0 +1,1202 @@
+#include "objectmodel/core/kvfprop.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "objectmodel/core/kvfbytes.h"
+#include "objectmodel/core/kvfcoord.h"
+#include "objectmodel/core/kvfnumber.h"
+#include "objectmodel/core/kvfproptable.h"
+#include "objectmodel/core/kvftextnum.h"
+#include "platform/kivapi/kivtext.h"
+#include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/mbstring.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+const char* const kSource = "kvfstrct";
+
+// Line breaks of texts are written as this byte, so that a value stays on its line.
+constexpr char kLineBreakMark = '\x01';
+
+void Report(int line)
+{
+    CGNAssert::Instance()->cgnassert(0, kSource, line);
+}
+
+bool IsNumberKind(uint32_t type)
+{
+    switch (type) {
+    case KIV_DATA_TYPE_KEYWORD:
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+    case KIV_DATA_TYPE_ULONG:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTextKind(uint32_t type)
+{
+    return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY || type == KIV_DATA_TYPE_DECIMAL;
+}
+
+// The data types a property can hold and pass to the client API.
+bool IsPropKind(uint32_t type)
+{
+    return type <= KIV_DATA_TYPE_ATTACH || type == KIV_DATA_TYPE_DATE ||
+           type == KIV_DATA_TYPE_TIME_OF_DAY || type == KIV_DATA_TYPE_ULONG || type == KIV_DATA_TYPE_COORDS;
+}
+
+char* DupText(const char* text)
+{
+    return text != nullptr ? strdup(text) : nullptr;
+}
+
+// The properties 27 (read as an enumeration by older writers) are bitmasks.
+void FixBitmaskType(KivPropStruct& prop)
+{
+    if (prop.prop == 27 && prop.value.dataType == KIV_DATA_TYPE_ENUM) {
+        prop.value.dataType = KIV_DATA_TYPE_BITMASK;
+    }
+}
+
+// Moves p past the next backslash; false when there is none.
+bool SkipPastBackslash(char*& p)
+{
+    char* backslash = ClientApiStrChr(p, '\\');
+    if (backslash == nullptr) {
+        return false;
+    }
+    p = backslash + 1;
+    return true;
+}
+
+// Writes a counted text: its byte length, a backslash, the text and a backslash.
+void AppendCountedText(CGNString& out, const char* text)
+{
+    if (text == nullptr) {
+        out += "0\\\\";
+        return;
+    }
+    const size_t length = std::strlen(text);
+    std::vector<char> converted(3 * length + 1);
+    WindowsCodingToUnixCodingExt(text, converted.data(), static_cast<int>(converted.size()));
+    out.AppendFormat("%zu\\%s\\", std::strlen(converted.data()), converted.data());
+}
+
+} // namespace
+
+uint32_t KivGetPropDataType(uint32_t propId)
+{
+    for (const KivPropTypeRanges& row : KivGetPropTypeTable()) {
+        for (const KivPropIdRange& range : row.ids) {
+            if (propId >= range.first && propId <= range.last) {
+                return row.dataType;
+            }
+        }
+    }
+    return KIV_DATA_TYPE_NULL;
+}
+
+// ---- CKivPropStruct: construction and copies ----
+
+CKivPropStruct::CKivPropStruct()
+    : CKivListItemStruct(sizeof(KivPropStruct))
+    , m_prop{}
+{
+}
+
+CKivPropStruct::CKivPropStruct(const CKivPropStruct& other)
+    : CKivPropStruct()
+{
+    if (other.m_prop.prop != 0 && !SetFrom(other)) {
+        Report(__LINE__);
+    }
+    if (other.m_text) {
+        m_text = std::make_unique<CGNString>(*other.m_text);
+    }
+}
+
+CKivPropStruct::CKivPropStruct(const KivPropStruct& entry)
+    : CKivPropStruct()
+{
+    if (entry.prop != 0 && !SetFromApi(&entry)) {
+        Report(__LINE__);
+    }
+    FixBitmaskType(m_prop);
+}
+
+CKivPropStruct::~CKivPropStruct()
+{
+    ReleaseValue();
+}
+
+CKivPropStruct& CKivPropStruct::operator=(const CKivPropStruct& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    ReleaseValue();
+    m_prop = KivPropStruct{};
+    if (other.m_prop.prop != 0 && !SetFrom(other)) {
+        Report(__LINE__);
+    }
+    return *this;
+}
+
+CKivListItemStruct* CKivPropStruct::Clone(const CKivListItemStruct* source) const
+{
+    if (source == nullptr) {
+        return new (std::nothrow) CKivPropStruct;
+    }
+    return new (std::nothrow) CKivPropStruct(*static_cast<const CKivPropStruct*>(source));
+}
+
+void CKivPropStruct::ReleaseValue()
+{
+    KivValueStruct& value = m_prop.value;
+    if (IsTextKind(value.dataType)) {
+        std::free(value.u.charVal);
+    } else if (value.dataType == KIV_DATA_TYPE_ATTACH && value.u.attachVal != nullptr) {
+        std::free(value.u.attachVal->name);
+        std::free(value.u.attachVal->filePath);
+        std::free(value.u.attachVal);
+    }
+    m_bytes.reset();
+    m_coords.reset();
+    value = KivValueStruct{};
+}
+
+bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
+{
+    if (entry == nullptr) {
+        return false;
+    }
+    if (entry == &m_prop) {
+        return true;
+    }
+    ReleaseValue();
+    m_prop.prop = entry->prop;
+    const KivValueStruct& from = entry->value;
+    KivValueStruct& value = m_prop.value;
+    value.dataType = from.dataType;
+    switch (from.dataType) {
+    case KIV_DATA_TYPE_NULL:
+        break;
+    case KIV_DATA_TYPE_REAL:
+        value.u.realVal = from.u.realVal;
+        break;
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+    case KIV_DATA_TYPE_DECIMAL:
+        value.u.charVal = DupText(from.u.charVal);
+        if (from.u.charVal != nullptr && value.u.charVal == nullptr) {
+            return false;
+        }
+        break;
+    case KIV_DATA_TYPE_BYTES:
+        m_bytes.reset(new (std::nothrow) CKivByteList);
+        if (!m_bytes || (from.u.byteListVal != nullptr && !m_bytes->SetFromApi(*from.u.byteListVal))) {
+            value.dataType = KIV_DATA_TYPE_NULL;
+            m_bytes.reset();
+            return false;
+        }
+        value.u.byteListVal = m_bytes->GetApiList();
+        break;
+    case KIV_DATA_TYPE_COORDS:
+        m_coords.reset(new (std::nothrow) CKivCoordList);
+        if (!m_coords || (from.u.coordListVal != nullptr && !m_coords->SetFromApi(*from.u.coordListVal))) {
+            value.dataType = KIV_DATA_TYPE_NULL;
+            m_coords.reset();
+            return false;
+        }
+        value.u.coordListVal = m_coords->GetApiList();
+        break;
+    case KIV_DATA_TYPE_ATTACH: {
+        auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+        if (record == nullptr) {
+            value.dataType = KIV_DATA_TYPE_NULL;
+            return false;
+        }
+        if (from.u.attachVal != nullptr) {
+            record->name = DupText(from.u.attachVal->name);
+        }
+        value.u.attachVal = record;
+        break;
+    }
+    default:
+        if (IsNumberKind(from.dataType)) {
+            value.u.ulongVal = from.u.ulongVal;
+        } else {
+            // Held without a value.
+            Report(__LINE__);
+        }
+        break;
+    }
+    return true;
+}
+
+bool CKivPropStruct::SetFrom(const CKivPropStruct& other)
+{
+    // The other's lists are its members; the API view of them is all SetFromApi needs.
+    return SetFromApi(&other.m_prop);
+}
+
+bool CKivPropStruct::CopyTo(void* target) const
+{
+    if (target == nullptr) {
+        return false;
+    }
+    std::memset(target, 0, m_size);
+    if (!IsPropKind(m_prop.value.dataType)) {
+        Report(__LINE__);
+        return false;
+    }
+    std::memcpy(target, &m_prop, sizeof m_prop);
+    return true;
+}
+
+bool CKivPropStruct::CopyDeep(KivPropStruct* target) const
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivPropStruct{};
+    const KivValueStruct& from = m_prop.value;
+    KivPropStruct copy = m_prop;
+    KivValueStruct& value = copy.value;
+    bool made = true;
+    switch (from.dataType) {
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+    case KIV_DATA_TYPE_DECIMAL:
+        value.u.charVal = DupText(from.u.charVal);
+        made = from.u.charVal == nullptr || value.u.charVal != nullptr;
+        break;
+    case KIV_DATA_TYPE_BYTES: {
+        auto* list = static_cast<KivByteList*>(std::calloc(1, sizeof(KivByteList)));
+        value.u.byteListVal = list;
+        made = list != nullptr;
+        if (made && from.u.byteListVal != nullptr) {
+            const KivByteList& source = *from.u.byteListVal;
+            list->type = source.type;
+            if (source.numItems != 0 && source.bytes != nullptr) {
+                list->bytes = static_cast<unsigned char*>(std::malloc(source.numItems));
+                made = list->bytes != nullptr;
+                if (made) {
+                    std::memcpy(list->bytes, source.bytes, source.numItems);
+                    list->numItems = source.numItems;
+                }
+            }
+        }
+        break;
+    }
+    case KIV_DATA_TYPE_COORDS: {
+        auto* list = static_cast<KivCoordList*>(std::calloc(1, sizeof(KivCoordList)));
+        value.u.coordListVal = list;
+        made = list != nullptr;
+        if (made && from.u.coordListVal != nullptr) {
+            const KivCoordList& source = *from.u.coordListVal;
+            if (source.numItems != 0 && source.coords != nullptr) {
+                list->coords = static_cast<KivCoordStruct*>(std::calloc(source.numItems, sizeof(KivCoordStruct)));
+                made = list->coords != nullptr;
+                if (made) {
+                    std::memcpy(list->coords, source.coords, source.numItems * sizeof(KivCoordStruct));
+                    list->numItems = source.numItems;
+                }
+            }
+        }
+        break;
+    }
+    case KIV_DATA_TYPE_ATTACH: {
+        auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+        value.u.attachVal = record;
+        made = record != nullptr;
+        if (made && from.u.attachVal != nullptr) {
+            *record = *from.u.attachVal;
+            record->name = DupText(from.u.attachVal->name);
+            record->filePath = DupText(from.u.attachVal->filePath);
+        }
+        break;
+    }
+    default:
+        if (!IsPropKind(from.dataType)) {
+            Report(__LINE__);
+            return false;
+        }
+        break;
+    }
+    if (!made) {
+        Report(__LINE__);
+        ClientApiFreeValue(&value, false);
+        return false;
+    }
+    *target = copy;
+    return true;
+}
+
+// ---- typed setters ----
+
+bool CKivPropStruct::CheckSet(uint32_t id, uint32_t typeA, uint32_t typeB, uint32_t typeC,
+                              uint32_t typeD) const
+{
+    const uint32_t type = KivGetPropDataType(id);
+    if (type != KIV_DATA_TYPE_NULL && (type == typeA || type == typeB || type == typeC || type == typeD)) {
+        return true;
+    }
+    Report(__LINE__);
+    return false;
+}
+
+void CKivPropStruct::Store(uint32_t id)
+{
+    ReleaseValue();
+    m_prop.prop = id;
+    m_prop.value.dataType = KivGetPropDataType(id);
+}
+
+int CKivPropStruct::SetText(uint32_t id, const char* text)
+{
+    if (!CheckSet(id, KIV_DATA_TYPE_CHAR, KIV_DATA_TYPE_DIARY)) {
+        return KIV_PROP_FAILED;
+    }
+    char* copy = DupText(text);
+    if (text != nullptr && copy == nullptr) {
+        Report(__LINE__);
+        return KIV_PROP_FAILED;
+    }
+    Store(id);
+    m_prop.value.u.charVal = copy;
+    return KIV_PROP_STORED;
+}
+
+int CKivPropStruct::SetLong(uint32_t id, int32_t value)
+{
+    if (!CheckSet(id, KIV_DATA_TYPE_KEYWORD, KIV_DATA_TYPE_INTEGER)) {
+        return KIV_PROP_FAILED;
+    }
+    Store(id);
+    m_prop.value.u.intVal = value;
+    return KIV_PROP_STORED;
+}
+
+int CKivPropStruct::SetULong(uint32_t id, uint32_t value)
+{
+    if (!CheckSet(id, KIV_DATA_TYPE_ENUM, KIV_DATA_TYPE_BITMASK, KIV_DATA_TYPE_ULONG)) {
+        return KIV_PROP_FAILED;
+    }
+    Store(id);
+    m_prop.value.u.ulongVal = value;
+    return KIV_PROP_STORED;
+}
+
+int CKivPropStruct::SetTime(uint32_t id, int32_t value)
+{
+    if (!CheckSet(id, KIV_DATA_TYPE_INTEGER, KIV_DATA_TYPE_TIME, KIV_DATA_TYPE_DATE, KIV_DATA_TYPE_TIME_OF_DAY)) {
+        return KIV_PROP_FAILED;
+    }
+    Store(id);
+    m_prop.value.u.timeVal = value;
+    return KIV_PROP_STORED;
+}
+
+int CKivPropStruct::SetReal(uint32_t id, double value)
+{
+    if (!CheckSet(id, KIV_DATA_TYPE_REAL)) {
+        return KIV_PROP_FAILED;
+    }
+    Store(id);
+    m_prop.value.u.realVal = value;
+    return KIV_PROP_STORED;
+}
+
+int CKivPropStruct::SetCoords(uint32_t id, const KivCoordList* coords)
+{
+    if (!CheckSet(id, KIV_DATA_TYPE_COORDS)) {
+        return KIV_PROP_FAILED;
+    }
+    auto list = std::unique_ptr<CKivCoordList>(new (std::nothrow) CKivCoordList);
+    if (!list || (coords != nullptr && !list->SetFromApi(*coords))) {
+        Report(__LINE__);
+        return KIV_PROP_FAILED;
+    }
+    Store(id);
+    m_coords = std::move(list);
+    m_prop.value.u.coordListVal = m_coords->GetApiList();
+    return KIV_PROP_STORED;
+}
+
+int CKivPropStruct::SetBytes(uint32_t id, const KivByteList* bytes)
+{
+    if (!CheckSet(id, KIV_DATA_TYPE_BYTES)) {
+        return KIV_PROP_FAILED;
+    }
+    auto list = std::unique_ptr<CKivByteList>(new (std::nothrow) CKivByteList);
+    if (!list || (bytes != nullptr && !list->SetFromApi(*bytes))) {
+        Report(__LINE__);
+        return KIV_PROP_FAILED;
+    }
+    Store(id);
+    m_bytes = std::move(list);
+    m_prop.value.u.byteListVal = m_bytes->GetApiList();
+    return KIV_PROP_STORED;
+}
+
+int CKivPropStruct::SetNull(uint32_t id)
+{
+    ReleaseValue();
+    m_prop.prop = id;
+    return KIV_PROP_STORED;
+}
+
+// ---- typed getters ----
+
+bool CKivPropStruct::CheckGet(uint32_t id) const
+{
+    const uint32_t type = KivGetPropDataType(id);
+    if (type != KIV_DATA_TYPE_NULL && type == m_prop.value.dataType) {
+        return true;
+    }
+    Report(__LINE__);
+    return false;
+}
+
+int CKivPropStruct::GetText(uint32_t id, char* buffer, int size) const
+{
+    if (buffer == nullptr || size < 1 || !CheckGet(id)) {
+        return KIV_PROP_FAILED;
+    }
+    if (!IsTextKind(m_prop.value.dataType)) {
+        Report(__LINE__);
+        return KIV_PROP_FAILED;
+    }
+    std::memset(buffer, 0, static_cast<size_t>(size));
+    const char* text = m_prop.value.u.charVal;
+    if (text == nullptr) {
+        return KIV_PROP_READ;
+    }
+    mbstrncpy(buffer, text, static_cast<size_t>(size) - 1);
+    buffer[size - 1] = '\0';
+    return std::strlen(buffer) < std::strlen(text) ? KIV_PROP_CUT : KIV_PROP_READ;
+}
+
+int CKivPropStruct::GetTextCopy(uint32_t id, char** out) const
+{
+    if (out == nullptr || !CheckGet(id)) {
+        return KIV_PROP_FAILED;
+    }
+    *out = nullptr;
+    if (!IsTextKind(m_prop.value.dataType)) {
+        Report(__LINE__);
+        return KIV_PROP_FAILED;
+    }
+    const char* text = m_prop.value.u.charVal;
+    if (text == nullptr) {
+        return KIV_PROP_READ;
+    }
+    *out = strdup(text);
+    return *out != nullptr ? KIV_PROP_READ : KIV_PROP_FAILED;
+}
+
+int CKivPropStruct::GetLong(uint32_t id, int32_t& out) const
+{
+    // These two are read whatever they hold; their default is a null value.
+    const bool anyType = id == 90005 || id == 90006;
+    if (!anyType && (!CheckGet(id) || !IsNumberKind(m_prop.value.dataType))) {
+        return KIV_PROP_FAILED;
+    }
+    out = m_prop.value.u.intVal;
+    return KIV_PROP_READ;
+}
+
+int CKivPropStruct::GetULong(uint32_t id, uint32_t& out) const
+{
+    if (!CheckGet(id) || !IsNumberKind(m_prop.value.dataType)) {
+        return KIV_PROP_FAILED;
+    }
+    out = m_prop.value.u.ulongVal;
+    if (id == 60 || id == 61) {
+        out %= 65536;
+    }
+    return KIV_PROP_READ;
+}
+
+int CKivPropStruct::GetTime(uint32_t id, int32_t& out) const
+{
+    if (!CheckGet(id) || !IsNumberKind(m_prop.value.dataType)) {
+        return KIV_PROP_FAILED;
+    }
+    out = m_prop.value.u.timeVal;
+    return KIV_PROP_READ;
+}
+
+int CKivPropStruct::GetReal(uint32_t id, double& out) const
+{
+    if (!CheckGet(id) || m_prop.value.dataType != KIV_DATA_TYPE_REAL) {
+        return KIV_PROP_FAILED;
+    }
+    out = m_prop.value.u.realVal;
+    return KIV_PROP_READ;
+}
+
+int CKivPropStruct::GetCoords(uint32_t id, CKivCoordList& out) const
+{
+    if (!CheckGet(id)) {
+        return KIV_PROP_FAILED;
+    }
+    if (m_coords) {
+        out.SetFrom(*m_coords);
+    }
+    return KIV_PROP_READ;
+}
+
+int CKivPropStruct::GetBytes(uint32_t id, CKivByteList& out) const
+{
+    if (!CheckGet(id)) {
+        return KIV_PROP_FAILED;
+    }
+    if (m_bytes) {
+        out.SetFrom(*m_bytes);
+    }
+    return KIV_PROP_READ;
+}
+
+// ---- defaults ----
+
+int CKivPropStruct::SetDefault(uint32_t id)
+{
+    const KivPropDefault value = KivGetPropDefault(id);
+    switch (value.kind) {
+    case KivPropDefaultKind::ULong:
+        return SetULong(id, static_cast<uint32_t>(value.number));
+    case KivPropDefaultKind::Long:
+        return SetLong(id, value.number);
+    case KivPropDefaultKind::Time:
+        return SetTime(id, value.number);
+    case KivPropDefaultKind::Text:
+        return SetText(id, value.text);
+    case KivPropDefaultKind::Null:
+        return SetNull(id);
+    case KivPropDefaultKind::EmptyBytes:
+        return SetBytes(id, nullptr);
+    case KivPropDefaultKind::Rect: {
+        CKivCoordList rect;
+        rect.SetRect(value.rect[0], value.rect[1], value.rect[2], value.rect[3]);
+        return SetCoords(id, rect.GetApiList());
+    }
+    case KivPropDefaultKind::EmptyCoords:
+        return SetCoords(id, nullptr);
+    case KivPropDefaultKind::None:
+        break;
+    }
+    return KIV_PROP_FAILED;
+}
+
+namespace {
+
+template <class Getter>
+int ReadDefault(uint32_t id, Getter getter)
+{
+    CKivPropStruct prop;
+    if (prop.SetDefault(id) != KIV_PROP_STORED) {
+        return KIV_PROP_FAILED;
+    }
+    return getter(prop);
+}
+
+} // namespace
+
+int CKivPropStruct::GetDefaultText(uint32_t id, char* buffer, int size)
+{
+    return ReadDefault(id, [&](const CKivPropStruct& p) { return p.GetText(id, buffer, size); });
+}
+
+int CKivPropStruct::GetDefaultTextCopy(uint32_t id, char** out)
+{
+    return ReadDefault(id, [&](const CKivPropStruct& p) { return p.GetTextCopy(id, out); });
+}
+
+int CKivPropStruct::GetDefaultLong(uint32_t id, int32_t& out)
+{
+    return ReadDefault(id, [&](const CKivPropStruct& p) { return p.GetLong(id, out); });
+}
+
+int CKivPropStruct::GetDefaultULong(uint32_t id, uint32_t& out)
+{
+    return ReadDefault(id, [&](const CKivPropStruct& p) { return p.GetULong(id, out); });
+}
+
+int CKivPropStruct::GetDefaultTime(uint32_t id, int32_t& out)
+{
+    return ReadDefault(id, [&](const CKivPropStruct& p) { return p.GetTime(id, out); });
+}
+
+int CKivPropStruct::GetDefaultReal(uint32_t id, double& out)
+{
+    return ReadDefault(id, [&](const CKivPropStruct& p) { return p.GetReal(id, out); });
+}
+
+int CKivPropStruct::GetDefaultCoords(uint32_t id, CKivCoordList& out)
+{
+    return ReadDefault(id, [&](const CKivPropStruct& p) { return p.GetCoords(id, out); });
+}
+
+int CKivPropStruct::GetDefaultBytes(uint32_t id, CKivByteList& out)
+{
+    return ReadDefault(id, [&](const CKivPropStruct& p) { return p.GetBytes(id, out); });
+}
+
+// ---- text form ----
+
+const char* CKivPropStruct::GetEncodedText()
+{
+    m_text = std::make_unique<CGNString>();
+    CGNString& out = *m_text;
+    const KivValueStruct& value = m_prop.value;
+    out.sprintf("%u\\%u\\", m_prop.prop, value.dataType);
+    switch (value.dataType) {
+    case KIV_DATA_TYPE_KEYWORD:
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_ULONG:
+        out.AppendFormat("%u\\", value.u.ulongVal);
+        break;
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+        out.AppendFormat("%d\\", value.u.intVal);
+        break;
+    case KIV_DATA_TYPE_REAL: {
+        char number[64];
+        KivRealToText(value.u.realVal, number, sizeof number);
+        out.AppendFormat("%s\\", number);
+        break;
+    }
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY: {
+        if (value.u.charVal == nullptr) {
+            AppendCountedText(out, nullptr);
+            break;
+        }
+        // The held text keeps its line breaks; only the written copy is marked.
+        std::string text(value.u.charVal);
+        for (char& c : text) {
+            if (c == '\r' || c == '\n') {
+                c = kLineBreakMark;
+            }
+        }
+        AppendCountedText(out, text.c_str());
+        break;
+    }
+    case KIV_DATA_TYPE_DECIMAL:
+        AppendCountedText(out, value.u.charVal);
+        break;
+    case KIV_DATA_TYPE_ATTACH:
+        AppendCountedText(out, value.u.attachVal != nullptr ? value.u.attachVal->name : nullptr);
+        break;
+    case KIV_DATA_TYPE_BYTES:
+        if (m_bytes) {
+            out += m_bytes->GetEncodedText();
+        }
+        break;
+    case KIV_DATA_TYPE_COORDS:
+        if (m_coords) {
+            out += m_coords->GetEncodedText();
+        }
+        break;
+    default:
+        if (value.dataType != KIV_DATA_TYPE_NULL && !(value.dataType >= 12 && value.dataType <= 39)) {
+            Report(__LINE__);
+        }
+        break;
+    }
+    return out.CStr();
+}
+
+// Reads "count\text\" at cursor into a new C-heap text (null for a count of 0). The count
+// must fit the text that follows it.
+bool CKivPropStruct::ReadCountedText(char*& cursor, char*& text) const
+{
+    text = nullptr;
+    char* p = cursor;
+    const int32_t count = KivReadInt32(p);
+    if (count < 0 || !SkipPastBackslash(p) || static_cast<size_t>(count) > std::strlen(p)) {
+        return false;
+    }
+    const int length = OSFindPlatformStringLength(p, count);
+    if (p[length] != '\\') {
+        return false;
+    }
+    if (length > 0) {
+        text = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+        if (text == nullptr) {
+            Report(__LINE__);
+            return false;
+        }
+        std::memcpy(text, p, static_cast<size_t>(length));
+        text[length] = '\0';
+    }
+    cursor = p + length + 1;
+    return true;
+}
+
+bool CKivPropStruct::ReadEncodedText(char** cursor)
+{
+    ReleaseValue();
+    if (cursor == nullptr || *cursor == nullptr) {
+        return false;
+    }
+    char* p = *cursor;
+    const uint32_t id = KivTextToUInt32(p);
+    if (!SkipPastBackslash(p)) {
+        return false;
+    }
+    uint32_t type = KivTextToUInt32(p);
+    if (!SkipPastBackslash(p)) {
+        return false;
+    }
+    if (id == 27 && type == KIV_DATA_TYPE_ENUM) {
+        type = KIV_DATA_TYPE_BITMASK;
+    }
+    m_prop.prop = id;
+    KivValueStruct& value = m_prop.value;
+    switch (type) {
+    case KIV_DATA_TYPE_NULL:
+        break;
+    case KIV_DATA_TYPE_KEYWORD:
+        // Written unsigned: -1 stands as 4294967295.
+        value.u.keyNum = static_cast<int32_t>(KivTextToUInt32(p));
+        break;
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+        value.u.intVal = KivReadInt32(p);
+        break;
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_ULONG:
+        value.u.ulongVal = KivTextToUInt32(p);
+        break;
+    case KIV_DATA_TYPE_REAL:
+        value.u.realVal = KivTextToReal(p);
+        break;
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+    case KIV_DATA_TYPE_DECIMAL:
+    case KIV_DATA_TYPE_ATTACH: {
+        char* text = nullptr;
+        if (!ReadCountedText(p, text)) {
+            return false;
+        }
+        if (type == KIV_DATA_TYPE_ATTACH) {
+            auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+            if (record == nullptr) {
+                std::free(text);
+                Report(__LINE__);
+                return false;
+            }
+            record->name = text;
+            value.u.attachVal = record;
+        } else {
+            if (type != KIV_DATA_TYPE_DECIMAL && text != nullptr) {
+                for (char* c = text; *c != '\0'; ++c) {
+                    if (*c == kLineBreakMark) {
+                        *c = '\n';
+                    }
+                }
+            }
+            value.u.charVal = text;
+        }
+        value.dataType = type;
+        *cursor = p;
+        return true;
+    }
+    case KIV_DATA_TYPE_BYTES:
+        m_bytes.reset(new (std::nothrow) CKivByteList);
+        if (!m_bytes || !m_bytes->ReadText(&p)) {
+            m_bytes.reset();
+            return false;
+        }
+        value.dataType = type;
+        value.u.byteListVal = m_bytes->GetApiList();
+        *cursor = p;
+        return true;
+    case KIV_DATA_TYPE_COORDS:
+        m_coords.reset(new (std::nothrow) CKivCoordList);
+        if (!m_coords || !m_coords->ReadText(&p)) {
+            m_coords.reset();
+            return false;
+        }
+        value.dataType = type;
+        value.u.coordListVal = m_coords->GetApiList();
+        *cursor = p;
+        return true;
+    default:
+        return false;
+    }
+    // A number (or nothing, for null) ends at the next backslash.
+    if (type != KIV_DATA_TYPE_NULL && !SkipPastBackslash(p)) {
+        value = KivValueStruct{};
+        return false;
+    }
+    value.dataType = type;
+    *cursor = p;
+    return true;
+}
+
+bool CKivPropStruct::operator==(const CKivPropStruct& other) const
+{
+    if (!CKivListItemStruct::operator==(other)) {
+        return false;
+    }
+    return IsEqualContent(other);
+}
+
+bool CKivPropStruct::IsEqualContent(const CKivListItemStruct& other) const
+{
+    const auto& prop = static_cast<const CKivPropStruct&>(other);
+    const KivValueStruct& a = m_prop.value;
+    const KivValueStruct& b = prop.m_prop.value;
+    if (m_prop.prop != prop.m_prop.prop || a.dataType != b.dataType) {
+        return false;
+    }
+    if (IsNumberKind(a.dataType)) {
+        return a.u.ulongVal == b.u.ulongVal;
+    }
+    switch (a.dataType) {
+    case KIV_DATA_TYPE_REAL:
+        return a.u.realVal == b.u.realVal;
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+    case KIV_DATA_TYPE_DECIMAL:
+        return std::strcmp(a.u.charVal ? a.u.charVal : "", b.u.charVal ? b.u.charVal : "") == 0;
+    case KIV_DATA_TYPE_ATTACH: {
+        const char* nameA = a.u.attachVal && a.u.attachVal->name ? a.u.attachVal->name : "";
+        const char* nameB = b.u.attachVal && b.u.attachVal->name ? b.u.attachVal->name : "";
+        return std::strcmp(nameA, nameB) == 0;
+    }
+    case KIV_DATA_TYPE_BYTES:
+        return m_bytes && prop.m_bytes && *m_bytes == *prop.m_bytes;
+    case KIV_DATA_TYPE_COORDS:
+        return m_coords && prop.m_coords && *m_coords == *prop.m_coords;
+    default:
+        Report(__LINE__);
+        return false;
+    }
+}
+
+// ---- CKivPropList ----
+
+CKivPropList::CKivPropList() = default;
+
+CKivPropList::CKivPropList(const CKivPropList& other)
+    : CKivCoreList(other)
+{
+    DeleteIdlessItems();
+}
+
+CKivPropList::CKivPropList(const KivPropList& list)
+{
+    SetFromApi(list);
+}
+
+CKivPropList::~CKivPropList() = default;
+
+CKivPropList* CKivPropList::operator=(const CKivPropList& other)
+{
+    if (this == &other) {
+        return this;
+    }
+    CKivCoreList* assigned = CKivCoreList::operator=(other);
+    DeleteIdlessItems();
+    return assigned != nullptr ? this : nullptr;
+}
+
+void CKivPropList::DeleteIdlessItems()
+{
+    for (int i = GetCount() - 1; i >= 0; --i) {
+        const CKivPropStruct* prop = GetAt(i);
+        if (prop == nullptr || prop->GetId() == 0) {
+            Delete(i);
+        }
+    }
+}
+
+CKivPropList* CKivPropList::SetFromApi(const KivPropList& list)
+{
+    Free(true);
+    CKivPropList* result = this;
+    for (uint32_t i = 0; list.props != nullptr && i < list.numItems; ++i) {
+        if (list.props[i].prop == 0) {
+            continue;
+        }
+        const CKivPropStruct prop(list.props[i]);
+        if (!Add(&prop)) {
+            CGNAssert::Instance()->cgnassert(0, kSource, __LINE__);
+            result = nullptr;
+        }
+    }
+    return result;
+}
+
+CKivPropStruct* CKivPropList::FindProp(uint32_t id, int* index) const
+{
+    int i = 0;
+    for (const CKivListItem* node = m_head; node != nullptr; node = node->GetNext(), ++i) {
+        auto* prop = static_cast<CKivPropStruct*>(node->GetItem());
+        if (prop != nullptr && prop->GetId() == id) {
+            if (index != nullptr) {
+                *index = i;
+            }
+            return prop;
+        }
+    }
+    return nullptr;
+}
+
+int CKivPropList::SetProp(const CKivPropStruct& prop)
+{
+    if (CKivPropStruct* existing = FindProp(prop.GetId())) {
+        *existing = prop;
+        return KIV_PROP_STORED;
+    }
+    return Add(&prop) ? KIV_PROP_ADDED : KIV_PROP_FAILED;
+}
+
+template <class Setter>
+int CKivPropList::SetPropWith(uint32_t id, Setter setter)
+{
+    if (CKivPropStruct* existing = FindProp(id)) {
+        return setter(*existing);
+    }
+    auto* prop = new (std::nothrow) CKivPropStruct;
+    if (prop == nullptr) {
+        return KIV_PROP_FAILED;
+    }
+    if (setter(*prop) != KIV_PROP_STORED || !Adopt(prop)) {
+        delete prop;
+        return KIV_PROP_FAILED;
+    }
+    return KIV_PROP_ADDED;
+}
+
+int CKivPropList::SetPropText(uint32_t id, const char* text)
+{
+    return SetPropWith(id, [&](CKivPropStruct& p) { return p.SetText(id, text); });
+}
+
+int CKivPropList::SetPropLong(uint32_t id, int32_t value)
+{
+    return SetPropWith(id, [&](CKivPropStruct& p) { return p.SetLong(id, value); });
+}
+
+int CKivPropList::SetPropULong(uint32_t id, uint32_t value)
+{
+    return SetPropWith(id, [&](CKivPropStruct& p) { return p.SetULong(id, value); });
+}
+
+int CKivPropList::SetPropTime(uint32_t id, int32_t value)
+{
+    return SetPropWith(id, [&](CKivPropStruct& p) { return p.SetTime(id, value); });
+}
+
+int CKivPropList::SetPropReal(uint32_t id, double value)
+{
+    return SetPropWith(id, [&](CKivPropStruct& p) { return p.SetReal(id, value); });
+}
+
+int CKivPropList::SetPropCoords(uint32_t id, const KivCoordList* coords)
+{
+    return SetPropWith(id, [&](CKivPropStruct& p) { return p.SetCoords(id, coords); });
+}
+
+int CKivPropList::SetPropBytes(uint32_t id, const KivByteList* bytes)
+{
+    return SetPropWith(id, [&](CKivPropStruct& p) { return p.SetBytes(id, bytes); });
+}
+
+int CKivPropList::SetPropDefault(uint32_t id)
+{
+    return SetPropWith(id, [&](CKivPropStruct& p) { return p.SetDefault(id); });
+}
+
+namespace {
+
+// The property's own result, or the default's: a read default counts as KIV_PROP_DEFAULT.
+template <class Own, class Default>
+int ReadOrDefault(const CKivPropStruct* prop, Own own, Default fallback)
+{
+    if (prop != nullptr) {
+        return own(*prop);
+    }
+    const int result = fallback();
+    return result == KIV_PROP_READ ? KIV_PROP_DEFAULT : result;
+}
+
+} // namespace
+
+int CKivPropList::GetPropText(uint32_t id, char* buffer, int size) const
+{
+    if (buffer == nullptr) {
+        return KIV_PROP_FAILED;
+    }
+    return ReadOrDefault(
+        FindProp(id), [&](const CKivPropStruct& p) { return p.GetText(id, buffer, size); },
+        [&] { return CKivPropStruct::GetDefaultText(id, buffer, size); });
+}
+
+int CKivPropList::GetPropTextCopy(uint32_t id, char** out) const
+{
+    return ReadOrDefault(
+        FindProp(id), [&](const CKivPropStruct& p) { return p.GetTextCopy(id, out); },
+        [&] { return CKivPropStruct::GetDefaultTextCopy(id, out); });
+}
+
+int CKivPropList::GetPropLong(uint32_t id, int32_t& out) const
+{
+    return ReadOrDefault(
+        FindProp(id), [&](const CKivPropStruct& p) { return p.GetLong(id, out); },
+        [&] { return CKivPropStruct::GetDefaultLong(id, out); });
+}
+
+int CKivPropList::GetPropULong(uint32_t id, uint32_t& out) const
+{
+    return ReadOrDefault(
+        FindProp(id), [&](const CKivPropStruct& p) { return p.GetULong(id, out); },
+        [&] { return CKivPropStruct::GetDefaultULong(id, out); });
+}
+
+int CKivPropList::GetPropTime(uint32_t id, int32_t& out) const
+{
+    return ReadOrDefault(
+        FindProp(id), [&](const CKivPropStruct& p) { return p.GetTime(id, out); },
+        [&] { return CKivPropStruct::GetDefaultTime(id, out); });
+}
+
+int CKivPropList::GetPropReal(uint32_t id, double& out) const
+{
+    return ReadOrDefault(
+        FindProp(id), [&](const CKivPropStruct& p) { return p.GetReal(id, out); },
+        [&] { return CKivPropStruct::GetDefaultReal(id, out); });
+}
+
+int CKivPropList::GetPropCoords(uint32_t id, CKivCoordList& out) const
+{
+    return ReadOrDefault(
+        FindProp(id), [&](const CKivPropStruct& p) { return p.GetCoords(id, out); },
+        [&] { return CKivPropStruct::GetDefaultCoords(id, out); });
+}
+
+int CKivPropList::GetPropBytes(uint32_t id, CKivByteList& out) const
+{
+    return ReadOrDefault(
+        FindProp(id), [&](const CKivPropStruct& p) { return p.GetBytes(id, out); },
+        [&] { return CKivPropStruct::GetDefaultBytes(id, out); });
+}
+
+int CKivPropList::RemoveProp(uint32_t id)
+{
+    int index = -1;
+    if (FindProp(id, &index) == nullptr) {
+        return 1;
+    }
+    return Delete(index) ? 0 : -1;
+}
+
+bool CKivPropList::ToApiCopy(KivPropList* list) const
+{
+    if (list == nullptr) {
+        return false;
+    }
+    *list = KivPropList{};
+    if (m_count == 0) {
+        return true;
+    }
+    auto* entries = static_cast<KivPropStruct*>(std::calloc(static_cast<size_t>(m_count), sizeof(KivPropStruct)));
+    if (entries == nullptr) {
+        Report(__LINE__);
+        return false;
+    }
+    list->props = entries;
+    for (const CKivListItem* node = m_head; node != nullptr; node = node->GetNext()) {
+        const auto* prop = static_cast<const CKivPropStruct*>(node->GetItem());
+        if (prop == nullptr || !prop->CopyDeep(&entries[list->numItems])) {
+            ClientApiFreePropList(list, false);
+            return false;
+        }
+        ++list->numItems;
+    }
+    return true;
+}
+
+const char* CKivPropList::GetDefinitionText()
+{
+    m_text.sprintf("%d\\", m_count);
+    for (const CKivListItem* node = m_head; node != nullptr; node = node->GetNext()) {
+        if (auto* prop = static_cast<CKivPropStruct*>(node->GetItem())) {
+            m_text += prop->GetEncodedText();
+        }
+    }
+    return m_text.CStr();
+}
+
+bool CKivPropList::ReadDefinition(char** cursor)
+{
+    if (cursor == nullptr || *cursor == nullptr) {
+        return false;
+    }
+    char* p = *cursor;
+    const int32_t count = KivReadInt32(p);
+    if (count == 0) {
+        return true;
+    }
+    // Each property takes at least four bytes ("1\0\").
+    if (count < 0 || !SkipPastBackslash(p) || static_cast<size_t>(count) > std::strlen(p) / 4) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        auto* prop = new (std::nothrow) CKivPropStruct;
+        if (prop == nullptr || !prop->ReadEncodedText(&p) || !Adopt(prop)) {
+            delete prop;
+            *cursor = p;
+            return false;
+        }
+    }
+    if (*p == '\n') {
+        ++p;
+    }
+    *cursor = p;
+    return true;
+}
+
+bool CKivPropList::operator==(const CKivPropList& other) const
+{
+    if (m_count != other.m_count) {
+        return false;
+    }
+    for (const CKivListItem* node = m_head; node != nullptr; node = node->GetNext()) {
+        const auto* prop = static_cast<const CKivPropStruct*>(node->GetItem());
+        const CKivPropStruct* match = prop != nullptr ? other.FindProp(prop->GetId()) : nullptr;
+        if (match == nullptr) {
+            return false;
+        }
+        // Two null values of one id are the same; the value comparison refuses null.
+        const bool bothNull = prop->GetDataType() == KIV_DATA_TYPE_NULL && match->GetDataType() == KIV_DATA_TYPE_NULL;
+        if (!bothNull && !(*prop == *match)) {
+            return false;
+        }
+    }
+    return true;
+}

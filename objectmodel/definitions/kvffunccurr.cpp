@@ -1,0 +1,199 @@
+#include "objectmodel/definitions/kvffunccurr.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/mbstring.h"
+
+namespace {
+
+const char* const kSource = "kvfcurr";
+
+} // namespace
+
+void KivCopyCurrencyCode(char (&target)[KIV_CURRENCY_CODE_SIZE], const char* code)
+{
+    if (code == nullptr) {
+        return;
+    }
+    std::memset(target, 0, sizeof target);
+    mbstrncpy(target, code, sizeof target - 1);
+}
+
+// ---- CKivFuncCurrencyStruct ----
+
+CKivFuncCurrencyStruct::CKivFuncCurrencyStruct()
+    : m_value(nullptr)
+    , m_code{}
+{
+}
+
+CKivFuncCurrencyStruct::CKivFuncCurrencyStruct(const CKivFuncCurrencyStruct& other)
+    : CKivFuncCurrencyStruct()
+{
+    CopyFrom(other);
+}
+
+CKivFuncCurrencyStruct::CKivFuncCurrencyStruct(const KivFuncCurrencyStruct& entry)
+    : CKivFuncCurrencyStruct()
+{
+    SetFromApi(entry);
+}
+
+CKivFuncCurrencyStruct::~CKivFuncCurrencyStruct()
+{
+    std::free(m_value);
+}
+
+CKivFuncCurrencyStruct& CKivFuncCurrencyStruct::operator=(const CKivFuncCurrencyStruct& other)
+{
+    if (this != &other) {
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+void CKivFuncCurrencyStruct::Clear()
+{
+    m_value = nullptr;
+    std::memset(m_code, 0, sizeof m_code);
+}
+
+void CKivFuncCurrencyStruct::SetValue(const char* text)
+{
+    // The new text may be the held one (copying from oneself).
+    char* copy = nullptr;
+    if (text != nullptr && *text != '\0') {
+        copy = strdup(text);
+        CGNAssert::Instance()->cgnassert(copy != nullptr, kSource, __LINE__);
+    }
+    std::free(m_value);
+    m_value = copy;
+}
+
+void CKivFuncCurrencyStruct::SetCode(const char* code)
+{
+    if (code == m_code) {
+        return;
+    }
+    KivCopyCurrencyCode(m_code, code);
+}
+
+void CKivFuncCurrencyStruct::CopyFrom(const CKivFuncCurrencyStruct& other)
+{
+    SetValue(other.m_value);
+    SetCode(other.m_code);
+}
+
+void CKivFuncCurrencyStruct::SetFromApi(const KivFuncCurrencyStruct& entry)
+{
+    SetValue(entry.value);
+    // The API's code field need not be terminated.
+    char code[KIV_CURRENCY_CODE_SIZE + 1] = {};
+    std::memcpy(code, entry.currencyCode, KIV_CURRENCY_CODE_SIZE);
+    SetCode(code);
+}
+
+KivFuncCurrencyStruct CKivFuncCurrencyStruct::GetApiEntry() const
+{
+    KivFuncCurrencyStruct entry{};
+    entry.value = m_value;
+    std::memcpy(entry.currencyCode, m_code, sizeof m_code);
+    return entry;
+}
+
+// ---- CKivFuncCurrencyList ----
+
+CKivFuncCurrencyList::CKivFuncCurrencyList()
+    : CGNList(10, 10)
+{
+}
+
+CKivFuncCurrencyList::CKivFuncCurrencyList(const CKivFuncCurrencyList& other)
+    : CKivFuncCurrencyList()
+{
+    *this = other;
+}
+
+CKivFuncCurrencyList::CKivFuncCurrencyList(const KivFuncCurrencyList& list)
+    : CKivFuncCurrencyList()
+{
+    SetFromApiList(list);
+}
+
+CKivFuncCurrencyList::~CKivFuncCurrencyList()
+{
+    CKivFuncCurrencyList::Free();
+}
+
+CKivFuncCurrencyList& CKivFuncCurrencyList::operator=(const CKivFuncCurrencyList& other)
+{
+    if (this != &other) {
+        Free();
+        for (int i = 0; i < other.GetCount(); ++i) {
+            AddItem(*other.GetAt(i));
+        }
+    }
+    return *this;
+}
+
+void CKivFuncCurrencyList::Free()
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        delete GetAt(i);
+    }
+    CGNList::Free();
+}
+
+void CKivFuncCurrencyList::SetFromApiList(const KivFuncCurrencyList& list)
+{
+    Free();
+    for (uint32_t i = 0; list.funcCurrencyList != nullptr && i < list.numItems; ++i) {
+        AddItem(CKivFuncCurrencyStruct(list.funcCurrencyList[i]));
+    }
+}
+
+bool CKivFuncCurrencyList::AddItem(const CKivFuncCurrencyStruct& item)
+{
+    return InsertItem(GetCount(), item);
+}
+
+bool CKivFuncCurrencyList::InsertItem(int index, const CKivFuncCurrencyStruct& item)
+{
+    CKivFuncCurrencyStruct* copy = new (std::nothrow) CKivFuncCurrencyStruct(item);
+    if (copy == nullptr) {
+        return false;
+    }
+    if (!CGNList::InsertItem(index, copy)) {
+        delete copy;
+        return false;
+    }
+    return true;
+}
+
+void CKivFuncCurrencyList::DeleteItem(int index)
+{
+    if (index < 0 || index >= GetCount()) {
+        return;
+    }
+    delete GetAt(index);
+    CGNList::DeleteItem(index);
+}
+
+CKivFuncCurrencyStruct* CKivFuncCurrencyList::GetAt(int index) const
+{
+    return static_cast<CKivFuncCurrencyStruct*>(GetItem(index));
+}
+
+const char* CKivFuncCurrencyList::GetValueForCode(const CGNString& code) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        const CKivFuncCurrencyStruct* item = GetAt(i);
+        if (std::strcmp(item->GetCurrencyCode(), code.CStr()) == 0) {
+            return item->GetValue() != nullptr ? item->GetValue() : "";
+        }
+    }
+    return "";
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/kivapi/kivrec_values.h"
+#include "platform/ncmn/gnlist.h"
+#include "platform/ncmn/gnstring.h"
+
+// Copies a currency code into a 4-byte code field: at most three bytes, never a split
+// character, zero-filled. A null code leaves the field as it is.
+void KivCopyCurrencyCode(char (&target)[KIV_CURRENCY_CODE_SIZE], const char* code);
+
+// One functional amount of a currency value: an amount text (C heap, owned, never empty)
+// and the code of the currency it is held in. Laid out after the virtual table as a
+// KivFuncCurrencyStruct.
+class CKivFuncCurrencyStruct
+{
+public:
+    CKivFuncCurrencyStruct();
+    CKivFuncCurrencyStruct(const CKivFuncCurrencyStruct& other);
+    explicit CKivFuncCurrencyStruct(const KivFuncCurrencyStruct& entry);
+    virtual ~CKivFuncCurrencyStruct();
+
+    CKivFuncCurrencyStruct& operator=(const CKivFuncCurrencyStruct& other);
+
+    // The empty state; releases nothing.
+    void Clear();
+    // A null or empty text leaves no amount.
+    void SetValue(const char* text);
+    // Null leaves the code, "" zeroes it; otherwise at most three bytes are kept.
+    void SetCode(const char* code);
+    void CopyFrom(const CKivFuncCurrencyStruct& other);
+    void SetFromApi(const KivFuncCurrencyStruct& entry);
+
+    const char* GetValue() const { return m_value; }
+    const char* GetCurrencyCode() const { return m_code; }
+    // Both members as an API entry; the amount stays this object's.
+    KivFuncCurrencyStruct GetApiEntry() const;
+
+private:
+    char* m_value;
+    char m_code[KIV_CURRENCY_CODE_SIZE];
+};
+
+// The owning list of the functional amounts of a currency value.
+class CKivFuncCurrencyList : public CGNList
+{
+public:
+    CKivFuncCurrencyList();
+    CKivFuncCurrencyList(const CKivFuncCurrencyList& other);
+    explicit CKivFuncCurrencyList(const KivFuncCurrencyList& list);
+    ~CKivFuncCurrencyList() override;
+
+    CKivFuncCurrencyList& operator=(const CKivFuncCurrencyList& other);
+
+    // Deletes every item and empties the list.
+    void Free() override;
+
+    // Replaces the items by copies of the API entries, in order.
+    void SetFromApiList(const KivFuncCurrencyList& list);
+    // Store a new copy at the end or at index; false when it cannot be made or stored.
+    bool AddItem(const CKivFuncCurrencyStruct& item);
+    bool InsertItem(int index, const CKivFuncCurrencyStruct& item);
+    // An index outside the list does nothing.
+    void DeleteItem(int index);
+    CKivFuncCurrencyStruct* GetAt(int index) const;
+
+    // The amount of the first item whose code equals code byte for byte; "" when none.
+    const char* GetValueForCode(const CGNString& code) const;
+};
