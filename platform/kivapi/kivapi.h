@@ -4,8 +4,10 @@
 // accounting of the blocks it hands out.
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivrec_action.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_qual.h"
+#include "platform/kivapi/kivrec_server.h"
 #include "platform/kivapi/kivrec_values.h"
 #include "platform/kivapi/kivtext.h"

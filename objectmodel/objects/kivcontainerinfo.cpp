@@ -1,0 +1,180 @@
+#include "objectmodel/objects/kivcontainerinfo.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivserver.h"
+#include "platform/kivapi/kivcalls.h"
+#include "platform/ncmn/mbstring.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+int CompareNames(const void* a, const void* b)
+{
+    return mbstrcoll(static_cast<const KivContainerInfoStruct*>(a)->name,
+        static_cast<const KivContainerInfoStruct*>(b)->name);
+}
+
+bool SameOwner(const KivContainerOwnerStruct& a, const KivContainerOwnerStruct& b)
+{
+    return a.type == b.type && std::strncmp(a.ownerName, b.ownerName, sizeof a.ownerName) == 0;
+}
+
+} // namespace
+
+CKivContainerInfo::CKivContainerInfo() : m_type(0), m_secondNumber(0)
+{
+}
+
+CKivContainerInfo::CKivContainerInfo(const KivContainerInfoStruct& record)
+    : m_type(record.type), m_secondNumber(record.type)
+{
+    // The record's name field is one byte longer than a name; the name is cut to fit.
+    m_name.SetName(CGNString(record.name, static_cast<int>(strnlen(record.name, sizeof record.name))));
+    if (record.owners != nullptr && record.owners->numItems > 0 && record.owners->ownerList != nullptr) {
+        const KivContainerOwnerStruct& owner = record.owners->ownerList[0];
+        m_ownerName.SetName(CGNString(owner.ownerName, static_cast<int>(strnlen(owner.ownerName, sizeof owner.ownerName))));
+    }
+}
+
+CKivContainerInfoList::CKivContainerInfoList()
+    : CGNList(10, 10), m_server(nullptr), m_typeList{}, m_filterWord(0), m_ownerList{}, m_loaded(false)
+{
+    SetTypes({0});
+}
+
+CKivContainerInfoList::CKivContainerInfoList(const CKivContainerInfoList& other)
+    : CKivContainerInfoList()
+{
+    *this = other;
+}
+
+CKivContainerInfoList& CKivContainerInfoList::operator=(const CKivContainerInfoList& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    m_server = other.m_server;
+    SetTypes(other.m_types);
+    m_filterWord = other.m_filterWord;
+    SetOwners(other.GetOwnerList());
+    m_loaded = other.m_loaded;
+    Free();
+    for (int i = 0; i < other.GetCount(); ++i) {
+        AddItem(*other.GetAt(i));
+    }
+    return *this;
+}
+
+CKivContainerInfoList::~CKivContainerInfoList()
+{
+    Free();
+}
+
+void CKivContainerInfoList::Free()
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        delete GetAt(i);
+    }
+    CGNList::Free();
+}
+
+bool CKivContainerInfoList::AddItem(const CKivContainerInfo& item)
+{
+    auto* copy = new CKivContainerInfo(item);
+    if (!CGNList::AddItem(copy)) {
+        delete copy;
+        return false;
+    }
+    return true;
+}
+
+CKivContainerInfo* CKivContainerInfoList::GetAt(int index) const
+{
+    return static_cast<CKivContainerInfo*>(GetItem(index));
+}
+
+const KivContainerOwnerList* CKivContainerInfoList::GetOwnerList() const
+{
+    return m_owners.empty() ? nullptr : &m_ownerList;
+}
+
+void CKivContainerInfoList::SetTypes(std::vector<uint32_t> types)
+{
+    m_types = std::move(types);
+    m_typeList.numItems = static_cast<uint32_t>(m_types.size());
+    m_typeList.intList = m_types.data();
+}
+
+void CKivContainerInfoList::SetOwners(const KivContainerOwnerList* owners)
+{
+    m_owners.clear();
+    if (owners != nullptr && owners->ownerList != nullptr) {
+        m_owners.assign(owners->ownerList, owners->ownerList + owners->numItems);
+    }
+    m_ownerList.numItems = static_cast<uint32_t>(m_owners.size());
+    m_ownerList.ownerList = m_owners.data();
+}
+
+bool CKivContainerInfoList::SameOwners(const KivContainerOwnerList* owners) const
+{
+    const uint32_t count = owners == nullptr || owners->ownerList == nullptr ? 0 : owners->numItems;
+    return count == m_owners.size()
+        && std::equal(m_owners.begin(), m_owners.end(), owners == nullptr ? nullptr : owners->ownerList, SameOwner);
+}
+
+void CKivContainerInfoList::SetQuery(CKivServer* server, uint32_t containerType,
+    uint32_t filterWord, const KivContainerOwnerList* owners)
+{
+    Free();
+    SetTypes({containerType});
+    m_server = server;
+    m_filterWord = filterWord;
+    SetOwners(owners);
+    m_loaded = false;
+}
+
+bool CKivContainerInfoList::IsSameQuery(const CGNString& serverName, uint32_t containerType,
+    uint32_t filterWord, const KivContainerOwnerList* owners) const
+{
+    if (m_types.size() != 1 || m_server == nullptr || !m_loaded) {
+        return false;
+    }
+    return serverName == m_server->GetServerName() && m_types[0] == containerType
+        && m_filterWord == filterWord && SameOwners(owners);
+}
+
+bool CKivContainerInfoList::LoadFromServer(uint32_t changedSince, bool force, int32_t option)
+{
+    OSKeepAwake awake(1);
+    if (!force && m_loaded) {
+        return true;
+    }
+    if (m_server == nullptr || !m_server->HasLogin()) {
+        return false;
+    }
+    CKivApiResult<KivContainerInfoList, ClientApiFreeContainerInfoList> result;
+    KivStatusList status{};
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = ClientApiGetListContainer(m_server->GetControl(), changedSince, &m_typeList,
+            m_filterWord, GetOwnerList(), option, result.Get(), &status);
+    }
+    m_server->SetLastStatus(&status);
+    if (code >= 2) {
+        return false;
+    }
+    if (result->containerInfoList != nullptr) {
+        std::qsort(result->containerInfoList, result->numItems, sizeof(KivContainerInfoStruct), CompareNames);
+    }
+    Free();
+    for (uint32_t i = 0; i < result->numItems; ++i) {
+        AddItem(CKivContainerInfo(result->containerInfoList[i]));
+    }
+    m_loaded = true;
+    return true;
+}

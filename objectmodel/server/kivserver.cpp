@@ -1,0 +1,605 @@
+#include "objectmodel/server/kivserver.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iterator>
+
+#include "objectmodel/server/kivcallbracket.h"
+#include "platform/kivapi/kivcalls.h"
+#include "platform/kivapi/kivtext.h"
+#include "platform/ncmn/mbstring.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+// The server-information items that a connection probes, and how many of them it asks for
+// in turn until the server answers them all.
+constexpr uint32_t kInfoItemIds[] = {4, 12, 1, 27, 50, 43, 44, 48, 49, 55, 101, 103, 104, 105,
+    106, 107, 108, 121, 113, 122, 140, 127, 58, 139, 149, 150, 158, 62, 167, 174, 175, 20, 189,
+    116, 216, 54};
+constexpr int kInfoItemCounts[] = {36, 35, 34, 32, 29, 20, 19, 11, 9};
+constexpr int kFewestInfoItems = 9;
+
+constexpr int32_t kMsgUnknownInfoItem = 123;
+constexpr int32_t kMsgLoginFailed = 173;
+constexpr int32_t kMsgServerItemsNote = 665;
+
+using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
+
+// Copies a text into a fixed-size field of the control record: zero filled, at most the
+// field's size less one byte, never splitting a character.
+void PutField(char* field, std::size_t size, const char* text)
+{
+    std::memset(field, 0, size);
+    if (text != nullptr) {
+        mbstrncpy(field, text, size - 1);
+    }
+}
+
+const KivValueStruct* FindItem(const KivServerInfoList& items, uint32_t id)
+{
+    for (uint32_t i = 0; items.serverInfoList != nullptr && i < items.numItems; ++i) {
+        if (items.serverInfoList[i].operation == id) {
+            return &items.serverInfoList[i].value;
+        }
+    }
+    return nullptr;
+}
+
+// The item's text when it is a text item, else null.
+const char* ItemText(const KivServerInfoList& items, uint32_t id)
+{
+    const KivValueStruct* value = FindItem(items, id);
+    return value != nullptr && value->dataType == KIV_DATA_TYPE_CHAR ? value->u.charVal : nullptr;
+}
+
+// Stores the item's number when it is an item of a number kind.
+void TakeNumber(const KivServerInfoList& items, uint32_t id, int32_t& out)
+{
+    const KivValueStruct* value = FindItem(items, id);
+    if (value == nullptr) {
+        return;
+    }
+    switch (value->dataType) {
+    case KIV_DATA_TYPE_KEYWORD:
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+    case KIV_DATA_TYPE_ULONG:
+        out = value->u.intVal;
+        break;
+    default:
+        break;
+    }
+}
+
+// Stores the item's text when it is a text item.
+void TakeText(const KivServerInfoList& items, uint32_t id, CGNString& out)
+{
+    if (const char* text = ItemText(items, id)) {
+        out = text;
+    }
+}
+
+void TakeText(const KivServerInfoList& items, uint32_t id, CKivNameType& out)
+{
+    if (const char* text = ItemText(items, id)) {
+        out.SetName(text);
+    }
+}
+
+bool HoldsMessage(const KivStatusList& status, int32_t number)
+{
+    for (uint32_t i = 0; status.statusList != nullptr && i < status.numItems; ++i) {
+        if (status.statusList[i].messageNum == number) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsOnlyLoginFailure(const KivStatusList& status)
+{
+    return status.numItems == 1 && status.statusList != nullptr
+        && status.statusList[0].messageNum == kMsgLoginFailed;
+}
+
+template <class List>
+void FreeOwnedPair(List& owner, List& refs)
+{
+    refs.ReleaseItems();
+    refs.Free(true);
+    owner.Free(true);
+}
+
+template <class List>
+void FreeAllPair(List& owner, List& refs)
+{
+    refs.Free();
+    owner.FreeAll();
+}
+
+} // namespace
+
+CKivServer::CKivServer(const char* server, const char* user, const char* password,
+    int32_t sessionWord1, int32_t sessionWord2, const char* authentication)
+{
+    ClearControl();
+    m_poolFormName.SetName("Distributed Pool");
+    SetServerName(server);
+    SetUser(user);
+    SetPassword(password);
+    SetSessionWord1(sessionWord1);
+    SetSessionWord2(sessionWord2);
+    SetAuthentication(authentication);
+    if (HasLogin()) {
+        LoadServerInfo();
+    }
+    m_currencyCache = std::make_unique<CKivCurrencyCache>(this);
+    m_groupNames.Free();
+}
+
+CKivServer::CKivServer(const CKivServer& other)
+{
+    OSKeepAwake awake(1);
+    CopyServerState(other);
+    InvalidateCaches();
+}
+
+CKivServer& CKivServer::operator=(const CKivServer& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    OSKeepAwake awake(1);
+    CopyServerState(other);
+    InvalidateCaches();
+    return *this;
+}
+
+CKivServer::~CKivServer()
+{
+    OSKeepAwake awake(1);
+    FreeOwnedPair(m_formSummaries, m_formSummaryRefs);
+    FreeOwnedPair(m_activeLinkSummaries, m_activeLinkSummaryRefs);
+    FreeOwnedPair(m_escalationSummaries, m_escalationSummaryRefs);
+    FreeOwnedPair(m_filterSummaries, m_filterSummaryRefs);
+    FreeOwnedPair(m_menuSummaries, m_menuSummaryRefs);
+    FreeAllPair(m_guideSummaries, m_guideSummaryRefs);
+    FreeAllPair(m_appSummaries, m_appSummaryRefs);
+    FreeAllPair(m_packSummaries, m_packSummaryRefs);
+    FreeAllPair(m_guideSummaries2, m_guideSummaryRefs2);
+    FreeAllPair(m_webServiceSummaries, m_webServiceSummaryRefs);
+    m_groupNames.Free();
+    // The record holds the password and the authentication text.
+    explicit_bzero(&m_control, sizeof m_control);
+}
+
+void CKivServer::CopyServerState(const CKivServer& other)
+{
+    m_control = other.m_control;
+    m_infoText104 = other.m_infoText104;
+    m_infoText105 = other.m_infoText105;
+    m_info103 = other.m_info103;
+    m_info107 = other.m_info107;
+    m_info106 = other.m_info106;
+    m_info108 = other.m_info108;
+    m_platform = other.m_platform;
+    m_platformText = other.m_platformText;
+    m_verifyFlag1 = other.m_verifyFlag1;
+    m_verifyFlag2 = other.m_verifyFlag2;
+    m_verifyFlag3 = other.m_verifyFlag3;
+    m_verified = other.m_verified;
+    m_serverItemsAnswered = other.m_serverItemsAnswered;
+    m_hasDistMapFormName = other.m_hasDistMapFormName;
+    m_majorVersion = other.m_majorVersion;
+    m_minorVersion = other.m_minorVersion;
+    m_patchVersion = other.m_patchVersion;
+    m_databaseText = other.m_databaseText;
+    m_infoText27 = other.m_infoText27;
+    m_distMapFormName = other.m_distMapFormName;
+    m_infoItem44Name = other.m_infoItem44Name;
+    m_aliasName = other.m_aliasName;
+    m_aliasName2 = other.m_aliasName2;
+    m_infoText55 = other.m_infoText55;
+    m_info101 = other.m_info101;
+    m_poolFormName = other.m_poolFormName;
+    m_infoName139 = other.m_infoName139;
+    m_infoText149 = other.m_infoText149;
+    m_infoText150 = other.m_infoText150;
+    m_infoText158 = other.m_infoText158;
+    m_info62 = other.m_info62;
+    m_infoText167 = other.m_infoText167;
+    m_currencyRefreshMinutes = other.m_currencyRefreshMinutes;
+    m_infoText189 = other.m_infoText189;
+    m_serverTimeOffset = other.m_serverTimeOffset;
+    m_info216 = other.m_info216;
+    m_info208 = other.m_info208;
+    m_info54 = other.m_info54;
+    m_info20 = other.m_info20;
+    m_info50 = other.m_info50;
+    m_info121 = other.m_info121;
+    m_info113 = other.m_info113;
+    m_info122 = other.m_info122;
+    m_info140 = other.m_info140;
+    m_connected = other.m_connected;
+    m_infoLoaded = other.m_infoLoaded;
+    m_serverItemsProbed = other.m_serverItemsProbed;
+    m_info173 = other.m_info173;
+}
+
+void CKivServer::InvalidateCaches()
+{
+    m_poolCheckDone = false;
+    m_poolsAvailable = false;
+    m_currencyNames.clear();
+    m_currencyCodesLoaded = false;
+    m_currencyNamesPending = false;
+    m_currencyCache = std::make_unique<CKivCurrencyCache>(this);
+    m_formCacheHidden = false;
+    m_activeLinkCacheValid = false;
+    m_formCacheValid = false;
+    m_filterCacheValid = false;
+    m_escalationCacheValid = false;
+    m_groupCacheValid = false;
+    m_groupNameCacheValid = false;
+    m_groupIdCacheValid = false;
+    m_userGroupCacheValid = false;
+    m_distMapCacheValid = false;
+    m_menuCacheValid = false;
+    m_containerCacheValid = false;
+    m_distPoolCacheValid = false;
+    m_formCacheWithProp = false;
+}
+
+bool CKivServer::HasValidCache() const
+{
+    return m_poolCheckDone || m_currencyCodesLoaded || m_activeLinkCacheValid || m_formCacheValid
+        || m_filterCacheValid || m_escalationCacheValid || m_groupCacheValid
+        || m_groupNameCacheValid || m_groupIdCacheValid || m_userGroupCacheValid
+        || m_distMapCacheValid || m_menuCacheValid || m_containerCacheValid
+        || m_distPoolCacheValid;
+}
+
+void CKivServer::ClearControl()
+{
+    std::memset(&m_control, 0, sizeof m_control);
+}
+
+void CKivServer::SetServerName(const char* server)
+{
+    PutField(m_control.server, sizeof m_control.server, server);
+}
+
+void CKivServer::SetUser(const char* user)
+{
+    PutField(m_control.user, sizeof m_control.user, user);
+}
+
+void CKivServer::SetPassword(const char* password)
+{
+    PutField(m_control.password, sizeof m_control.password, password);
+}
+
+void CKivServer::SetLocale(const char* locale)
+{
+    std::memset(m_control.locale, 0, sizeof m_control.locale);
+    PutField(m_control.locale, KIV_LOCALE_TEXT_SIZE, locale);
+}
+
+void CKivServer::SetAuthentication(const char* authentication)
+{
+    PutField(m_control.authentication, sizeof m_control.authentication, authentication);
+}
+
+bool CKivServer::HasLogin() const
+{
+    return m_control.server[0] != '\0' && m_control.user[0] != '\0';
+}
+
+bool CKivServer::SetLastStatus(KivStatusList* status)
+{
+    if (status == nullptr) {
+        return false;
+    }
+    m_lastStatus.Free(true);
+    return AppendLastStatus(status);
+}
+
+bool CKivServer::AppendLastStatus(KivStatusList* status)
+{
+    OSKeepAwake awake(1);
+    if (status == nullptr) {
+        return false;
+    }
+    bool converted = true;
+    for (uint32_t i = 0; status->statusList != nullptr && i < status->numItems; ++i) {
+        CKivStatusStruct entry;
+        if (!entry.SetFromApi(&status->statusList[i])) {
+            converted = false;
+            break;
+        }
+        m_lastStatus.AddUnique(entry);
+    }
+    ClientApiFreeStatusList(status, false);
+    return converted;
+}
+
+int CKivServer::GetServerInfoItems(KivServerInfoList* out)
+{
+    m_lastStatus.Free(true);
+    for (const int count : kInfoItemCounts) {
+        // A try that answered too few items still handed them out.
+        ClientApiFreeServerInfoList(out, false);
+        int32_t code = 0;
+        bool unknownItem = false;
+        {
+            CKivApiTimer timer;
+            KivUnsignedIntList request{static_cast<uint32_t>(count), const_cast<uint32_t*>(kInfoItemIds)};
+            KivStatusList status{};
+            code = ClientApiGetServerInfo(&m_control, &request, out, &status);
+            unknownItem = HoldsMessage(status, kMsgUnknownInfoItem);
+            AppendLastStatus(&status);
+            if (unknownItem) {
+                m_lastStatus.RemoveByNumber(kMsgUnknownInfoItem);
+            }
+        }
+        if (code < 2 && out->numItems == static_cast<uint32_t>(count)) {
+            return count;
+        }
+        if (code >= 2 && !unknownItem) {
+            break;
+        }
+    }
+    ClientApiFreeServerInfoList(out, false);
+    return 0;
+}
+
+bool CKivServer::LoadServerInfo()
+{
+    if (m_infoLoaded) {
+        return true;
+    }
+    OSKeepAwake awake(1);
+    m_lastStatus.Free(true);
+    m_poolFormName.SetName("Distributed Pool");
+    m_info54 = 0;
+
+    CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList> items;
+    const int count = GetServerInfoItems(items.Get());
+    if (count < kFewestInfoItems) {
+        return false;
+    }
+    StoreServerInfo(*items, count);
+    items.Release();
+
+    KivStatusList status{};
+    const int32_t code = VerifyWithRetry(&status, &m_verifyFlag1, &m_verifyFlag2, &m_verifyFlag3);
+    AppendLastStatus(&status);
+    m_infoLoaded = code < 2;
+    return m_infoLoaded;
+}
+
+void CKivServer::StoreServerInfo(const KivServerInfoList& items, int count)
+{
+    const char* version = ItemText(items, 4);
+    if (version != nullptr && version[0] != '\0') {
+        m_majorVersion = static_cast<uint32_t>(std::atoi(version));
+        if (const char* dot = ClientApiStrChr(version, '.')) {
+            m_minorVersion = static_cast<uint32_t>(std::atoi(dot + 1));
+            if (const char* second = ClientApiStrChr(dot + 1, '.')) {
+                m_patchVersion = static_cast<uint32_t>(std::atoi(second + 1));
+            }
+        }
+    }
+
+    const char* platform = ItemText(items, 12);
+    if (platform != nullptr && mbstrstr(platform, "Windows") != nullptr) {
+        m_platform = 2;
+    } else {
+        m_platform = 1;
+        m_platformText = platform;
+    }
+
+    const char* database = ItemText(items, 1);
+    const char* text27 = ItemText(items, 27);
+    if (database != nullptr && text27 != nullptr) {
+        m_databaseText = database;
+        m_infoText27 = text27;
+    }
+
+    int32_t info50 = 0;
+    TakeNumber(items, 50, info50);
+    m_info50 = info50 == 1 || info50 == 2 ? info50 : 0;
+
+    if (const char* text = ItemText(items, 43)) {
+        m_distMapFormName.SetName(text);
+        m_hasDistMapFormName = true;
+    }
+    TakeText(items, 44, m_infoItem44Name);
+    TakeText(items, 48, m_aliasName);
+    TakeText(items, 49, m_aliasName2);
+
+    if (count >= 11) {
+        TakeText(items, 55, m_infoText55);
+        TakeNumber(items, 101, m_info101);
+    }
+    if (count >= 19) {
+        TakeNumber(items, 103, m_info103);
+        TakeNumber(items, 106, m_info106);
+        TakeNumber(items, 107, m_info107);
+        TakeNumber(items, 108, m_info108);
+        TakeNumber(items, 121, m_info121);
+        TakeNumber(items, 113, m_info113);
+        TakeText(items, 104, m_infoText104);
+        TakeText(items, 105, m_infoText105);
+    }
+    if (count >= 20) {
+        TakeNumber(items, 122, m_info122);
+    }
+    if (count >= 29) {
+        TakeNumber(items, 140, m_info140);
+        TakeText(items, 127, m_poolFormName);
+        TakeText(items, 139, m_infoName139);
+        TakeText(items, 149, m_infoText149);
+        TakeText(items, 150, m_infoText150);
+        TakeText(items, 158, m_infoText158);
+        TakeNumber(items, 62, m_info62);
+        m_infoText167 = ItemText(items, 167);
+    }
+    if (count >= 32) {
+        TakeNumber(items, 175, m_currencyRefreshMinutes);
+        TakeNumber(items, 20, m_info20);
+    }
+    if (count >= 34) {
+        m_infoText189 = ItemText(items, 189);
+        int32_t serverTime = 0;
+        TakeNumber(items, 116, serverTime);
+        const std::time_t now = std::time(nullptr);
+        if (FindItem(items, 116) != nullptr && now > serverTime) {
+            m_serverTimeOffset = static_cast<int32_t>(now - serverTime);
+        }
+    }
+    if (count >= 35) {
+        TakeNumber(items, 216, m_info216);
+    }
+    if (count == 36) {
+        TakeNumber(items, 54, m_info54);
+    }
+}
+
+int32_t CKivServer::VerifyWithRetry(KivStatusList* status, char* flag1, char* flag2, char* flag3)
+{
+    int32_t code = ClientApiVerifyUser(&m_control, flag1, flag2, flag3, status);
+    // Only a server known to be older than version 4 gets the retry: with the version
+    // unknown (0) a wrong password would otherwise pass as a warning.
+    if (code >= 2 && IsOnlyLoginFailure(*status) && m_majorVersion > 0 && m_majorVersion < 4) {
+        ClientApiFreeStatusList(status, false);
+        std::memset(m_control.locale, 0, sizeof m_control.locale);
+        code = ClientApiVerifyUser(&m_control, flag1, flag2, flag3, status);
+        // Servers before version 4 may refuse the locale of the record: counted as a warning.
+        if (code >= 2 && IsOnlyLoginFailure(*status)) {
+            code = 1;
+            status->statusList[0].messageType = 1;
+        }
+    }
+    return code;
+}
+
+bool CKivServer::VerifyUser(CKivStatusList* status, char* flag1, char* flag2, char* flag3)
+{
+    OSKeepAwake awake(1);
+    CKivApiStatus apiStatus;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = VerifyWithRetry(apiStatus.Get(), flag1, flag2, flag3);
+    }
+    if (status != nullptr) {
+        status->SetFromApi(*apiStatus);
+    }
+    m_verified = code < 2;
+    return m_verified;
+}
+
+bool CKivServer::LoadInfoItem208()
+{
+    uint32_t id = 208;
+    KivUnsignedIntList request{1, &id};
+    CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList> result;
+    CKivApiStatus status;
+    const int32_t code = ClientApiGetServerInfo(&m_control, &request, result.Get(), status.Get());
+    if (code >= 2 || result->numItems < 1) {
+        m_info208 = 0;
+        return false;
+    }
+    TakeNumber(*result, 208, m_info208);
+    return (m_info208 & 0xFF) != 0;
+}
+
+bool CKivServer::ProbeServerItem5()
+{
+    if (m_serverItemsProbed) {
+        return true;
+    }
+    m_serverItemsAnswered = false;
+    uint32_t id = 5;
+    KivUnsignedIntList request{1, &id};
+    CKivApiResult<KivServerItemList, ClientApiFreeServerItemList> result;
+    CKivApiStatus status;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = ClientApiQueryServerItems(&m_control, &request, result.Get(), status.Get());
+    }
+    CKivStatusList messages;
+    messages.SetFromApi(*status);
+    messages.RemoveByNumber(kMsgServerItemsNote);
+    m_lastStatus.Append(messages);
+    m_serverItemsAnswered = code < 2;
+    m_serverItemsProbed = m_serverItemsAnswered;
+    return m_serverItemsProbed;
+}
+
+uint32_t CKivServer::GetMajorVersion()
+{
+    LoadServerInfo();
+    return m_majorVersion;
+}
+
+void CKivServer::GetVersion(int32_t* major, int32_t* minor)
+{
+    LoadServerInfo();
+    if (major != nullptr) {
+        *major = static_cast<int32_t>(m_majorVersion);
+    }
+    if (minor != nullptr) {
+        *minor = static_cast<int32_t>(m_minorVersion);
+    }
+}
+
+bool CKivServer::IsVersion4OrLater()
+{
+    LoadServerInfo();
+    return m_majorVersion >= 4;
+}
+
+bool CKivServer::IsVersionAbove44()
+{
+    LoadServerInfo();
+    return m_majorVersion > 4 || (m_majorVersion == 4 && m_minorVersion >= 5);
+}
+
+bool CKivServer::IsVersionAbove50()
+{
+    LoadServerInfo();
+    return m_majorVersion > 5 || (m_majorVersion == 5 && m_minorVersion >= 1);
+}
+
+char CKivServer::GetVerifyFlag2()
+{
+    LoadServerInfo();
+    return m_verifyFlag2;
+}
+
+bool CKivServer::HasDistributedServerInfo()
+{
+    LoadServerInfo();
+    return m_hasDistMapFormName;
+}
+
+int32_t CKivServer::GetInfo140Flag()
+{
+    LoadServerInfo();
+    return m_info140;
+}
+
+const CGNString& CKivServer::GetDatabaseText()
+{
+    LoadServerInfo();
+    return m_databaseText;
+}

@@ -1,0 +1,249 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfstrct.h"
+#include "objectmodel/objects/kivcontainerinfo.h"
+#include "objectmodel/objects/kivcontainersummary.h"
+#include "objectmodel/server/kivcurrencycache.h"
+#include "objectmodel/server/kivsummarylist.h"
+#include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivrec_server.h"
+#include "platform/ncmn/gnlist.h"
+#include "platform/ncmn/gnstring.h"
+
+// The connection to one server. It begins with the control record that every client API call
+// takes first, and keeps what the library learnt about the server (version, platform,
+// server-information items, the user verification), the status of the last call made
+// without a caller's status list, and the caches and summary lists of the operations.
+// It has no virtual functions and no lock: one thread uses it at a time.
+class CKivServer
+{
+public:
+    // Sets server name, user, password, session words and authentication text; with a
+    // server name and a user it probes the server information at once.
+    CKivServer(const char* server = nullptr, const char* user = nullptr,
+        const char* password = nullptr, int32_t sessionWord1 = 0, int32_t sessionWord2 = 0,
+        const char* authentication = nullptr);
+    // A copy carries the control record and what was learnt of the server; its caches are
+    // invalid and its last-status and cache lists start empty.
+    CKivServer(const CKivServer& other);
+    // Takes what a copy takes; keeps its own last-status, cache and summary lists.
+    CKivServer& operator=(const CKivServer& other);
+    ~CKivServer();
+
+    // Control record.
+    CKivControlStruct* GetControl() { return &m_control; }
+    void ClearControl();
+    void SetServerName(const char* server);
+    void SetUser(const char* user);
+    void SetPassword(const char* password);
+    void SetLocale(const char* locale);
+    void SetAuthentication(const char* authentication);
+    const char* GetServerName() const { return m_control.server; }
+    const char* GetUser() const { return m_control.user; }
+    const char* GetPassword() const { return m_control.password; }
+    const char* GetLocale() const { return m_control.locale; }
+    void SetSessionWord1(int32_t word) { m_control.sessionWord1 = word; }
+    void SetSessionWord2(int32_t word) { m_control.sessionWord2 = word; }
+    int32_t GetSessionWord1() const { return m_control.sessionWord1; }
+    // Server name and user are set, so calls may be made.
+    bool HasLogin() const;
+
+    // Server information and user verification.
+    bool LoadServerInfo();
+    // Probes with fewer and fewer item ids until the server answers them all; the number of
+    // items read, 0 when the probe failed (out is then empty).
+    int GetServerInfoItems(KivServerInfoList* out);
+    bool VerifyUser(CKivStatusList* status, char* flag1, char* flag2, char* flag3);
+    bool LoadInfoItem208();
+    bool ProbeServerItem5();
+
+    // The server's last status: replaced by, or extended with the entries of the API's list
+    // whose numbers it does not hold yet. Both free the API's list.
+    bool SetLastStatus(KivStatusList* status);
+    bool AppendLastStatus(KivStatusList* status);
+    CKivStatusList* GetLastStatus() { return &m_lastStatus; }
+
+    // Accessors that load the server information first.
+    uint32_t GetMajorVersion();
+    void GetVersion(int32_t* major, int32_t* minor);
+    bool IsVersion4OrLater();
+    bool IsVersionAbove44();
+    bool IsVersionAbove50();
+    char GetVerifyFlag2();
+    bool HasDistributedServerInfo();
+    int32_t GetInfo140Flag();
+    const CGNString& GetDatabaseText();
+
+    // Plain accessors.
+    const CGNString& GetAliasName() const { return m_aliasName; }
+    const CGNString& GetAliasName2() const { return m_aliasName2; }
+    int32_t GetCurrencyRefreshMinutes() const { return m_currencyRefreshMinutes; }
+    bool IsInfoLoaded() const { return m_infoLoaded; }
+    bool IsVerified() const { return m_verified; }
+    int32_t GetPlatform() const { return m_platform; }
+    const CGNString& GetPlatformText() const { return m_platformText; }
+    uint32_t GetPatchVersion() const { return m_patchVersion; }
+    const char* GetDistMapFormName() const { return m_distMapFormName.GetName(); }
+    const char* GetPoolFormName() const { return m_poolFormName.GetName(); }
+    int32_t GetInfo101() const { return m_info101; }
+    int32_t GetInfo216() const { return m_info216; }
+    int32_t GetInfo208() const { return m_info208; }
+    int32_t GetInfo54() const { return m_info54; }
+    int32_t GetServerTimeOffset() const { return m_serverTimeOffset; }
+    bool IsServerItemsAnswered() const { return m_serverItemsAnswered; }
+    CKivCurrencyCache* GetCurrencyCache() const { return m_currencyCache.get(); }
+    // True when any cache of the operations holds a valid result.
+    bool HasValidCache() const;
+
+    // The summary lists that the host fills, two of each kind: the first owns its items, the
+    // second (refs) holds items that it does not own.
+    CKivSchemaSummaryList& GetFormSummaries(bool refs) { return refs ? m_formSummaryRefs : m_formSummaries; }
+    CKivActLinkSummaryList& GetActiveLinkSummaries(bool refs) { return refs ? m_activeLinkSummaryRefs : m_activeLinkSummaries; }
+    CKivEscalationSummaryList& GetEscalationSummaries(bool refs) { return refs ? m_escalationSummaryRefs : m_escalationSummaries; }
+    CKivFilterSummaryList& GetFilterSummaries(bool refs) { return refs ? m_filterSummaryRefs : m_filterSummaries; }
+    CKivMenuSummaryList& GetMenuSummaries(bool refs) { return refs ? m_menuSummaryRefs : m_menuSummaries; }
+    CKivGuideSummaryList& GetGuideSummaries(bool refs) { return refs ? m_guideSummaryRefs : m_guideSummaries; }
+    CKivAppSummaryList& GetAppSummaries(bool refs) { return refs ? m_appSummaryRefs : m_appSummaries; }
+    CKivPackSummaryList& GetPackSummaries(bool refs) { return refs ? m_packSummaryRefs : m_packSummaries; }
+    CKivGuideSummaryList& GetGuideSummaries2(bool refs) { return refs ? m_guideSummaryRefs2 : m_guideSummaries2; }
+    CKivWebServiceSummaryList& GetWebServiceSummaries(bool refs) { return refs ? m_webServiceSummaryRefs : m_webServiceSummaries; }
+
+private:
+    // Takes what was learnt of the server; the caches of the result count as invalid.
+    void CopyServerState(const CKivServer& other);
+    void InvalidateCaches();
+    // The user verification with the message-173 retry; the return code.
+    int32_t VerifyWithRetry(KivStatusList* status, char* flag1, char* flag2, char* flag3);
+    void StoreServerInfo(const KivServerInfoList& items, int count);
+
+    CKivControlStruct m_control;
+    bool m_poolCheckDone = false;
+    bool m_poolsAvailable = false;
+    CGNString m_infoText104;
+    CGNString m_infoText105;
+    int32_t m_info103 = 0;
+    int32_t m_info107 = 0;
+    int32_t m_info106 = 0;
+    int32_t m_info108 = 0;
+    CKivStatusList m_lastStatus;
+    int32_t m_platform = 1;
+    CGNString m_platformText;
+    char m_verifyFlag1 = 0;
+    char m_verifyFlag2 = 0;
+    char m_verifyFlag3 = 0;
+    bool m_verified = false;
+    bool m_serverItemsAnswered = false;
+    bool m_hasDistMapFormName = false;
+    uint32_t m_majorVersion = 0;
+    uint32_t m_minorVersion = 0;
+    uint32_t m_patchVersion = 0;
+    CGNString m_databaseText;
+    CGNString m_infoText27;
+    CKivNameType m_distMapFormName;
+    CKivNameType m_infoItem44Name;
+    CGNString m_aliasName;
+    CGNString m_aliasName2;
+    CGNString m_infoText55;
+    int32_t m_info101 = 3;
+    CKivNameType m_poolFormName;
+    CKivNameType m_infoName139;
+    CGNString m_infoText149;
+    CGNString m_infoText150;
+    CGNString m_infoText158;
+    int32_t m_info62 = 0;
+    CGNString m_infoText167;
+    int32_t m_currencyRefreshMinutes = 0;
+    CGNString m_infoText189;
+    int32_t m_serverTimeOffset = 0;
+    int32_t m_info216 = 1;
+    int32_t m_info208 = 0;
+    int32_t m_info54 = 0;
+    int32_t m_info20 = 0;
+
+    // Currency codes: pairs of code and display name.
+    std::vector<std::pair<CGNString, CGNString>> m_currencyNames;
+    bool m_currencyCodesLoaded = false;
+    bool m_currencyNamesPending = false;
+    CGNString m_currencyNamesForm;
+    std::unique_ptr<CKivCurrencyCache> m_currencyCache;
+
+    int32_t m_info50 = 0;
+    int32_t m_info121 = 0;
+    int32_t m_info113 = 0;
+    int32_t m_info122 = 0;
+    int32_t m_info140 = 0;
+
+    // Name-list caches.
+    CKivNameList m_formNamesType1;
+    CKivNameList m_formNamesType2;
+    CKivNameList m_activeLinkNames;
+    CKivNameList m_filterNames;
+    CKivNameList m_menuNames;
+    CKivNameList m_escalationNames;
+    CKivNameList m_distMapNames;
+    CKivNameList m_formNamesType6;
+    CKivNameList m_distPoolNames;
+    CKivNameList m_formNamesType8;
+    CKivNameList m_formNamesType3;
+    CKivNameList m_formNames2Type1;
+    CKivNameList m_formNames2Type2;
+    CKivNameList m_formNames2Type6;
+    CKivNameList m_formNames2Type8;
+    CKivNameList m_formNames2Type3;
+
+    CKivContainerInfoList m_containerInfo;
+    CGNStringList m_groupNames;
+    std::map<std::string, int32_t> m_groupIds;
+
+    // Cache state.
+    bool m_formCacheHidden = false;
+    bool m_activeLinkCacheValid = false;
+    bool m_formCacheValid = false;
+    bool m_filterCacheValid = false;
+    bool m_escalationCacheValid = false;
+    bool m_groupCacheValid = false;
+    bool m_groupNameCacheValid = false;
+    bool m_groupIdCacheValid = false;
+    bool m_userGroupCacheValid = false;
+    bool m_distMapCacheValid = false;
+    bool m_menuCacheValid = false;
+    bool m_containerCacheValid = false;
+    bool m_distPoolCacheValid = false;
+    bool m_formCacheWithProp = false;
+
+    bool m_connected = false;
+    bool m_infoLoaded = false;
+    bool m_serverItemsProbed = false;
+    int32_t m_info173 = -1;
+
+    // Summary lists in pairs: the first of each pair owns its items, the second refers to
+    // items it does not own.
+    CKivSchemaSummaryList m_formSummaries;
+    CKivSchemaSummaryList m_formSummaryRefs;
+    CKivActLinkSummaryList m_activeLinkSummaries;
+    CKivActLinkSummaryList m_activeLinkSummaryRefs;
+    CKivEscalationSummaryList m_escalationSummaries;
+    CKivEscalationSummaryList m_escalationSummaryRefs;
+    CKivFilterSummaryList m_filterSummaries;
+    CKivFilterSummaryList m_filterSummaryRefs;
+    CKivMenuSummaryList m_menuSummaries;
+    CKivMenuSummaryList m_menuSummaryRefs;
+    CKivGuideSummaryList m_guideSummaries;
+    CKivGuideSummaryList m_guideSummaryRefs;
+    CKivAppSummaryList m_appSummaries;
+    CKivAppSummaryList m_appSummaryRefs;
+    CKivPackSummaryList m_packSummaries;
+    CKivPackSummaryList m_packSummaryRefs;
+    CKivGuideSummaryList m_guideSummaries2;
+    CKivGuideSummaryList m_guideSummaryRefs2;
+    CKivWebServiceSummaryList m_webServiceSummaries;
+    CKivWebServiceSummaryList m_webServiceSummaryRefs;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivrec_server.h"
+#include "platform/kivapi/kivrec_values.h"
+#include "platform/kivapi/server/kivembedded.h"
+
+// The frame that every client API call on a server runs in, and the converters between the
+// server's model and the client API records.
+//
+// Adding an operation: declare the ClientApi* call in a kivcalls header of its area, and
+// define it in a kivops_<area>.cpp beside this file. The call empties its out records, then
+// returns KivEmbeddedRun(name, control, status, body); the body reads the server's model,
+// converts what came in, and fills the out records only when it answers success or a
+// warning. The frame does the rest: the call log, the checks of server, user and password,
+// armed faults and the status list.
+
+// What an operation answers besides its out records.
+struct CKivEmbeddedReply
+{
+    int32_t code = 0;
+    std::vector<CKivEmbeddedStatus> status;
+
+    // Adds an error entry and makes the return code at least 2.
+    void Error(int32_t number, const std::string& text);
+    // Adds a warning entry and makes the return code at least 1.
+    void Warning(int32_t number, const std::string& text);
+    bool Failed() const { return code >= 2; }
+};
+
+using CKivEmbeddedOperation = std::function<void(CKivEmbeddedServer&, CKivEmbeddedReply&)>;
+
+// Logs the call, admits it (a server of the control record's name, the user and password
+// that it knows), plays a fault armed for the operation, runs the body, writes the status
+// into `status` (when not null) and returns the return code. The body runs under the
+// directory's lock.
+int32_t KivEmbeddedRun(const char* operation, const CKivControlStruct* control,
+    KivStatusList* status, const CKivEmbeddedOperation& body);
+
+// A fixed-size text field of a record as a string (stops at the terminator or the end).
+std::string KivEmbeddedText(const char* field, std::size_t size);
+
+// Copies a text into a fixed-size field, zero filled, at most size - 1 bytes, never
+// ending inside a UTF-8 character.
+void KivEmbeddedPutText(const std::string& text, char* field, std::size_t size);
+
+// Builds a value record on the C heap's API blocks; false when memory runs out.
+bool KivEmbeddedPutValue(const CKivEmbeddedValue& value, KivValueStruct* out);
+
+// Builds a status list; false when memory runs out (the list is then empty).
+bool KivEmbeddedPutStatus(const std::vector<CKivEmbeddedStatus>& entries, KivStatusList* out);
+
+// A counted list's items as a vector; an empty vector for a null list.
+std::vector<uint32_t> KivEmbeddedNumbers(const KivUnsignedIntList* list);

@@ -1,0 +1,223 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/kivapi/kivapi.h"
+#include "platform/kivapi/server/kivembedded.h"
+#include "tests/support/kivembeddedfixture.h"
+
+namespace {
+
+class EmbeddedServerTest : public CKivEmbeddedFixture
+{
+protected:
+    // Asks for the given information items; returns the return code.
+    int32_t GetInfo(CKivControlStruct control, std::vector<uint32_t> ids, KivServerInfoList& out,
+        KivStatusList& status)
+    {
+        KivUnsignedIntList request{static_cast<uint32_t>(ids.size()), ids.data()};
+        return ClientApiGetServerInfo(&control, &request, &out, &status);
+    }
+};
+
+struct RefusalCase
+{
+    const char* label;
+    const char* server;
+    const char* user;
+    const char* password;
+    int32_t message;
+};
+
+TEST_F(EmbeddedServerTest, EveryCallIsRefusedWithoutDataForAnUnknownServerOrABadLogin)
+{
+    MakeServer();
+    const RefusalCase cases[] = {
+        {"unknown server", "beta", "demo", "secret", KIV_EMBEDDED_MSG_NO_SERVER},
+        {"wrong password", "alpha", "demo", "wrong", KIV_EMBEDDED_MSG_LOGIN_FAILED},
+        {"unknown user", "alpha", "nobody", "secret", KIV_EMBEDDED_MSG_LOGIN_FAILED},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        CKivControlStruct control = Control(c.server, c.user, c.password);
+        KivServerInfoList info{};
+        KivStatusList status{};
+        EXPECT_EQ(GetInfo(control, {4}, info, status), 2);
+        EXPECT_EQ(info.numItems, 0u);
+        EXPECT_EQ(info.serverInfoList, nullptr);
+        ASSERT_EQ(status.numItems, 1u);
+        EXPECT_EQ(status.statusList[0].messageType, 2u);
+        EXPECT_EQ(status.statusList[0].messageNum, c.message);
+        ClientApiFreeStatusList(&status, false);
+
+        char flag = 7;
+        EXPECT_EQ(ClientApiVerifyUser(&control, &flag, nullptr, nullptr, &status), 2);
+        EXPECT_EQ(flag, 7);
+        EXPECT_EQ(status.statusList[0].messageNum, c.message);
+        ClientApiFreeStatusList(&status, false);
+
+        KivContainerInfoList containers{};
+        EXPECT_EQ(ClientApiGetListContainer(&control, 0, nullptr, 1, nullptr, 0, &containers, &status), 2);
+        EXPECT_EQ(containers.numItems, 0u);
+        ClientApiFreeStatusList(&status, false);
+    }
+}
+
+TEST_F(EmbeddedServerTest, ServerNamesIgnoreCaseAndEveryCallIsLogged)
+{
+    MakeServer("Alpha");
+    CKivControlStruct control = Control("ALPHA");
+    KivStatusList status{};
+    EXPECT_EQ(ClientApiVerifyUser(&control, nullptr, nullptr, nullptr, &status), 0);
+    control = Control("gamma");
+    EXPECT_EQ(ClientApiVerifyUser(&control, nullptr, nullptr, nullptr, &status), 2);
+    ClientApiFreeStatusList(&status, false);
+
+    const std::vector<CKivEmbeddedCallRecord> log = CKivEmbeddedDirectory::Instance().GetCallLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].operation, "VerifyUser");
+    EXPECT_EQ(log[0].server, "ALPHA");
+    EXPECT_EQ(log[1].server, "gamma");
+    EXPECT_EQ(CKivEmbeddedDirectory::Instance().CountCalls("VerifyUser"), 2u);
+}
+
+TEST_F(EmbeddedServerTest, ServerInformationComesBackInTheOrderAsked)
+{
+    CKivEmbeddedServer& server = MakeServer();
+    server.SetInfoItem(4, CKivEmbeddedValue::Text("6.3"));
+    server.SetInfoItem(101, CKivEmbeddedValue::Integer(42));
+    KivServerInfoList info{};
+    KivStatusList status{};
+    ASSERT_EQ(GetInfo(Control(), {101, 4, 48}, info, status), 0);
+    EXPECT_EQ(status.numItems, 0u);
+    ASSERT_EQ(info.numItems, 3u);
+    EXPECT_EQ(info.serverInfoList[0].operation, 101u);
+    EXPECT_EQ(info.serverInfoList[0].value.dataType, KIV_DATA_TYPE_INTEGER);
+    EXPECT_EQ(info.serverInfoList[0].value.u.intVal, 42);
+    EXPECT_EQ(info.serverInfoList[1].value.dataType, KIV_DATA_TYPE_CHAR);
+    EXPECT_STREQ(info.serverInfoList[1].value.u.charVal, "6.3");
+    EXPECT_EQ(info.serverInfoList[2].value.dataType, KIV_DATA_TYPE_NULL);
+    ClientApiFreeServerInfoList(&info, false);
+}
+
+TEST_F(EmbeddedServerTest, ItemsBeyondWhatTheServerGivesFailWithMessage123)
+{
+    CKivEmbeddedServer& server = MakeServer();
+    server.RemoveInfoItem(189);
+    server.SetInfoAnswerLimit(2);
+    const std::vector<std::vector<uint32_t>> requests = {{4, 12, 1}, {4, 189}};
+    for (const std::vector<uint32_t>& ids : requests) {
+        KivServerInfoList info{};
+        KivStatusList status{};
+        EXPECT_EQ(GetInfo(Control(), ids, info, status), 2);
+        EXPECT_EQ(info.numItems, 0u);
+        ASSERT_EQ(status.numItems, 1u);
+        EXPECT_EQ(status.statusList[0].messageNum, 123);
+        ClientApiFreeStatusList(&status, false);
+    }
+}
+
+TEST_F(EmbeddedServerTest, VerifyUserAnswersTheUsersFlags)
+{
+    CKivEmbeddedServer& server = MakeServer();
+    server.SetUserFlags("demo", 0, 1, 1);
+    CKivControlStruct control = Control();
+    char flags[3] = {9, 9, 9};
+    KivStatusList status{};
+    EXPECT_EQ(ClientApiVerifyUser(&control, &flags[0], &flags[1], &flags[2], &status), 0);
+    EXPECT_EQ(flags[0], 0);
+    EXPECT_EQ(flags[1], 1);
+    EXPECT_EQ(flags[2], 1);
+}
+
+TEST_F(EmbeddedServerTest, ArmedFaultsPlayInOrderOnTheirOperationOnly)
+{
+    CKivEmbeddedServer& server = MakeServer();
+    server.FailNext("GetServerInfo", 2, {{2, 8800, "down", "for maintenance"}});
+    server.FailNext("GetServerInfo", 1, {{1, 8801, "slow", ""}});
+    CKivControlStruct control = Control();
+    KivStatusList status{};
+
+    EXPECT_EQ(ClientApiVerifyUser(&control, nullptr, nullptr, nullptr, &status), 0);
+
+    KivServerInfoList info{};
+    EXPECT_EQ(GetInfo(control, {4}, info, status), 2);
+    EXPECT_EQ(info.numItems, 0u);
+    ASSERT_EQ(status.numItems, 1u);
+    EXPECT_EQ(status.statusList[0].messageNum, 8800);
+    EXPECT_STREQ(status.statusList[0].messageText, "down");
+    EXPECT_STREQ(status.statusList[0].appendedText, "for maintenance");
+    ClientApiFreeStatusList(&status, false);
+
+    // A warning lets the call answer its data.
+    EXPECT_EQ(GetInfo(control, {4}, info, status), 1);
+    EXPECT_EQ(info.numItems, 1u);
+    ASSERT_EQ(status.numItems, 1u);
+    EXPECT_EQ(status.statusList[0].messageType, 1u);
+    EXPECT_EQ(status.statusList[0].appendedText, nullptr);
+    ClientApiFreeServerInfoList(&info, false);
+    ClientApiFreeStatusList(&status, false);
+
+    EXPECT_EQ(GetInfo(control, {4}, info, status), 0);
+    ClientApiFreeServerInfoList(&info, false);
+}
+
+TEST_F(EmbeddedServerTest, ServerItemsAnswerWhatTheServerHolds)
+{
+    MakeServer().SetServerItem(7, CKivEmbeddedValue::Text("seven"));
+    CKivControlStruct control = Control();
+    uint32_t ids[] = {5, 7};
+    KivUnsignedIntList request{2, ids};
+    KivServerItemList items{};
+    KivStatusList status{};
+    ASSERT_EQ(ClientApiQueryServerItems(&control, &request, &items, &status), 0);
+    ASSERT_EQ(items.numItems, 2u);
+    EXPECT_EQ(items.itemList[0].operation, 5u);
+    EXPECT_STREQ(items.itemList[1].value.u.charVal, "seven");
+    ClientApiFreeServerItemList(&items, false);
+
+    ids[1] = 8;
+    EXPECT_EQ(ClientApiQueryServerItems(&control, &request, &items, &status), 2);
+    EXPECT_EQ(items.numItems, 0u);
+    ClientApiFreeStatusList(&status, false);
+}
+
+TEST_F(EmbeddedServerTest, ContainerListFiltersByTypeAndOwner)
+{
+    CKivEmbeddedServer& server = MakeServer();
+    server.AddContainer({"guide one", 1, {{1, "Form A"}}});
+    server.AddContainer({"an app", 2, {}});
+    server.AddContainer({"guide two", 1, {{1, "Form B"}, {1, "Form A"}}});
+    server.AddContainer({"packing", 3, {{1, "Form A"}}});
+    CKivControlStruct control = Control();
+    KivStatusList status{};
+
+    uint32_t guideTypes[] = {1};
+    KivUnsignedIntList types{1, guideTypes};
+    KivContainerInfoList found{};
+    ASSERT_EQ(ClientApiGetListContainer(&control, 0, &types, 1, nullptr, 0, &found, &status), 0);
+    ASSERT_EQ(found.numItems, 2u);
+    EXPECT_STREQ(found.containerInfoList[0].name, "guide one");
+    ASSERT_NE(found.containerInfoList[1].owners, nullptr);
+    ASSERT_EQ(found.containerInfoList[1].owners->numItems, 2u);
+    EXPECT_STREQ(found.containerInfoList[1].owners->ownerList[0].ownerName, "Form B");
+    ClientApiFreeContainerInfoList(&found, false);
+
+    KivContainerOwnerStruct formB{1, "Form B"};
+    KivContainerOwnerList owners{1, &formB};
+    ASSERT_EQ(ClientApiGetListContainer(&control, 0, nullptr, 1, &owners, 0, &found, &status), 0);
+    ASSERT_EQ(found.numItems, 1u);
+    EXPECT_STREQ(found.containerInfoList[0].name, "guide two");
+    ClientApiFreeContainerInfoList(&found, false);
+
+    KivUnsignedIntList appTypes{1, guideTypes};
+    guideTypes[0] = 2;
+    ASSERT_EQ(ClientApiGetListContainer(&control, 0, &appTypes, 1, nullptr, 0, &found, &status), 0);
+    ASSERT_EQ(found.numItems, 1u);
+    EXPECT_EQ(found.containerInfoList[0].type, 2u);
+    EXPECT_EQ(found.containerInfoList[0].owners, nullptr);
+    ClientApiFreeContainerInfoList(&found, false);
+}
+
+} // namespace
