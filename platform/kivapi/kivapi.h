@@ -7,6 +7,7 @@
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivrec_action.h"
 #include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/kivrec_qual.h"
 #include "platform/kivapi/kivrec_server.h"
 #include "platform/kivapi/kivrec_values.h"
