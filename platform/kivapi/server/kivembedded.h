@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kivapi/server/kivembeddedforms.h"
+
 // The embedded in-memory servers that answer the client API's calls. Each server keeps its
 // own C++ model (standard strings and containers); the calls convert every record that
 // comes in and build fresh C-heap records for every answer (kivembeddedcall.h).
@@ -108,6 +110,9 @@ public:
     void AddContainer(const CKivEmbeddedContainer& container);
     std::vector<CKivEmbeddedContainer> GetContainers() const;
 
+    // Forms with their views (kivembeddedforms.h).
+    CKivEmbeddedForms& GetForms() { return m_forms; }
+
     // Makes the next call of the operation answer `code` with `entries` in place of its own
     // status. A code of 2 or more stops the call before it touches any data; a lower code
     // lets it run and then replaces its code and status. Armed faults queue up.
@@ -133,6 +138,7 @@ private:
     std::size_t m_infoAnswerLimit = SIZE_MAX;
     std::map<uint32_t, CKivEmbeddedValue> m_serverItems;
     std::vector<CKivEmbeddedContainer> m_containers;
+    CKivEmbeddedForms m_forms;
     std::map<std::string, std::deque<Fault>> m_faults;
 };
 
