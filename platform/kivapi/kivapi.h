@@ -5,6 +5,7 @@
 
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls.h"
+#include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/kivcalls_view.h"
 #include "platform/kivapi/kivrec_action.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivrec_limit.h"
 #include "platform/kivapi/kivrec_server.h"
 
 // Client API calls on a form as a whole, with the conventions of kivcalls.h. Each part of the
@@ -22,3 +23,26 @@ int32_t ClientApiSetSchema(CKivControlStruct* control, const char* form, const v
     const void* part9, const void* part10, const void* part11, const void* part12,
     const char* defaultViewLabel, const void* part14, const void* part15, const void* part16,
     const void* part17, const void* part18, KivStatusList* status);
+
+// A field of a new form: its id, name and data type, and its limits (limit data type 0:
+// none). The server checks maximum lengths of character kinds and the ranges of integers and
+// reals when entries are made and changed.
+struct KivFieldDefStruct
+{
+    uint32_t fieldId;
+    KivNameType fieldName;
+    uint32_t dataType;
+    KivFieldLimitStruct limit;
+};
+
+struct KivFieldDefList
+{
+    uint32_t numItems;
+    KivFieldDefStruct* fieldList;
+};
+
+// Makes a form with the given fields and no entries. Fails with 8030 when the server holds a
+// form of that name and with 8031 for a field that it refuses: id 0, an id or name given
+// twice, a data type that entries cannot hold, or limits of another data type.
+int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
+    const KivFieldDefList* fields, KivStatusList* status);

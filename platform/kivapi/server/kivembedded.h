@@ -79,6 +79,7 @@ enum : int32_t {
     KIV_EMBEDDED_MSG_UNKNOWN_SERVER_ITEM = 666,
     KIV_EMBEDDED_MSG_NO_MEMORY = 300,
     KIV_EMBEDDED_MSG_NO_SERVER = 8010,        // no server of that name
+    KIV_EMBEDDED_MSG_NO_NAME = 8037,          // no named text of that name
 };
 
 class CKivEmbeddedDirectory;
@@ -106,6 +107,12 @@ public:
     // Items of the server-item query.
     void SetServerItem(uint32_t id, const CKivEmbeddedValue& value);
     bool GetServerItem(uint32_t id, CKivEmbeddedValue& out) const;
+
+    // Named texts (server calls 172 to 174); a name set twice keeps the last text.
+    void SetNamedText(const std::string& name, const std::string& text);
+    bool GetNamedText(const std::string& name, std::string& out) const;
+    // The names in byte order.
+    std::vector<std::string> GetTextNames() const;
 
     void AddContainer(const CKivEmbeddedContainer& container);
     std::vector<CKivEmbeddedContainer> GetContainers() const;
@@ -137,6 +144,7 @@ private:
     std::map<uint32_t, CKivEmbeddedValue> m_infoItems;
     std::size_t m_infoAnswerLimit = SIZE_MAX;
     std::map<uint32_t, CKivEmbeddedValue> m_serverItems;
+    std::map<std::string, std::string> m_namedTexts;
     std::vector<CKivEmbeddedContainer> m_containers;
     CKivEmbeddedForms m_forms;
     std::map<std::string, std::deque<Fault>> m_faults;

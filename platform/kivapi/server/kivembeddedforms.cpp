@@ -13,7 +13,9 @@ std::recursive_mutex& Lock()
     return CKivEmbeddedDirectory::Instance().GetLock();
 }
 
-bool ReadValue(const KivValueStruct& value, CKivEmbeddedProp& out)
+} // namespace
+
+bool KivEmbeddedReadPropValue(const KivValueStruct& value, CKivEmbeddedProp& out)
 {
     out.dataType = value.dataType;
     switch (value.dataType) {
@@ -50,6 +52,8 @@ bool ReadValue(const KivValueStruct& value, CKivEmbeddedProp& out)
         return true;
     }
 }
+
+namespace {
 
 bool PutCoords(const std::vector<KivCoordStruct>& coords, KivCoordList*& out)
 {
@@ -88,7 +92,9 @@ bool PutBytes(uint32_t type, const std::vector<unsigned char>& bytes, KivByteLis
     return true;
 }
 
-bool PutValue(const CKivEmbeddedProp& prop, KivValueStruct& out)
+} // namespace
+
+bool KivEmbeddedPutPropValue(const CKivEmbeddedProp& prop, KivValueStruct& out)
 {
     out.dataType = prop.dataType;
     switch (prop.dataType) {
@@ -114,12 +120,11 @@ bool PutValue(const CKivEmbeddedProp& prop, KivValueStruct& out)
     }
 }
 
-} // namespace
-
 void CKivEmbeddedForms::AddForm(const std::string& name)
 {
     std::lock_guard guard(Lock());
-    m_forms[name] = CKivEmbeddedForm{name, {}, {}};
+    m_forms[name] = CKivEmbeddedForm{};
+    m_forms[name].name = name;
 }
 
 bool CKivEmbeddedForms::HasForm(const std::string& name) const
@@ -142,6 +147,13 @@ std::vector<CKivEmbeddedView> CKivEmbeddedForms::GetViews(const std::string& for
     return found == m_forms.end() ? std::vector<CKivEmbeddedView>() : found->second.views;
 }
 
+std::size_t CKivEmbeddedForms::CountEntries(const std::string& form) const
+{
+    std::lock_guard guard(Lock());
+    const auto found = m_forms.find(form);
+    return found == m_forms.end() ? 0 : found->second.entries.size();
+}
+
 CKivEmbeddedForm* CKivEmbeddedForms::Find(const std::string& name)
 {
     const auto found = m_forms.find(name);
@@ -154,7 +166,7 @@ bool KivEmbeddedReadProps(const KivPropList* list, std::vector<CKivEmbeddedProp>
     for (uint32_t i = 0; list != nullptr && list->props != nullptr && i < list->numItems; ++i) {
         CKivEmbeddedProp prop;
         prop.id = list->props[i].prop;
-        if (!ReadValue(list->props[i].value, prop)) {
+        if (!KivEmbeddedReadPropValue(list->props[i].value, prop)) {
             return false;
         }
         out.push_back(std::move(prop));
@@ -175,7 +187,7 @@ bool KivEmbeddedPutProps(const std::vector<CKivEmbeddedProp>& props, KivPropList
     for (const CKivEmbeddedProp& prop : props) {
         KivPropStruct& entry = out->props[out->numItems++];
         entry.prop = prop.id;
-        if (!PutValue(prop, entry.value)) {
+        if (!KivEmbeddedPutPropValue(prop, entry.value)) {
             ClientApiFreePropList(out, false);
             return false;
         }

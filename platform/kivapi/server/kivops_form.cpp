@@ -1,8 +1,10 @@
 // The embedded servers' answers to the calls on a form as a whole.
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
@@ -66,5 +68,86 @@ int32_t ClientApiSetSchema(CKivControlStruct* control, const char* form, const v
             if (found != nullptr && defaultViewLabel != nullptr) {
                 found->defaultViewLabel = KivEmbeddedText(defaultViewLabel, KIV_NAME_SIZE);
             }
+        });
+}
+
+namespace {
+
+bool IsEntryDataType(uint32_t type)
+{
+    switch (type) {
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_REAL:
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_DECIMAL:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The server's field of a definition; false when the definition is refused.
+bool ReadFieldDef(const KivFieldDefStruct& def, CKivEmbeddedField& out)
+{
+    out.id = def.fieldId;
+    out.name = KivEmbeddedText(def.fieldName, sizeof def.fieldName);
+    out.dataType = def.dataType;
+    if (def.fieldId == 0 || out.name.empty() || !IsEntryDataType(def.dataType)
+        || (def.limit.dataType != KIV_DATA_TYPE_NULL && def.limit.dataType != def.dataType)) {
+        return false;
+    }
+    switch (def.limit.dataType) {
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+        out.maxLength = def.limit.u.charLimits.maxLength;
+        break;
+    case KIV_DATA_TYPE_INTEGER:
+        out.hasRange = true;
+        out.rangeLow = def.limit.u.intLimits.rangeLow;
+        out.rangeHigh = def.limit.u.intLimits.rangeHigh;
+        break;
+    case KIV_DATA_TYPE_REAL:
+        out.hasRange = true;
+        out.rangeLow = def.limit.u.realLimits.rangeLow;
+        out.rangeHigh = def.limit.u.realLimits.rangeHigh;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
+    const KivFieldDefList* fields, KivStatusList* status)
+{
+    return KivEmbeddedRun("CreateSchema", control, status,
+        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+            const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
+            if (name.empty() || server.GetForms().Find(name) != nullptr) {
+                return reply.Error(KIV_EMBEDDED_MSG_FORM_EXISTS, "A form of this name exists already: " + name);
+            }
+            std::vector<CKivEmbeddedField> made;
+            for (uint32_t i = 0; fields != nullptr && fields->fieldList != nullptr && i < fields->numItems; ++i) {
+                CKivEmbeddedField field;
+                const bool taken = std::any_of(made.begin(), made.end(), [&](const CKivEmbeddedField& other) {
+                    return other.id == fields->fieldList[i].fieldId
+                        || other.name == KivEmbeddedText(fields->fieldList[i].fieldName, KIV_NAME_SIZE);
+                });
+                if (taken || !ReadFieldDef(fields->fieldList[i], field)) {
+                    return reply.Error(KIV_EMBEDDED_MSG_BAD_FIELD,
+                        "A field definition that the server refuses: " + std::to_string(fields->fieldList[i].fieldId));
+                }
+                made.push_back(std::move(field));
+            }
+            server.GetForms().AddForm(name);
+            server.GetForms().Find(name)->fields = std::move(made);
         });
 }
