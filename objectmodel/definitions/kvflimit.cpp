@@ -6,8 +6,10 @@
 #include <string>
 
 #include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvfdecimal.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/ncmn/gndecimal.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -683,6 +685,12 @@ void CKivFieldLimit::SetEnumFromApi(const KivEnumLimitsStruct& part)
 
 // ---- currency ----
 
+void CKivFieldLimit::InitCurrencyLimit()
+{
+    Free();
+    MakeType(KIV_DATA_TYPE_CURRENCY);
+}
+
 void CKivFieldLimit::SetCurrencyLow(const char* low)
 {
     MakeType(KIV_DATA_TYPE_CURRENCY);
@@ -833,4 +841,42 @@ bool CKivFieldLimit::IsAllowableCurrencyCode(const char* code) const
         }
     }
     return false;
+}
+
+bool CKivFieldLimit::IsInRange(const char* decimalText) const
+{
+    auto decimal = [](const char* text) {
+        KivValueStruct value{};
+        value.dataType = KIV_DATA_TYPE_DECIMAL;
+        value.u.decimalVal = const_cast<char*>(text);
+        return value;
+    };
+    const KivValueStruct value = decimal(decimalText);
+    if (IsDecimalValue(&value) != 0) {
+        return false;
+    }
+    const char* low = nullptr;
+    const char* high = nullptr;
+    if (m_limit.dataType == KIV_DATA_TYPE_DECIMAL) {
+        low = m_limit.u.decimalLimits.rangeLow;
+        high = m_limit.u.decimalLimits.rangeHigh;
+    } else if (m_limit.dataType == KIV_DATA_TYPE_CURRENCY) {
+        low = m_limit.u.currencyLimits.rangeLow;
+        high = m_limit.u.currencyLimits.rangeHigh;
+    }
+    // A bound that is not set compares as equal.
+    const KivValueStruct lowValue = decimal(low);
+    const KivValueStruct highValue = decimal(high);
+    return (!IsSet(low) || DecimalCompare(&value, &lowValue) >= 0) &&
+           (!IsSet(high) || DecimalCompare(&value, &highValue) <= 0);
+}
+
+bool CKivFieldLimit::IsDecimalValueInRange(const char* text) const
+{
+    return !IsSet(text) || IsInRange(text);
+}
+
+bool CKivFieldLimit::IsCurrencyValueInRange(const char* text) const
+{
+    return !IsSet(text) || IsInRange(CGNCurrency(text).GetDecimalPortion());
 }

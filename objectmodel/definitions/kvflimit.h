@@ -159,6 +159,8 @@ public:
     void SetEnumFromApi(const KivEnumLimitsStruct& part);
 
     // ---- currency ----
+    // An empty currency limit: precision 10, no range texts and no currencies.
+    void InitCurrencyLimit();
     void SetCurrencyLow(const char* low);
     void SetCurrencyHigh(const char* high);
     void SetCurrencyPrecision(int32_t precision);

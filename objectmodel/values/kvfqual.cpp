@@ -9,9 +9,9 @@
 #include <variant>
 
 #include "objectmodel/definitions/kvffunccurr.h"
-#include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
-#include "platform/ncmn/osutil.h"
+#include "platform/ncmn/gnnumber.h"
 
 namespace {
 
@@ -111,26 +111,6 @@ std::unique_ptr<CKivQualifierStruct> CloneNode(const CKivQualifierStruct* node)
 std::unique_ptr<CKivQualifierStruct> NewNode()
 {
     return std::unique_ptr<CKivQualifierStruct>(new (std::nothrow) CKivQualifierStruct);
-}
-
-// What an operand record owns itself: the copied value or value set.
-void ReleaseOwnedPayload(KivFieldValueOrArithStruct& operand)
-{
-    if (operand.tag == KIV_OPERAND_VALUE) {
-        ClientApiFreeValue(&operand.u.value, false);
-    } else if (operand.tag == KIV_OPERAND_VALUE_SET) {
-        ClientApiFreeValueList(&operand.u.valueSet, false);
-    }
-    operand = KivFieldValueOrArithStruct{};
-}
-
-void ReleaseRecords(KivOperandApiRecords& records)
-{
-    ReleaseOwnedPayload(records.operand);
-    std::free(records.arith);
-    std::free(records.currencyPart);
-    std::free(records.query);
-    records = KivOperandApiRecords{};
 }
 
 template <class Record>
@@ -262,6 +242,26 @@ bool CKivQueryValueStruct::CopyToApi(KivQueryValueStruct* out)
 
 // ---- CKivFieldValueOrArithStruct ----
 
+// What the operand record owns itself: the copied value or value set.
+void CKivFieldValueOrArithStruct::ApiRecords::ReleaseOperand()
+{
+    if (operand.tag == KIV_OPERAND_VALUE) {
+        ClientApiFreeValue(&operand.u.value, false);
+    } else if (operand.tag == KIV_OPERAND_VALUE_SET) {
+        ClientApiFreeValueList(&operand.u.valueSet, false);
+    }
+    operand = KivFieldValueOrArithStruct{};
+}
+
+void CKivFieldValueOrArithStruct::ApiRecords::Release()
+{
+    ReleaseOperand();
+    std::free(arith);
+    std::free(currencyPart);
+    std::free(query);
+    *this = ApiRecords{};
+}
+
 CKivFieldValueOrArithStruct::CKivFieldValueOrArithStruct()
     : m_kind(KIV_OPERAND_KIND_VALUE)
     , m_payload(std::in_place_type<CKivValueStruct>)
@@ -282,8 +282,8 @@ CKivFieldValueOrArithStruct& CKivFieldValueOrArithStruct::operator=(const CKivFi
 
 CKivFieldValueOrArithStruct::~CKivFieldValueOrArithStruct()
 {
-    ReleaseRecords(m_cached);
-    ReleaseRecords(m_copied);
+    m_cached.Release();
+    m_copied.Release();
 }
 
 void CKivFieldValueOrArithStruct::CopyFrom(const CKivFieldValueOrArithStruct& other)
@@ -501,9 +501,9 @@ bool CKivFieldValueOrArithStruct::SetFromApi(const KivFieldValueOrArithStruct& r
     return ok;
 }
 
-bool CKivFieldValueOrArithStruct::FillApiOperand(KivOperandApiRecords& records, bool copied)
+bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copied)
 {
-    ReleaseOwnedPayload(records.operand);
+    records.ReleaseOperand();
     KivFieldValueOrArithStruct& operand = records.operand;
     operand.tag = GetApiTag();
     bool ok = true;
@@ -1288,4 +1288,412 @@ bool CopyKivQualifierOperand(KivFieldValueOrArithStruct* target, const KivFieldV
         // No payload that could be copied: the tag alone.
         return true;
     }
+}
+
+// ---- text forms ----
+
+namespace {
+
+// The operator texts of the display form, by relational operation.
+const char* const kOperatorTexts[] = {"", " = ", " > ", " >= ", " < ", " <= ", " != ", " LIKE ", " IN "};
+
+constexpr uint32_t kCurrencyPartWithCode = 4;
+constexpr int32_t kErrorMalformedValue = 402;
+
+// Moves the cursor past the next backslash; null when there is none.
+void StepPast(char** cursor)
+{
+    char* backslash = ClientApiStrChr(*cursor, '\\');
+    *cursor = backslash != nullptr ? backslash + 1 : nullptr;
+}
+
+// Moves the cursor past the next backslash, or to the end of the text when there is none:
+// the item read was the text's last.
+void StepPastIfAny(char** cursor)
+{
+    char* backslash = ClientApiStrChr(*cursor, '\\');
+    *cursor = backslash != nullptr ? backslash + 1 : *cursor + std::strlen(*cursor);
+}
+
+bool AtText(char** cursor)
+{
+    return cursor != nullptr && *cursor != nullptr;
+}
+
+// Runs a reader; when it fails without having said why, the caller's list learns that the
+// text is malformed. Nested readers all do this, so the innermost failure says it once.
+template <class Read>
+bool ReportMalformed(CKivStatusList* status, Read read)
+{
+    const int before = status != nullptr ? status->GetCount() : 0;
+    const bool ok = read();
+    if (!ok && status != nullptr && status->GetCount() == before) {
+        status->AddStatus(kErrorMalformedValue, 2);
+    }
+    return ok;
+}
+
+} // namespace
+
+bool CKivStatHistoryValue::EncodeText(CGNString& out) const
+{
+    out.sprintf("%ul\\%u", m_enum, m_index);
+    return true;
+}
+
+bool CKivStatHistoryValue::DecodeText(char** cursor)
+{
+    if (!AtText(cursor)) {
+        return false;
+    }
+    const uint32_t enumValue = static_cast<uint32_t>(OSAtoi32(*cursor));
+    StepPast(cursor);
+    if (*cursor == nullptr) {
+        return false;
+    }
+    m_enum = enumValue;
+    m_index = static_cast<uint32_t>(OSAtoi32(*cursor));
+    StepPastIfAny(cursor);
+    return true;
+}
+
+bool CKivCurrencyPartStruct::EncodeText(CGNString& out) const
+{
+    if (m_partTag == kCurrencyPartWithCode) {
+        out.sprintf("%ul\\%ui\\%s", m_fieldId, m_partTag, m_code);
+    } else {
+        out.sprintf("%ul\\%ui", m_fieldId, m_partTag);
+    }
+    return true;
+}
+
+bool CKivCurrencyPartStruct::DecodeText(char** cursor)
+{
+    if (!AtText(cursor)) {
+        return false;
+    }
+    m_fieldId = static_cast<uint32_t>(OSAtoi32(*cursor));
+    StepPast(cursor);
+    if (*cursor == nullptr) {
+        return false;
+    }
+    m_partTag = static_cast<uint32_t>(OSAtoi32(*cursor));
+    StepPastIfAny(cursor);
+    SetCode("");
+    if (m_partTag != kCurrencyPartWithCode) {
+        return true;
+    }
+    if (**cursor == '\0') {
+        return false;
+    }
+    // The code runs to the next backslash or the end; the field keeps at most three bytes.
+    CGNString code;
+    code.AppendUntil(*cursor, '\\');
+    SetCode(code);
+    StepPastIfAny(cursor);
+    return true;
+}
+
+void CKivFieldValueOrArithStruct::GetDisplayText(CGNString& out) const
+{
+    out.Empty();
+    if (m_kind == KIV_OPERAND_KIND_FIELD) {
+        out.sprintf("%d", static_cast<int32_t>(GetFieldId()));
+    } else if (const CKivValueStruct* value = GetValue(); value != nullptr && m_kind == KIV_OPERAND_KIND_VALUE) {
+        value->GetQualifierText(out);
+    } else {
+        Report(__LINE__);
+    }
+}
+
+bool CKivFieldValueOrArithStruct::EncodeText(CGNString& out) const
+{
+    out.sprintf("%u\\", GetApiTag());
+    CGNString payload;
+    bool ok = true;
+    if (IsFieldKind(m_kind)) {
+        payload.sprintf("%u", GetFieldId());
+    } else if (IsCurrencyKind(m_kind)) {
+        ok = GetCurrencyPart() != nullptr && GetCurrencyPart()->EncodeText(payload);
+    } else {
+        switch (m_kind) {
+        case KIV_OPERAND_KIND_VALUE:
+            ok = GetValue() != nullptr && GetValue()->EncodeText(payload);
+            break;
+        case KIV_OPERAND_KIND_ARITH:
+            ok = GetArith() != nullptr && GetArith()->EncodeText(payload);
+            break;
+        case KIV_OPERAND_KIND_STAT_HISTORY:
+            ok = GetStatHistory() != nullptr && GetStatHistory()->EncodeText(payload);
+            break;
+        default:
+            // Value sets, numbers and queries have no encoded form.
+            Report(__LINE__);
+            ok = false;
+            break;
+        }
+    }
+    out += payload;
+    return ok;
+}
+
+bool CKivFieldValueOrArithStruct::DecodeText(char** cursor, CKivStatusList* status)
+{
+    return ReportMalformed(status, [&] {
+        FreePayload();
+        if (!AtText(cursor)) {
+            return false;
+        }
+        const uint32_t tag = static_cast<uint32_t>(OSAtoi32(*cursor));
+        // A tag that is no known one reads as a field reference.
+        const uint32_t kind = KindOfTag(tag) != 0 ? KindOfTag(tag) : KIV_OPERAND_KIND_FIELD;
+        if (kind == KIV_OPERAND_KIND_VALUE_SET || kind == KIV_OPERAND_KIND_NUMBER || kind == KIV_OPERAND_KIND_QUERY) {
+            Report(__LINE__);
+            return false;
+        }
+        StepPast(cursor);
+        if (*cursor == nullptr) {
+            return false;
+        }
+        m_kind = kind;
+        if (IsFieldKind(kind)) {
+            m_payload = OSStrToUInt32(*cursor);
+            StepPastIfAny(cursor);
+            return true;
+        }
+        bool ok = false;
+        if (IsCurrencyKind(kind)) {
+            ok = m_payload.emplace<CKivCurrencyPartStruct>().DecodeText(cursor);
+        } else if (kind == KIV_OPERAND_KIND_VALUE) {
+            ok = m_payload.emplace<CKivValueStruct>().DecodeText(cursor, status);
+        } else if (kind == KIV_OPERAND_KIND_ARITH) {
+            std::unique_ptr<CKivArithOpStruct> arith(new (std::nothrow) CKivArithOpStruct);
+            ok = arith != nullptr && arith->DecodeText(cursor, status);
+            m_payload = std::move(arith);
+        } else {
+            ok = m_payload.emplace<CKivStatHistoryValue>().DecodeText(cursor);
+        }
+        return ok;
+    });
+}
+
+bool CKivArithOpStruct::EncodeText(CGNString& out) const
+{
+    out.Empty();
+    CGNString right;
+    if (!m_right.EncodeText(right)) {
+        return false;
+    }
+    if (m_operation == KIV_ARITH_OP_NEGATE) {
+        out.sprintf("%u\\%s", ApiOperation(), right.CStr());
+        return true;
+    }
+    CGNString left;
+    if (!m_left.EncodeText(left)) {
+        return false;
+    }
+    out.sprintf("%u\\%s\\%s", ApiOperation(), left.CStr(), right.CStr());
+    return true;
+}
+
+bool CKivArithOpStruct::DecodeText(char** cursor, CKivStatusList* status)
+{
+    return ReportMalformed(status, [&] {
+        const DepthGuard depth;
+        if (!depth.Ok()) {
+            Report(__LINE__);
+            return false;
+        }
+        if (!AtText(cursor)) {
+            return false;
+        }
+        const int32_t number = OSAtoi32(*cursor);
+        const uint32_t operation = number >= 1 && number <= 6 ? static_cast<uint32_t>(number - 1) : KIV_ARITH_OP_ADD;
+        StepPast(cursor);
+        if (*cursor == nullptr) {
+            return false;
+        }
+        m_operation = operation;
+        if (operation == KIV_ARITH_OP_NEGATE) {
+            m_left.SetEmptyValue();
+        } else if (!m_left.DecodeText(cursor, status)) {
+            return false;
+        }
+        return m_right.DecodeText(cursor, status);
+    });
+}
+
+void CKivRelOpStruct::GetDisplayText(CGNString& out) const
+{
+    CGNString left;
+    CGNString right;
+    m_left.GetDisplayText(left);
+    m_right.GetDisplayText(right);
+    const char* op = m_operation <= KIV_REL_OP_IN ? kOperatorTexts[m_operation] : "";
+    out.sprintf("(%s%s%s)", left.CStr(), op, right.CStr());
+}
+
+bool CKivRelOpStruct::EncodeText(CGNString& out) const
+{
+    out.Empty();
+    CGNString left;
+    CGNString right;
+    if (!m_left.EncodeText(left) || !m_right.EncodeText(right)) {
+        return false;
+    }
+    out.sprintf("%u\\%s\\%s", m_operation, left.CStr(), right.CStr());
+    return true;
+}
+
+bool CKivRelOpStruct::DecodeText(char** cursor, CKivStatusList* status)
+{
+    return ReportMalformed(status, [&] {
+        if (!AtText(cursor)) {
+            return false;
+        }
+        const uint32_t number = static_cast<uint32_t>(OSAtoi32(*cursor));
+        const uint32_t operation = number >= KIV_REL_OP_GREATER && number <= KIV_REL_OP_IN ? number : KIV_REL_OP_EQUAL;
+        StepPast(cursor);
+        if (*cursor == nullptr) {
+            return false;
+        }
+        CKivFieldValueOrArithStruct left;
+        CKivFieldValueOrArithStruct right;
+        if (!left.DecodeText(cursor, status) || !right.DecodeText(cursor, status)) {
+            return false;
+        }
+        return Set(operation, left, right);
+    });
+}
+
+void CKivQualifierStruct::GetDisplayText(CGNString& out) const
+{
+    out.Empty();
+    CGNString left;
+    CGNString right;
+    switch (m_operation) {
+    case KIV_COND_OP_AND:
+    case KIV_COND_OP_OR:
+        if (m_left != nullptr) {
+            m_left->GetDisplayText(left);
+        }
+        if (m_right != nullptr) {
+            m_right->GetDisplayText(right);
+        }
+        out.sprintf("%s%s%s ", left.CStr(), m_operation == KIV_COND_OP_AND ? " AND " : " OR ", right.CStr());
+        break;
+    case KIV_COND_OP_NOT:
+        if (m_negated != nullptr) {
+            m_negated->GetDisplayText(left);
+        }
+        out.sprintf(" NOT %s ", left.CStr());
+        break;
+    case KIV_COND_OP_REL_OP:
+        if (m_relation != nullptr) {
+            m_relation->GetDisplayText(left);
+        }
+        out.sprintf("%s ", left.CStr());
+        break;
+    default:
+        break;
+    }
+}
+
+bool CKivQualifierStruct::EncodeText(CGNString& out) const
+{
+    out.Empty();
+    CGNString left;
+    CGNString right;
+    switch (m_operation) {
+    case KIV_COND_OP_AND:
+    case KIV_COND_OP_OR:
+        if (m_left == nullptr || m_right == nullptr || !m_left->EncodeText(left) || !m_right->EncodeText(right)) {
+            return false;
+        }
+        out.sprintf("%u\\%s\\%s", m_operation, left.CStr(), right.CStr());
+        return true;
+    case KIV_COND_OP_NOT:
+        if (m_negated == nullptr || !m_negated->EncodeText(left)) {
+            return false;
+        }
+        out.sprintf("%u\\%s", m_operation, left.CStr());
+        return true;
+    case KIV_COND_OP_REL_OP:
+        if (m_relation == nullptr || !m_relation->EncodeText(left)) {
+            return false;
+        }
+        out.sprintf("%u\\%s", m_operation, left.CStr());
+        return true;
+    case KIV_COND_OP_FROM_FIELD:
+        // Written in the form the reader takes, so that it reads back.
+        out.sprintf("%u\\%u", m_operation, m_fieldId);
+        return true;
+    default:
+        out = "0";
+        return true;
+    }
+}
+
+bool CKivQualifierStruct::DecodeText(char** cursor, CKivStatusList* status)
+{
+    return ReportMalformed(status, [&] {
+        if (!AtText(cursor)) {
+            return false;
+        }
+        const DepthGuard depth;
+        if (!depth.Ok()) {
+            Report(__LINE__);
+            return false;
+        }
+        const uint32_t number = static_cast<uint32_t>(OSAtoi32(*cursor));
+        const uint32_t operation = number >= KIV_COND_OP_AND && number <= KIV_COND_OP_FROM_FIELD ? number : 0;
+        if (std::strncmp(*cursor, "(null)", 6) == 0) {
+            Clear();
+            return true;
+        }
+        StepPast(cursor);
+        if (*cursor == nullptr) {
+            return false;
+        }
+        bool ok = true;
+        switch (operation) {
+        case KIV_COND_OP_NONE:
+            Clear();
+            break;
+        case KIV_COND_OP_NOT: {
+            std::unique_ptr<CKivQualifierStruct> negated = NewNode();
+            ok = negated != nullptr && negated->DecodeText(cursor, status);
+            DropParts();
+            m_negated = std::move(negated);
+            m_operation = operation;
+            break;
+        }
+        case KIV_COND_OP_AND:
+        case KIV_COND_OP_OR: {
+            std::unique_ptr<CKivQualifierStruct> left = NewNode();
+            std::unique_ptr<CKivQualifierStruct> right = NewNode();
+            ok = left != nullptr && right != nullptr && left->DecodeText(cursor, status) && right->DecodeText(cursor, status);
+            DropParts();
+            m_left = std::move(left);
+            m_right = std::move(right);
+            m_operation = operation;
+            break;
+        }
+        case KIV_COND_OP_REL_OP: {
+            std::unique_ptr<CKivRelOpStruct> relation(new (std::nothrow) CKivRelOpStruct);
+            ok = relation != nullptr && relation->DecodeText(cursor, status);
+            DropParts();
+            m_relation = std::move(relation);
+            m_operation = operation;
+            break;
+        }
+        case KIV_COND_OP_FROM_FIELD: {
+            const uint32_t fieldId = OSStrToUInt32(*cursor);
+            StepPastIfAny(cursor);
+            SetFieldQualifier(fieldId);
+            break;
+        }
+        }
+        return ok;
+    });
 }

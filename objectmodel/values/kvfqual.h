@@ -4,6 +4,7 @@
 #include <memory>
 #include <variant>
 
+#include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "objectmodel/values/kvfvaluelist.h"
@@ -155,17 +156,6 @@ private:
     uint32_t m_multiMatchCode;
 };
 
-// API records that an operand made for one of the two API forms. The operand record's value
-// (tag 2) or value set (tag 5) is a deep copy owned here; its other pointers lead to the
-// records below, reused from call to call.
-struct KivOperandApiRecords
-{
-    KivFieldValueOrArithStruct operand{};
-    KivArithOpStruct* arith = nullptr;
-    KivCurrencyPartStruct* currencyPart = nullptr;
-    KivQueryValueStruct* query = nullptr;
-};
-
 // An operand of a relation or an arithmetic expression. A new operand is an empty value.
 class CKivFieldValueOrArithStruct
 {
@@ -220,18 +210,32 @@ public:
     // ---- text ----
     void GetDisplayText(CGNString& out) const;
     bool EncodeText(CGNString& out) const;
-    bool DecodeText(char** cursor, uint32_t flag);
+    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
 
 private:
     using Payload = std::variant<std::monostate, uint32_t, CKivValueStruct, std::unique_ptr<CKivArithOpStruct>,
                                  CKivStatHistoryValue, CKivValueList, CKivQueryValueStruct, CKivCurrencyPartStruct>;
 
-    bool FillApiOperand(KivOperandApiRecords& records, bool copied);
+    // API records that the operand made for one of the two API forms. The operand record's
+    // value (tag 2) or value set (tag 5) is a deep copy owned here; its other pointers lead
+    // to the records below, reused from call to call.
+    struct ApiRecords
+    {
+        KivFieldValueOrArithStruct operand{};
+        KivArithOpStruct* arith = nullptr;
+        KivCurrencyPartStruct* currencyPart = nullptr;
+        KivQueryValueStruct* query = nullptr;
+
+        void ReleaseOperand();
+        void Release();
+    };
+
+    bool FillApiOperand(ApiRecords& records, bool copied);
 
     uint32_t m_kind;
     Payload m_payload;
-    KivOperandApiRecords m_cached;
-    KivOperandApiRecords m_copied;
+    ApiRecords m_cached;
+    ApiRecords m_copied;
 };
 
 // An arithmetic expression used as an operand.
@@ -261,7 +265,7 @@ public:
     bool CopyToApi(KivArithOpStruct* out);
 
     bool EncodeText(CGNString& out) const;
-    bool DecodeText(char** cursor, uint32_t flag);
+    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
 
 private:
     uint32_t ApiOperation() const;
@@ -304,7 +308,7 @@ public:
 
     void GetDisplayText(CGNString& out) const;
     bool EncodeText(CGNString& out) const;
-    bool DecodeText(char** cursor, uint32_t flag);
+    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
 
 private:
     uint32_t m_operation;
@@ -362,9 +366,10 @@ public:
     void GetDisplayText(CGNString& out) const;
     // The encoded text of definitions; false when a part has no encoded form.
     bool EncodeText(CGNString& out) const;
-    // Reads one encoded qualifier at *cursor and moves the cursor past it. The flag goes to
-    // the value reader unchanged.
-    bool DecodeText(char** cursor, uint32_t flag);
+    // Reads one encoded qualifier at *cursor and moves the cursor past it (to null when the
+    // text ends with a value). Nothing past the text's end is read. False for a text that
+    // does not decode; a status list, when given, then receives error 402.
+    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
 
 private:
     void DropParts();

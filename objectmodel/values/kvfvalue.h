@@ -9,10 +9,18 @@
 class CKivByteList;
 class CKivFuncCurrencyList;
 class CKivNameList;
+class CKivStatusList;
 
-// Conversion errors that the setters record.
+// Conversion errors that the setters and parsers record.
 constexpr uint32_t KIV_ERROR_BAD_DATE_TIME = 1889;
 constexpr uint32_t KIV_ERROR_BAD_TIME_OF_DAY = 1891;
+constexpr uint32_t KIV_ERROR_BAD_REAL = 1545;
+constexpr uint32_t KIV_ERROR_NOT_A_NUMBER = 1546;
+constexpr uint32_t KIV_ERROR_INTEGER_RANGE = 1547;
+constexpr uint32_t KIV_ERROR_BAD_DECIMAL = 1548;
+constexpr uint32_t KIV_ERROR_BAD_DATE_OR_TIME = 1590;
+constexpr uint32_t KIV_ERROR_BAD_CURRENCY = 1896;
+constexpr uint32_t KIV_ERROR_BAD_DATE = 1897;
 
 // One typed value of the workflow system. It owns a client API value record together with
 // everything the record points to. The characters of text kinds (4, 5, 10, 42, 43), the
@@ -154,10 +162,75 @@ public:
     unsigned char GetConversionFlag() const { return m_convFlag; }
     const CGNString& GetConversionErrorText() const;
 
+    // ---- display settings ----
+
+    // Digits after the point when a real, decimal or currency is shown; -1 for the default.
+    void SetPrecision(int32_t precision) { m_precision = precision; }
+    int32_t GetPrecision() const { return m_precision; }
+    // The display style of dates and times (CGNDateTime::FormatForDisplay).
+    void SetDateTimeMode(int32_t mode) { m_dateTimeMode = mode; }
+    int32_t GetDateTimeMode() const { return m_dateTimeMode; }
+
+    // ---- parsing from text (kvfvalueparse.cpp) ----
+    // Every setter releases what the value held first. A refused text records its conversion
+    // error (number, flag 0, the text) and leaves the value as the setter says.
+
+    // The text for the data type, as definition texts and callers write values: plain
+    // numbers, texts (byte 0x01 stands for a line break), keyword tokens ("$-n$") or dates
+    // and times for the date and time kinds. A date or time that does not parse is refused
+    // (1590) unless it is a plain number. Byte lists, coordinates and unknown types are
+    // refused as a violated condition. A refused text leaves the value null.
+    void SetFromString(int dataType, const CGNString& text);
+    // Integers in the 32-bit range (a fraction is dropped). A text that is not an integer
+    // becomes a character value holding it, with 1546 (not a number) or 1547 (out of range).
+    void SetIntegerFromString(const CGNString& text);
+    // 1546 for a text that is not wholly a number; the value is kept then.
+    void SetULongFromString(const CGNString& text);
+    // The leading number; 1545 when characters follow it.
+    void SetRealFromString(const CGNString& text);
+    // A decimal number in C-locale or regional form, with thousands separators or an
+    // exponent; stored in C-locale form. 1548 leaves the value null.
+    void SetDecimalFromString(const char* text);
+    // An amount and a code in C-locale or regional form ("1,234.50 usd"); stored as
+    // "1234.50 USD". 1896 leaves the value as it was. With setDate the record takes the date.
+    void SetCurrencyFromString(const char* text, int32_t conversionDate, bool setDate);
+    // Replace the amount or the code of a currency value (a value of another type becomes a
+    // currency). 1896 for an amount that is not a number.
+    void SetCurrencyAmount(const char* amount);
+    void SetCurrencyCode(const char* code);
+    // A date and time, a time of day or a date in the regional formats, or a plain number.
+    // Another text records 1889, 1891 or 1897 (out of range) or 1590 and, with
+    // keepTextOnError, becomes a character value holding it; otherwise the value is kept.
+    void SetTimeFromString(const CGNString& text, int parseMode, bool keepTextOnError);
+    void SetTimeOfDayFromString(const CGNString& text, bool keepTextOnError);
+    void SetDateFromString(const CGNString& text, bool keepTextOnError);
+
+    // ---- text forms (kvfvaluetext.cpp) ----
+
+    // The real in the fixed form with the value's precision (-1 taken as 6).
+    void GetRealText(CGNString& out) const;
+    // The value as written inside a qualifier's display text: keywords as "$-n$", texts in
+    // double quotes, "$NULL$".
+    void GetQualifierText(CGNString& out) const;
+    // Replaces out by the encoded text: the data type, then its fields, each after a
+    // backslash; texts are counted. Reals are written in the C locale with enough digits to
+    // read back the same number. False for byte lists, coordinates and field kinds (out then
+    // holds the type alone).
+    bool EncodeText(CGNString& out) const;
+    // Reads one encoded value at *cursor into this value and moves the cursor past it (to
+    // null when the text ends). Reals are read with "." or the regional decimal symbol.
+    // Nothing past the text's end is read. False for a text that does not decode: the value
+    // is then null, the cursor stays where the failure was found, and when a status list is
+    // given it receives error 402.
+    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+
 private:
     void Swap(CKivValueStruct& other) noexcept;
     void FreeEnumNames();
     bool IsCurrencyWithRecord() const;
+    // Makes the value a currency with a record (kept when it has one); false when memory
+    // runs out.
+    bool MakeCurrencyRecord();
     CGNString& Text();
 
     KivValueStruct m_value;
@@ -180,3 +253,33 @@ void CopyKivValueStruct(KivValueStruct* target, const KivValueStruct* source);
 
 // Splits the text form of a currency value ("10.00 USD") into its amount and its code.
 void KivSplitCurrencyText(const CGNString& text, CGNString& amount, CGNString& code);
+
+// ---- number texts (kvfvalueparse.cpp) ----
+
+// A whole 32-bit integer other than -2147483648, and nothing after it.
+bool IsValidLong(const CGNString& text);
+// A decimal number with thousands separators in groups of three before its point, in the
+// C locale's symbols or the regional ones; a '-' in front or behind, and anything after an
+// 'e', are let through.
+bool ValidateDecimalText(const CGNString& text, bool cLocale);
+void RemoveThousandSeparators(CGNString& text, bool cLocale);
+// As ValidateDecimalText for the amount of a currency text; the text becomes the currency's
+// text (amount, blank, code).
+bool ValidateCurrencyText(CGNString& text, bool cLocale);
+void RemoveCurrencyThousandSeparators(CGNString& text, bool cLocale);
+
+// ---- text forms (kvfvaluetext.cpp) ----
+
+// The name of a keyword code ("SERVERTIMESTAMP" for 39), null for a code without one.
+const char* GetKeywordName(int32_t code);
+// A real in the regional format: the general form ("%lg", precision + 1 significant digits)
+// when general is set and the number is below 0.000001 or above 999999999 in magnitude, the
+// fixed form with precision decimals otherwise. KIV_NO_PRECISION means none is given: six
+// decimals, trailing zeros dropped.
+constexpr uint32_t KIV_NO_PRECISION = 0xFFFFFFFFu;
+void FormatKivReal(CGNString& out, double value, uint32_t precision, bool general);
+// A decimal or currency text for display: its amount padded or rounded (half away from zero)
+// to precision fraction digits (-1: as it is), in the regional format, grouped when group is
+// set. out is left as it was when the text is not a number.
+void FormatDecimalForDisplay(const CGNString& text, int precision, CGNString& out, bool group);
+void FormatCurrencyForDisplay(const CGNString& text, int precision, CGNString& out, bool group);

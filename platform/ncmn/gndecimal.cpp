@@ -14,6 +14,8 @@ struct PlainNumber {
     std::string fraction;
 };
 
+constexpr int kMaxExponent = 1000;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -116,7 +118,7 @@ int CGNDecimal::ConvertToRegionalLocale(int group)
 int CGNDecimal::ApplyExponent(int exponent)
 {
     PlainNumber number;
-    if (!ReadPlain(m_display, ".", "", number))
+    if (exponent > kMaxExponent || exponent < -kMaxExponent || !ReadPlain(m_display, ".", "", number))
         return 0;
     std::string digits = number.integer + number.fraction;
     // Position of the point within digits after the shift, kept inside.

@@ -29,7 +29,8 @@ public:
 
     // Multiplies the number in the display buffer (in C form, ungrouped) by
     // ten to the power exponent, moving its point; the result has no
-    // leading zeros but one "0" before the point. Nonzero on success.
+    // leading zeros but one "0" before the point. An exponent beyond +-1000 is refused.
+    // Nonzero on success.
     int ApplyExponent(int exponent);
 
     const char* GetDisplayBuffer() const { return m_display; }

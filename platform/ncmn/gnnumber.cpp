@@ -7,6 +7,8 @@
 
 #include <locale.h>
 
+#include "platform/ncmn/lclocale.h"
+
 namespace {
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -138,6 +140,19 @@ double OSStrToDouble(const char* text, const char** end, const char* decimalPoin
     if (overflow != nullptr)
         *overflow = std::isinf(value);
     return value;
+}
+
+double OSStrToDoubleAnyPoint(const char* text, const char** end)
+{
+    const char* pointEnd = nullptr;
+    const double point = OSStrToDouble(text, &pointEnd, ".");
+    const CGNString symbol = CLCGlobalLocale::Instance()->GetDecimalSymbol();
+    const char* regionalEnd = nullptr;
+    const double regional = OSStrToDouble(text, &regionalEnd, symbol);
+    const bool useRegional = regionalEnd > pointEnd;
+    if (end != nullptr)
+        *end = useRegional ? regionalEnd : pointEnd;
+    return useRegional ? regional : point;
 }
 
 CGNString OSFormatReal(double value, char conversion, int precision)

@@ -143,6 +143,14 @@ TEST(FieldLimit, TypedSettersTurnTheLimitIntoTheirTypeWithItsDefaults)
              EXPECT_EQ(r.u.realLimits.rangeLow, 0.0);
              EXPECT_EQ(r.u.realLimits.rangeHigh, 0.0);
          }},
+        {"currency initializer on a currency limit", CurrencyLimit, [](CKivFieldLimit& l) { l.InitCurrencyLimit(); },
+         KIV_DATA_TYPE_CURRENCY,
+         [](const KivFieldLimitStruct& r) {
+             EXPECT_EQ(r.u.currencyLimits.precision, 10);
+             EXPECT_EQ(r.u.currencyLimits.rangeLow, nullptr);
+             EXPECT_EQ(r.u.currencyLimits.functionalCurrencies.numItems, 0u);
+             EXPECT_EQ(r.u.currencyLimits.allowableCurrencies.currencyDetailList, nullptr);
+         }},
         {"a second setter of the same type keeps the rest", CharLimitWithPattern,
          [](CKivFieldLimit& l) { l.SetMaxLength(12); }, KIV_DATA_TYPE_CHAR,
          [](const KivFieldLimitStruct& r) {
@@ -546,6 +554,41 @@ TEST(FieldLimit, OtherGettersOfTheirOwnTypeOnly)
     CKivNameList names = Names({"stale"});
     limit.GetEnumNames(names);
     EXPECT_EQ(names.GetCount(), 0);
+}
+
+TEST(FieldLimit, DecimalAndCurrencyRangeChecks)
+{
+    CKivFieldLimit currency;
+    currency.SetCurrencyLow("1");
+    currency.SetCurrencyHigh("10");
+    CKivFieldLimit decimal;
+    decimal.SetDecimalLow("-2.5");
+    CKivFieldLimit unbounded;
+    unbounded.SetDecimalPrecision(2);
+    struct Case
+    {
+        const CKivFieldLimit* limit;
+        bool currencyText;
+        const char* text;
+        bool inRange;
+    };
+    const Case cases[] = {
+        {&currency, true, "5.00 USD", true},   {&currency, true, "10", true},
+        {&currency, true, "10.01 USD", false}, {&currency, true, "0.99", false},
+        {&currency, true, "", true},           {&currency, true, nullptr, true},
+        {&currency, true, "five USD", false},  {&currency, false, "1.0", true},
+        {&decimal, false, "-2.5", true},       {&decimal, false, "-2.51", false},
+        {&decimal, false, "1e5", false},       {&decimal, false, "100000", true},
+        {&unbounded, false, "-7", true},       {&unbounded, false, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "null");
+        EXPECT_EQ(c.currencyText ? c.limit->IsCurrencyValueInRange(c.text) : c.limit->IsDecimalValueInRange(c.text),
+                  c.inRange);
+    }
+    CKivFieldLimit narrower = currency;
+    narrower.SetCurrencyLow("6");
+    EXPECT_FALSE(narrower.IsCurrencyValueInRange("5.00"));
 }
 
 TEST(CurrencyDetailList, CopiesFindsAndDeletes)

@@ -190,6 +190,8 @@ std::string Describe(const KivValueStruct& value)
     switch (value.dataType) {
     case KIV_DATA_TYPE_NULL:
         return "null";
+    case KIV_DATA_TYPE_KEYWORD:
+        return "keyword " + std::to_string(value.u.keyNum);
     case KIV_DATA_TYPE_INTEGER:
         return "int " + std::to_string(value.u.intVal);
     case KIV_DATA_TYPE_CHAR:
@@ -314,6 +316,86 @@ TEST_F(QualifierApi, EveryKindSurvivesEveryConversion)
     ASSERT_TRUE(back.SetFromApi(&kept));
     ClientApiFreeQualifier(&kept, false);
     EXPECT_EQ(Describe(back.GetApiQualifier()), expected);
+    EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 0);
+}
+
+// Every kind built with the setters alone, in both API forms.
+TEST_F(QualifierApi, EveryKindBuildsWithSetters)
+{
+    CKivValueStruct keyword;
+    keyword.SetKeywordValue(4);
+    CKivValueStruct text;
+    text.SetCharValue("abc", false);
+
+    CKivFieldValueOrArithStruct field;
+    field.SetField(7);
+    CKivFieldValueOrArithStruct keywordOperand;
+    keywordOperand.SetValue(keyword);
+    CKivFieldValueOrArithStruct current;
+    current.SetCurrentField(9);
+    CKivFieldValueOrArithStruct field50;
+    EXPECT_TRUE(field50.SetFieldOfKind(KIV_OPERAND_KIND_FIELD_TAG50, 5));
+    EXPECT_FALSE(field50.SetFieldOfKind(KIV_OPERAND_KIND_VALUE, 6));
+    CKivArithOpStruct arith;
+    arith.SetOperation(KIV_ARITH_OP_MULTIPLY);
+    arith.SetLeft(field);
+    arith.SetRightValue(text);
+    CKivFieldValueOrArithStruct arithOperand;
+    arithOperand.SetArith(arith);
+    CKivFieldValueOrArithStruct history;
+    history.SetStatHistory(2, 3);
+    CKivFieldValueOrArithStruct number;
+    number.SetNumber(11);
+    CKivFieldValueOrArithStruct currency;
+    currency.SetCurrencyField(12, 4, "GBP");
+    CKivFieldValueOrArithStruct currency55;
+    EXPECT_TRUE(currency55.SetCurrencyPart(KIV_OPERAND_KIND_CURRENCY_TAG55, 13, 1, nullptr));
+    EXPECT_FALSE(currency55.SetCurrencyPart(KIV_OPERAND_KIND_FIELD, 14, 1, nullptr));
+    CKivQueryValueStruct query;
+    query.SetSchema("Form");
+    query.SetServer("srv");
+    query.SetValueField(3);
+    query.SetMultiMatchCode(1);
+    CKivQualifierStruct inner;
+    inner.SetFieldQualifier(8);
+    query.SetQualifier(&inner);
+    CKivFieldValueOrArithStruct queryOperand;
+    queryOperand.SetQuery(query);
+    CKivValueList values;
+    values.AddValue(keyword);
+    values.AddValue(text);
+    CKivFieldValueOrArithStruct set;
+    set.SetValueSet(values);
+
+    CKivRelOpStruct relations[6];
+    relations[0].SetEqual(field, keywordOperand);
+    relations[1].SetGreaterEqual(arithOperand, current);
+    relations[2].SetNotEqual(history, number);
+    relations[3].SetLike(currency, queryOperand);
+    relations[4].SetIn(field50, set);
+    relations[5].SetLessEqual(currency55, field);
+    CKivQualifierStruct leaves[6];
+    for (int i = 0; i < 6; ++i) {
+        leaves[i].SetRelOp(relations[i]);
+    }
+    CKivQualifierStruct right;
+    right.SetOr(leaves[4], leaves[5]);
+    right.SetAnd(leaves[3], right);
+    right.SetAnd(leaves[2], right);
+    CKivQualifierStruct left;
+    left.SetOr(leaves[0], leaves[1]);
+    CKivQualifierStruct negated;
+    negated.SetNot(right);
+    CKivQualifierStruct tree;
+    tree.SetAnd(left, negated);
+
+    const std::string expected =
+        "AND(OR((1:7 op1 2:keyword 4), (3:[3 1:7 2:\"abc\"] op3 99:9)), NOT(AND((4:2/3 op6 52:11), "
+        "AND((6:12.4GBP op7 53:Form@srv FIELD(8) 3 2), OR((50:5 op8 5:{keyword 4;\"abc\";}), (55:13.1 op5 1:7))))))";
+    EXPECT_EQ(Describe(tree.GetApiQualifier()), expected);
+    KivQualifierStruct copied{};
+    ASSERT_TRUE(tree.CopyToApi(&copied));
+    EXPECT_EQ(Describe(&copied), expected);
     EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 0);
 }
 
@@ -515,6 +597,245 @@ TEST_F(QualifierApi, NestingIsBounded)
     ClientApiFreeQualifierOperand(&arith, false);
     ClientApiFreeQualifier(deepest, true);
     ClientApiFreeQualifier(tooDeep, true);
+}
+
+// ---- text forms ----
+
+// Decoding reads from a buffer of exactly the text's size, so the sanitizer build catches any
+// read past its end.
+struct Decoded
+{
+    bool ok;
+    std::string rest; // what follows the cursor ("" also when it became null at the end)
+    std::string api;  // the tree read, described through its API record
+};
+
+Decoded Decode(const std::string& text, CKivStatusList* status = nullptr)
+{
+    std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
+    std::memcpy(buffer.get(), text.c_str(), text.size() + 1);
+    char* cursor = buffer.get();
+    CKivQualifierStruct qualifier;
+    const bool ok = qualifier.DecodeText(&cursor, status);
+    return {ok, cursor != nullptr ? cursor : "", ok ? Describe(qualifier.GetApiQualifier()) : ""};
+}
+
+std::string Encode(const std::string& text)
+{
+    std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
+    std::memcpy(buffer.get(), text.c_str(), text.size() + 1);
+    char* cursor = buffer.get();
+    CKivQualifierStruct qualifier;
+    EXPECT_TRUE(qualifier.DecodeText(&cursor)) << text;
+    CGNString out;
+    EXPECT_TRUE(qualifier.EncodeText(out)) << text;
+    return out.CStr();
+}
+
+class QualifierText : public ::testing::Test
+{
+protected:
+    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
+};
+
+// Encoded texts of every node kind, relational operation and encodable operand kind, read
+// and written back unchanged, with what they mean.
+TEST_F(QualifierText, EveryEncodableKindReadsAndWritesBack)
+{
+    struct Case
+    {
+        const char* text;
+        const char* meaning;
+    };
+    const Case cases[] = {
+        {"4\\1\\1\\7\\2\\2\\3", "(1:7 op1 2:int 3)"},
+        {"4\\2\\50\\8\\51\\9", "(50:8 op2 51:9)"},
+        {"4\\1\\1\\7\\2\\1\\4", "(1:7 op1 2:keyword 4)"},
+        {"4\\3\\99\\10\\2\\4\\3\\a\\b", "(99:10 op3 2:\"a\\b\")"},
+        {"4\\4\\4\\3l\\1\\2\\0", "(4:3/1 op4 2:null)"},
+        {"4\\5\\3\\1\\1\\1\\2\\2\\25\\3\\6\\1\\2", "(3:[1 1:1 2:int 25] op5 3:[6 2:null 1:2])"},
+        {"4\\6\\3\\2\\3\\3\\1\\3\\3\\4\\3\\5\\2\\2\\9\\1\\4\\1\\5\\1\\5\\1\\5",
+         "(3:[2 3:[3 1:3 3:[4 3:[5 2:int 9 1:4] 1:5]] 1:5] op6 1:5)"},
+        {"4\\7\\6\\12l\\4i\\USD\\2\\4\\2\\a%", "(6:12.4USD op7 2:\"a%\")"},
+        {"4\\8\\56\\13l\\1i\\54\\14l\\2i", "(56:13.1 op8 54:14.2)"},
+        {"4\\1\\55\\15l\\3i\\2\\2\\-5", "(55:15.3 op1 2:int -5)"},
+        {"1\\2\\4\\1\\1\\1\\2\\2\\1\\0\\3\\5\\536870913", "AND(OR((1:1 op1 2:int 1), ()), NOT(FIELD(536870913)))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Decoded decoded = Decode(c.text);
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_EQ(decoded.rest, "");
+        EXPECT_EQ(decoded.api, c.meaning);
+        EXPECT_EQ(Encode(c.text), c.text);
+    }
+    EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 0);
+}
+
+// A tree built from the API keeps its meaning through its encoded text.
+TEST_F(QualifierText, ApiTreeThroughEncodedText)
+{
+    KivQualifierStruct* record = Node(
+        KIV_COND_OP_OR, Node(KIV_COND_OP_NOT, Rel(7, Currency(6, 12, 4, "EUR"), Value(ApiChar("x\\y")))),
+        Node(KIV_COND_OP_AND, FieldQualifier(77), Rel(3, Arith(6, Value(KivValueStruct{}), Field(51, 5)), StatHistory(2, 4))));
+    const std::string expected = Describe(record);
+    CKivQualifierStruct qualifier;
+    ASSERT_TRUE(qualifier.SetFromApi(record));
+    ClientApiFreeQualifier(record, true);
+    CGNString text;
+    ASSERT_TRUE(qualifier.EncodeText(text));
+    const Decoded decoded = Decode(text.CStr());
+    ASSERT_TRUE(decoded.ok);
+    EXPECT_EQ(decoded.api, expected);
+}
+
+TEST_F(QualifierText, EmptyQualifierForms)
+{
+    EXPECT_EQ(Decode("0\\").api, "()");
+    EXPECT_EQ(Decode("0\\4\\1").rest, "4\\1");
+    const Decoded null = Decode("(null)\\1");
+    EXPECT_TRUE(null.ok);
+    EXPECT_EQ(null.api, "()");
+    EXPECT_EQ(null.rest, "(null)\\1");
+    EXPECT_FALSE(Decode("0").ok);
+
+    CGNString out("stale");
+    ASSERT_TRUE(CKivQualifierStruct().EncodeText(out));
+    EXPECT_STREQ(out, "0");
+    char* none = nullptr;
+    CKivQualifierStruct qualifier;
+    EXPECT_FALSE(qualifier.DecodeText(&none));
+    EXPECT_FALSE(qualifier.DecodeText(nullptr));
+}
+
+TEST_F(QualifierText, UnknownOperandTagsReadAsFields)
+{
+    EXPECT_EQ(Decode("4\\1\\7\\12\\1\\3").api, "(1:12 op1 1:3)");
+    EXPECT_EQ(Decode("4\\9\\1\\12\\1\\3").api, "(1:12 op1 1:3)");
+    EXPECT_EQ(Decode("9\\1").api, "()");
+}
+
+// Malformed and truncated texts fail, with the readers' error, without reading past their
+// end; each part stays within its field.
+TEST_F(QualifierText, MalformedTextsFail)
+{
+    const char* const cases[] = {
+        "",
+        "1\\0\\",
+        "2\\4\\1\\1\\7\\2\\2\\3",
+        "3\\",
+        "4\\",
+        "4\\1\\",
+        "4\\1\\1\\7",
+        "4\\1\\99",
+        "4\\1\\2\\4\\9\\abc",
+        "4\\1\\1\\1\\2\\4\\-1\\abc",
+        "4\\1\\3\\1\\1\\7",
+        "4\\1\\3\\6",
+        "4\\1\\4\\3l",
+        "4\\1\\6\\12l",
+        "4\\1\\6\\12l\\4i",
+        "4\\1\\5\\3\\1\\2\\2",
+        "4\\1\\52\\3\\1\\2",
+        "4\\1\\53\\3\\1\\2",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        CKivStatusList status;
+        EXPECT_FALSE(Decode(text, &status).ok);
+        ASSERT_EQ(status.GetCount(), 1);
+        EXPECT_EQ(status.GetAt(0)->GetMessageNum(), 402);
+        EXPECT_EQ(status.GetAt(0)->GetMessageType(), 2u);
+    }
+
+    const Decoded longCode = Decode("4\\1\\6\\12l\\4i\\EURO\\2\\2\\5");
+    ASSERT_TRUE(longCode.ok);
+    EXPECT_EQ(longCode.api, "(6:12.4EUR op1 2:int 5)");
+}
+
+std::string Nested(const char* prefix, int count, const char* innermost)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += prefix;
+    }
+    return text + innermost;
+}
+
+TEST_F(QualifierText, NestingIsBounded)
+{
+    EXPECT_TRUE(Decode(Nested("3\\", KIV_QUALIFIER_MAX_DEPTH - 1, "0\\")).ok);
+    EXPECT_FALSE(Decode(Nested("3\\", KIV_QUALIFIER_MAX_DEPTH, "0\\")).ok);
+    EXPECT_TRUE(Decode("4\\1\\1\\1\\" + Nested("3\\1\\1\\1\\", KIV_QUALIFIER_MAX_DEPTH - 1, "1\\2")).ok);
+    EXPECT_FALSE(Decode("4\\1\\1\\1\\" + Nested("3\\1\\1\\1\\", KIV_QUALIFIER_MAX_DEPTH, "1\\2")).ok);
+    CKivStatusList status;
+    EXPECT_FALSE(Decode(Nested("3\\", 100000, "0\\"), &status).ok);
+    EXPECT_EQ(status.GetCount(), 1);
+}
+
+TEST_F(QualifierText, KindsWithoutEncodedFormFail)
+{
+    CKivFieldValueOrArithStruct field;
+    field.SetField(1);
+    struct Case
+    {
+        const char* name;
+        std::function<void(CKivFieldValueOrArithStruct&)> set;
+    };
+    const Case cases[] = {
+        {"value set", [](CKivFieldValueOrArithStruct& o) { o.SetValueSet(CKivValueList()); }},
+        {"number", [](CKivFieldValueOrArithStruct& o) { o.SetNumber(3); }},
+        {"query", [](CKivFieldValueOrArithStruct& o) { o.SetQuery(CKivQueryValueStruct()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGNAssert::Instance()->ResetReports();
+        CKivFieldValueOrArithStruct operand;
+        c.set(operand);
+        CKivRelOpStruct relation;
+        relation.SetIn(field, operand);
+        CKivQualifierStruct qualifier;
+        qualifier.SetRelOp(relation);
+        CGNString out;
+        EXPECT_FALSE(qualifier.EncodeText(out));
+        EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 1);
+    }
+}
+
+TEST_F(QualifierText, DisplayText)
+{
+    const struct
+    {
+        const char* text;
+        const char* display;
+    } cases[] = {
+        {"1\\4\\2\\1\\7\\2\\2\\3\\4\\2\\1\\8\\2\\2\\4", "(7 > 3)  AND (8 > 4)  "},
+        {"2\\3\\4\\7\\1\\1\\2\\4\\2\\a%\\4\\8\\1\\2\\1\\3", " NOT (1 LIKE \"a%\")   OR (2 IN 3)  "},
+        {"4\\6\\1\\4\\2\\0", "(4 != $NULL$) "},
+        {"4\\1\\1\\7\\2\\1\\4", "(7 = $-4$) "},
+        {"5\\12", ""},
+        {"0\\", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<char[]> buffer(new char[std::strlen(c.text) + 1]);
+        std::strcpy(buffer.get(), c.text);
+        char* cursor = buffer.get();
+        CKivQualifierStruct qualifier;
+        ASSERT_TRUE(qualifier.DecodeText(&cursor));
+        CGNString out("stale");
+        qualifier.GetDisplayText(out);
+        EXPECT_STREQ(out, c.display);
+    }
+    EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 0);
+
+    // Operands other than fields and values have no display form.
+    CKivFieldValueOrArithStruct history;
+    history.SetStatHistory(1, 1);
+    CGNString out("stale");
+    history.GetDisplayText(out);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 1);
 }
 
 } // namespace

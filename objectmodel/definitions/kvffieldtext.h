@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ncmn/gnstring.h"
+
+// Reading fields from definition text.
+
+// Recognises a keyword reference: "$-n$" with a keyword number n below 47, or "$--1$" and
+// "$--2$" (codes -1 and -2). The part between the dollar signs counts up to 254 bytes. When
+// every character after "$-" is a digit the number is stored in code, also when it is 47 or
+// more (then the answer is false); a number beyond the 32-bit range is stored as 2147483647.
+bool ParseKeywordToken(const CGNString& text, int32_t& code);

@@ -1,0 +1,543 @@
+// The text forms of a typed value: the display text, the qualifier text and the encoded text
+// that definition texts store, with its reader.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "objectmodel/core/kvflist.h"
+#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvfdecimal.h"
+#include "objectmodel/values/kvfvalue.h"
+#include "platform/kivapi/kivtext.h"
+#include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gndatetime.h"
+#include "platform/ncmn/gndecimal.h"
+#include "platform/ncmn/gnnumber.h"
+#include "platform/ncmn/lclocale.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+void Report(int line)
+{
+    CGNAssert::Instance()->cgnassert(0, "kvfvalue", line);
+}
+
+struct Keyword {
+    int32_t code;
+    const char* name;
+};
+
+// In their stored order; the codes are unique.
+const Keyword kKeywords[] = {
+    {0, "DEFAULT"},
+    {1, "USER"},
+    {2, "TIMESTAMP"},
+    {3, "TIME"},
+    {4, "DATE"},
+    {5, "SCHEMA"},
+    {6, "SERVER"},
+    {7, "WEEKDAY"},
+    {8, "GROUPS"},
+    {9, "OPERATION"},
+    {10, "HARDWARE"},
+    {11, "OS"},
+    {12, "DATABASE"},
+    {13, "LASTID"},
+    {14, "LASTCOUNT"},
+    {15, "VERSION"},
+    {16, "VUI"},
+    {-1, "NULL"},
+    {17, "GUIDETEXT"},
+    {18, "FIELDHELP"},
+    {19, "GUIDE"},
+    {20, "APPLICATION"},
+    {21, "LOCALE"},
+    {24, "ROWSELECTED"},
+    {22, "CLIENT-TYPE"},
+    {23, "SCHEMA-ALIAS"},
+    {25, "ROWCHANGED"},
+    {26, "BROWSER"},
+    {27, "VUI-TYPE"},
+    {28, "TCPPORT"},
+    {29, "HOMEURL"},
+    {30, "ROLES"},
+    {31, "EVENTTYPE"},
+    {32, "EVENTSRCWINID"},
+    {33, "CURRENTWINID"},
+    {34, "LASTOPENEDWINID"},
+    {35, "INBULKTRANSACTION"},
+    {36, "FIELDID"},
+    {37, "FIELDNAME"},
+    {38, "FIELDLABEL"},
+    {39, "SERVERTIMESTAMP"},
+    {40, "GROUPIDS"},
+    {41, "EVENTDATA"},
+    {46, "NO"},
+    {42, "ERRNO"},
+    {43, "ERRMSG"},
+    {44, "ERRAPPENDMSG"},
+};
+
+bool IsFieldKind(uint32_t type)
+{
+    return (type >= 15 && type <= 39) || type > KIV_DATA_TYPE_DISPLAY;
+}
+
+// The C form of a real with the regional decimal symbol.
+CGNString Regional(const CGNString& number)
+{
+    CGNString out(number);
+    CLCLocale::RegionalizeDecimalSeparator(out);
+    return out;
+}
+
+// The decimal text rounded or padded to places fraction digits (-1: as it is).
+CGNString WithPlaces(const CGNString& text, int places)
+{
+    if (places < 0)
+        return text;
+    CGNString out(text);
+    const char* point = std::strrchr(text, '.');
+    if (point == nullptr) {
+        out += ".";
+        point = out.CStr() + out.GetLength() - 1;
+    }
+    const int digits = static_cast<int>(std::strlen(point + 1));
+    if (digits < places) {
+        for (int i = digits; i < places; ++i)
+            out += '0';
+    } else if (digits > places) {
+        KivValueStruct value{};
+        value.dataType = KIV_DATA_TYPE_DECIMAL;
+        value.u.decimalVal = const_cast<char*>(text.CStr());
+        KivValueStruct rounded{};
+        if (DecimalRound(&value, static_cast<uint32_t>(places), &rounded) == 0)
+            out = rounded.u.decimalVal;
+        ClientApiFreeValue(&rounded, false);
+    }
+    return out;
+}
+
+void AppendCounted(CGNString& out, const char* text)
+{
+    out.AppendFormat("\\%d\\%s", ClientApiStrLen(text), text != nullptr ? text : "");
+}
+
+// ---- Reading encoded text ----
+
+// A cursor over an encoded text that never passes its terminator.
+class Reader
+{
+public:
+    explicit Reader(char* text) : m_at(text) {}
+
+    char* At() const { return m_at; }
+
+    int32_t Number() const { return OSAtoi32(m_at); }
+    uint32_t UnsignedNumber() const { return OSStrToUInt32(m_at); }
+
+    // Past the next backslash; false (cursor unchanged) when there is none.
+    bool PastBackslash()
+    {
+        char* backslash = ClientApiStrChr(m_at, '\\');
+        if (backslash == nullptr)
+            return false;
+        m_at = backslash + 1;
+        return true;
+    }
+
+    // A number field and its backslash.
+    bool NumberField(int32_t& number)
+    {
+        number = Number();
+        return PastBackslash();
+    }
+
+    // A counted text: its length, a backslash and that many bytes, then one backslash when
+    // it stands there. False for a negative length or one that the text cannot hold.
+    bool Counted(CGNString& out)
+    {
+        const int32_t length = Number();
+        if (length < 0 || !PastBackslash())
+            return false;
+        if (OSFindPlatformStringLength(m_at, length) != length)
+            return false;
+        out.CopyNBytes(m_at, length);
+        m_at += length;
+        if (*m_at == '\\')
+            ++m_at;
+        return true;
+    }
+
+    // A real with "." or the regional decimal symbol, then one backslash when it stands there.
+    double Real()
+    {
+        const char* end = nullptr;
+        const double value = OSStrToDoubleAnyPoint(m_at, &end);
+        m_at += end - m_at;
+        if (*m_at == '\\')
+            ++m_at;
+        return value;
+    }
+
+private:
+    char* m_at;
+};
+
+}  // namespace
+
+// ---- free functions ----
+
+const char* GetKeywordName(int32_t code)
+{
+    for (const Keyword& keyword : kKeywords) {
+        if (keyword.code == code)
+            return keyword.name;
+    }
+    return nullptr;
+}
+
+void FormatKivReal(CGNString& out, double value, uint32_t precision, bool general)
+{
+    const bool given = precision != KIV_NO_PRECISION;
+    const int digits = given ? static_cast<int>(std::min<uint32_t>(precision, 64)) : -1;
+    const bool tiny = (value > 0 && value < 0.000001) || (value < 0 && value > -0.000001);
+    if (general && (tiny || value > 999999999.0 || value < -999999999.0)) {
+        out = Regional(OSFormatReal(value, 'g', given ? digits + 1 : -1));
+        return;
+    }
+    CGNString fixed = OSFormatReal(value, 'f', digits);
+    if (!given && fixed.Find('.') >= 0) {
+        int length = fixed.GetLength();
+        while (fixed.CStr()[length - 1] == '0')
+            --length;
+        fixed.LeftStringInBytes(length);
+    }
+    out = Regional(fixed);
+}
+
+void FormatDecimalForDisplay(const CGNString& text, int precision, CGNString& out, bool group)
+{
+    CGNDecimal decimal(WithPlaces(text, precision));
+    if (decimal.ConvertToRegionalLocale(group ? 1 : 0))
+        decimal.GetDisplayBuffer(out);
+}
+
+void FormatCurrencyForDisplay(const CGNString& text, int precision, CGNString& out, bool group)
+{
+    CGNCurrency currency(text);
+    if (!currency.GetDecimalPortion().IsEmpty())
+        currency.UpdateDecimalPortion(WithPlaces(currency.GetDecimalPortion(), precision));
+    if (currency.FormatCurrencyToRegional(group ? 1 : 0))
+        currency.GetDisplayCurrency(out);
+}
+
+void KivSplitCurrencyText(const CGNString& text, CGNString& amount, CGNString& code)
+{
+    const CGNCurrency currency(text);
+    amount = currency.GetDecimalPortion();
+    code = currency.GetCodePortion();
+}
+
+// ---- CKivValueStruct ----
+
+void CKivValueStruct::GetDisplayText(CGNString& out) const
+{
+    out.Empty();
+    const uint32_t type = m_value.dataType;
+    switch (type) {
+    case KIV_DATA_TYPE_NULL:
+        break;
+    case KIV_DATA_TYPE_KEYWORD:
+        if (const char* name = GetKeywordName(m_value.u.keyNum))
+            out.sprintf("$%s$", name);
+        break;
+    case KIV_DATA_TYPE_INTEGER:
+        out.sprintf("%d", m_value.u.intVal);
+        break;
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_ULONG:
+        out.sprintf("%u", m_value.u.ulongVal);
+        break;
+    case KIV_DATA_TYPE_REAL:
+        FormatKivReal(out, m_value.u.realVal, m_precision < 0 ? 6 : static_cast<uint32_t>(m_precision), true);
+        break;
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+    case KIV_DATA_TYPE_ATTACH:
+    case KIV_DATA_TYPE_VIEW:
+    case KIV_DATA_TYPE_DISPLAY:
+        out = GetTextRef();
+        break;
+    case KIV_DATA_TYPE_TIME: {
+        CGNDateTime moment(m_value.u.timeVal);
+        moment.FormatForDisplay(m_dateTimeMode);
+        out = moment.GetFormattedText();
+        break;
+    }
+    case KIV_DATA_TYPE_DATE: {
+        CGNDate date(m_value.u.dateVal);
+        date.FormatForDisplay(m_dateTimeMode);
+        date.GetDisplayBuffer(out);
+        break;
+    }
+    case KIV_DATA_TYPE_TIME_OF_DAY: {
+        CGNTime time(m_value.u.timeOfDayVal);
+        time.FormatForDisplay();
+        out = time.GetFormattedText();
+        break;
+    }
+    case KIV_DATA_TYPE_DECIMAL:
+        if (m_text)
+            FormatDecimalForDisplay(*m_text, m_precision, out, true);
+        break;
+    case KIV_DATA_TYPE_CURRENCY:
+        if (m_text)
+            FormatCurrencyForDisplay(*m_text, m_precision, out, true);
+        break;
+    default:
+        Report(__LINE__);
+        break;
+    }
+}
+
+void CKivValueStruct::GetRealText(CGNString& out) const
+{
+    FormatKivReal(out, m_value.u.realVal, m_precision < 0 ? 6 : static_cast<uint32_t>(m_precision), false);
+}
+
+void CKivValueStruct::GetQualifierText(CGNString& out) const
+{
+    out.Empty();
+    switch (m_value.dataType) {
+    case KIV_DATA_TYPE_NULL:
+        out = "$NULL$";
+        break;
+    case KIV_DATA_TYPE_KEYWORD:
+        out.sprintf("$-%d$", m_value.u.keyNum);
+        break;
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+        out.sprintf("%d", m_value.u.intVal);
+        break;
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_ULONG:
+        out.sprintf("%u", m_value.u.ulongVal);
+        break;
+    case KIV_DATA_TYPE_REAL:
+        out = Regional(OSFormatReal(m_value.u.realVal, 'f', 6));
+        break;
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+    case KIV_DATA_TYPE_DECIMAL:
+    case KIV_DATA_TYPE_ATTACH:
+    case KIV_DATA_TYPE_CURRENCY:
+    case KIV_DATA_TYPE_VIEW:
+    case KIV_DATA_TYPE_DISPLAY:
+        out = "\"";
+        out += GetTextRef();
+        out += "\"";
+        break;
+    default:
+        Report(__LINE__);
+        out = "TODO";
+        break;
+    }
+}
+
+bool CKivValueStruct::EncodeText(CGNString& out) const
+{
+    const uint32_t type = m_value.dataType;
+    out.sprintf("%u", type);
+    switch (type) {
+    case KIV_DATA_TYPE_NULL:
+        break;
+    case KIV_DATA_TYPE_KEYWORD:
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+        out.AppendFormat("\\%d", m_value.u.intVal);
+        break;
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_ULONG:
+        out.AppendFormat("\\%u", m_value.u.ulongVal);
+        break;
+    case KIV_DATA_TYPE_REAL:
+        // Stored numbers are the C locale's, with every digit that reading back needs.
+        out += "\\";
+        out += OSFormatRealRoundTrip(m_value.u.realVal);
+        break;
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+    case KIV_DATA_TYPE_DECIMAL:
+    case KIV_DATA_TYPE_ATTACH:
+    case KIV_DATA_TYPE_VIEW:
+    case KIV_DATA_TYPE_DISPLAY:
+        AppendCounted(out, GetCharValue());
+        break;
+    case KIV_DATA_TYPE_CURRENCY: {
+        // The layout the reader takes: an unused number, amount, code, conversion date,
+        // count, every functional amount with its code, and a closing unused number.
+        CGNString amount;
+        CGNString code;
+        KivSplitCurrencyText(GetTextRef(), amount, code);
+        const KivCurrencyStruct* record = m_value.u.currencyVal;
+        const uint32_t count = record != nullptr ? record->funcList.numItems : 0;
+        out += "\\0";
+        AppendCounted(out, amount);
+        AppendCounted(out, code);
+        out.AppendFormat("\\%d\\%u", record != nullptr ? record->conversionDate : 0, count);
+        for (uint32_t i = 0; i < count && record->funcList.funcCurrencyList != nullptr; ++i) {
+            const KivFuncCurrencyStruct& entry = record->funcList.funcCurrencyList[i];
+            AppendCounted(out, entry.value);
+            AppendCounted(out, CGNString(entry.currencyCode, KIV_CURRENCY_CODE_SIZE - 1));
+        }
+        out += "\\0";
+        break;
+    }
+    default:
+        // Byte lists and coordinates have text forms of their own.
+        Report(__LINE__);
+        return false;
+    }
+    return true;
+}
+
+bool CKivValueStruct::DecodeText(char** cursor, CKivStatusList* status)
+{
+    // Whatever the value held goes first, so that no union word of another type is freed.
+    Clear();
+    auto fail = [this, status]() {
+        Clear();
+        if (status != nullptr)
+            status->AddStatus(402, 2);
+        return false;
+    };
+    if (cursor == nullptr || *cursor == nullptr)
+        return fail();
+    Reader reader(*cursor);
+    const uint32_t type = reader.UnsignedNumber();
+    if (!reader.PastBackslash()) {
+        if (type != KIV_DATA_TYPE_NULL)
+            return fail();
+        *cursor = nullptr;
+        return true;
+    }
+    if (type == KIV_DATA_TYPE_NULL) {
+        *cursor = reader.At();
+        return true;
+    }
+    if (IsFieldKind(type)) {
+        Report(__LINE__);
+        return fail();
+    }
+
+    CGNString text;
+    switch (type) {
+    case KIV_DATA_TYPE_KEYWORD:
+        SetKeywordValue(reader.Number());
+        break;
+    case KIV_DATA_TYPE_INTEGER:
+        SetIntegerValue(reader.Number());
+        break;
+    case KIV_DATA_TYPE_ENUM:
+        SetEnumValue(reader.UnsignedNumber());
+        break;
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+        m_value.dataType = type;
+        m_value.u.intVal = reader.Number();
+        break;
+    case KIV_DATA_TYPE_BITMASK:
+        SetBitmaskValue(reader.UnsignedNumber());
+        break;
+    case KIV_DATA_TYPE_ULONG:
+        SetULongValue(reader.UnsignedNumber());
+        break;
+    case KIV_DATA_TYPE_REAL:
+        SetRealValue(reader.Real());
+        *cursor = reader.At();
+        return true;
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+    case KIV_DATA_TYPE_DECIMAL:
+    case KIV_DATA_TYPE_ATTACH:
+    case KIV_DATA_TYPE_VIEW:
+    case KIV_DATA_TYPE_DISPLAY:
+        if (!reader.Counted(text)) {
+            *cursor = reader.At();
+            return fail();
+        }
+        if (type == KIV_DATA_TYPE_ATTACH)
+            text.Replace('\x01', '\n');
+        text.ClientFormat();
+        Text() = text;
+        m_value.dataType = type;
+        *cursor = reader.At();
+        return true;
+    case KIV_DATA_TYPE_CURRENCY: {
+        int32_t unused = 0;
+        CGNString amount;
+        CGNString code;
+        int32_t date = 0;
+        if (!reader.NumberField(unused) || !reader.Counted(amount) || !reader.Counted(code)
+            || !reader.NumberField(date)) {
+            *cursor = reader.At();
+            return fail();
+        }
+        const int32_t count = reader.Number();
+        // Each functional amount takes at least four backslashes of the text.
+        if (count < 0 || static_cast<size_t>(count) > std::strlen(reader.At()) / 4 || !reader.PastBackslash()) {
+            *cursor = reader.At();
+            return fail();
+        }
+        if (!MakeCurrencyRecord())
+            return fail();
+        KivCurrencyStruct* record = m_value.u.currencyVal;
+        record->value = strdup(amount);
+        KivCopyCurrencyCode(record->currencyCode, code);
+        record->conversionDate = date;
+        if (count > 0) {
+            auto* entries = static_cast<KivFuncCurrencyStruct*>(std::calloc(static_cast<size_t>(count), sizeof(KivFuncCurrencyStruct)));
+            if (entries == nullptr)
+                return fail();
+            record->funcList.funcCurrencyList = entries;
+            record->funcList.numItems = static_cast<uint32_t>(count);
+            for (int32_t i = 0; i < count; ++i) {
+                CGNString entryAmount;
+                CGNString entryCode;
+                if (!reader.Counted(entryAmount) || !reader.Counted(entryCode)) {
+                    *cursor = reader.At();
+                    return fail();
+                }
+                entries[i].value = entryAmount.IsEmpty() ? nullptr : strdup(entryAmount);
+                KivCopyCurrencyCode(entries[i].currencyCode, entryCode);
+            }
+        }
+        if (!amount.IsEmpty() || !code.IsEmpty()) {
+            CGNCurrency currency(amount + " " + code);
+            currency.GetDisplayCurrency(Text());
+            Text().ClientFormat();
+        } else {
+            Text().Empty();
+        }
+        break;
+    }
+    default:
+        // Byte lists and coordinates are read by their own readers; the field is skipped.
+        Report(__LINE__);
+        break;
+    }
+    *cursor = reader.PastBackslash() ? reader.At() : nullptr;
+    return true;
+}
