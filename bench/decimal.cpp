@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <gmp.h>
@@ -217,15 +218,20 @@ bool SameResults()
     return same;
 }
 
-// Keeps each run's CPU time per iteration so that the ratios can be printed at the end.
+// Keeps each benchmark's median CPU time per iteration so that the ratios can be printed at
+// the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && m_times.count(name) == 0))
+                m_times[name] = run.GetAdjustedCPUTime();
+        }
     }
 
     void PrintRatios() const
@@ -253,10 +259,19 @@ int main(int argc, char** argv)
     if (!SameResults())
         return 1;
     for (const Pair& pair : kPairs) {
-        benchmark::RegisterBenchmark((std::string(pair.name) + "/Vorlix").c_str(), RunOurs, pair.ours);
-        benchmark::RegisterBenchmark((std::string(pair.name) + "/GMP").c_str(), RunGmp, pair.gmp);
+        // Repeated and interleaved, so that a busy machine slows both sides alike.
+        benchmark::RegisterBenchmark((std::string(pair.name) + "/Vorlix").c_str(), RunOurs, pair.ours)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly(true);
+        benchmark::RegisterBenchmark((std::string(pair.name) + "/GMP").c_str(), RunGmp, pair.gmp)
+            ->Repetitions(9)
+            ->ReportAggregatesOnly(true);
     }
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -178,6 +178,12 @@ struct Token {
     std::string text;  // a word, or the separator character
 };
 
+bool IsWordByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z') || byte >= 0x80;
+}
+
 std::vector<Token> Tokenize(const char* text)
 {
     std::vector<Token> tokens;
@@ -193,14 +199,10 @@ std::vector<Token> Tokenize(const char* text)
                 ++token.digits;
                 ++p;
             }
-        } else if ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z') {
+        } else if (IsWordByte(*p)) {
+            // Letters, and the bytes of other scripts (a regional AM or PM symbol).
             token.kind = Token::kWord;
-            while (((*p | 0x20) >= 'a' && (*p | 0x20) <= 'z') || static_cast<unsigned char>(*p) >= 0x80)
-                token.text += *p++;
-        } else if (byte >= 0x80) {
-            // A word of other letters, such as a regional AM or PM symbol.
-            token.kind = Token::kWord;
-            while (static_cast<unsigned char>(*p) >= 0x80 || ((*p | 0x20) >= 'a' && (*p | 0x20) <= 'z'))
+            while (IsWordByte(*p))
                 token.text += *p++;
         } else {
             token.text = std::string(1, *p++);
