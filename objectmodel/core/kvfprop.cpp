@@ -731,7 +731,7 @@ bool CKivPropStruct::ReadCountedText(char*& cursor, char*& text) const
     text = nullptr;
     char* p = cursor;
     const int32_t count = KivReadInt32(p);
-    if (count < 0 || !SkipPastBackslash(p) || static_cast<size_t>(count) > std::strlen(p)) {
+    if (count < 0 || !SkipPastBackslash(p) || strnlen(p, static_cast<size_t>(count)) < static_cast<size_t>(count)) {
         return false;
     }
     const int length = OSFindPlatformStringLength(p, count);
@@ -854,14 +854,6 @@ bool CKivPropStruct::ReadEncodedText(char** cursor)
     value.dataType = type;
     *cursor = p;
     return true;
-}
-
-bool CKivPropStruct::operator==(const CKivPropStruct& other) const
-{
-    if (!CKivListItemStruct::operator==(other)) {
-        return false;
-    }
-    return IsEqualContent(other);
 }
 
 bool CKivPropStruct::IsEqualContent(const CKivListItemStruct& other) const
@@ -1163,7 +1155,8 @@ bool CKivPropList::ReadDefinition(char** cursor)
         return true;
     }
     // Each property takes at least four bytes ("1\0\").
-    if (count < 0 || !SkipPastBackslash(p) || static_cast<size_t>(count) > std::strlen(p) / 4) {
+    const size_t least = 4 * static_cast<size_t>(count);
+    if (count < 0 || !SkipPastBackslash(p) || strnlen(p, least) < least) {
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {

@@ -88,10 +88,9 @@ public:
     // Reads one property and moves the cursor past it; false for a malformed text.
     bool ReadEncodedText(char** cursor);
 
-    // Same id, data type and value.
-    bool operator==(const CKivPropStruct& other) const;
-
 protected:
+    // Same id, data type and value (operator== of the base). Null values and data types a
+    // property cannot hold are reported and compare unequal.
     bool IsEqualContent(const CKivListItemStruct& other) const override;
 
 private:
