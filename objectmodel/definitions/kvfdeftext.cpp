@@ -178,7 +178,7 @@ int ReadEncryptedDefValue(char** cursor, uint32_t scrambleKey, const char* key, 
     if (!key) {
         taken = *cursor;
     } else if (ReadContinuedValue(cursor, taken, key)) {
-        taken = taken.CStr() + strlen(key);
+        taken = CGNString(taken.CStr() + strlen(key));
     } else {
         GetDefLineValue(*cursor, taken);
         *cursor = NextDefLine(*cursor);
