@@ -119,7 +119,10 @@ bool CKivEntryCache::Fetch(int index, CKivStatusList* status)
     const int end = std::min(m_count, start + kWindowSize);
     ids.Reserve(end - start);
     for (int i = start; i < end; ++i) {
-        ids.Add(m_entryIds->GetAt(i)->GetApi(), 0);
+        const CKivEntryId* id = m_entryIds->GetAt(i);
+        if (id == nullptr || !ids.Add(id->GetApi(), 0)) {
+            break;
+        }
     }
     KivInternalIdList fieldIds{};
     const bool allFields = m_fieldIds == nullptr || m_fieldIds->GetCount() == 0;

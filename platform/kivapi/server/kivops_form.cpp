@@ -131,7 +131,10 @@ int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
     return KivEmbeddedRun("CreateSchema", control, status,
         [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
             const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
-            if (name.empty() || server.GetForms().Find(name) != nullptr) {
+            if (name.empty()) {
+                return reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form name");
+            }
+            if (server.GetForms().Find(name) != nullptr) {
                 return reply.Error(KIV_EMBEDDED_MSG_FORM_EXISTS, "A form of this name exists already: " + name);
             }
             std::vector<CKivEmbeddedField> made;
