@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfobject.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/objects/kivcontainersummary.h"
 #include "objectmodel/server/kivcurrencycache.h"
+#include "objectmodel/server/kivnamecache.h"
 #include "objectmodel/server/kivsummarylist.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_entry.h"
@@ -176,7 +178,49 @@ public:
     CKivGuideSummaryList& GetGuideSummaries2(bool refs) { return refs ? m_guideSummaryRefs2 : m_guideSummaries2; }
     CKivWebServiceSummaryList& GetWebServiceSummaries(bool refs) { return refs ? m_webServiceSummaryRefs : m_webServiceSummaries; }
 
+    // Workflow object names, sorted in the user's collation. The list of all active links,
+    // filters or escalations (no form name, changedSince 0) is kept and answers later calls
+    // that do not force a read, while the connection names the server and user it was read
+    // for. On failure out is left as it was and the status is in the last-status list.
+    bool GetActiveLinkNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force);
+    bool GetFilterNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force);
+    bool GetEscalationNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force);
+    // The active links of every given form, each name once. Every form is asked, never the
+    // kept list; the last-status list gathers the messages of all calls, and a failed call
+    // fails the method with out left as it was.
+    bool GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameList& forms,
+        uint32_t changedSince, bool force);
+    // The active links that hold macro actions, in the server's order, read with a SQL
+    // statement; false on a flat-file server and on any return code but 0. out is the
+    // caller's to free with ClientApiFreeNameList.
+    bool GetMacroActiveLinkNames(KivNameList* out);
+    // Every form (hidden ones too when asked), sorted; out is emptied first. The error object,
+    // when given, is pointed at the last-status list and told of a failure.
+    bool GetAllFormNames(CKivNameList& out, CKivError* error, bool includeHidden);
+    // The form-type codes of a form selection and the kept form-name lists that belong to
+    // them, in two arrays the caller frees with free; both null when the count is 0.
+    unsigned GetFormTypeSelection(unsigned selector, uint32_t** typeCodes, CKivNameList*** caches);
+
+    // Single server-information items. A failed read leaves the names as they were; item
+    // 127 of a server before version 5 that cannot give it reads as "Distributed Pool".
+    bool GetServerInfoName(int32_t item, CKivNameType& out);
+    // Items 43, 44 and 127, read again on every call into the members that keep them.
+    const char* GetDistMappingFormName();
+    const char* GetInfoItem44Name();
+    const char* GetDistPoolFormName();
+    // Item 173: read once, then answered from the member, which a successful write updates.
+    bool GetServerInfoItem173(uint16_t* out);
+    bool SetServerInfoItem173(uint16_t value);
+    // Reads items 48 and 49 into the alias names; true when both came back as texts.
+    bool RefreshAliasNames();
+
 private:
+    using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,
+        KivNameList*, KivStatusList*);
+    bool GetWorkflowNames(KivWorkflowListCall call, CKivNameList& cache, bool& cacheValid,
+        CKivCacheLogin& cacheLogin, CKivNameList& out, const char* formName, uint32_t changedSince,
+        bool force);
+
     // Takes what was learnt of the server; the caches of the result count as invalid.
     void CopyServerState(const CKivServer& other);
     void InvalidateCaches();
@@ -278,6 +322,9 @@ private:
     bool m_containerCacheValid = false;
     bool m_distPoolCacheValid = false;
     bool m_formCacheWithProp = false;
+    CKivCacheLogin m_activeLinkCacheLogin;
+    CKivCacheLogin m_filterCacheLogin;
+    CKivCacheLogin m_escalationCacheLogin;
 
     bool m_connected = false;
     bool m_infoLoaded = false;

@@ -8,6 +8,8 @@
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/kivcalls_view.h"
+#include "platform/kivapi/kivcalls_session.h"
+#include "platform/kivapi/kivcalls_lists.h"
 #include "platform/kivapi/kivrec_action.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_entry.h"

@@ -16,6 +16,11 @@
 int32_t ClientApiGetServerInfo(CKivControlStruct* control, const KivUnsignedIntList* items,
     KivServerInfoList* out, KivStatusList* status);
 
+// Stores the values of the given server-information items; the server answers them to
+// every later read.
+int32_t ClientApiSetServerInfo(CKivControlStruct* control, const KivServerInfoList* items,
+    KivStatusList* status);
+
 // Checks the control record's user and password and answers the user's three flags;
 // any flag pointer may be null.
 int32_t ClientApiVerifyUser(CKivControlStruct* control, char* flag1, char* flag2, char* flag3,

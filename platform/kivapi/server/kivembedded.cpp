@@ -1,5 +1,7 @@
 #include "platform/kivapi/server/kivembedded.h"
 
+#include "platform/kivapi/server/kivembeddedsession.h"
+
 #include <algorithm>
 #include <cctype>
 #include <ctime>
@@ -259,6 +261,7 @@ void CKivEmbeddedDirectory::Reset()
 {
     std::lock_guard guard(m_lock);
     m_servers.clear();
+    CKivEmbeddedSessions::Instance().Reset();
     m_callLog.clear();
     m_observer = nullptr;
 }

@@ -66,6 +66,22 @@ struct CKivEmbeddedContainer
     std::vector<CKivEmbeddedOwner> owners;
 };
 
+// What the server keeps of an active link, filter or escalation; the definition calls add
+// their parts here.
+enum class CKivEmbeddedWorkflowKind { ActiveLink, Filter, Escalation };
+
+struct CKivEmbeddedWorkflowObject
+{
+    CKivEmbeddedWorkflowKind kind = CKivEmbeddedWorkflowKind::ActiveLink;
+    std::string name;
+    uint32_t changeTime = 0;        // seconds since 1970
+    uint32_t connectType = 1;       // form attachment: 1, the forms listed
+    std::vector<std::string> forms; // the forms it is attached to
+};
+
+// The rows that the server answers for one SQL statement.
+using CKivEmbeddedSqlRows = std::vector<std::vector<CKivEmbeddedValue>>;
+
 struct CKivEmbeddedCallRecord
 {
     std::string operation;
@@ -117,8 +133,20 @@ public:
     void AddContainer(const CKivEmbeddedContainer& container);
     std::vector<CKivEmbeddedContainer> GetContainers() const;
 
-    // Forms with their views (kivembeddedforms.h).
+    // Forms with their fields, entries and views (kivembeddedforms.h).
     CKivEmbeddedForms& GetForms() { return m_forms; }
+    // As GetForms().Put(form).
+    void PutForm(const CKivEmbeddedForm& form);
+
+    // Workflow objects, in the order they were first put; putting an object of a kind and
+    // name that the server holds replaces it.
+    void PutWorkflowObject(const CKivEmbeddedWorkflowObject& object);
+    std::vector<CKivEmbeddedWorkflowObject> GetWorkflowObjects(CKivEmbeddedWorkflowKind kind) const;
+
+    // The server runs no SQL: it answers the statements it was given rows for, byte for
+    // byte, and refuses every other.
+    void SetSqlAnswer(const std::string& statement, const CKivEmbeddedSqlRows& rows);
+    bool GetSqlAnswer(const std::string& statement, CKivEmbeddedSqlRows& out) const;
 
     // Makes the next call of the operation answer `code` with `entries` in place of its own
     // status. A code of 2 or more stops the call before it touches any data; a lower code
@@ -147,6 +175,8 @@ private:
     std::map<std::string, std::string> m_namedTexts;
     std::vector<CKivEmbeddedContainer> m_containers;
     CKivEmbeddedForms m_forms;
+    std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
+    std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
     std::map<std::string, std::deque<Fault>> m_faults;
 };
 
@@ -161,7 +191,7 @@ public:
     CKivEmbeddedServer& CreateServer(const std::string& name);
     CKivEmbeddedServer* FindServer(const std::string& name);
     void RemoveServer(const std::string& name);
-    // Removes every server, empties the call log and drops the observer.
+    // Removes every server and client session, empties the call log and drops the observer.
     void Reset();
 
     // Records a call and hands it to the observer, if one is set.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/server/kivembedded.h"
@@ -122,42 +123,67 @@ bool KivEmbeddedPutPropValue(const CKivEmbeddedProp& prop, KivValueStruct& out)
 
 void CKivEmbeddedForms::AddForm(const std::string& name)
 {
+    CKivEmbeddedForm form;
+    form.name = name;
+    Put(form);
+}
+
+void CKivEmbeddedForms::Put(const CKivEmbeddedForm& form)
+{
     std::lock_guard guard(Lock());
-    m_forms[name] = CKivEmbeddedForm{};
-    m_forms[name].name = name;
+    if (CKivEmbeddedForm* held = Find(form.name)) {
+        *held = form;
+    } else {
+        m_forms.push_back(form);
+    }
+}
+
+std::vector<CKivEmbeddedForm> CKivEmbeddedForms::List() const
+{
+    std::lock_guard guard(Lock());
+    return std::vector<CKivEmbeddedForm>(m_forms.begin(), m_forms.end());
 }
 
 bool CKivEmbeddedForms::HasForm(const std::string& name) const
 {
     std::lock_guard guard(Lock());
-    return m_forms.count(name) != 0;
+    return Find(name) != nullptr;
 }
 
 std::string CKivEmbeddedForms::GetDefaultViewLabel(const std::string& form) const
 {
     std::lock_guard guard(Lock());
-    const auto found = m_forms.find(form);
-    return found == m_forms.end() ? std::string() : found->second.defaultViewLabel;
+    const CKivEmbeddedForm* found = Find(form);
+    return found == nullptr ? std::string() : found->defaultViewLabel;
 }
 
 std::vector<CKivEmbeddedView> CKivEmbeddedForms::GetViews(const std::string& form) const
 {
     std::lock_guard guard(Lock());
-    const auto found = m_forms.find(form);
-    return found == m_forms.end() ? std::vector<CKivEmbeddedView>() : found->second.views;
+    const CKivEmbeddedForm* found = Find(form);
+    return found == nullptr ? std::vector<CKivEmbeddedView>() : found->views;
 }
 
 std::size_t CKivEmbeddedForms::CountEntries(const std::string& form) const
 {
     std::lock_guard guard(Lock());
-    const auto found = m_forms.find(form);
-    return found == m_forms.end() ? 0 : found->second.entries.size();
+    const CKivEmbeddedForm* found = Find(form);
+    return found == nullptr ? 0 : found->entries.size();
 }
 
 CKivEmbeddedForm* CKivEmbeddedForms::Find(const std::string& name)
 {
-    const auto found = m_forms.find(name);
-    return found == m_forms.end() ? nullptr : &found->second;
+    return const_cast<CKivEmbeddedForm*>(std::as_const(*this).Find(name));
+}
+
+const CKivEmbeddedForm* CKivEmbeddedForms::Find(const std::string& name) const
+{
+    for (const CKivEmbeddedForm& form : m_forms) {
+        if (form.name == name) {
+            return &form;
+        }
+    }
+    return nullptr;
 }
 
 bool KivEmbeddedReadProps(const KivPropList* list, std::vector<CKivEmbeddedProp>& out)

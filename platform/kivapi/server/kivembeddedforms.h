@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ struct CKivEmbeddedView
 struct CKivEmbeddedField
 {
     uint32_t id = 0;
-    std::string name;
+    std::string name{};
     uint32_t dataType = 0;
     uint32_t maxLength = 0; // character kinds, in bytes; 0: no limit
     bool hasRange = false;  // integer and real kinds
@@ -73,30 +74,40 @@ struct CKivEmbeddedEntry
 struct CKivEmbeddedForm
 {
     std::string name;
-    std::string defaultViewLabel;
-    std::vector<CKivEmbeddedView> views;     // in the order they were made
-    std::vector<CKivEmbeddedField> fields;   // in the order they were defined
-    std::vector<CKivEmbeddedEntry> entries;  // in the order they were made
+    uint32_t type = 1;                       // the form-type code of the form list
+    bool hidden = false;
+    uint32_t changeTime = 0;                 // seconds since 1970
+    std::vector<CKivEmbeddedField> fields{}; // in the order they were defined
+    std::string defaultViewLabel{};
+    std::vector<CKivEmbeddedView> views{};   // in the order they were made
+    std::vector<CKivEmbeddedEntry> entries{}; // in the order they were made
     uint32_t lastEntryNumber = 0;            // entry ids are this number, counted up
 };
 
-// The forms of one server. The members take the directory's lock.
+// The forms of one server, in the order they were first made. The members take the
+// directory's lock.
 class CKivEmbeddedForms
 {
 public:
     // Makes an empty form in place of any of the same name.
     void AddForm(const std::string& name);
+    // Puts a copy of the form in place of any of the same name.
+    void Put(const CKivEmbeddedForm& form);
+    // Copies of the forms.
+    std::vector<CKivEmbeddedForm> List() const;
     bool HasForm(const std::string& name) const;
     std::string GetDefaultViewLabel(const std::string& form) const;
     std::vector<CKivEmbeddedView> GetViews(const std::string& form) const;
     // The number of entries of the form, 0 when there is no such form.
     std::size_t CountEntries(const std::string& form) const;
 
-    // For the calls, which hold the lock already: the form, null when none.
+    // For the calls, which hold the lock already: the form, null when none. The form stays
+    // where it is while forms are added.
     CKivEmbeddedForm* Find(const std::string& name);
+    const CKivEmbeddedForm* Find(const std::string& name) const;
 
 private:
-    std::map<std::string, CKivEmbeddedForm> m_forms;
+    std::deque<CKivEmbeddedForm> m_forms;
 };
 
 // A value of the model from a value record, and a value record of API blocks from the model;

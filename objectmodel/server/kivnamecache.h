@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivrec_server.h"
+
+// Pieces shared by the name-list methods of the server connection.
+
+// Compares two 255-byte name slots in the user's collation; the comparison function given
+// to qsort.
+int CollateApiNames(const void* first, const void* second);
+
+// Sorts the API list's name slots in place with CollateApiNames.
+void SortApiNames(KivNameList& names);
+
+// The login a kept list was read under. A kept list answers only while the connection
+// still names the same server and user: changing either makes it a different query.
+class CKivCacheLogin
+{
+public:
+    void Set(const CKivControlStruct& control);
+    bool Matches(const CKivControlStruct& control) const;
+
+private:
+    std::string m_server;
+    std::string m_user;
+};

@@ -1,0 +1,127 @@
+// The server connection's reads of single server-information items and its one setting.
+
+#include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivserver.h"
+#include "platform/kivapi/kivcalls.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
+using CKivApiInfo = CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList>;
+
+constexpr uint32_t kPoolFormItem = 127;
+constexpr uint32_t kSettingItem = 173;
+
+// The text of the index-th returned item, null when it is missing or not a text.
+const char* ItemText(const KivServerInfoList& items, uint32_t index)
+{
+    if (items.serverInfoList == nullptr || index >= items.numItems) {
+        return nullptr;
+    }
+    const KivValueStruct& value = items.serverInfoList[index].value;
+    return value.dataType == KIV_DATA_TYPE_CHAR ? value.u.charVal : nullptr;
+}
+
+} // namespace
+
+bool CKivServer::GetServerInfoName(int32_t item, CKivNameType& out)
+{
+    uint32_t id = static_cast<uint32_t>(item);
+    KivUnsignedIntList request{1, &id};
+    CKivApiInfo items;
+    CKivApiStatus status;
+    const int32_t code = ClientApiGetServerInfo(&m_control, &request, items.Get(), status.Get());
+    if (code < 2) {
+        const char* text = ItemText(*items, 0);
+        out.SetName(text != nullptr ? text : "");
+        return true;
+    }
+    if (id == kPoolFormItem && GetMajorVersion() < 5) {
+        out.SetName("Distributed Pool");
+        return false;
+    }
+    SetLastStatus(status.Get());
+    return false;
+}
+
+const char* CKivServer::GetDistMappingFormName()
+{
+    GetServerInfoName(43, m_distMapFormName);
+    return m_distMapFormName.GetName();
+}
+
+const char* CKivServer::GetInfoItem44Name()
+{
+    GetServerInfoName(44, m_infoItem44Name);
+    return m_infoItem44Name.GetName();
+}
+
+const char* CKivServer::GetDistPoolFormName()
+{
+    GetServerInfoName(static_cast<int32_t>(kPoolFormItem), m_poolFormName);
+    return m_poolFormName.GetName();
+}
+
+bool CKivServer::GetServerInfoItem173(uint16_t* out)
+{
+    if (m_info173 == -1) {
+        uint32_t id = kSettingItem;
+        KivUnsignedIntList request{1, &id};
+        CKivApiInfo items;
+        CKivApiStatus status;
+        const int32_t code = ClientApiGetServerInfo(&m_control, &request, items.Get(), status.Get());
+        SetLastStatus(status.Get());
+        if (code >= 2 || items->serverInfoList == nullptr || items->numItems < 1
+            || items->serverInfoList[0].value.dataType != KIV_DATA_TYPE_INTEGER) {
+            return false;
+        }
+        m_info173 = items->serverInfoList[0].value.u.intVal;
+    }
+    if (out != nullptr) {
+        *out = static_cast<uint16_t>(m_info173);
+    }
+    return true;
+}
+
+bool CKivServer::SetServerInfoItem173(uint16_t value)
+{
+    KivServerInfoStruct item{};
+    item.operation = kSettingItem;
+    item.value.dataType = KIV_DATA_TYPE_INTEGER;
+    item.value.u.intVal = value;
+    KivServerInfoList items{1, &item};
+    CKivApiStatus status;
+    const int32_t code = ClientApiSetServerInfo(&m_control, &items, status.Get());
+    SetLastStatus(status.Get());
+    if (code >= 2) {
+        return false;
+    }
+    // A value read before would otherwise go on answering for the one just written.
+    m_info173 = value;
+    return true;
+}
+
+bool CKivServer::RefreshAliasNames()
+{
+    OSKeepAwake awake(1);
+    uint32_t ids[] = {48, 49};
+    KivUnsignedIntList request{2, ids};
+    CKivApiInfo items;
+    CKivApiStatus status;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = ClientApiGetServerInfo(&m_control, &request, items.Get(), status.Get());
+    }
+    SetLastStatus(status.Get());
+    // A refused or short answer tells nothing about the names: they stay.
+    if (code >= 2 || items->serverInfoList == nullptr || items->numItems < 2) {
+        return false;
+    }
+    const char* alias = ItemText(*items, 0);
+    const char* alias2 = ItemText(*items, 1);
+    m_aliasName = alias;
+    m_aliasName2 = alias2;
+    return alias != nullptr && alias2 != nullptr;
+}

@@ -1,0 +1,254 @@
+// The server connection's lists of workflow object names and form-type selections.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivserver.h"
+#include "platform/kivapi/kivcalls_lists.h"
+#include "platform/ncmn/mbstring.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
+using CKivApiNames = CKivApiResult<KivNameList, ClientApiFreeNameList>;
+
+constexpr const char* kMacroActiveLinksStatement =
+    "select DISTINCT al.name from actlink al, actlink_macro ame where al.actlinkId = ame.actlinkId "
+    "ORDER BY al.name";
+
+} // namespace
+
+bool CKivServer::GetWorkflowNames(KivWorkflowListCall call, CKivNameList& cache, bool& cacheValid,
+    CKivCacheLogin& cacheLogin, CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
+{
+    OSKeepAwake awake(1);
+    const bool wholeList = formName == nullptr && changedSince == 0;
+    if (!force && wholeList && cacheValid && cacheLogin.Matches(m_control)) {
+        out.CopyFrom(cache);
+        return true;
+    }
+    if (!HasLogin()) {
+        return false;
+    }
+    CKivApiNames names;
+    CKivApiStatus status;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = call(&m_control, formName, changedSince, 0, names.Get(), status.Get());
+    }
+    SetLastStatus(status.Get());
+    if (code >= 2) {
+        return false;
+    }
+    SortApiNames(*names);
+    out.SetFromApi(*names);
+    if (wholeList) {
+        cache.CopyFrom(out);
+        cacheValid = true;
+        cacheLogin.Set(m_control);
+    }
+    return true;
+}
+
+bool CKivServer::GetActiveLinkNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
+{
+    return GetWorkflowNames(ClientApiGetListActiveLink, m_activeLinkNames, m_activeLinkCacheValid,
+        m_activeLinkCacheLogin, out, formName, changedSince, force);
+}
+
+bool CKivServer::GetFilterNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
+{
+    return GetWorkflowNames(ClientApiGetListFilter, m_filterNames, m_filterCacheValid, m_filterCacheLogin,
+        out, formName, changedSince, force);
+}
+
+bool CKivServer::GetEscalationNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
+{
+    return GetWorkflowNames(ClientApiGetListEscalation, m_escalationNames, m_escalationCacheValid,
+        m_escalationCacheLogin, out, formName, changedSince, force);
+}
+
+bool CKivServer::GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameList& forms,
+    uint32_t changedSince, bool /*force*/)
+{
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return false;
+    }
+    if (forms.GetCount() == 0) {
+        out.Free(true);
+        return true;
+    }
+    m_lastStatus.Free(true);
+    // The names of all forms in form order, then returned order, each text once.
+    std::vector<char> merged;
+    std::unordered_set<std::string> seen;
+    bool failed = false;
+    for (int i = 0; i < forms.GetCount(); ++i) {
+        CKivNameType form(forms.GetItemAt(i)->GetName());
+        CKivApiNames names;
+        CKivApiStatus status;
+        int32_t code = 0;
+        {
+            CKivApiTimer timer;
+            code = ClientApiGetListActiveLink(&m_control, form.GetNamePtr(), changedSince, 0, names.Get(), status.Get());
+        }
+        AppendLastStatus(status.Get());
+        if (code >= 2) {
+            failed = true;
+            continue;
+        }
+        for (uint32_t n = 0; names->nameList != nullptr && n < names->numItems; ++n) {
+            KivNameType slot = {};
+            mbstrncpy(slot, names->nameList[n], sizeof slot - 1);
+            if (seen.insert(slot).second) {
+                merged.insert(merged.end(), slot, slot + sizeof slot);
+            }
+        }
+    }
+    if (failed) {
+        return false;
+    }
+    KivNameList list{static_cast<uint32_t>(seen.size()), reinterpret_cast<KivNameType*>(merged.data())};
+    SortApiNames(list);
+    out.SetFromApi(list);
+    return true;
+}
+
+bool CKivServer::GetMacroActiveLinkNames(KivNameList* out)
+{
+    if (out == nullptr || GetDatabaseText() == "Flat File") {
+        return false;
+    }
+    CKivApiResult<KivValueListList, ClientApiFreeValueListList> rows;
+    uint32_t rowCount = 0;
+    CKivApiStatus status;
+    const int32_t code = ClientApiSqlQuery(&m_control, kMacroActiveLinksStatement, 0, rows.Get(), &rowCount, status.Get());
+    SetLastStatus(status.Get());
+    if (code != 0) {
+        return false;
+    }
+    const uint32_t count = rows->valueListList == nullptr ? 0 : std::min(rowCount, rows->numItems);
+    KivNameType* slots = nullptr;
+    if (count > 0 && (slots = static_cast<KivNameType*>(std::calloc(count, sizeof(KivNameType)))) == nullptr) {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const KivValueList& row = rows->valueListList[i];
+        if (row.valueList != nullptr && row.numItems > 0 && row.valueList[0].dataType == KIV_DATA_TYPE_CHAR
+            && row.valueList[0].u.charVal != nullptr) {
+            mbstrncpy(slots[i], row.valueList[0].u.charVal, sizeof(KivNameType) - 1);
+        }
+    }
+    out->numItems = count;
+    out->nameList = slots;
+    return true;
+}
+
+bool CKivServer::GetAllFormNames(CKivNameList& out, CKivError* error, bool includeHidden)
+{
+    out.Free(true);
+    if (!HasLogin()) {
+        return false;
+    }
+    CKivApiNames names;
+    CKivApiStatus status;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = ClientApiGetListSchema(&m_control, 0, includeHidden ? KIV_FORM_TYPE_HIDDEN : 0, nullptr,
+            nullptr, nullptr, names.Get(), status.Get());
+    }
+    SetLastStatus(status.Get());
+    if (error != nullptr) {
+        error->SetStatusList(&m_lastStatus);
+    }
+    if (code >= 2) {
+        if (error != nullptr) {
+            error->GetCode();
+        }
+        return false;
+    }
+    out.SetFromApi(*names);
+    out.Sort();
+    return true;
+}
+
+unsigned CKivServer::GetFormTypeSelection(unsigned selector, uint32_t** typeCodes, CKivNameList*** caches)
+{
+    const uint32_t major = GetMajorVersion();
+    std::vector<std::pair<uint32_t, CKivNameList*>> entries;
+    const std::pair<uint32_t, CKivNameList*> type1{1, &m_formNamesType1};
+    const std::pair<uint32_t, CKivNameList*> type2{2, &m_formNamesType2};
+    const std::pair<uint32_t, CKivNameList*> type3{3, &m_formNamesType3};
+    const std::pair<uint32_t, CKivNameList*> type6{6, &m_formNamesType6};
+    const std::pair<uint32_t, CKivNameList*> type8{8, &m_formNamesType8};
+    switch (selector) {
+    case 0:
+        entries = {type1};
+        break;
+    case 1:
+        entries = {type2};
+        break;
+    case 2:
+        if (major >= 5) {
+            entries = {type8};
+        }
+        break;
+    case 3:
+        if (major >= 5) {
+            entries = {type3};
+        }
+        break;
+    case 4:
+        entries = {type1, type2};
+        if (major >= 5) {
+            entries.insert(entries.end(), {type8, type3});
+        }
+        break;
+    case 5:
+        if (major >= 4) {
+            entries = {type6};
+        }
+        break;
+    case 6:
+        entries = {type1, type2};
+        if (major >= 5) {
+            entries.insert(entries.end(), {type8, type3, type6});
+        } else if (major == 4) {
+            entries.push_back(type6);
+        }
+        break;
+    default:
+        break;
+    }
+
+    // Callers free both arrays on every path, so a count of 0 hands out nulls.
+    *typeCodes = nullptr;
+    *caches = nullptr;
+    if (entries.empty()) {
+        return 0;
+    }
+    auto* codes = static_cast<uint32_t*>(std::calloc(entries.size(), sizeof(uint32_t)));
+    auto* lists = static_cast<CKivNameList**>(std::calloc(entries.size(), sizeof(CKivNameList*)));
+    if (codes == nullptr || lists == nullptr) {
+        std::free(codes);
+        std::free(lists);
+        return 0;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        codes[i] = entries[i].first;
+        lists[i] = entries[i].second;
+    }
+    *typeCodes = codes;
+    *caches = lists;
+    return static_cast<unsigned>(entries.size());
+}
