@@ -16,9 +16,17 @@
 #include "objectmodel/server/kivnamecache.h"
 #include "objectmodel/server/kivsummarylist.h"
 #include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/kivrec_server.h"
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"
+
+class CKivEntryId;
+class CKivEntryListFieldList;
+class CKivEntryListList;
+class CKivFieldValueList;
+class CKivQualifierStruct;
+class CKivSortList;
 
 // The connection to one server. It begins with the control record that every client API call
 // takes first, and keeps what the library learnt about the server (version, platform,
@@ -104,6 +112,58 @@ public:
     CKivCurrencyCache* GetCurrencyCache() const { return m_currencyCache.get(); }
     // True when any cache of the operations holds a valid result.
     bool HasValidCache() const;
+
+    // The stored value of server-information item 113, without loading the information.
+    int32_t GetInfo113() const { return m_info113; }
+
+    // ---- entries of forms (kivserver_entry.cpp) ----
+    // Each replaces the caller's status list with the call's, except SetEntry, which appends
+    // it. Values are converted to the server's text form in a copy before they are sent, and
+    // read values to the client's form.
+
+    // The ids and row texts of the entries that match; out is filled from whatever the
+    // server answered, also on failure. Without fields the rows hold the server's default
+    // text.
+    bool GetEntryList(const CKivNameType& form, CKivQualifierStruct& qualifier, CKivEntryListList& out,
+        CKivStatusList* status, const KivSortList* sort, uint32_t maxEntries, CKivEntryListFieldList* fields,
+        uint32_t* matchCount, uint32_t firstEntry, bool option);
+    // The ids and field values of the entries that match, from the first match on, into the
+    // caller's list, which the caller releases with ClientApiFreeEntryListFieldValueList.
+    bool GetEntryListWithFields(const CKivNameType& form, CKivQualifierStruct& qualifier,
+        uint32_t* matchCount, KivEntryListFieldValueList* out, CKivSortList& sort, CKivStatusList* status,
+        CKivEntryListFieldList* fields, uint32_t maxEntries, bool option);
+    // The same answer built from an entry-list query and a read of the entries found; false
+    // when an entry found is gone by the read. No match leaves out empty.
+    bool GetEntryListWithFieldsByIds(const CKivNameType& form, CKivQualifierStruct& qualifier,
+        uint32_t* matchCount, KivEntryListFieldValueList* out, CKivSortList& sort, CKivStatusList* status,
+        CKivEntryListFieldList* fields, uint32_t maxEntries);
+    // As GetEntryListWithFields from the given first match on.
+    bool GetEntryListWithFieldsEx(const CKivNameType& form, CKivQualifierStruct& qualifier,
+        KivEntryListFieldValueList* out, uint32_t* matches, CKivSortList& sort, CKivStatusList* status,
+        uint32_t first, CKivEntryListFieldList* fields, uint32_t maximum, bool flag);
+    // The entry-list query of the second kind; the words and the flag pass unchanged. The
+    // caller releases out with ClientApiFreeEntryList.
+    bool GetListEntryB(const CKivNameType& form, CKivQualifierStruct& qualifier, KivEntryListList* out,
+        CKivStatusList* status, uint32_t word5, CKivEntryListFieldList* fields, uint32_t word7, bool flag);
+    // The values of the given fields of an entry (an empty list: all).
+    bool GetEntry(const CKivNameType& form, CKivEntryId& id, CKivInternalIdList& fieldIds,
+        CKivFieldValueList& out, CKivStatusList* status);
+    // As GetEntry; the values go in the text form they hold.
+    bool GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id, CKivFieldValueList& values,
+        CKivInternalIdList& fieldIds, CKivFieldValueList& out, CKivStatusList* status);
+    // The value of one field of an entry into the caller's value record; 1 on success, else 0.
+    int GetEntryField(const CKivNameType& form, CKivEntryId& id, void* out, CKivStatusList* status,
+        CKivInternalId fieldId);
+    bool CreateEntry(const CKivNameType& form, const CKivFieldValueList& values, CKivEntryId& newId,
+        CKivStatusList* status);
+    bool SetEntry(const CKivNameType& form, CKivEntryId& id, const CKivFieldValueList& values, int32_t option,
+        CKivStatusList* status);
+    bool DeleteEntry(const CKivNameType& form, CKivEntryId& id, CKivStatusList* status);
+
+    // Named texts of the server. Each fills the caller's status list only on failure.
+    bool GetNameList172(CKivNameList& out, CKivStatusList* status);
+    bool GetNameForName(const CKivNameType* name, CKivNameType& out, CKivStatusList* status);
+    bool SetNameForName(const CKivNameType* name, const CKivNameType* value, CKivStatusList* status);
 
     // The summary lists that the host fills, two of each kind: the first owns its items, the
     // second (refs) holds items that it does not own.

@@ -171,6 +171,33 @@ bool CKivEmbeddedServer::GetServerItem(uint32_t id, CKivEmbeddedValue& out) cons
     return true;
 }
 
+void CKivEmbeddedServer::SetNamedText(const std::string& name, const std::string& text)
+{
+    std::lock_guard guard(m_directory.GetLock());
+    m_namedTexts[name] = text;
+}
+
+bool CKivEmbeddedServer::GetNamedText(const std::string& name, std::string& out) const
+{
+    std::lock_guard guard(m_directory.GetLock());
+    const auto found = m_namedTexts.find(name);
+    if (found == m_namedTexts.end()) {
+        return false;
+    }
+    out = found->second;
+    return true;
+}
+
+std::vector<std::string> CKivEmbeddedServer::GetTextNames() const
+{
+    std::lock_guard guard(m_directory.GetLock());
+    std::vector<std::string> names;
+    for (const auto& pair : m_namedTexts) {
+        names.push_back(pair.first);
+    }
+    return names;
+}
+
 void CKivEmbeddedServer::AddContainer(const CKivEmbeddedContainer& container)
 {
     std::lock_guard guard(m_directory.GetLock());

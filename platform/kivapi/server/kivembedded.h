@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/kivapi/server/kivembeddedforms.h"
+
 // The embedded in-memory servers that answer the client API's calls. Each server keeps its
 // own C++ model (standard strings and containers); the calls convert every record that
 // comes in and build fresh C-heap records for every answer (kivembeddedcall.h).
@@ -77,16 +79,6 @@ struct CKivEmbeddedWorkflowObject
     std::vector<std::string> forms; // the forms it is attached to
 };
 
-// What the server keeps of a form; the definition calls add their parts here.
-struct CKivEmbeddedForm
-{
-    std::string name;
-    uint32_t type = 1;              // the form-type code of the form list
-    bool hidden = false;
-    uint32_t changeTime = 0;        // seconds since 1970
-    std::vector<uint32_t> fieldIds;
-};
-
 // The rows that the server answers for one SQL statement.
 using CKivEmbeddedSqlRows = std::vector<std::vector<CKivEmbeddedValue>>;
 
@@ -103,6 +95,7 @@ enum : int32_t {
     KIV_EMBEDDED_MSG_UNKNOWN_SERVER_ITEM = 666,
     KIV_EMBEDDED_MSG_NO_MEMORY = 300,
     KIV_EMBEDDED_MSG_NO_SERVER = 8010,        // no server of that name
+    KIV_EMBEDDED_MSG_NO_NAME = 8037,          // no named text of that name
 };
 
 class CKivEmbeddedDirectory;
@@ -131,13 +124,19 @@ public:
     void SetServerItem(uint32_t id, const CKivEmbeddedValue& value);
     bool GetServerItem(uint32_t id, CKivEmbeddedValue& out) const;
 
+    // Named texts (server calls 172 to 174); a name set twice keeps the last text.
+    void SetNamedText(const std::string& name, const std::string& text);
+    bool GetNamedText(const std::string& name, std::string& out) const;
+    // The names in byte order.
+    std::vector<std::string> GetTextNames() const;
+
     void AddContainer(const CKivEmbeddedContainer& container);
     std::vector<CKivEmbeddedContainer> GetContainers() const;
 
-    // Forms, in the order they were first put; putting a form of a name that the server
-    // holds replaces it.
+    // Forms with their fields, entries and views (kivembeddedforms.h).
+    CKivEmbeddedForms& GetForms() { return m_forms; }
+    // As GetForms().Put(form).
     void PutForm(const CKivEmbeddedForm& form);
-    std::vector<CKivEmbeddedForm> GetForms() const;
 
     // Workflow objects, in the order they were first put; putting an object of a kind and
     // name that the server holds replaces it.
@@ -173,8 +172,9 @@ private:
     std::map<uint32_t, CKivEmbeddedValue> m_infoItems;
     std::size_t m_infoAnswerLimit = SIZE_MAX;
     std::map<uint32_t, CKivEmbeddedValue> m_serverItems;
+    std::map<std::string, std::string> m_namedTexts;
     std::vector<CKivEmbeddedContainer> m_containers;
-    std::vector<CKivEmbeddedForm> m_forms;
+    CKivEmbeddedForms m_forms;
     std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
     std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
     std::map<std::string, std::deque<Fault>> m_faults;

@@ -7,20 +7,7 @@
 
 void CKivEmbeddedServer::PutForm(const CKivEmbeddedForm& form)
 {
-    std::lock_guard guard(m_directory.GetLock());
-    const auto found = std::find_if(m_forms.begin(), m_forms.end(),
-        [&](const CKivEmbeddedForm& held) { return held.name == form.name; });
-    if (found != m_forms.end()) {
-        *found = form;
-    } else {
-        m_forms.push_back(form);
-    }
-}
-
-std::vector<CKivEmbeddedForm> CKivEmbeddedServer::GetForms() const
-{
-    std::lock_guard guard(m_directory.GetLock());
-    return m_forms;
+    m_forms.Put(form);
 }
 
 void CKivEmbeddedServer::PutWorkflowObject(const CKivEmbeddedWorkflowObject& object)

@@ -70,7 +70,8 @@ bool FormListed(const CKivEmbeddedForm& form, uint32_t changedSince, uint32_t fo
         return false;
     }
     return std::all_of(fieldIds.begin(), fieldIds.end(), [&](uint32_t id) {
-        return std::find(form.fieldIds.begin(), form.fieldIds.end(), id) != form.fieldIds.end();
+        return std::any_of(form.fields.begin(), form.fields.end(),
+            [&](const CKivEmbeddedField& field) { return field.id == id; });
     });
 }
 
@@ -118,7 +119,7 @@ int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince
             ids.assign(fieldIds->internalIdList, fieldIds->internalIdList + fieldIds->numItems);
         }
         std::vector<std::string> names;
-        for (const CKivEmbeddedForm& form : server.GetForms()) {
+        for (const CKivEmbeddedForm& form : server.GetForms().List()) {
             if (FormListed(form, changedSince, formType, ids)) {
                 names.push_back(form.name);
             }

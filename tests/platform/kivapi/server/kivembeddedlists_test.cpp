@@ -18,9 +18,9 @@ std::vector<std::string> Names(const KivNameList& names)
 TEST_F(EmbeddedListsTest, FormListsFilterByTypeHiddenStateChangeTimeAndFields)
 {
     CKivEmbeddedServer& server = MakeServer();
-    server.PutForm({"Orders", 1, false, 100, {1, 2, 536870913}});
-    server.PutForm({"Joined", 2, false, 300, {1, 2}});
-    server.PutForm({"Secret", 1, true, 300, {1, 536870913}});
+    server.PutForm({"Orders", 1, false, 100, {{1}, {2}, {536870913}}});
+    server.PutForm({"Joined", 2, false, 300, {{1}, {2}}});
+    server.PutForm({"Secret", 1, true, 300, {{1}, {536870913}}});
 
     struct Case
     {

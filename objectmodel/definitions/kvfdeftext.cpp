@@ -1,0 +1,295 @@
+#include "objectmodel/definitions/kvfdeftext.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "crypt/enciphertext.h"
+#include "crypt/passwordscrambler.h"
+#include "platform/kivapi/kivtext.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+constexpr int kScrambleWidth = 30;
+constexpr char kDefaultValueKey[] = "KivDefinitionValue20";
+static_assert(sizeof(kDefaultValueKey) == 21, "the key text of enciphered values has 20 characters");
+
+std::mutex g_keyMutex;
+std::string g_valueKey = kDefaultValueKey;
+
+// A decimal field as atol reads it (blanks, a sign, digits); false when it overflows 32 bits.
+bool ReadDecimal(const char* text, int64_t& value)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > INT32_MAX)
+            return false;
+    }
+    if (negative)
+        value = -value;
+    return true;
+}
+
+// The fields of an enciphered value "L\K\vV\payload".
+struct EncryptedFields {
+    int64_t length = 0;    // L, payload characters
+    int64_t cut = 0;       // K
+    char version = 0;      // second character of the version field
+    const char* payload = nullptr;
+};
+
+bool ParseEncryptedFields(const char* text, EncryptedFields& fields)
+{
+    const char* first = ClientApiStrChr(text, '\\');
+    const char* second = first ? ClientApiStrChr(first + 1, '\\') : nullptr;
+    const char* third = second ? ClientApiStrChr(second + 1, '\\') : nullptr;
+    if (!third || third - second < 3)
+        return false;
+    if (!ReadDecimal(text, fields.length) || !ReadDecimal(first + 1, fields.cut))
+        return false;
+    fields.version = second[2];
+    fields.payload = third + 1;
+    // The payload must hold L characters: nothing past the text is read.
+    return fields.length >= 0 &&
+           strnlen(fields.payload, static_cast<size_t>(fields.length)) == static_cast<size_t>(fields.length);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// A C-heap copy of bytes with a terminating zero; null when memory runs out.
+char* HeapText(const std::string& text)
+{
+    char* copy = static_cast<char*>(malloc(text.size() + 1));
+    if (copy)
+        memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+}  // namespace
+
+bool DefLineStartsWith(const char* line, const char* text)
+{
+    return line && text && strncmp(line, text, strlen(text)) == 0;
+}
+
+const char* NextDefLine(const char* line)
+{
+    const char* end = line ? ClientApiStrChr(line, '\n') : nullptr;
+    return end && end[1] != '\0' ? end + 1 : nullptr;
+}
+
+char* NextDefLine(char* line)
+{
+    return const_cast<char*>(NextDefLine(static_cast<const char*>(line)));
+}
+
+void GetDefLineValue(const char* line, CGNString& value)
+{
+    value.Empty();
+    if (!line)
+        return;
+    for (int i = 0; i < kDefKeyWidth; ++i)
+        if (line[i] == '\0' || line[i] == '\n')
+            return;
+    const char* start = line + kDefKeyWidth;
+    const char* end = ClientApiStrChr(start, '\n');
+    value.CopyNBytes(start, end ? static_cast<int>(end - start) : ClientApiStrLen(start));
+}
+
+bool ReadDefCountedText(char** cursor, CGNString& text)
+{
+    if (!cursor || !*cursor)
+        return false;
+    char* separator = ClientApiStrChr(*cursor, '\\');
+    int64_t count = 0;
+    if (!separator || !ReadDecimal(*cursor, count) || count < 0)
+        return false;
+    char* start = separator + 1;
+    if (strnlen(start, static_cast<size_t>(count)) < static_cast<size_t>(count))
+        return false;
+    const int bytes = OSFindPlatformStringLength(start, static_cast<int>(count));
+    text.CopyNBytes(start, bytes);
+    char* next = start + bytes;
+    *cursor = *next == '\\' ? next + 1 : next;
+    return true;
+}
+
+void DecodeDefLineBreaks(CGNString& text)
+{
+    text.Replace('\x01', '\n');
+}
+
+void DecodeDefMacroText(CGNString& text)
+{
+    DecodeDefLineBreaks(text);
+    text.Replace('\x04', '\x01');
+}
+
+bool ReadContinuedValue(char** cursor, CGNString& value, const char* key)
+{
+    if (!cursor || !*cursor)
+        return false;
+    if (!key) {
+        value = *cursor;
+        return false;
+    }
+    char* line = *cursor;
+    char* next = NextDefLine(line);
+    if (!next || !DefLineStartsWith(next, key))
+        return false;
+    // Each line's value part is copied once, so joining is linear in the text.
+    CGNString joined(key);
+    CGNString part;
+    while (next && DefLineStartsWith(next, key)) {
+        GetDefLineValue(line, part);
+        joined += part;
+        line = next;
+        next = NextDefLine(line);
+    }
+    GetDefLineValue(line, part);
+    joined += part;
+    value = joined;
+    *cursor = next;
+    return true;
+}
+
+int ReadEncryptedDefValue(char** cursor, uint32_t scrambleKey, const char* key, CGNString& out)
+{
+    if (!cursor || !*cursor)
+        return kDefValueMalformed;
+    CGNString taken;
+    if (!key) {
+        taken = *cursor;
+    } else if (ReadContinuedValue(cursor, taken, key)) {
+        taken = CGNString(taken.CStr() + strlen(key));
+    } else {
+        GetDefLineValue(*cursor, taken);
+        *cursor = NextDefLine(*cursor);
+    }
+
+    EncryptedFields fields;
+    if (!ParseEncryptedFields(taken, fields))
+        return kDefValueMalformed;
+    std::string value(taken.CStr(), static_cast<size_t>(fields.payload - taken.CStr() + fields.length));
+
+    char* result = nullptr;
+    const int code = DecodeEncryptedDefValue(scrambleKey, value.data(), &result);
+    if (code == 0) {
+        out = result;
+        DecodeDefLineBreaks(out);
+        free(result);
+    }
+    return code;
+}
+
+int DecodeEncryptedDefValue(uint32_t scrambleKey, char* text, char** result)
+{
+    EncryptedFields fields;
+    if (!text || !result || !ParseEncryptedFields(text, fields))
+        return kDefValueMalformed;
+    const char version = fields.version;
+    int64_t length = fields.length;
+    if (version < '2' && length % kScrambleWidth != 0)
+        return kDefValueMalformed;
+
+    std::string buffer(fields.payload, static_cast<size_t>(length));
+    if (version == '0') {
+        // The conversion is bounded by the buffer it is given and cannot write past it.
+        std::string converted(buffer.size() + 1, '\0');
+        const int written = WindowsCodingToUnixCodingExt(buffer.c_str(), converted.data(),
+                                                         static_cast<int>(converted.size()));
+        converted.resize(written < 0 ? 0 : static_cast<size_t>(written));
+        buffer.swap(converted);
+    } else if (version == '1' || version == '2') {
+        if (length % 2 != 0)
+            return kDefValueMalformed;
+        length /= 2;
+        std::string decoded(static_cast<size_t>(length) + 1, '\0');
+        if (length > 0 && !HexDecodeText(static_cast<int>(length * 2), buffer.c_str(), decoded.data()))
+            return kDefValueMalformed;
+        decoded.resize(static_cast<size_t>(length));
+        buffer.swap(decoded);
+    }
+
+    std::string plain;
+    int64_t pieces = 0;
+    if (version <= '1') {
+        for (size_t at = 0; at < buffer.size(); at += kScrambleWidth) {
+            char piece[kScrambleWidth + 1] = {};
+            memcpy(piece, buffer.data() + at, std::min<size_t>(kScrambleWidth, buffer.size() - at));
+            UnscramblePassword(scrambleKey, piece);
+            plain += piece;
+            ++pieces;
+        }
+    } else {
+        char* deciphered = nullptr;
+        const int code = DecryptCharData(1, buffer.c_str(), GetEncryptedDefValueKey(), &deciphered);
+        if (code != 0)
+            return code;
+        plain = deciphered;
+        free(deciphered);
+    }
+
+    std::string converted(plain.size() + 1, '\0');
+    const int written = UnixCodingToWindowsCodingExt(plain.c_str(), converted.data(),
+                                                     static_cast<int>(converted.size()));
+    converted.resize(written < 0 ? 0 : static_cast<size_t>(written));
+
+    const int64_t cut = length - fields.cut - pieces;
+    if (cut < 0 || cut > static_cast<int64_t>(converted.size()))
+        return kDefValueMalformed;
+    converted.resize(static_cast<size_t>(OSFindPlatformStringLength(converted.c_str(), static_cast<int>(cut))));
+    *result = HeapText(converted);
+    return *result ? 0 : kDefValueNoMemory;
+}
+
+bool HexDecodeText(int hexLength, const char* hex, char* out)
+{
+    if (!hex || !out || hexLength <= 0 || *hex == '\0')
+        return true;
+    int written = 0;
+    bool valid = true;
+    for (int i = 0; i + 1 < hexLength; i += 2) {
+        const int high = HexDigit(hex[i]);
+        const int low = high < 0 ? -1 : HexDigit(hex[i + 1]);
+        if (low < 0) {
+            valid = false;
+            break;
+        }
+        out[written++] = static_cast<char>(high << 4 | low);
+    }
+    out[written] = '\0';
+    return valid;
+}
+
+CGNString GetEncryptedDefValueKey()
+{
+    std::lock_guard<std::mutex> lock(g_keyMutex);
+    return CGNString(g_valueKey.c_str());
+}
+
+bool SetEncryptedDefValueKey(const char* keyText)
+{
+    if (!keyText || strlen(keyText) != sizeof(kDefaultValueKey) - 1)
+        return false;
+    std::lock_guard<std::mutex> lock(g_keyMutex);
+    g_valueKey = keyText;
+    return true;
+}

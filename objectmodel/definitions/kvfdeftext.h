@@ -1,0 +1,77 @@
+#pragma once
+
+// Lexical rules of definition text: the line-oriented text in which server object definitions are
+// stored. A reader walks the text with a cursor (char**) that it leaves where it stopped; the
+// cursor is null when no text is left. A line holds a 20-column key (indentation included) and a
+// value from column 21 to its line feed.
+
+#include <cstdint>
+
+#include "platform/ncmn/gnstring.h"
+
+constexpr int kDefKeyWidth = 20;
+
+// Message numbers that the definition readers record as status entries of type 2.
+enum : int32_t {
+    KIV_DEF_BAD_DISPLAY_INSTANCE = 108, // a bad " display-instance : " value
+    KIV_DEF_MISSING_LINE = 190,         // a required line missing
+    KIV_DEF_BAD_ASSIGN_KIND = 191,      // a bad assignment kind
+    KIV_DEF_MISSING_TEXT = 192,         // a missing text
+    KIV_DEF_BAD_COUNTED_TEXT = 193,     // a malformed counted text
+    KIV_DEF_UNKNOWN_FIELD_TAG = 194,    // an unknown field tag
+    KIV_DEF_MALFORMED_VALUE = 402,      // a malformed value or a key refused at the text's version
+};
+
+// Results of DecodeEncryptedDefValue besides 0 and the deciphering errors.
+constexpr int kDefValueMalformed = 1;
+constexpr int kDefValueNoMemory = 2;
+
+// Whether the line begins with the text: a whole 20-column key, an opening or a closing line.
+bool DefLineStartsWith(const char* line, const char* text);
+
+// The start of the line after the line at the position; null when no line feed follows.
+char* NextDefLine(char* line);
+const char* NextDefLine(const char* line);
+
+// The value part of the line at the position: column 21 to the line end, without the line feed;
+// empty for a line shorter than its key.
+void GetDefLineValue(const char* line, CGNString& value);
+
+// Reads a counted text "count\chars" at the cursor: the count of characters, a backslash and the
+// characters, which may hold anything. The cursor moves past the text and past the backslash that
+// follows it, if any. False, with the cursor unchanged, for a missing count or separator or a
+// count that is negative or larger than the text left.
+bool ReadDefCountedText(char** cursor, CGNString& text);
+
+// Line breaks of a text value: every byte 1 becomes "\n".
+void DecodeDefLineBreaks(CGNString& text);
+// Macro texts and report strings: line breaks as above, then every byte 4 becomes a byte 1.
+void DecodeDefMacroText(CGNString& text);
+
+// Joins a value continued over the lines that follow the cursor's line and begin with the same key.
+// True when at least one such line followed: value = the key and the value parts of all the lines
+// joined without separators, and the cursor stands on the line after the last one (null at the end
+// of the text). False otherwise, with value and cursor unchanged. A null key gives the rest of the
+// text and false.
+bool ReadContinuedValue(char** cursor, CGNString& value, const char* key);
+
+// Reads an enciphered value "L\K\vV\payload" (continued over lines that repeat the key, or, with a
+// null key, the text at the cursor) into out, byte 1 made "\n". Returns 0, or the failure of
+// DecodeEncryptedDefValue with out unchanged. With a key the cursor moves past the value's lines.
+int ReadEncryptedDefValue(char** cursor, uint32_t scrambleKey, const char* key, CGNString& out);
+
+// Deciphers a joined enciphered value that starts at its length field. 0 with *result a new
+// C-heap text (released with free); kDefValueMalformed for a malformed value or lengths that do
+// not fit the payload; kDefValueNoMemory; or the error of DecryptCharData.
+int DecodeEncryptedDefValue(uint32_t scrambleKey, char* text, char** result);
+
+// Decodes hexLength lower-case hexadecimal digits into hexLength / 2 bytes and a terminating zero.
+// Nothing is written for an empty text or a null pointer. False when a character is not a digit
+// ('0'-'9', 'a'-'f'); the bytes decoded up to it are written and terminated.
+bool HexDecodeText(int hexLength, const char* hex, char* out);
+
+// The 20-character key text of version-2 enciphered values. Writers and readers must agree on it;
+// the default is the library's built-in value. SetEncryptedDefValueKey refuses a text that is not
+// exactly 20 bytes long.
+CGNString GetEncryptedDefValueKey();
+bool SetEncryptedDefValueKey(const char* keyText);

@@ -1,0 +1,265 @@
+#include "objectmodel/server/kivfieldvalue.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "objectmodel/definitions/kvffunccurr.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+char* DupText(const char* text)
+{
+    return text == nullptr ? nullptr : strdup(text);
+}
+
+// An attachment record of the API form: the value's path as both name and path.
+KivAttachStruct* MakeAttachRecord(const CKivValueStruct& value)
+{
+    auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+    if (record == nullptr) {
+        return nullptr;
+    }
+    CGNString name;
+    CGNString path;
+    value.GetAttachInfo(name, record->origSize, record->compSize, record->locType, path);
+    record->name = DupText(path);
+    record->filePath = DupText(path);
+    return record;
+}
+
+KivCurrencyStruct* MakeCurrencyRecord(const CKivValueStruct& value)
+{
+    auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+    if (record == nullptr) {
+        return nullptr;
+    }
+    CGNString amount;
+    CGNString code;
+    value.GetCurrencyParts(amount, code, record->conversionDate);
+    record->value = DupText(amount);
+    KivCopyCurrencyCode(record->currencyCode, code);
+
+    CKivFuncCurrencyList functional;
+    value.GetFuncCurrencyList(functional);
+    const int count = functional.GetCount();
+    if (count > 0) {
+        auto* items = static_cast<KivFuncCurrencyStruct*>(
+            std::calloc(static_cast<std::size_t>(count), sizeof(KivFuncCurrencyStruct)));
+        if (items != nullptr) {
+            for (int i = 0; i < count; ++i) {
+                const CKivFuncCurrencyStruct* item = functional.GetAt(i);
+                items[i].value = DupText(item->GetValue());
+                KivCopyCurrencyCode(items[i].currencyCode, item->GetCurrencyCode());
+            }
+            record->funcList.numItems = static_cast<uint32_t>(count);
+            record->funcList.funcCurrencyList = items;
+        }
+    }
+    return record;
+}
+
+// Releases the records that MakeAttachRecord and MakeCurrencyRecord made; the texts of other
+// kinds belong to the values.
+void FreeOwnRecords(KivValueStruct& value)
+{
+    if (value.dataType == KIV_DATA_TYPE_ATTACH && value.u.attachVal != nullptr) {
+        std::free(value.u.attachVal->name);
+        std::free(value.u.attachVal->filePath);
+        std::free(value.u.attachVal);
+    } else if (value.dataType == KIV_DATA_TYPE_CURRENCY && value.u.currencyVal != nullptr) {
+        KivCurrencyStruct* currency = value.u.currencyVal;
+        for (uint32_t i = 0; currency->funcList.funcCurrencyList != nullptr && i < currency->funcList.numItems; ++i) {
+            std::free(currency->funcList.funcCurrencyList[i].value);
+        }
+        std::free(currency->funcList.funcCurrencyList);
+        std::free(currency->value);
+        std::free(currency);
+    }
+}
+
+} // namespace
+
+// ---- CKivFieldValue ----
+
+CKivFieldValue::CKivFieldValue(uint32_t fieldId, const CKivValueStruct& value)
+    : m_value(value)
+{
+    SetId(fieldId);
+}
+
+CKivFieldValue::CKivFieldValue(const KivFieldValueStruct& record)
+{
+    *this = record;
+}
+
+CKivFieldValue& CKivFieldValue::operator=(const CKivFieldValue& other)
+{
+    if (this != &other) {
+        CKivInternalId::operator=(other);
+        m_value = other.m_value;
+    }
+    return *this;
+}
+
+CKivFieldValue& CKivFieldValue::operator=(const KivFieldValueStruct& record)
+{
+    SetId(record.fieldId);
+    m_value.SetFromApiValue(&record.value);
+    return *this;
+}
+
+CKivListItemStruct* CKivFieldValue::Clone(const CKivListItemStruct* source) const
+{
+    const auto* pair = dynamic_cast<const CKivFieldValue*>(source);
+    return pair != nullptr ? new (std::nothrow) CKivFieldValue(*pair) : new (std::nothrow) CKivFieldValue();
+}
+
+// ---- CKivFieldValueList ----
+
+CKivFieldValueList::CKivFieldValueList()
+    : m_apiValues{0, nullptr}
+{
+}
+
+CKivFieldValueList::CKivFieldValueList(const CKivFieldValueList& other)
+    : CKivOwnerList(other)
+    , m_apiValues{0, nullptr}
+{
+}
+
+CKivFieldValueList& CKivFieldValueList::operator=(const CKivFieldValueList& other)
+{
+    if (this != &other) {
+        FreeApi();
+        CKivOwnerList::operator=(other);
+    }
+    return *this;
+}
+
+CKivFieldValueList::~CKivFieldValueList()
+{
+    FreeApi();
+}
+
+void CKivFieldValueList::Free()
+{
+    FreeApi();
+    CKivOwnerList::Free();
+}
+
+void CKivFieldValueList::FromApiList(const KivFieldValueList& list)
+{
+    Free();
+    if (list.fieldValueList == nullptr) {
+        return;
+    }
+    AllocateItemList(static_cast<int>(list.numItems));
+    for (uint32_t i = 0; i < list.numItems; ++i) {
+        AddItem(CKivFieldValue(list.fieldValueList[i]));
+    }
+}
+
+KivFieldValueList* CKivFieldValueList::ToApi()
+{
+    FreeApi();
+    if (GetCount() == 0) {
+        return &m_apiValues;
+    }
+    auto* records = static_cast<KivFieldValueStruct*>(
+        std::calloc(static_cast<std::size_t>(GetCount()), sizeof(KivFieldValueStruct)));
+    if (records == nullptr) {
+        return &m_apiValues;
+    }
+    m_apiValues.numItems = static_cast<uint32_t>(GetCount());
+    m_apiValues.fieldValueList = records;
+    for (int i = 0; i < GetCount(); ++i) {
+        CKivFieldValue* pair = GetAt(i);
+        KivFieldValueStruct& record = records[i];
+        record.fieldId = pair->GetFieldId();
+        CKivValueStruct* value = pair->GetValue();
+        // Attachments and currencies get records of the list's own, so that the value's
+        // record is neither overwritten nor shared.
+        switch (value->GetDataType()) {
+        case KIV_DATA_TYPE_ATTACH:
+            record.value.dataType = KIV_DATA_TYPE_ATTACH;
+            record.value.u.attachVal = MakeAttachRecord(*value);
+            break;
+        case KIV_DATA_TYPE_CURRENCY:
+            record.value.dataType = KIV_DATA_TYPE_CURRENCY;
+            record.value.u.currencyVal = MakeCurrencyRecord(*value);
+            break;
+        default:
+            record.value = *value->GetApiValue();
+            break;
+        }
+    }
+    return &m_apiValues;
+}
+
+void CKivFieldValueList::FreeApi()
+{
+    for (uint32_t i = 0; m_apiValues.fieldValueList != nullptr && i < m_apiValues.numItems; ++i) {
+        FreeOwnRecords(m_apiValues.fieldValueList[i].value);
+    }
+    std::free(m_apiValues.fieldValueList);
+    m_apiValues.fieldValueList = nullptr;
+    m_apiValues.numItems = 0;
+}
+
+void CKivFieldValueList::ToClientFormat()
+{
+    ConvertTexts(true);
+}
+
+void CKivFieldValueList::ToServerFormat()
+{
+    ConvertTexts(false);
+}
+
+void CKivFieldValueList::ConvertTexts(bool toClient)
+{
+    FreeApi();
+    for (int i = 0; i < GetCount(); ++i) {
+        CKivValueStruct* value = GetAt(i)->GetValue();
+        const uint32_t type = value->GetDataType();
+        if (type != KIV_DATA_TYPE_CHAR && type != KIV_DATA_TYPE_DIARY) {
+            continue;
+        }
+        CGNString text = value->GetCharString();
+        if (toClient) {
+            text.ClientFormat();
+        } else {
+            text.ServerFormat();
+        }
+        if (text == value->GetCharString()) {
+            continue;
+        }
+        if (type == KIV_DATA_TYPE_CHAR) {
+            value->SetCharValue(text, false);
+        } else {
+            value->SetDiaryValue(text);
+        }
+    }
+}
+
+// ---- CKivEntryListFieldValue ----
+
+CKivEntryListFieldValue::CKivEntryListFieldValue(const KivEntryListFieldValueStruct& record)
+    : m_entryId(record.entryId)
+{
+    if (record.entryValues != nullptr) {
+        m_values.FromApiList(*record.entryValues);
+    }
+}
+
+// ---- CKivEntryListFieldValueList ----
+
+void CKivEntryListFieldValueList::FromApiList(const KivEntryListFieldValueList& list)
+{
+    Free();
+    for (uint32_t i = 0; list.entryList != nullptr && i < list.numItems; ++i) {
+        AddItem(CKivEntryListFieldValue(list.entryList[i]));
+    }
+}

@@ -1,0 +1,440 @@
+// The server connection's calls on the entries of forms and on the server's named texts.
+
+#include <cstdlib>
+#include <cstring>
+
+#include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kiventryid.h"
+#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/server/kivfieldvalue.h"
+#include "objectmodel/server/kivserver.h"
+#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/values/kvfqual.h"
+#include "platform/kivapi/kivcalls_entry.h"
+#include "platform/ncmn/mbstring.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
+
+constexpr std::size_t kNameBufferSize = 256;
+
+// A form or object name in a zeroed buffer of the API's size.
+template <std::size_t Size>
+struct CNameBuffer
+{
+    explicit CNameBuffer(const char* name)
+    {
+        mbstrncpy(text, name, KIV_NAME_SIZE - 1);
+    }
+    char text[Size] = {};
+};
+
+void TakeStatus(CKivStatusList* status, KivStatusList& apiStatus)
+{
+    if (status != nullptr) {
+        status->SetFromApi(apiStatus);
+    }
+    ClientApiFreeStatusList(&apiStatus, false);
+}
+
+// The entry-list fields in API form, null when none are given; false when they are given
+// and their API form cannot be made.
+bool ApiFields(CKivEntryListFieldList* fields, KivEntryListFieldList*& out)
+{
+    out = fields != nullptr ? fields->ToApi() : nullptr;
+    return fields == nullptr || out != nullptr;
+}
+
+// The caller's values as they go to the server: a copy in the server's text form, so that
+// the caller's list keeps its form and a second call sends the same values.
+class CSentValues
+{
+public:
+    explicit CSentValues(const CKivFieldValueList& values)
+        : m_values(values)
+    {
+        m_values.ToServerFormat();
+        m_api = m_values.ToApi();
+    }
+    // False when the copy lost values on the way.
+    bool IsComplete(const CKivFieldValueList& values) const
+    {
+        return m_values.GetCount() == values.GetCount() && m_api->numItems == static_cast<uint32_t>(values.GetCount());
+    }
+    const KivFieldValueList* Get() const { return m_api; }
+
+private:
+    CKivFieldValueList m_values;
+    KivFieldValueList* m_api;
+};
+
+// The ids of the rows in a list of their own (each with parts of its own); false when memory
+// runs out (the list is then released).
+bool CopyRowIds(const KivEntryListList& rows, KivEntryIdList& out)
+{
+    out.entryIdList = static_cast<KivEntryIdStruct*>(std::calloc(rows.numItems, sizeof(KivEntryIdStruct)));
+    if (out.entryIdList == nullptr) {
+        return false;
+    }
+    out.numItems = rows.numItems;
+    for (uint32_t i = 0; i < rows.numItems; ++i) {
+        if (!CopyApiEntryId(&out.entryIdList[i], &rows.entryList[i].entryId)) {
+            ClientApiFreeEntryIdList(&out, false);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The field ids of the entry-list fields, or null for all fields.
+bool ColumnIds(CKivEntryListFieldList* fields, KivInternalIdList& out)
+{
+    if (fields == nullptr || fields->GetCount() == 0) {
+        return true;
+    }
+    out.internalIdList = static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(fields->GetCount()), sizeof(uint32_t)));
+    if (out.internalIdList == nullptr) {
+        return false;
+    }
+    out.numItems = static_cast<uint32_t>(fields->GetCount());
+    for (int i = 0; i < fields->GetCount(); ++i) {
+        out.internalIdList[i] = fields->GetAt(i)->GetFieldId();
+    }
+    return true;
+}
+
+// The rows of the result: the ids and the read values, which the rows take over. False when
+// memory runs out (out is then empty and the values stay where they were).
+bool BuildRows(const KivEntryIdList& ids, KivFieldValueListList& values, KivEntryListFieldValueList& out)
+{
+    KivEntryListFieldValueList rows{};
+    rows.entryList = static_cast<KivEntryListFieldValueStruct*>(std::calloc(ids.numItems, sizeof(KivEntryListFieldValueStruct)));
+    if (rows.entryList == nullptr) {
+        return false;
+    }
+    rows.numItems = ids.numItems;
+    for (uint32_t i = 0; i < ids.numItems; ++i) {
+        KivEntryListFieldValueStruct& row = rows.entryList[i];
+        row.entryValues = static_cast<KivFieldValueList*>(std::calloc(1, sizeof(KivFieldValueList)));
+        if (row.entryValues == nullptr || !CopyApiEntryId(&row.entryId, &ids.entryIdList[i])) {
+            ClientApiFreeEntryListFieldValueList(&rows, false);
+            return false;
+        }
+    }
+    for (uint32_t i = 0; i < ids.numItems; ++i) {
+        *rows.entryList[i].entryValues = values.valueListList[i];
+        values.valueListList[i] = KivFieldValueList{};
+    }
+    out = rows;
+    return true;
+}
+
+} // namespace
+
+bool CKivServer::GetEntryList(const CKivNameType& form, CKivQualifierStruct& qualifier, CKivEntryListList& out,
+    CKivStatusList* status, const KivSortList* sort, uint32_t maxEntries, CKivEntryListFieldList* fields,
+    uint32_t* matchCount, uint32_t firstEntry, bool option)
+{
+    OSKeepAwake awake(1);
+    CKivApiTimer timer;
+    const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
+    KivQualifierStruct* apiQualifier = qualifier.GetApiQualifier();
+    KivEntryListFieldList* apiFields = nullptr;
+    if (apiQualifier == nullptr || !ApiFields(fields, apiFields)) {
+        return false;
+    }
+    CKivApiResult<KivEntryListList, ClientApiFreeEntryList> rows;
+    CKivApiStatus apiStatus;
+    const int32_t code = ClientApiGetListEntry(&m_control, name.text, apiQualifier, apiFields, sort, firstEntry,
+        maxEntries, option, rows.Get(), matchCount, apiStatus.Get());
+    out.FromApiList(*rows);
+    TakeStatus(status, *apiStatus);
+    return code < 2;
+}
+
+bool CKivServer::GetEntryListWithFields(const CKivNameType& form, CKivQualifierStruct& qualifier,
+    uint32_t* matchCount, KivEntryListFieldValueList* out, CKivSortList& sort, CKivStatusList* status,
+    CKivEntryListFieldList* fields, uint32_t maxEntries, bool option)
+{
+    return GetEntryListWithFieldsEx(form, qualifier, out, matchCount, sort, status, 0, fields, maxEntries, option);
+}
+
+bool CKivServer::GetEntryListWithFieldsEx(const CKivNameType& form, CKivQualifierStruct& qualifier,
+    KivEntryListFieldValueList* out, uint32_t* matches, CKivSortList& sort, CKivStatusList* status,
+    uint32_t first, CKivEntryListFieldList* fields, uint32_t maximum, bool flag)
+{
+    OSKeepAwake awake(1);
+    CKivApiTimer timer;
+    const CNameBuffer<kNameBufferSize> name(form.GetName());
+    KivSortList apiSort{};
+    KivEntryListFieldList* apiFields = nullptr;
+    KivQualifierStruct* apiQualifier = qualifier.GetApiQualifier();
+    if (!sort.GetApiList(&apiSort) || !ApiFields(fields, apiFields) || apiQualifier == nullptr) {
+        return false;
+    }
+    CKivApiStatus apiStatus;
+    const int32_t code = ClientApiGetListEntryWithFields(&m_control, name.text, apiQualifier, apiFields, &apiSort,
+        first, maximum, flag, out, matches, apiStatus.Get());
+    TakeStatus(status, *apiStatus);
+    return code < 2;
+}
+
+bool CKivServer::GetEntryListWithFieldsByIds(const CKivNameType& form, CKivQualifierStruct& qualifier,
+    uint32_t* matchCount, KivEntryListFieldValueList* out, CKivSortList& sort, CKivStatusList* status,
+    CKivEntryListFieldList* fields, uint32_t maxEntries)
+{
+    OSKeepAwake awake(1);
+    const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
+    KivSortList apiSort{};
+    KivQualifierStruct* apiQualifier = qualifier.GetApiQualifier();
+    if (out == nullptr || !sort.GetApiList(&apiSort) || apiQualifier == nullptr) {
+        return false;
+    }
+    CKivApiResult<KivEntryListList, ClientApiFreeEntryList> rows;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        CKivApiStatus apiStatus;
+        code = ClientApiGetListEntry(&m_control, name.text, apiQualifier, nullptr, &apiSort, 0, maxEntries, 0,
+            rows.Get(), matchCount, apiStatus.Get());
+        TakeStatus(status, *apiStatus);
+    }
+    if (code >= 2) {
+        return false;
+    }
+    // No match: an empty answer, never what out held before.
+    std::memset(out, 0, sizeof *out);
+    if (rows->numItems == 0 || rows->entryList == nullptr) {
+        return true;
+    }
+
+    CKivApiResult<KivEntryIdList, ClientApiFreeEntryIdList> ids;
+    CKivApiResult<KivInternalIdList, ClientApiFreeInternalIdList> columns;
+    if (!CopyRowIds(*rows, *ids) || !ColumnIds(fields, *columns)) {
+        return false;
+    }
+    rows.Release();
+    CKivApiResult<KivBooleanList, ClientApiFreeBooleanList> exists;
+    CKivApiResult<KivFieldValueListList, ClientApiFreeFieldValueListList> values;
+    {
+        CKivApiTimer timer;
+        CKivApiStatus apiStatus;
+        code = ClientApiGetMultipleEntries(&m_control, name.text, ids.Get(),
+            columns->numItems > 0 ? columns.Get() : nullptr, exists.Get(), values.Get(), apiStatus.Get());
+        TakeStatus(status, *apiStatus);
+    }
+    if (code >= 2 || exists->numItems != ids->numItems || values->numItems != ids->numItems) {
+        return false;
+    }
+    for (uint32_t i = 0; i < exists->numItems; ++i) {
+        if (exists->booleanList[i] == 0) {
+            return false;
+        }
+    }
+    return BuildRows(*ids, *values, *out);
+}
+
+bool CKivServer::GetListEntryB(const CKivNameType& form, CKivQualifierStruct& qualifier, KivEntryListList* out,
+    CKivStatusList* status, uint32_t word5, CKivEntryListFieldList* fields, uint32_t word7, bool flag)
+{
+    OSKeepAwake awake(1);
+    CKivApiTimer timer;
+    const CNameBuffer<kNameBufferSize> name(form.GetName());
+    KivEntryListFieldList* apiFields = nullptr;
+    KivQualifierStruct* apiQualifier = qualifier.GetApiQualifier();
+    if (!ApiFields(fields, apiFields) || apiQualifier == nullptr) {
+        return false;
+    }
+    CKivApiStatus apiStatus;
+    const int32_t code = ClientApiGetListEntryB(&m_control, name.text, apiQualifier, apiFields, word5, flag, out,
+        word7, apiStatus.Get());
+    TakeStatus(status, *apiStatus);
+    return code < 2;
+}
+
+bool CKivServer::GetEntry(const CKivNameType& form, CKivEntryId& id, CKivInternalIdList& fieldIds,
+    CKivFieldValueList& out, CKivStatusList* status)
+{
+    OSKeepAwake awake(1);
+    out.Free();
+    if (status != nullptr) {
+        status->Free(true);
+    }
+    const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
+    KivInternalIdList apiIds{};
+    if (!fieldIds.ToApi(&apiIds)) {
+        return false;
+    }
+    CKivApiResult<KivFieldValueList, ClientApiFreeFieldValueList> values;
+    CKivApiStatus apiStatus;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = ClientApiGetEntry(&m_control, name.text, id.GetApi(), apiIds.numItems > 0 ? &apiIds : nullptr,
+            values.Get(), apiStatus.Get());
+    }
+    TakeStatus(status, *apiStatus);
+    if (code >= 2) {
+        return false;
+    }
+    out.FromApiList(*values);
+    out.ToClientFormat();
+    return true;
+}
+
+bool CKivServer::GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id, CKivFieldValueList& values,
+    CKivInternalIdList& fieldIds, CKivFieldValueList& out, CKivStatusList* status)
+{
+    OSKeepAwake awake(1);
+    out.Free();
+    if (status != nullptr) {
+        status->Free(true);
+    }
+    const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
+    KivInternalIdList apiIds{};
+    if (!fieldIds.ToApi(&apiIds)) {
+        return false;
+    }
+    CKivApiResult<KivFieldValueList, ClientApiFreeFieldValueList> read;
+    CKivApiStatus apiStatus;
+    const int32_t code = ClientApiGetEntryByValues(&m_control, name.text, &id, values.ToApi(),
+        apiIds.numItems > 0 ? &apiIds : nullptr, read.Get(), apiStatus.Get());
+    TakeStatus(status, *apiStatus);
+    if (code >= 2) {
+        return false;
+    }
+    out.FromApiList(*read);
+    out.ToClientFormat();
+    return true;
+}
+
+int CKivServer::GetEntryField(const CKivNameType& form, CKivEntryId& id, void* out, CKivStatusList* status,
+    CKivInternalId fieldId)
+{
+    OSKeepAwake awake(1);
+    if (status != nullptr) {
+        status->Free(true);
+    }
+    const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
+    CKivApiStatus apiStatus;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = ClientApiGetEntryFields(&m_control, name.text, id.GetApi(), fieldId.GetId(),
+            static_cast<KivValueStruct*>(out), apiStatus.Get());
+    }
+    TakeStatus(status, *apiStatus);
+    return code < 2 ? 1 : 0;
+}
+
+bool CKivServer::CreateEntry(const CKivNameType& form, const CKivFieldValueList& values, CKivEntryId& newId,
+    CKivStatusList* status)
+{
+    OSKeepAwake awake(1);
+    const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
+    const CSentValues sent(values);
+    if (!sent.IsComplete(values)) {
+        return false;
+    }
+    CKivApiResult<KivEntryIdStruct, ClientApiFreeEntryId> made;
+    CKivApiStatus apiStatus;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = ClientApiCreateEntry(&m_control, name.text, sent.Get(), made.Get(), apiStatus.Get());
+    }
+    TakeStatus(status, *apiStatus);
+    if (code >= 2) {
+        return false;
+    }
+    newId = *made;
+    return true;
+}
+
+bool CKivServer::SetEntry(const CKivNameType& form, CKivEntryId& id, const CKivFieldValueList& values,
+    int32_t option, CKivStatusList* status)
+{
+    OSKeepAwake awake(1);
+    const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
+    const CSentValues sent(values);
+    if (!sent.IsComplete(values)) {
+        return false;
+    }
+    CKivApiStatus apiStatus;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = ClientApiSetEntry(&m_control, name.text, id.GetApi(), sent.Get(), option, 1, apiStatus.Get());
+    }
+    CKivStatusList messages;
+    TakeStatus(&messages, *apiStatus);
+    if (status != nullptr) {
+        status->Append(messages);
+    }
+    return code < 2;
+}
+
+bool CKivServer::DeleteEntry(const CKivNameType& form, CKivEntryId& id, CKivStatusList* status)
+{
+    OSKeepAwake awake(1);
+    const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
+    CKivApiStatus apiStatus;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = ClientApiDeleteEntry(&m_control, name.text, id.GetApi(), 0, apiStatus.Get());
+    }
+    TakeStatus(status, *apiStatus);
+    return code < 2;
+}
+
+bool CKivServer::GetNameList172(CKivNameList& out, CKivStatusList* status)
+{
+    OSKeepAwake awake(1);
+    CKivApiResult<KivNameList, ClientApiFreeNameList> names;
+    CKivApiStatus apiStatus;
+    if (ClientApiServerCall172(&m_control, names.Get(), apiStatus.Get()) >= 2) {
+        TakeStatus(status, *apiStatus);
+        return false;
+    }
+    out.SetFromApi(*names);
+    return true;
+}
+
+bool CKivServer::GetNameForName(const CKivNameType* name, CKivNameType& out, CKivStatusList* status)
+{
+    if (name == nullptr) {
+        return false;
+    }
+    OSKeepAwake awake(1);
+    char given[kNameBufferSize] = {};
+    char answer[kNameBufferSize] = {};
+    name->CopyTo(given);
+    CKivApiStatus apiStatus;
+    if (ClientApiServerCall173(&m_control, given, answer, apiStatus.Get()) >= 2) {
+        TakeStatus(status, *apiStatus);
+        return false;
+    }
+    out.SetName(answer);
+    return true;
+}
+
+bool CKivServer::SetNameForName(const CKivNameType* name, const CKivNameType* value, CKivStatusList* status)
+{
+    if (name == nullptr || value == nullptr) {
+        return false;
+    }
+    OSKeepAwake awake(1);
+    char given[kNameBufferSize] = {};
+    char text[kNameBufferSize] = {};
+    name->CopyTo(given);
+    value->CopyTo(text);
+    CKivApiStatus apiStatus;
+    if (ClientApiServerCall174(&m_control, given, text, apiStatus.Get()) >= 2) {
+        TakeStatus(status, *apiStatus);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivrec_entry.h"
+#include "platform/kivapi/kivrec_qual.h"
+#include "platform/kivapi/kivrec_server.h"
+#include "platform/kivapi/kivrec_values.h"
+
+// Client API calls on the entries of a form, with the conventions of kivcalls.h. An unknown
+// form fails with 303, an unknown field with 8032, a missing entry with 8033, a value of
+// another data type than its field's with 8034, a value outside its field's limits with 8035
+// and a qualifier part that the server does not evaluate with 8036.
+//
+// Queries take a qualifier (null or the empty qualifier: every entry). The server evaluates
+// AND, OR, NOT and relations (=, >, >=, <, <=, != and LIKE with % and _) between fields and
+// values. Matches are sorted by the sort list (null or empty: in the order the entries were
+// made); the first `first` matches are skipped, and at most `maximum` are answered (0: all).
+// `matches` (may be null) receives the number of matches before first and maximum apply.
+// A row text holds, for each entry-list field, the field's value cut or padded with blanks
+// to the column width, then the column's separator (backslash t: a tab); without fields it
+// is the entry id. Entry ids have one part.
+
+// The ids and row texts of the matching entries.
+int32_t ClientApiGetListEntry(CKivControlStruct* control, const char* form,
+    const KivQualifierStruct* qualifier, const KivEntryListFieldList* fields,
+    const KivSortList* sort, uint32_t first, uint32_t maximum, unsigned char option,
+    KivEntryListList* out, uint32_t* matches, KivStatusList* status);
+
+// The ids and field values of the matching entries: the values of the entry-list fields,
+// in their order, or of every field that holds one when fields is null.
+int32_t ClientApiGetListEntryWithFields(CKivControlStruct* control, const char* form,
+    const KivQualifierStruct* qualifier, const KivEntryListFieldList* fields,
+    const KivSortList* sort, uint32_t first, uint32_t maximum, unsigned char option,
+    KivEntryListFieldValueList* out, uint32_t* matches, KivStatusList* status);
+
+// As ClientApiGetListEntry without a sort list or a match count: word5 is the first match
+// answered and word7 the maximum.
+int32_t ClientApiGetListEntryB(CKivControlStruct* control, const char* form,
+    const KivQualifierStruct* qualifier, const KivEntryListFieldList* fields, uint32_t word5,
+    unsigned char flag, KivEntryListList* out, uint32_t word7, KivStatusList* status);
+
+// For each id, whether the entry exists and the values of the given fields (null: every
+// field that holds one); a missing entry has flag 0 and an empty list.
+int32_t ClientApiGetMultipleEntries(CKivControlStruct* control, const char* form,
+    const KivEntryIdList* ids, const KivInternalIdList* fieldIds, KivBooleanList* exists,
+    KivFieldValueListList* values, KivStatusList* status);
+
+// The values of the given fields of an entry (null: every field that holds one).
+int32_t ClientApiGetEntry(CKivControlStruct* control, const char* form,
+    const KivEntryIdStruct* id, const KivInternalIdList* fieldIds, KivFieldValueList* out,
+    KivStatusList* status);
+
+// As ClientApiGetEntry; an id without parts names the first entry whose fields hold all the
+// given values.
+int32_t ClientApiGetEntryByValues(CKivControlStruct* control, const char* form,
+    const KivEntryIdStruct* id, const KivFieldValueList* values, const KivInternalIdList* fieldIds,
+    KivFieldValueList* out, KivStatusList* status);
+
+// The value of one field of an entry (a null value when the field holds none).
+int32_t ClientApiGetEntryFields(CKivControlStruct* control, const char* form,
+    const KivEntryIdStruct* id, uint32_t fieldId, KivValueStruct* out, KivStatusList* status);
+
+// Makes an entry with the given values and answers its new id.
+int32_t ClientApiCreateEntry(CKivControlStruct* control, const char* form,
+    const KivFieldValueList* values, KivEntryIdStruct* newId, KivStatusList* status);
+
+// Stores the given values in an entry; a null value empties its field. The option and the
+// mode are taken as given.
+int32_t ClientApiSetEntry(CKivControlStruct* control, const char* form, const KivEntryIdStruct* id,
+    const KivFieldValueList* values, int32_t option, int32_t mode, KivStatusList* status);
+
+// Deletes an entry; the option is taken as given.
+int32_t ClientApiDeleteEntry(CKivControlStruct* control, const char* form,
+    const KivEntryIdStruct* id, int32_t option, KivStatusList* status);
+
+// Named texts that the server keeps: 172 lists the names, 173 answers the text of a name
+// (8037 for a name it does not hold) into a buffer of 256 bytes, 174 stores a text under a
+// name.
+int32_t ClientApiServerCall172(CKivControlStruct* control, KivNameList* out, KivStatusList* status);
+int32_t ClientApiServerCall173(CKivControlStruct* control, const char* name, char* out,
+    KivStatusList* status);
+int32_t ClientApiServerCall174(CKivControlStruct* control, const char* name, const char* value,
+    KivStatusList* status);

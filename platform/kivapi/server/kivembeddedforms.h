@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/kivapi/kivrec_core.h"
+
+// What an embedded server keeps of its forms: the views and the label of the default view
+// that the view calls need, and the fields and entries of the entry calls. The form calls
+// answer only the default-view label and refuse every other part they are asked for.
+
+// Message numbers of the form and view calls.
+enum : int32_t {
+    KIV_EMBEDDED_MSG_NO_FORM = 303,          // no form of that name
+    KIV_EMBEDDED_MSG_NO_VIEW = 388,          // no view of that id in the form
+    KIV_EMBEDDED_MSG_VIEW_EXISTS = 389,      // a view of that id exists already
+    KIV_EMBEDDED_MSG_NOT_KEPT = 8012,        // a form part or property kind the server does not keep
+    KIV_EMBEDDED_MSG_FORM_EXISTS = 8030,     // a form of that name exists already
+    KIV_EMBEDDED_MSG_BAD_FIELD = 8031,       // a field definition the server refuses
+    KIV_EMBEDDED_MSG_NO_FIELD = 8032,        // no field of that id in the form
+    KIV_EMBEDDED_MSG_NO_ENTRY = 8033,        // no entry of that id in the form
+    KIV_EMBEDDED_MSG_WRONG_TYPE = 8034,      // a value of another data type than its field's
+    KIV_EMBEDDED_MSG_OUT_OF_LIMITS = 8035,   // a value outside its field's limits
+    KIV_EMBEDDED_MSG_BAD_QUALIFIER = 8036,   // a qualifier part the server does not evaluate
+};
+
+// A property of the server's model: an id and a value of a kind that views carry.
+struct CKivEmbeddedProp
+{
+    uint32_t id = 0;
+    uint32_t dataType = 0;
+    int32_t number = 0; // the kinds held in the value record's 32-bit word
+    double real = 0;
+    std::string text;   // character kinds
+    std::vector<KivCoordStruct> coords;
+    uint32_t byteType = 0;
+    std::vector<unsigned char> bytes;
+};
+
+struct CKivEmbeddedView
+{
+    uint32_t id = 0;
+    std::string name;
+    std::string locale;
+    uint32_t type = 1;
+    int32_t timestamp = 0;
+    std::vector<CKivEmbeddedProp> props;
+};
+
+// A field of a form, with the limits that the entry calls check.
+struct CKivEmbeddedField
+{
+    uint32_t id = 0;
+    std::string name{};
+    uint32_t dataType = 0;
+    uint32_t maxLength = 0; // character kinds, in bytes; 0: no limit
+    bool hasRange = false;  // integer and real kinds
+    double rangeLow = 0;
+    double rangeHigh = 0;
+};
+
+// An entry: its id and the values of the fields that hold one (by field id; the property's
+// id is the field id).
+struct CKivEmbeddedEntry
+{
+    std::string id;
+    std::map<uint32_t, CKivEmbeddedProp> values;
+};
+
+struct CKivEmbeddedForm
+{
+    std::string name;
+    uint32_t type = 1;                       // the form-type code of the form list
+    bool hidden = false;
+    uint32_t changeTime = 0;                 // seconds since 1970
+    std::vector<CKivEmbeddedField> fields{}; // in the order they were defined
+    std::string defaultViewLabel{};
+    std::vector<CKivEmbeddedView> views{};   // in the order they were made
+    std::vector<CKivEmbeddedEntry> entries{}; // in the order they were made
+    uint32_t lastEntryNumber = 0;            // entry ids are this number, counted up
+};
+
+// The forms of one server, in the order they were first made. The members take the
+// directory's lock.
+class CKivEmbeddedForms
+{
+public:
+    // Makes an empty form in place of any of the same name.
+    void AddForm(const std::string& name);
+    // Puts a copy of the form in place of any of the same name.
+    void Put(const CKivEmbeddedForm& form);
+    // Copies of the forms.
+    std::vector<CKivEmbeddedForm> List() const;
+    bool HasForm(const std::string& name) const;
+    std::string GetDefaultViewLabel(const std::string& form) const;
+    std::vector<CKivEmbeddedView> GetViews(const std::string& form) const;
+    // The number of entries of the form, 0 when there is no such form.
+    std::size_t CountEntries(const std::string& form) const;
+
+    // For the calls, which hold the lock already: the form, null when none. The form stays
+    // where it is while forms are added.
+    CKivEmbeddedForm* Find(const std::string& name);
+    const CKivEmbeddedForm* Find(const std::string& name) const;
+
+private:
+    std::deque<CKivEmbeddedForm> m_forms;
+};
+
+// A value of the model from a value record, and a value record of API blocks from the model;
+// false for a kind the server does not keep (attachments, currencies) or when memory runs out.
+bool KivEmbeddedReadPropValue(const KivValueStruct& value, CKivEmbeddedProp& out);
+bool KivEmbeddedPutPropValue(const CKivEmbeddedProp& prop, KivValueStruct& out);
+
+// The properties of an API list; false when one holds a kind the server does not keep
+// (attachments, currencies).
+bool KivEmbeddedReadProps(const KivPropList* list, std::vector<CKivEmbeddedProp>& out);
+
+// Builds an API property list of API blocks; false when memory runs out (the list is then
+// empty).
+bool KivEmbeddedPutProps(const std::vector<CKivEmbeddedProp>& props, KivPropList* out);

@@ -1,0 +1,156 @@
+// The embedded servers' answers to the calls on a form as a whole.
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/server/kivembeddedcall.h"
+#include "platform/kivapi/server/kivembeddedforms.h"
+
+namespace {
+
+// The form, or null with the reply filled: the form is unknown or a part was asked for
+// that the server does not keep.
+CKivEmbeddedForm* Admit(CKivEmbeddedServer& server, const char* form,
+    std::initializer_list<const void*> otherParts, CKivEmbeddedReply& reply)
+{
+    for (const void* part : otherParts) {
+        if (part != nullptr) {
+            reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "A form part that this server does not keep");
+            return nullptr;
+        }
+    }
+    const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
+    CKivEmbeddedForm* found = server.GetForms().Find(name);
+    if (found == nullptr) {
+        reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form of this name: " + name);
+    }
+    return found;
+}
+
+} // namespace
+
+int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* part3, void* part4,
+    void* part5, void* part6, void* part7, void* part8, void* part9, void* part10, void* part11,
+    char* defaultViewLabel, void* part13, void* part14, void* part15, void* part16, void* part17,
+    void* part18, KivStatusList* status)
+{
+    if (defaultViewLabel != nullptr) {
+        std::memset(defaultViewLabel, 0, KIV_NAME_SIZE);
+    }
+    return KivEmbeddedRun("GetSchema", control, status,
+        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+            const CKivEmbeddedForm* found = Admit(server, form,
+                {part3, part4, part5, part6, part7, part8, part9, part10, part11, part13, part14,
+                    part15, part16, part17, part18},
+                reply);
+            if (found != nullptr && defaultViewLabel != nullptr) {
+                KivEmbeddedPutText(found->defaultViewLabel, defaultViewLabel, KIV_NAME_SIZE);
+            }
+        });
+}
+
+int32_t ClientApiSetSchema(CKivControlStruct* control, const char* form, const void* part3,
+    const void* part4, const void* part5, const void* part6, const void* part7, const void* part8,
+    const void* part9, const void* part10, const void* part11, const void* part12,
+    const char* defaultViewLabel, const void* part14, const void* part15, const void* part16,
+    const void* part17, const void* part18, KivStatusList* status)
+{
+    return KivEmbeddedRun("SetSchema", control, status,
+        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+            CKivEmbeddedForm* found = Admit(server, form,
+                {part3, part4, part5, part6, part7, part8, part9, part10, part11, part12, part14,
+                    part15, part16, part17, part18},
+                reply);
+            if (found != nullptr && defaultViewLabel != nullptr) {
+                found->defaultViewLabel = KivEmbeddedText(defaultViewLabel, KIV_NAME_SIZE);
+            }
+        });
+}
+
+namespace {
+
+bool IsEntryDataType(uint32_t type)
+{
+    switch (type) {
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_REAL:
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_DECIMAL:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The server's field of a definition; false when the definition is refused.
+bool ReadFieldDef(const KivFieldDefStruct& def, CKivEmbeddedField& out)
+{
+    out.id = def.fieldId;
+    out.name = KivEmbeddedText(def.fieldName, sizeof def.fieldName);
+    out.dataType = def.dataType;
+    if (def.fieldId == 0 || out.name.empty() || !IsEntryDataType(def.dataType)
+        || (def.limit.dataType != KIV_DATA_TYPE_NULL && def.limit.dataType != def.dataType)) {
+        return false;
+    }
+    switch (def.limit.dataType) {
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+        out.maxLength = def.limit.u.charLimits.maxLength;
+        break;
+    case KIV_DATA_TYPE_INTEGER:
+        out.hasRange = true;
+        out.rangeLow = def.limit.u.intLimits.rangeLow;
+        out.rangeHigh = def.limit.u.intLimits.rangeHigh;
+        break;
+    case KIV_DATA_TYPE_REAL:
+        out.hasRange = true;
+        out.rangeLow = def.limit.u.realLimits.rangeLow;
+        out.rangeHigh = def.limit.u.realLimits.rangeHigh;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
+    const KivFieldDefList* fields, KivStatusList* status)
+{
+    return KivEmbeddedRun("CreateSchema", control, status,
+        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+            const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
+            if (name.empty()) {
+                return reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form name");
+            }
+            if (server.GetForms().Find(name) != nullptr) {
+                return reply.Error(KIV_EMBEDDED_MSG_FORM_EXISTS, "A form of this name exists already: " + name);
+            }
+            std::vector<CKivEmbeddedField> made;
+            for (uint32_t i = 0; fields != nullptr && fields->fieldList != nullptr && i < fields->numItems; ++i) {
+                CKivEmbeddedField field;
+                const bool taken = std::any_of(made.begin(), made.end(), [&](const CKivEmbeddedField& other) {
+                    return other.id == fields->fieldList[i].fieldId
+                        || other.name == KivEmbeddedText(fields->fieldList[i].fieldName, KIV_NAME_SIZE);
+                });
+                if (taken || !ReadFieldDef(fields->fieldList[i], field)) {
+                    return reply.Error(KIV_EMBEDDED_MSG_BAD_FIELD,
+                        "A field definition that the server refuses: " + std::to_string(fields->fieldList[i].fieldId));
+                }
+                made.push_back(std::move(field));
+            }
+            server.GetForms().AddForm(name);
+            server.GetForms().Find(name)->fields = std::move(made);
+        });
+}
