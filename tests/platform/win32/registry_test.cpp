@@ -256,6 +256,42 @@ TEST_F(RegistryTest, AHiveCutShortIsRefusedAndNotOverwritten)
     RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, MalformedHivesAreRefusedWhole)
+{
+    struct Row {
+        const char* what;
+        std::string body;  // the lines between the header and END
+    };
+    const std::string deep = [] {
+        std::string path = "[k";
+        for (int i = 0; i < 512; ++i)
+            path += "\\k";
+        return path + "]\n";
+    }();
+    const std::vector<Row> rows = {
+        {"unclosed header", "[Software\n"},
+        {"cut escape in a key name", "[Soft%4]\n"},
+        {"empty key name", "[Software\\\\Sub]\n"},
+        {"unclosed text", "\"n\"=sz:\"abc\n"},
+        {"cut escape in a text", "\"n\"=sz:\"a\\x4\"\n"},
+        {"unknown escape", "\"n\"=sz:\"a\\q\"\n"},
+        {"short dword", "\"n\"=dword:123\n"},
+        {"odd hex", "\"n\"=binary:abc\n"},
+        {"empty type number", "\"n\"=hex():00\n"},
+        {"type number too large", "\"n\"=hex(4294967296):00\n"},
+        {"unknown kind", "\"n\"=float:1.5\n"},
+        {"value twice", "\"n\"=sz:\"a\"\n\"N\"=sz:\"b\"\n"},
+        {"blank line", "\n"},
+        {"deeper than 512 keys", deep},
+    };
+    for (const Row& row : rows) {
+        std::filesystem::create_directories(settings_);
+        WriteText(settings_ / "user.reg", "VORLIX REGISTRY 1\n" + row.body + "END\n");
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_ALL_ACCESS, &key), ERROR_BADDB) << row.what;
+    }
+}
+
 TEST_F(RegistryTest, TextsGivenAsHexBytesAreKeptWithOneTerminatorAndSurviveARewrite)
 {
     std::filesystem::create_directories(settings_);
