@@ -106,6 +106,27 @@ TEST(DispInstTest, LongInstancesAreContinuedOverLinesAndReadBack)
     }
 }
 
+TEST(DispInstTest, EveryCutOfAContinuedTextReadsWithinItsEnd)
+{
+    CKivDispInstList list;
+    ASSERT_TRUE(list.AddInstance(InstanceOfLength(700, "\xc3\xa9")));
+    CKivDispInstStruct second(2);
+    second.SetPropULong(7, 3);
+    ASSERT_TRUE(list.AddInstance(second));
+    const std::string text = list.GetDefinitionText();
+    for (size_t length = 0; length <= text.size(); ++length) {
+        CKivDispInstList read;
+        CKivStatusList status;
+        const long consumed = ReadDefinition(read, text.substr(0, length), status);
+        EXPECT_LE(consumed, static_cast<long>(length)) << "cut at " << length;
+        EXPECT_EQ(consumed < 0, status.GetCount() == 1) << "cut at " << length;
+    }
+    CKivDispInstList read;
+    CKivStatusList status;
+    EXPECT_EQ(ReadDefinition(read, text, status), static_cast<long>(text.size()));
+    EXPECT_EQ(read.GetCount(), 2);
+}
+
 TEST(DispInstTest, ReadsSeveralInstancesAndStopsAtTheNextKey)
 {
     CKivDispInstList written;
