@@ -112,6 +112,11 @@ int32_t DecryptPasswordEx(const CryptBuffer* keyData, int32_t algorithm, const c
     }
     CryptBuffer decoded{0, nullptr};
     int32_t result = Base64Decode(enciphered, &decoded.data, &decoded.length);
+    // A text that holds no enciphered bytes is damaged, not an empty password.
+    if (result == 0 && decoded.length == 0) {
+        free(decoded.data);
+        result = kCryptBadSealedData;
+    }
     if (result == 0) {
         const EncryptKeyData record = KeyRecord(keyData, algorithm);
         result = CRYPTLIB_DecryptBuffer(&decoded, &record, 1, out);

@@ -353,10 +353,47 @@ void CKivDispInstList::CopyStateFrom(const CKivDispInstList& other)
 void CKivDispInstList::Reset()
 {
     Free(true);
+}
+
+void CKivDispInstList::ForgetCurrent()
+{
     m_posX = 0;
     m_posY = 0;
     m_currentId = 0;
     m_currentItem = nullptr;
+}
+
+bool CKivDispInstList::Unlink(int index, CKivListItem*& node)
+{
+    if (!CKivCoreList::Unlink(index, node)) {
+        return false;
+    }
+    if (node->GetItem() == m_currentItem) {
+        ForgetCurrent();
+    }
+    return true;
+}
+
+bool CKivDispInstList::Delete(int index)
+{
+    CKivListItem* node = nullptr;
+    if (!Unlink(index, node)) {
+        return false;
+    }
+    delete node;
+    return true;
+}
+
+void CKivDispInstList::Free(bool freeApiArray)
+{
+    CKivCoreList::Free(freeApiArray);
+    ForgetCurrent();
+}
+
+void CKivDispInstList::ReleaseItems()
+{
+    CKivCoreList::ReleaseItems();
+    ForgetCurrent();
 }
 
 CKivDispInstStruct* CKivDispInstList::FindInstance(uint32_t viewId, int* index) const
@@ -689,10 +726,7 @@ bool CKivDispInstList::DeleteInstance(uint32_t viewId)
         return false;
     }
     if (wasCurrent) {
-        m_currentId = 0;
-        m_currentItem = nullptr;
-        m_posX = 0;
-        m_posY = 0;
+        ForgetCurrent();
     }
     return true;
 }

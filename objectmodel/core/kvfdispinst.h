@@ -94,6 +94,12 @@ public:
     // Deletes every instance and forgets the current one and its position.
     virtual void Reset();
 
+    // The list's own removals, which forget the current instance when they take it out.
+    bool Unlink(int index, CKivListItem*& node);
+    bool Delete(int index);
+    void Free(bool freeApiArray);
+    void ReleaseItems();
+
     CKivDispInstStruct* GetAt(int index) { return static_cast<CKivDispInstStruct*>(CKivCoreList::GetAt(index)); }
 
     // The instance of the view (its index through index); null for view 0 or when none.
@@ -168,6 +174,7 @@ private:
     CKivDispInstStruct* Instance(uint32_t viewId) const;
     void RefreshPosition(const CKivPropList* props);
     void CopyStateFrom(const CKivDispInstList& other);
+    void ForgetCurrent();
     template <class Read>
     int ReadForView(uint32_t viewId, Read read);
     template <class Write>

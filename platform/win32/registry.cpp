@@ -376,7 +376,12 @@ bool ParseValue(std::string_view line, Value& value)
         if (type > 0xFFFFFFFFull)
             return false;
         value.type = static_cast<DWORD>(type);
-        return ReadHexBytes(payload, value.data);
+        std::string bytes;
+        if (!ReadHexBytes(payload, bytes))
+            return false;
+        // Texts are held as a write stores them, so that a rewrite can give them their own form.
+        value.data = Normalize(value.type, bytes);
+        return true;
     }
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -115,6 +116,39 @@ TEST(PasswordProtection, DecipheringFailures)
     EXPECT_EQ(DecryptPasswordExInPlace(&otherKey, inPlace), kCryptBadSealedData);
     EXPECT_STREQ(inPlace, "") << "a failure leaves the empty result";
     EXPECT_EQ(DecryptPasswordExInPlace(nullptr, inPlace), kCryptNullArgument);
+}
+
+TEST(PasswordProtection, CutOrDamagedTextsFailWithinTheirEnd)
+{
+    // Each text sits in a heap block of exactly its size, so that a read past it is caught.
+    const auto exact = [](const std::string& text) {
+        auto block = std::make_unique<char[]>(text.size() + 1);
+        memcpy(block.get(), text.c_str(), text.size() + 1);
+        return block;
+    };
+    const std::string enciphered = Enciphered("secret");
+    ASSERT_EQ(enciphered.substr(118), "==");
+    for (size_t length = 1; length <= enciphered.size(); ++length) {
+        const auto text = exact(enciphered.substr(0, length));
+        CryptBuffer out{0, nullptr};
+        const int32_t result = DecryptPasswordEx(&kKeyData, 1, text.get(), &out);
+        // Only the "=" padding can go without changing the enciphered bytes.
+        EXPECT_EQ(result == 0, length >= 118) << "cut at " << length;
+        EXPECT_EQ(result != 0, out.data == nullptr) << "cut at " << length;
+        free(out.data);
+        EXPECT_EQ(DecryptPasswordExInPlace(&kKeyData, text.get()) == 0, length >= 118) << "cut at " << length;
+    }
+
+    const std::string hash = Hashed("pass word");
+    for (size_t length = 0; length <= hash.size(); ++length) {
+        const auto text = exact(hash.substr(0, length));
+        EXPECT_EQ(CheckHashedPassword("pass word", text.get(), 0), length < 28 ? kCryptHashTooShort : 0)
+            << "cut at " << length;
+    }
+    for (const char* damaged : {"!!!!!!!!!!!!!!!!!!!!!!!!!!!!", "AAAAAAAAAAAAAAAAAAAAAAAAAAA\xC3"}) {
+        const auto text = exact(damaged);
+        EXPECT_NE(CheckHashedPassword("pass word", text.get(), 1), 0) << damaged;
+    }
 }
 
 TEST(PasswordProtection, HashesAreSaltedAndChecked)

@@ -106,6 +106,27 @@ TEST(DispInstTest, LongInstancesAreContinuedOverLinesAndReadBack)
     }
 }
 
+TEST(DispInstTest, EveryCutOfAContinuedTextReadsWithinItsEnd)
+{
+    CKivDispInstList list;
+    ASSERT_TRUE(list.AddInstance(InstanceOfLength(700, "\xc3\xa9")));
+    CKivDispInstStruct second(2);
+    second.SetPropULong(7, 3);
+    ASSERT_TRUE(list.AddInstance(second));
+    const std::string text = list.GetDefinitionText();
+    for (size_t length = 0; length <= text.size(); ++length) {
+        CKivDispInstList read;
+        CKivStatusList status;
+        const long consumed = ReadDefinition(read, text.substr(0, length), status);
+        EXPECT_LE(consumed, static_cast<long>(length)) << "cut at " << length;
+        EXPECT_EQ(consumed < 0, status.GetCount() == 1) << "cut at " << length;
+    }
+    CKivDispInstList read;
+    CKivStatusList status;
+    EXPECT_EQ(ReadDefinition(read, text, status), static_cast<long>(text.size()));
+    EXPECT_EQ(read.GetCount(), 2);
+}
+
 TEST(DispInstTest, ReadsSeveralInstancesAndStopsAtTheNextKey)
 {
     CKivDispInstList written;
@@ -236,6 +257,50 @@ TEST_F(DispInstListTest, CurrentInstanceAndPositionFollowPropertyThree)
     EXPECT_EQ(m_list.GetCurrentItem(), nullptr);
     EXPECT_EQ(m_list.GetPosX(), 0);
     EXPECT_FALSE(m_list.DeleteInstance(1));
+}
+
+TEST_F(DispInstListTest, InheritedRemovalsForgetTheCurrentInstance)
+{
+    // Each removal takes view 1, which stands at index 0, out of the list.
+    const struct {
+        const char* what;
+        void (*remove)(CKivDispInstList&);
+    } rows[] = {
+        {"Delete", [](CKivDispInstList& list) { EXPECT_TRUE(list.Delete(0)); }},
+        {"Free", [](CKivDispInstList& list) { list.Free(true); }},
+        {"Unlink",
+         [](CKivDispInstList& list) {
+             CKivListItem* node = nullptr;
+             ASSERT_TRUE(list.Unlink(0, node));
+             delete node;
+         }},
+        {"ReleaseItems",
+         [](CKivDispInstList& list) {
+             std::vector<std::unique_ptr<CKivListItemStruct>> taken;
+             for (int i = 0; i < list.GetCount(); ++i) {
+                 taken.emplace_back(list.GetAt(i));
+             }
+             list.ReleaseItems();
+             list.Free(true);
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        CKivDispInstList list(m_list);
+        ASSERT_TRUE(list.SetCurrentInstance(1));
+        row.remove(list);
+        EXPECT_EQ(list.GetCurrentItem(), nullptr);
+        EXPECT_EQ(list.GetCurrentId(), 0u);
+        uint32_t seven = 0;
+        EXPECT_EQ(list.GetPropULong(1, 7, seven), KIV_PROP_FAILED);
+        EXPECT_EQ(list.SetPropULong(1, 7, 1), KIV_PROP_FAILED);
+    }
+
+    // Removing another instance keeps the current one.
+    ASSERT_TRUE(m_list.SetCurrentInstance(3));
+    EXPECT_TRUE(m_list.Delete(0));
+    EXPECT_EQ(m_list.GetCurrentItem(), m_list.FindInstance(3));
+    EXPECT_EQ(m_list.GetCurrentId(), 3u);
 }
 
 TEST_F(DispInstListTest, CopyingInstancesKeepsTheirOwnViewAndPropertySeven)

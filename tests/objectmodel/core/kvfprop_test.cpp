@@ -218,6 +218,27 @@ TEST(PropListTest, EveryDataTypeRoundTripsThroughApiAndText)
     EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 0);
 }
 
+TEST(PropListTest, EveryCutOfAListTextReadsWithinItsEnd)
+{
+    CKivPropList list;
+    for (const Sample& sample : kSamples) {
+        KivPropStruct api{};
+        sample.fill(api);
+        list.SetProp(CKivPropStruct(api));
+        ClientApiFreeValue(&api.value, false);
+    }
+    const std::string text = list.GetDefinitionText();
+    for (size_t length = 0; length <= text.size(); ++length) {
+        CKivPropList read;
+        size_t consumed = 0;
+        const bool ok = ReadList(read, text.substr(0, length), &consumed);
+        EXPECT_LE(consumed, length) << "cut at " << length;
+        if (length == text.size()) {
+            EXPECT_TRUE(ok && read == list);
+        }
+    }
+}
+
 TEST(PropListTest, ReadsTheDocumentedListText)
 {
     CKivPropList list;

@@ -256,6 +256,72 @@ TEST_F(RegistryTest, AHiveCutShortIsRefusedAndNotOverwritten)
     RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, MalformedHivesAreRefusedWhole)
+{
+    struct Row {
+        const char* what;
+        std::string body;  // the lines between the header and END
+    };
+    const std::string deep = [] {
+        std::string path = "[k";
+        for (int i = 0; i < 512; ++i)
+            path += "\\k";
+        return path + "]\n";
+    }();
+    const std::vector<Row> rows = {
+        {"unclosed header", "[Software\n"},
+        {"cut escape in a key name", "[Soft%4]\n"},
+        {"empty key name", "[Software\\\\Sub]\n"},
+        {"unclosed text", "\"n\"=sz:\"abc\n"},
+        {"cut escape in a text", "\"n\"=sz:\"a\\x4\"\n"},
+        {"unknown escape", "\"n\"=sz:\"a\\q\"\n"},
+        {"short dword", "\"n\"=dword:123\n"},
+        {"odd hex", "\"n\"=binary:abc\n"},
+        {"empty type number", "\"n\"=hex():00\n"},
+        {"type number too large", "\"n\"=hex(4294967296):00\n"},
+        {"unknown kind", "\"n\"=float:1.5\n"},
+        {"value twice", "\"n\"=sz:\"a\"\n\"N\"=sz:\"b\"\n"},
+        {"blank line", "\n"},
+        {"deeper than 512 keys", deep},
+    };
+    for (const Row& row : rows) {
+        std::filesystem::create_directories(settings_);
+        WriteText(settings_ / "user.reg", "VORLIX REGISTRY 1\n" + row.body + "END\n");
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_ALL_ACCESS, &key), ERROR_BADDB) << row.what;
+    }
+}
+
+TEST_F(RegistryTest, TextsGivenAsHexBytesAreKeptWithOneTerminatorAndSurviveARewrite)
+{
+    std::filesystem::create_directories(settings_);
+    WriteText(settings_ / "user.reg",
+              "VORLIX REGISTRY 1\n[Software]\n\"Cut\"=hex(1):410042\n\"Bare\"=hex(2):4142\n\"List\"=hex(7):6100\nEND\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } expected[] = {
+        {"Cut", std::string("A\0", 2)},
+        {"Bare", std::string("AB\0", 3)},
+        {"List", std::string("a\0\0", 3)},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& value : expected) {
+            char buffer[16];
+            DWORD size = sizeof buffer;
+            ASSERT_EQ(RegQueryValueExA(key, value.name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+                      ERROR_SUCCESS)
+                << value.name << " pass " << pass;
+            EXPECT_EQ(std::string(buffer, size), value.bytes) << value.name << " pass " << pass;
+        }
+        // A rewrite of the hive must leave it readable with the same values.
+        ASSERT_EQ(SetText(key, "Other", "value"), ERROR_SUCCESS);
+    }
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, ReadersNeverSeeAHalfWrittenHive)
 {
     HKEY key = Create(HKEY_CURRENT_USER, "Software");
