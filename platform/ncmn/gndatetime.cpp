@@ -432,14 +432,11 @@ int CGNDateTime::parseDateTime(const char* text, int32_t dayBase, int mode)
     }
     if (!reading.hasDate || (mode == 1 && reading.hasTime) || (mode == 2 && !reading.hasTime))
         return 0;
-    const int64_t year = CivilFromDays(reading.days).year;
-    if (year < 1970 || year > 2038) {
-        m_status = kYearOutOfRange;
-        return 0;
-    }
+    // The range is one of moments: west of UTC the earliest one falls on a local day of 1969.
     const int64_t value = reading.days * kSecondsPerDay + reading.seconds - offset;
     if (value < kEarliest || value > kLatest) {
-        m_status = value < kEarliest ? kTooEarly : kTooLate;
+        const int64_t year = CivilFromDays(reading.days).year;
+        m_status = year < 1970 || year > 2038 ? kYearOutOfRange : value < kEarliest ? kTooEarly : kTooLate;
         return 0;
     }
     m_value = static_cast<int32_t>(value);

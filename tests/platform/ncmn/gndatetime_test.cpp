@@ -100,6 +100,30 @@ TEST(CGNDateTime, ParseStatusSaysWhyATextWasRefused)
     EXPECT_EQ(read.GetValue(), 86400 * 3 + 22 * 3600 + 30 * 60 - 3600);
 }
 
+TEST(CGNDateTime, TheLimitsReadBackInEveryZone)
+{
+    // West of UTC the earliest moment is shown on 31 December 1969.
+    for (const int32_t offset : {-720, -300, 0, 60, 840}) {
+        CLCRegionalSettings zone;
+        zone.m_utcOffsetMinutes = offset;
+        CLCScopedSettings shifted(zone);
+        CGNString earliest;
+        CGNString latest;
+        CGNDateTime::GetMinMaxDateTimeRange(2, earliest, latest);
+        CGNDateTime read;
+        ASSERT_TRUE(read.parseDateTime(earliest, 0, 3)) << offset << " " << earliest.CStr();
+        EXPECT_EQ(read.GetValue(), CGNDateTime::kEarliest);
+        ASSERT_TRUE(read.parseDateTime(latest, 0, 3)) << offset << " " << latest.CStr();
+        EXPECT_EQ(read.GetValue(), CGNDateTime::kLatest);
+    }
+    CLCRegionalSettings west;
+    west.m_utcOffsetMinutes = -300;
+    CLCScopedSettings shifted(west);
+    CGNDateTime read;
+    EXPECT_FALSE(read.parseDateTime("12/31/1969 6:59:59 PM", 0, 3));
+    EXPECT_EQ(read.GetParseStatus(), CGNDateTime::kYearOutOfRange);
+}
+
 TEST(CGNDateTime, RangesForMessages)
 {
     CLCScopedSettings defaults{CLCRegionalSettings()};
