@@ -178,6 +178,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             Relayout(hwnd, *s);
             return 0;
         }
+        case WM_NCCALCSIZE: return 0;  // WS_VSCROLL belongs to the list; the field has no frame
         case WM_WINDOWPOSCHANGING: {
             // The combo's own window is the field; the height it is given is that of the open list.
             auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);

@@ -172,6 +172,7 @@ LRESULT CALLBACK ComboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
                                        cs->cx, cs->cy, hwnd, nullptr, cs->hInstance, nullptr);
             return s->combo ? 0 : -1;
         }
+        case WM_NCCALCSIZE: return 0;  // WS_VSCROLL belongs to the list of the combo child
         case WM_SIZE:
             MoveWindow(s->combo, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
             return 0;
