@@ -155,6 +155,11 @@ std::shared_ptr<KernelObject> FindHandle(HANDLE handle)
     return found == handles.end() ? nullptr : found->second;
 }
 
+void RemoveHandle(HANDLE handle)
+{
+    State().handles.erase(reinterpret_cast<uintptr_t>(handle));
+}
+
 DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask)
 {
     if (count > MAXIMUM_WAIT_OBJECTS || (count == 0 && !wakeMask) || (count > 0 && !handles)) {
@@ -210,16 +215,12 @@ BOOL CloseHandle(HANDLE handle)
 {
     if (handle == kCurrentProcess || handle == GetCurrentThread())
         return TRUE;
-    std::shared_ptr<KernelObject> released;
-    {
-        KernelLock lock(KernelMutex());
-        auto& handles = State().handles;
-        auto found = handles.find(reinterpret_cast<uintptr_t>(handle));
-        if (found == handles.end() || !found->second->ClosedByCloseHandle())
-            return Fail(ERROR_INVALID_HANDLE);
-        released = std::move(found->second);
-        handles.erase(found);
-    }
+    KernelLock lock(KernelMutex());
+    auto object = FindHandle(handle);
+    if (!object || !object->ClosedByCloseHandle())
+        return Fail(ERROR_INVALID_HANDLE);
+    RemoveHandle(handle);
+    lock.unlock();
     return TRUE;
 }
 

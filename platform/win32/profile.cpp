@@ -145,11 +145,12 @@ struct IniFile {
     }
 };
 
-std::string ProfilePath(LPCSTR fileName)
+// A name without a folder is a file in the settings folder, which a write creates when missing.
+std::string ProfilePath(LPCSTR fileName, bool forWriting = false)
 {
     std::string path = w32::PosixPath(fileName);
     if (path.find('/') == std::string::npos)
-        return w32::SettingsFolder() + "/" + path;
+        return (forWriting ? w32::EnsureSettingsFolder() : w32::SettingsFolder()) + "/" + path;
     return path;
 }
 
@@ -236,7 +237,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         return w32::Fail(ERROR_INVALID_PARAMETER);
 
     std::lock_guard lock(g_lock);
-    std::string path = ProfilePath(fileName);
+    std::string path = ProfilePath(fileName, true);
     IniFile file;
     if (!file.Load(path))
         return w32::FailFromErrno();
@@ -294,7 +295,5 @@ UINT GetProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue)
 
 BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value)
 {
-    if (section || key || value)
-        w32::EnsureSettingsFolder();
     return WritePrivateProfileStringA(section, key, value, "win.ini");
 }

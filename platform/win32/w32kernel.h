@@ -63,6 +63,9 @@ std::shared_ptr<ThreadRecord> FindThread(DWORD id);
 // The handle table (kernel lock held). Handles are never reused.
 HANDLE AddHandle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> FindHandle(HANDLE handle);
+// Removes the handle from the table. The caller holds a reference to the object, so that the
+// object goes (and its destructor runs) after the caller has dropped the kernel lock.
+void RemoveHandle(HANDLE handle);
 template <class T>
 std::shared_ptr<T> FindHandleAs(HANDLE handle)
 {

@@ -75,7 +75,8 @@ using PHKEY = HKEY*;
 struct HWND__;
 using HWND = HWND__*;
 using HLOCAL = void*;
-using FARPROC = INT_PTR (*)();
+// void (*)() converts to and from any function pointer type without a cast-function-type warning.
+using FARPROC = void (*)();
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;

@@ -1,0 +1,55 @@
+// A temporary settings folder (VORLIX_SETTINGS_DIR) for each test, removed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vorlix-win32-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        settings_ = root_ / "settings";
+        UseSettings(settings_);
+    }
+
+    void TearDown() override
+    {
+        unsetenv("VORLIX_SETTINGS_DIR");
+        std::filesystem::remove_all(root_);
+    }
+
+    void UseSettings(const std::filesystem::path& folder) { setenv("VORLIX_SETTINGS_DIR", folder.c_str(), 1); }
+
+    static std::string ReadText(const std::filesystem::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    static void WriteText(const std::filesystem::path& path, const std::string& text)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // Names in the folder that a rewrite left behind (temporary files).
+    static int LeftoverFiles(const std::filesystem::path& folder)
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            count += entry.path().filename().string().find(".tmp.") != std::string::npos;
+        return count;
+    }
+
+    std::filesystem::path root_;
+    std::filesystem::path settings_;
+};
