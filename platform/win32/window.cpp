@@ -639,9 +639,6 @@ BOOL DestroyWindow(HWND hwnd) {
         if (Wnd* w = FindLocked(hwnd)) w->destroying = true;
     }
     ParentNotify(hwnd, WM_DESTROY);
-    if (wasVisible)
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     if (topLevel) {
         std::vector<HWND> owned;
         {
@@ -653,6 +650,9 @@ BOOL DestroyWindow(HWND hwnd) {
         }
         for (HWND h : owned) DestroyWindow(h);
     }
+    if (wasVisible)
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     // The focus leaves the window before it goes; a child hands it to its parent.
     HWND focusTo = nullptr;
     bool moveFocus = false, wasActive = false;

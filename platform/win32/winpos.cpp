@@ -478,6 +478,16 @@ BOOL ShowWindow(HWND hwnd, int command) {
         }
     }
     SetWindowPos(hwnd, HWND_TOP, target.left, target.top, target.right - target.left, target.bottom - target.top, swp);
+    bool focusInside;
+    {
+        Lock lock(TableMutex());
+        Wnd* w = FindLocked(hwnd);
+        ThreadState* ts = (w && w->thread == SelfLocked(lock)) ? FindThreadLocked(w->thread) : nullptr;
+        focusInside = ts && ts->focus && IsDescendantLocked(hwnd, ts->focus);
+    }
+    // A minimized window keeps no focus; restored while active, it is told it is active again.
+    if ((setBits & WS_MINIMIZE) && focusInside) SetFocus(nullptr);
+    if ((clearBits & WS_MINIMIZE) && minimized && active) SendMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
     if (command == SW_MINIMIZE && active) ActivateOther(hwnd);
     return wasVisible ? TRUE : FALSE;
 }
