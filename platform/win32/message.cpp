@@ -630,7 +630,12 @@ BOOL InjectMouse(UINT message, POINT screen) {
         fromCapture = capture != nullptr;
     }
     if (!target) target = WindowFromPoint(screen);
-    if (!target || !IsWindowEnabled(target)) return FALSE;
+    {
+        // A window whose parent is disabled is disabled too: nobody gets the mouse there.
+        Lock lock(TableMutex());
+        Wnd* w = FindLocked(target);
+        if (!w || !IsEnabledLocked(w)) return FALSE;
+    }
     bool down = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
                 message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK;
     LRESULT hit = fromCapture ? HTCLIENT : SendMessageA(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));

@@ -488,8 +488,8 @@ TEST(WindowPaint, InvalidWindowsArePaintedOnceWhenTheQueueIsIdle) {
     Cleanup keep;
     HWND top = keep(wintest::MakeTop("t", WS_POPUP | WS_VISIBLE));
     HWND hidden = keep(wintest::MakeTop("h", WS_POPUP));
+    wintest::Drain();
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     InvalidateRect(hidden, nullptr, TRUE);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));  // hidden windows are not painted
     InvalidateRect(top, nullptr, TRUE);

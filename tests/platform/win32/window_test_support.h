@@ -72,6 +72,12 @@ inline HWND MakeChild(HWND parent, int id, int x = 10, int y = 10, int cx = 50, 
                            reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
 }
 
+// Dispatches every message waiting (a painted window stops asking for WM_PAINT).
+inline void Drain() {
+    MSG msg;
+    for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+}
+
 // Destroys what it was given, and clears the log and answers, when the test ends.
 class Cleanup {
 public:
@@ -79,8 +85,7 @@ public:
     ~Cleanup() {
         for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
             if (IsWindow(*it)) DestroyWindow(*it);
-        MSG msg;
-        for (int i = 0; i < 1000 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i) DispatchMessageA(&msg);
+        Drain();
         Reset();
     }
     HWND operator()(HWND hwnd) {
