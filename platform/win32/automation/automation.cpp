@@ -282,6 +282,8 @@ std::string Describe(const RecordedMessage& m) {
     return text + "(" + std::to_string(m.id) + ", " + std::to_string(m.code) + ")";
 }
 
+std::ostream& operator<<(std::ostream& out, const RecordedMessage& message) { return out << Describe(message); }
+
 MessageRecorder::MessageRecorder(HWND window, std::vector<UINT> messages)
     : window_(window), previous_(nullptr), kinds_(std::move(messages)) {
     SetPropA(window_, kRecorderProp, this);

@@ -4,6 +4,7 @@
 // loops of dialogs. Every action handles the messages it caused before it returns.
 #pragma once
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -85,9 +86,10 @@ struct RecordedMessage {
     bool operator==(const RecordedMessage& other) const = default;
 };
 std::string Describe(const RecordedMessage& message);
+std::ostream& operator<<(std::ostream& out, const RecordedMessage& message);
 
 // Records the messages of the chosen kinds that reach a window, in order, while it lives. It
-// subclasses the window and hands every message on unchanged.
+// subclasses the window and hands every message on unchanged; one recorder to a window.
 class MessageRecorder {
 public:
     explicit MessageRecorder(HWND window, std::vector<UINT> messages = {WM_COMMAND, WM_NOTIFY});
