@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/win32/winmodule.h"
 #include "platform/win32/wndtable.h"
 
 namespace wnd {
@@ -1058,6 +1059,36 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     return TRUE;
 }
+
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags) {
+    Lock lock(TableMutex());
+    Wnd* w = FindLocked(hwnd);
+    if (!w || !(w->exStyle & WS_EX_LAYERED)) {
+        SetLastError(w ? ERROR_INVALID_PARAMETER : kErrorInvalidWindowHandle);
+        return FALSE;
+    }
+    w->layeredKey = key;
+    w->layeredAlpha = alpha;
+    w->layeredFlags = flags;
+    return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags) {
+    Lock lock(TableMutex());
+    Wnd* w = FindLocked(hwnd);
+    if (!w || !(w->exStyle & WS_EX_LAYERED) || !w->layeredFlags) return FALSE;
+    if (key) *key = w->layeredKey;
+    if (alpha) *alpha = w->layeredAlpha;
+    if (flags) *flags = w->layeredFlags;
+    return TRUE;
+}
+
+namespace {
+// Programs reach the layered-window call through the system module, as on older systems.
+const bool g_user32Exports = (RegisterSystemModuleExport("USER32.dll", "SetLayeredWindowAttributes",
+                                                         reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes)),
+                              true);
+}  // namespace
 
 // ---- Hooks --------------------------------------------------------------------------------------------
 

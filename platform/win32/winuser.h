@@ -1081,6 +1081,13 @@ HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 HWND GetCapture();
 BOOL LockWindowUpdate(HWND hwnd);
+
+// Layered windows (WS_EX_LAYERED): the attributes are kept and reported; nothing is blended.
+// Also exported by the built-in module "USER32.dll".
+constexpr DWORD LWA_COLORKEY = 0x00000001;
+constexpr DWORD LWA_ALPHA = 0x00000002;
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
 BOOL CloseWindow(HWND hwnd);
 
 // ---- Painting ----------------------------------------------------------------------------

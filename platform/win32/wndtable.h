@@ -92,6 +92,9 @@ struct Wnd {
     HICON iconSmall = nullptr;
     std::unique_ptr<DialogState> dialog;
     std::shared_ptr<ControlState> control;
+    COLORREF layeredKey = 0;
+    BYTE layeredAlpha = 255;
+    DWORD layeredFlags = 0;
     bool needsPaint = false;
     bool needsErase = false;
     bool redrawOff = false;
