@@ -124,7 +124,18 @@ TEST(ModalScript, DialogWithEveryControlRunsUnderScript) {
             automation::PressKey(VK_TAB);
             focusOrder.push_back(FocusControl(dialog));
         }
+        using automation::RecordedMessage;
+        auto note = [](int id, UINT code) { return RecordedMessage{WM_NOTIFY, id, static_cast<int>(code)}; };
+        auto cmd = [](int id, int code) { return RecordedMessage{WM_COMMAND, id, code}; };
+        // Buttons without BS_NOTIFY report nothing when the focus passes them.
+        ExpectTable(g_recorder->Take(),
+                    {cmd(kColour, CBN_KILLFOCUS), note(kUser, CBEN_BEGINEDIT), cmd(kUser, CBN_SETFOCUS),
+                     note(kUser, CBEN_ENDEDITA), cmd(kUser, CBN_KILLFOCUS), cmd(kList, LBN_SETFOCUS), cmd(kList, LBN_KILLFOCUS),
+                     cmd(kName, EN_SETFOCUS), cmd(kName, EN_KILLFOCUS), cmd(kPassword, EN_SETFOCUS), cmd(kPassword, EN_KILLFOCUS),
+                     cmd(kColour, CBN_SETFOCUS), cmd(kColour, CBN_KILLFOCUS), note(kUser, CBEN_BEGINEDIT), cmd(kUser, CBN_SETFOCUS),
+                     note(kUser, CBEN_ENDEDITA), cmd(kUser, CBN_KILLFOCUS), cmd(kList, LBN_SETFOCUS), cmd(kList, LBN_KILLFOCUS)});
         automation::Click(GetDlgItem(dialog, IDOK));
+        ExpectTable(g_recorder->Take(), {cmd(IDOK, BN_CLICKED)});
     });
     INT_PTR result = DialogBoxIndirectParamA(nullptr, &kDialog, nullptr, TestProc, 0);
     EXPECT_TRUE(ran);
@@ -132,6 +143,7 @@ TEST(ModalScript, DialogWithEveryControlRunsUnderScript) {
     g_recorder.reset();
     EXPECT_EQ(focusOrder, (std::vector<int>{kUser, kList, kCheck, kRadioA, IDOK, IDCANCEL, kName, kPassword, kColour, kUser,
                                             kList, kCheck}));
+    EXPECT_EQ(automation::PendingScripts(), 0u);
 }
 
 }  // namespace
