@@ -562,49 +562,36 @@ void AdvanceTestClock(DWORD milliseconds) {
 DWORD TimerClockNow() { return TimerNow(); }
 
 BOOL InjectKey(UINT virtualKey, bool down) {
-    HWND target;
-    DWORD thread;
-    MSG msg{};
-    {
-        Lock lock(TableMutex());
-        BYTE& k = g_asyncKeys[virtualKey & 0xFF];
-        k = down ? (k | 0x80) : (k & ~0x80);
-        Wnd* fg = FindLocked(ForegroundLocked());
-        if (!fg) return FALSE;
-        thread = fg->thread;
-        ThreadState* ts = FindThreadLocked(thread);
-        if (!ts) return FALSE;
-        bool alt = (g_asyncKeys[VK_MENU] & 0x80) != 0;
-        bool ctrl = (g_asyncKeys[VK_CONTROL] & 0x80) != 0;
-        bool focused = FindLocked(ts->focus) != nullptr;
-        target = focused ? ts->focus : fg->handle;
-        // Keys go as system keys with Alt held, for Alt and F10 themselves, and when nothing has
-        // the focus.
-        bool sys = (alt && !ctrl) || virtualKey == VK_MENU || virtualKey == VK_F10 || !focused;
-        UINT message = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
-        LPARAM lParam = 1 | (alt ? (1 << 29) : 0) | (down ? 0 : (static_cast<LPARAM>(3) << 30));
-        msg = MSG{target, message, virtualKey, lParam, GetTickCount(), g_cursor};
-        ts->input.push_back(msg);
-        w32::WakeAll();
-    }
+    Lock lock(TableMutex());
+    BYTE& k = g_asyncKeys[virtualKey & 0xFF];
+    k = down ? (k | 0x80) : (k & ~0x80);
+    Wnd* fg = FindLocked(ForegroundLocked());
+    ThreadState* ts = fg ? FindThreadLocked(fg->thread) : nullptr;
+    if (!ts) return FALSE;
+    bool alt = (g_asyncKeys[VK_MENU] & 0x80) != 0;
+    bool ctrl = (g_asyncKeys[VK_CONTROL] & 0x80) != 0;
+    bool focused = FindLocked(ts->focus) != nullptr;
+    // Keys go as system keys with Alt held, for Alt and F10 themselves, and when nothing has the
+    // focus (the active window gets them then).
+    bool sys = (alt && !ctrl) || virtualKey == VK_MENU || virtualKey == VK_F10 || !focused;
+    UINT message = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    LPARAM lParam = 1 | (alt ? (1 << 29) : 0) | (down ? 0 : (static_cast<LPARAM>(3) << 30));
+    ts->input.push_back(MSG{focused ? ts->focus : fg->handle, message, virtualKey, lParam, GetTickCount(), g_cursor});
+    w32::WakeAll();
     return TRUE;
 }
 
 BOOL InjectChar(uint32_t codePoint) {
-    HWND target;
-    {
-        Lock lock(TableMutex());
-        Wnd* fg = FindLocked(ForegroundLocked());
-        if (!fg) return FALSE;
-        ThreadState* ts = FindThreadLocked(fg->thread);
-        if (!ts) return FALSE;
-        target = FindLocked(ts->focus) ? ts->focus : fg->handle;
-        LPARAM packet = static_cast<LPARAM>(static_cast<uint64_t>(codePoint) << 32);
-        ts->input.push_back(MSG{target, WM_KEYDOWN, VK_PACKET, packet | 1, GetTickCount(), g_cursor});
-        ts->input.push_back(MSG{target, WM_KEYUP, VK_PACKET, packet | 1 | (static_cast<LPARAM>(3) << 30),
-                                GetTickCount(), g_cursor});
-        w32::WakeAll();
-    }
+    Lock lock(TableMutex());
+    Wnd* fg = FindLocked(ForegroundLocked());
+    ThreadState* ts = fg ? FindThreadLocked(fg->thread) : nullptr;
+    if (!ts) return FALSE;
+    HWND target = FindLocked(ts->focus) ? ts->focus : fg->handle;
+    // The character rides in the upper half of lParam, where the real key's data has no bits.
+    LPARAM packet = static_cast<LPARAM>(static_cast<uint64_t>(codePoint) << 32) | 1;
+    ts->input.push_back(MSG{target, WM_KEYDOWN, VK_PACKET, packet, GetTickCount(), g_cursor});
+    ts->input.push_back(MSG{target, WM_KEYUP, VK_PACKET, packet | (static_cast<LPARAM>(3) << 30), GetTickCount(), g_cursor});
+    w32::WakeAll();
     return TRUE;
 }
 

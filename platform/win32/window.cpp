@@ -71,7 +71,6 @@ std::string ClassKey(LPCSTR name) {
 // Calls the thread's CBT hooks, newest first; a nonzero answer stops the action.
 LRESULT CallCbtHooks(int code, WPARAM wParam, LPARAM lParam) {
     HOOKPROC first = nullptr;
-    HHOOK handle = nullptr;
     {
         Lock lock(TableMutex());
         DWORD self = SelfLocked(lock);
@@ -79,12 +78,10 @@ LRESULT CallCbtHooks(int code, WPARAM wParam, LPARAM lParam) {
         for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
             if (it->thread == self) {
                 first = it->proc;
-                handle = it->handle;
                 break;
             }
         }
     }
-    (void)handle;
     return first ? first(code, wParam, lParam) : 0;
 }
 
@@ -496,8 +493,9 @@ ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
 
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    HWND hwnd;
+    HWND hwnd, createParent;
     bool visible = (style & WS_VISIBLE) != 0;
+    bool topLevel = !(style & WS_CHILD);
     {
         Lock lock(TableMutex());
         auto cls = FindClassLocked(className);
@@ -547,14 +545,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         TheTable().windows[hwnd] = std::move(w);
         LinkChildLocked(FindAnyLocked(parent), raw);
         CurrentThreadLocked(lock);
+        createParent = topLevel ? owner : parent;  // a top-level window is told its owner
     }
 
-    CREATESTRUCTA cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCTA cs{param, instance, menu, createParent, height, width, y, x, static_cast<LONG>(style),
                      windowName, className, exStyle};
-    {
-        Lock lock(TableMutex());
-        if (FindLocked(hwnd)->parent == DesktopLocked()) cs.hwndParent = FindLocked(hwnd)->owner;
-    }
     CBT_CREATEWNDA cbt{&cs, HWND_TOP};
     if (CallCbtHooks(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&cbt))) {
         Lock lock(TableMutex());
@@ -562,11 +557,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         UnlinkLocked(it->second.get());
         TheTable().windows.erase(it);
         return nullptr;
-    }
-    bool topLevel;
-    {
-        Lock lock(TableMutex());
-        topLevel = IsTopLevelLocked(FindLocked(hwnd));
     }
     if (topLevel && ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)))) {
         MINMAXINFO mm{};
