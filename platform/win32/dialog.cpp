@@ -1,8 +1,8 @@
 // Dialogs: templates in dialog units turned into windows, the default dialog procedure with the
 // default push button, keyboard navigation, modal loops and the dialog-item calls.
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <map>
