@@ -407,12 +407,23 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGRESOURCE* dialog, H
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
     HWND hwnd = CreateDialogInternal(instance, dialog, parent, proc, param, true);
     if (!hwnd) return -1;
-    if (owner && IsWindowEnabled(owner)) {
+    bool disabled = owner && IsWindowEnabled(owner);
+    if (disabled) {
         EnableWindow(owner, FALSE);
         Lock lock(TableMutex());
         if (DialogState* d = DialogLocked(hwnd)) d->disabledOwner = owner;
     }
     INT_PTR result = headless::RunModalLoop(hwnd, nullptr, nullptr);
+    // A loop that ended without EndDialog (WM_QUIT, a destroyed dialog) still gives the owner back.
+    if (disabled) {
+        bool ended;
+        {
+            Lock lock(TableMutex());
+            DialogState* d = DialogLocked(hwnd);
+            ended = d && !d->disabledOwner;
+        }
+        if (!ended) EnableWindow(owner, TRUE);
+    }
     if (IsWindow(hwnd)) DestroyWindow(hwnd);
     return result;
 }

@@ -187,7 +187,8 @@ TEST_F(DialogTest, AModalLoopDisablesTheOwnerAndReturnsTheEndCode) {
     EXPECT_EQ(FindWindowA("#32770", "Dialog"), nullptr);  // the dialog is gone
 }
 
-TEST_F(DialogTest, QuitEndsTheModalLoopAndStaysInTheQueue) {
+TEST_F(DialogTest, QuitEndsTheModalLoopStaysInTheQueueAndFreesTheOwner) {
+    HWND owner = keep_(wintest::MakeTop("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
     struct Quitter {
         static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM, LPARAM) {
             if (message == WM_INITDIALOG) PostQuitMessage(5);
@@ -195,10 +196,11 @@ TEST_F(DialogTest, QuitEndsTheModalLoopAndStaysInTheQueue) {
             return FALSE;
         }
     };
-    DialogBoxIndirectParamA(nullptr, &template_, nullptr, Quitter::Proc, 0);
+    DialogBoxIndirectParamA(nullptr, &template_, owner, Quitter::Proc, 0);
     MSG msg;
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 5u);
+    EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 // ---- Keyboard navigation ----------------------------------------------------------------------------
