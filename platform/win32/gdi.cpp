@@ -222,9 +222,10 @@ std::vector<std::string> WrapLine(const std::string& line, LONG average, LONG wi
 
 void RecordLocked(HDC dc, const char* call, const std::string& text, const RECT& rect) {
     GdiObject* d = FindKindLocked(dc, Kind::DC);
-    headless::DRAWRECORD r{d ? d->hwnd : nullptr, call, text, rect, d ? d->textColor : 0,
-                           d ? d->backColor : RGB(255, 255, 255)};
-    TheGdi().log.push_back(std::move(r));
+    auto& log = TheGdi().log;
+    if (log.size() >= headless::kDrawLogLimit) log.erase(log.begin(), log.begin() + headless::kDrawLogLimit / 2);
+    log.push_back(headless::DRAWRECORD{d ? d->hwnd : nullptr, call, text, rect, d ? d->textColor : 0,
+                                       d ? d->backColor : RGB(255, 255, 255)});
 }
 
 }  // namespace

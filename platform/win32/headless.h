@@ -68,6 +68,8 @@ struct DRAWRECORD {
     COLORREF textColor;
     COLORREF backColor;
 };
+// The latest drawing calls; past kDrawLogLimit records the older half is dropped.
+constexpr size_t kDrawLogLimit = 10000;
 std::vector<DRAWRECORD> GetDrawLog();
 void ClearDrawLog();
 

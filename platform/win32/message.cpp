@@ -524,7 +524,10 @@ BOOL GetCursorPos(POINT* point) {
     return TRUE;
 }
 
-BOOL SetCursorPos(int x, int y) { return headless::InjectMouse(WM_MOUSEMOVE, POINT{x, y}); }
+BOOL SetCursorPos(int x, int y) {
+    headless::InjectMouse(WM_MOUSEMOVE, POINT{x, y});  // moves the cursor even where no window is
+    return TRUE;
+}
 
 HCURSOR SetCursor(HCURSOR cursor) {
     Lock lock(TableMutex());
