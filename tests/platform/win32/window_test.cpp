@@ -484,6 +484,20 @@ TEST(WindowDefaults, HelpAndContextMenuReachTheParent) {
     EXPECT_FALSE(IsWindow(top));
 }
 
+TEST(WindowPaint, OnlyOneWindowHoldsTheUpdateLock) {
+    Cleanup keep;
+    HWND a = keep(wintest::MakeTop("a"));
+    HWND b = keep(wintest::MakeTop("b"));
+    EXPECT_TRUE(LockWindowUpdate(a));
+    EXPECT_FALSE(LockWindowUpdate(b));  // refused while another window holds it
+    EXPECT_FALSE(LockWindowUpdate(a));
+    EXPECT_TRUE(LockWindowUpdate(nullptr));
+    EXPECT_TRUE(LockWindowUpdate(b));
+    DestroyWindow(b);  // a destroyed window lets go
+    EXPECT_TRUE(LockWindowUpdate(a));
+    LockWindowUpdate(nullptr);
+}
+
 TEST(WindowPaint, InvalidWindowsArePaintedOnceWhenTheQueueIsIdle) {
     Cleanup keep;
     HWND top = keep(wintest::MakeTop("t", WS_POPUP | WS_VISIBLE));
