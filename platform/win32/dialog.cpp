@@ -312,9 +312,18 @@ int ParseInt(const std::string& text, bool isSigned, bool* ok) {
     return negative ? static_cast<int>(-static_cast<int64_t>(value)) : static_cast<int>(static_cast<uint32_t>(value));
 }
 
-}  // namespace
+// The dialog a control sits in, or null.
+HWND DialogOf(HWND control) {
+    Lock lock(TableMutex());
+    Wnd* w = FindLocked(control);
+    while (w && !IsTopLevelLocked(w)) {
+        w = FindLocked(w->parent);
+        if (w && w->dialog) return w->handle;
+    }
+    return nullptr;
+}
 
-bool IsDialogLocked(const Wnd* w) { return w && w->dialog != nullptr; }
+}  // namespace
 
 void MarkMessageBox(HWND dialog, const MESSAGEBOXINFO& info) {
     Lock lock(TableMutex());
@@ -324,15 +333,6 @@ void MarkMessageBox(HWND dialog, const MESSAGEBOXINFO& info) {
     }
 }
 
-HWND DialogOf(HWND control) {
-    Lock lock(TableMutex());
-    Wnd* w = FindLocked(control);
-    while (w && !IsTopLevelLocked(w)) {
-        w = FindLocked(w->parent);
-        if (IsDialogLocked(w)) return w->handle;
-    }
-    return nullptr;
-}
 
 void DialogFocusChanged(HWND focus) {
     HWND dialog = DialogOf(focus);

@@ -164,7 +164,6 @@ struct ThreadState {
     BYTE keys[256] = {};            // key state as of the last input message read
     POINT lastPos{};
     DWORD lastTime = 0;
-    int sendDepth = 0;
     UINT_PTR nextTimerId = 0x7FFF;
 };
 
@@ -188,9 +187,7 @@ template <class T>
 std::shared_ptr<T> StateOf(HWND hwnd) {
     return std::dynamic_pointer_cast<T>(GetControlState(hwnd));
 }
-bool IsDialogLocked(const Wnd* w);
 void DialogFocusChanged(HWND focus);  // default push button follows the focus
-HWND DialogOf(HWND control);  // the dialog a control sits in, or null
 void RegisterSystemClasses();
 void MarkMessageBox(HWND dialog, const MESSAGEBOXINFO& info);
 
