@@ -15,8 +15,8 @@ bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax)
     return (filterMin == 0 && filterMax == 0) || (msg.message >= filterMin && msg.message <= filterMax);
 }
 
-// The next message for the filter, removed when asked. Order: posted messages, then WM_QUIT.
-// The window half adds sent messages before the posted ones and input and timers after them.
+// The next message for the filter, removed when asked. Order: posted messages, input, WM_QUIT,
+// then WM_PAINT and WM_TIMER. Sent messages are handled before a message is taken.
 bool TakeMessage(ThreadRecord& self, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove)
 {
     MessageQueue& queue = self.queue;
@@ -28,21 +28,40 @@ bool TakeMessage(ThreadRecord& self, MSG* msg, HWND window, UINT filterMin, UINT
             queue.posted.erase(it);
         return true;
     }
+    if (TakeInputMessage(self, msg, window, filterMin, filterMax, remove))
+        return true;
     if (queue.quitPosted) {
         *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(), POINT{0, 0}};
         if (remove)
             queue.quitPosted = false;
         return true;
     }
-    return false;
+    return TakeGeneratedMessage(self, msg, window, filterMin, filterMax, remove);
+}
+
+// Waits up to the time-out for a message, handling messages sent from other threads meanwhile.
+bool WaitForMessage(KernelLock& lock, ThreadRecord& self, DWORD milliseconds, MSG* msg, HWND window,
+                    UINT filterMin, UINT filterMax, bool remove)
+{
+    for (;;) {
+        bool sent = false;
+        bool taken = WaitUntil(lock, self, milliseconds, [&] {
+            sent = HasSentMessages(self);
+            return sent || TakeMessage(self, msg, window, filterMin, filterMax, remove);
+        });
+        if (!sent)
+            return taken;
+        HandleSentMessages(lock, self);
+    }
 }
 
 }  // namespace
 
 bool QueueHasInput(const ThreadRecord& thread, DWORD wakeMask)
 {
-    return (wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) &&
-           (!thread.queue.posted.empty() || thread.queue.quitPosted);
+    return ((wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) &&
+            (!thread.queue.posted.empty() || thread.queue.quitPosted)) ||
+           (WindowQueueStatus(thread) & wakeMask);
 }
 
 }  // namespace w32
@@ -78,7 +97,7 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
     }
     KernelLock lock(KernelMutex());
     ThreadRecord& self = CurrentThread(lock);
-    WaitUntil(lock, self, INFINITE, [&] { return TakeMessage(self, msg, window, filterMin, filterMax, true); });
+    WaitForMessage(lock, self, INFINITE, msg, window, filterMin, filterMax, true);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -89,9 +108,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     KernelLock lock(KernelMutex());
     ThreadRecord& self = CurrentThread(lock);
     bool remove = removeMessage & PM_REMOVE;
-    return WaitUntil(lock, self, 0, [&] { return TakeMessage(self, msg, window, filterMin, filterMax, remove); })
-               ? TRUE
-               : FALSE;
+    return WaitForMessage(lock, self, 0, msg, window, filterMin, filterMax, remove) ? TRUE : FALSE;
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,

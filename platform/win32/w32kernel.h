@@ -100,4 +100,14 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD mil
 // Whether the thread's queue holds something that the wake mask asks for (kernel lock held).
 bool QueueHasInput(const ThreadRecord& thread, DWORD wakeMask);
 
+// The window half's share of each queue (message.cpp), kernel lock held: messages sent from other
+// threads, handled before anything is taken; input after the posted messages; WM_PAINT and
+// WM_TIMER, made when nothing else waits, after WM_QUIT.
+bool HasSentMessages(const ThreadRecord& thread);
+void HandleSentMessages(KernelLock& lock, ThreadRecord& thread);  // unlocks around each call
+bool TakeInputMessage(ThreadRecord& thread, MSG* msg, HWND window, UINT filterMin, UINT filterMax, bool remove);
+bool TakeGeneratedMessage(ThreadRecord& thread, MSG* msg, HWND window, UINT filterMin, UINT filterMax,
+                          bool remove);
+DWORD WindowQueueStatus(const ThreadRecord& thread);  // the QS_ bits of what waits there
+
 }  // namespace w32

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "platform/win32/wintypes.h"
+#include "platform/win32/commctrl.h"
+#include "platform/win32/dlgres.h"
 #include "platform/win32/wincrypt.h"
 #include "platform/win32/winfile.h"
 #include "platform/win32/wininet.h"
@@ -13,3 +15,4 @@
 #include "platform/win32/winshell.h"
 #include "platform/win32/winsys.h"
 #include "platform/win32/winthread.h"
+#include "platform/win32/winuser.h"

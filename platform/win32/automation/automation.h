@@ -1,0 +1,113 @@
+// The test driver of the headless window system: it finds windows and controls and acts on them
+// as a person would, through the input queue and the message loop (so that a window's
+// pre-translation sees every key), answers message boxes and runs scripts inside the modal
+// loops of dialogs. Every action handles the messages it caused before it returns.
+#pragma once
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/win32/headless.h"
+#include "platform/win32/winuser.h"
+
+namespace automation {
+
+// ---- Finding -------------------------------------------------------------------------------------
+// The visible top-level dialog made from that template, the topmost one first.
+HWND FindDialog(uint32_t templateId);
+// A top-level window by caption and, when given, class.
+HWND FindTopLevel(const char* caption, const char* className = nullptr);
+// A control of a dialog by id.
+HWND Control(HWND dialog, int id);
+
+// ---- Acting ----------------------------------------------------------------------------------------
+constexpr UINT kShift = 1;
+constexpr UINT kCtrl = 2;
+constexpr UINT kAlt = 4;
+
+// A left click, or a double click, in the middle of the window as the screen shows it.
+bool Click(HWND window);
+bool DoubleClick(HWND window);
+// A left click at a point of the window's client area.
+bool ClickAt(HWND window, POINT client);
+// Keys to the focus window: text as typed characters, a key with its modifiers held.
+bool TypeText(const std::string& text);
+bool PressKey(UINT virtualKey, UINT modifiers = 0);
+// Opens a combo box (or an extended one) with a click on its button and clicks the entry;
+// returns whether the entry is then selected.
+bool PickComboEntry(HWND combo, int index);
+bool PickComboEntry(HWND combo, const std::string& text);
+// Clicks the entry of a list box, scrolling it into view first.
+bool PickListEntry(HWND list, int index);
+bool PickListEntry(HWND list, const std::string& text);
+// Handles the messages now waiting, as the innermost modal loop would.
+int Pump();
+
+// ---- Message boxes ---------------------------------------------------------------------------------
+struct MessageBoxRecord {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+    int answer;
+};
+// The answers given to the next message boxes, in turn; a box with no answer waiting is answered
+// with its default button. Each box is recorded with the answer it got.
+void AnswerMessageBox(int answer);
+std::vector<MessageBoxRecord> MessageBoxes();
+
+// ---- Scripts ---------------------------------------------------------------------------------------
+using DialogScript = std::function<void(HWND dialog)>;
+// Runs the script inside the modal loop of the next dialog made from the template, once it is
+// shown and has nothing else to do. Scripts for one template run in the order given, one for
+// each time a dialog of that template goes modal.
+void OnDialog(uint32_t templateId, DialogScript script);
+// Scripts registered and not yet run.
+size_t PendingScripts();
+
+// Installs the driver for the life of the object; it forgets scripts, answers and records, and
+// puts the timers back on the real clock, when it ends.
+class Session {
+public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+};
+
+// ---- Recording -------------------------------------------------------------------------------------
+// A message that reached a window: for WM_COMMAND the control id and the notification code,
+// for WM_NOTIFY the sender's id and code, otherwise wParam and 0.
+struct RecordedMessage {
+    UINT message;
+    int id;
+    int code;
+    bool operator==(const RecordedMessage& other) const = default;
+};
+std::string Describe(const RecordedMessage& message);
+std::ostream& operator<<(std::ostream& out, const RecordedMessage& message);
+
+// Records the messages of the chosen kinds that reach a window, in order, while it lives. It
+// subclasses the window and hands every message on unchanged; one recorder to a window.
+class MessageRecorder {
+public:
+    explicit MessageRecorder(HWND window, std::vector<UINT> messages = {WM_COMMAND, WM_NOTIFY});
+    ~MessageRecorder();
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    const std::vector<RecordedMessage>& Messages() const { return messages_; }
+    // The messages recorded so far, which are then forgotten.
+    std::vector<RecordedMessage> Take();
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_;
+    WNDPROC previous_;
+    std::vector<UINT> kinds_;
+    std::vector<RecordedMessage> messages_;
+};
+
+}  // namespace automation

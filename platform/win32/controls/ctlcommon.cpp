@@ -1,0 +1,110 @@
+#include "platform/win32/controls/ctlcommon.h"
+
+#include <cstring>
+
+namespace wnd {
+
+bool HandleFontMessage(CtlBase& state, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (message == WM_SETFONT) {
+        state.font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+        *result = 0;
+        return true;
+    }
+    if (message == WM_GETFONT) {
+        *result = reinterpret_cast<LRESULT>(state.font);
+        return true;
+    }
+    return false;
+}
+
+void PaintText(HWND hwnd, const CtlBase& state, UINT ctlColor, const std::string& text, UINT format) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (state.font) SelectObject(dc, state.font);
+    if (HWND parent = ParentOf(hwnd)) SendMessageA(parent, ctlColor, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd));
+    if (!text.empty()) {
+        RECT r = ps.rcPaint;
+        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+HWND ParentOf(HWND hwnd) {
+    Lock lock(TableMutex());
+    Wnd* w = FindLocked(hwnd);
+    return (w && !IsTopLevelLocked(w)) ? w->parent : nullptr;
+}
+
+DWORD StyleOf(HWND hwnd) {
+    Lock lock(TableMutex());
+    Wnd* w = FindLocked(hwnd);
+    return w ? w->style : 0;
+}
+
+void SetStyleBits(HWND hwnd, DWORD mask, DWORD bits) {
+    Lock lock(TableMutex());
+    if (Wnd* w = FindLocked(hwnd)) w->style = (w->style & ~mask) | (bits & mask);
+}
+
+SIZE FontCell(HFONT font) {
+    TEXTMETRICA tm;
+    FontMetrics(font ? font : SystemFont(), &tm);
+    return SIZE{tm.tmAveCharWidth, tm.tmHeight};
+}
+
+std::string EncodeUtf8(uint32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c <= 0x10FFFF) {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+int ItemList::Insert(int index, const std::string& text) {
+    if (index == -1) index = Count();
+    if (index < 0 || index > Count()) return LB_ERR;
+    items.insert(items.begin() + index, ListItem{text, 0, false});
+    return index;
+}
+
+int ItemList::InsertSorted(const std::string& text) {
+    std::string key = LowerCase(text);
+    int i = 0;
+    while (i < Count() && LowerCase(items[static_cast<size_t>(i)].text) <= key) ++i;
+    return Insert(i, text);
+}
+
+int ItemList::Find(int start, const char* text, bool exact, bool caseSensitive) const {
+    if (!text || items.empty()) return LB_ERR;
+    std::string wanted = caseSensitive ? std::string(text) : LowerCase(text);
+    int n = Count();
+    int first = Valid(start) ? start + 1 : 0;
+    for (int k = 0; k < n; ++k) {
+        const std::string& item = items[static_cast<size_t>((first + k) % n)].text;
+        std::string candidate = caseSensitive ? item : LowerCase(item);
+        if (exact ? candidate == wanted : candidate.compare(0, wanted.size(), wanted) == 0) return (first + k) % n;
+    }
+    return LB_ERR;
+}
+
+int ItemList::GetText(int index, LPSTR buffer) const {
+    if (!Valid(index)) return LB_ERR;
+    const std::string& text = items[static_cast<size_t>(index)].text;
+    if (buffer) std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<int>(text.size());
+}
+
+}  // namespace wnd

@@ -1,0 +1,45 @@
+// What the built-in controls share: their font, painting, style changes without style messages,
+// and the item lists of list and combo boxes.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/win32/wndtable.h"
+
+namespace wnd {
+
+struct CtlBase : ControlState {
+    HFONT font = nullptr;
+};
+
+// WM_SETFONT and WM_GETFONT; true when the message was one of them.
+bool HandleFontMessage(CtlBase& state, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+// A paint cycle: the parent chooses the colours (ctlColor message), the text is recorded.
+void PaintText(HWND hwnd, const CtlBase& state, UINT ctlColor, const std::string& text, UINT format);
+
+HWND ParentOf(HWND hwnd);
+DWORD StyleOf(HWND hwnd);
+void SetStyleBits(HWND hwnd, DWORD mask, DWORD bits);  // as the control's own messages do, silently
+SIZE FontCell(HFONT font);  // average character width and cell height
+std::string EncodeUtf8(uint32_t codePoint);
+
+struct ListItem {
+    std::string text;
+    LPARAM data = 0;
+    bool selected = false;
+};
+
+// The items of a list or combo box. Searches compare without regard to case unless asked.
+struct ItemList {
+    std::vector<ListItem> items;
+
+    int Count() const { return static_cast<int>(items.size()); }
+    bool Valid(int index) const { return index >= 0 && index < Count(); }
+    int Insert(int index, const std::string& text);  // -1: at the end; LB_ERR when out of range
+    int InsertSorted(const std::string& text);
+    int Find(int start, const char* text, bool exact, bool caseSensitive) const;
+    int GetText(int index, LPSTR buffer) const;  // length, or LB_ERR
+};
+
+}  // namespace wnd

@@ -1,0 +1,76 @@
+// The headless window system's own calls, beyond the Win32 ones: the timer clock that tests
+// can drive, the modal loops that the class library and the test driver share, input as a
+// person gives it, and the record of what was drawn and of shown message boxes.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/win32/winuser.h"
+
+namespace headless {
+
+// ---- Timer clock ---------------------------------------------------------------------------
+// Timers run on the real monotonic clock until a test switches to the test clock, which moves
+// only by AdvanceTestClock. Switching keeps the current reading, so due times stay in place.
+void UseTestClock(bool on);
+void AdvanceTestClock(DWORD milliseconds);
+DWORD TimerClockNow();
+
+// ---- Modal loops ---------------------------------------------------------------------------
+// How the owner of a modal loop handles one message (the class library lets its windows
+// pre-translate first); null means IsDialogMessage, then TranslateMessage and DispatchMessage.
+typedef void (*MODALPROC)(void* context, MSG* msg);
+
+// Runs the modal loop of a dialog until EndDialog or WM_QUIT (which is posted again) and
+// returns the end code. The dialog is shown first when its template asked for it.
+INT_PTR RunModalLoop(HWND dialog, MODALPROC process, void* context);
+
+// The dialog of this thread's innermost modal loop, or null.
+HWND GetModalDialog();
+
+// Handles every message now waiting in this thread's queue as the innermost modal loop would
+// (with no loop running: IsDialogMessage for messages to a dialog, else translate and
+// dispatch). Returns the number of messages handled.
+int PumpWaitingMessages();
+
+// Called on the dialog's thread when a modal loop first finds nothing to do.
+typedef void (*MODALIDLEHOOK)(HWND dialog);
+MODALIDLEHOOK SetModalIdleHook(MODALIDLEHOOK hook);
+
+// The template id a dialog was created from, 0 for none.
+uint32_t GetDialogTemplateId(HWND dialog);
+
+struct MESSAGEBOXINFO {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+// Whether the window is a message box, with what it was shown with.
+bool GetMessageBoxInfo(HWND hwnd, MESSAGEBOXINFO* info);
+
+// ---- Input ---------------------------------------------------------------------------------
+// Input is queued to the thread that owns the window it goes to: keys to the focus window of
+// the foreground window's thread (the active window when nothing has the focus), mouse
+// messages to the window that holds the capture or else the one under the point. A double
+// click is given as WM_LBUTTONDBLCLK; it reaches a window whose class lacks CS_DBLCLKS as a
+// button-down. The key state that GetKeyState reports follows the messages as they are read.
+BOOL InjectKey(UINT virtualKey, bool down);
+BOOL InjectChar(uint32_t codePoint);  // typed text that has no key: VK_PACKET
+BOOL InjectMouse(UINT message, POINT screen);
+
+// ---- Records -------------------------------------------------------------------------------
+struct DRAWRECORD {
+    HWND hwnd;          // the window of the device context, null for memory contexts
+    std::string call;   // "TextOut", "DrawText", "FillRect", "BitBlt", "DrawIcon" ...
+    std::string text;
+    RECT rect;
+    COLORREF textColor;
+    COLORREF backColor;
+};
+// The latest drawing calls; past kDrawLogLimit records the older half is dropped.
+constexpr size_t kDrawLogLimit = 10000;
+std::vector<DRAWRECORD> GetDrawLog();
+void ClearDrawLog();
+
+}  // namespace headless
