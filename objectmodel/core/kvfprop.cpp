@@ -10,9 +10,9 @@
 #include "objectmodel/core/kvfcoord.h"
 #include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/core/kvfproptable.h"
-#include "objectmodel/core/kvftextnum.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
 
@@ -660,12 +660,10 @@ const char* CKivPropStruct::GetEncodedText()
     case KIV_DATA_TYPE_TIME_OF_DAY:
         out.AppendFormat("%d\\", value.u.intVal);
         break;
-    case KIV_DATA_TYPE_REAL: {
-        char number[64];
-        KivRealToText(value.u.realVal, number, sizeof number);
-        out.AppendFormat("%s\\", number);
+    case KIV_DATA_TYPE_REAL:
+        out += OSFormatRealRoundTrip(value.u.realVal);
+        out += "\\";
         break;
-    }
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY: {
         if (value.u.charVal == nullptr) {
@@ -713,7 +711,7 @@ bool CKivPropStruct::ReadCountedText(char*& cursor, char*& text) const
 {
     text = nullptr;
     char* p = cursor;
-    const int32_t count = KivReadInt32(p);
+    const int32_t count = OSAtoi32(p);
     if (count < 0 || !SkipPastBackslash(p) || strnlen(p, static_cast<size_t>(count)) < static_cast<size_t>(count)) {
         return false;
     }
@@ -741,11 +739,11 @@ bool CKivPropStruct::ReadEncodedText(char** cursor)
         return false;
     }
     char* p = *cursor;
-    const uint32_t id = KivTextToUInt32(p);
+    const uint32_t id = OSStrToUInt32(p);
     if (!SkipPastBackslash(p)) {
         return false;
     }
-    uint32_t type = KivTextToUInt32(p);
+    uint32_t type = OSStrToUInt32(p);
     if (!SkipPastBackslash(p)) {
         return false;
     }
@@ -759,21 +757,21 @@ bool CKivPropStruct::ReadEncodedText(char** cursor)
         break;
     case KIV_DATA_TYPE_KEYWORD:
         // Written unsigned: -1 stands as 4294967295.
-        value.u.keyNum = static_cast<int32_t>(KivTextToUInt32(p));
+        value.u.keyNum = static_cast<int32_t>(OSStrToUInt32(p));
         break;
     case KIV_DATA_TYPE_INTEGER:
     case KIV_DATA_TYPE_ENUM:
     case KIV_DATA_TYPE_TIME:
     case KIV_DATA_TYPE_DATE:
     case KIV_DATA_TYPE_TIME_OF_DAY:
-        value.u.intVal = KivReadInt32(p);
+        value.u.intVal = OSAtoi32(p);
         break;
     case KIV_DATA_TYPE_BITMASK:
     case KIV_DATA_TYPE_ULONG:
-        value.u.ulongVal = KivTextToUInt32(p);
+        value.u.ulongVal = OSStrToUInt32(p);
         break;
     case KIV_DATA_TYPE_REAL:
-        value.u.realVal = KivTextToReal(p);
+        value.u.realVal = OSStrToDoubleEitherPoint(p, ",");
         break;
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
@@ -1133,7 +1131,7 @@ bool CKivPropList::ReadDefinition(char** cursor)
         return false;
     }
     char* p = *cursor;
-    const int32_t count = KivReadInt32(p);
+    const int32_t count = OSAtoi32(p);
     if (count == 0) {
         return true;
     }

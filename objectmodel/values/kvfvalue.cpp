@@ -7,9 +7,9 @@
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -567,7 +567,7 @@ void CKivValueStruct::SetEnumFromString(const char* text)
         SetNull();
         return;
     }
-    SetEnumValue(KivTextToUInt32(text));
+    SetEnumValue(OSStrToUInt32(text));
 }
 
 void CKivValueStruct::SetTimeValue(int32_t value)
