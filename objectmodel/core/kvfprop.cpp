@@ -10,6 +10,7 @@
 #include "objectmodel/core/kvfcoord.h"
 #include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/core/kvfproptable.h"
+#include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -710,13 +711,10 @@ const char* CKivPropStruct::GetEncodedText()
 bool CKivPropStruct::ReadCountedText(char*& cursor, char*& text) const
 {
     text = nullptr;
-    char* p = cursor;
-    const int32_t count = OSAtoi32(p);
-    if (count < 0 || !SkipPastBackslash(p) || strnlen(p, static_cast<size_t>(count)) < static_cast<size_t>(count)) {
-        return false;
-    }
-    const int length = OSFindPlatformStringLength(p, count);
-    if (p[length] != '\\') {
+    const char* p = cursor;
+    const char* start = nullptr;
+    int32_t length = 0;
+    if (!KivReadCountedText(&p, &start, &length) || *p != '\\') {
         return false;
     }
     if (length > 0) {
@@ -725,10 +723,10 @@ bool CKivPropStruct::ReadCountedText(char*& cursor, char*& text) const
             Report(__LINE__);
             return false;
         }
-        std::memcpy(text, p, static_cast<size_t>(length));
+        std::memcpy(text, start, static_cast<size_t>(length));
         text[length] = '\0';
     }
-    cursor = p + length + 1;
+    cursor += p + 1 - cursor;
     return true;
 }
 
