@@ -11,6 +11,7 @@
 #include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/core/kvfproptable.h"
 #include "objectmodel/objects/kvfdecode.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -39,11 +40,6 @@ bool IsPropKind(uint32_t type)
 {
     return type <= KIV_DATA_TYPE_ATTACH || type == KIV_DATA_TYPE_DATE ||
            type == KIV_DATA_TYPE_TIME_OF_DAY || type == KIV_DATA_TYPE_ULONG || type == KIV_DATA_TYPE_COORDS;
-}
-
-char* DupText(const char* text)
-{
-    return text != nullptr ? strdup(text) : nullptr;
 }
 
 // The properties 27 (read as an enumeration by older writers) are bitmasks.
@@ -183,7 +179,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
     case KIV_DATA_TYPE_DECIMAL:
-        value.u.charVal = DupText(from.u.charVal);
+        value.u.charVal = KivHeapStrDup(from.u.charVal);
         if (from.u.charVal != nullptr && value.u.charVal == nullptr) {
             return false;
         }
@@ -213,7 +209,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
             return false;
         }
         if (from.u.attachVal != nullptr) {
-            record->name = DupText(from.u.attachVal->name);
+            record->name = KivHeapStrDup(from.u.attachVal->name);
         }
         value.u.attachVal = record;
         break;
@@ -264,7 +260,7 @@ bool CKivPropStruct::CopyDeep(KivPropStruct* target) const
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
     case KIV_DATA_TYPE_DECIMAL:
-        value.u.charVal = DupText(from.u.charVal);
+        value.u.charVal = KivHeapStrDup(from.u.charVal);
         made = from.u.charVal == nullptr || value.u.charVal != nullptr;
         break;
     case KIV_DATA_TYPE_BYTES: {
@@ -308,8 +304,8 @@ bool CKivPropStruct::CopyDeep(KivPropStruct* target) const
         made = record != nullptr;
         if (made && from.u.attachVal != nullptr) {
             *record = *from.u.attachVal;
-            record->name = DupText(from.u.attachVal->name);
-            record->filePath = DupText(from.u.attachVal->filePath);
+            record->name = KivHeapStrDup(from.u.attachVal->name);
+            record->filePath = KivHeapStrDup(from.u.attachVal->filePath);
         }
         break;
     }
@@ -354,7 +350,7 @@ int CKivPropStruct::SetText(uint32_t id, const char* text)
     if (!CheckSet(id, KIV_DATA_TYPE_CHAR, KIV_DATA_TYPE_DIARY)) {
         return KIV_PROP_FAILED;
     }
-    char* copy = DupText(text);
+    char* copy = KivHeapStrDup(text);
     if (text != nullptr && copy == nullptr) {
         Report(__LINE__);
         return KIV_PROP_FAILED;
