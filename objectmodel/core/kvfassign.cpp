@@ -775,18 +775,22 @@ void CKivAssignStruct::ReleaseApiBuffer() const
     m_apiBuffer.reset();
 }
 
-void CKivAssignStruct::SetValue(const CKivValueStruct& value)
+template <class Part>
+void CKivAssignStruct::HoldCopy(const Part& part)
 {
-    auto copy = std::make_unique<CKivValueStruct>(value);
+    auto copy = std::make_unique<Part>(part);
     Free();
     m_payload = std::move(copy);
 }
 
+void CKivAssignStruct::SetValue(const CKivValueStruct& value)
+{
+    HoldCopy(value);
+}
+
 void CKivAssignStruct::SetField(const CKivAssignFieldStruct& field)
 {
-    auto copy = std::make_unique<CKivAssignFieldStruct>(field);
-    Free();
-    m_payload = std::move(copy);
+    HoldCopy(field);
 }
 
 void CKivAssignStruct::SetProcess(const char* text)
@@ -798,30 +802,22 @@ void CKivAssignStruct::SetProcess(const char* text)
 
 void CKivAssignStruct::SetArith(const CKivArithAssignStruct& arith)
 {
-    auto copy = std::make_unique<CKivArithAssignStruct>(arith);
-    Free();
-    m_payload = std::move(copy);
+    HoldCopy(arith);
 }
 
 void CKivAssignStruct::SetFunction(const CKivFunctionAssignStruct& function)
 {
-    auto copy = std::make_unique<CKivFunctionAssignStruct>(function);
-    Free();
-    m_payload = std::move(copy);
+    HoldCopy(function);
 }
 
 void CKivAssignStruct::SetDDE(const CKivDDEStruct& dde)
 {
-    auto copy = std::make_unique<CKivDDEStruct>(dde);
-    Free();
-    m_payload = std::move(copy);
+    HoldCopy(dde);
 }
 
 void CKivAssignStruct::SetSQL(const CKivSQLAssignStruct& sql)
 {
-    auto copy = std::make_unique<CKivSQLAssignStruct>(sql);
-    Free();
-    m_payload = std::move(copy);
+    HoldCopy(sql);
 }
 
 const CKivValueStruct* CKivAssignStruct::GetValue() const

@@ -285,6 +285,9 @@ private:
     bool ReadSQL(const char** cursor, CKivStatusList& status);
     void CopyFrom(const CKivAssignStruct& other);
     void ReleaseApiBuffer() const;
+    // Replaces the held part by a copy of part (made first: part may be the held one).
+    template <class Part>
+    void HoldCopy(const Part& part);
 
     unsigned m_level;
     Payload m_payload;

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "objectmodel/core/kvftextnum.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -145,7 +145,7 @@ bool CKivByteList::ReadText(char** cursor)
     const char* p = *cursor;
     int32_t numbers[2];
     for (int32_t& number : numbers) {
-        number = KivReadInt32(p);
+        number = OSAtoi32(p);
         p = ClientApiStrChr(p, '\\');
         if (p == nullptr) {
             return false;

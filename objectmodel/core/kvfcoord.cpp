@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "objectmodel/core/kvftextnum.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -305,7 +305,7 @@ bool CKivCoordList::ReadText(char** cursor)
     }
     Free();
     const char* p = *cursor;
-    const int32_t count = KivReadInt32(p);
+    const int32_t count = OSAtoi32(p);
     p = ClientApiStrChr(p, '\\');
     if (p == nullptr) {
         return false;
@@ -328,7 +328,7 @@ bool CKivCoordList::ReadText(char** cursor)
     for (int32_t i = 0; i < count; ++i) {
         int32_t* values[] = {&m_list.coords[i].x, &m_list.coords[i].y};
         for (int32_t* value : values) {
-            *value = KivReadInt32(p);
+            *value = OSAtoi32(p);
             p = ClientApiStrChr(p, '\\');
             if (p == nullptr) {
                 return false;

@@ -8,9 +8,9 @@
 
 #include "objectmodel/core/kvfcoord.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfnumber.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
@@ -273,7 +273,7 @@ bool CKivDispInstStruct::ReadEncodedText(char** cursor)
         return false;
     }
     char* p = *cursor + kKeyLength;
-    const uint32_t viewId = KivTextToUInt32(p);
+    const uint32_t viewId = OSStrToUInt32(p);
     char* backslash = ClientApiStrChr(p, '\\');
     if (backslash == nullptr) {
         return false;

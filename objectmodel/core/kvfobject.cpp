@@ -3,21 +3,15 @@
 #include <cstring>
 #include <new>
 
+#include "objectmodel/core/kvftextcopy.h"
+
 namespace {
 
 // A buffer holding exactly the text, or null for a null text.
 std::unique_ptr<char[]> CopyText(const char* text, uint32_t& capacity)
 {
-    capacity = 0;
-    if (text == nullptr) {
-        return nullptr;
-    }
-    const std::size_t size = std::strlen(text) + 1;
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[size]);
-    if (copy) {
-        std::memcpy(copy.get(), text, size);
-        capacity = static_cast<uint32_t>(size);
-    }
+    std::unique_ptr<char[]> copy = KivCopyText(text);
+    capacity = copy ? static_cast<uint32_t>(std::strlen(copy.get()) + 1) : 0;
     return copy;
 }
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "objectmodel/core/kvfmessagecatalog.h"
+#include "objectmodel/core/kvftextcopy.h"
 #include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
@@ -20,19 +21,6 @@ bool Fail(CKivStatusList& status, int32_t number)
 {
     status.AddStatus(number, CKivStatusStruct::kError);
     return false;
-}
-
-std::unique_ptr<char[]> CopyText(const char* text)
-{
-    if (text == nullptr) {
-        return nullptr;
-    }
-    const std::size_t size = std::strlen(text) + 1;
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[size]);
-    if (copy != nullptr) {
-        std::memcpy(copy.get(), text, size);
-    }
-    return copy;
 }
 
 template <class Item>
@@ -60,7 +48,7 @@ CKivMessageStruct::CKivMessageStruct(const CKivMessageStruct& other)
     : CKivListItemStruct(other)
     , m_type(other.m_type)
     , m_number(other.m_number)
-    , m_text(CopyText(other.m_text.get()))
+    , m_text(KivCopyText(other.m_text.get()))
     , m_paneFlag(other.m_paneFlag)
 {
 }
@@ -70,7 +58,7 @@ CKivMessageStruct& CKivMessageStruct::operator=(const CKivMessageStruct& other)
     if (this != &other) {
         m_type = other.m_type;
         m_number = other.m_number;
-        m_text = CopyText(other.m_text.get());
+        m_text = KivCopyText(other.m_text.get());
         m_paneFlag = other.m_paneFlag;
     }
     return *this;
@@ -84,7 +72,7 @@ bool CKivMessageStruct::SetFromApi(const KivMessageStruct* record)
     m_type = record->messageType;
     m_number = record->messageNum;
     m_paneFlag = record->usePromptingPane != 0;
-    m_text = CopyText(record->messageText);
+    m_text = KivCopyText(record->messageText);
     return record->messageText == nullptr || m_text != nullptr;
 }
 
@@ -95,13 +83,13 @@ void CKivMessageStruct::SetMessage(uint32_t type, uint32_t number)
     if (number != 0) {
         CGNString text;
         CKivMessageCatalog::Instance()->GetMessageText(text, static_cast<int32_t>(number));
-        m_text = CopyText(text);
+        m_text = KivCopyText(text);
     }
 }
 
 void CKivMessageStruct::SetMessageText(const char* text)
 {
-    m_text = CopyText(text);
+    m_text = KivCopyText(text);
 }
 
 CKivListItemStruct* CKivMessageStruct::Clone(const CKivListItemStruct* source) const

@@ -10,9 +10,11 @@
 #include "objectmodel/core/kvfcoord.h"
 #include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/core/kvfproptable.h"
-#include "objectmodel/core/kvftextnum.h"
+#include "objectmodel/objects/kvfdecode.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
 
@@ -38,11 +40,6 @@ bool IsPropKind(uint32_t type)
 {
     return type <= KIV_DATA_TYPE_ATTACH || type == KIV_DATA_TYPE_DATE ||
            type == KIV_DATA_TYPE_TIME_OF_DAY || type == KIV_DATA_TYPE_ULONG || type == KIV_DATA_TYPE_COORDS;
-}
-
-char* DupText(const char* text)
-{
-    return text != nullptr ? strdup(text) : nullptr;
 }
 
 // The properties 27 (read as an enumeration by older writers) are bitmasks.
@@ -182,7 +179,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
     case KIV_DATA_TYPE_DECIMAL:
-        value.u.charVal = DupText(from.u.charVal);
+        value.u.charVal = KivHeapStrDup(from.u.charVal);
         if (from.u.charVal != nullptr && value.u.charVal == nullptr) {
             return false;
         }
@@ -212,7 +209,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
             return false;
         }
         if (from.u.attachVal != nullptr) {
-            record->name = DupText(from.u.attachVal->name);
+            record->name = KivHeapStrDup(from.u.attachVal->name);
         }
         value.u.attachVal = record;
         break;
@@ -263,7 +260,7 @@ bool CKivPropStruct::CopyDeep(KivPropStruct* target) const
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
     case KIV_DATA_TYPE_DECIMAL:
-        value.u.charVal = DupText(from.u.charVal);
+        value.u.charVal = KivHeapStrDup(from.u.charVal);
         made = from.u.charVal == nullptr || value.u.charVal != nullptr;
         break;
     case KIV_DATA_TYPE_BYTES: {
@@ -307,8 +304,8 @@ bool CKivPropStruct::CopyDeep(KivPropStruct* target) const
         made = record != nullptr;
         if (made && from.u.attachVal != nullptr) {
             *record = *from.u.attachVal;
-            record->name = DupText(from.u.attachVal->name);
-            record->filePath = DupText(from.u.attachVal->filePath);
+            record->name = KivHeapStrDup(from.u.attachVal->name);
+            record->filePath = KivHeapStrDup(from.u.attachVal->filePath);
         }
         break;
     }
@@ -353,7 +350,7 @@ int CKivPropStruct::SetText(uint32_t id, const char* text)
     if (!CheckSet(id, KIV_DATA_TYPE_CHAR, KIV_DATA_TYPE_DIARY)) {
         return KIV_PROP_FAILED;
     }
-    char* copy = DupText(text);
+    char* copy = KivHeapStrDup(text);
     if (text != nullptr && copy == nullptr) {
         Report(__LINE__);
         return KIV_PROP_FAILED;
@@ -660,12 +657,10 @@ const char* CKivPropStruct::GetEncodedText()
     case KIV_DATA_TYPE_TIME_OF_DAY:
         out.AppendFormat("%d\\", value.u.intVal);
         break;
-    case KIV_DATA_TYPE_REAL: {
-        char number[64];
-        KivRealToText(value.u.realVal, number, sizeof number);
-        out.AppendFormat("%s\\", number);
+    case KIV_DATA_TYPE_REAL:
+        out += OSFormatRealRoundTrip(value.u.realVal);
+        out += "\\";
         break;
-    }
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY: {
         if (value.u.charVal == nullptr) {
@@ -712,13 +707,10 @@ const char* CKivPropStruct::GetEncodedText()
 bool CKivPropStruct::ReadCountedText(char*& cursor, char*& text) const
 {
     text = nullptr;
-    char* p = cursor;
-    const int32_t count = KivReadInt32(p);
-    if (count < 0 || !SkipPastBackslash(p) || strnlen(p, static_cast<size_t>(count)) < static_cast<size_t>(count)) {
-        return false;
-    }
-    const int length = OSFindPlatformStringLength(p, count);
-    if (p[length] != '\\') {
+    const char* p = cursor;
+    const char* start = nullptr;
+    int32_t length = 0;
+    if (!KivReadCountedText(&p, &start, &length) || *p != '\\') {
         return false;
     }
     if (length > 0) {
@@ -727,10 +719,10 @@ bool CKivPropStruct::ReadCountedText(char*& cursor, char*& text) const
             Report(__LINE__);
             return false;
         }
-        std::memcpy(text, p, static_cast<size_t>(length));
+        std::memcpy(text, start, static_cast<size_t>(length));
         text[length] = '\0';
     }
-    cursor = p + length + 1;
+    cursor += p + 1 - cursor;
     return true;
 }
 
@@ -741,11 +733,11 @@ bool CKivPropStruct::ReadEncodedText(char** cursor)
         return false;
     }
     char* p = *cursor;
-    const uint32_t id = KivTextToUInt32(p);
+    const uint32_t id = OSStrToUInt32(p);
     if (!SkipPastBackslash(p)) {
         return false;
     }
-    uint32_t type = KivTextToUInt32(p);
+    uint32_t type = OSStrToUInt32(p);
     if (!SkipPastBackslash(p)) {
         return false;
     }
@@ -759,21 +751,21 @@ bool CKivPropStruct::ReadEncodedText(char** cursor)
         break;
     case KIV_DATA_TYPE_KEYWORD:
         // Written unsigned: -1 stands as 4294967295.
-        value.u.keyNum = static_cast<int32_t>(KivTextToUInt32(p));
+        value.u.keyNum = static_cast<int32_t>(OSStrToUInt32(p));
         break;
     case KIV_DATA_TYPE_INTEGER:
     case KIV_DATA_TYPE_ENUM:
     case KIV_DATA_TYPE_TIME:
     case KIV_DATA_TYPE_DATE:
     case KIV_DATA_TYPE_TIME_OF_DAY:
-        value.u.intVal = KivReadInt32(p);
+        value.u.intVal = OSAtoi32(p);
         break;
     case KIV_DATA_TYPE_BITMASK:
     case KIV_DATA_TYPE_ULONG:
-        value.u.ulongVal = KivTextToUInt32(p);
+        value.u.ulongVal = OSStrToUInt32(p);
         break;
     case KIV_DATA_TYPE_REAL:
-        value.u.realVal = KivTextToReal(p);
+        value.u.realVal = OSStrToDoubleEitherPoint(p, ",");
         break;
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
@@ -1133,7 +1125,7 @@ bool CKivPropList::ReadDefinition(char** cursor)
         return false;
     }
     char* p = *cursor;
-    const int32_t count = KivReadInt32(p);
+    const int32_t count = OSAtoi32(p);
     if (count == 0) {
         return true;
     }

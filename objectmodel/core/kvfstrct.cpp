@@ -4,23 +4,10 @@
 #include <new>
 
 #include "objectmodel/core/kvfmessagecatalog.h"
+#include "objectmodel/core/kvftextcopy.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
-
-// A new[] copy of the text; null for a null text or when memory runs out.
-std::unique_ptr<char[]> CopyText(const char* text)
-{
-    if (text == nullptr) {
-        return nullptr;
-    }
-    const std::size_t size = std::strlen(text) + 1;
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[size]);
-    if (copy) {
-        std::memcpy(copy.get(), text, size);
-    }
-    return copy;
-}
 
 bool IsEmptyText(const char* text)
 {
@@ -170,8 +157,8 @@ CKivStatusStruct::CKivStatusStruct(const CKivStatusStruct& other)
     : CKivListItemStruct(other)
     , m_messageType(other.m_messageType)
     , m_messageNum(other.m_messageNum)
-    , m_messageText(CopyText(other.m_messageText.get()))
-    , m_appendedText(CopyText(other.m_appendedText.get()))
+    , m_messageText(KivCopyText(other.m_messageText.get()))
+    , m_appendedText(KivCopyText(other.m_appendedText.get()))
     , m_detailText(other.m_detailText)
 {
 }
@@ -181,8 +168,8 @@ CKivStatusStruct& CKivStatusStruct::operator=(const CKivStatusStruct& other)
     if (this != &other) {
         m_messageType = other.m_messageType;
         m_messageNum = other.m_messageNum;
-        m_messageText = CopyText(other.m_messageText.get());
-        m_appendedText = CopyText(other.m_appendedText.get());
+        m_messageText = KivCopyText(other.m_messageText.get());
+        m_appendedText = KivCopyText(other.m_appendedText.get());
         m_detailText = other.m_detailText;
     }
     return *this;
@@ -197,8 +184,8 @@ bool CKivStatusStruct::SetFromApi(const KivStatusStruct* entry)
     }
     m_messageType = entry->messageType;
     m_messageNum = entry->messageNum;
-    m_messageText = CopyText(entry->messageText);
-    m_appendedText = CopyText(entry->appendedText);
+    m_messageText = KivCopyText(entry->messageText);
+    m_appendedText = KivCopyText(entry->appendedText);
     return (entry->messageText == nullptr || m_messageText) &&
            (entry->appendedText == nullptr || m_appendedText);
 }
@@ -216,12 +203,12 @@ void CKivStatusStruct::SetStatus(uint32_t type, int32_t number)
 
 void CKivStatusStruct::SetMessageText(const char* text)
 {
-    m_messageText = CopyText(text);
+    m_messageText = KivCopyText(text);
 }
 
 void CKivStatusStruct::SetAppendedText(const char* text)
 {
-    m_appendedText = CopyText(text);
+    m_appendedText = KivCopyText(text);
 }
 
 void CKivStatusStruct::AppendText(CGNString& out) const

@@ -10,6 +10,7 @@
 #include "crypt/enciphertext.h"
 #include "crypt/passwordscrambler.h"
 #include "platform/kivapi/kivtext.h"
+#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -24,20 +25,9 @@ std::string g_valueKey = kDefaultValueKey;
 // A decimal field as atol reads it (blanks, a sign, digits); false when it overflows 32 bits.
 bool ReadDecimal(const char* text, int64_t& value)
 {
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        value = value * 10 + (*text - '0');
-        if (value > INT32_MAX)
-            return false;
-    }
-    if (negative)
-        value = -value;
-    return true;
+    bool overflow = false;
+    value = OSStrToInt32(text, nullptr, &overflow);
+    return !overflow;
 }
 
 // The fields of an enciphered value "L\K\vV\payload".

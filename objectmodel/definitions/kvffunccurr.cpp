@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
@@ -106,45 +105,9 @@ KivFuncCurrencyStruct CKivFuncCurrencyStruct::GetApiEntry() const
 
 // ---- CKivFuncCurrencyList ----
 
-CKivFuncCurrencyList::CKivFuncCurrencyList()
-    : CGNList(10, 10)
-{
-}
-
-CKivFuncCurrencyList::CKivFuncCurrencyList(const CKivFuncCurrencyList& other)
-    : CKivFuncCurrencyList()
-{
-    *this = other;
-}
-
 CKivFuncCurrencyList::CKivFuncCurrencyList(const KivFuncCurrencyList& list)
-    : CKivFuncCurrencyList()
 {
     SetFromApiList(list);
-}
-
-CKivFuncCurrencyList::~CKivFuncCurrencyList()
-{
-    CKivFuncCurrencyList::Free();
-}
-
-CKivFuncCurrencyList& CKivFuncCurrencyList::operator=(const CKivFuncCurrencyList& other)
-{
-    if (this != &other) {
-        Free();
-        for (int i = 0; i < other.GetCount(); ++i) {
-            AddItem(*other.GetAt(i));
-        }
-    }
-    return *this;
-}
-
-void CKivFuncCurrencyList::Free()
-{
-    for (int i = 0; i < GetCount(); ++i) {
-        delete GetAt(i);
-    }
-    CGNList::Free();
 }
 
 void CKivFuncCurrencyList::SetFromApiList(const KivFuncCurrencyList& list)
@@ -153,38 +116,6 @@ void CKivFuncCurrencyList::SetFromApiList(const KivFuncCurrencyList& list)
     for (uint32_t i = 0; list.funcCurrencyList != nullptr && i < list.numItems; ++i) {
         AddItem(CKivFuncCurrencyStruct(list.funcCurrencyList[i]));
     }
-}
-
-bool CKivFuncCurrencyList::AddItem(const CKivFuncCurrencyStruct& item)
-{
-    return InsertItem(GetCount(), item);
-}
-
-bool CKivFuncCurrencyList::InsertItem(int index, const CKivFuncCurrencyStruct& item)
-{
-    CKivFuncCurrencyStruct* copy = new (std::nothrow) CKivFuncCurrencyStruct(item);
-    if (copy == nullptr) {
-        return false;
-    }
-    if (!CGNList::InsertItem(index, copy)) {
-        delete copy;
-        return false;
-    }
-    return true;
-}
-
-void CKivFuncCurrencyList::DeleteItem(int index)
-{
-    if (index < 0 || index >= GetCount()) {
-        return;
-    }
-    delete GetAt(index);
-    CGNList::DeleteItem(index);
-}
-
-CKivFuncCurrencyStruct* CKivFuncCurrencyList::GetAt(int index) const
-{
-    return static_cast<CKivFuncCurrencyStruct*>(GetItem(index));
 }
 
 const char* CKivFuncCurrencyList::GetValueForCode(const CGNString& code) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "objectmodel/core/kvflist.h"
 #include "platform/kivapi/kivrec_values.h"
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"
@@ -41,27 +42,14 @@ private:
 };
 
 // The owning list of the functional amounts of a currency value.
-class CKivFuncCurrencyList : public CGNList
+class CKivFuncCurrencyList : public CKivOwnerList<CKivFuncCurrencyStruct>
 {
 public:
-    CKivFuncCurrencyList();
-    CKivFuncCurrencyList(const CKivFuncCurrencyList& other);
+    CKivFuncCurrencyList() = default;
     explicit CKivFuncCurrencyList(const KivFuncCurrencyList& list);
-    ~CKivFuncCurrencyList() override;
-
-    CKivFuncCurrencyList& operator=(const CKivFuncCurrencyList& other);
-
-    // Deletes every item and empties the list.
-    void Free() override;
 
     // Replaces the items by copies of the API entries, in order.
     void SetFromApiList(const KivFuncCurrencyList& list);
-    // Store a new copy at the end or at index; false when it cannot be made or stored.
-    bool AddItem(const CKivFuncCurrencyStruct& item);
-    bool InsertItem(int index, const CKivFuncCurrencyStruct& item);
-    // An index outside the list does nothing.
-    void DeleteItem(int index);
-    CKivFuncCurrencyStruct* GetAt(int index) const;
 
     // The amount of the first item whose code equals code byte for byte; "" when none.
     const char* GetValueForCode(const CGNString& code) const;

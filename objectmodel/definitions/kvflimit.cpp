@@ -16,14 +16,9 @@ namespace {
 
 constexpr std::size_t kCodeBytes = KIV_CURRENCY_CODE_SIZE - 1;
 
-char* DupText(const char* text)
-{
-    return text != nullptr ? strdup(text) : nullptr;
-}
-
 void ReplaceText(char*& slot, const char* text)
 {
-    char* copy = DupText(text);
+    char* copy = KivHeapStrDup(text);
     KivApiRelease(slot);
     slot = copy;
 }
@@ -104,19 +99,19 @@ void CopyKivFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* s
     std::memcpy(target, source, sizeof *target);
     switch (target->dataType) {
     case KIV_DATA_TYPE_CHAR:
-        target->u.charLimits.pattern = DupText(source->u.charLimits.pattern);
+        target->u.charLimits.pattern = KivHeapStrDup(source->u.charLimits.pattern);
         Terminate(target->u.charLimits.charMenu);
         break;
     case KIV_DATA_TYPE_ENUM:
         CopyEnumItems(target->u.enumLimits);
         break;
     case KIV_DATA_TYPE_DECIMAL:
-        target->u.decimalLimits.rangeLow = DupText(source->u.decimalLimits.rangeLow);
-        target->u.decimalLimits.rangeHigh = DupText(source->u.decimalLimits.rangeHigh);
+        target->u.decimalLimits.rangeLow = KivHeapStrDup(source->u.decimalLimits.rangeLow);
+        target->u.decimalLimits.rangeHigh = KivHeapStrDup(source->u.decimalLimits.rangeHigh);
         break;
     case KIV_DATA_TYPE_CURRENCY:
-        target->u.currencyLimits.rangeLow = DupText(source->u.currencyLimits.rangeLow);
-        target->u.currencyLimits.rangeHigh = DupText(source->u.currencyLimits.rangeHigh);
+        target->u.currencyLimits.rangeLow = KivHeapStrDup(source->u.currencyLimits.rangeLow);
+        target->u.currencyLimits.rangeHigh = KivHeapStrDup(source->u.currencyLimits.rangeHigh);
         CopyCurrencyDetails(target->u.currencyLimits.functionalCurrencies);
         CopyCurrencyDetails(target->u.currencyLimits.allowableCurrencies);
         break;
@@ -551,8 +546,8 @@ bool CKivFieldLimit::GetDecimalLimit(KivDecimalLimitsStruct& out) const
         return false;
     }
     out = m_limit.u.decimalLimits;
-    out.rangeLow = DupText(out.rangeLow);
-    out.rangeHigh = DupText(out.rangeHigh);
+    out.rangeLow = KivHeapStrDup(out.rangeLow);
+    out.rangeHigh = KivHeapStrDup(out.rangeHigh);
     return true;
 }
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/definitions/kvfview.h"
 #include "platform/kivapi/kivtext.h"
+#include "platform/ncmn/gnnumber.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ bool CKivVui::ReadDefinition(char** cursor, CKivStatusList* status)
         if (*line == '}')
             return true;
         if (DefLineStartsWith(line, kIdKey)) {
-            m_id = KivTextToUInt32(line + kDefKeyWidth);
+            m_id = OSStrToUInt32(line + kDefKeyWidth);
         } else if (DefLineStartsWith(line, kLabelKey)) {
             ReadLineText(line, m_label);
         } else if (DefLineStartsWith(line, kNameKey)) {
@@ -112,7 +112,7 @@ bool CKivVui::ReadDefinition(char** cursor, CKivStatusList* status)
                 m_locale = locale.IsEmpty() ? "NOLOCALE" : locale.CStr();
             }
         } else if (DefLineStartsWith(line, kTypeKey)) {
-            m_type = static_cast<int32_t>(KivTextToUInt32(line + kDefKeyWidth));
+            m_type = static_cast<int32_t>(OSStrToUInt32(line + kDefKeyWidth));
         }
         SkipLine(cursor);
     }

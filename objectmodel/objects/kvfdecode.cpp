@@ -5,7 +5,6 @@
 
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
-#include "platform/ncmn/lclocale.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -83,18 +82,6 @@ bool ReadUInt(const char** p, uint32_t* out)
     *out = OSStrToUInt32(*p);
     *p = PastBackslash(*p);
     return *p != nullptr;
-}
-
-// A real in the C locale or, failing that, with the regional decimal symbol.
-double ReadReal(const char* p)
-{
-    const char* end = p;
-    double value = OSStrToDouble(p, &end, ".");
-    const CGNString regional = CLCGlobalLocale::Instance()->GetDecimalSymbol();
-    if (!regional.IsEmpty() && !(regional == ".") && std::strncmp(end, regional.CStr(), regional.GetLength()) == 0) {
-        value = OSStrToDouble(p, nullptr, regional.CStr());
-    }
-    return value;
 }
 
 // A counted text followed by its closing backslash, into a new terminated C-heap text.
@@ -295,7 +282,7 @@ int ReadValueFields(uint32_t type, const char** p, KivValueStruct* out)
     case KIV_DATA_TYPE_ULONG:
         return ReadUInt(p, &out->u.ulongVal) ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
     case KIV_DATA_TYPE_REAL:
-        out->u.realVal = ReadReal(*p);
+        out->u.realVal = OSStrToDoubleAnyPoint(*p);
         *p = PastBackslash(*p);
         return *p != nullptr ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
     case KIV_DATA_TYPE_CHAR:

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "objectmodel/core/kvflist.h"
+#include "platform/kivapi/kivrec_core.h"
 #include "platform/ncmn/gnlclst.h"
 
 // Pieces of the bracket around every client API call: the per-thread time counter and an
@@ -42,3 +44,9 @@ public:
 private:
     Record m_record;
 };
+
+// The status list that a call fills in.
+using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
+
+// The call's status entries replace those of target, when a target is given.
+void KivTakeApiStatus(CKivStatusList* target, const KivStatusList& status);

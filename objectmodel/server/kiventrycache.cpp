@@ -137,8 +137,6 @@ bool CKivEntryCache::Fetch(int index, CKivStatusList* status)
         m_code = ClientApiGetMultipleEntries(m_server->GetControl(), m_formName.GetName(), apiIds,
             allFields ? nullptr : &fieldIds, &m_exists, &m_values, &m_status);
     }
-    if (status != nullptr) {
-        status->SetFromApi(m_status);
-    }
+    KivTakeApiStatus(status, m_status);
     return true;
 }

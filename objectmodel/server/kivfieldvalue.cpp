@@ -5,14 +5,10 @@
 #include <new>
 
 #include "objectmodel/definitions/kvffunccurr.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
-
-char* DupText(const char* text)
-{
-    return text == nullptr ? nullptr : strdup(text);
-}
 
 // An attachment record of the API form: the value's path as both name and path.
 KivAttachStruct* MakeAttachRecord(const CKivValueStruct& value)
@@ -24,8 +20,8 @@ KivAttachStruct* MakeAttachRecord(const CKivValueStruct& value)
     CGNString name;
     CGNString path;
     value.GetAttachInfo(name, record->origSize, record->compSize, record->locType, path);
-    record->name = DupText(path);
-    record->filePath = DupText(path);
+    record->name = KivHeapStrDup(path);
+    record->filePath = KivHeapStrDup(path);
     return record;
 }
 
@@ -38,7 +34,7 @@ KivCurrencyStruct* MakeCurrencyRecord(const CKivValueStruct& value)
     CGNString amount;
     CGNString code;
     value.GetCurrencyParts(amount, code, record->conversionDate);
-    record->value = DupText(amount);
+    record->value = KivHeapStrDup(amount);
     KivCopyCurrencyCode(record->currencyCode, code);
 
     CKivFuncCurrencyList functional;
@@ -50,7 +46,7 @@ KivCurrencyStruct* MakeCurrencyRecord(const CKivValueStruct& value)
         if (items != nullptr) {
             for (int i = 0; i < count; ++i) {
                 const CKivFuncCurrencyStruct* item = functional.GetAt(i);
-                items[i].value = DupText(item->GetValue());
+                items[i].value = KivHeapStrDup(item->GetValue());
                 KivCopyCurrencyCode(items[i].currencyCode, item->GetCurrencyCode());
             }
             record->funcList.numItems = static_cast<uint32_t>(count);

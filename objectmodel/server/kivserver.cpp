@@ -26,8 +26,6 @@ constexpr int32_t kMsgUnknownInfoItem = 123;
 constexpr int32_t kMsgLoginFailed = 173;
 constexpr int32_t kMsgServerItemsNote = 665;
 
-using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
-
 // Copies a text into a fixed-size field of the control record: zero filled, at most the
 // field's size less one byte, never splitting a character.
 void PutField(char* field, std::size_t size, const char* text)
@@ -486,9 +484,7 @@ bool CKivServer::VerifyUser(CKivStatusList* status, char* flag1, char* flag2, ch
         CKivApiTimer timer;
         code = VerifyWithRetry(apiStatus.Get(), flag1, flag2, flag3);
     }
-    if (status != nullptr) {
-        status->SetFromApi(*apiStatus);
-    }
+    KivTakeApiStatus(status, *apiStatus);
     m_verified = code < 2;
     return m_verified;
 }

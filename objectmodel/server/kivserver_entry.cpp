@@ -16,8 +16,6 @@
 
 namespace {
 
-using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
-
 constexpr std::size_t kNameBufferSize = 256;
 
 // A form or object name in a zeroed buffer of the API's size.
@@ -33,9 +31,7 @@ struct CNameBuffer
 
 void TakeStatus(CKivStatusList* status, KivStatusList& apiStatus)
 {
-    if (status != nullptr) {
-        status->SetFromApi(apiStatus);
-    }
+    KivTakeApiStatus(status, apiStatus);
     ClientApiFreeStatusList(&apiStatus, false);
 }
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
 using CKivApiInfo = CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList>;
 
 constexpr uint32_t kPoolFormItem = 127;

@@ -16,7 +16,6 @@
 
 namespace {
 
-using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
 using CKivApiNames = CKivApiResult<KivNameList, ClientApiFreeNameList>;
 
 constexpr const char* kMacroActiveLinksStatement =

@@ -11,7 +11,6 @@
 
 namespace {
 
-using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
 using CKivApiValue = CKivApiResult<KivValueStruct, ClientApiFreeValue>;
 
 KivValueStruct IntegerValue(int32_t number)
@@ -145,9 +144,7 @@ int32_t CKivSession::Initialize(CKivStatusList* status, int32_t variable7, int32
     OSKeepAwake awake(1);
     CKivApiStatus apiStatus;
     const int32_t code = StartApiSession(apiStatus.Get());
-    if (status != nullptr) {
-        status->SetFromApi(*apiStatus);
-    }
+    KivTakeApiStatus(status, *apiStatus);
     if (startup) {
         Startup();
     }
@@ -170,9 +167,7 @@ int32_t CKivSession::Terminate(CKivStatusList* status)
         CKivApiTimer timer;
         code = EndApiSession(apiStatus.Get());
     }
-    if (status != nullptr) {
-        status->SetFromApi(*apiStatus);
-    }
+    KivTakeApiStatus(status, *apiStatus);
     m_initialized = false;
     return code;
 }

@@ -7,9 +7,10 @@
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/definitions/kvffunccurr.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -43,11 +44,6 @@ bool IsTextKind(uint32_t type)
 bool IsFieldKind(uint32_t type)
 {
     return (type >= 15 && type <= 39) || type > KIV_DATA_TYPE_DISPLAY;
-}
-
-char* DupText(const char* text)
-{
-    return text != nullptr ? strdup(text) : nullptr;
 }
 
 // A code field as a text: at most three bytes, whether or not the field is terminated.
@@ -113,11 +109,11 @@ KivAttachStruct* DupAttach(const KivAttachStruct* source)
     if (copy == nullptr) {
         return nullptr;
     }
-    copy->name = DupText(source->name);
+    copy->name = KivHeapStrDup(source->name);
     copy->origSize = source->origSize;
     copy->compSize = source->compSize;
     copy->locType = source->locType;
-    copy->filePath = DupText(source->filePath);
+    copy->filePath = KivHeapStrDup(source->filePath);
     return copy;
 }
 
@@ -146,7 +142,7 @@ void DupFuncArray(KivFuncCurrencyList& target, const KivFuncCurrencyList& source
         return;
     }
     for (uint32_t i = 0; i < source.numItems; ++i) {
-        entries[i].value = DupText(source.funcCurrencyList[i].value);
+        entries[i].value = KivHeapStrDup(source.funcCurrencyList[i].value);
         CopyCode(entries[i].currencyCode, source.funcCurrencyList[i].currencyCode);
     }
     target.numItems = source.numItems;
@@ -162,7 +158,7 @@ KivCurrencyStruct* DupCurrency(const KivCurrencyStruct* source)
     if (copy == nullptr) {
         return nullptr;
     }
-    copy->value = DupText(source->value);
+    copy->value = KivHeapStrDup(source->value);
     CopyCode(copy->currencyCode, source->currencyCode);
     copy->conversionDate = source->conversionDate;
     DupFuncArray(copy->funcList, source->funcList);
@@ -352,11 +348,11 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
         if (record != nullptr && from != nullptr) {
             // The server names an attachment by its full path.
             m_text = std::make_unique<CGNString>(from->name);
-            record->name = DupText(OSGetFileFromPath(m_text->CStr()));
+            record->name = KivHeapStrDup(OSGetFileFromPath(m_text->CStr()));
             record->origSize = from->origSize;
             record->compSize = from->compSize;
             record->locType = 1;
-            record->filePath = DupText(m_text->CStr());
+            record->filePath = KivHeapStrDup(m_text->CStr());
         }
         break;
     }
@@ -427,10 +423,10 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
             CGNString amount;
             CGNString code;
             KivSplitCurrencyText(*m_text, amount, code);
-            record->value = DupText(amount.CStr());
+            record->value = KivHeapStrDup(amount.CStr());
             KivCopyCurrencyCode(record->currencyCode, code.CStr());
         } else if (own != nullptr) {
-            record->value = DupText(own->value);
+            record->value = KivHeapStrDup(own->value);
             CopyCode(record->currencyCode, own->currencyCode);
         }
         if (own != nullptr) {
@@ -467,8 +463,8 @@ KivValueStruct* CKivValueStruct::GetApiValue()
         KivAttachStruct* record = m_value.u.attachVal;
         std::free(record->name);
         std::free(record->filePath);
-        record->name = DupText(GetCharValue());
-        record->filePath = DupText(GetCharValue());
+        record->name = KivHeapStrDup(GetCharValue());
+        record->filePath = KivHeapStrDup(GetCharValue());
         break;
     }
     case KIV_DATA_TYPE_CURRENCY: {
@@ -486,7 +482,7 @@ KivValueStruct* CKivValueStruct::GetApiValue()
         if (m_text) {
             KivSplitCurrencyText(*m_text, amount, code);
         }
-        record->value = DupText(amount.CStr());
+        record->value = KivHeapStrDup(amount.CStr());
         KivCopyCurrencyCode(record->currencyCode, code.CStr());
         break;
     }
@@ -503,7 +499,7 @@ void CopyKivValueStruct(KivValueStruct* target, const KivValueStruct* source)
     }
     *target = *source;
     if (IsTextKind(source->dataType)) {
-        target->u.charVal = DupText(source->u.charVal);
+        target->u.charVal = KivHeapStrDup(source->u.charVal);
     } else {
         DupOwnedRecords(*target);
     }
@@ -567,7 +563,7 @@ void CKivValueStruct::SetEnumFromString(const char* text)
         SetNull();
         return;
     }
-    SetEnumValue(KivTextToUInt32(text));
+    SetEnumValue(OSStrToUInt32(text));
 }
 
 void CKivValueStruct::SetTimeValue(int32_t value)
@@ -895,11 +891,11 @@ void CKivValueStruct::SetAttachValue(const CGNString& path, int32_t origSize, in
     m_value.dataType = KIV_DATA_TYPE_ATTACH;
     m_value.u.attachVal = record;
     Text() = newPath;
-    record->name = DupText(OSGetFileFromPath(m_text->CStr()));
+    record->name = KivHeapStrDup(OSGetFileFromPath(m_text->CStr()));
     record->origSize = origSize;
     record->compSize = compSize;
     record->locType = locType;
-    record->filePath = DupText(m_text->CStr());
+    record->filePath = KivHeapStrDup(m_text->CStr());
 }
 
 void CKivValueStruct::SetAttachFromFile(const CGNString& path)
@@ -971,7 +967,7 @@ void CKivValueStruct::SetFuncCurrencyList(const CKivFuncCurrencyList& list)
     }
     for (int i = 0; i < count; ++i) {
         const CKivFuncCurrencyStruct* item = list.GetAt(i);
-        entries[i].value = DupText(item->GetValue());
+        entries[i].value = KivHeapStrDup(item->GetValue());
         KivCopyCurrencyCode(entries[i].currencyCode, item->GetCurrencyCode());
     }
     funcList.numItems = static_cast<uint32_t>(count);

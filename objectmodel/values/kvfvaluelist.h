@@ -1,51 +1,41 @@
 #pragma once
 
+#include "objectmodel/core/kvflist.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivrec_values.h"
-#include "platform/ncmn/gnlist.h"
 
 // An ordered list that owns copies of typed values, built from the client API's value list.
-class CKivValueList : public CGNList
+class CKivValueList : public CKivOwnerList<CKivValueStruct>
 {
 public:
-    CKivValueList();
-    CKivValueList(const CKivValueList& other);
-    ~CKivValueList() override;
-
-    CKivValueList& operator=(const CKivValueList& other);
-
-    // Deletes every value and empties the list.
-    void Free() override;
-
-    CKivValueList* CopyFrom(const CKivValueList& other);
+    CKivValueList* CopyFrom(const CKivValueList& other)
+    {
+        *this = other;
+        return this;
+    }
     // Replaces the values by copies of the records, in order; the API list stays the caller's.
     CKivValueList* SetFromApiList(const KivValueList* list);
     // Store a new copy at the end or at index; false when it cannot be made or stored.
-    bool AddValue(const CKivValueStruct& value);
-    bool InsertValue(int index, const CKivValueStruct& value);
+    bool AddValue(const CKivValueStruct& value) { return AddItem(value); }
+    bool InsertValue(int index, const CKivValueStruct& value) { return InsertItem(index, value); }
     // An index outside the list does nothing.
-    void DeleteAt(int index);
-    CKivValueStruct* GetItem(int index) const;
+    void DeleteAt(int index) { DeleteItem(index); }
+    CKivValueStruct* GetItem(int index) const { return GetAt(index); }
 };
 
 // An ordered list that owns copies of value lists, built from the client API's list of
 // value lists (the rows of a result).
-class CKivValueListList : public CGNList
+class CKivValueListList : public CKivOwnerList<CKivValueList>
 {
 public:
-    CKivValueListList();
-    CKivValueListList(const CKivValueListList& other);
-    ~CKivValueListList() override;
-
-    CKivValueListList& operator=(const CKivValueListList& other);
-
-    // Deletes every list and empties the list.
-    void Free() override;
-
-    CKivValueListList* CopyFrom(const CKivValueListList& other);
+    CKivValueListList* CopyFrom(const CKivValueListList& other)
+    {
+        *this = other;
+        return this;
+    }
     CKivValueListList* SetFromApiList(const KivValueListList* list);
-    bool AddList(const CKivValueList& list);
-    bool InsertList(int index, const CKivValueList& list);
-    void DeleteAt(int index);
-    CKivValueList* GetItem(int index) const;
+    bool AddList(const CKivValueList& list) { return AddItem(list); }
+    bool InsertList(int index, const CKivValueList& list) { return InsertItem(index, list); }
+    void DeleteAt(int index) { DeleteItem(index); }
+    CKivValueList* GetItem(int index) const { return GetAt(index); }
 };

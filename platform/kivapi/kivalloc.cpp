@@ -61,6 +61,11 @@ char* KivApiStrDup(const char* text)
     return copy;
 }
 
+char* KivHeapStrDup(const char* text)
+{
+    return text != nullptr ? strdup(text) : nullptr;
+}
+
 void KivApiRelease(void* block)
 {
     if (block == nullptr) {

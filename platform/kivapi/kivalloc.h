@@ -16,6 +16,10 @@ void* KivApiAllocArray(std::size_t count, std::size_t elementSize);
 // A copy of the text; null for a null text or when memory runs out.
 char* KivApiStrDup(const char* text);
 
+// A plain C-heap copy of the text for the library's own records (not an API block);
+// null for a null text or when memory runs out.
+char* KivHeapStrDup(const char* text);
+
 // Releases any C-heap block, the API's own or one that the library put into a record;
 // only the API's own blocks leave the outstanding count. Null is ignored.
 void KivApiRelease(void* block);

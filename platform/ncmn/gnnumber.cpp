@@ -142,17 +142,21 @@ double OSStrToDouble(const char* text, const char** end, const char* decimalPoin
     return value;
 }
 
-double OSStrToDoubleAnyPoint(const char* text, const char** end)
+double OSStrToDoubleEitherPoint(const char* text, const char* otherPoint, const char** end)
 {
     const char* pointEnd = nullptr;
     const double point = OSStrToDouble(text, &pointEnd, ".");
-    const CGNString symbol = CLCGlobalLocale::Instance()->GetDecimalSymbol();
-    const char* regionalEnd = nullptr;
-    const double regional = OSStrToDouble(text, &regionalEnd, symbol);
-    const bool useRegional = regionalEnd > pointEnd;
+    const char* otherEnd = nullptr;
+    const double other = OSStrToDouble(text, &otherEnd, otherPoint);
+    const bool useOther = otherEnd > pointEnd;
     if (end != nullptr)
-        *end = useRegional ? regionalEnd : pointEnd;
-    return useRegional ? regional : point;
+        *end = useOther ? otherEnd : pointEnd;
+    return useOther ? other : point;
+}
+
+double OSStrToDoubleAnyPoint(const char* text, const char** end)
+{
+    return OSStrToDoubleEitherPoint(text, CLCGlobalLocale::Instance()->GetDecimalSymbol(), end);
 }
 
 CGNString OSFormatReal(double value, char conversion, int precision)

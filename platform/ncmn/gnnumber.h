@@ -30,8 +30,11 @@ inline int32_t OSAtoi32(const char* text) { return OSStrToInt32(text); }
 double OSStrToDouble(const char* text, const char** end = nullptr, const char* decimalPoint = ".",
                      bool* overflow = nullptr);
 
-// As OSStrToDouble with "." or the regional decimal symbol of the global locale as the
-// point, whichever reads further: readers of stored numbers accept both.
+// As OSStrToDouble with "." or otherPoint as the point, whichever reads further.
+double OSStrToDoubleEitherPoint(const char* text, const char* otherPoint, const char** end = nullptr);
+
+// As OSStrToDoubleEitherPoint with the regional decimal symbol of the global locale as the
+// other point: readers of stored numbers accept both.
 double OSStrToDoubleAnyPoint(const char* text, const char** end = nullptr);
 
 // A real as the C run-time's printf formats it in the C locale, for the

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "objectmodel/core/kvflist.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivrec_server.h"
 #include "platform/kivapi/server/kivembedded.h"
@@ -29,6 +31,22 @@ protected:
         CKivEmbeddedServer& server = CKivEmbeddedDirectory::Instance().CreateServer(name);
         server.SetUser(user, password);
         return server;
+    }
+
+    // How often the embedded servers were asked for the operation.
+    static std::size_t Calls(const char* operation)
+    {
+        return CKivEmbeddedDirectory::Instance().CountCalls(operation);
+    }
+
+    // The message numbers of the status entries, in order.
+    static std::vector<int32_t> Numbers(CKivStatusList& list)
+    {
+        std::vector<int32_t> numbers;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            numbers.push_back(list.GetAt(i)->GetMessageNum());
+        }
+        return numbers;
     }
 
     // A control record naming server, user and password.

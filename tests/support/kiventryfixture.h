@@ -114,20 +114,6 @@ protected:
         return id;
     }
 
-    static std::size_t Calls(const char* operation)
-    {
-        return CKivEmbeddedDirectory::Instance().CountCalls(operation);
-    }
-
-    static std::vector<int32_t> Numbers(CKivStatusList& list)
-    {
-        std::vector<int32_t> numbers;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            numbers.push_back(list.GetAt(i)->GetMessageNum());
-        }
-        return numbers;
-    }
-
     CKivEmbeddedServer* m_embedded = nullptr;
     std::unique_ptr<CKivServer> m_server;
     const CKivNameType m_form{"Ticket"};

@@ -9,21 +9,9 @@
 #include "objectmodel/core/kvfassign.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/exactcopy.h"
 
 namespace {
-
-// The text in a heap block of exactly its size, so that a read past its end shows under
-// the sanitizers.
-struct ExactText
-{
-    explicit ExactText(const std::string& text)
-        : bytes(new char[text.size() + 1])
-    {
-        std::memcpy(bytes.get(), text.c_str(), text.size() + 1);
-    }
-    char* get() const { return bytes.get(); }
-    std::unique_ptr<char[]> bytes;
-};
 
 std::string Counted(const std::string& text)
 {
@@ -159,7 +147,7 @@ TEST(KivAssignTest, ReadsEveryKindAndRefusesMalformedTexts)
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 80));
-        ExactText text(c.text);
+        const auto text = ExactCopy(c.text);
         char* cursor = text.get();
         CKivStatusList status;
         CKivAssignStruct assign;
@@ -204,7 +192,7 @@ TEST(KivAssignTest, ProcessPartsAreDecodedFromLevelSixAndPastBackslashesInTheCom
     const std::string process = ProcessWithParts();
     for (unsigned level : {5u, 6u}) {
         SCOPED_TRACE(level);
-        ExactText text("103\\" + Counted(process));
+        const auto text = ExactCopy("103\\" + Counted(process));
         char* cursor = text.get();
         CKivStatusList status;
         CKivAssignStruct assign;
@@ -245,14 +233,14 @@ TEST(KivAssignTest, CommandPartsRefuseMalformedTexts)
         "0\\" + Counted("c") + "1\\2\\3\\" + Counted("0\\") + "2\\0\\",
     };
     for (const std::string& source : texts) {
-        ExactText text(source);
+        const auto text = ExactCopy(source);
         CKivCommandParts parts;
         EXPECT_FALSE(parts.Decode(text.get(), 3)) << source;
         EXPECT_FALSE(parts.IsHeld());
         EXPECT_EQ(parts.GetList1().fieldValueList, nullptr);
     }
     // A list that does not decode stays empty; the parts are still held.
-    ExactText text("0\\" + Counted("c") + "1\\2\\3\\" + Counted("1\\7\\44\\") + Counted("1\\8\\2\\1\\"));
+    const auto text = ExactCopy("0\\" + Counted("c") + "1\\2\\3\\" + Counted("1\\7\\44\\") + Counted("1\\8\\2\\1\\"));
     CKivCommandParts parts;
     ASSERT_TRUE(parts.Decode(text.get(), 3));
     EXPECT_EQ(parts.GetList1().numItems, 0u);

@@ -10,6 +10,7 @@
 #include "objectmodel/core/kvfcoord.h"
 #include "objectmodel/core/kvflist.h"
 #include "platform/kivapi/kivapi.h"
+#include "tests/support/exactcopy.h"
 
 namespace {
 
@@ -59,8 +60,7 @@ CKivDispInstStruct InstanceOfLength(size_t chars, const std::string& unit)
 // Reads text (in a block of exactly its size) into list; returns the bytes consumed or -1.
 long ReadDefinition(CKivDispInstList& list, const std::string& text, CKivStatusList& status, bool append = false)
 {
-    std::unique_ptr<char[]> block(new char[text.size() + 1]);
-    std::memcpy(block.get(), text.c_str(), text.size() + 1);
+    const auto block = ExactCopy(text);
     char* cursor = block.get();
     if (!list.ReadDefinition(&cursor, status, append)) {
         return -1;

@@ -7,19 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "objectmodel/core/kvfpayload.h"
+#include "tests/support/exactcopy.h"
 
 namespace {
-
-struct ExactText
-{
-    explicit ExactText(const std::string& text)
-        : bytes(new char[text.size() + 1])
-    {
-        std::memcpy(bytes.get(), text.c_str(), text.size() + 1);
-    }
-    char* get() const { return bytes.get(); }
-    std::unique_ptr<char[]> bytes;
-};
 
 CKivAssignStruct IntegerSource(int32_t number)
 {
@@ -225,7 +215,7 @@ TEST(KivPayloadTest, ReadersOfFieldAssignmentsAndPushFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ExactText text(c.text);
+        const auto text = ExactCopy(c.text);
         char* cursor = text.get();
         CKivStatusList status;
         CKivFieldAssignStruct assign;
@@ -277,7 +267,7 @@ TEST(KivPayloadTest, DirectSqlInTheCountedAndTheOlderForm)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        ExactText text(c.text);
+        const auto text = ExactCopy(c.text);
         char* cursor = text.get();
         CKivStatusList status;
         CKivSQLStruct sql;

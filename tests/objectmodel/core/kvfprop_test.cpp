@@ -14,6 +14,7 @@
 #include "objectmodel/core/kvfproptable.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/exactcopy.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ namespace {
 // address sanitizer. Returns the reader's result and how many bytes it consumed.
 bool ReadExact(const std::string& text, const std::function<bool(char**)>& read, size_t* consumed = nullptr)
 {
-    std::unique_ptr<char[]> block(new char[text.size() + 1]);
-    std::memcpy(block.get(), text.c_str(), text.size() + 1);
+    const auto block = ExactCopy(text);
     char* cursor = block.get();
     const bool ok = read(&cursor);
     if (consumed != nullptr) {

@@ -11,6 +11,7 @@
 
 #include "crypt/enciphertext.h"
 #include "crypt/passwordscrambler.h"
+#include "tests/support/exactcopy.h"
 
 namespace {
 
@@ -73,14 +74,6 @@ std::string ContinuedLines(const char* key, const std::string& value)
     for (size_t at = 0; at < value.size(); at += 40)
         text += key + value.substr(at, 40) + "\n";
     return text;
-}
-
-// A heap copy of exactly the text's bytes, so that a read past its end shows under ASan.
-std::unique_ptr<char[]> ExactCopy(const std::string& text)
-{
-    auto copy = std::make_unique<char[]>(text.size() + 1);
-    memcpy(copy.get(), text.c_str(), text.size() + 1);
-    return copy;
 }
 
 }  // namespace

@@ -9,18 +9,11 @@
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfdeftext.h"
+#include "tests/support/exactcopy.h"
 
 namespace {
 
 const std::string kDisplayProp = "   display-prop   : ";
-
-// A heap copy of exactly the text's bytes, so that a read past its end shows under ASan.
-std::unique_ptr<char[]> ExactCopy(const std::string& text)
-{
-    auto copy = std::make_unique<char[]>(text.size() + 1);
-    memcpy(copy.get(), text.c_str(), text.size() + 1);
-    return copy;
-}
 
 CKivPropList Props(const char* label, uint32_t isDefault = 0)
 {

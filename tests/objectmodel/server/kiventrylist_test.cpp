@@ -7,6 +7,7 @@
 
 #include "objectmodel/server/kiventrylist.h"
 #include "platform/ncmn/gnlist.h"
+#include "tests/support/exactcopy.h"
 
 namespace {
 
@@ -19,15 +20,6 @@ CKivEntryListField Field(uint32_t id, uint32_t width, const char* separator)
     field.SetWidth(width);
     field.SetSeparator(separator);
     return field;
-}
-
-// The text in a heap block of exactly its size, so that reading past it shows under the
-// sanitizers.
-std::unique_ptr<char[]> Exact(const std::string& text)
-{
-    auto block = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(block.get(), text.c_str(), text.size() + 1);
-    return block;
 }
 
 std::vector<std::string> Strings(const CGNStringList& list)
@@ -62,7 +54,7 @@ TEST(KivEntryListFieldTest, TextAndParseRoundTrip)
     };
     for (Case c : cases) {
         EXPECT_EQ(std::string(c.field.GetText()), c.text);
-        const auto block = Exact(c.text);
+        const auto block = ExactCopy(c.text);
         const char* cursor = block.get();
         CKivEntryListField parsed;
         ASSERT_TRUE(parsed.Parse(&cursor)) << c.text;
@@ -80,14 +72,14 @@ TEST(KivEntryListFieldTest, SeparatorsAreCutAndCountedTextsChecked)
     EXPECT_STREQ(field.GetSeparator(), "0123456789");
 
     // A separator length of 12 reads at most 10 bytes; the rest stays for the next reader.
-    const auto block = Exact("1\\5\\12\\abcdefghijkl");
+    const auto block = ExactCopy("1\\5\\12\\abcdefghijkl");
     const char* cursor = block.get();
     ASSERT_TRUE(field.Parse(&cursor));
     EXPECT_STREQ(field.GetSeparator(), "abcdefghij");
     EXPECT_STREQ(cursor, "kl");
 
     for (const char* bad : {"1\\5\\4\\ab", "1\\-5\\1\\;", "1\\5\\-1\\;", "1\\5", "1\\5\\2"}) {
-        const auto text = Exact(bad);
+        const auto text = ExactCopy(bad);
         cursor = text.get();
         EXPECT_FALSE(field.Parse(&cursor)) << bad;
         EXPECT_EQ(cursor, text.get()) << bad;
@@ -102,7 +94,7 @@ TEST(KivEntryListFieldListTest, DefinitionLineWritesAndReadsBack)
     const std::string line = std::string(kKey) + "2\\1\\20\\1\\;\\8\\10\\0\\";
     EXPECT_EQ(std::string(list.GetText()), line);
 
-    const auto block = Exact(line);
+    const auto block = ExactCopy(line);
     const char* cursor = block.get();
     CKivEntryListFieldList parsed;
     parsed.AddItem(Field(99, 1, ""));
@@ -118,13 +110,13 @@ TEST(KivEntryListFieldListTest, ACutOffLineFailsWithoutReadingPastItsEnd)
 {
     const std::string line = std::string(kKey) + "2\\1\\20\\3\\;;;\\8\\10\\0\\";
     for (std::size_t length = 0; length < line.size(); ++length) {
-        const auto block = Exact(line.substr(0, length));
+        const auto block = ExactCopy(line.substr(0, length));
         const char* cursor = block.get();
         CKivEntryListFieldList list;
         EXPECT_FALSE(list.Parse(&cursor)) << length;
     }
     for (const std::string& bad : {std::string("  get-list-flds  : 0\\"), std::string(kKey) + "-1\\"}) {
-        const auto block = Exact(bad);
+        const auto block = ExactCopy(bad);
         const char* cursor = block.get();
         CKivEntryListFieldList list;
         EXPECT_FALSE(list.Parse(&cursor)) << bad;

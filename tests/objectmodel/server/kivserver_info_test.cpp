@@ -10,20 +10,6 @@ namespace {
 
 class ServerInfoTest : public CKivEmbeddedFixture
 {
-protected:
-    static std::size_t Calls(const char* operation)
-    {
-        return CKivEmbeddedDirectory::Instance().CountCalls(operation);
-    }
-
-    static std::vector<int32_t> Numbers(CKivStatusList& list)
-    {
-        std::vector<int32_t> numbers;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            numbers.push_back(list.GetAt(i)->GetMessageNum());
-        }
-        return numbers;
-    }
 };
 
 struct PoolCase

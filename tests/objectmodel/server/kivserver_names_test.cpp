@@ -20,11 +20,6 @@ constexpr const char* kMacroStatement =
 class ServerNamesTest : public CKivEmbeddedFixture
 {
 protected:
-    static std::size_t Calls(const char* operation)
-    {
-        return CKivEmbeddedDirectory::Instance().CountCalls(operation);
-    }
-
     static void Put(CKivEmbeddedServer& server, Kind kind, const std::string& name,
         std::vector<std::string> forms = {}, uint32_t changeTime = 100)
     {
@@ -40,14 +35,6 @@ protected:
         return names;
     }
 
-    static std::vector<int32_t> Numbers(CKivStatusList& list)
-    {
-        std::vector<int32_t> numbers;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            numbers.push_back(list.GetAt(i)->GetMessageNum());
-        }
-        return numbers;
-    }
 };
 
 struct FamilyCase

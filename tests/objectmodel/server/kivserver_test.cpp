@@ -18,20 +18,6 @@ namespace {
 class ServerTest : public CKivEmbeddedFixture
 {
 protected:
-    static std::size_t Calls(const char* operation)
-    {
-        return CKivEmbeddedDirectory::Instance().CountCalls(operation);
-    }
-
-    static std::vector<int32_t> Numbers(CKivStatusList& list)
-    {
-        std::vector<int32_t> numbers;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            numbers.push_back(static_cast<CKivStatusStruct*>(list.GetAt(i))->GetMessageNum());
-        }
-        return numbers;
-    }
-
     static CKivStatusStruct* Entry(CKivStatusList& list, int index)
     {
         return static_cast<CKivStatusStruct*>(list.GetAt(index));

@@ -14,21 +14,7 @@ namespace {
 class SessionTest : public CKivEmbeddedFixture
 {
 protected:
-    static std::size_t Calls(const char* operation)
-    {
-        return CKivEmbeddedDirectory::Instance().CountCalls(operation);
-    }
-
     static CKivEmbeddedSessions& Sessions() { return CKivEmbeddedSessions::Instance(); }
-
-    static std::vector<int32_t> Numbers(CKivStatusList& list)
-    {
-        std::vector<int32_t> numbers;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            numbers.push_back(list.GetAt(i)->GetMessageNum());
-        }
-        return numbers;
-    }
 
     // The embedded session that the session's words name; fails the test when none is open.
     static CKivEmbeddedSession ApiSession(const CKivSession& session)

@@ -8,6 +8,7 @@
 
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/exactcopy.h"
 
 namespace {
 
@@ -612,8 +613,7 @@ struct Decoded
 
 Decoded Decode(const std::string& text, CKivStatusList* status = nullptr)
 {
-    std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
-    std::memcpy(buffer.get(), text.c_str(), text.size() + 1);
+    const auto buffer = ExactCopy(text);
     char* cursor = buffer.get();
     CKivQualifierStruct qualifier;
     const bool ok = qualifier.DecodeText(&cursor, status);
@@ -622,8 +622,7 @@ Decoded Decode(const std::string& text, CKivStatusList* status = nullptr)
 
 std::string Encode(const std::string& text)
 {
-    std::unique_ptr<char[]> buffer(new char[text.size() + 1]);
-    std::memcpy(buffer.get(), text.c_str(), text.size() + 1);
+    const auto buffer = ExactCopy(text);
     char* cursor = buffer.get();
     CKivQualifierStruct qualifier;
     EXPECT_TRUE(qualifier.DecodeText(&cursor)) << text;
@@ -818,8 +817,7 @@ TEST_F(QualifierText, DisplayText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::unique_ptr<char[]> buffer(new char[std::strlen(c.text) + 1]);
-        std::strcpy(buffer.get(), c.text);
+        const auto buffer = ExactCopy(c.text);
         char* cursor = buffer.get();
         CKivQualifierStruct qualifier;
         ASSERT_TRUE(qualifier.DecodeText(&cursor));

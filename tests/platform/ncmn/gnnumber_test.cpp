@@ -46,7 +46,10 @@ TEST(OSStrToUInt32, NegatesAndSaturatesAsA32BitUnsignedLong)
     EXPECT_FALSE(overflow);
     EXPECT_EQ(OSStrToUInt32("4294967296", nullptr, &overflow), 4294967295u);
     EXPECT_TRUE(overflow);
+    EXPECT_EQ(OSStrToUInt32("99999999999999999999"), 4294967295u);
     EXPECT_EQ(OSStrToUInt32("-1"), 4294967295u);
+    EXPECT_EQ(OSStrToUInt32("-5"), 4294967291u);
+    EXPECT_EQ(OSStrToUInt32(nullptr), 0u);
     const char* end = nullptr;
     EXPECT_EQ(OSStrToUInt32("7x", &end), 7u);
     EXPECT_STREQ(end, "x");
@@ -74,6 +77,23 @@ TEST(OSStrToDouble, ReadsTheNumberWithTheGivenPointOnly)
     bool overflow = false;
     EXPECT_TRUE(std::isinf(OSStrToDouble("1e999", nullptr, ".", &overflow)));
     EXPECT_TRUE(overflow);
+}
+
+TEST(OSStrToDoubleEitherPoint, ReadsWithWhicheverPointReadsFurther)
+{
+    struct Case {
+        const char* text;
+        double value;
+        int consumed;
+    };
+    const Case cases[] = {
+        {"3,25\\", 3.25, 4}, {" -0.5", -0.5, 5}, {"2.500000\\", 2.5, 8}, {"1.5,3", 1.5, 3}, {"x", 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        const char* end = nullptr;
+        EXPECT_EQ(OSStrToDoubleEitherPoint(c.text, ",", &end), c.value) << c.text;
+        EXPECT_EQ(end - c.text, c.consumed) << c.text;
+    }
 }
 
 TEST(OSFormatReal, WritesAsTheCRunTimeDoesInTheCLocale)
