@@ -7,7 +7,7 @@
 #include "platform/kivapi/kivrec_values.h"
 
 // Client API records of entries (the records of a form) and of what entry queries pass:
-// entry ids, entry lists with their column specification, field-value rows, existence
+// entry ids, entry lists with their column layout, field-value rows, existence
 // flags, sort lists, workflow locks and role lists.
 
 constexpr std::size_t KIV_ENTRY_ID_PART_SIZE = 16;  // 15 bytes and a terminator
