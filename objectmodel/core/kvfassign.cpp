@@ -822,14 +822,12 @@ void CKivAssignStruct::SetSQL(const CKivSQLAssignStruct& sql)
 
 const CKivValueStruct* CKivAssignStruct::GetValue() const
 {
-    const auto* part = std::get_if<std::unique_ptr<CKivValueStruct>>(&m_payload);
-    return part != nullptr ? part->get() : nullptr;
+    return HeldPart<CKivValueStruct>();
 }
 
 const CKivAssignFieldStruct* CKivAssignStruct::GetField() const
 {
-    const auto* part = std::get_if<std::unique_ptr<CKivAssignFieldStruct>>(&m_payload);
-    return part != nullptr ? part->get() : nullptr;
+    return HeldPart<CKivAssignFieldStruct>();
 }
 
 const char* CKivAssignStruct::GetProcess() const
@@ -840,26 +838,22 @@ const char* CKivAssignStruct::GetProcess() const
 
 const CKivArithAssignStruct* CKivAssignStruct::GetArith() const
 {
-    const auto* part = std::get_if<std::unique_ptr<CKivArithAssignStruct>>(&m_payload);
-    return part != nullptr ? part->get() : nullptr;
+    return HeldPart<CKivArithAssignStruct>();
 }
 
 const CKivFunctionAssignStruct* CKivAssignStruct::GetFunction() const
 {
-    const auto* part = std::get_if<std::unique_ptr<CKivFunctionAssignStruct>>(&m_payload);
-    return part != nullptr ? part->get() : nullptr;
+    return HeldPart<CKivFunctionAssignStruct>();
 }
 
 const CKivDDEStruct* CKivAssignStruct::GetDDE() const
 {
-    const auto* part = std::get_if<std::unique_ptr<CKivDDEStruct>>(&m_payload);
-    return part != nullptr ? part->get() : nullptr;
+    return HeldPart<CKivDDEStruct>();
 }
 
 const CKivSQLAssignStruct* CKivAssignStruct::GetSQL() const
 {
-    const auto* part = std::get_if<std::unique_ptr<CKivSQLAssignStruct>>(&m_payload);
-    return part != nullptr ? part->get() : nullptr;
+    return HeldPart<CKivSQLAssignStruct>();
 }
 
 bool CKivAssignStruct::SetFromApi(const KivAssignStruct* record)

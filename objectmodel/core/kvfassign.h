@@ -288,6 +288,13 @@ private:
     // Replaces the held part by a copy of part (made first: part may be the held one).
     template <class Part>
     void HoldCopy(const Part& part);
+    // The held part of the given kind, null when the assignment holds another.
+    template <class Part>
+    const Part* HeldPart() const
+    {
+        const auto* part = std::get_if<std::unique_ptr<Part>>(&m_payload);
+        return part != nullptr ? part->get() : nullptr;
+    }
 
     unsigned m_level;
     Payload m_payload;
