@@ -248,7 +248,7 @@ bool ReadReported(CKivStatusList& status, const char** cursor, Reader reader)
         return true;
     }
     if (status.GetCount() == before) {
-        Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     return false;
 }
@@ -454,7 +454,7 @@ bool CKivAssignFieldStruct::CopyTo(KivAssignFieldStruct* record) const
 bool CKivAssignFieldStruct::ReadText(char** cursor, CKivStatusList& status)
 {
     if (cursor == nullptr || *cursor == nullptr) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+        return Fail(status, KIV_DEF_MISSING_TEXT);
     }
     const char* p = *cursor;
     if (!ReadAt(&p, status)) {
@@ -468,19 +468,19 @@ bool CKivAssignFieldStruct::ReadAt(const char** cursor, CKivStatusList& status)
 {
     *this = CKivAssignFieldStruct();
     if (*cursor == nullptr) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+        return Fail(status, KIV_DEF_MISSING_TEXT);
     }
     if (!ReadCountedName(cursor, m_server, KIV_SERVER_NAME_SIZE) || !ReadCountedName(cursor, m_schema, KIV_NAME_SIZE)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     const uint32_t apiTag = static_cast<uint32_t>(ReadNumber(cursor));
     if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     bool known = false;
     m_tag = FieldTagFromApi(apiTag, &known);
     if (!known) {
-        return Fail(status, KIV_ERROR_BAD_FIELD_TAG);
+        return Fail(status, KIV_DEF_UNKNOWN_FIELD_TAG);
     }
     bool ok = true;
     switch (m_tag) {
@@ -498,18 +498,18 @@ bool CKivAssignFieldStruct::ReadAt(const char** cursor, CKivStatusList& status)
         break;
     }
     if (!ok || **cursor == '\0') {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     m_qualifier = std::make_unique<CKivQualifierStruct>();
     if (!ReadReported(status, cursor, [this, &status](char** text) { return m_qualifier->DecodeText(text, &status); })) {
         return false;
     }
     if (**cursor == '\0') {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     m_noMatch = NoMatchFromApi(static_cast<uint32_t>(ReadNumber(cursor)));
     if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     m_multiMatch = MultiMatchFromApi(static_cast<uint32_t>(ReadNumber(cursor)));
     StepPastIfAny(cursor);
@@ -1049,7 +1049,7 @@ bool CKivAssignStruct::ReadText(char** cursor, CKivStatusList& status, unsigned 
     Free();
     m_level = level;
     if (cursor == nullptr || *cursor == nullptr) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     const char* p = *cursor;
     if (!ReadAt(&p, status, 0)) {
@@ -1063,15 +1063,15 @@ bool CKivAssignStruct::ReadText(char** cursor, CKivStatusList& status, unsigned 
 bool CKivAssignStruct::ReadAt(const char** cursor, CKivStatusList& status, unsigned depth)
 {
     if (depth > KIV_ASSIGN_MAX_DEPTH) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     const int32_t code = ReadNumber(cursor);
     if (code < static_cast<int32_t>(kKindCodeBase)) {
-        return Fail(status, KIV_ERROR_BAD_ASSIGN_KIND);
+        return Fail(status, KIV_DEF_BAD_ASSIGN_KIND);
     }
     const uint32_t kind = static_cast<uint32_t>(code) - kKindCodeBase;
     if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+        return Fail(status, KIV_DEF_MISSING_TEXT);
     }
     switch (kind) {
     case KIV_ASSIGN_TYPE_VALUE: {
@@ -1102,7 +1102,7 @@ bool CKivAssignStruct::ReadAt(const char** cursor, CKivStatusList& status, unsig
     case KIV_ASSIGN_TYPE_PROCESS: {
         CGNString text;
         if (!ReadCounted(cursor, text)) {
-            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+            return Fail(status, KIV_DEF_MALFORMED_TEXT);
         }
         if (text.CStr()[0] == '@' && ClientApiStrChr(text.CStr() + 1, ':') != nullptr &&
             m_level >= KIV_ASSIGN_PARTS_LEVEL) {
@@ -1130,7 +1130,7 @@ bool CKivAssignStruct::ReadArith(const char** cursor, CKivStatusList& status, un
     auto arith = std::make_unique<CKivArithAssignStruct>();
     arith->m_operation = ArithFromApi(static_cast<uint32_t>(ReadNumber(cursor)));
     if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     arith->m_left.m_level = m_level;
     arith->m_right.m_level = m_level;
@@ -1149,18 +1149,18 @@ bool CKivAssignStruct::ReadFunction(const char** cursor, CKivStatusList& status,
     auto function = std::make_unique<CKivFunctionAssignStruct>();
     function->m_code = CKivFunctionAssignStruct::CodeFromApi(OSStrToUInt32(*cursor));
     if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     const int32_t count = ReadNumber(cursor);
     // Every argument takes at least four characters ("100\").
     if (!StepPast(cursor) || count < 0 || static_cast<std::size_t>(count) > std::strlen(*cursor) / 4) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     function->m_arguments.resize(static_cast<std::size_t>(count));
     for (CKivAssignStruct& argument : function->m_arguments) {
         argument.m_level = m_level;
         if (**cursor == '\0') {
-            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+            return Fail(status, KIV_DEF_MALFORMED_TEXT);
         }
         if (!argument.ReadAt(cursor, status, depth + 1)) {
             return false;
@@ -1175,11 +1175,11 @@ bool CKivAssignStruct::ReadDDE(const char** cursor, CKivStatusList& status)
     auto dde = std::make_unique<CKivDDEStruct>();
     CGNString service, topic, file, command, item;
     if (!ReadCounted(cursor, service) || !ReadCounted(cursor, topic)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     const uint32_t action = OSStrToUInt32(*cursor);
     if (!StepPast(cursor) || !ReadCounted(cursor, file) || !ReadCounted(cursor, command) || !ReadCounted(cursor, item)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     dde->SetService(service);
     dde->SetTopic(topic);
@@ -1196,16 +1196,16 @@ bool CKivAssignStruct::ReadSQL(const char** cursor, CKivStatusList& status)
     auto sql = std::make_unique<CKivSQLAssignStruct>();
     CGNString command;
     if (!ReadCountedName(cursor, sql->m_server, KIV_SERVER_NAME_SIZE) || !ReadCounted(cursor, command)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     sql->SetCommand(command);
     sql->m_valueIndex = OSStrToUInt32(*cursor);
     if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     sql->m_noMatch = ReadNumber(cursor) == 2;
     if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     sql->m_multiMatch = SqlMultiMatchFromText(static_cast<uint32_t>(ReadNumber(cursor)));
     StepPastIfAny(cursor);

@@ -10,6 +10,7 @@
 #include "objectmodel/core/kvflist.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/mbstring.h"
 
@@ -21,9 +22,6 @@ constexpr size_t kKeyLength = 20;
 // Longest line of an instance, in characters; continuation lines carry the key.
 constexpr size_t kMaxLine = 325;
 constexpr size_t kMaxContinuation = kMaxLine - kKeyLength - 1;
-
-// Status number of a malformed display-instance value.
-constexpr int32_t kBadDisplayInstance = 108;
 
 void Report(int line)
 {
@@ -861,7 +859,7 @@ bool CKivDispInstList::ReadDefinition(char** cursor, CKivStatusList& status, boo
             }
         }
         if (!read) {
-            status.AddStatus(kBadDisplayInstance, 2);
+            status.AddStatus(KIV_DEF_BAD_DISPLAY_INSTANCE, 2);
             return false;
         }
         *cursor = next != nullptr ? const_cast<char*>(next) : *cursor + std::strlen(*cursor);

@@ -180,12 +180,12 @@ bool CKivFieldAssignStruct::SetFromApi(const KivFieldAssignStruct& record)
 bool CKivFieldAssignStruct::ReadDefinition(char** cursor, CKivStatusList& status, unsigned level)
 {
     if (cursor == nullptr || *cursor == nullptr) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+        return Fail(status, KIV_DEF_MISSING_TEXT);
     }
     const uint32_t fieldId = OSStrToUInt32(*cursor);
     char* p = ClientApiStrChr(*cursor, '\\');
     if (p == nullptr) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     ++p;
     if (!m_source.ReadText(&p, status, level)) {
@@ -278,7 +278,7 @@ bool CKivPushFieldsStruct::SetFromApi(const KivPushFieldsStruct& record)
 bool CKivPushFieldsStruct::ReadDefinition(char** cursor, CKivStatusList& status, unsigned level)
 {
     if (cursor == nullptr || *cursor == nullptr) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+        return Fail(status, KIV_DEF_MISSING_TEXT);
     }
     char* p = *cursor;
     if (!m_target.ReadText(&p, status) || !m_source.ReadText(&p, status, level)) {
@@ -371,13 +371,13 @@ void CKivSQLStruct::SetCommand(const CGNString& command)
 bool CKivSQLStruct::ReadDirectSql(char** cursor, CKivStatusList& status, unsigned level)
 {
     if (cursor == nullptr || *cursor == nullptr) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+        return Fail(status, KIV_DEF_MISSING_TEXT);
     }
     const char* p = *cursor;
     const char* name = nullptr;
     int32_t length = 0;
     if (!KivReadCountedText(&p, &name, &length) || length >= static_cast<int32_t>(KIV_SERVER_NAME_SIZE)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     CGNString server;
     server.CopyNBytes(name, length);
@@ -388,7 +388,7 @@ bool CKivSQLStruct::ReadDirectSql(char** cursor, CKivStatusList& status, unsigne
     if (level >= kCountedSqlLevel) {
         const char* text = nullptr;
         if (!KivReadCountedText(&p, &text, &length)) {
-            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+            return Fail(status, KIV_DEF_MALFORMED_TEXT);
         }
         command.CopyNBytes(text, length);
     } else {
@@ -398,12 +398,12 @@ bool CKivSQLStruct::ReadDirectSql(char** cursor, CKivStatusList& status, unsigne
         const char* start = ClientApiStrChr(p, '\\');
         const char* end = start != nullptr ? ClientApiStrChr(start + 1, '\\') : nullptr;
         if (end == nullptr) {
-            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+            return Fail(status, KIV_DEF_MALFORMED_TEXT);
         }
         command.CopyNBytes(start + 1, static_cast<int>(end - start - 1));
         command.Replace(kDirectSqlContinuation, "");
         if (command.GetLength() != count) {
-            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+            return Fail(status, KIV_DEF_MALFORMED_TEXT);
         }
         p = end + 1;
     }

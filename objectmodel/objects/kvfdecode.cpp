@@ -90,12 +90,12 @@ int ReadCountedCopy(const char** p, char** out)
     const char* text = nullptr;
     int32_t length = 0;
     if (!KivReadCountedText(p, &text, &length) || **p != '\\') {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     ++*p;
     *out = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
     if (*out == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     std::memcpy(*out, text, static_cast<std::size_t>(length));
     (*out)[length] = '\0';
@@ -109,7 +109,7 @@ int ReadCurrencyCode(const char** p, char (&code)[KIV_CURRENCY_CODE_SIZE])
     int32_t length = 0;
     if (!KivReadCountedText(p, &text, &length) || length >= static_cast<int32_t>(KIV_CURRENCY_CODE_SIZE) ||
         **p != '\\') {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     ++*p;
     std::memcpy(code, text, static_cast<std::size_t>(length));
@@ -121,22 +121,22 @@ int ReadByteList(const char** p, KivValueStruct* out)
     int32_t kind = 0;
     int32_t size = 0;
     if (!ReadInt(p, &kind) || !ReadInt(p, &size) || size < 0 || !Holds(*p, 2 * static_cast<std::size_t>(size))) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     auto* list = static_cast<KivByteList*>(std::calloc(1, sizeof(KivByteList)));
     if (list == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     out->u.byteListVal = list;
     list->type = static_cast<uint32_t>(kind);
     if (size > 0) {
         list->bytes = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
         if (list->bytes == nullptr) {
-            return KIV_DECODE_NO_MEMORY;
+            return KIV_MSG_NO_MEMORY;
         }
         list->numItems = static_cast<uint32_t>(size);
     }
-    return ReadHexBytes(p, list->bytes, static_cast<std::size_t>(size)) ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
+    return ReadHexBytes(p, list->bytes, static_cast<std::size_t>(size)) ? KIV_DECODE_OK : KIV_DEF_MALFORMED_VALUE;
 }
 
 // For location type 2 the record carries the attachment's bytes where a path would stand,
@@ -146,54 +146,54 @@ int ReadAttachment(const char** p, KivValueStruct* out)
     int32_t origSize = 0;
     int32_t compSize = 0;
     if (!ReadInt(p, &origSize) || !ReadInt(p, &compSize)) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     const char* nameEnd = ClientApiStrChr(*p, '\\');
     if (nameEnd == nullptr || static_cast<std::size_t>(nameEnd - *p) >= kAttachNameSize) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
     if (record == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     out->u.attachVal = record;
     record->name = static_cast<char*>(std::calloc(1, kAttachNameSize));
     if (record->name == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     std::memcpy(record->name, *p, static_cast<std::size_t>(nameEnd - *p));
     *p = nameEnd + 1;
     record->origSize = origSize;
     record->compSize = compSize;
     if (!ReadInt(p, &record->locType)) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     if (record->locType != 2 || compSize <= 0) {
         return KIV_DECODE_OK;
     }
     const auto size = static_cast<std::size_t>(compSize);
     if (!Holds(*p, 2 * size)) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     auto* bytes = static_cast<unsigned char*>(std::calloc(size + 1, 1));
     if (bytes == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     record->filePath = reinterpret_cast<char*>(bytes);
     record->reserved = static_cast<uint32_t>(compSize);
-    return ReadHexBytes(p, bytes, size) ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
+    return ReadHexBytes(p, bytes, size) ? KIV_DECODE_OK : KIV_DEF_MALFORMED_VALUE;
 }
 
 int ReadCurrency(const char** p, KivValueStruct* out)
 {
     auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
     if (record == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     out->u.currencyVal = record;
     int32_t unused = 0;
     if (!ReadInt(p, &unused)) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     int result = ReadCountedCopy(p, &record->value);
     if (result == KIV_DECODE_OK) {
@@ -206,14 +206,14 @@ int ReadCurrency(const char** p, KivValueStruct* out)
     // Every functional currency takes at least four characters ("0\0\").
     if (!ReadInt(p, &record->conversionDate) || !ReadInt(p, &count) || count < 0 ||
         static_cast<std::size_t>(count) > std::strlen(*p) / 4) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     if (count == 0) {
         return KIV_DECODE_OK;
     }
     auto* entries = static_cast<KivFuncCurrencyStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivFuncCurrencyStruct)));
     if (entries == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     record->funcList.funcCurrencyList = entries;
     for (int32_t i = 0; i < count; ++i) {
@@ -235,11 +235,11 @@ int ReadCoordinates(const char** p, KivValueStruct* out)
     int32_t count = 0;
     // Every point takes at least four characters ("0\0\").
     if (!ReadInt(p, &count) || count < 0 || static_cast<std::size_t>(count) > std::strlen(*p) / 4) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     auto* list = static_cast<KivCoordList*>(std::calloc(1, sizeof(KivCoordList)));
     if (list == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     out->u.coordListVal = list;
     if (count == 0) {
@@ -251,12 +251,12 @@ int ReadCoordinates(const char** p, KivValueStruct* out)
     }
     list->coords = static_cast<KivCoordStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivCoordStruct)));
     if (list->coords == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     list->numItems = static_cast<uint32_t>(count);
     for (int32_t i = 0; i < count; ++i) {
         if (!ReadInt(p, &list->coords[i].x) || !ReadInt(p, &list->coords[i].y)) {
-            return KIV_DECODE_BAD_ENCODING;
+            return KIV_DEF_MALFORMED_VALUE;
         }
     }
     return KIV_DECODE_OK;
@@ -275,16 +275,16 @@ int ReadValueFields(uint32_t type, const char** p, KivValueStruct* out)
     case KIV_DATA_TYPE_TIME:
     case KIV_DATA_TYPE_DATE:
     case KIV_DATA_TYPE_TIME_OF_DAY:
-        return ReadInt(p, &out->u.intVal) ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
+        return ReadInt(p, &out->u.intVal) ? KIV_DECODE_OK : KIV_DEF_MALFORMED_VALUE;
     // Written unsigned, so read unsigned: a bitmask with its top bit set stays intact.
     case KIV_DATA_TYPE_ENUM:
     case KIV_DATA_TYPE_BITMASK:
     case KIV_DATA_TYPE_ULONG:
-        return ReadUInt(p, &out->u.ulongVal) ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
+        return ReadUInt(p, &out->u.ulongVal) ? KIV_DECODE_OK : KIV_DEF_MALFORMED_VALUE;
     case KIV_DATA_TYPE_REAL:
         out->u.realVal = OSStrToDoubleAnyPoint(*p);
         *p = PastBackslash(*p);
-        return *p != nullptr ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
+        return *p != nullptr ? KIV_DECODE_OK : KIV_DEF_MALFORMED_VALUE;
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
     case KIV_DATA_TYPE_DECIMAL:
@@ -293,11 +293,11 @@ int ReadValueFields(uint32_t type, const char** p, KivValueStruct* out)
         const char* text = nullptr;
         int32_t length = 0;
         if (!KivReadCountedText(p, &text, &length)) {
-            return KIV_DECODE_BAD_ENCODING;
+            return KIV_DEF_MALFORMED_VALUE;
         }
         out->u.charVal = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
         if (out->u.charVal == nullptr) {
-            return KIV_DECODE_NO_MEMORY;
+            return KIV_MSG_NO_MEMORY;
         }
         std::memcpy(out->u.charVal, text, static_cast<std::size_t>(length));
         out->u.charVal[length] = '\0';
@@ -317,7 +317,7 @@ int ReadValueFields(uint32_t type, const char** p, KivValueStruct* out)
         return ReadCoordinates(p, out);
     default:
         // Field kinds (15 to 39) have no value encoding.
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
 }
 
@@ -328,7 +328,7 @@ int ReadCountField(const char** p, int32_t* count)
     const char* backslash = ClientApiStrChr(*p, '\\');
     if (backslash == nullptr || backslash == *p ||
         static_cast<std::size_t>(backslash - *p) > kCountFieldMaxLength) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     *count = OSAtoi32(*p);
     *p = backslash + 1;
@@ -415,7 +415,7 @@ bool KivReadCountedText(const char** cursor, const char** text, int32_t* length)
 int DecodeApiValue(const char** cursor, KivValueStruct* out)
 {
     if (cursor == nullptr || *cursor == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     *out = {};
     const char* p = *cursor;
@@ -423,7 +423,7 @@ int DecodeApiValue(const char** cursor, KivValueStruct* out)
         ++p;
     }
     if (!IsDigit(*p) || ClientApiStrChr(p, '\\') == nullptr) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     bool overflow = false;
     const uint32_t type = OSStrToUInt32(p, nullptr, &overflow);
@@ -443,13 +443,13 @@ int DecodeApiValue(const char** cursor, KivValueStruct* out)
 int DecodeFieldValueItem(const char** cursor, KivFieldValueStruct* out)
 {
     if (cursor == nullptr || *cursor == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     *out = {};
     const char* p = *cursor;
     uint32_t fieldId = 0;
     if (!ReadUInt(&p, &fieldId)) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     const int result = DecodeApiValue(&p, &out->value);
     if (result != KIV_DECODE_OK) {
@@ -463,21 +463,21 @@ int DecodeFieldValueItem(const char** cursor, KivFieldValueStruct* out)
 int DecodeFieldValueList(const char** text, KivFieldValueList* out)
 {
     if (text == nullptr || *text == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     *out = {};
     const char* p = *text;
     int32_t count = 0;
     // Every item takes at least four characters ("0\0\").
     if (!ReadInt(&p, &count) || count < 0 || static_cast<std::size_t>(count) > std::strlen(p) / 4) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     if (count == 0) {
         return KIV_DECODE_OK;
     }
     auto* items = static_cast<KivFieldValueStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivFieldValueStruct)));
     if (items == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     out->fieldValueList = items;
     for (int32_t i = 0; i < count; ++i) {
@@ -494,7 +494,7 @@ int DecodeFieldValueList(const char** text, KivFieldValueList* out)
 int DecodeNameList(const char* text, KivNameList* out)
 {
     if (text == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     *out = {};
     if (*text == '\0') {
@@ -508,18 +508,18 @@ int DecodeNameList(const char* text, KivNameList* out)
     }
     // Every name takes at least four characters ("1\a\").
     if (count <= 0 || static_cast<std::size_t>(count) > std::strlen(p) / 4) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     auto* names = static_cast<KivNameType*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivNameType)));
     if (names == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     out->nameList = names;
     out->numItems = static_cast<uint32_t>(count);
     for (int32_t i = 0; i < count; ++i) {
         if (!ReadName(&p, names[i])) {
             ClientApiFreeNameList(out, false);
-            return KIV_DECODE_BAD_ENCODING;
+            return KIV_DEF_MALFORMED_VALUE;
         }
     }
     return KIV_DECODE_OK;
@@ -528,7 +528,7 @@ int DecodeNameList(const char* text, KivNameList* out)
 int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
 {
     if (text == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     *out = {};
     if (*text == '\0') {
@@ -542,18 +542,18 @@ int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
     }
     // Every reference takes at least eight characters ("1\5\1\7\").
     if (count <= 0 || static_cast<std::size_t>(count) > std::strlen(p) / 8) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     auto* items = static_cast<KivQualifierStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivQualifierStruct)));
     if (items == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     out->qualifierList = items;
     out->numItems = static_cast<uint32_t>(count);
     for (int32_t i = 0; i < count; ++i) {
         if (!ReadFieldReference(&p, &items[i])) {
             ClientApiFreeQualifierList(out, false);
-            return KIV_DECODE_BAD_ENCODING;
+            return KIV_DEF_MALFORMED_VALUE;
         }
     }
     return KIV_DECODE_OK;

@@ -11,6 +11,7 @@
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnnumber.h"
 
 namespace {
@@ -1305,7 +1306,6 @@ namespace {
 const char* const kOperatorTexts[] = {"", " = ", " > ", " >= ", " < ", " <= ", " != ", " LIKE ", " IN "};
 
 constexpr uint32_t kCurrencyPartWithCode = 4;
-constexpr int32_t kErrorMalformedValue = 402;
 
 // Moves the cursor past the next backslash; null when there is none.
 void StepPast(char** cursor)
@@ -1335,7 +1335,7 @@ bool ReportMalformed(CKivStatusList* status, Read read)
     const int before = status != nullptr ? status->GetCount() : 0;
     const bool ok = read();
     if (!ok && status != nullptr && status->GetCount() == before) {
-        status->AddStatus(kErrorMalformedValue, 2);
+        status->AddStatus(KIV_DEF_MALFORMED_VALUE, 2);
     }
     return ok;
 }

@@ -419,7 +419,7 @@ bool CKivValueStruct::DecodeText(char** cursor, CKivStatusList* status)
     auto fail = [this, status]() {
         Clear();
         if (status != nullptr)
-            status->AddStatus(402, 2);
+            status->AddStatus(KIV_DEF_MALFORMED_VALUE, 2);
         return false;
     };
     if (cursor == nullptr || *cursor == nullptr)

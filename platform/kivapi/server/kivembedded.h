@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kivapi/server/kivembeddedforms.h"
+#include "platform/ncmn/gnmessages.h"
 
 // The embedded in-memory servers that answer the client API's calls. Each server keeps its
 // own C++ model (standard strings and containers); the calls convert every record that
@@ -86,16 +87,6 @@ struct CKivEmbeddedCallRecord
 {
     std::string operation;
     std::string server;
-};
-
-// Message numbers of the server's own answers.
-enum : int32_t {
-    KIV_EMBEDDED_MSG_UNKNOWN_INFO_ITEM = 123, // a server-information item the server does not give
-    KIV_EMBEDDED_MSG_LOGIN_FAILED = 173,      // unknown user or wrong password
-    KIV_EMBEDDED_MSG_UNKNOWN_SERVER_ITEM = 666,
-    KIV_EMBEDDED_MSG_NO_MEMORY = 300,
-    KIV_EMBEDDED_MSG_NO_SERVER = 8010,        // no server of that name
-    KIV_EMBEDDED_MSG_NO_NAME = 8037,          // no named text of that name
 };
 
 class CKivEmbeddedDirectory;

@@ -39,7 +39,7 @@ CKivEmbeddedServer* Admit(const CKivControlStruct* control, CKivEmbeddedReply& r
     }
     const std::string user = KivEmbeddedText(control->user, sizeof control->user);
     if (!server->IsValidLogin(user, KivEmbeddedText(control->password, sizeof control->password))) {
-        reply.Error(KIV_EMBEDDED_MSG_LOGIN_FAILED, "Login failed for user " + user);
+        reply.Error(KIV_MSG_LOGIN_FAILED, "Login failed for user " + user);
         return nullptr;
     }
     return server;

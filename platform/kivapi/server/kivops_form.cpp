@@ -26,7 +26,7 @@ CKivEmbeddedForm* Admit(CKivEmbeddedServer& server, const char* form,
     const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
     CKivEmbeddedForm* found = server.GetForms().Find(name);
     if (found == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form of this name: " + name);
+        reply.Error(KIV_MSG_NO_SUCH_FORM, "No form of this name: " + name);
     }
     return found;
 }
@@ -132,7 +132,7 @@ int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
         [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
             const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
             if (name.empty()) {
-                return reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form name");
+                return reply.Error(KIV_MSG_NO_SUCH_FORM, "No form name");
             }
             if (server.GetForms().Find(name) != nullptr) {
                 return reply.Error(KIV_EMBEDDED_MSG_FORM_EXISTS, "A form of this name exists already: " + name);

@@ -8,11 +8,11 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_lists.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
+#include "platform/ncmn/gnmessages.h"
 
 namespace {
 
 // Message numbers of these answers.
-constexpr int32_t kMsgUnknownStatement = 8013;
 
 bool Listed(const CKivEmbeddedWorkflowObject& object, const char* formName, uint32_t changedSince)
 {
@@ -54,7 +54,7 @@ int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivC
             }
         }
         if (out != nullptr && !PutNames(names, out)) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -125,7 +125,7 @@ int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince
             }
         }
         if (out != nullptr && !PutNames(names, out)) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -163,7 +163,7 @@ int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uin
     return KivEmbeddedRun("SqlQuery", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedSqlRows answer;
         if (statement == nullptr || !server.GetSqlAnswer(statement, answer)) {
-            reply.Error(kMsgUnknownStatement, "The server cannot run this statement");
+            reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_STATEMENT, "The server cannot run this statement");
             return;
         }
         if (maxRows > 0 && answer.size() > maxRows) {
@@ -171,7 +171,7 @@ int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uin
         }
         if (rows != nullptr && !PutRows(answer, rows)) {
             ClientApiFreeValueListList(rows, false);
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             return;
         }
         if (rowCount != nullptr) {
