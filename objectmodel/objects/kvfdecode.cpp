@@ -30,6 +30,13 @@ bool Holds(const char* p, std::size_t n)
     return strnlen(p, n) == n;
 }
 
+// Zeroes every byte of an output record: "= {}" need only zero a union's first member.
+template <class Record>
+void ZeroRecord(Record* record)
+{
+    std::memset(static_cast<void*>(record), 0, sizeof *record);
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9') {
@@ -417,7 +424,7 @@ int DecodeApiValue(const char** cursor, KivValueStruct* out)
     if (cursor == nullptr || *cursor == nullptr || out == nullptr) {
         return KIV_DECODE_BAD_ARGUMENT;
     }
-    *out = {};
+    ZeroRecord(out);
     const char* p = *cursor;
     while (*p == ' ' || *p == '\t') {
         ++p;
@@ -445,7 +452,7 @@ int DecodeFieldValueItem(const char** cursor, KivFieldValueStruct* out)
     if (cursor == nullptr || *cursor == nullptr || out == nullptr) {
         return KIV_DECODE_BAD_ARGUMENT;
     }
-    *out = {};
+    ZeroRecord(out);
     const char* p = *cursor;
     uint32_t fieldId = 0;
     if (!ReadUInt(&p, &fieldId)) {
@@ -465,7 +472,7 @@ int DecodeFieldValueList(const char** text, KivFieldValueList* out)
     if (text == nullptr || *text == nullptr || out == nullptr) {
         return KIV_DECODE_BAD_ARGUMENT;
     }
-    *out = {};
+    ZeroRecord(out);
     const char* p = *text;
     int32_t count = 0;
     // Every item takes at least four characters ("0\0\").
@@ -496,7 +503,7 @@ int DecodeNameList(const char* text, KivNameList* out)
     if (text == nullptr || out == nullptr) {
         return KIV_DECODE_BAD_ARGUMENT;
     }
-    *out = {};
+    ZeroRecord(out);
     if (*text == '\0') {
         return KIV_DECODE_OK;
     }
@@ -530,7 +537,7 @@ int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
     if (text == nullptr || out == nullptr) {
         return KIV_DECODE_BAD_ARGUMENT;
     }
-    *out = {};
+    ZeroRecord(out);
     if (*text == '\0') {
         return KIV_DECODE_OK;
     }
