@@ -504,7 +504,8 @@ bool CKivAssignFieldStruct::ReadAt(const char** cursor, CKivStatusList& status)
     if (!ReadReported(status, cursor, [this, &status](char** text) { return m_qualifier->DecodeText(text, &status); })) {
         return false;
     }
-    if (**cursor == '\0') {
+    // A qualifier that ends the text leaves no cursor.
+    if (*cursor == nullptr || **cursor == '\0') {
         return Fail(status, KIV_ERROR_MALFORMED_TEXT);
     }
     m_noMatch = NoMatchFromApi(static_cast<uint32_t>(ReadNumber(cursor)));
