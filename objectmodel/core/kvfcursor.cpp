@@ -7,13 +7,13 @@
 
 namespace {
 
-int HexDigit(char c)
+int HexDigit(char c, CKivTextCursor::HexCase digits)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
+    if (c >= 'A' && c <= 'F' && digits == CKivTextCursor::kAnyCase)
         return c - 'A' + 10;
     return -1;
 }
@@ -219,15 +219,15 @@ std::string_view CKivTextCursor::ReadCounted()
     return ReadBytes(static_cast<std::size_t>(length));
 }
 
-bool CKivTextCursor::ReadHexBytes(unsigned char* out, std::size_t count)
+bool CKivTextCursor::ReadHexBytes(unsigned char* out, std::size_t count, HexCase digits)
 {
     if (!IsOk())
         return false;
     if (count > GetLeft() / 2)
         return Fail();
     for (std::size_t i = 0; i < count; ++i) {
-        const int high = HexDigit(m_pos[2 * i]);
-        const int low = HexDigit(m_pos[2 * i + 1]);
+        const int high = HexDigit(m_pos[2 * i], digits);
+        const int low = HexDigit(m_pos[2 * i + 1], digits);
         if (high < 0 || low < 0)
             return Fail();
         out[i] = static_cast<unsigned char>(high << 4 | low);

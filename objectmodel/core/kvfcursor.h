@@ -90,9 +90,10 @@ public:
     // character. The cursor stands right after the bytes. An error for a negative length or
     // one that the text cannot hold or that splits a character.
     std::string_view ReadCounted();
-    // count bytes from 2 × count hexadecimal digits (either case) into out; an error when a
-    // digit is missing or not hexadecimal (out may then be partly written).
-    bool ReadHexBytes(unsigned char* out, std::size_t count);
+    // count bytes from 2 × count hexadecimal digits into out; an error when a digit is
+    // missing or not one that the case allows (out may then be partly written).
+    enum HexCase { kAnyCase, kLowerCase };
+    bool ReadHexBytes(unsigned char* out, std::size_t count, HexCase digits = kAnyCase);
 
 private:
     // Past the backslash that ends a field begun at start; on failure back at start.

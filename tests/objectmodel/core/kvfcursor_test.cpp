@@ -110,6 +110,8 @@ TEST(TextCursor, RefusesWhatTheTextCannotHold)
     EXPECT_FALSE(hex.ReadHexBytes(&byte, 1));
     CKivTextCursor shortHex("0");
     EXPECT_FALSE(shortHex.ReadHexBytes(&byte, 1));
+    CKivTextCursor upper("0A");
+    EXPECT_FALSE(upper.ReadHexBytes(&byte, 1, CKivTextCursor::kLowerCase));
     CKivTextCursor noSeparator("12");
     EXPECT_EQ(noSeparator.ReadInt32Field(), 0);
     EXPECT_FALSE(noSeparator.IsOk());
