@@ -105,3 +105,18 @@ private:
     const char* m_end;
     int32_t m_error;
 };
+
+// The usual public entry point over a cursor: reads the C text at *cursor with read(CKivTextCursor&)
+// and, when it succeeds, moves *cursor past what was read. False (nothing moved) for a null
+// cursor or text and when read fails.
+template <class Char, class Read>
+bool KivReadAtCursor(Char** cursor, Read read)
+{
+    if (cursor == nullptr || *cursor == nullptr)
+        return false;
+    CKivTextCursor text(*cursor);
+    if (!read(text))
+        return false;
+    *cursor += text.GetOffset();
+    return true;
+}
