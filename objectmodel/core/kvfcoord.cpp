@@ -6,7 +6,6 @@
 
 #include "objectmodel/core/kvfcursor.h"
 #include "platform/ncmn/gnassert.h"
-#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
