@@ -196,6 +196,16 @@ std::string_view CKivTextCursor::ReadField()
     return std::string_view(start, static_cast<std::size_t>(m_pos - start - 1));
 }
 
+std::string_view CKivTextCursor::ReadLine()
+{
+    const char* start = m_pos;
+    SkipPastOrEnd('\n');
+    std::string_view line(start, static_cast<std::size_t>(m_pos - start));
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    return line;
+}
+
 std::string_view CKivTextCursor::ReadBytes(std::size_t count)
 {
     const char* start = m_pos;

@@ -84,6 +84,9 @@ public:
     // ---- Texts and bytes
     // The bytes up to the next backslash, which is passed; an error when none is left.
     std::string_view ReadField();
+    // The bytes up to the next line feed, which is passed, or to the end of the text; a
+    // carriage return before the line feed stays in the line. Empty at the end.
+    std::string_view ReadLine();
     // count bytes; an error when fewer are left.
     std::string_view ReadBytes(std::size_t count);
     // A counted text: a length field ("length\") and that many bytes, which must end on a whole

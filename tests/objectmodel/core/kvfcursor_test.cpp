@@ -41,6 +41,13 @@ TEST(TextCursor, ReadsFieldsInTurn)
     EXPECT_TRUE(cursor.AtEnd());
     EXPECT_TRUE(cursor.IsOk());
     EXPECT_EQ(cursor.GetOffset(), std::strlen(text.get()));
+
+    CKivTextCursor lines("one\r\ntwo\nlast");
+    EXPECT_EQ(lines.ReadLine(), "one\r");
+    EXPECT_EQ(lines.ReadLine(), "two");
+    EXPECT_EQ(lines.ReadLine(), "last");
+    EXPECT_TRUE(lines.AtEnd());
+    EXPECT_EQ(lines.ReadLine(), "");
 }
 
 TEST(TextCursor, NumbersReadAsThe32BitPlatformReadsThem)
@@ -170,6 +177,7 @@ TEST(TextCursor, AfterTheFirstErrorNothingIsRead)
     EXPECT_EQ(cursor.ReadField(), "");
     EXPECT_EQ(cursor.ReadCounted(), "");
     EXPECT_EQ(cursor.ReadBytes(1), "");
+    EXPECT_EQ(cursor.ReadLine(), "");
     EXPECT_FALSE(cursor.ReadHexBytes(&byte, 1));
     EXPECT_FALSE(cursor.SkipPast());
     cursor.SkipPastOrEnd();
