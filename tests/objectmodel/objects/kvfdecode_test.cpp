@@ -178,6 +178,13 @@ TEST(KivDecodeTest, RealsReadTheRegionalDecimalSymbolToo)
         ASSERT_EQ(DecodeApiValue(&cursor, &value), 0) << text;
         EXPECT_DOUBLE_EQ(value.u.realVal, 2.5) << text;
     }
+    // A real beyond a double is malformed, not an infinity.
+    for (const char* text : {"3\\1e999\\", "3\\-inf\\"}) {
+        const char* cursor = text;
+        KivValueStruct value{};
+        EXPECT_EQ(DecodeApiValue(&cursor, &value), 402) << text;
+        EXPECT_EQ(cursor, text);
+    }
 }
 
 TEST(KivDecodeTest, NullArgumentsAreRefused)
