@@ -11,6 +11,7 @@ class CKivByteList;
 class CKivFuncCurrencyList;
 class CKivNameList;
 class CKivStatusList;
+class CKivTextCursor;
 
 // The setters and parsers record conversion errors as KIV_ERROR_* message numbers.
 
@@ -215,6 +216,10 @@ public:
     // is then null, the cursor stays where the failure was found, and when a status list is
     // given it receives error 402.
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    // The same at a cursor, which moves past the value (to the end when it ends the text);
+    // *endsText (when given) tells whether the value's last field ended the text without its
+    // backslash.
+    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
 private:
     void Swap(CKivValueStruct& other) noexcept;
