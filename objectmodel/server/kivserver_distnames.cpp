@@ -19,7 +19,6 @@ using CKivApiEntries = CKivApiResult<KivEntryListList, ClientApiFreeEntryList>;
 constexpr uint32_t kMappingNameField = 8;
 // Wide enough for any name, so that a long mapping name comes back whole.
 constexpr uint32_t kMappingNameWidth = KIV_NAME_SIZE - 1;
-constexpr uint32_t kRelationEqual = 1;
 
 // A qualifier that every entry matches: the integer 0 equals the integer 0.
 struct CKivMatchAll
@@ -27,7 +26,7 @@ struct CKivMatchAll
     CKivMatchAll()
     {
         std::memset(&relation, 0, sizeof relation);
-        relation.operation = kRelationEqual;
+        relation.operation = KIV_REL_OP_EQUAL;
         relation.operandLeft.tag = KIV_OPERAND_VALUE;
         relation.operandLeft.u.value.dataType = KIV_DATA_TYPE_INTEGER;
         relation.operandRight = relation.operandLeft;
@@ -63,14 +62,10 @@ bool CKivServer::GetFormEntryNames(const char* (CKivServer::*formName)(), uint32
     // The form's name is asked of the server on every read.
     const CKivNameType form((this->*formName)());
     CKivApiEntries rows;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetListEntry(&m_control, form.GetName(), &matchAll.qualifier,
-            nameWidth > 0 ? &columns : nullptr, nullptr, 0, 0, 0, rows.Get(), nullptr, status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListEntry(&m_control, form.GetName(), &matchAll.qualifier,
+            nameWidth > 0 ? &columns : nullptr, nullptr, 0, 0, 0, rows.Get(), nullptr, status);
+    });
     if (code >= 2) {
         return false;
     }
@@ -111,14 +106,10 @@ bool CKivServer::HasDistPools()
     const CKivMatchAll matchAll;
     const CKivNameType formName(GetDistPoolFormName());
     CKivApiEntries rows;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetListEntry(&m_control, formName.GetName(), &matchAll.qualifier, nullptr, nullptr, 0, 0, 0,
-            rows.Get(), nullptr, status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListEntry(&m_control, formName.GetName(), &matchAll.qualifier, nullptr, nullptr, 0, 0, 0,
+            rows.Get(), nullptr, status);
+    });
     // Only an answer is kept: a refusal may pass, so the next call asks again.
     m_poolsAvailable = code < 2;
     m_poolCheckDone = m_poolsAvailable;
@@ -150,14 +141,9 @@ bool CKivServer::GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameLi
         return false;
     }
     CKivApiNames names;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetListCharMenu(&m_control, changedSince, &formFilter, &linkFilter, 0, names.Get(),
-            status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListCharMenu(&m_control, changedSince, &formFilter, &linkFilter, 0, names.Get(), status);
+    });
     if (code >= 2) {
         return false;
     }

@@ -121,14 +121,10 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
     CKivNameList found;
     for (unsigned i = 0; i < count; ++i) {
         CKivApiNames names;
-        CKivApiStatus status;
-        int32_t code = 0;
-        {
-            CKivApiTimer timer;
-            code = ClientApiGetListSchema(&m_control, changedSince, codes[i] | (hidden ? KIV_FORM_TYPE_HIDDEN : 0),
-                emptyName, nullptr, &apiProperties, names.Get(), status.Get());
-        }
-        SetLastStatus(status.Get());
+        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+            return ClientApiGetListSchema(&m_control, changedSince, codes[i] | (hidden ? KIV_FORM_TYPE_HIDDEN : 0),
+                emptyName, nullptr, &apiProperties, names.Get(), status);
+        });
         PointError(error, &m_lastStatus);
         if (code >= 2) {
             TellError(error);
@@ -211,17 +207,13 @@ bool CKivServer::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKiv
     const uint32_t formType = typeCode | (hidden ? KIV_FORM_TYPE_HIDDEN : 0);
     CKivApiNames list1;
     CKivApiNames list2;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = withProp
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return withProp
             ? ClientApiGetListSchemaWithProperty(&m_control, changedSince, formType, emptyName, nullptr, extra, nullptr,
-                list1.Get(), list2.Get(), status.Get())
+                list1.Get(), list2.Get(), status)
             : ClientApiGetListSchema(&m_control, changedSince, formType, emptyName, nullptr, nullptr, list1.Get(),
-                status.Get());
-    }
-    SetLastStatus(status.Get());
+                status);
+    });
     PointError(error, &m_lastStatus);
     if (code >= 2) {
         TellError(error);
@@ -245,15 +237,14 @@ bool CKivServer::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKiv
 bool CKivServer::RemoveUnreadableForms(CKivNameList& names, bool parallel, CKivNameList* names2)
 {
     OSKeepAwake awake(1);
-    CKivApiTimer timer;
     for (int i = 0; i < names.GetCount(); ++i) {
         const CKivNameType form(names.GetItemAt(i)->GetName());
         CKivApiIds groups;
-        CKivApiStatus status;
-        const int32_t code = ClientApiGetSchema(&m_control, form.GetName(), nullptr, nullptr, nullptr, groups.Get(),
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-            nullptr, status.Get());
-        SetLastStatus(status.Get());
+        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+            return ClientApiGetSchema(&m_control, form.GetName(), nullptr, nullptr, nullptr, groups.Get(), nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                status);
+        });
         // Anything but a clean read, a warning too, leaves the form out.
         if (code >= 1) {
             names.Delete(i);
@@ -275,14 +266,10 @@ bool CKivServer::GetFormNamesByFieldIds(KivInternalIdList* fieldIds, CKivNameLis
     }
     const KivNameType emptyName = {};
     CKivApiNames names;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetListSchema(&m_control, changedSince, KIV_FORM_TYPE_HIDDEN, emptyName, fieldIds, nullptr,
-            names.Get(), status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListSchema(&m_control, changedSince, KIV_FORM_TYPE_HIDDEN, emptyName, fieldIds, nullptr,
+            names.Get(), status);
+    });
     PointError(error, &m_lastStatus);
     if (code >= 2) {
         TellError(error);
@@ -300,13 +287,9 @@ bool CKivServer::GetFormFieldIds(const CKivNameType& form, CKivInternalIdList& o
     }
     out.Free(true);
     CKivApiIds ids;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetListField(&m_control, form.GetName(), filter1, filter2, ids.Get(), status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListField(&m_control, form.GetName(), filter1, filter2, ids.Get(), status);
+    });
     if (code >= 2) {
         return false;
     }

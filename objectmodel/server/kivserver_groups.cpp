@@ -119,13 +119,9 @@ int CKivServer::GetGroupInfoList(KivGroupInfoList** out, bool force)
     m_groupNameCacheValid = false;
     m_groupIdCacheValid = false;
     ClientApiFreeGroupInfoList(&m_groups, false);
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetListGroup(&m_control, nullptr, nullptr, &m_groups, status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListGroup(&m_control, nullptr, nullptr, &m_groups, status);
+    });
     if (code >= 2) {
         ClientApiFreeGroupInfoList(&m_groups, false);
         return 0;
@@ -203,13 +199,9 @@ int32_t CKivServer::LoadUserGroups()
         return 0;
     }
     ClientApiFreeGroupInfoList(&m_userGroups, false);
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetListGroup(&m_control, m_control.user, m_control.password, &m_userGroups, status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, &m_userGroups, status);
+    });
     if (code >= 2) {
         ClientApiFreeGroupInfoList(&m_userGroups, false);
     }

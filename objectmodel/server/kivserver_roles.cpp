@@ -111,14 +111,10 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
         }
     }
     ClientApiFreeRoleInfoList(item->GetRoleInfo(), false);
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetListRole(&m_control, item->GetApplication().GetName(), nullptr, nullptr,
-            item->GetRoleInfo(), status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListRole(&m_control, item->GetApplication().GetName(), nullptr, nullptr,
+            item->GetRoleInfo(), status);
+    });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
         RemoveItem(m_roles, item);
@@ -157,14 +153,10 @@ CKivRoleItem* CKivServer::LoadUserRoles(const CGNString& application)
         delete item;
         return nullptr;
     }
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetListRole(&m_control, item->GetApplication().GetName(), m_control.user,
-            m_control.password, item->GetRoleInfo(), status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListRole(&m_control, item->GetApplication().GetName(), m_control.user,
+            m_control.password, item->GetRoleInfo(), status);
+    });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
         RemoveItem(m_userRoles, item);

@@ -14,15 +14,10 @@ bool CKivServer::GetObjectValue(const KivObjectValueKey* key, CKivValueStruct& o
         return false;
     }
     OSKeepAwake awake(1);
-    CKivApiStatus apiStatus;
     CKivApiResult<KivValueStruct, ClientApiFreeValue> value;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetObjectValue(&m_control, key, wantValue ? value.Get() : nullptr, timestamp,
-            apiStatus.Get());
-    }
-    KivTakeApiStatus(status, *apiStatus);
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetObjectValue(&m_control, key, wantValue ? value.Get() : nullptr, timestamp, apiStatus);
+    });
     if (wantValue) {
         out.SetFromApiValue(value.Get());
         if (out.GetDataType() == KIV_DATA_TYPE_NULL) {
@@ -39,15 +34,10 @@ bool CKivServer::GetObjectValueList(const KivObjectValueKeyList* keys, CKivValue
         return false;
     }
     OSKeepAwake awake(1);
-    CKivApiStatus apiStatus;
     CKivApiResult<KivValueList, ClientApiFreeValueList> values;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetObjectValueList(&m_control, keys, wantValues ? values.Get() : nullptr, timestamps,
-            apiStatus.Get());
-    }
-    KivTakeApiStatus(status, *apiStatus);
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetObjectValueList(&m_control, keys, wantValues ? values.Get() : nullptr, timestamps, apiStatus);
+    });
     if (wantValues) {
         out.SetFromApiList(values.Get());
     }

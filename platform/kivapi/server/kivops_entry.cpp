@@ -195,7 +195,7 @@ constexpr uint32_t kShortDescriptionField = 8;
 std::string RowText(const CKivEmbeddedEntry& entry, const KivEntryListFieldList* fields)
 {
     if (fields == nullptr || fields->fieldsList == nullptr || fields->numItems == 0) {
-        const CKivEmbeddedProp description = ValueOf(entry, kShortDescriptionField);
+        const CKivEmbeddedProp description = KivEmbeddedValueOf(entry, kShortDescriptionField);
         return description.dataType == KIV_DATA_TYPE_NULL ? entry.id : DisplayText(description);
     }
     std::string row;
