@@ -1,22 +1,10 @@
 #include "platform/kivapi/server/kivembeddedaccess.h"
 
 #include <algorithm>
-#include <mutex>
 
-#include "platform/kivapi/server/kivembedded.h"
-
-namespace {
-
-std::recursive_mutex& Lock()
-{
-    return CKivEmbeddedDirectory::Instance().GetLock();
-}
-
-} // namespace
 
 void CKivEmbeddedAccess::PutGroup(const CKivEmbeddedGroup& group)
 {
-    std::lock_guard guard(Lock());
     const auto held = std::find_if(m_groups.begin(), m_groups.end(),
         [&](const CKivEmbeddedGroup& other) { return other.id == group.id; });
     if (held != m_groups.end()) {
@@ -28,19 +16,16 @@ void CKivEmbeddedAccess::PutGroup(const CKivEmbeddedGroup& group)
 
 std::vector<CKivEmbeddedGroup> CKivEmbeddedAccess::GetGroups() const
 {
-    std::lock_guard guard(Lock());
     return m_groups;
 }
 
 void CKivEmbeddedAccess::SetUserGroups(const std::string& user, const std::vector<uint32_t>& groups)
 {
-    std::lock_guard guard(Lock());
     m_userGroups[user] = groups;
 }
 
 std::vector<CKivEmbeddedGroup> CKivEmbeddedAccess::GetUserGroups(const std::string& user) const
 {
-    std::lock_guard guard(Lock());
     std::vector<CKivEmbeddedGroup> result;
     std::copy_if(m_groups.begin(), m_groups.end(), std::back_inserter(result),
         [&](const CKivEmbeddedGroup& group) { return IsInAnyGroup(user, {group.id}); });
@@ -49,7 +34,6 @@ std::vector<CKivEmbeddedGroup> CKivEmbeddedAccess::GetUserGroups(const std::stri
 
 void CKivEmbeddedAccess::PutRole(const std::string& application, const CKivEmbeddedRole& role)
 {
-    std::lock_guard guard(Lock());
     std::vector<CKivEmbeddedRole>& roles = m_applications[application];
     const auto held = std::find_if(roles.begin(), roles.end(),
         [&](const CKivEmbeddedRole& other) { return other.id == role.id; });
@@ -62,7 +46,6 @@ void CKivEmbeddedAccess::PutRole(const std::string& application, const CKivEmbed
 
 bool CKivEmbeddedAccess::GetRoles(const std::string& application, std::vector<CKivEmbeddedRole>& out) const
 {
-    std::lock_guard guard(Lock());
     const auto found = m_applications.find(application);
     if (found == m_applications.end()) {
         return false;
@@ -74,7 +57,6 @@ bool CKivEmbeddedAccess::GetRoles(const std::string& application, std::vector<CK
 bool CKivEmbeddedAccess::GetUserRoles(const std::string& application, const std::string& user,
     std::vector<CKivEmbeddedRole>& out) const
 {
-    std::lock_guard guard(Lock());
     std::vector<CKivEmbeddedRole> roles;
     if (!GetRoles(application, roles)) {
         return false;
@@ -87,7 +69,6 @@ bool CKivEmbeddedAccess::GetUserRoles(const std::string& application, const std:
 
 bool CKivEmbeddedAccess::IsInAnyGroup(const std::string& user, const std::vector<uint32_t>& groups) const
 {
-    std::lock_guard guard(Lock());
     const auto found = m_userGroups.find(user);
     if (found == m_userGroups.end()) {
         return false;

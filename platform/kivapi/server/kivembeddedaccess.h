@@ -7,7 +7,7 @@
 
 // What an embedded server keeps of its groups, the groups its users belong to, and the roles
 // of its applications. A role is granted to groups: a user holds the roles granted to one of
-// the user's groups. The members take the directory's lock.
+// the user's groups. Part of a server's model, used under its lock.
 
 struct CKivEmbeddedGroup
 {

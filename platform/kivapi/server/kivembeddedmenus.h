@@ -5,8 +5,8 @@
 #include <vector>
 
 // What an embedded server keeps of its character menus: each menu's name, its change time
-// and the forms and active links that use it, which the menu list filters by. The members
-// take the directory's lock.
+// and the forms and active links that use it, which the menu list filters by. Part of a
+// server's model, used under its lock.
 
 struct CKivEmbeddedMenu
 {

@@ -8,8 +8,8 @@
 #include "platform/kivapi/server/kivembeddedforms.h"
 
 // The values that an embedded server keeps for objects (help texts, labels, message texts),
-// each under the kind, key text and field id of its key, with the time it was set. The
-// members take the directory's lock.
+// each under the kind, key text and field id of its key, with the time it was set. Part of a
+// server's model, used under its lock.
 
 struct CKivEmbeddedObjectKey
 {

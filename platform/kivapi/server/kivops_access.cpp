@@ -18,7 +18,7 @@ std::string Text(const char* text, std::size_t size)
 }
 
 // Checks the user named in the call; fills the reply when the password does not fit.
-bool AdmitUser(CKivEmbeddedServer& server, const std::string& user, const char* password,
+bool AdmitUser(CKivEmbeddedModel& server, const std::string& user, const char* password,
     CKivEmbeddedReply& reply)
 {
     if (!server.IsValidLogin(user, Text(password, KIV_PASSWORD_SIZE))) {
@@ -91,7 +91,7 @@ int32_t ClientApiGetListGroup(CKivControlStruct* control, const char* user, cons
     if (out != nullptr) {
         std::memset(out, 0, sizeof *out);
     }
-    return KivEmbeddedRun("GetListGroup", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("GetListGroup", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const std::string name = Text(user, KIV_USER_SIZE);
         if (!name.empty() && !AdmitUser(server, name, password, reply)) {
             return;
@@ -110,7 +110,7 @@ int32_t ClientApiGetListRole(CKivControlStruct* control, const char* application
     if (out != nullptr) {
         std::memset(out, 0, sizeof *out);
     }
-    return KivEmbeddedRun("GetListRole", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("GetListRole", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const std::string name = Text(user, KIV_USER_SIZE);
         if (!name.empty() && !AdmitUser(server, name, password, reply)) {
             return;

@@ -46,7 +46,7 @@ int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivC
     if (out != nullptr) {
         std::memset(out, 0, sizeof *out);
     }
-    return KivEmbeddedRun(operation, control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun(operation, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         std::vector<std::string> names;
         for (const CKivEmbeddedWorkflowObject& object : server.GetWorkflowObjects(kind)) {
             if (Listed(object, formName, changedSince)) {
@@ -142,7 +142,7 @@ bool PutRows(const CKivEmbeddedSqlRows& rows, KivValueListList* out)
 
 // The forms that a form list answers, in the server's order; false with the reply filled
 // when the property list holds a kind the server does not keep.
-bool ListForms(CKivEmbeddedServer& server, uint32_t changedSince, uint32_t formType,
+bool ListForms(CKivEmbeddedModel& server, uint32_t changedSince, uint32_t formType,
     const KivInternalIdList* fieldIds, const KivPropList* properties, std::vector<const CKivEmbeddedForm*>& out,
     CKivEmbeddedReply& reply)
 {
@@ -173,7 +173,7 @@ int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince
     if (out != nullptr) {
         std::memset(out, 0, sizeof *out);
     }
-    return KivEmbeddedRun("GetListSchema", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("GetListSchema", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         std::vector<const CKivEmbeddedForm*> forms;
         if (!ListForms(server, changedSince, formType, fieldIds, properties, forms, reply)) {
             return;
@@ -198,7 +198,7 @@ int32_t ClientApiGetListSchemaWithProperty(CKivControlStruct* control, uint32_t 
         }
     }
     return KivEmbeddedRun("GetListSchemaWithProperty", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             std::vector<const CKivEmbeddedForm*> forms;
             if (!ListForms(server, changedSince, formType, fieldIds, properties, forms, reply)) {
                 return;
@@ -226,7 +226,7 @@ int32_t ClientApiGetListField(CKivControlStruct* control, const char* form, uint
     if (out != nullptr) {
         std::memset(out, 0, sizeof *out);
     }
-    return KivEmbeddedRun("GetListField", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("GetListField", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
         const CKivEmbeddedForm* found = server.GetForms().Find(name);
         if (found == nullptr) {
@@ -251,7 +251,7 @@ int32_t ClientApiGetListCharMenu(CKivControlStruct* control, uint32_t changedSin
     if (out != nullptr) {
         std::memset(out, 0, sizeof *out);
     }
-    return KivEmbeddedRun("GetListCharMenu", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("GetListCharMenu", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const std::vector<std::string> formFilter = NameTexts(forms);
         const std::vector<std::string> linkFilter = NameTexts(activeLinks);
         std::vector<std::string> names;
@@ -297,7 +297,7 @@ int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uin
     if (rowCount != nullptr) {
         *rowCount = 0;
     }
-    return KivEmbeddedRun("SqlQuery", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("SqlQuery", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedSqlRows answer;
         if (statement == nullptr || !server.GetSqlAnswer(statement, answer)) {
             reply.Error(kMsgUnknownStatement, "The server cannot run this statement");

@@ -18,7 +18,7 @@ CKivEmbeddedObjectKey ReadKey(const KivObjectValueKey& key)
 
 // The value kept under the key into the records given; a key without one gives the null
 // value and the time 0.
-bool PutObjectValue(CKivEmbeddedServer& server, const KivObjectValueKey& key, KivValueStruct* value,
+bool PutObjectValue(CKivEmbeddedModel& server, const KivObjectValueKey& key, KivValueStruct* value,
     uint32_t* timestamp)
 {
     CKivEmbeddedObjectValue held;
@@ -42,7 +42,7 @@ int32_t ClientApiGetObjectValue(CKivControlStruct* control, const KivObjectValue
     if (timestamp != nullptr) {
         *timestamp = 0;
     }
-    return KivEmbeddedRun("GetObjectValue", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("GetObjectValue", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (key == nullptr) {
             return reply.Error(kMsgNoKey, "No object key");
         }
@@ -62,7 +62,7 @@ int32_t ClientApiGetObjectValueList(CKivControlStruct* control, const KivObjectV
     if (timestamps != nullptr) {
         std::memset(timestamps, 0, sizeof *timestamps);
     }
-    return KivEmbeddedRun("GetObjectValueList", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("GetObjectValueList", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (keys == nullptr || (keys->numItems > 0 && keys->keyList == nullptr)) {
             return reply.Error(kMsgNoKey, "No object keys");
         }

@@ -28,7 +28,7 @@ protected:
         CKivEmbeddedProp value;
         value.dataType = KIV_DATA_TYPE_CHAR;
         value.text = text;
-        server.GetObjectValues().Set({kMessageKind, std::to_string(number), 0}, value, 0);
+        server.Lock()->GetObjectValues().Set({kMessageKind, std::to_string(number), 0}, value, 0);
     }
 
     static std::string Text(int32_t number)
@@ -66,14 +66,14 @@ TEST_F(MessageCatalogServerTest, ServerNumbersComeFromTheServerAndFallBackToLoca
     EXPECT_EQ(Text(402), LocalText(402));
     CKivEmbeddedProp number;
     number.dataType = KIV_DATA_TYPE_INTEGER;
-    embedded.GetObjectValues().Set({kMessageKind, "402", 0}, number, 0);
+    embedded.Lock()->GetObjectValues().Set({kMessageKind, "402", 0}, number, 0);
     EXPECT_EQ(Text(402), LocalText(402));
 }
 
 TEST_F(MessageCatalogServerTest, FromAListTheFirstServerKeepingValuesAnswers)
 {
     CKivEmbeddedServer& first = MakeServer("first");
-    first.SetInfoItem(140, CKivEmbeddedValue::Integer(0));
+    first.Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
     SetMessage(first, 402, "first");
     SetMessage(MakeServer("second"), 402, "second");
     SetMessage(MakeServer("third"), 402, "third");
@@ -86,7 +86,7 @@ TEST_F(MessageCatalogServerTest, FromAListTheFirstServerKeepingValuesAnswers)
 
     // None able: the local text.
     for (const char* name : {"second", "third"}) {
-        CKivEmbeddedDirectory::Instance().FindServer(name)->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
+        CKivEmbeddedDirectory::Instance().FindServer(name)->Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
     }
     CKivServerList unable;
     unable.Add(new CKivServer("second", "demo", "secret"));

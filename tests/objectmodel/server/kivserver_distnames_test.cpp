@@ -110,7 +110,7 @@ TEST_F(ServerDistNamesTest, ARefusedReadLeavesTheListAndWhatIsKept)
     EXPECT_EQ(Names(out), std::vector<std::string>{"One"});
 
     // A server that no longer names the mapping form: the empty name is refused.
-    Embedded().SetInfoItem(43, CKivEmbeddedValue::Integer(0));
+    Embedded().Lock()->SetInfoItem(43, CKivEmbeddedValue::Integer(0));
     EXPECT_FALSE(m_server->GetDistMapNames(out, true));
     Embedded().FailNext("GetListEntry", 2, {{2, 8901, "query refused", ""}});
     EXPECT_FALSE(m_server->GetDistPoolNames(out, false));
@@ -133,18 +133,17 @@ TEST_F(ServerDistNamesTest, ThePoolCheckKeepsAnAnswerButAsksAgainAfterARefusal)
     EXPECT_EQ(Calls("GetListEntry"), 2u);
 
     // A server that names no mapping form has no distributed service.
-    Embedded().SetInfoItem(43, CKivEmbeddedValue::Integer(0));
+    Embedded().Lock()->SetInfoItem(43, CKivEmbeddedValue::Integer(0));
     CKivServer other("alpha", "demo", "secret");
     EXPECT_FALSE(other.IsDistributedServerAvailable());
 }
 
 TEST_F(ServerDistNamesTest, OnlyTheWholeMenuListIsKept)
 {
-    CKivEmbeddedMenus& menus = Embedded().GetMenus();
-    menus.Put({"Status", 100, {"Ticket"}, {}});
-    menus.Put({"Priority", 200, {"Ticket", "Task"}, {"Set Priority"}});
-    menus.Put({"Country", 300, {}, {"Set Country"}});
-    menus.Put({"Currency", 400, {"Invoice"}, {}});
+    Embedded().Lock()->GetMenus().Put({"Status", 100, {"Ticket"}, {}});
+    Embedded().Lock()->GetMenus().Put({"Priority", 200, {"Ticket", "Task"}, {"Set Priority"}});
+    Embedded().Lock()->GetMenus().Put({"Country", 300, {}, {"Set Country"}});
+    Embedded().Lock()->GetMenus().Put({"Currency", 400, {"Invoice"}, {}});
 
     CKivNameList out;
     ASSERT_TRUE(m_server->GetMenuNames(out, nullptr, nullptr, 0, false));
@@ -165,7 +164,7 @@ TEST_F(ServerDistNamesTest, OnlyTheWholeMenuListIsKept)
     EXPECT_EQ(Names(out), (std::vector<std::string>{"Country", "Currency"}));
     EXPECT_EQ(Calls("GetListCharMenu"), 4u);
 
-    menus.Put({"Urgency", 500, {}, {}});
+    Embedded().Lock()->GetMenus().Put({"Urgency", 500, {}, {}});
     ASSERT_TRUE(m_server->GetMenuNames(out, &none, &none, 0, false));
     EXPECT_EQ(Names(out), all) << "empty filters are no filters: the kept list answers";
     EXPECT_EQ(Calls("GetListCharMenu"), 4u);
@@ -174,7 +173,7 @@ TEST_F(ServerDistNamesTest, OnlyTheWholeMenuListIsKept)
 
     // A refusal leaves the list and what is kept.
     Embedded().FailNext("GetListCharMenu", 2, {{2, 8900, "menus refused", ""}});
-    menus.Remove("Urgency");
+    Embedded().Lock()->GetMenus().Remove("Urgency");
     EXPECT_FALSE(m_server->GetMenuNames(out, nullptr, nullptr, 0, true));
     EXPECT_EQ(out.GetCount(), 5);
     ASSERT_TRUE(m_server->GetMenuNames(out, nullptr, nullptr, 0, false));

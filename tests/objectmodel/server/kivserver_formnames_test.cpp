@@ -62,7 +62,7 @@ protected:
     void MakeForms(const char* version)
     {
         CKivEmbeddedServer& embedded = MakeServer();
-        embedded.SetInfoItem(4, CKivEmbeddedValue::Text(version));
+        embedded.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(version));
         Put(embedded, "T1 Orders", 1, false, {TextProp(kNameFilter, "sales"), TextProp(kLabelProperty, "Orders label")});
         Put(embedded, "T1 Audit", 1, true, {TextProp(kNameFilter, "sales"), NumberProp(kNumberFilter, 7)});
         Put(embedded, "T1 Payroll", 1, false, {TextProp(kLabelProperty, "Payroll label")}, {12});
@@ -80,7 +80,7 @@ protected:
         CKivEmbeddedForm form{name, type, hidden, 100};
         form.properties = std::move(properties);
         form.groups = std::move(groups);
-        embedded.PutForm(form);
+        embedded.Lock()->PutForm(form);
     }
 
     void TearDown() override
@@ -289,9 +289,9 @@ TEST_F(ServerFormNamesTest, FormsByFieldIdsAndTheFieldIdsOfAForm)
     MakeForms("7.1");
     CKivEmbeddedServer& embedded = Embedded();
     CKivEmbeddedForm withFields{"Tickets", 1, false, 100, {{8}, {536870913}, {2}}};
-    embedded.PutForm(withFields);
+    embedded.Lock()->PutForm(withFields);
     CKivEmbeddedForm hidden{"Archive", 1, true, 100, {{2}, {8}}};
-    embedded.PutForm(hidden);
+    embedded.Lock()->PutForm(hidden);
 
     uint32_t wanted[] = {8, 2};
     KivInternalIdList fieldIds{2, wanted};

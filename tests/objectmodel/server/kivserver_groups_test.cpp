@@ -35,7 +35,8 @@ protected:
     void SetUp() override
     {
         CKivEmbeddedFixture::SetUp();
-        CKivEmbeddedAccess& access = MakeServer().GetAccess();
+        auto model = MakeServer().Lock();
+        CKivEmbeddedAccess& access = model->GetAccess();
         const std::vector<CKivEmbeddedGroup> groups = {
             {0, 0, {"Public"}, 0},
             {1, 0, {"Administrator"}, 0},
@@ -76,7 +77,7 @@ TEST_F(ServerGroupsTest, TheRecordsAreReadOnceAndAgainOnlyWhenForced)
     EXPECT_TRUE(server.IsGroupId(61000));
     EXPECT_EQ(Calls("GetListGroup"), 1u);
 
-    Embedded().GetAccess().PutGroup({30, 0, {"Audit"}, 0});
+    Embedded().Lock()->GetAccess().PutGroup({30, 0, {"Audit"}, 0});
     ASSERT_TRUE(server.GetGroupInfo(&names, true, true, true, false, false, false));
     EXPECT_EQ(Calls("GetListGroup"), 2u);
     EXPECT_EQ(names->GetCount(), 14);
@@ -159,8 +160,8 @@ TEST_F(ServerGroupsTest, TheUsersGroupsAreReadOncePerLogin)
     EXPECT_EQ(Calls("GetListGroup"), 1u);
 
     // Another user of the connection reads their own.
-    Embedded().SetUser("other", "pw");
-    Embedded().GetAccess().SetUserGroups("other", {1});
+    Embedded().Lock()->SetUser("other", "pw");
+    Embedded().Lock()->GetAccess().SetUserGroups("other", {1});
     server.SetUser("other");
     server.SetPassword("pw");
     ASSERT_TRUE(server.GetUserGroupNames(names));

@@ -26,7 +26,8 @@ protected:
     void SetUp() override
     {
         CKivEmbeddedFixture::SetUp();
-        CKivEmbeddedAccess& access = MakeServer().GetAccess();
+        auto model = MakeServer().Lock();
+        CKivEmbeddedAccess& access = model->GetAccess();
         access.SetUserGroups("demo", {12, 20});
         access.PutRole("Helpdesk", {-1, "Manager", {12}});
         access.PutRole("Helpdesk", {-12, "Agent", {20, 30}});
@@ -47,7 +48,7 @@ TEST_F(ServerRolesTest, ApplicationRolesAreReadOncePerApplicationAndAgainWhenFor
     ASSERT_TRUE(server.GetApplicationRoleNames(names, "Helpdesk", false));
     EXPECT_EQ(Calls("GetListRole"), 1u);
 
-    Embedded().GetAccess().PutRole("Helpdesk", {-9, "Auditor", {}});
+    Embedded().Lock()->GetAccess().PutRole("Helpdesk", {-9, "Auditor", {}});
     ASSERT_TRUE(server.GetApplicationRoleNames(names, "Helpdesk", true));
     EXPECT_EQ(names.GetCount(), 5);
     EXPECT_EQ(Calls("GetListRole"), 2u);
@@ -111,8 +112,8 @@ TEST_F(ServerRolesTest, TheUsersRolesAreReadOnceAndAFailureIsAskedAgain)
     EXPECT_FALSE(server.GetUserRoleNames(names, ""));
 
     // Another user of the connection reads their own.
-    Embedded().SetUser("viewer", "pw");
-    Embedded().GetAccess().SetUserGroups("viewer", {30});
+    Embedded().Lock()->SetUser("viewer", "pw");
+    Embedded().Lock()->GetAccess().SetUserGroups("viewer", {30});
     server.SetUser("viewer");
     server.SetPassword("pw");
     ASSERT_TRUE(server.GetUserRoleNames(names, "Helpdesk"));

@@ -40,8 +40,8 @@ protected:
     void SetUp() override
     {
         CKivEmbeddedFixture::SetUp();
-        CKivEmbeddedServer& embedded = MakeServer();
-        CKivEmbeddedObjectValues& values = embedded.GetObjectValues();
+        auto model = MakeServer().Lock();
+        CKivEmbeddedObjectValues& values = model->GetObjectValues();
         values.Set({kFormKind, "Orders", 0}, TextValue("Orders help"), 1000);
         values.Set({kFieldKind, "Orders", 8}, TextValue("Summary help"), 1001);
         values.Set({kActiveLinkKind, "Orders", 0}, TextValue("Link help"), 1002);
@@ -99,7 +99,7 @@ TEST_F(ServerValuesTest, WithoutWantingTheValueOnlyTheReturnCodeCounts)
 
 TEST_F(ServerValuesTest, AServerKeepingNoValuesIsNotAsked)
 {
-    Embedded().SetInfoItem(140, CKivEmbeddedValue::Integer(0));
+    Embedded().Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
     CKivServer server("alpha", "demo", "secret");
     ASSERT_EQ(server.GetInfo140Flag(), 0);
     const std::size_t before = Calls("GetObjectValue") + Calls("GetObjectValueList");
