@@ -61,6 +61,9 @@
     X(8035, KIV_EMBEDDED_MSG_OUT_OF_LIMITS, Embedded, "The value lies outside the limits of its field.") \
     X(8036, KIV_EMBEDDED_MSG_BAD_QUALIFIER, Embedded, "A qualifier part that the server does not evaluate.") \
     X(8037, KIV_EMBEDDED_MSG_NO_NAME, Embedded, "No text of this name.") \
+    X(8050, KIV_EMBEDDED_MSG_NO_APPLICATION, Embedded, "No application of this name.") \
+    X(8051, KIV_EMBEDDED_MSG_NO_KEY, Embedded, "No object key was given.") \
+    X(8052, KIV_EMBEDDED_MSG_NO_ACCESS, Embedded, "The user may not read the form.") \
     X(8090, KIV_EMBEDDED_MSG_NOT_RELEASED, Embedded, "A held call that no test released in time.") \
     X(8735, KIV_DECIMAL_ERROR_INVALID, Library, "The decimal value is not valid.") \
     X(8736, KIV_DECIMAL_ERROR_NOT_FIT, Library, "The decimal value does not fit.") \

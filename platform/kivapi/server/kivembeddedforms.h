@@ -68,6 +68,8 @@ struct CKivEmbeddedForm
     std::vector<CKivEmbeddedView> views{};   // in the order they were made
     std::vector<CKivEmbeddedEntry> entries{}; // in the order they were made
     uint32_t lastEntryNumber = 0;            // entry ids are this number, counted up
+    std::vector<uint32_t> groups{};          // groups whose users may read it; empty: every user
+    std::vector<CKivEmbeddedProp> properties{}; // object properties, which the form list filters by
 };
 
 // The forms of one server, in the order they were first made. Part of the server's model,
