@@ -20,7 +20,7 @@ bool AdmitUser(CKivEmbeddedModel& server, const std::string& user, const char* p
     CKivEmbeddedReply& reply)
 {
     if (!server.IsValidLogin(user, Text(password, KIV_PASSWORD_SIZE))) {
-        reply.Error(KIV_EMBEDDED_MSG_LOGIN_FAILED, "Login failed for user " + user);
+        reply.Error(KIV_MSG_LOGIN_FAILED, "Login failed for user " + user);
         return false;
     }
     return true;
@@ -97,7 +97,7 @@ int32_t ClientApiGetListGroup(CKivControlStruct* control, const char* user, cons
         const std::vector<CKivEmbeddedGroup> groups =
             name.empty() ? server.GetAccess().GetGroups() : server.GetAccess().GetUserGroups(name);
         if (out != nullptr && !PutGroups(groups, out)) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -122,7 +122,7 @@ int32_t ClientApiGetListRole(CKivControlStruct* control, const char* application
         }
         if (out != nullptr && !PutRoles(roles, out)) {
             ClientApiFreeRoleInfoList(out, false);
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }

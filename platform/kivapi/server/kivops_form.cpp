@@ -61,7 +61,7 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
             if (groups != nullptr && !found->groups.empty()) {
                 groups->internalIdList = static_cast<uint32_t*>(KivApiAllocArray(found->groups.size(), sizeof(uint32_t)));
                 if (groups->internalIdList == nullptr) {
-                    return reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                    return reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
                 }
                 groups->numItems = static_cast<uint32_t>(found->groups.size());
                 std::copy(found->groups.begin(), found->groups.end(), groups->internalIdList);

@@ -46,7 +46,7 @@ int32_t ClientApiGetObjectValue(CKivControlStruct* control, const KivObjectValue
         }
         if (!PutObjectValue(server, *key, value, timestamp)) {
             ClientApiFreeValue(value, false);
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -84,7 +84,7 @@ int32_t ClientApiGetObjectValueList(CKivControlStruct* control, const KivObjectV
         if (!made) {
             ClientApiFreeValueList(values, false);
             ClientApiFreeTimestampList(timestamps, false);
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
