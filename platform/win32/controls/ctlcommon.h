@@ -28,6 +28,7 @@ struct ListItem {
     std::string text;
     LPARAM data = 0;
     bool selected = false;
+    int height = 0;  // of an item of a variable-height owner-drawn list
 };
 
 // The items of a list or combo box. Searches compare without regard to case unless asked.
@@ -37,6 +38,22 @@ struct ItemList {
     int Count() const { return static_cast<int>(items.size()); }
     bool Valid(int index) const { return index >= 0 && index < Count(); }
     int Insert(int index, const std::string& text);  // -1: at the end; LB_ERR when out of range
+    // The place of a new item in a sorted list: compare(i) answers how item i compares with the
+    // new one (<0, 0, >0); a binary search, as the system's lists do it.
+    template <class Compare>
+    int SortedPlace(Compare compare) const {
+        int low = 0, high = Count() - 1;
+        while (low <= high) {
+            int mid = (low + high) / 2;
+            int c = compare(mid);
+            if (c == 0) return mid;
+            if (c > 0)
+                high = mid - 1;
+            else
+                low = mid + 1;
+        }
+        return low;
+    }
     int InsertSorted(const std::string& text);
     int Find(int start, const char* text, bool exact, bool caseSensitive) const;
     int GetText(int index, LPSTR buffer) const;  // length, or LB_ERR

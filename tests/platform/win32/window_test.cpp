@@ -40,12 +40,16 @@ TEST(WindowClass, RegistrationIsCaseInsensitiveAndChecked) {
 TEST(WindowLife, CreationMessagesComeInTheirOrder) {
     Cleanup keep;
     HWND top = keep(wintest::MakeTop("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
-    const std::vector<UINT> kinds = {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE,    WM_SIZE,
-                                     WM_MOVE,          WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
-                                     WM_NCACTIVATE,    WM_ACTIVATE, WM_SETFOCUS, WM_PARENTNOTIFY};
+    const std::vector<UINT> kinds = {WM_GETMINMAXINFO, WM_NCCREATE,   WM_NCCALCSIZE,        WM_CREATE,
+                                     WM_SIZE,          WM_MOVE,       WM_SHOWWINDOW,        WM_WINDOWPOSCHANGING,
+                                     WM_ACTIVATEAPP,   WM_NCACTIVATE, WM_ACTIVATE,          WM_SETFOCUS,
+                                     WM_WINDOWPOSCHANGED, WM_PARENTNOTIFY};
+    // The first window of the thread to activate brings the thread's activation; it comes while
+    // the window shows, before it hears that it moved.
     EXPECT_EQ(Messages(top, kinds),
               (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
-                                 WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS}));
+                                 WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
+                                 WM_WINDOWPOSCHANGED}));
     EXPECT_EQ(GetActiveWindow(), top);
     EXPECT_EQ(GetFocus(), top);
 
