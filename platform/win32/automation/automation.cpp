@@ -263,6 +263,12 @@ const char* MessageName(UINT message) {
         case WM_PARENTNOTIFY: return "WM_PARENTNOTIFY";
         case WM_DRAWITEM: return "WM_DRAWITEM";
         case WM_MEASUREITEM: return "WM_MEASUREITEM";
+        case WM_COMPAREITEM: return "WM_COMPAREITEM";
+        case WM_SHOWWINDOW: return "WM_SHOWWINDOW";
+        case WM_ACTIVATEAPP: return "WM_ACTIVATEAPP";
+        case WM_CONTEXTMENU: return "WM_CONTEXTMENU";
+        case WM_INITMENUPOPUP: return "WM_INITMENUPOPUP";
+        case BM_SETSTATE: return "BM_SETSTATE";
         case WM_DELETEITEM: return "WM_DELETEITEM";
         case WM_SETFOCUS: return "WM_SETFOCUS";
         case WM_KILLFOCUS: return "WM_KILLFOCUS";
@@ -310,6 +316,13 @@ LRESULT CALLBACK MessageRecorder::Proc(HWND hwnd, UINT message, WPARAM wParam, L
             auto* header = reinterpret_cast<const NMHDR*>(lParam);
             m.id = static_cast<int>(header->idFrom);
             m.code = static_cast<int>(header->code);
+        } else if (lParam && (message == WM_MEASUREITEM || message == WM_DRAWITEM || message == WM_DELETEITEM)) {
+            UINT item = message == WM_MEASUREITEM  ? reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam)->itemID
+                        : message == WM_DRAWITEM   ? reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->itemID
+                                                   : reinterpret_cast<const DELETEITEMSTRUCT*>(lParam)->itemID;
+            m.code = static_cast<int>(item);
+        } else if (message == WM_COMPAREITEM && lParam) {
+            m.code = static_cast<int>(reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam)->itemID1);
         }
         self->messages_.push_back(m);
     }

@@ -78,7 +78,8 @@ public:
 
 // ---- Recording -------------------------------------------------------------------------------------
 // A message that reached a window: for WM_COMMAND the control id and the notification code,
-// for WM_NOTIFY the sender's id and code, otherwise wParam and 0.
+// for WM_NOTIFY the sender's id and code, for the owner-draw messages the control id and the
+// item (the first item of WM_COMPAREITEM), otherwise wParam and 0.
 struct RecordedMessage {
     UINT message;
     int id;
