@@ -639,7 +639,8 @@ BOOL InjectMouse(UINT message, POINT screen) {
             if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT) return TRUE;
         }
     }
-    if (message == WM_MOUSEMOVE || down)
+    // A window that holds the capture sets the cursor itself: it is not asked.
+    if ((message == WM_MOUSEMOVE || down) && !fromCapture)
         SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(static_cast<WORD>(hit), message));
     UINT classStyle = static_cast<UINT>(GetClassLongPtrA(target, GCL_STYLE));
     if ((message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK) && !(classStyle & CS_DBLCLKS))

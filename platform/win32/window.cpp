@@ -345,6 +345,10 @@ void RegisterSystemClasses() {
         {"ComboBox", ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0, 32512, 0},
         {"ComboBoxEx32", ComboBoxExProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 0, 32512, 0},
         {"ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, 0, 32512, 0},
+        {"SysAnimate32", AnimateProc, CS_DBLCLKS, 0, 32512, 0},
+        {"SysHeader32", HeaderProc, CS_DBLCLKS, 0, 32512, 0},
+        {"SysListView32", ListViewProc, CS_DBLCLKS, 0, 32512, 0},
+        {"SysTreeView32", TreeViewProc, CS_DBLCLKS, 0, 32512, 0},
         {"#32770", DialogClassProc, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, 32512, COLOR_BTNFACE + 1},
     };
     Table& t = TheTable();

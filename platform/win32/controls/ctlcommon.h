@@ -24,6 +24,12 @@ void SetStyleBits(HWND hwnd, DWORD mask, DWORD bits);  // as the control's own m
 SIZE FontCell(HFONT font);  // average character width and cell height
 std::string EncodeUtf8(uint32_t codePoint);
 
+// The in-place editor of an item's label that list and tree views open: a hidden edit control
+// with the text, which ends with Enter (keeping the text), Esc (dropping it) or the loss of the
+// focus. The view then gets kEndLabelEdit (wParam TRUE to keep the text, lParam the editor).
+constexpr UINT kEndLabelEdit = WM_USER + 0x3F0;
+HWND MakeLabelEditor(HWND view, const std::string& text, const RECT& rect, HFONT font);
+
 struct ListItem {
     std::string text;
     LPARAM data = 0;
