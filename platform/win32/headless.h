@@ -14,6 +14,7 @@ namespace headless {
 // Timers run on the real monotonic clock until a test switches to the test clock, which moves
 // only by AdvanceTestClock. Switching keeps the current reading, so due times stay in place.
 void UseTestClock(bool on);
+bool UsingTestClock();
 void AdvanceTestClock(DWORD milliseconds);
 DWORD TimerClockNow();
 

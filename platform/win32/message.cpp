@@ -564,6 +564,8 @@ void AdvanceTestClock(DWORD milliseconds) {
 
 DWORD TimerClockNow() { return TimerNow(); }
 
+bool UsingTestClock() { return g_testClock; }
+
 BOOL InjectKey(UINT virtualKey, bool down) {
     Lock lock(TableMutex());
     BYTE& k = g_asyncKeys[virtualKey & 0xFF];
