@@ -1,6 +1,8 @@
 // The common controls of the window system that the library uses: image lists, the extended combo
 // box, the header, list view, tree view and animation controls.
 #pragma once
+#include <cstring>
+
 #include "platform/win32/winuser.h"
 
 struct INITCOMMONCONTROLSEX {
@@ -701,6 +703,13 @@ constexpr UINT TVM_INSERTITEM = TVM_INSERTITEMA;
 constexpr UINT TVM_GETITEM = TVM_GETITEMA;
 constexpr UINT TVM_SETITEM = TVM_SETITEMA;
 constexpr UINT TVM_EDITLABEL = TVM_EDITLABELA;
+
+// TVM_GETITEMRECT takes the item in the rectangle it fills.
+inline BOOL TreeView_GetItemRect(HWND tree, HTREEITEM item, RECT* rect, BOOL labelOnly) {
+    if (!rect) return FALSE;
+    std::memcpy(rect, &item, sizeof item);
+    return static_cast<BOOL>(SendMessageA(tree, TVM_GETITEMRECT, static_cast<WPARAM>(labelOnly), reinterpret_cast<LPARAM>(rect)));
+}
 
 struct NMTREEVIEWA {
     NMHDR hdr;

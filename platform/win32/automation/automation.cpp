@@ -439,8 +439,7 @@ bool ListCell(HWND list, int row, int column, RECT* cell) {
 
 bool TreeLabel(HWND tree, HTREEITEM item, RECT* label) {
     SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-    *reinterpret_cast<HTREEITEM*>(label) = item;
-    return SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(label)) != 0;
+    return TreeView_GetItemRect(tree, item, label, TRUE) != FALSE;
 }
 
 // Types the text into the open editor and ends the edit.

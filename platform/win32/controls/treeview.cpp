@@ -448,7 +448,7 @@ BOOL Delete(HWND hwnd, const State& s, HTREEITEM item) {
     bool caretGoes = false;
     for (HTREEITEM t : tops)
         if (s->caret == t || (s->caret && IsAncestor(*s, t, s->caret))) caretGoes = true;
-    if (caretGoes && tops.size() == 1) {
+    if (caretGoes && !IsRootParent(item)) {
         Node* n = Find(*s, item);
         std::vector<HTREEITEM>& siblings = Siblings(*s, n->parent);
         auto it = std::find(siblings.begin(), siblings.end(), item);
@@ -847,7 +847,8 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case TVM_GETITEMRECT: {
             auto* r = reinterpret_cast<RECT*>(lParam);
             if (!r) return FALSE;
-            HTREEITEM target = *reinterpret_cast<HTREEITEM*>(r);
+            HTREEITEM target;
+            std::memcpy(&target, r, sizeof target);
             int row = RowOf(*s, target);
             if (row < 0) return FALSE;
             ItemParts p = PartsOf(hwnd, *s, target, row);
