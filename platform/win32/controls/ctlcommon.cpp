@@ -119,6 +119,8 @@ HWND MakeLabelEditor(HWND view, const std::string& text, const RECT& rect, HFONT
     return edit;
 }
 
+bool IsLabelEditor(HWND hwnd) { return hwnd && GetPropA(hwnd, kEditorProc) != nullptr; }
+
 int ItemList::Insert(int index, const std::string& text) {
     if (index == -1) index = Count();
     if (index < 0 || index > Count()) return LB_ERR;

@@ -29,6 +29,7 @@ std::string EncodeUtf8(uint32_t codePoint);
 // focus. The view then gets kEndLabelEdit (wParam TRUE to keep the text, lParam the editor).
 constexpr UINT kEndLabelEdit = WM_USER + 0x3F0;
 HWND MakeLabelEditor(HWND view, const std::string& text, const RECT& rect, HFONT font);
+bool IsLabelEditor(HWND hwnd);  // its notifications stay with the view
 
 struct ListItem {
     std::string text;

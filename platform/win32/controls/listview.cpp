@@ -1040,7 +1040,7 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             if (reinterpret_cast<HWND>(lParam) == s->edit) EndEdit(hwnd, s, wParam != 0);
             return 0;
         case WM_COMMAND:
-            if (s->edit && reinterpret_cast<HWND>(lParam) == s->edit) return 0;
+            if (IsLabelEditor(reinterpret_cast<HWND>(lParam))) return 0;
             if (HWND parent = ParentOf(hwnd)) return SendMessageA(parent, message, wParam, lParam);
             return 0;
         case WM_TIMER:
