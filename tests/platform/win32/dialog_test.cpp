@@ -451,4 +451,35 @@ TEST_F(DialogTest, IsDialogMessageWorksAPlainWindow) {
     EXPECT_EQ(reinterpret_cast<HWND>(command->lParam), def);
 }
 
+TEST_F(DialogTest, AfterAModalBoxTheFocusReturnsToTheControlThatHadIt) {
+    automation::Session session;
+    HWND dialog = Modeless(template_);
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kCheck)), TRUE);
+    automation::AnswerMessageBox(IDOK);
+    EXPECT_EQ(MessageBoxA(dialog, "Saved.", "Dialog", MB_OK), IDOK);
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EXPECT_EQ(FocusId(), kCheck);  // saved when the box took the activation, given back when it went
+}
+
+TEST_F(DialogTest, TabGoesThroughAChildDialogMadeWithDsControl) {
+    static const DLGCONTROL kInner[] = {{"Edit", "", 51, WS_TABSTOP | WS_VISIBLE, 0, 2, 2, 40, 12},
+                                        {"Edit", "", 52, WS_TABSTOP | WS_VISIBLE, 0, 2, 16, 40, 12}};
+    DLGRESOURCE inner{620, WS_CHILD | DS_CONTROL | WS_VISIBLE, 0, 0, 50, 60, 40, nullptr, "MS Sans Serif", 8, kInner, 2, nullptr};
+    HWND dialog = Modeless(template_);
+    HWND child = CreateDialogIndirectParamA(nullptr, &inner, dialog, LoggingDialog, 0);
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(GetWindowLongPtrA(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kHelp)), TRUE);
+    std::vector<int> order;
+    for (int i = 0; i < 4; ++i) {
+        automation::PressKey(VK_TAB);
+        order.push_back(FocusId());
+    }
+    EXPECT_EQ(order, (std::vector<int>{51, 52, kEdit, kCheck}));  // the child dialog's controls come after the host's last
+    automation::PressKey(VK_TAB, automation::kShift);
+    automation::PressKey(VK_TAB, automation::kShift);
+    EXPECT_EQ(FocusId(), 52);
+    EXPECT_EQ(GetParent(GetFocus()), child);
+}
+
 }  // namespace
