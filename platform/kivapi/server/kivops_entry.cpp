@@ -28,7 +28,7 @@ void Zero(Record* record)
     }
 }
 
-CKivEmbeddedForm* FindForm(CKivEmbeddedServer& server, const char* form, CKivEmbeddedReply& reply)
+CKivEmbeddedForm* FindForm(CKivEmbeddedModel& server, const char* form, CKivEmbeddedReply& reply)
 {
     const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
     CKivEmbeddedForm* found = server.GetForms().Find(name);
@@ -282,7 +282,7 @@ int32_t ClientApiGetListEntry(CKivControlStruct* control, const char* form,
 {
     Zero(out);
     Zero(matches);
-    return KivEmbeddedRun("GetListEntry", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("GetListEntry", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const CKivEmbeddedForm* found = FindForm(server, form, reply);
         std::vector<const CKivEmbeddedEntry*> entries;
         uint32_t count = 0;
@@ -308,7 +308,7 @@ int32_t ClientApiGetListEntryWithFields(CKivControlStruct* control, const char* 
     Zero(out);
     Zero(matches);
     return KivEmbeddedRun("GetListEntryWithFields", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const CKivEmbeddedForm* found = FindForm(server, form, reply);
             std::vector<const CKivEmbeddedEntry*> entries;
             uint32_t count = 0;
@@ -331,7 +331,7 @@ int32_t ClientApiGetListEntryB(CKivControlStruct* control, const char* form,
     unsigned char /*flag*/, KivEntryListList* out, uint32_t word7, KivStatusList* status)
 {
     Zero(out);
-    return KivEmbeddedRun("GetListEntryB", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("GetListEntryB", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const CKivEmbeddedForm* found = FindForm(server, form, reply);
         std::vector<const CKivEmbeddedEntry*> entries;
         uint32_t count = 0;
@@ -353,7 +353,7 @@ int32_t ClientApiGetMultipleEntries(CKivControlStruct* control, const char* form
     Zero(exists);
     Zero(values);
     return KivEmbeddedRun("GetMultipleEntries", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             std::optional<std::vector<uint32_t>> asked;
             if (found == nullptr || !ReadFieldIds(*found, fieldIds, asked, reply)) {
@@ -390,7 +390,7 @@ int32_t ClientApiGetEntry(CKivControlStruct* control, const char* form,
     KivStatusList* status)
 {
     Zero(out);
-    return KivEmbeddedRun("GetEntry", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("GetEntry", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         std::optional<std::vector<uint32_t>> asked;
         const CKivEmbeddedEntry* entry = nullptr;
@@ -411,7 +411,7 @@ int32_t ClientApiGetEntryByValues(CKivControlStruct* control, const char* form,
 {
     Zero(out);
     return KivEmbeddedRun("GetEntryByValues", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             std::optional<std::vector<uint32_t>> asked;
             std::vector<CKivEmbeddedProp> given;
@@ -447,7 +447,7 @@ int32_t ClientApiGetEntryFields(CKivControlStruct* control, const char* form,
 {
     Zero(out);
     return KivEmbeddedRun("GetEntryFields", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             const CKivEmbeddedEntry* entry = nullptr;
             if (found == nullptr || !KivEmbeddedCheckField(*found, fieldId, reply)
@@ -465,7 +465,7 @@ int32_t ClientApiCreateEntry(CKivControlStruct* control, const char* form,
     const KivFieldValueList* values, KivEntryIdStruct* newId, KivStatusList* status)
 {
     Zero(newId);
-    return KivEmbeddedRun("CreateEntry", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("CreateEntry", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         std::vector<CKivEmbeddedProp> given;
         if (found == nullptr || !ReadValues(*found, values, true, given, reply)) {
@@ -491,7 +491,7 @@ int32_t ClientApiCreateEntry(CKivControlStruct* control, const char* form,
 int32_t ClientApiSetEntry(CKivControlStruct* control, const char* form, const KivEntryIdStruct* id,
     const KivFieldValueList* values, int32_t /*option*/, int32_t /*mode*/, KivStatusList* status)
 {
-    return KivEmbeddedRun("SetEntry", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("SetEntry", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         CKivEmbeddedEntry* entry = nullptr;
         std::vector<CKivEmbeddedProp> given;
@@ -512,7 +512,7 @@ int32_t ClientApiSetEntry(CKivControlStruct* control, const char* form, const Ki
 int32_t ClientApiDeleteEntry(CKivControlStruct* control, const char* form,
     const KivEntryIdStruct* id, int32_t /*option*/, KivStatusList* status)
 {
-    return KivEmbeddedRun("DeleteEntry", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("DeleteEntry", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         const CKivEmbeddedEntry* entry = found == nullptr ? nullptr : FindEntry(*found, id, reply);
         if (entry != nullptr) {
@@ -524,7 +524,7 @@ int32_t ClientApiDeleteEntry(CKivControlStruct* control, const char* form,
 int32_t ClientApiServerCall172(CKivControlStruct* control, KivNameList* out, KivStatusList* status)
 {
     Zero(out);
-    return KivEmbeddedRun("ServerCall172", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("ServerCall172", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const std::vector<std::string> names = server.GetTextNames();
         if (out == nullptr || names.empty()) {
             return;
@@ -545,7 +545,7 @@ int32_t ClientApiServerCall173(CKivControlStruct* control, const char* name, cha
     if (out != nullptr) {
         std::memset(out, 0, kNamedTextSize);
     }
-    return KivEmbeddedRun("ServerCall173", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("ServerCall173", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const std::string key = name == nullptr ? std::string() : KivEmbeddedText(name, kNamedTextSize);
         std::string text;
         if (!server.GetNamedText(key, text)) {
@@ -560,7 +560,7 @@ int32_t ClientApiServerCall173(CKivControlStruct* control, const char* name, cha
 int32_t ClientApiServerCall174(CKivControlStruct* control, const char* name, const char* value,
     KivStatusList* status)
 {
-    return KivEmbeddedRun("ServerCall174", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply&) {
+    return KivEmbeddedRun("ServerCall174", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply&) {
         server.SetNamedText(name == nullptr ? std::string() : KivEmbeddedText(name, kNamedTextSize),
             value == nullptr ? std::string() : KivEmbeddedText(value, kNamedTextSize));
     });
