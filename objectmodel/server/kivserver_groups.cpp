@@ -243,8 +243,9 @@ bool CKivServer::GetUserGroupIds(CKivInternalIdList& out)
 int32_t CKivServer::GetUserGroupListRaw(KivGroupInfoList* out, KivStatusList* status)
 {
     OSKeepAwake awake(1);
-    CKivApiTimer timer;
-    return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, out, status);
+    return KivCallApi(CKivStatusTarget::ApiList(status), [&](KivStatusList* apiStatus) {
+        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, out, apiStatus);
+    });
 }
 
 bool CKivServer::IsGroupId(int32_t id)

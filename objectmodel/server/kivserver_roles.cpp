@@ -225,9 +225,10 @@ int32_t CKivServer::GetUserRoleListRaw(KivRoleInfoList* out, const CGNString& ap
         return 0;
     }
     OSKeepAwake awake(1);
-    CKivApiTimer timer;
     const CKivNameType name(application);
-    return ClientApiGetListRole(&m_control, name.GetName(), m_control.user, m_control.password, out, status);
+    return KivCallApi(CKivStatusTarget::ApiList(status), [&](KivStatusList* apiStatus) {
+        return ClientApiGetListRole(&m_control, name.GetName(), m_control.user, m_control.password, out, apiStatus);
+    });
 }
 
 bool CKivServer::IsApplicationRole(const CGNString& role, const CGNString& application, bool byId)
