@@ -9,15 +9,6 @@
 
 namespace {
 
-std::vector<std::string> Texts(const CGNStringList& list)
-{
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        texts.emplace_back(*list.GetItem(i));
-    }
-    return texts;
-}
-
 // The roles of the application "Helpdesk": the user "demo" belongs to groups 12 and 20,
 // which hold the roles Manager and Agent. One role is named like another's id.
 class ServerRolesTest : public CKivEmbeddedFixture
