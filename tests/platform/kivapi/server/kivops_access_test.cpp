@@ -97,7 +97,7 @@ TEST_F(EmbeddedAccessTest, AFormOfGroupsIsReadOnlyByTheirUsersAndAnswersTheGroup
         KivStatusList status{};
         EXPECT_EQ(ClientApiGetSchema(&control, c.form, nullptr, nullptr, nullptr, &groups, nullptr, nullptr,
             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status), c.code);
-        EXPECT_EQ(TakeNumber(status), c.code == 0 ? 0 : 8052);
+        EXPECT_EQ(TakeNumber(status), c.code == 0 ? 0 : KIV_EMBEDDED_MSG_NO_ACCESS);
         std::vector<uint32_t> answered;
         for (uint32_t i = 0; i < groups.numItems; ++i) {
             answered.push_back(groups.internalIdList[i]);
