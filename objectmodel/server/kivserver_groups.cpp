@@ -83,21 +83,21 @@ bool CKivServer::CKivGroupFilter::Keeps(uint32_t id, uint32_t category) const
 
 void CKivServer::FreeGroupLists()
 {
-    ClientApiFreeGroupInfoList(&m_groups, false);
-    ClientApiFreeGroupInfoList(&m_userGroups, false);
-    m_groupCacheValid = false;
-    m_groupNameCacheValid = false;
-    m_groupIdCacheValid = false;
-    m_userGroupCacheValid = false;
+    ClientApiFreeGroupInfoList(&m_caches->groups, false);
+    ClientApiFreeGroupInfoList(&m_caches->userGroups, false);
+    m_caches->groupCacheValid = false;
+    m_caches->groupNameCacheValid = false;
+    m_caches->groupIdCacheValid = false;
+    m_caches->userGroupCacheValid = false;
 }
 
 void CKivServer::CheckAccessLogin()
 {
-    if (!m_accessLogin.Matches(m_control)) {
+    if (!m_caches->accessLogin.Matches(m_control)) {
         FreeGroupLists();
-        m_roles.Free();
-        m_userRoles.Free();
-        m_accessLogin.Set(m_control);
+        m_caches->roles.Free();
+        m_caches->userRoles.Free();
+        m_caches->accessLogin.Set(m_control);
     }
 }
 
@@ -109,24 +109,24 @@ int CKivServer::GetGroupInfoList(KivGroupInfoList** out, bool force)
     }
     CheckAccessLogin();
     if (out != nullptr) {
-        *out = &m_groups;
+        *out = &m_caches->groups;
     }
-    if (m_groupCacheValid && !force) {
+    if (m_caches->groupCacheValid && !force) {
         return 1;
     }
     // The lists built from the records go with them, also when the read fails.
-    m_groupCacheValid = false;
-    m_groupNameCacheValid = false;
-    m_groupIdCacheValid = false;
-    ClientApiFreeGroupInfoList(&m_groups, false);
+    m_caches->groupCacheValid = false;
+    m_caches->groupNameCacheValid = false;
+    m_caches->groupIdCacheValid = false;
+    ClientApiFreeGroupInfoList(&m_caches->groups, false);
     const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListGroup(&m_control, nullptr, nullptr, &m_groups, status);
+        return ClientApiGetListGroup(&m_control, nullptr, nullptr, &m_caches->groups, status);
     });
     if (code >= 2) {
-        ClientApiFreeGroupInfoList(&m_groups, false);
+        ClientApiFreeGroupInfoList(&m_caches->groups, false);
         return 0;
     }
-    m_groupCacheValid = true;
+    m_caches->groupCacheValid = true;
     return 1;
 }
 
@@ -148,22 +148,22 @@ bool CKivServer::GetGroupInfo(CGNStringList** out, bool includeReserved, bool in
     bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo)
 {
     const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
-    if (!LoadGroupsFor(m_groupNameCacheValid, m_groupNameFilter, filter, force)) {
+    if (!LoadGroupsFor(m_caches->groupNameCacheValid, m_caches->groupNameFilter, filter, force)) {
         return false;
     }
-    if (!m_groupNameCacheValid) {
-        m_groupNames.Free();
-        for (uint32_t i = 0; m_groups.groupList != nullptr && i < m_groups.numItems; ++i) {
-            const KivGroupInfoStruct& group = m_groups.groupList[i];
+    if (!m_caches->groupNameCacheValid) {
+        m_caches->groupNames.Free();
+        for (uint32_t i = 0; m_caches->groups.groupList != nullptr && i < m_caches->groups.numItems; ++i) {
+            const KivGroupInfoStruct& group = m_caches->groups.groupList[i];
             for (uint32_t n = 0; filter.Keeps(group.groupId, group.groupCategory) && group.groupName.nameList != nullptr
                  && n < group.groupName.numItems; ++n) {
-                m_groupNames.AddItem(KivSlotText(group.groupName.nameList[n]));
+                m_caches->groupNames.AddItem(KivSlotText(group.groupName.nameList[n]));
             }
         }
-        m_groupNameCacheValid = true;
+        m_caches->groupNameCacheValid = true;
     }
     if (out != nullptr) {
-        *out = &m_groupNames;
+        *out = &m_caches->groupNames;
     }
     return true;
 }
@@ -172,22 +172,22 @@ bool CKivServer::GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool 
     bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo)
 {
     const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
-    if (!LoadGroupsFor(m_groupIdCacheValid, m_groupIdFilter, filter, force)) {
+    if (!LoadGroupsFor(m_caches->groupIdCacheValid, m_caches->groupIdFilter, filter, force)) {
         return false;
     }
-    if (!m_groupIdCacheValid) {
-        m_groupIds.clear();
-        for (uint32_t i = 0; m_groups.groupList != nullptr && i < m_groups.numItems; ++i) {
-            const KivGroupInfoStruct& group = m_groups.groupList[i];
+    if (!m_caches->groupIdCacheValid) {
+        m_caches->groupIds.clear();
+        for (uint32_t i = 0; m_caches->groups.groupList != nullptr && i < m_caches->groups.numItems; ++i) {
+            const KivGroupInfoStruct& group = m_caches->groups.groupList[i];
             for (uint32_t n = 0; filter.Keeps(group.groupId, group.groupCategory) && group.groupName.nameList != nullptr
                  && n < group.groupName.numItems; ++n) {
-                m_groupIds.emplace(KivSlotText(group.groupName.nameList[n]).CStr(), static_cast<int32_t>(group.groupId));
+                m_caches->groupIds.emplace(KivSlotText(group.groupName.nameList[n]).CStr(), static_cast<int32_t>(group.groupId));
             }
         }
-        m_groupIdCacheValid = true;
+        m_caches->groupIdCacheValid = true;
     }
     if (out != nullptr) {
-        *out = &m_groupIds;
+        *out = &m_caches->groupIds;
     }
     return true;
 }
@@ -195,17 +195,17 @@ bool CKivServer::GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool 
 int32_t CKivServer::LoadUserGroups()
 {
     CheckAccessLogin();
-    if (m_userGroupCacheValid) {
+    if (m_caches->userGroupCacheValid) {
         return 0;
     }
-    ClientApiFreeGroupInfoList(&m_userGroups, false);
+    ClientApiFreeGroupInfoList(&m_caches->userGroups, false);
     const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, &m_userGroups, status);
+        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, &m_caches->userGroups, status);
     });
     if (code >= 2) {
-        ClientApiFreeGroupInfoList(&m_userGroups, false);
+        ClientApiFreeGroupInfoList(&m_caches->userGroups, false);
     }
-    m_userGroupCacheValid = code < 2;
+    m_caches->userGroupCacheValid = code < 2;
     return code;
 }
 
@@ -217,8 +217,8 @@ bool CKivServer::GetUserGroupNames(CGNStringList& out)
     }
     const int32_t code = LoadUserGroups();
     out.Free();
-    for (uint32_t i = 0; m_userGroups.groupList != nullptr && i < m_userGroups.numItems; ++i) {
-        if (const char* name = FirstName(m_userGroups.groupList[i])) {
+    for (uint32_t i = 0; m_caches->userGroups.groupList != nullptr && i < m_caches->userGroups.numItems; ++i) {
+        if (const char* name = FirstName(m_caches->userGroups.groupList[i])) {
             out.AddItem(KivSlotText(name));
         }
     }
@@ -233,8 +233,8 @@ bool CKivServer::GetUserGroupIds(CKivInternalIdList& out)
     }
     const int32_t code = LoadUserGroups();
     out.Free(true);
-    for (uint32_t i = 0; m_userGroups.groupList != nullptr && i < m_userGroups.numItems; ++i) {
-        const uint32_t id = m_userGroups.groupList[i].groupId;
+    for (uint32_t i = 0; m_caches->userGroups.groupList != nullptr && i < m_caches->userGroups.numItems; ++i) {
+        const uint32_t id = m_caches->userGroups.groupList[i].groupId;
         out.Add(CKivInternalId(&id));
     }
     return code < 2;

@@ -96,7 +96,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
         return 0;
     }
     CheckAccessLogin();
-    CKivRoleItem* item = FindRoleItem(application, &m_roles);
+    CKivRoleItem* item = FindRoleItem(application, &m_caches->roles);
     if (item != nullptr && !force) {
         if (out != nullptr) {
             *out = item->GetRoleInfo();
@@ -105,7 +105,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
     }
     if (item == nullptr) {
         item = new CKivRoleItem(application);
-        if (!m_roles.Add(item)) {
+        if (!m_caches->roles.Add(item)) {
             delete item;
             return 0;
         }
@@ -117,7 +117,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
     });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
-        RemoveItem(m_roles, item);
+        RemoveItem(m_caches->roles, item);
         if (out != nullptr) {
             *out = nullptr;
         }
@@ -145,11 +145,11 @@ bool CKivServer::GetApplicationRoleNames(CGNStringList& out, const CGNString& ap
 CKivRoleItem* CKivServer::LoadUserRoles(const CGNString& application)
 {
     CheckAccessLogin();
-    if (CKivRoleItem* item = FindRoleItem(application, &m_userRoles)) {
+    if (CKivRoleItem* item = FindRoleItem(application, &m_caches->userRoles)) {
         return item;
     }
     auto* item = new CKivRoleItem(application);
-    if (!m_userRoles.Add(item)) {
+    if (!m_caches->userRoles.Add(item)) {
         delete item;
         return nullptr;
     }
@@ -159,7 +159,7 @@ CKivRoleItem* CKivServer::LoadUserRoles(const CGNString& application)
     });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
-        RemoveItem(m_userRoles, item);
+        RemoveItem(m_caches->userRoles, item);
         return nullptr;
     }
     return item;
