@@ -50,47 +50,14 @@ private:
     bool m_ok;
 };
 
-struct KindTag
-{
-    uint32_t kind;
-    uint32_t tag;
-};
-
-constexpr KindTag kKindTags[] = {
-    {KIV_OPERAND_KIND_FIELD, KIV_OPERAND_FIELD},
-    {KIV_OPERAND_KIND_VALUE, KIV_OPERAND_VALUE},
-    {KIV_OPERAND_KIND_ARITH, KIV_OPERAND_ARITH},
-    {KIV_OPERAND_KIND_STAT_HISTORY, KIV_OPERAND_STAT_HISTORY},
-    {KIV_OPERAND_KIND_VALUE_SET, KIV_OPERAND_VALUE_SET},
-    {KIV_OPERAND_KIND_FIELD_TAG50, KIV_OPERAND_FIELD_TAG50},
-    {KIV_OPERAND_KIND_FIELD_TAG51, KIV_OPERAND_FIELD_TAG51},
-    {KIV_OPERAND_KIND_NUMBER, KIV_OPERAND_NUMBER},
-    {KIV_OPERAND_KIND_QUERY, KIV_OPERAND_QUERY},
-    {KIV_OPERAND_KIND_CURRENT_FIELD, KIV_OPERAND_CURRENT_FIELD},
-    {KIV_OPERAND_KIND_CURRENCY_FIELD, KIV_OPERAND_CURRENCY_FIELD},
-    {KIV_OPERAND_KIND_CURRENCY_TAG56, KIV_OPERAND_CURRENCY_TAG56},
-    {KIV_OPERAND_KIND_CURRENCY_TAG54, KIV_OPERAND_CURRENCY_TAG54},
-    {KIV_OPERAND_KIND_CURRENCY_TAG55, KIV_OPERAND_CURRENCY_TAG55},
-};
-
 uint32_t KindOfTag(uint32_t tag)
 {
-    for (const KindTag& entry : kKindTags) {
-        if (entry.tag == tag) {
-            return entry.kind;
-        }
-    }
-    return 0;
+    return KivCodeFromApi(kKivOperandKindTags, tag, 0);
 }
 
 uint32_t TagOfKind(uint32_t kind)
 {
-    for (const KindTag& entry : kKindTags) {
-        if (entry.kind == kind) {
-            return entry.tag;
-        }
-    }
-    return 0;
+    return KivCodeToApi(kKivOperandKindTags, kind, 0);
 }
 
 bool IsFieldKind(uint32_t kind)
@@ -226,7 +193,7 @@ bool CKivQueryValueStruct::SetFromApi(const KivQueryValueStruct& record)
     m_schema.SetName(FixedText(record.schema).c_str());
     m_server.SetName(FixedText(record.server).c_str());
     m_valueField.SetId(record.valueField);
-    m_multiMatchCode = record.multiMatchCode >= 1 && record.multiMatchCode <= 3 ? record.multiMatchCode - 1 : 0;
+    m_multiMatchCode = KivCodeFromApi(kKivQueryMultiMatchCodes, record.multiMatchCode, 0);
     m_qualifier = std::move(qualifier);
     return ok;
 }
@@ -241,11 +208,11 @@ bool CKivQueryValueStruct::CopyToApi(KivQueryValueStruct* out)
     m_server.CopyTo(out->server);
     out->qualifier = m_qualifier != nullptr ? m_qualifier->GetApiQualifier() : nullptr;
     out->valueField = m_valueField.GetId();
-    if (m_multiMatchCode > 2) {
+    out->multiMatchCode = KivCodeToApi(kKivQueryMultiMatchCodes, m_multiMatchCode, 0);
+    if (out->multiMatchCode == 0) {
         Report(__LINE__);
         return false;
     }
-    out->multiMatchCode = m_multiMatchCode + 1;
     return true;
 }
 
@@ -675,7 +642,7 @@ void CKivArithOpStruct::SetRightValue(const CKivValueStruct& value)
 
 uint32_t CKivArithOpStruct::ApiOperation() const
 {
-    return m_operation <= KIV_ARITH_OP_NEGATE ? m_operation + 1 : 1;
+    return KivCodeToApi(kKivArithOpCodes, m_operation, 1);
 }
 
 bool CKivArithOpStruct::SetFromApi(const KivArithOpStruct& record)
@@ -685,7 +652,7 @@ bool CKivArithOpStruct::SetFromApi(const KivArithOpStruct& record)
         Report(__LINE__);
         return false;
     }
-    const uint32_t operation = record.operation >= 1 && record.operation <= 6 ? record.operation - 1 : 0;
+    const uint32_t operation = KivCodeFromApi(kKivArithOpCodes, record.operation, KIV_ARITH_OP_ADD);
     bool ok = m_right.SetFromApi(record.operandRight);
     if (operation == KIV_ARITH_OP_NEGATE) {
         m_left.SetEmptyValue();
