@@ -563,6 +563,12 @@ bool CKivServer::IsVersionAbove50()
     return m_majorVersion > 5 || (m_majorVersion == 5 && m_minorVersion >= 1);
 }
 
+char CKivServer::GetVerifyFlag1()
+{
+    LoadServerInfo();
+    return m_verifyFlag1;
+}
+
 char CKivServer::GetVerifyFlag2()
 {
     LoadServerInfo();
