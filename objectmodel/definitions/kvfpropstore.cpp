@@ -769,7 +769,11 @@ int CKivPropStore::Get(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, R
     if (const KivPropStoreProperty* own = FindProperty(*view, propertyId)) {
         return read(own->value);
     }
-    const int result = readDefault();
+    // A default read whole answers 1; a cut default text keeps its 2.
+    int result = readDefault();
+    if (result == KIV_PROP_READ) {
+        result = KIV_PROP_DEFAULT;
+    }
     if (result == KIV_PROP_FAILED || viewId == 0) {
         return result;
     }
