@@ -3,9 +3,11 @@
 
 #include "objectmodel/definitions/kvffieldtext.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfatt.h"
@@ -57,15 +59,34 @@ const char kColumnLengthKey[] = "colfield-collength: ";
 const char kColumnSourceKey[] = "colfield-datasrc  : ";
 const char kDisplayPropKey[] = "   display-prop   : ";
 
+// The key of the line: one of the constants above (compared by address), or null for a line
+// that begins with no key of a field block. Every line of a block is looked up once per
+// class that reads it, by bisection.
+const char* FindKey(const char* line)
+{
+    static const std::vector<const char*> keys = [] {
+        std::vector<const char*> sorted = {kIdKey, kNameKey, kDataTypeKey, kTimestampKey, kHelpTextKey,
+            kEnumValueKey, kEnumValueNumKey, kCharMenuKey, kMenuStyleKey, kCreateModeKey, kOptionKey,
+            kMaxLengthKey, kRangeLowKey, kRangeHighKey, kPrecisionKey, kDefaultKey, kQbeMatchOpKey, kPatternKey,
+            kFullTextKey, kFieldTypeKey, kMaxSizeKey, kAttachTypeKey, kTableServerKey, kTableFormKey,
+            kTableQueryKey, kTableMaxRowsKey, kTableColumnsKey, kColumnParentKey, kColumnDataFieldKey,
+            kColumnLengthKey, kColumnSourceKey, kDisplayPropKey};
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const char* a, const char* b) { return std::memcmp(a, b, kDefKeyWidth) < 0; });
+        return sorted;
+    }();
+    if (line == nullptr || strnlen(line, kDefKeyWidth) < kDefKeyWidth) {
+        return nullptr;
+    }
+    const auto found = std::lower_bound(keys.begin(), keys.end(), line,
+        [](const char* key, const char* text) { return std::memcmp(key, text, kDefKeyWidth) < 0; });
+    return found != keys.end() && std::memcmp(*found, line, kDefKeyWidth) == 0 ? *found : nullptr;
+}
+
 // The value of the line: the text after its 20-character key.
 const char* Value(const char* line)
 {
     return line + kDefKeyWidth;
-}
-
-bool IsKey(const char* line, const char* key)
-{
-    return std::strncmp(line, key, kDefKeyWidth) == 0;
 }
 
 // Moves the cursor past the line it stands on; null when no text follows.
@@ -163,7 +184,7 @@ int32_t FieldKindFromDefinition(const char** cursor)
         return KIV_FIELD_NONE;
     }
     for (const char* line = NextDefLine(*cursor); line != nullptr && *line != '}'; line = NextDefLine(line)) {
-        if (IsKey(line, kDataTypeKey)) {
+        if (DefLineStartsWith(line, kDataTypeKey)) {
             return FieldKindFromApiDataType(static_cast<uint32_t>(OSAtoi32(Value(line))));
         }
     }
@@ -218,16 +239,17 @@ bool CKivBaseField::ReadDefinitionBlock(char** cursor, int flag, CKivStatusList*
 bool CKivBaseField::ParseDefinitionLine(char** cursor, int, CKivStatusList* status)
 {
     const char* line = *cursor;
+    const char* key = FindKey(line);
     if (*line == '}') {
         return true;
     }
-    if (IsKey(line, kIdKey)) {
+    if (key == kIdKey) {
         m_id.SetId(OSStrToUInt32(Value(line)));
-    } else if (IsKey(line, kNameKey)) {
+    } else if (key == kNameKey) {
         CGNString name;
         LineValue(line, name);
         m_name.SetName(name);
-    } else if (IsKey(line, kDataTypeKey)) {
+    } else if (key == kDataTypeKey) {
         // The block's class was made from its data type: a second one must not contradict it.
         const int32_t kind = FieldKindFromApiDataType(static_cast<uint32_t>(OSAtoi32(Value(line))));
         const bool sameClass = kind == m_kind || (IsPlainDataFieldKind(kind) && IsPlainDataFieldKind(m_kind));
@@ -236,9 +258,9 @@ bool CKivBaseField::ParseDefinitionLine(char** cursor, int, CKivStatusList* stat
             return false;
         }
         m_kind = kind;
-    } else if (IsKey(line, kTimestampKey)) {
+    } else if (key == kTimestampKey) {
         m_timestamp = OSStrToInt32(Value(line));
-    } else if (IsKey(line, kHelpTextKey)) {
+    } else if (key == kHelpTextKey) {
         SetHelpText(TextValue(line));
     }
     return StepLine(cursor);
@@ -247,6 +269,7 @@ bool CKivBaseField::ParseDefinitionLine(char** cursor, int, CKivStatusList* stat
 bool CKivDataField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status)
 {
     const char* line = *cursor;
+    const char* key = FindKey(line);
     const char* value = Value(line);
     CGNString text;
     if (DefLineStartsWith(line, kBlockStart)) {
@@ -261,10 +284,10 @@ bool CKivDataField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList*
         return (m_kind != KIV_FIELD_ENUM || BuildSelectionList(status)) &&
                CKivBaseField::ParseDefinitionLine(cursor, flag, status);
     }
-    if (IsKey(line, kEnumValueKey)) {
+    if (key == kEnumValueKey) {
         LineValue(line, text);
         m_enumNames.Add(CKivNameType(text));
-    } else if (IsKey(line, kEnumValueNumKey)) {
+    } else if (key == kEnumValueNumKey) {
         LineValue(line, text);
         text.Trim();
         const char* separator = std::strchr(text.CStr(), '\\');
@@ -272,19 +295,19 @@ bool CKivDataField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList*
             m_enumNumbers.push_back(static_cast<uint32_t>(OSStrToInt32(text.CStr())));
             m_enumNames.Add(CKivNameType(separator + 1));
         }
-    } else if (IsKey(line, kCharMenuKey)) {
+    } else if (key == kCharMenuKey) {
         LineValue(line, text);
         m_limit.SetCharMenuName(text);
-    } else if (IsKey(line, kMenuStyleKey)) {
+    } else if (key == kMenuStyleKey) {
         m_limit.SetMenuStyle(OSAtoi32(value) == 2 ? 2 : 1);
-    } else if (IsKey(line, kCreateModeKey)) {
+    } else if (key == kCreateModeKey) {
         m_createMode = OSAtoi32(value) == 2 ? 1 : 0;
-    } else if (IsKey(line, kOptionKey)) {
+    } else if (key == kOptionKey) {
         m_option = OptionFromText(value);
-    } else if (IsKey(line, kMaxLengthKey)) {
+    } else if (key == kMaxLengthKey) {
         m_limit.SetMaxLength(static_cast<uint32_t>(OSAtoi32(value)));
-    } else if (IsKey(line, kRangeLowKey) || IsKey(line, kRangeHighKey)) {
-        const bool low = IsKey(line, kRangeLowKey);
+    } else if (key == kRangeLowKey || key == kRangeHighKey) {
+        const bool low = key == kRangeLowKey;
         LineValue(line, text);
         switch (m_kind) {
         case KIV_FIELD_REAL: {
@@ -302,24 +325,24 @@ bool CKivDataField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList*
             low ? m_limit.SetIntegerLow(OSAtoi32(text)) : m_limit.SetIntegerHigh(OSAtoi32(text));
             break;
         }
-    } else if (IsKey(line, kPrecisionKey)) {
+    } else if (key == kPrecisionKey) {
         if (m_kind == KIV_FIELD_REAL) {
             m_limit.SetRealPrecision(OSAtoi32(value));
         } else if (m_kind == KIV_FIELD_DECIMAL) {
             m_limit.SetDecimalPrecision(OSAtoi32(value));
         }
-    } else if (IsKey(line, kDefaultKey)) {
+    } else if (key == kDefaultKey) {
         if (!ReadDefaultValue(line)) {
             Report(status, KIV_DEF_MALFORMED_VALUE);
             return false;
         }
-    } else if (IsKey(line, kQbeMatchOpKey)) {
+    } else if (key == kQbeMatchOpKey) {
         const int32_t operation = OSAtoi32(value);
         m_limit.SetQbeMatchOp(operation == 1 ? 0 : operation == 2 ? 1 : 2);
-    } else if (IsKey(line, kPatternKey)) {
+    } else if (key == kPatternKey) {
         LineValue(line, text);
         m_limit.SetPattern(text);
-    } else if (IsKey(line, kFullTextKey) || IsKey(line, kFieldTypeKey)) {
+    } else if (key == kFullTextKey || key == kFieldTypeKey) {
         // Kept by the server alone.
     } else {
         return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
@@ -403,17 +426,18 @@ bool CKivDataField::ReadDefaultValue(const char* line)
 bool CKivAttachField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status)
 {
     const char* line = *cursor;
+    const char* key = FindKey(line);
     const char* value = Value(line);
     if (*line == '}' || DefLineStartsWith(line, kBlockStart)) {
         return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
     }
-    if (IsKey(line, kMaxSizeKey)) {
+    if (key == kMaxSizeKey) {
         m_attachLimit.SetAttachMaxSize(OSStrToUInt32(value));
-    } else if (IsKey(line, kAttachTypeKey)) {
+    } else if (key == kAttachTypeKey) {
         m_attachLimit.SetAttachType(static_cast<uint32_t>(OSAtoi32(value)));
-    } else if (IsKey(line, kFullTextKey)) {
+    } else if (key == kFullTextKey) {
         m_attachLimit.SetAttachFullTextOptions(static_cast<uint32_t>(OSAtoi32(value)));
-    } else if (IsKey(line, kOptionKey)) {
+    } else if (key == kOptionKey) {
         m_option = OSAtoi32(value) == 4 ? KIV_FIELD_OPTION_DISPLAY_ONLY : KIV_FIELD_OPTION_OPTIONAL;
     } else {
         return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
@@ -424,17 +448,18 @@ bool CKivAttachField::ParseDefinitionLine(char** cursor, int flag, CKivStatusLis
 bool CKivTableField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status)
 {
     const char* line = *cursor;
+    const char* key = FindKey(line);
     if (*line == '}' || DefLineStartsWith(line, kBlockStart)) {
         return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
     }
     CGNString text;
-    if (IsKey(line, kTableServerKey)) {
+    if (key == kTableServerKey) {
         LineValue(line, text);
         m_sourceServer.SetName(text);
-    } else if (IsKey(line, kTableFormKey)) {
+    } else if (key == kTableFormKey) {
         LineValue(line, text);
         m_sourceForm.SetName(text);
-    } else if (IsKey(line, kTableQueryKey)) {
+    } else if (key == kTableQueryKey) {
         // The query is decoded from a copy of its value, which cannot run on into the lines
         // after it.
         CGNString joined;
@@ -452,9 +477,9 @@ bool CKivTableField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList
         }
         m_qualifier = query;
         return true;
-    } else if (IsKey(line, kTableMaxRowsKey)) {
+    } else if (key == kTableMaxRowsKey) {
         m_maxRows = OSStrToUInt32(Value(line));
-    } else if (IsKey(line, kTableColumnsKey)) {
+    } else if (key == kTableColumnsKey) {
         // Counted by the column fields themselves.
     } else {
         return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
@@ -465,16 +490,17 @@ bool CKivTableField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList
 bool CKivColumnField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status)
 {
     const char* line = *cursor;
+    const char* key = FindKey(line);
     if (*line == '}' || DefLineStartsWith(line, kBlockStart)) {
         return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
     }
-    if (IsKey(line, kColumnParentKey)) {
+    if (key == kColumnParentKey) {
         m_parentId = OSStrToUInt32(Value(line));
-    } else if (IsKey(line, kColumnDataFieldKey)) {
+    } else if (key == kColumnDataFieldKey) {
         m_dataFieldId = OSStrToUInt32(Value(line));
-    } else if (IsKey(line, kColumnLengthKey)) {
+    } else if (key == kColumnLengthKey) {
         // Kept by the server alone.
-    } else if (IsKey(line, kColumnSourceKey)) {
+    } else if (key == kColumnSourceKey) {
         m_dataSource = OSStrToUInt32(Value(line));
     } else {
         return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
@@ -505,7 +531,7 @@ bool CKivBaseField::ReadDisplayDefinition(char** cursor, CKivStatusList& status,
             if (*cursor == line) {
                 StepLine(cursor);
             }
-        } else if (IsKey(line, kDisplayPropKey)) {
+        } else if (DefLineStartsWith(line, kDisplayPropKey)) {
             std::string joined(ReadJoinedValue(cursor, kDisplayPropKey).CStr());
             char* at = joined.data();
             const bool read = store != nullptr ? store->ReadCommonProperties(GetFieldId(), &at)

@@ -12,7 +12,6 @@
 #include "objectmodel/core/kvfprop.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "platform/ncmn/gnassert.h"
-#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
 
@@ -381,6 +380,10 @@ public:
     // Past the next backslash; an error when none is left.
     bool SkipPast()
     {
+        if (m_ok && m_pos < m_end && *m_pos == '\\') {
+            ++m_pos;
+            return true;
+        }
         const void* at = m_ok ? std::memchr(m_pos, '\\', GetLeft()) : nullptr;
         if (at == nullptr) {
             return Fail();
@@ -389,8 +392,23 @@ public:
         return true;
     }
     // A number as atol or strtoul read it, then past the backslash that ends its field.
-    int32_t ReadInt32Field() { return ReadField<int32_t>(OSStrToInt32); }
-    uint32_t ReadUInt32Field() { return ReadField<uint32_t>(OSStrToUInt32); }
+    int32_t ReadInt32Field()
+    {
+        bool negative = false;
+        const uint64_t magnitude = ReadMagnitude(negative);
+        const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+        const int64_t clamped = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value;
+        return SkipPast() ? static_cast<int32_t>(clamped) : 0;
+    }
+    uint32_t ReadUInt32Field()
+    {
+        bool negative = false;
+        const uint64_t magnitude = ReadMagnitude(negative);
+        const uint32_t value = magnitude > UINT32_MAX ? UINT32_MAX
+                               : negative             ? 0u - static_cast<uint32_t>(magnitude)
+                                                      : static_cast<uint32_t>(magnitude);
+        return SkipPast() ? value : 0;
+    }
     // A counted text "length\bytes": the bytes must lie in the text and end on a whole
     // character.
     bool ReadCounted(const char*& text, uint32_t& length)
@@ -407,15 +425,31 @@ public:
     }
 
 private:
-    template <class Number, class Parse>
-    Number ReadField(Parse parse)
+    // The number at the position as atol and strtoul read it (blanks, a sign, digits; large
+    // values held up to 2^40 for the callers to saturate); the position moves past it.
+    uint64_t ReadMagnitude(bool& negative)
     {
+        uint64_t magnitude = 0;
         if (!m_ok) {
             return 0;
         }
-        // Digits stop at the field's backslash, so the number never runs past the text.
-        const Number value = parse(m_pos, nullptr, nullptr);
-        return SkipPast() ? value : 0;
+        const char* p = m_pos;
+        while (p < m_end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
+            ++p;
+        }
+        if (p < m_end && (*p == '+' || *p == '-')) {
+            negative = *p++ == '-';
+        }
+        const char* digits = p;
+        for (; p < m_end && *p >= '0' && *p <= '9'; ++p) {
+            if (magnitude < (uint64_t{1} << 40)) {
+                magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+            }
+        }
+        if (p != digits) {
+            m_pos = p;
+        }
+        return magnitude;
     }
 
     const char* m_pos;
@@ -587,10 +621,12 @@ bool CKivPropStore::ReadProperty(CPropertyReader& reader)
         if (!reader.ReadCounted(text, length) || !reader.SkipPast()) {
             return false;
         }
-        std::string copy(text, length);
-        std::replace(copy.begin(), copy.end(), '\x01', '\n');
-        value = m_values.AddText(copy.data(), length);
+        value = m_values.AddText(text, length);
         stored = value != kNone;
+        if (stored) {
+            char* copy = static_cast<char*>(m_values.At(value, length + 1));
+            std::replace(copy, copy + length, '\x01', '\n');
+        }
         break;
     }
     case KIV_DATA_TYPE_BYTES: {
