@@ -10,8 +10,9 @@
 #include "platform/kivapi/kivrec_core.h"
 
 // What an embedded server keeps of its forms: the views and the label of the default view
-// that the view calls need, and the fields and entries of the entry calls. The form calls
-// answer only the default-view label and refuse every other part they are asked for.
+// that the view calls need, the fields and entries of the entry calls, and what a read of the
+// whole form answers (type and join members, result-list columns, timestamp, help text and
+// object properties). The form calls refuse every other part they are asked for.
 
 // Message numbers of the form and view calls.
 enum : int32_t {
@@ -26,6 +27,7 @@ enum : int32_t {
     KIV_EMBEDDED_MSG_WRONG_TYPE = 8034,      // a value of another data type than its field's
     KIV_EMBEDDED_MSG_OUT_OF_LIMITS = 8035,   // a value outside its field's limits
     KIV_EMBEDDED_MSG_BAD_QUALIFIER = 8036,   // a qualifier part the server does not evaluate
+    KIV_EMBEDDED_MSG_NO_SUB_PERM = 53,       // warning: the user lacks the admin-sub-permission
 };
 
 // A property of the server's model: an id and a value of a kind that views carry.
@@ -71,6 +73,25 @@ struct CKivEmbeddedEntry
     std::map<uint32_t, CKivEmbeddedProp> values;
 };
 
+// The members of a join form and its criterion: a field of the first member equals a field of
+// the second.
+struct CKivEmbeddedJoin
+{
+    std::string memberA;
+    std::string memberB;
+    uint32_t fieldA = 0;
+    uint32_t fieldB = 0;
+    uint32_t option = 0;
+};
+
+// A column of a form's result list.
+struct CKivEmbeddedListField
+{
+    uint32_t fieldId = 0;
+    uint32_t width = 0;
+    std::string separator;
+};
+
 struct CKivEmbeddedForm
 {
     std::string name;
@@ -82,6 +103,13 @@ struct CKivEmbeddedForm
     std::vector<CKivEmbeddedView> views{};   // in the order they were made
     std::vector<CKivEmbeddedEntry> entries{}; // in the order they were made
     uint32_t lastEntryNumber = 0;            // entry ids are this number, counted up
+
+    // What a read of the whole form answers besides the views.
+    CKivEmbeddedJoin join{};                          // the members of a join (type 2)
+    std::vector<CKivEmbeddedListField> listFields{};  // the columns of its result list
+    std::string helpText{};
+    std::vector<CKivEmbeddedProp> objectProps{};      // object properties
+    std::vector<std::string> usersWithoutSubPerm{};   // users answered warning 53
 };
 
 // The forms of one server, in the order they were first made. The members take the
