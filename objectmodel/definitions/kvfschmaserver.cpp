@@ -20,11 +20,6 @@ using CListFieldsResult = CKivApiResult<KivEntryListFieldList, ClientApiFreeEntr
 using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
 using CIdResult = CKivApiResult<KivInternalIdList, ClientApiFreeInternalIdList>;
 
-bool FirstMessageIs(const KivStatusList& status, int32_t number)
-{
-    return status.numItems > 0 && status.statusList != nullptr && status.statusList[0].messageNum == number;
-}
-
 }  // namespace
 
 bool CKivSchema::LoadFromServer(const CKivNameType& name, CKivServer* server, CKivStatusList* status)
@@ -41,27 +36,27 @@ bool CKivSchema::LoadFromServer(const CKivNameType& name, CKivServer* server, CK
     ClientApiFreeCompoundSchema(&m_compound, false);
     CListFieldsResult listFields;
     CPropResult props;
-    CKivApiStatus apiStatus;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetSchema(server->GetControl(), name.GetName(), &m_compound, nullptr, nullptr, nullptr,
+    CKivStatusList answer;
+    const int32_t code = KivCallApi(&answer, [&](KivStatusList* apiStatus) {
+        return ClientApiGetSchema(server->GetControl(), name.GetName(), &m_compound, nullptr, nullptr, nullptr,
             listFields.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &m_timestamp, nullptr, nullptr,
-            nullptr, props.Get(), apiStatus.Get());
+            nullptr, props.Get(), apiStatus);
+    });
+    // A missing admin-sub-permission comes as a first warning: it only clears the flag.
+    const bool noSubPerm =
+        code < 2 && answer.GetCount() > 0 && answer.GetAt(0)->GetMessageNum() == KIV_MSG_NO_ADMIN_SUB_PERM;
+    if (noSubPerm) {
+        answer.Delete(0);
+    }
+    if (status != nullptr) {
+        *status = answer;
     }
     if (code >= 2) {
-        KivTakeApiStatus(status, *apiStatus);
         return false;
     }
     m_name = name;
     m_listFields.FromApiList(*listFields);
     listFields.Release();
-    const bool noSubPerm = FirstMessageIs(*apiStatus, KIV_MSG_NO_ADMIN_SUB_PERM);
-    KivTakeApiStatus(status, *apiStatus);
-    apiStatus.Release();
-    if (noSubPerm && status != nullptr) {
-        status->Delete(0);
-    }
     m_adminSubPerm = !noSubPerm;
 
     const CKivPropList objectProps(*props);
@@ -85,16 +80,18 @@ void CKivSchema::LoadAdminSubPerm(CKivServer* server)
     }
     OSKeepAwake awake(1);
     int32_t code = 2;
-    CKivApiStatus apiStatus;
+    CKivStatusList answer;
     if (server->GetVerifyFlag1() != 0 || server->GetVerifyFlag2() != 0) {
         ClientApiFreeCompoundSchema(&m_compound, false);
         CIdResult ids;
-        CKivApiTimer timer;
-        code = ClientApiGetSchema(server->GetControl(), m_name.GetName(), &m_compound, nullptr, nullptr, ids.Get(),
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-            apiStatus.Get());
+        code = KivCallApi(&answer, [&](KivStatusList* apiStatus) {
+            return ClientApiGetSchema(server->GetControl(), m_name.GetName(), &m_compound, nullptr, nullptr,
+                ids.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, nullptr, apiStatus);
+        });
     }
-    m_adminSubPerm = code < 2 && !FirstMessageIs(*apiStatus, KIV_MSG_NO_ADMIN_SUB_PERM);
+    m_adminSubPerm =
+        code < 2 && !(answer.GetCount() > 0 && answer.GetAt(0)->GetMessageNum() == KIV_MSG_NO_ADMIN_SUB_PERM);
 }
 
 bool CKivSchema::GetHelpText(const CKivNameType& name, CKivServer* server, CGNString& out, CKivStatusList* status)
@@ -106,15 +103,11 @@ bool CKivSchema::GetHelpText(const CKivNameType& name, CKivServer* server, CGNSt
     OSKeepAwake awake(1);
     if (!m_helpTextRead) {
         char* text = nullptr;
-        CKivApiStatus apiStatus;
-        int32_t code = 0;
-        {
-            CKivApiTimer timer;
-            code = ClientApiGetSchema(server->GetControl(), name.GetName(), nullptr, nullptr, nullptr, nullptr,
+        const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+            return ClientApiGetSchema(server->GetControl(), name.GetName(), nullptr, nullptr, nullptr, nullptr,
                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &text, nullptr, nullptr, nullptr, nullptr,
-                nullptr, apiStatus.Get());
-        }
-        KivTakeApiStatus(status, *apiStatus);
+                nullptr, apiStatus);
+        });
         if (code >= 2) {
             KivApiRelease(text);
             return false;

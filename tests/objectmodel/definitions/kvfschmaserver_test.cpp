@@ -22,7 +22,7 @@ protected:
     static CKivEmbeddedServer& MakeFormServer(const char* version = "7.1.0")
     {
         CKivEmbeddedServer& server = MakeServer();
-        server.SetInfoItem(4, CKivEmbeddedValue::Text(version));
+        server.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(version));
         CKivEmbeddedForm form;
         form.name = "Orders";
         form.type = KIV_SCHEMA_JOIN;
@@ -41,7 +41,7 @@ protected:
         label.text = "Main";
         form.views = {{536870912, "Main", "", 1, 0, {label}}, {536870913, "Other", "", 1, 0, {}}};
         form.defaultViewLabel = "Main";
-        server.PutForm(form);
+        server.Lock()->PutForm(form);
         return server;
     }
 };
@@ -82,7 +82,7 @@ TEST_F(FormServerTest, LoadsTheFormWithItsPartsAndViews)
 TEST_F(FormServerTest, AWarningOfNoAdminSubPermissionIsNoFailure)
 {
     CKivEmbeddedServer& embedded = MakeFormServer();
-    embedded.GetForms().Find("Orders")->usersWithoutSubPerm = {"demo"};
+    embedded.Lock()->GetForms().Find("Orders")->usersWithoutSubPerm = {"demo"};
     CKivServer server("alpha", "demo", "secret");
     CKivSchema form;
     CKivStatusList status;
@@ -133,8 +133,8 @@ TEST_F(FormServerTest, AsksForTheAdminSubPermissionOnlyForAVerifiedUser)
         SCOPED_TRACE(testing::Message() << int(c.flag1) << int(c.flag2) << c.deniedUser << c.fault);
         CKivEmbeddedDirectory::Instance().Reset();
         CKivEmbeddedServer& embedded = MakeFormServer();
-        embedded.SetUserFlags("demo", c.flag1, c.flag2, 0);
-        embedded.GetForms().Find("Orders")->usersWithoutSubPerm = {c.deniedUser};
+        embedded.Lock()->SetUserFlags("demo", c.flag1, c.flag2, 0);
+        embedded.Lock()->GetForms().Find("Orders")->usersWithoutSubPerm = {c.deniedUser};
         CKivServer server("alpha", "demo", "secret");
         CKivSchema form;
         form.LoadAdminSubPerm(&server); // no name yet: nothing is asked
