@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvfcoord.h"
@@ -990,8 +991,13 @@ bool CKivPropStore::GetDisplayInstances(uint32_t fieldId, CKivDispInstList& out)
     if (field == nullptr) {
         return false;
     }
+    // What the getters answer: the first record of each view id.
     const auto* views = Records<KivPropStoreRecord>(m_views, field->first, field->count);
+    bool common = false;
     for (uint32_t v = 0; views != nullptr && v < field->count; ++v) {
+        if (views[v].id == 0 && std::exchange(common, true)) {
+            continue;
+        }
         CKivPropList props;
         for (int i = 0; i < static_cast<int>(views[v].count); ++i) {
             CKivPropStruct prop;

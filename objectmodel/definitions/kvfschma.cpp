@@ -308,9 +308,13 @@ void CKivSchema::WriteDefinition(CKivBaseFieldList& fields, CGNString& out)
     if (m_objProps.GetCount() > 0) {
         out.AppendFormat("%s%s\n", kObjPropsKey, m_objProps.GetDefinitionText());
     }
+    // The current view is named when it is not the first (which a reader makes current) and its
+    // label finds it again.
+    const int32_t current = m_vuiList.GetCurrentViewId();
     CGNString label;
-    if (m_vuiList.GetCurrentViewId() > 0 &&
-        m_vuiList.GetLabel(static_cast<uint32_t>(m_vuiList.GetCurrentViewId()), label) && !label.IsEmpty()) {
+    if (current > 0 && m_vuiList.GetViewCount() > 0 && m_vuiList.GetViewIdAt(0) != static_cast<uint32_t>(current) &&
+        m_vuiList.GetLabel(static_cast<uint32_t>(current), label) && !label.IsEmpty() &&
+        m_vuiList.FindViewIdByLabel(label) == current) {
         out.AppendFormat("%s%s\n", kDefaultVuiKey, label.CStr());
     }
     for (int i = 0; i < fields.GetCount(); ++i) {

@@ -186,6 +186,34 @@ TEST(FormText, AFormWithFieldsOfEveryKindWritesBackAndReadsAgainTheSame)
     }
 }
 
+TEST(FormText, WritesBackTheSameWhenCommonPropertiesRepeat)
+{
+    const std::string cases[] = {
+        // Common properties given twice, once as the instance of view 0.
+        "begin schema\nfield {\n   id             : 8\n   datatype       : 4\n display-instance : 0\\1\\20\\4\\1\\a\\\n"
+        "   display-prop   : 1\\220\\40\\5\\\n}\nend\n",
+    };
+    for (int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
+        for (const std::string& text : cases) {
+            SCOPED_TRACE(text);
+            CKivSchema form;
+            form.SetDisplayMode(mode);
+            CKivBaseFieldList fields;
+            CKivStatusList status;
+            ASSERT_TRUE(ReadForm(text, form, fields, status));
+            CGNString written;
+            form.WriteDefinition(fields, written);
+            CKivSchema back;
+            back.SetDisplayMode(mode);
+            CKivBaseFieldList backFields;
+            ASSERT_TRUE(ReadForm(written.CStr(), back, backFields, status));
+            CGNString again;
+            back.WriteDefinition(backFields, again);
+            EXPECT_EQ(std::string(written.CStr()), std::string(again.CStr()));
+        }
+    }
+}
+
 TEST(FormText, ReadsTheFormsKeys)
 {
     struct Case {
