@@ -11,14 +11,15 @@
 // is). A call that gives a part the embedded server does not keep fails with message 8012,
 // and a form that the server does not hold with 303.
 
-// Part 3: the compound record (KivCompoundSchema, kivrec_form.h), released with
-// ClientApiFreeCompoundSchema. Part 6: an id list. Part 7: the result-list columns
-// (KivEntryListFieldList). Part 12: the label of the form's default view (KIV_NAME_SIZE bytes).
-// Part 13: the help text (char**, released with KivApiRelease). Part 14: the timestamp
-// (int32_t*). Part 18: the object properties (KivPropList). Warning 53 when the user lacks the
-// admin-sub-permission.
+// A form that names the groups whose users may read it (part 6) is refused to any other user
+// with 8052. Part 3: the compound record (KivCompoundSchema, kivrec_form.h), released with
+// ClientApiFreeCompoundSchema. Part 6: those group ids (empty: every user may). Part 7: the
+// result-list columns (KivEntryListFieldList). Part 12: the label of the form's default view
+// (KIV_NAME_SIZE bytes). Part 13: the help text (char**, released with KivApiRelease). Part 14:
+// the timestamp (int32_t*). Part 18: the object properties (KivPropList). Warning 53 when the
+// user lacks the admin-sub-permission.
 int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* part3, void* part4,
-    void* part5, void* part6, void* part7, void* part8, void* part9, void* part10, void* part11,
+    void* part5, KivInternalIdList* groups, void* part7, void* part8, void* part9, void* part10, void* part11,
     char* defaultViewLabel, void* part13, void* part14, void* part15, void* part16, void* part17,
     void* part18, KivStatusList* status);
 

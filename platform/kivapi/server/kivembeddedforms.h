@@ -27,6 +27,7 @@ enum : int32_t {
     KIV_EMBEDDED_MSG_WRONG_TYPE = 8034,      // a value of another data type than its field's
     KIV_EMBEDDED_MSG_OUT_OF_LIMITS = 8035,   // a value outside its field's limits
     KIV_EMBEDDED_MSG_BAD_QUALIFIER = 8036,   // a qualifier part the server does not evaluate
+    KIV_EMBEDDED_MSG_NO_ACCESS = 8052,       // the user may not read the form
     KIV_EMBEDDED_MSG_NO_SUB_PERM = 53,       // warning: the user lacks the admin-sub-permission
 };
 
@@ -103,12 +104,13 @@ struct CKivEmbeddedForm
     std::vector<CKivEmbeddedView> views{};   // in the order they were made
     std::vector<CKivEmbeddedEntry> entries{}; // in the order they were made
     uint32_t lastEntryNumber = 0;            // entry ids are this number, counted up
+    std::vector<uint32_t> groups{};          // groups whose users may read it; empty: every user
+    std::vector<CKivEmbeddedProp> properties{}; // object properties, which the form list filters by
 
-    // What a read of the whole form answers besides the views.
+    // What a read of the whole form answers besides the views and the properties.
     CKivEmbeddedJoin join{};                          // the members of a join (type 2)
     std::vector<CKivEmbeddedListField> listFields{};  // the columns of its result list
     std::string helpText{};
-    std::vector<CKivEmbeddedProp> objectProps{};      // object properties
     std::vector<std::string> usersWithoutSubPerm{};   // users answered warning 53
 };
 

@@ -83,22 +83,23 @@ bool PutListFields(const std::vector<CKivEmbeddedListField>& fields, KivEntryLis
 
 } // namespace
 
-// Part 3: the compound record (KivCompoundSchema). Part 6: the form's id list
-// (KivInternalIdList, empty). Part 7: the result-list columns (KivEntryListFieldList).
+// Part 3: the compound record (KivCompoundSchema). Part 7: the result-list columns (KivEntryListFieldList).
 // Part 12: the default view's label. Part 13: the help text (char**, an API block). Part 14:
 // the timestamp (int32_t*). Part 18: the object properties (KivPropList). A user the form
 // denies the admin-sub-permission gets warning 53.
 int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* part3, void* part4,
-    void* part5, void* part6, void* part7, void* part8, void* part9, void* part10, void* part11,
+    void* part5, KivInternalIdList* groups, void* part7, void* part8, void* part9, void* part10, void* part11,
     char* defaultViewLabel, void* part13, void* part14, void* part15, void* part16, void* part17,
     void* part18, KivStatusList* status)
 {
     auto* compound = static_cast<KivCompoundSchema*>(part3);
-    auto* ids = static_cast<KivInternalIdList*>(part6);
     auto* listFields = static_cast<KivEntryListFieldList*>(part7);
     auto* helpText = static_cast<char**>(part13);
     auto* timestamp = static_cast<int32_t*>(part14);
     auto* props = static_cast<KivPropList*>(part18);
+    if (groups != nullptr) {
+        std::memset(groups, 0, sizeof *groups);
+    }
     if (defaultViewLabel != nullptr) {
         std::memset(defaultViewLabel, 0, KIV_NAME_SIZE);
     }
@@ -124,11 +125,24 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
             if (found == nullptr) {
                 return;
             }
+            const std::string user = KivEmbeddedText(control->user, sizeof control->user);
+            if (!found->groups.empty() && !server.GetAccess().IsInAnyGroup(user, found->groups)) {
+                return reply.Error(KIV_EMBEDDED_MSG_NO_ACCESS, "No access to form " + found->name);
+            }
+            if (groups != nullptr && !found->groups.empty()) {
+                groups->internalIdList = static_cast<uint32_t*>(KivApiAllocArray(found->groups.size(), sizeof(uint32_t)));
+                if (groups->internalIdList == nullptr) {
+                    return reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                }
+                groups->numItems = static_cast<uint32_t>(found->groups.size());
+                std::copy(found->groups.begin(), found->groups.end(), groups->internalIdList);
+            }
             const bool built = (compound == nullptr || PutCompound(*found, *compound))
                 && (listFields == nullptr || PutListFields(found->listFields, *listFields))
                 && (helpText == nullptr || (*helpText = KivApiStrDup(found->helpText.c_str())) != nullptr)
-                && (props == nullptr || KivEmbeddedPutProps(found->objectProps, props));
+                && (props == nullptr || KivEmbeddedPutProps(found->properties, props));
             if (!built) {
+                ClientApiFreeInternalIdList(groups, false);
                 ClientApiFreeCompoundSchema(compound, false);
                 ClientApiFreeEntryListFieldList(listFields, false);
                 KivApiRelease(helpText != nullptr ? *helpText : nullptr);
@@ -144,7 +158,6 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
             if (timestamp != nullptr) {
                 *timestamp = static_cast<int32_t>(found->changeTime);
             }
-            const std::string user = KivEmbeddedText(control->user, sizeof control->user);
             const auto& denied = found->usersWithoutSubPerm;
             if (std::find(denied.begin(), denied.end(), user) != denied.end()) {
                 reply.Warning(KIV_EMBEDDED_MSG_NO_SUB_PERM, "No admin-sub-permission on " + found->name);

@@ -34,7 +34,7 @@ protected:
         objectText.id = 60018;
         objectText.dataType = KIV_DATA_TYPE_CHAR;
         objectText.text = "shown text";
-        form.objectProps = {objectText};
+        form.properties = {objectText};
         CKivEmbeddedProp label;
         label.id = 20;
         label.dataType = KIV_DATA_TYPE_CHAR;
