@@ -106,9 +106,6 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
     if (compound != nullptr) {
         std::memset(compound, 0, sizeof *compound);
     }
-    if (ids != nullptr) {
-        std::memset(ids, 0, sizeof *ids);
-    }
     if (listFields != nullptr) {
         std::memset(listFields, 0, sizeof *listFields);
     }
