@@ -8,15 +8,13 @@
 #include "objectmodel/definitions/kvfview.h"
 #include "objectmodel/server/kiventrylist.h"
 #include "platform/kivapi/kivrec_form.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnstring.h"
 
 class CKivBaseFieldList;
 class CKivPropStore;
 class CKivServer;
 class CKivStatusList;
-
-// Message number of a form read by a user without the admin-sub-permission.
-constexpr int32_t KIV_MSG_NO_ADMIN_SUB_PERM = 53;
 
 // Display modes of a form's fields.
 enum : int32_t {

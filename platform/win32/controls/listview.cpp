@@ -758,7 +758,7 @@ void Paint(HWND hwnd, const State& s) {
     DeleteObject(brush);
     int last = std::min(static_cast<int>(s->items.size()), s->top + CountPerPage(hwnd, *s) + 1);
     HWND parent = ParentOf(hwnd);
-    for (int i = s->top; i < last; ++i) {
+    for (int i = s->top; i < last && Valid(*s, i); ++i) {  // the parent may drop items while asked for texts
         RowParts p = PartsOf(hwnd, *s, i);
         const Item item = s->items[static_cast<size_t>(i)];
         bool selected = item.state & LVIS_SELECTED;

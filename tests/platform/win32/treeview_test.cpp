@@ -391,6 +391,16 @@ TEST_F(TreeViewTest, HitTestsFollowTheFixedGeometry) {
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.right, 200);
     EXPECT_FALSE(TreeView_GetItemRect(tree_, gamma_, &r, TRUE));  // inside a collapsed item
+    // A state image list puts the state image before the item's image.
+    HIMAGELIST states = ImageList_Create(12, 12, ILC_COLOR4, 2, 1);
+    SendMessageA(tree_, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states));
+    for (auto [x, flags] : {std::pair{25, TVHT_ONITEMSTATEICON}, std::pair{35, TVHT_ONITEMICON}, std::pair{52, TVHT_ONITEMLABEL}}) {
+        TVHITTESTINFO hit{POINT{x, 5}, 0, nullptr};
+        SendMessageA(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        EXPECT_EQ(hit.flags, flags) << x;
+    }
+    SendMessageA(tree_, TVM_SETIMAGELIST, TVSIL_STATE, 0);
+    ImageList_Destroy(states);
 }
 
 // ---- Editing, deleting, drag images, colours -------------------------------------------------------------
