@@ -1144,7 +1144,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case WM_CAPTURECHANGED:
             if (reinterpret_cast<HWND>(lParam) != hwnd) s->press = Press::None;
             return 0;
-        case WM_KEYDOWN: KeyDown(hwnd, s, wParam); return 0;
+        case WM_KEYDOWN:
+            KeyDown(hwnd, s, wParam);
+            return IsWindow(hwnd) ? DefWindowProcA(hwnd, message, wParam, lParam) : 0;  // F1 still asks for help
         case WM_VSCROLL:
         case WM_HSCROLL: Scroll(hwnd, *s, message == WM_VSCROLL, wParam); return 0;
         case WM_MOUSEWHEEL: ScrollBy(hwnd, *s, 0, -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3); return 0;

@@ -910,7 +910,9 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case WM_CAPTURECHANGED:
             if (reinterpret_cast<HWND>(lParam) != hwnd) s->press = Press::None;
             return 0;
-        case WM_KEYDOWN: KeyDown(hwnd, s, wParam); return 0;
+        case WM_KEYDOWN:
+            KeyDown(hwnd, s, wParam);
+            return IsWindow(hwnd) ? DefWindowProcA(hwnd, message, wParam, lParam) : 0;  // F1 still asks for help
         case WM_VSCROLL: {
             int perPage = std::max(VisibleCount(hwnd, *s), 1);
             switch (LOWORD(wParam)) {
