@@ -461,7 +461,7 @@ bool CKivServer::IsVersionAbove50()
 char CKivServer::GetVerifyFlag1()
 {
     LoadServerInfo();
-    return m_verifyFlag1;
+    return m_info.verifyFlag1;
 }
 
 char CKivServer::GetVerifyFlag2()
