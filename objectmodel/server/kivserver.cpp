@@ -458,6 +458,12 @@ bool CKivServer::IsVersionAbove50()
     return m_info.majorVersion > 5 || (m_info.majorVersion == 5 && m_info.minorVersion >= 1);
 }
 
+char CKivServer::GetVerifyFlag1()
+{
+    LoadServerInfo();
+    return m_info.verifyFlag1;
+}
+
 char CKivServer::GetVerifyFlag2()
 {
     LoadServerInfo();

@@ -101,6 +101,7 @@ public:
     bool IsVersion4OrLater();
     bool IsVersionAbove44();
     bool IsVersionAbove50();
+    char GetVerifyFlag1();
     char GetVerifyFlag2();
     bool HasDistributedServerInfo();
     int32_t GetInfo140Flag();
