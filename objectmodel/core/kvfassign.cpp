@@ -18,10 +18,7 @@ constexpr uint32_t kDefaultMultiMatch = KIV_MULTI_MATCH_OPTION_4;
 constexpr uint32_t kSqlDefaultMultiMatch = KIV_MULTI_MATCH_OPTION_3;
 constexpr uint32_t kKindCodeBase = 100;
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, "kvfassign", line);
-}
+const char* const kSource = "kvfassign";
 
 bool Fail(CKivStatusList& status, int32_t number)
 {
@@ -786,7 +783,7 @@ bool CKivAssignStruct::SetFromApiAt(const KivAssignStruct* record, unsigned dept
         return true;
     }
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
 }
@@ -888,7 +885,7 @@ bool CKivAssignStruct::CopyToAt(KivAssignStruct* record) const
         return true;
     }
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
 }

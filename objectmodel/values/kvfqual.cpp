@@ -19,11 +19,6 @@ namespace {
 
 const char* const kSource = "kvfqual";
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, kSource, line);
-}
-
 template <class Record>
 Record* NewRecord()
 {
@@ -210,7 +205,7 @@ bool CKivQueryValueStruct::CopyToApi(KivQueryValueStruct* out)
     out->valueField = m_valueField.GetId();
     out->multiMatchCode = KivCodeToApi(kKivQueryMultiMatchCodes, m_multiMatchCode, 0);
     if (out->multiMatchCode == 0) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     return true;
@@ -467,7 +462,7 @@ bool CKivFieldValueOrArithStruct::SetFromApi(const KivFieldValueOrArithStruct& r
             }
             break;
         default:
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             FreePayload();
             return false;
         }
@@ -530,7 +525,7 @@ bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copie
                 for (int i = 0; i < count; ++i) {
                     CKivValueStruct* item = values->GetItem(i);
                     if (item == nullptr) {
-                        Report(__LINE__);
+                        CGN_REPORT(kSource);
                         continue;
                     }
                     CopyKivValueStruct(&items[i], item->GetApiValue());
@@ -553,7 +548,7 @@ bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copie
             }
             break;
         default:
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             operand.tag = 0;
             return false;
         }
@@ -649,7 +644,7 @@ bool CKivArithOpStruct::SetFromApi(const KivArithOpStruct& record)
 {
     const DepthGuard depth;
     if (!depth.Ok()) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     const uint32_t operation = KivCodeFromApi(kKivArithOpCodes, record.operation, KIV_ARITH_OP_ADD);
@@ -977,7 +972,7 @@ bool CKivQualifierStruct::SetFromApi(const KivQualifierStruct* record)
     }
     const DepthGuard depth;
     if (!depth.Ok()) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         Clear();
         return false;
     }
@@ -1019,7 +1014,7 @@ bool CKivQualifierStruct::SetFromApi(const KivQualifierStruct* record)
         SetFieldQualifier(record->u.fieldId);
         break;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     return ok;
@@ -1099,7 +1094,7 @@ bool CKivQualifierStruct::CopyToApi(KivQualifierStruct* out)
         out->u.fieldId = m_fieldId;
         return true;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         out->operation = KIV_COND_OP_NONE;
         return false;
     }
@@ -1388,7 +1383,7 @@ void CKivFieldValueOrArithStruct::GetDisplayText(CGNString& out) const
     } else if (const CKivValueStruct* value = GetValue(); value != nullptr && m_kind == KIV_OPERAND_KIND_VALUE) {
         value->GetQualifierText(out);
     } else {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
 }
 
@@ -1414,7 +1409,7 @@ bool CKivFieldValueOrArithStruct::EncodeText(CGNString& out) const
             break;
         default:
             // Value sets, numbers and queries have no encoded form.
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             ok = false;
             break;
         }
@@ -1440,7 +1435,7 @@ bool CKivFieldValueOrArithStruct::DecodeText(CKivTextCursor& cursor, CKivStatusL
         // A tag that is no known one reads as a field reference.
         const uint32_t kind = KindOfTag(tag) != 0 ? KindOfTag(tag) : KIV_OPERAND_KIND_FIELD;
         if (kind == KIV_OPERAND_KIND_VALUE_SET || kind == KIV_OPERAND_KIND_NUMBER || kind == KIV_OPERAND_KIND_QUERY) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return false;
         }
         if (!cursor.SkipPast()) {
@@ -1498,7 +1493,7 @@ bool CKivArithOpStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* statu
     return ReportMalformed(status, cursor, [&] {
         const DepthGuard depth;
         if (!depth.Ok()) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return false;
         }
         if (!cursor.IsOk()) {
@@ -1649,7 +1644,7 @@ bool CKivQualifierStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* sta
         }
         const DepthGuard depth;
         if (!depth.Ok()) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return false;
         }
         // The empty qualifier of older writers; the cursor stays on it.
