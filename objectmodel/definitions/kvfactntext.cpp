@@ -337,11 +337,7 @@ bool CKivActionStruct::CReader::ReadMacroParameter()
     CKivMacroParmStruct parm;
     parm.SetName(parmName);
     parm.SetValue(p);
-    if (!macro->parms.Add(parm)) {
-        return false;
-    }
-    NextLine();
-    return true;
+    return macro->parms.Add(parm);
 }
 
 // The properties of one line's value.
