@@ -1,7 +1,6 @@
 #include "objectmodel/core/kvfpayload.h"
 
 #include <cstring>
-#include <new>
 
 #include "objectmodel/core/kvfmessagecatalog.h"
 #include "objectmodel/core/kvftextcopy.h"
@@ -21,15 +20,6 @@ bool Fail(CKivStatusList& status, int32_t number)
 {
     status.AddStatus(number, CKivStatusStruct::kError);
     return false;
-}
-
-template <class Item>
-CKivListItemStruct* CloneAs(const CKivListItemStruct* source)
-{
-    if (source == nullptr) {
-        return new (std::nothrow) Item;
-    }
-    return new (std::nothrow) Item(static_cast<const Item&>(*source));
 }
 
 } // namespace
@@ -94,7 +84,7 @@ void CKivMessageStruct::SetMessageText(const char* text)
 
 CKivListItemStruct* CKivMessageStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivMessageStruct>(source);
+    return KivCloneItem<CKivMessageStruct>(source);
 }
 
 bool CKivMessageStruct::CopyTo(void* target) const
@@ -127,7 +117,7 @@ void CKivMacroParmStruct::GetText(CGNString& out) const
 
 CKivListItemStruct* CKivMacroParmStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivMacroParmStruct>(source);
+    return KivCloneItem<CKivMacroParmStruct>(source);
 }
 
 bool CKivMacroParmStruct::CopyTo(void* target) const
@@ -198,7 +188,7 @@ bool CKivFieldAssignStruct::ReadDefinition(char** cursor, CKivStatusList& status
 
 CKivListItemStruct* CKivFieldAssignStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivFieldAssignStruct>(source);
+    return KivCloneItem<CKivFieldAssignStruct>(source);
 }
 
 bool CKivFieldAssignStruct::CopyTo(void* target) const
@@ -290,7 +280,7 @@ bool CKivPushFieldsStruct::ReadDefinition(char** cursor, CKivStatusList& status,
 
 CKivListItemStruct* CKivPushFieldsStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivPushFieldsStruct>(source);
+    return KivCloneItem<CKivPushFieldsStruct>(source);
 }
 
 bool CKivPushFieldsStruct::CopyTo(void* target) const
@@ -460,7 +450,7 @@ void CKivSQLStruct::GetText(CGNString& out) const
 
 CKivListItemStruct* CKivSQLStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivSQLStruct>(source);
+    return KivCloneItem<CKivSQLStruct>(source);
 }
 
 bool CKivSQLStruct::CopyTo(void* target) const
@@ -495,7 +485,7 @@ void CKivCommitChangesStruct::GetText(CGNString& out) const
 
 CKivListItemStruct* CKivCommitChangesStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivCommitChangesStruct>(source);
+    return KivCloneItem<CKivCommitChangesStruct>(source);
 }
 
 bool CKivCommitChangesStruct::CopyTo(void* target) const
@@ -523,7 +513,7 @@ CKivPermissionStruct::CKivPermissionStruct(const KivPermissionStruct& pair)
 
 CKivListItemStruct* CKivPermissionStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivPermissionStruct>(source);
+    return KivCloneItem<CKivPermissionStruct>(source);
 }
 
 bool CKivPermissionStruct::CopyTo(void* target) const

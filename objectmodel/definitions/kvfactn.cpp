@@ -1,7 +1,6 @@
 #include "objectmodel/definitions/kvfactn.h"
 
 #include <cstring>
-#include <new>
 
 #include "platform/ncmn/gnassert.h"
 
@@ -22,33 +21,67 @@ void Report(int line)
     CGNAssert::Instance()->cgnassert(0, kSource, line);
 }
 
-// Access options: the record's 1 to 3 (0 no change) against the action's 0 to 3 (3 no change).
-uint32_t AccessFromApi(uint32_t option)
+constexpr uint32_t kNoType = UINT32_MAX;
+constexpr uint32_t kNoCode = UINT32_MAX;
+
+// The action type of each record code.
+constexpr uint32_t kTypeOfActiveLinkCode[] = {
+    KIV_ACTION_NONE,        KIV_ACTION_MACRO,          KIV_ACTION_SET_FIELDS,       KIV_ACTION_PROCESS,
+    KIV_ACTION_MESSAGE,     KIV_ACTION_CHANGE_FIELD,   KIV_ACTION_DDE,              KIV_ACTION_PUSH_FIELDS,
+    KIV_ACTION_DIRECT_SQL,  KIV_ACTION_AUTOMATION,     KIV_ACTION_OPEN_WINDOW,      KIV_ACTION_COMMIT_CHANGES,
+    KIV_ACTION_CLOSE_WINDOW, KIV_ACTION_CALL_GUIDE,    KIV_ACTION_EXIT_GUIDE,       KIV_ACTION_GOTO_GUIDE_LABEL,
+    KIV_ACTION_WAIT,        KIV_ACTION_GOTO_ACTION,    KIV_ACTION_SERVICE,
+};
+constexpr uint32_t kTypeOfFilterCode[] = {
+    KIV_ACTION_NONE,        KIV_ACTION_NONE,           KIV_ACTION_MESSAGE,          kNoType,
+    KIV_ACTION_SET_FIELDS,  KIV_ACTION_PROCESS,        KIV_ACTION_PUSH_FIELDS,      KIV_ACTION_DIRECT_SQL,
+    KIV_ACTION_GOTO_ACTION, KIV_ACTION_CALL_GUIDE,     KIV_ACTION_EXIT_GUIDE,       KIV_ACTION_GOTO_GUIDE_LABEL,
+};
+
+template <std::size_t N>
+uint32_t TypeOfCode(const uint32_t (&types)[N], uint32_t code)
 {
-    switch (option) {
-    case 1:
-        return 0;
-    case 3:
-        return 1;
-    case 2:
-        return 2;
-    default:
-        return 3;
-    }
+    return code < N ? types[code] : kNoType;
 }
 
-uint32_t AccessToApi(uint32_t option)
+// The first code of the type; kNoCode when the record has none.
+template <std::size_t N>
+uint32_t CodeOfType(const uint32_t (&types)[N], uint32_t type)
 {
-    switch (option) {
-    case 0:
-        return 1;
-    case 1:
-        return 3;
-    case 2:
-        return 2;
-    default:
-        return 0;
+    for (std::size_t code = 0; code < N; ++code) {
+        if (types[code] == type) {
+            return static_cast<uint32_t>(code);
+        }
     }
+    return kNoCode;
+}
+
+// Zeroes the record and gives it the type's code; false (reported on refusedLine) when the
+// record has no code for the type.
+template <class Record, std::size_t N>
+bool StartRecord(Record* record, const uint32_t (&types)[N], uint32_t type, int refusedLine)
+{
+    if (record == nullptr) {
+        return false;
+    }
+    std::memset(record, 0, sizeof *record);
+    const uint32_t code = CodeOfType(types, type);
+    if (code == kNoCode) {
+        Report(refusedLine);
+        return false;
+    }
+    record->action = code;
+    return true;
+}
+
+// A record whose payload could not be written holds no action.
+template <class Record>
+bool FinishRecord(Record* record, bool written)
+{
+    if (!written) {
+        std::memset(record, 0, sizeof *record);
+    }
+    return written;
 }
 
 char* Text(const CGNString& text)
@@ -72,6 +105,36 @@ void CKivGotoActionStruct::CopyTo(KivGotoActionStruct* record) const
     if (record != nullptr) {
         record->tag = m_tag;
         record->fieldIdOrValue = m_value;
+    }
+}
+
+// ---- CKivChangeFieldAction ----
+
+uint32_t CKivChangeFieldAction::AccessFromRecord(uint32_t option)
+{
+    switch (option) {
+    case 1:
+        return 0;
+    case 3:
+        return 1;
+    case 2:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+uint32_t CKivChangeFieldAction::AccessToRecord(uint32_t option)
+{
+    switch (option) {
+    case 0:
+        return 1;
+    case 1:
+        return 3;
+    case 2:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -309,13 +372,51 @@ bool CKivActionStruct::SetService(const CKivServiceStruct& service)
 
 // ---- from the client API's records ----
 
+// The payloads that active-link and filter records both carry, under the same member names.
+template <class Union>
+bool CKivActionStruct::SetSharedPayload(uint32_t type, const Union& u)
+{
+    switch (type) {
+    case KIV_ACTION_NONE:
+        return SetNone();
+    case KIV_ACTION_SET_FIELDS:
+        return Hold(type, std::make_unique<CKivFieldAssignList>(u.setFields));
+    case KIV_ACTION_PROCESS:
+        return SetProcessCommand(u.process);
+    case KIV_ACTION_PUSH_FIELDS:
+        return Hold(type, std::make_unique<CKivPushFieldsList>(u.pushFields));
+    case KIV_ACTION_DIRECT_SQL:
+        return Hold(type, std::make_unique<CKivSQLStruct>(u.sqlCommand));
+    case KIV_ACTION_GOTO_ACTION: {
+        auto gotoAction = std::make_unique<CKivGotoActionStruct>();
+        gotoAction->SetTag(u.gotoAction.tag);
+        gotoAction->SetValue(u.gotoAction.fieldIdOrValue);
+        return Hold(type, std::move(gotoAction));
+    }
+    case KIV_ACTION_CALL_GUIDE:
+        return Hold(type, std::make_unique<CKivCallGuideStruct>(u.callGuide));
+    case KIV_ACTION_EXIT_GUIDE:
+        return Hold(type, std::make_unique<CKivExitGuideStruct>(u.exitGuide.closeAll));
+    case KIV_ACTION_GOTO_GUIDE_LABEL:
+        return Hold(type, std::make_unique<CKivGotoGuideLabelStruct>(u.gotoGuide));
+    default:
+        return false;
+    }
+}
+
 bool CKivActionStruct::SetFromActiveLinkRecord(const KivActiveLinkAction& record)
 {
-    const auto& u = record.u;
-    switch (record.action) {
-    case KIV_AL_ACTION_NONE:
+    const uint32_t type = TypeOfCode(kTypeOfActiveLinkCode, record.action);
+    if (type == kNoType) {
+        Report(kLineActiveLinkCode);
         return SetNone();
-    case KIV_AL_ACTION_MACRO: {
+    }
+    if (SetSharedPayload(type, record.u)) {
+        return true;
+    }
+    const auto& u = record.u;
+    switch (type) {
+    case KIV_ACTION_MACRO: {
         CKivMacroParmList parms;
         for (uint32_t i = 0; u.macro.macroParms.parms != nullptr && i < u.macro.macroParms.numItems; ++i) {
             CKivMacroParmStruct parm;
@@ -325,293 +426,173 @@ bool CKivActionStruct::SetFromActiveLinkRecord(const KivActiveLinkAction& record
         }
         return SetMacro(u.macro.macroName, u.macro.macroText, parms);
     }
-    case KIV_AL_ACTION_SET_FIELDS:
-        return Hold(KIV_ACTION_SET_FIELDS, std::make_unique<CKivFieldAssignList>(u.setFields));
-    case KIV_AL_ACTION_PROCESS:
-        return SetProcessCommand(u.process);
-    case KIV_AL_ACTION_MESSAGE: {
+    case KIV_ACTION_MESSAGE: {
         auto message = std::make_unique<CKivMessageStruct>();
         message->SetFromApi(&u.message);
-        return Hold(KIV_ACTION_MESSAGE, std::move(message));
+        return Hold(type, std::move(message));
     }
-    case KIV_AL_ACTION_CHANGE_FIELD: {
+    case KIV_ACTION_CHANGE_FIELD: {
         auto change = std::make_unique<CKivChangeFieldAction>();
         change->option = u.characteristics.option;
         change->fieldId.SetId(u.characteristics.fieldId);
         change->charMenu.SetName(u.characteristics.charMenu);
         change->props.SetFromApi(u.characteristics.props);
         change->focus = u.characteristics.focus != 0 ? 1 : 0;
-        change->accessOption = AccessFromApi(u.characteristics.accessOption);
-        return Hold(KIV_ACTION_CHANGE_FIELD, std::move(change));
+        change->accessOption = CKivChangeFieldAction::AccessFromRecord(u.characteristics.accessOption);
+        return Hold(type, std::move(change));
     }
-    case KIV_AL_ACTION_DDE: {
+    case KIV_ACTION_DDE: {
         auto dde = std::make_unique<CKivDDEStruct>();
         dde->SetFromApi(u.dde);
-        return Hold(KIV_ACTION_DDE, std::move(dde));
+        return Hold(type, std::move(dde));
     }
-    case KIV_AL_ACTION_PUSH_FIELDS:
-        return Hold(KIV_ACTION_PUSH_FIELDS, std::make_unique<CKivPushFieldsList>(u.pushFields));
-    case KIV_AL_ACTION_SQL:
-        return Hold(KIV_ACTION_DIRECT_SQL, std::make_unique<CKivSQLStruct>(u.sqlCommand));
-    case KIV_AL_ACTION_AUTOMATION:
-        return Hold(KIV_ACTION_AUTOMATION, std::make_unique<CKivAutomationStruct>(u.automation));
-    case KIV_AL_ACTION_OPEN_WINDOW:
-        return Hold(KIV_ACTION_OPEN_WINDOW, std::make_unique<CKivOpenDlgStruct>(u.openDlg));
-    case KIV_AL_ACTION_COMMIT_CHANGES:
-        return Hold(KIV_ACTION_COMMIT_CHANGES, std::make_unique<CKivCommitChangesStruct>(u.commitChanges.schemaName));
-    case KIV_AL_ACTION_CLOSE_WINDOW:
-        return Hold(KIV_ACTION_CLOSE_WINDOW, std::make_unique<CKivCloseWndStruct>(u.closeWnd.closeAll));
-    case KIV_AL_ACTION_CALL_GUIDE:
-        return Hold(KIV_ACTION_CALL_GUIDE, std::make_unique<CKivCallGuideStruct>(u.callGuide));
-    case KIV_AL_ACTION_EXIT_GUIDE:
-        return Hold(KIV_ACTION_EXIT_GUIDE, std::make_unique<CKivExitGuideStruct>(u.exitGuide.closeAll));
-    case KIV_AL_ACTION_GOTO_GUIDE_LABEL:
-        return Hold(KIV_ACTION_GOTO_GUIDE_LABEL, std::make_unique<CKivGotoGuideLabelStruct>(u.gotoGuide));
-    case KIV_AL_ACTION_WAIT:
-        return Hold(KIV_ACTION_WAIT, std::make_unique<CKivWaitStruct>(u.waitAction));
-    case KIV_AL_ACTION_GOTO_ACTION: {
-        auto gotoAction = std::make_unique<CKivGotoActionStruct>();
-        gotoAction->SetTag(u.gotoAction.tag);
-        gotoAction->SetValue(u.gotoAction.fieldIdOrValue);
-        return Hold(KIV_ACTION_GOTO_ACTION, std::move(gotoAction));
-    }
-    case KIV_AL_ACTION_SERVICE:
-        return Hold(KIV_ACTION_SERVICE, std::make_unique<CKivServiceStruct>(u.service));
-    default:
-        Report(kLineActiveLinkCode);
-        return SetNone();
+    case KIV_ACTION_AUTOMATION:
+        return Hold(type, std::make_unique<CKivAutomationStruct>(u.automation));
+    case KIV_ACTION_OPEN_WINDOW:
+        return Hold(type, std::make_unique<CKivOpenDlgStruct>(u.openDlg));
+    case KIV_ACTION_COMMIT_CHANGES:
+        return Hold(type, std::make_unique<CKivCommitChangesStruct>(u.commitChanges.schemaName));
+    case KIV_ACTION_CLOSE_WINDOW:
+        return Hold(type, std::make_unique<CKivCloseWndStruct>(u.closeWnd.closeAll));
+    case KIV_ACTION_WAIT:
+        return Hold(type, std::make_unique<CKivWaitStruct>(u.waitAction));
+    default: // KIV_ACTION_SERVICE
+        return Hold(type, std::make_unique<CKivServiceStruct>(u.service));
     }
 }
 
 bool CKivActionStruct::SetFromFilterRecord(const KivFilterAction& record)
 {
-    const auto& u = record.u;
-    switch (record.action) {
-    case KIV_FILTER_ACTION_NONE:
-    case KIV_FILTER_ACTION_CODE_1:
-        return SetNone();
-    case KIV_FILTER_ACTION_MESSAGE:
-        return SetFilterMessage(u.message.messageType, u.message.messageNum, u.message.messageText);
-    case KIV_FILTER_ACTION_SET_FIELDS:
-        return Hold(KIV_ACTION_SET_FIELDS, std::make_unique<CKivFieldAssignList>(u.setFields));
-    case KIV_FILTER_ACTION_PROCESS:
-        return SetProcessCommand(u.process);
-    case KIV_FILTER_ACTION_PUSH_FIELDS:
-        return Hold(KIV_ACTION_PUSH_FIELDS, std::make_unique<CKivPushFieldsList>(u.pushFields));
-    case KIV_FILTER_ACTION_SQL:
-        return Hold(KIV_ACTION_DIRECT_SQL, std::make_unique<CKivSQLStruct>(u.sqlCommand));
-    case KIV_FILTER_ACTION_GOTO_ACTION: {
-        auto gotoAction = std::make_unique<CKivGotoActionStruct>();
-        gotoAction->SetTag(u.gotoAction.tag);
-        gotoAction->SetValue(u.gotoAction.fieldIdOrValue);
-        return Hold(KIV_ACTION_GOTO_ACTION, std::move(gotoAction));
-    }
-    case KIV_FILTER_ACTION_CALL_GUIDE:
-        return Hold(KIV_ACTION_CALL_GUIDE, std::make_unique<CKivCallGuideStruct>(u.callGuide));
-    case KIV_FILTER_ACTION_EXIT_GUIDE:
-        return Hold(KIV_ACTION_EXIT_GUIDE, std::make_unique<CKivExitGuideStruct>(u.exitGuide.closeAll));
-    case KIV_FILTER_ACTION_GOTO_GUIDE_LABEL:
-        return Hold(KIV_ACTION_GOTO_GUIDE_LABEL, std::make_unique<CKivGotoGuideLabelStruct>(u.gotoGuide));
-    default:
+    const uint32_t type = TypeOfCode(kTypeOfFilterCode, record.action);
+    if (type == kNoType) {
         Report(kLineFilterCode);
         return SetNone();
     }
+    // Code 1's payload is not taken over: it gives an empty action.
+    if (record.action == KIV_FILTER_ACTION_CODE_1) {
+        return SetNone();
+    }
+    if (type == KIV_ACTION_MESSAGE) {
+        return SetFilterMessage(record.u.message.messageType, record.u.message.messageNum,
+                                record.u.message.messageText);
+    }
+    return SetSharedPayload(type, record.u);
 }
 
 // ---- into the client API's records ----
 
-bool CKivActionStruct::HoldsPayload() const
+template <class Union>
+bool CKivActionStruct::ExportSharedPayload(Union& u, bool& written)
 {
-    // Only an empty action and a commit-changes action read from definition text have none.
-    return m_type == KIV_ACTION_NONE || m_type == KIV_ACTION_COMMIT_CHANGES ||
-           !std::holds_alternative<std::monostate>(m_payload);
+    switch (m_type) {
+    case KIV_ACTION_NONE:
+        return true;
+    case KIV_ACTION_SET_FIELDS:
+        written = GetPayload<CKivFieldAssignList>()->ToApi(&u.setFields);
+        return true;
+    case KIV_ACTION_PROCESS:
+        u.process = Text(*GetPayload<CGNString>());
+        return true;
+    case KIV_ACTION_PUSH_FIELDS:
+        written = GetPayload<CKivPushFieldsList>()->ToApi(&u.pushFields);
+        return true;
+    case KIV_ACTION_DIRECT_SQL:
+        written = GetPayload<CKivSQLStruct>()->CopyTo(&u.sqlCommand);
+        return true;
+    case KIV_ACTION_GOTO_ACTION:
+        GetPayload<CKivGotoActionStruct>()->CopyTo(&u.gotoAction);
+        return true;
+    case KIV_ACTION_CALL_GUIDE:
+        written = GetPayload<CKivCallGuideStruct>()->ToApi(&u.callGuide);
+        return true;
+    case KIV_ACTION_EXIT_GUIDE:
+        u.exitGuide.closeAll = GetPayload<CKivExitGuideStruct>()->GetCloseAll();
+        return true;
+    case KIV_ACTION_GOTO_GUIDE_LABEL:
+        written = GetPayload<CKivGotoGuideLabelStruct>()->CopyTo(&u.gotoGuide);
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool CKivActionStruct::ExportToActiveLinkApi(KivActiveLinkAction* record)
 {
-    if (record == nullptr) {
-        return false;
-    }
-    std::memset(record, 0, sizeof *record);
-    if (!HoldsPayload()) {
+    // A server command has no record form: it is refused, never dropped.
+    const int refused = m_type == KIV_ACTION_SERVER_COMMAND ? kLineServerCommandExport : kLineReservedExport;
+    if (!StartRecord(record, kTypeOfActiveLinkCode, m_type, refused)) {
         return false;
     }
     auto& u = record->u;
     bool written = true;
-    switch (m_type) {
-    case KIV_ACTION_NONE:
-        record->action = KIV_AL_ACTION_NONE;
-        break;
-    case KIV_ACTION_MESSAGE:
-        record->action = KIV_AL_ACTION_MESSAGE;
-        written = GetPayload<CKivMessageStruct>()->CopyTo(&u.message);
-        break;
-    case KIV_ACTION_SET_FIELDS:
-        record->action = KIV_AL_ACTION_SET_FIELDS;
-        written = GetPayload<CKivFieldAssignList>()->ToApi(&u.setFields);
-        break;
-    case KIV_ACTION_PROCESS:
-        record->action = KIV_AL_ACTION_PROCESS;
-        u.process = Text(*GetPayload<CGNString>());
-        break;
-    case KIV_ACTION_CHANGE_FIELD: {
-        CKivChangeFieldAction& change = *GetPayload<CKivChangeFieldAction>();
-        record->action = KIV_AL_ACTION_CHANGE_FIELD;
-        u.characteristics.option = change.option;
-        u.characteristics.fieldId = change.fieldId.GetId();
-        u.characteristics.charMenu = change.charMenu.GetNamePtr();
-        u.characteristics.focus = change.focus;
-        u.characteristics.accessOption = AccessToApi(change.accessOption);
-        written = change.props.ToApi(&u.characteristics.props);
-        break;
-    }
-    case KIV_ACTION_DDE:
-        record->action = KIV_AL_ACTION_DDE;
-        GetPayload<CKivDDEStruct>()->CopyTo(&u.dde);
-        break;
-    case KIV_ACTION_MACRO: {
-        CKivMacroAction& macro = *GetPayload<CKivMacroAction>();
-        record->action = KIV_AL_ACTION_MACRO;
-        macro.name.CopyTo(u.macro.macroName);
-        u.macro.macroText = Text(macro.text);
-        written = macro.parms.ToApi(&u.macro.macroParms);
-        break;
-    }
-    case KIV_ACTION_PUSH_FIELDS:
-        record->action = KIV_AL_ACTION_PUSH_FIELDS;
-        written = GetPayload<CKivPushFieldsList>()->ToApi(&u.pushFields);
-        break;
-    case KIV_ACTION_DIRECT_SQL:
-        record->action = KIV_AL_ACTION_SQL;
-        written = GetPayload<CKivSQLStruct>()->CopyTo(&u.sqlCommand);
-        break;
-    case KIV_ACTION_OPEN_WINDOW:
-        record->action = KIV_AL_ACTION_OPEN_WINDOW;
-        written = GetPayload<CKivOpenDlgStruct>()->ToApi(&u.openDlg);
-        break;
-    case KIV_ACTION_COMMIT_CHANGES:
-        // An action read from definition text has no payload: no form name.
-        record->action = KIV_AL_ACTION_COMMIT_CHANGES;
-        if (const auto* commit = GetPayload<CKivCommitChangesStruct>()) {
-            written = commit->CopyTo(&u.commitChanges);
+    if (!ExportSharedPayload(u, written)) {
+        switch (m_type) {
+        case KIV_ACTION_MESSAGE:
+            written = GetPayload<CKivMessageStruct>()->CopyTo(&u.message);
+            break;
+        case KIV_ACTION_CHANGE_FIELD: {
+            CKivChangeFieldAction& change = *GetPayload<CKivChangeFieldAction>();
+            u.characteristics.option = change.option;
+            u.characteristics.fieldId = change.fieldId.GetId();
+            u.characteristics.charMenu = change.charMenu.GetNamePtr();
+            u.characteristics.focus = change.focus;
+            u.characteristics.accessOption = CKivChangeFieldAction::AccessToRecord(change.accessOption);
+            written = change.props.ToApi(&u.characteristics.props);
+            break;
         }
-        break;
-    case KIV_ACTION_CLOSE_WINDOW:
-        record->action = KIV_AL_ACTION_CLOSE_WINDOW;
-        u.closeWnd.closeAll = GetPayload<CKivCloseWndStruct>()->GetCloseAll();
-        break;
-    case KIV_ACTION_AUTOMATION:
-        record->action = KIV_AL_ACTION_AUTOMATION;
-        u.automation = GetPayload<CKivAutomationStruct>()->GetRecord();
-        break;
-    case KIV_ACTION_GOTO_GUIDE_LABEL:
-        record->action = KIV_AL_ACTION_GOTO_GUIDE_LABEL;
-        written = GetPayload<CKivGotoGuideLabelStruct>()->CopyTo(&u.gotoGuide);
-        break;
-    case KIV_ACTION_CALL_GUIDE:
-        record->action = KIV_AL_ACTION_CALL_GUIDE;
-        written = GetPayload<CKivCallGuideStruct>()->ToApi(&u.callGuide);
-        break;
-    case KIV_ACTION_WAIT:
-        record->action = KIV_AL_ACTION_WAIT;
-        u.waitAction.continueButtonTitle = Text(GetPayload<CKivWaitStruct>()->GetTitle());
-        break;
-    case KIV_ACTION_EXIT_GUIDE:
-        record->action = KIV_AL_ACTION_EXIT_GUIDE;
-        u.exitGuide.closeAll = GetPayload<CKivExitGuideStruct>()->GetCloseAll();
-        break;
-    case KIV_ACTION_GOTO_ACTION:
-        record->action = KIV_AL_ACTION_GOTO_ACTION;
-        GetPayload<CKivGotoActionStruct>()->CopyTo(&u.gotoAction);
-        break;
-    case KIV_ACTION_SERVICE:
-        record->action = KIV_AL_ACTION_SERVICE;
-        written = GetPayload<CKivServiceStruct>()->ToApi(&u.service);
-        break;
-    case KIV_ACTION_SERVER_COMMAND:
-        // No record form carries a server command: the action is refused, never dropped.
-        Report(kLineServerCommandExport);
-        written = false;
-        break;
-    default:
-        Report(kLineReservedExport);
-        written = false;
-        break;
+        case KIV_ACTION_DDE:
+            GetPayload<CKivDDEStruct>()->CopyTo(&u.dde);
+            break;
+        case KIV_ACTION_MACRO: {
+            CKivMacroAction& macro = *GetPayload<CKivMacroAction>();
+            macro.name.CopyTo(u.macro.macroName);
+            u.macro.macroText = Text(macro.text);
+            written = macro.parms.ToApi(&u.macro.macroParms);
+            break;
+        }
+        case KIV_ACTION_OPEN_WINDOW:
+            written = GetPayload<CKivOpenDlgStruct>()->ToApi(&u.openDlg);
+            break;
+        case KIV_ACTION_COMMIT_CHANGES:
+            // An action read from definition text has no payload: no form name.
+            if (const auto* commit = GetPayload<CKivCommitChangesStruct>()) {
+                written = commit->CopyTo(&u.commitChanges);
+            }
+            break;
+        case KIV_ACTION_CLOSE_WINDOW:
+            u.closeWnd.closeAll = GetPayload<CKivCloseWndStruct>()->GetCloseAll();
+            break;
+        case KIV_ACTION_AUTOMATION:
+            u.automation = GetPayload<CKivAutomationStruct>()->GetRecord();
+            break;
+        case KIV_ACTION_WAIT:
+            u.waitAction.continueButtonTitle = Text(GetPayload<CKivWaitStruct>()->GetTitle());
+            break;
+        default: // KIV_ACTION_SERVICE
+            written = GetPayload<CKivServiceStruct>()->ToApi(&u.service);
+            break;
+        }
     }
-    if (!written) {
-        std::memset(record, 0, sizeof *record);
-    }
-    return written;
+    return FinishRecord(record, written);
 }
 
 bool CKivActionStruct::ExportToFilterApi(KivFilterAction* record)
 {
-    if (record == nullptr) {
-        return false;
-    }
-    std::memset(record, 0, sizeof *record);
-    if (!HoldsPayload()) {
+    const int refused = m_type == KIV_ACTION_RESERVED ? kLineReservedFilterExport : kLineFilterExport;
+    if (!StartRecord(record, kTypeOfFilterCode, m_type, refused)) {
         return false;
     }
     auto& u = record->u;
     bool written = true;
-    switch (m_type) {
-    case KIV_ACTION_NONE:
-        record->action = KIV_FILTER_ACTION_NONE;
-        break;
-    case KIV_ACTION_MESSAGE: {
+    if (m_type == KIV_ACTION_MESSAGE) {
         const CKivMessageStruct& message = *GetPayload<CKivMessageStruct>();
-        record->action = KIV_FILTER_ACTION_MESSAGE;
         u.message.messageType = message.GetMessageType();
         u.message.messageNum = message.GetMessageNumber();
         u.message.messageText = const_cast<char*>(message.GetMessageText());
-        break;
+    } else {
+        ExportSharedPayload(u, written);
     }
-    case KIV_ACTION_SET_FIELDS:
-        record->action = KIV_FILTER_ACTION_SET_FIELDS;
-        written = GetPayload<CKivFieldAssignList>()->ToApi(&u.setFields);
-        break;
-    case KIV_ACTION_PROCESS:
-        record->action = KIV_FILTER_ACTION_PROCESS;
-        u.process = Text(*GetPayload<CGNString>());
-        break;
-    case KIV_ACTION_PUSH_FIELDS:
-        record->action = KIV_FILTER_ACTION_PUSH_FIELDS;
-        written = GetPayload<CKivPushFieldsList>()->ToApi(&u.pushFields);
-        break;
-    case KIV_ACTION_DIRECT_SQL:
-        record->action = KIV_FILTER_ACTION_SQL;
-        written = GetPayload<CKivSQLStruct>()->CopyTo(&u.sqlCommand);
-        break;
-    case KIV_ACTION_GOTO_GUIDE_LABEL:
-        record->action = KIV_FILTER_ACTION_GOTO_GUIDE_LABEL;
-        written = GetPayload<CKivGotoGuideLabelStruct>()->CopyTo(&u.gotoGuide);
-        break;
-    case KIV_ACTION_CALL_GUIDE:
-        record->action = KIV_FILTER_ACTION_CALL_GUIDE;
-        written = GetPayload<CKivCallGuideStruct>()->ToApi(&u.callGuide);
-        break;
-    case KIV_ACTION_EXIT_GUIDE:
-        record->action = KIV_FILTER_ACTION_EXIT_GUIDE;
-        u.exitGuide.closeAll = GetPayload<CKivExitGuideStruct>()->GetCloseAll();
-        break;
-    case KIV_ACTION_GOTO_ACTION:
-        record->action = KIV_FILTER_ACTION_GOTO_ACTION;
-        GetPayload<CKivGotoActionStruct>()->CopyTo(&u.gotoAction);
-        break;
-    case KIV_ACTION_RESERVED:
-        Report(kLineReservedFilterExport);
-        written = false;
-        break;
-    default:
-        Report(kLineFilterExport);
-        written = false;
-        break;
-    }
-    if (!written) {
-        std::memset(record, 0, sizeof *record);
-    }
-    return written;
+    return FinishRecord(record, written);
 }
 
 // ---- accessors ----
@@ -676,10 +657,7 @@ uint32_t CKivActionStruct::GetDdeAction() const
 
 CKivListItemStruct* CKivActionStruct::Clone(const CKivListItemStruct* source) const
 {
-    if (source == nullptr) {
-        return new (std::nothrow) CKivActionStruct;
-    }
-    return new (std::nothrow) CKivActionStruct(static_cast<const CKivActionStruct&>(*source));
+    return KivCloneItem<CKivActionStruct>(source);
 }
 
 bool CKivActionStruct::CopyTo(void*) const

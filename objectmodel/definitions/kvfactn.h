@@ -66,6 +66,10 @@ private:
 // access. The access option is 0 to 3 (3 leaves the access alone).
 struct CKivChangeFieldAction
 {
+    // Records and definition text write the access option as 1 to 3 (0 for no change).
+    static uint32_t AccessFromRecord(uint32_t option);
+    static uint32_t AccessToRecord(uint32_t option);
+
     uint32_t option = 0;
     CKivInternalId fieldId;
     CKivNameType charMenu;
@@ -217,7 +221,11 @@ private:
         m_type = type;
         return true;
     }
-    bool HoldsPayload() const;
+    // The payloads that both kinds of record carry; false for any other type.
+    template <class Union>
+    bool SetSharedPayload(uint32_t type, const Union& u);
+    template <class Union>
+    bool ExportSharedPayload(Union& u, bool& written);
     bool SetFromActiveLinkRecord(const KivActiveLinkAction& record);
     bool SetFromFilterRecord(const KivFilterAction& record);
     void CopyFrom(const CKivActionStruct& other);

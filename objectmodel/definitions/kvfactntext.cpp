@@ -48,21 +48,6 @@ constexpr char kEncryptCommandKey[] = "    encrypt-cmd   : ";
 constexpr char kAutomationKey[] = "      auto-server : ";
 constexpr char kGotoActionKey[] = "      goto action : ";
 
-// Access options as the text writes them (1 to 3) into the action's (0 to 3).
-uint32_t AccessFromText(int32_t option)
-{
-    switch (option) {
-    case 1:
-        return 0;
-    case 3:
-        return 1;
-    case 2:
-        return 2;
-    default:
-        return 3;
-    }
-}
-
 // A changeable copy of the text, for the readers that take char**.
 std::string Writable(const CGNString& text)
 {
@@ -114,7 +99,8 @@ private:
     bool ReadMacroParameter();
     bool ReadDisplayProps();
     bool ReadSetField(bool enciphered);
-    bool ReadPushField();
+    template <class List, class Entry>
+    bool ReadGroupedEntry(uint32_t type, const char* key, bool enciphered);
     bool ReadDirectSql();
     bool ReadEncryptedSql();
     bool ReadCommand(bool enciphered);
@@ -215,7 +201,7 @@ bool CKivActionStruct::CReader::Step()
         } else if (At(kFocusKey)) {
             change->focus = static_cast<uint32_t>(OSAtoi32(Value()));
         } else if (At(kAccessKey)) {
-            change->accessOption = AccessFromText(OSAtoi32(Value()));
+            change->accessOption = CKivChangeFieldAction::AccessFromRecord(static_cast<uint32_t>(OSAtoi32(Value())));
         } else {
             change->option = static_cast<uint32_t>(OSAtoi32(Value()));
         }
@@ -256,7 +242,7 @@ bool CKivActionStruct::CReader::Step()
     } else if (At(kSetFieldKey) || At(kEncryptSetFieldKey)) {
         return ReadSetField(At(kEncryptSetFieldKey));
     } else if (At(kPushFieldKey)) {
-        return ReadPushField();
+        return ReadGroupedEntry<CKivPushFieldsList, CKivPushFieldsStruct>(KIV_ACTION_PUSH_FIELDS, kPushFieldKey, false);
     } else if (At(kDirectSqlKey)) {
         return ReadDirectSql();
     } else if (At(kEncryptSqlKey)) {
@@ -353,95 +339,54 @@ bool CKivActionStruct::CReader::ReadDisplayProps()
     return true;
 }
 
-// One field assignment: lines of the key whose values begin with the same group number are
-// joined, the enciphered form deciphered, and the joined text read as one assignment.
+// One field assignment; the enciphered key is taken at every version.
 bool CKivActionStruct::CReader::ReadSetField(bool enciphered)
 {
     if (!enciphered && Version() >= KIV_ACTION_ENCIPHERED_KEYS_VERSION) {
         return Fail(KIV_DEF_MALFORMED_VALUE);
     }
-    const char* key = enciphered ? kEncryptSetFieldKey : kSetFieldKey;
-    CGNString value = Value();
-    const int32_t group = OSAtoi32(value);
-    if (group == 0 && m_action.m_type == KIV_ACTION_SET_FIELDS) {
-        if (auto* list = m_action.GetPayload<CKivFieldAssignList>()) {
+    return ReadGroupedEntry<CKivFieldAssignList, CKivFieldAssignStruct>(
+        KIV_ACTION_SET_FIELDS, enciphered ? kEncryptSetFieldKey : kSetFieldKey, enciphered);
+}
+
+// One entry of a set-fields or push-fields list: the lines of the key whose values begin with
+// the same group number are joined (the part after each value's first backslash), deciphered
+// or given their line breaks, and read as one entry. Group 0 empties the list first.
+template <class List, class Entry>
+bool CKivActionStruct::CReader::ReadGroupedEntry(uint32_t type, const char* key, bool enciphered)
+{
+    const int32_t group = OSAtoi32(Value());
+    if (group == 0 && m_action.m_type == type) {
+        if (auto* list = m_action.GetPayload<List>()) {
             list->Free(true);
         }
     }
-    int separator = value.Find('\\');
-    if (separator < 0) {
-        return Fail(KIV_DEF_MALFORMED_VALUE);
-    }
-    CGNString text(value.CStr() + separator + 1);
-    NextLine();
-    while (At(key)) {
-        value = Value();
-        if (OSAtoi32(value) != group) {
-            break;
-        }
-        separator = value.Find('\\');
+    CGNString text;
+    do {
+        const CGNString value = Value();
+        const int separator = value.Find('\\');
         if (separator < 0) {
             return Fail(KIV_DEF_MALFORMED_VALUE);
         }
         text += value.CStr() + separator + 1;
         NextLine();
-    }
+    } while (At(key) && OSAtoi32(Value()) == group);
     if (enciphered) {
         std::string cipher = Writable(text);
         char* at = cipher.data();
-        CGNString plain;
-        if (ReadEncryptedDefValue(&at, m_action.m_scrambleKey, nullptr, plain) != 0) {
+        if (ReadEncryptedDefValue(&at, m_action.m_scrambleKey, nullptr, text) != 0) {
             return Fail(KIV_DEF_MALFORMED_VALUE);
         }
-        text = plain;
     } else {
         DecodeDefLineBreaks(text);
     }
-    std::string assignmentText = Writable(text);
-    char* at = assignmentText.data();
-    CKivFieldAssignStruct assignment;
-    if (!assignment.ReadDefinition(&at, m_status, Version())) {
-        return false;
-    }
-    return Start<CKivFieldAssignList>(KIV_ACTION_SET_FIELDS)->Add(assignment);
-}
-
-// One push-field entry, joined as a set-field assignment.
-bool CKivActionStruct::CReader::ReadPushField()
-{
-    CGNString value = Value();
-    const int32_t group = OSAtoi32(value);
-    if (group == 0 && m_action.m_type == KIV_ACTION_PUSH_FIELDS) {
-        if (auto* list = m_action.GetPayload<CKivPushFieldsList>()) {
-            list->Free(true);
-        }
-    }
-    int separator = value.Find('\\');
-    if (separator < 0) {
-        return Fail(KIV_DEF_MALFORMED_VALUE);
-    }
-    CGNString text(value.CStr() + separator + 1);
-    NextLine();
-    while (At(kPushFieldKey)) {
-        value = Value();
-        if (OSAtoi32(value) != group) {
-            break;
-        }
-        separator = value.Find('\\');
-        if (separator < 0) {
-            return Fail(KIV_DEF_MALFORMED_VALUE);
-        }
-        text += value.CStr() + separator + 1;
-        NextLine();
-    }
-    DecodeDefLineBreaks(text);
     std::string entryText = Writable(text);
     char* at = entryText.data();
-    CKivPushFieldsStruct entry;
+    Entry entry;
     if (!entry.ReadDefinition(&at, m_status, Version())) {
         return false;
     }
-    return Start<CKivPushFieldsList>(KIV_ACTION_PUSH_FIELDS)->Add(entry);
+    return Start<List>(type)->Add(entry);
 }
 
 // The older, plain direct-SQL value; its command may continue over further lines of the key.

@@ -1,7 +1,6 @@
 #include "objectmodel/definitions/kvfguide.h"
 
 #include <cstring>
-#include <new>
 
 #include "objectmodel/definitions/kvfactnline.h"
 #include "objectmodel/definitions/kvfdeftext.h"
@@ -25,15 +24,6 @@ constexpr char kServiceOutputKey[] = "   svc-OutFld-map : ";
 
 // Texts of guide labels and wait titles keep at most this many bytes.
 constexpr int kMaxGuideText = 254;
-
-template <class Item>
-CKivListItemStruct* CloneAs(const CKivListItemStruct* source)
-{
-    if (source == nullptr) {
-        return new (std::nothrow) Item;
-    }
-    return new (std::nothrow) Item(static_cast<const Item&>(*source));
-}
 
 // The value of a one-line guide key, then whether the next line closes the block; the cursor
 // moves to that line.
@@ -83,7 +73,7 @@ bool CKivGotoGuideLabelStruct::IsDefinitionKey(const char* line)
 
 CKivListItemStruct* CKivGotoGuideLabelStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivGotoGuideLabelStruct>(source);
+    return KivCloneItem<CKivGotoGuideLabelStruct>(source);
 }
 
 bool CKivGotoGuideLabelStruct::CopyTo(void* target) const
@@ -125,7 +115,7 @@ bool CKivExitGuideStruct::IsDefinitionKey(const char* line)
 
 CKivListItemStruct* CKivExitGuideStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivExitGuideStruct>(source);
+    return KivCloneItem<CKivExitGuideStruct>(source);
 }
 
 bool CKivExitGuideStruct::CopyTo(void*) const
@@ -168,7 +158,7 @@ bool CKivWaitStruct::IsDefinitionKey(const char* line)
 
 CKivListItemStruct* CKivWaitStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivWaitStruct>(source);
+    return KivCloneItem<CKivWaitStruct>(source);
 }
 
 bool CKivWaitStruct::CopyTo(void*) const
@@ -253,7 +243,7 @@ bool CKivCallGuideStruct::ToApi(KivCallGuideStruct* record)
 
 CKivListItemStruct* CKivCallGuideStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivCallGuideStruct>(source);
+    return KivCloneItem<CKivCallGuideStruct>(source);
 }
 
 bool CKivCallGuideStruct::CopyTo(void* target) const

@@ -1,7 +1,6 @@
 #include "objectmodel/definitions/kvfwindow.h"
 
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "objectmodel/definitions/kvfactnline.h"
@@ -31,15 +30,6 @@ constexpr char kReportKey[] = "      open-rptstr : ";
 constexpr char kCloseAllKey[] = "      close-all   : ";
 
 constexpr char kNewWindowTarget[] = "New";
-
-template <class Item>
-CKivListItemStruct* CloneAs(const CKivListItemStruct* source)
-{
-    if (source == nullptr) {
-        return new (std::nothrow) Item;
-    }
-    return new (std::nothrow) Item(static_cast<const Item&>(*source));
-}
 
 // Walks the open-window lines: each required key must begin the current line.
 class CLineWalk
@@ -292,7 +282,7 @@ bool CKivOpenDlgStruct::ToApi(KivOpenDlgStruct* record)
 
 CKivListItemStruct* CKivOpenDlgStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivOpenDlgStruct>(source);
+    return KivCloneItem<CKivOpenDlgStruct>(source);
 }
 
 bool CKivOpenDlgStruct::CopyTo(void*) const
@@ -326,7 +316,7 @@ bool CKivCloseWndStruct::ReadDefinition(const char* value, CKivStatusList* statu
 
 CKivListItemStruct* CKivCloseWndStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivCloseWndStruct>(source);
+    return KivCloneItem<CKivCloseWndStruct>(source);
 }
 
 bool CKivCloseWndStruct::CopyTo(void*) const

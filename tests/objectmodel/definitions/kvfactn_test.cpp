@@ -10,6 +10,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/exactcopy.h"
+#include "tests/support/kivembeddedfixture.h"
 
 namespace {
 
@@ -432,14 +433,18 @@ CKivActionStruct MakeAction(uint32_t type)
     return action;
 }
 
-class KivActionTest : public ::testing::Test
+class KivActionTest : public CKivEmbeddedFixture
 {
 protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
+    void SetUp() override
+    {
+        CKivEmbeddedFixture::SetUp();
+        CGNAssert::Instance()->ResetReports();
+    }
     void TearDown() override
     {
         CGNAssert::Instance()->ResetReports();
-        EXPECT_EQ(KivApiOutstandingBlocks(), 0u);
+        CKivEmbeddedFixture::TearDown();
     }
 
     static std::vector<int> ReportedLines()

@@ -8,6 +8,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "tests/support/encrypteddefvalue.h"
 #include "tests/support/exactcopy.h"
+#include "tests/support/kivembeddedfixture.h"
 
 namespace {
 
@@ -15,14 +16,10 @@ constexpr uint32_t kScrambleKey = 4711;
 const std::string kOpen = "   action {\n";
 const std::string kEnd = "   }\n";
 
-std::vector<int32_t> Numbers(CKivStatusList& list)
+// Each test leaves no client API block unreleased.
+class KivActionText : public CKivEmbeddedFixture
 {
-    std::vector<int32_t> numbers;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        numbers.push_back(list.GetAt(i)->GetMessageNum());
-    }
-    return numbers;
-}
+};
 
 // Lines of a grouped key ("group\part"), the text split into pieces of 30 characters.
 std::string GroupLines(const char* key, int group, const std::string& text)
@@ -57,7 +54,7 @@ struct Block
     std::function<void(const CKivActionStruct&)> check;
 };
 
-TEST(KivActionText, EveryKindOfBlock)
+TEST_F(KivActionText, EveryKindOfBlock)
 {
     const std::string longName(300, 'm');
     const std::vector<Block> blocks = {
@@ -220,7 +217,7 @@ TEST(KivActionText, EveryKindOfBlock)
     }
 }
 
-TEST(KivActionText, MalformedBlocksRecordTheirStatus)
+TEST_F(KivActionText, MalformedBlocksRecordTheirStatus)
 {
     struct Case
     {
@@ -283,7 +280,7 @@ TEST(KivActionText, MalformedBlocksRecordTheirStatus)
     EXPECT_FALSE(action.ReadDefinition(nullptr, nullptr));
 }
 
-TEST(KivActionText, KeysThatMoveTheCursorStopAtTheClosingLine)
+TEST_F(KivActionText, KeysThatMoveTheCursorStopAtTheClosingLine)
 {
     const std::vector<std::string> bodies = {
         "   display-prop   : 0\\\n",
@@ -326,7 +323,7 @@ TEST(KivActionText, KeysThatMoveTheCursorStopAtTheClosingLine)
     EXPECT_EQ(action.GetPayload<CKivMessageStruct>()->GetMessageNumber(), 5u);
 }
 
-TEST(KivActionText, ACommitChangesActionReadFromTextSaves)
+TEST_F(KivActionText, ACommitChangesActionReadFromTextSaves)
 {
     const auto text = ExactCopy(kOpen + "    commit_changes: 1\n" + kEnd);
     char* cursor = text.get();
@@ -338,7 +335,6 @@ TEST(KivActionText, ACommitChangesActionReadFromTextSaves)
     ASSERT_TRUE(CKivActionStruct(copy).ExportToActiveLinkApi(&record));
     EXPECT_EQ(record.action, KIV_AL_ACTION_COMMIT_CHANGES);
     EXPECT_STREQ(record.u.commitChanges.schemaName, "");
-    EXPECT_EQ(KivApiOutstandingBlocks(), 0u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/exactcopy.h"
+#include "tests/support/kivembeddedfixture.h"
 
 namespace {
 
@@ -15,6 +16,11 @@ namespace {
 const std::string kMethod = "4\\open\\3\\iid\\2\\\\0\\1\\536870913\\1\\4\\path\\8\\\\0\\2\\4\\5\\hello\\";
 // A method without parameters that returns nothing.
 const std::string kBareMethod = "5\\close\\3\\iid\\1\\\\0\\0\\\\0\\";
+
+// Each test leaves no client API block unreleased.
+class KivAutomation : public CKivEmbeddedFixture
+{
+};
 
 std::string Lines()
 {
@@ -29,7 +35,7 @@ std::string Lines()
            "   }\n";
 }
 
-TEST(KivAutomation, ReadsTheAutomationLinesInTheirOrder)
+TEST_F(KivAutomation, ReadsTheAutomationLinesInTheirOrder)
 {
     const auto text = ExactCopy(Lines());
     char* cursor = text.get();
@@ -67,7 +73,7 @@ TEST(KivAutomation, ReadsTheAutomationLinesInTheirOrder)
     EXPECT_STREQ(cursor, "      auto-visible: 1\n");
 }
 
-TEST(KivAutomation, OverlongTextsAndBadMethodListsAreReported)
+TEST_F(KivAutomation, OverlongTextsAndBadMethodListsAreReported)
 {
     struct Case
     {
@@ -95,7 +101,7 @@ TEST(KivAutomation, OverlongTextsAndBadMethodListsAreReported)
     }
 }
 
-TEST(KivAutomation, MethodListDecoding)
+TEST_F(KivAutomation, MethodListDecoding)
 {
     struct Case
     {
@@ -138,7 +144,7 @@ TEST(KivAutomation, MethodListDecoding)
     EXPECT_EQ(CKivAutomationStruct().DecodeMethodList(nullptr), KIV_AUTO_BAD_COUNT);
 }
 
-TEST(KivAutomation, TypedValuesOfParameters)
+TEST_F(KivAutomation, TypedValuesOfParameters)
 {
     struct Case
     {
@@ -184,7 +190,7 @@ TEST(KivAutomation, TypedValuesOfParameters)
     }
 }
 
-TEST(KivAutomation, CopiesAccessorsAndTheCompactForm)
+TEST_F(KivAutomation, CopiesAccessorsAndTheCompactForm)
 {
     const auto text = ExactCopy(Lines());
     char* cursor = text.get();
@@ -225,7 +231,7 @@ TEST(KivAutomation, CopiesAccessorsAndTheCompactForm)
     EXPECT_EQ(compact.methodList[1].parmList, nullptr);
 }
 
-TEST(KivAutomation, ConvertVariant)
+TEST_F(KivAutomation, ConvertVariant)
 {
     struct Case
     {

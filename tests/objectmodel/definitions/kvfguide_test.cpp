@@ -7,19 +7,16 @@
 
 #include "platform/kivapi/kivalloc.h"
 #include "tests/support/exactcopy.h"
+#include "tests/support/kivembeddedfixture.h"
 
 namespace {
 
 const std::string kEnd = "   }\n";
 
-std::vector<int32_t> Numbers(CKivStatusList& list)
+// Each test leaves no client API block unreleased.
+class KivGuidePayloads : public CKivEmbeddedFixture
 {
-    std::vector<int32_t> numbers;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        numbers.push_back(list.GetAt(i)->GetMessageNum());
-    }
-    return numbers;
-}
+};
 
 // Field id and integer of each assignment of a mapping list.
 std::vector<std::pair<uint32_t, int32_t>> Pairs(CKivFieldAssignList& list)
@@ -46,7 +43,7 @@ CKivFieldAssignList Mapping(uint32_t fieldId, int32_t number)
     return list;
 }
 
-TEST(KivGuidePayloads, OneLineReadersNeedTheClosingLineNext)
+TEST_F(KivGuidePayloads, OneLineReadersNeedTheClosingLineNext)
 {
     struct Case
     {
@@ -95,7 +92,7 @@ TEST(KivGuidePayloads, OneLineReadersNeedTheClosingLineNext)
     }
 }
 
-TEST(KivGuidePayloads, CallGuideReadsItsLinesUpToTheClosingLine)
+TEST_F(KivGuidePayloads, CallGuideReadsItsLinesUpToTheClosingLine)
 {
     const std::string text = "      call-server : alpha\n"
                              "      call-guide  : Order guide\n"
@@ -144,7 +141,7 @@ TEST(KivGuidePayloads, CallGuideReadsItsLinesUpToTheClosingLine)
     }
 }
 
-TEST(KivGuidePayloads, ServiceLinesComeInTheirFixedOrder)
+TEST_F(KivGuidePayloads, ServiceLinesComeInTheirFixedOrder)
 {
     const std::vector<std::string> lines = {
         "   service-schema : Quotes\n",
@@ -186,7 +183,7 @@ TEST(KivGuidePayloads, ServiceLinesComeInTheirFixedOrder)
     EXPECT_EQ(Numbers(errors), std::vector<int32_t>{190});
 }
 
-TEST(KivGuidePayloads, RecordsAndCopiesKeepEveryMember)
+TEST_F(KivGuidePayloads, RecordsAndCopiesKeepEveryMember)
 {
     CKivServiceStruct service;
     service.SetServerName("alpha");
@@ -228,7 +225,7 @@ TEST(KivGuidePayloads, RecordsAndCopiesKeepEveryMember)
     EXPECT_FALSE(CKivExitGuideStruct().CopyTo(&label));
 }
 
-TEST(KivGuidePayloads, CallGuideListsOwnTheirCopies)
+TEST_F(KivGuidePayloads, CallGuideListsOwnTheirCopies)
 {
     CKivCallGuideStructList list;
     CKivCallGuideStruct guide;

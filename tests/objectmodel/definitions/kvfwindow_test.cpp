@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "tests/support/exactcopy.h"
+#include "tests/support/kivembeddedfixture.h"
 
 namespace {
 
-std::vector<int32_t> Numbers(CKivStatusList& list)
+// Each test leaves no client API block unreleased.
+class KivOpenWindow : public CKivEmbeddedFixture
 {
-    std::vector<int32_t> numbers;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        numbers.push_back(list.GetAt(i)->GetMessageNum());
-    }
-    return numbers;
-}
+};
+
+class KivCloseWindow : public CKivEmbeddedFixture
+{
+};
 
 std::vector<std::pair<uint32_t, uint32_t>> Keys(CKivSortList& list)
 {
@@ -88,7 +89,7 @@ std::string Join(const std::vector<std::string>& lines, std::size_t skip = SIZE_
     return text + "   }\n";
 }
 
-TEST(KivOpenWindow, ReadsEveryLineIntoAnExistingPayload)
+TEST_F(KivOpenWindow, ReadsEveryLineIntoAnExistingPayload)
 {
     const auto text = ExactCopy(Join(FullLines()));
     CKivOpenDlgStruct open;
@@ -120,7 +121,7 @@ TEST(KivOpenWindow, ReadsEveryLineIntoAnExistingPayload)
     EXPECT_STREQ(open.GetReportString(), "a\x01" "b");
 }
 
-TEST(KivOpenWindow, RequiredLinesAndTheOlderForm)
+TEST_F(KivOpenWindow, RequiredLinesAndTheOlderForm)
 {
     const std::vector<std::string> lines = FullLines();
     // By line: an empty list reads; otherwise the status entries of the refusal.
@@ -157,7 +158,7 @@ TEST(KivOpenWindow, RequiredLinesAndTheOlderForm)
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{190});
 }
 
-TEST(KivOpenWindow, MalformedSortOrdersAndQueriesAreRefused)
+TEST_F(KivOpenWindow, MalformedSortOrdersAndQueriesAreRefused)
 {
     struct Case
     {
@@ -184,7 +185,7 @@ TEST(KivOpenWindow, MalformedSortOrdersAndQueriesAreRefused)
     }
 }
 
-TEST(KivOpenWindow, RecordRoundTripAndNullTexts)
+TEST_F(KivOpenWindow, RecordRoundTripAndNullTexts)
 {
     const auto text = ExactCopy(Join(FullLines()));
     CKivOpenDlgStruct open;
@@ -218,7 +219,7 @@ TEST(KivOpenWindow, RecordRoundTripAndNullTexts)
     EXPECT_STREQ(empty.GetReportString(), "");
 }
 
-TEST(KivCloseWindow, TheFlagComesFromTheNextLine)
+TEST_F(KivCloseWindow, TheFlagComesFromTheNextLine)
 {
     struct Case
     {

@@ -4,23 +4,11 @@
 #include <vector>
 
 #include "platform/kivapi/kivapi.h"
+#include "tests/support/apirecords.h"
 
 namespace {
 
-// Action records shaped as the server hands them out: every block made with the API's
-// allocator, each code's payload filled with everything it can own.
-
-template <class T>
-T* ApiArray(std::size_t count)
-{
-    return static_cast<T*>(KivApiAllocArray(count, sizeof(T)));
-}
-
-template <class T>
-T* ApiRecord()
-{
-    return static_cast<T*>(KivApiAlloc(sizeof(T)));
-}
+// Each code's payload filled with everything it can own.
 
 KivAssignStruct TextAssign(const char* text)
 {
