@@ -93,7 +93,8 @@ TEST_F(KivOpenWindow, ReadsEveryLineIntoAnExistingPayload)
 {
     const auto text = ExactCopy(Join(FullLines()));
     CKivOpenDlgStruct open;
-    open.GetSortList().Add(new CKivSortStruct(9, 1));
+    const CKivSortStruct held(9, 1);
+    open.GetSortList().Add(&held);
     open.GetMessage().SetMessageText("Sorry: ");
     CKivStatusList status;
     ASSERT_TRUE(open.ReadDefinition(text.get(), &status, 6));
