@@ -16,6 +16,8 @@
 #include "platform/kivapi/kivrec_workflow.h"
 #include "platform/ncmn/gnstring.h"
 
+class CKivTextCursor;
+
 // Types of workflow actions.
 enum : uint32_t {
     KIV_ACTION_NONE = 0,
@@ -160,6 +162,7 @@ public:
     // after the block's closing line. Problems go into status (type error); a refused block
     // records at least one entry.
     bool ReadDefinition(char** cursor, CKivStatusList* status);
+    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status);
 
     // Fill a record that points into the action (valid while it is unchanged). False when the
     // action has no form in the record (the record then holds no action) or a part cannot be

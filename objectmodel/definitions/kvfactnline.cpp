@@ -1,46 +1,38 @@
 #include "objectmodel/definitions/kvfactnline.h"
 
-#include <cstring>
-#include <string>
-
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfpayload.h"
 #include "objectmodel/definitions/kvfdeftext.h"
-#include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 
-bool TakeDefLineValue(const char* value, CGNString& out)
+bool ReadDefLine(CKivTextCursor& cursor, std::string_view& line)
 {
-    const char* end = value != nullptr ? ClientApiStrChr(value, '\n') : nullptr;
-    if (end == nullptr) {
-        return false;
-    }
-    out.CopyNBytes(value, static_cast<int>(end - value));
-    return true;
+    const std::size_t start = cursor.GetOffset();
+    line = cursor.ReadLine();
+    return cursor.IsOk() && cursor.GetOffset() > start + line.size();
 }
 
-bool TakeDefKeyValue(const char* line, CGNString& out, bool needLineFeed)
+bool ReadDefKeyValue(CKivTextCursor& cursor, CGNString& out, bool needLineFeed)
 {
-    if (line == nullptr || strnlen(line, kDefKeyWidth) < static_cast<size_t>(kDefKeyWidth)) {
+    CKivTextCursor at = cursor;
+    std::string_view line;
+    const bool fed = ReadDefLine(at, line);
+    if (line.size() < static_cast<std::size_t>(kDefKeyWidth) || (needLineFeed && !fed)) {
         return false;
-    }
-    if (needLineFeed) {
-        return TakeDefLineValue(line + kDefKeyWidth, out);
     }
     GetDefLineValue(line, out);
+    cursor = at;
     return true;
 }
 
-void JoinDefKeyLines(const char** line, const char* key, CGNString& out)
+void JoinDefKeyLines(CKivTextCursor& cursor, const char* key, CGNString& out)
 {
     out.Empty();
     CGNString part;
-    const char* at = *line;
-    while (at != nullptr && DefLineStartsWith(at, key)) {
-        GetDefLineValue(at, part);
+    while (!cursor.AtEnd() && cursor.StartsWith(key)) {
+        GetDefLineValue(cursor.ReadLine(), part);
         out += part;
-        at = NextDefLine(at);
     }
-    *line = at;
 }
 
 void AppendDefMessageText(CKivMessageStruct& message, CGNString part)
@@ -63,34 +55,25 @@ void AddDefError(CKivStatusList* status, int32_t number)
     }
 }
 
-bool ReadDefMappingList(const char** line, const char* key, CKivFieldAssignList& list, CKivStatusList& status,
+bool ReadDefMappingList(CKivTextCursor& cursor, const char* key, CKivFieldAssignList& list, CKivStatusList& status,
                         unsigned definitionVersion)
 {
-    CGNString value;
-    if (line == nullptr || !TakeDefKeyValue(*line, value)) {
-        return false;
-    }
     list.Free(true);
-    const int separator = value.Find('\\');
-    if (separator < 0) {
-        return false;
+    CGNString text;
+    JoinDefKeyLines(cursor, key, text);
+    CKivTextCursor mappings(text.CStr(), static_cast<std::size_t>(text.GetLength()));
+    const int32_t count = mappings.ReadInt32Field();
+    if (!mappings.IsOk()) {
+        return cursor.Fail();
     }
-    const int32_t count = OSAtoi32(value);
     if (count < 0) {
         AddDefError(&status, KIV_DEF_MALFORMED_VALUE);
-        return false;
+        return cursor.Fail();
     }
-    std::string text(value.CStr() + separator + 1);
-    *line = NextDefLine(*line);
-    CGNString more;
-    JoinDefKeyLines(line, key, more);
-    text += more.CStr();
-
-    char* p = text.data();
     for (int32_t i = 0; i < count; ++i) {
         CKivFieldAssignStruct assignment;
-        if (!assignment.ReadDefinition(&p, status, definitionVersion) || !list.Add(assignment)) {
-            return false;
+        if (!assignment.ReadDefinition(mappings, status, definitionVersion) || !list.Add(assignment)) {
+            return cursor.Fail();
         }
     }
     return true;

@@ -1,13 +1,11 @@
 // The "   action {" and "   else {" blocks of an active link's definition text.
 
-#include <cstring>
-#include <string>
+#include <string_view>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/definitions/kvfactn.h"
 #include "objectmodel/definitions/kvfactnline.h"
 #include "objectmodel/definitions/kvfdeftext.h"
-#include "objectmodel/objects/kvfdecode.h"
-#include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 
 namespace {
@@ -48,49 +46,41 @@ constexpr char kEncryptCommandKey[] = "    encrypt-cmd   : ";
 constexpr char kAutomationKey[] = "      auto-server : ";
 constexpr char kGotoActionKey[] = "      goto action : ";
 
-// A changeable copy of the text, for the readers that take char**.
-std::string Writable(const CGNString& text)
-{
-    return std::string(text.CStr());
-}
-
 } // namespace
 
-// Reads one action block line by line. Each key's handler leaves m_line on the line to look at
-// next; a handler's false refuses the block.
+// Reads one action block line by line. Each key's handler leaves the cursor on the line to look
+// at next; a handler's false refuses the block.
 class CKivActionStruct::CReader
 {
 public:
-    CReader(CKivActionStruct& action, CKivStatusList& status)
+    CReader(CKivActionStruct& action, CKivTextCursor& cursor, CKivStatusList& status)
         : m_action(action)
+        , m_cursor(cursor)
         , m_status(status)
-        , m_line(nullptr)
         , m_ended(false)
     {
     }
 
-    bool Read(char** cursor)
+    bool Read()
     {
-        if (cursor == nullptr || *cursor == nullptr ||
-            !(DefLineStartsWith(*cursor, kActionBlock) || DefLineStartsWith(*cursor, kElseBlock))) {
-            return false;
+        if (!At(kActionBlock) && !At(kElseBlock)) {
+            return m_cursor.Fail();
         }
-        m_line = NextDefLine(*cursor);
-        if (m_line == nullptr) {
-            return false;
+        NextLine();
+        if (m_cursor.AtEnd()) {
+            return m_cursor.Fail();
         }
         m_action.Clear();
         const int entries = m_status.GetCount();
-        while (m_line != nullptr && *m_line != '\0' && !m_ended) {
-            if (!Step()) {
+        while (!m_cursor.AtEnd() && !m_ended) {
+            if (!Step() || !m_cursor.IsOk()) {
                 // A refused block always says why.
                 if (m_status.GetCount() == entries) {
                     Fail(KIV_DEF_MALFORMED_VALUE);
                 }
-                return false;
+                return m_cursor.Fail();
             }
         }
-        *cursor = m_line;
         return true;
     }
 
@@ -105,25 +95,27 @@ private:
     bool ReadEncryptedSql();
     bool ReadCommand(bool enciphered);
     void ReadGotoAction();
-    // One-line guide payloads that must end their block.
-    template <class Part>
-    bool ReadLastLine(uint32_t type);
+    // A payload reader that starts at the value of the key's line, on a cursor of its own.
+    template <class Part, class Reader>
+    bool ReadFromValue(uint32_t type, Reader read);
 
     bool Fail(int32_t number)
     {
         m_status.AddStatus(number, CKivStatusStruct::kError);
         return false;
     }
-    bool At(const char* key) const { return DefLineStartsWith(m_line, key); }
+    bool At(const char* key) const { return !m_cursor.AtEnd() && m_cursor.StartsWith(key); }
+    // The value of the line at the cursor; the cursor does not move.
     CGNString Value() const
     {
+        CKivTextCursor line = m_cursor;
         CGNString value;
-        GetDefLineValue(m_line, value);
+        GetDefLineValue(line.ReadLine(), value);
         return value;
     }
-    void NextLine() { m_line = NextDefLine(m_line); }
+    void NextLine() { m_cursor.ReadLine(); }
     unsigned Version() const { return m_action.m_definitionVersion; }
-    // A value continued over lines with the key, or the line's own value; m_line moves past.
+    // A value continued over lines with the key, or the line's own value; the cursor moves past.
     CGNString TakeContinued(const char* key);
 
     // The first key of a kind starts it: an action of another type is emptied and given the
@@ -148,15 +140,23 @@ private:
     }
 
     CKivActionStruct& m_action;
+    CKivTextCursor& m_cursor;
     CKivStatusList& m_status;
-    char* m_line;
     bool m_ended;
 };
 
 bool CKivActionStruct::ReadDefinition(char** cursor, CKivStatusList* status)
 {
+    return ReadDefLinesAt(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status); });
+}
+
+bool CKivActionStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
+{
+    if (!cursor.IsOk()) {
+        return false;
+    }
     CKivStatusList scratch;
-    return CReader(*this, status != nullptr ? *status : scratch).Read(cursor);
+    return CReader(*this, cursor, status != nullptr ? *status : scratch).Read();
 }
 
 bool CKivActionStruct::CReader::Step()
@@ -213,11 +213,15 @@ bool CKivActionStruct::CReader::Step()
         return ReadDisplayProps();
     } else if (At(kOpenServerKey)) {
         // The open-window lines that follow are skipped by this loop as lines of no key.
-        if (!Start<CKivOpenDlgStruct>(KIV_ACTION_OPEN_WINDOW)->ReadDefinition(m_line + kDefKeyWidth, &m_status, Version())) {
+        if (!ReadFromValue<CKivOpenDlgStruct>(KIV_ACTION_OPEN_WINDOW, [this](CKivOpenDlgStruct& open, CKivTextCursor& at) {
+                return open.ReadDefinition(at, &m_status, Version());
+            })) {
             return false;
         }
     } else if (At(kServiceServerKey)) {
-        if (!Start<CKivServiceStruct>(KIV_ACTION_SERVICE)->ReadDefinition(m_line + kDefKeyWidth, &m_status, Version())) {
+        if (!ReadFromValue<CKivServiceStruct>(KIV_ACTION_SERVICE, [this](CKivServiceStruct& service, CKivTextCursor& at) {
+                return service.ReadDefinition(at, &m_status, Version());
+            })) {
             return false;
         }
     } else if (At(kCommitChangesKey)) {
@@ -227,18 +231,21 @@ bool CKivActionStruct::CReader::Step()
             m_action.m_type = KIV_ACTION_COMMIT_CHANGES;
         }
     } else if (At(kCloseWindowKey)) {
-        if (!Start<CKivCloseWndStruct>(KIV_ACTION_CLOSE_WINDOW)->ReadDefinition(m_line + kDefKeyWidth, &m_status)) {
+        if (!ReadFromValue<CKivCloseWndStruct>(KIV_ACTION_CLOSE_WINDOW, [this](CKivCloseWndStruct& close, CKivTextCursor& at) {
+                return close.ReadDefinition(at, &m_status);
+            })) {
             return false;
         }
-    } else if (CKivCallGuideStruct::IsDefinitionKey(m_line)) {
+    } else if (At(CKivCallGuideStruct::kKey)) {
         // The call-guide reader stops at the block's closing line.
-        return Start<CKivCallGuideStruct>(KIV_ACTION_CALL_GUIDE)->ReadDefinition(&m_line, &m_status, Version());
-    } else if (CKivWaitStruct::IsDefinitionKey(m_line)) {
-        return ReadLastLine<CKivWaitStruct>(KIV_ACTION_WAIT);
-    } else if (CKivExitGuideStruct::IsDefinitionKey(m_line)) {
-        return ReadLastLine<CKivExitGuideStruct>(KIV_ACTION_EXIT_GUIDE);
-    } else if (CKivGotoGuideLabelStruct::IsDefinitionKey(m_line)) {
-        return ReadLastLine<CKivGotoGuideLabelStruct>(KIV_ACTION_GOTO_GUIDE_LABEL);
+        return Start<CKivCallGuideStruct>(KIV_ACTION_CALL_GUIDE)->ReadDefinition(m_cursor, &m_status, Version());
+    } else if (At(CKivWaitStruct::kKey)) {
+        // These readers leave the cursor on the closing line, which then ends the block.
+        return Start<CKivWaitStruct>(KIV_ACTION_WAIT)->ReadDefinition(m_cursor);
+    } else if (At(CKivExitGuideStruct::kKey)) {
+        return Start<CKivExitGuideStruct>(KIV_ACTION_EXIT_GUIDE)->ReadDefinition(m_cursor);
+    } else if (At(CKivGotoGuideLabelStruct::kKey)) {
+        return Start<CKivGotoGuideLabelStruct>(KIV_ACTION_GOTO_GUIDE_LABEL)->ReadDefinition(m_cursor);
     } else if (At(kSetFieldKey) || At(kEncryptSetFieldKey)) {
         return ReadSetField(At(kEncryptSetFieldKey));
     } else if (At(kPushFieldKey)) {
@@ -271,7 +278,7 @@ bool CKivActionStruct::CReader::Step()
         return ReadCommand(At(kEncryptCommandKey));
     } else if (At(kAutomationKey)) {
         // The automation reader leaves the cursor on the first line after its lines.
-        return Start<CKivAutomationStruct>(KIV_ACTION_AUTOMATION)->ReadDefinition(&m_line) ||
+        return Start<CKivAutomationStruct>(KIV_ACTION_AUTOMATION)->ReadDefinition(m_cursor) ||
                Fail(KIV_DEF_MALFORMED_VALUE);
     } else if (At(kGotoActionKey)) {
         ReadGotoAction();
@@ -280,25 +287,24 @@ bool CKivActionStruct::CReader::Step()
     return true;
 }
 
+template <class Part, class Reader>
+bool CKivActionStruct::CReader::ReadFromValue(uint32_t type, Reader read)
+{
+    CKivTextCursor value = m_cursor;
+    value.SkipBytes(kDefKeyWidth);
+    return read(*Start<Part>(type), value);
+}
+
 CGNString CKivActionStruct::CReader::TakeContinued(const char* key)
 {
     CGNString value;
-    char* line = m_line;
-    if (ReadContinuedValue(&line, value, key)) {
+    if (ReadContinuedValue(m_cursor, value, key)) {
         value = CGNString(value.CStr() + kDefKeyWidth);
-        m_line = line;
     } else {
         value = Value();
         NextLine();
     }
     return value;
-}
-
-template <class Part>
-bool CKivActionStruct::CReader::ReadLastLine(uint32_t type)
-{
-    // The reader leaves the cursor on the closing line, which then ends the block.
-    return Start<Part>(type)->ReadDefinition(&m_line);
 }
 
 // "count\name" counted, one backslash, then the parameter's value to the end of the line.
@@ -309,20 +315,19 @@ bool CKivActionStruct::CReader::ReadMacroParameter()
         return false;
     }
     const CGNString value = Value();
-    const char* p = value.CStr();
-    const char* name = nullptr;
-    int32_t length = 0;
-    if (!KivReadCountedText(&p, &name, &length)) {
+    CKivTextCursor fields(value.CStr(), static_cast<std::size_t>(value.GetLength()));
+    const std::string_view name = fields.ReadCounted();
+    if (!fields.IsOk()) {
         return Fail(KIV_DEF_BAD_COUNTED_TEXT);
     }
-    CGNString parmName;
-    parmName.CopyNBytes(name, length);
-    if (*p == '\\') {
-        ++p;
-    }
+    fields.Skip('\\');
+    CGNString text;
+    text.CopyNBytes(name.data(), static_cast<int>(name.size()));
     CKivMacroParmStruct parm;
-    parm.SetName(parmName);
-    parm.SetValue(p);
+    parm.SetName(text);
+    const std::string_view rest = fields.GetRest();
+    text.CopyNBytes(rest.data(), static_cast<int>(rest.size()));
+    parm.SetValue(text);
     return macro->parms.Add(parm);
 }
 
@@ -330,9 +335,9 @@ bool CKivActionStruct::CReader::ReadMacroParameter()
 bool CKivActionStruct::CReader::ReadDisplayProps()
 {
     auto* change = Start<CKivChangeFieldAction>(KIV_ACTION_CHANGE_FIELD);
-    std::string value = Writable(Value());
-    char* at = value.data();
-    if (!change->props.ReadDefinition(&at)) {
+    const CGNString value = Value();
+    CKivTextCursor props(value.CStr(), static_cast<std::size_t>(value.GetLength()));
+    if (!change->props.ReadDefinition(props)) {
         return Fail(KIV_DEF_MALFORMED_VALUE);
     }
     NextLine();
@@ -372,18 +377,18 @@ bool CKivActionStruct::CReader::ReadGroupedEntry(uint32_t type, const char* key,
         NextLine();
     } while (At(key) && OSAtoi32(Value()) == group);
     if (enciphered) {
-        std::string cipher = Writable(text);
-        char* at = cipher.data();
-        if (ReadEncryptedDefValue(&at, m_action.m_scrambleKey, nullptr, text) != 0) {
+        CKivTextCursor cipher(text.CStr(), static_cast<std::size_t>(text.GetLength()));
+        CGNString plain;
+        if (ReadEncryptedDefValue(cipher, m_action.m_scrambleKey, nullptr, plain) != 0) {
             return Fail(KIV_DEF_MALFORMED_VALUE);
         }
+        text = plain;
     } else {
         DecodeDefLineBreaks(text);
     }
-    std::string entryText = Writable(text);
-    char* at = entryText.data();
+    CKivTextCursor entryText(text.CStr(), static_cast<std::size_t>(text.GetLength()));
     Entry entry;
-    if (!entry.ReadDefinition(&at, m_status, Version())) {
+    if (!entry.ReadDefinition(entryText, m_status, Version())) {
         return false;
     }
     return Start<List>(type)->Add(entry);
@@ -395,23 +400,22 @@ bool CKivActionStruct::CReader::ReadDirectSql()
     if (Version() >= KIV_ACTION_ENCIPHERED_KEYS_VERSION) {
         return Fail(KIV_DEF_MALFORMED_VALUE);
     }
-    char* at = m_line + kDefKeyWidth;
-    if (!Start<CKivSQLStruct>(KIV_ACTION_DIRECT_SQL)->ReadDirectSql(&at, m_status, Version())) {
+    m_cursor.SkipBytes(kDefKeyWidth);
+    if (!Start<CKivSQLStruct>(KIV_ACTION_DIRECT_SQL)->ReadDirectSql(m_cursor, m_status, Version())) {
         return false;
     }
-    m_line = NextDefLine(at);
+    NextLine();
     return true;
 }
 
 bool CKivActionStruct::CReader::ReadEncryptedSql()
 {
     CGNString plain;
-    if (ReadEncryptedDefValue(&m_line, m_action.m_scrambleKey, kEncryptSqlKey, plain) != 0 || plain.IsEmpty()) {
+    if (ReadEncryptedDefValue(m_cursor, m_action.m_scrambleKey, kEncryptSqlKey, plain) != 0 || plain.IsEmpty()) {
         return Fail(KIV_DEF_MALFORMED_VALUE);
     }
-    std::string sql = Writable(plain);
-    char* at = sql.data();
-    return Start<CKivSQLStruct>(KIV_ACTION_DIRECT_SQL)->ReadDirectSql(&at, m_status, Version());
+    CKivTextCursor sql(plain.CStr(), static_cast<std::size_t>(plain.GetLength()));
+    return Start<CKivSQLStruct>(KIV_ACTION_DIRECT_SQL)->ReadDirectSql(sql, m_status, Version());
 }
 
 // The first command of a block is kept.
@@ -419,7 +423,7 @@ bool CKivActionStruct::CReader::ReadCommand(bool enciphered)
 {
     CGNString command;
     if (enciphered) {
-        if (ReadEncryptedDefValue(&m_line, m_action.m_scrambleKey, kEncryptCommandKey, command) != 0) {
+        if (ReadEncryptedDefValue(m_cursor, m_action.m_scrambleKey, kEncryptCommandKey, command) != 0) {
             return Fail(KIV_DEF_MALFORMED_VALUE);
         }
     } else {

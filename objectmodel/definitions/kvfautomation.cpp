@@ -1,13 +1,16 @@
 #include "objectmodel/definitions/kvfautomation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/definitions/kvfactnline.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivalloc.h"
-#include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 
 namespace {
@@ -16,57 +19,52 @@ namespace {
 // refused before anything is allocated.
 constexpr std::size_t kMinMethodChars = 16;
 constexpr std::size_t kMinParmChars = 10;
-constexpr int32_t kMaxNameChars = 128;
-constexpr int32_t kMaxParmNameChars = 1024;
+constexpr std::size_t kMaxNameChars = 128;
+constexpr std::size_t kMaxParmNameChars = 1024;
 // Typed values of the method list end at the coordinate lists.
 constexpr uint32_t kMaxComDataType = KIV_DATA_TYPE_COORDS;
 
-// The first blank-separated word of the line.
-bool FirstWordIs(const char* line, const char* word)
+// The first blank-separated word of the line at the cursor.
+bool FirstWordIs(const CKivTextCursor& cursor, std::string_view word)
 {
-    if (line == nullptr) {
-        return false;
+    CKivTextCursor at = cursor;
+    std::string_view line = at.ReadLine();
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+        line.remove_prefix(1);
     }
-    while (*line == ' ' || *line == '\t') {
-        ++line;
-    }
-    const std::size_t length = std::strlen(word);
-    return std::strncmp(line, word, length) == 0 &&
-           (line[length] == ' ' || line[length] == '\t' || line[length] == '\n' || line[length] == '\0');
+    return line.substr(0, word.size()) == word &&
+           (line.size() == word.size() || line[word.size()] == ' ' || line[word.size()] == '\t');
 }
 
-// The line's text after its first ':' up to the line's end. The first line of a value skips
-// the blanks after the ':', a continuation line exactly one character.
-CGNString TextAfterColon(const char* line, bool firstLine)
+// The line's text after its first ':' up to the line's end; the cursor moves to the next line.
+// The first line of a value skips the blanks after the ':', a continuation line exactly one
+// character.
+CGNString TextAfterColon(CKivTextCursor& cursor, bool firstLine)
 {
+    std::string_view line = cursor.ReadLine();
     CGNString text;
-    const char* end = ClientApiStrChr(line, '\n');
-    const std::size_t length = end != nullptr ? static_cast<std::size_t>(end - line) : std::strlen(line);
-    const char* colon = static_cast<const char*>(std::memchr(line, ':', length));
-    if (colon == nullptr) {
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) {
         return text;
     }
-    const char* start = colon + 1;
-    const char* stop = line + length;
+    line.remove_prefix(colon + 1);
     if (firstLine) {
-        while (start < stop && (*start == ' ' || *start == '\t')) {
-            ++start;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+            line.remove_prefix(1);
         }
-    } else if (start < stop) {
-        ++start;
+    } else if (!line.empty()) {
+        line.remove_prefix(1);
     }
-    text.CopyNBytes(start, static_cast<int>(stop - start));
+    text.CopyNBytes(line.data(), static_cast<int>(line.size()));
     return text;
 }
 
 // A value continued over the lines that repeat the word; the cursor moves past them.
-CGNString JoinWordLines(const char** line, const char* word)
+CGNString JoinWordLines(CKivTextCursor& cursor, const char* word, bool firstLine)
 {
-    CGNString text = TextAfterColon(*line, true);
-    *line = NextDefLine(*line);
-    while (FirstWordIs(*line, word)) {
-        text += TextAfterColon(*line, false);
-        *line = NextDefLine(*line);
+    CGNString text = TextAfterColon(cursor, firstLine);
+    while (!cursor.AtEnd() && FirstWordIs(cursor, word)) {
+        text += TextAfterColon(cursor, false);
     }
     return text;
 }
@@ -82,98 +80,83 @@ bool TakeText(const CGNString& text, int limit, char** out)
     return *out != nullptr;
 }
 
-const char* PastBackslash(const char* p)
-{
-    const char* backslash = ClientApiStrChr(p, '\\');
-    return backslash != nullptr ? backslash + 1 : nullptr;
-}
-
 // A counted text of minChars to maxChars bytes and its closing backslash, into a new C-heap
 // text. 0, or the caller's code for a bad text, or KIV_AUTO_NO_MEMORY.
-int ReadCountedCopy(const char** p, int32_t minChars, int32_t maxChars, int badCode, char** out)
+int ReadCountedCopy(CKivTextCursor& cursor, std::size_t minChars, std::size_t maxChars, int badCode, char** out)
 {
-    const char* text = nullptr;
-    int32_t length = 0;
-    const char* at = *p;
-    if (!KivReadCountedText(&at, &text, &length) || length < minChars || length > maxChars || *at != '\\') {
+    const std::string_view text = cursor.ReadCounted();
+    if (!cursor.IsOk() || text.size() < minChars || text.size() > maxChars || !cursor.Skip('\\')) {
+        cursor.Fail();
         return badCode;
     }
-    *out = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+    *out = static_cast<char*>(std::malloc(text.size() + 1));
     if (*out == nullptr) {
+        cursor.Fail();
         return KIV_AUTO_NO_MEMORY;
     }
-    std::memcpy(*out, text, static_cast<std::size_t>(length));
-    (*out)[length] = '\0';
-    *p = at + 1;
+    std::memcpy(*out, text.data(), text.size());
+    (*out)[text.size()] = '\0';
     return 0;
 }
 
-// A number as atoi reads it, then past the next backslash.
-bool ReadNumber(const char** p, int32_t* out)
-{
-    *out = OSAtoi32(*p);
-    *p = PastBackslash(*p);
-    return *p != nullptr;
-}
-
 // A typed value: its data type and the type's fields.
-bool ReadTypedValue(const char** p, KivValueStruct* out)
+bool ReadTypedValue(CKivTextCursor& cursor, KivValueStruct* out)
 {
+    CKivTextCursor type = cursor;
     bool overflow = false;
-    if (OSStrToUInt32(*p, nullptr, &overflow) > kMaxComDataType || overflow) {
-        return false;
+    if (type.ReadUInt32(&overflow) > kMaxComDataType || overflow) {
+        return cursor.Fail(KIV_DECODE_BAD_TYPE);
     }
-    return DecodeApiValue(p, out) == KIV_DECODE_OK;
+    return DecodeApiValue(cursor, out) == KIV_DECODE_OK;
 }
 
 // One value: an optional counted text, a number, a kind and the kind's payload.
-bool ReadComValue(const char** p, KivCOMValueStruct* value)
+bool ReadComValue(CKivTextCursor& cursor, KivCOMValueStruct* value)
 {
-    if (**p == '\\') {
-        ++*p;
-    } else if (ReadCountedCopy(p, 1, kMaxNameChars, -1, &value->valueIId) != 0) {
+    if (!cursor.Skip('\\') && ReadCountedCopy(cursor, 1, kMaxNameChars, -1, &value->valueIId) != 0) {
         return false;
     }
-    int32_t kind = 0;
-    if (!ReadNumber(p, &value->transId) || !ReadNumber(p, &kind)) {
+    value->transId = cursor.ReadInt32Field();
+    const int32_t kind = cursor.ReadInt32Field();
+    if (!cursor.IsOk()) {
         return false;
     }
     switch (kind) {
     case KIV_COM_VALUE_NONE:
-        if (**p != '\0') {
-            ++*p;
-        }
+        cursor.SkipBytes(std::min<std::size_t>(1, cursor.GetLeft()));
         return true;
     case KIV_COM_VALUE_FIELD:
         value->valueType = KIV_COM_VALUE_FIELD;
-        value->u.fieldId = OSStrToUInt32(*p);
-        *p = PastBackslash(*p);
-        return *p != nullptr;
+        value->u.fieldId = cursor.ReadUInt32Field();
+        return cursor.IsOk();
     case KIV_COM_VALUE_VALUE:
         value->valueType = KIV_COM_VALUE_VALUE;
-        return ReadTypedValue(p, &value->u.value);
+        return ReadTypedValue(cursor, &value->u.value);
     default:
-        return false;
+        return cursor.Fail();
     }
 }
 
-int ReadParameters(const char** p, KivCOMMethodStruct* method, int32_t count)
+int ReadParameters(CKivTextCursor& cursor, KivCOMMethodStruct* method, int32_t count)
 {
-    if (static_cast<std::size_t>(count) > std::strlen(*p) / kMinParmChars) {
+    if (!cursor.CanHold(count, kMinParmChars)) {
+        cursor.Fail();
         return KIV_AUTO_BAD_PARAMETER;
     }
     method->parmList = static_cast<KivCOMParmStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivCOMParmStruct)));
     if (method->parmList == nullptr) {
+        cursor.Fail();
         return KIV_AUTO_NO_MEMORY;
     }
     method->numParms = count;
     for (int32_t j = 0; j < count; ++j) {
         KivCOMParmStruct& parm = method->parmList[j];
-        const int result = ReadCountedCopy(p, 1, kMaxParmNameChars, KIV_AUTO_BAD_PARAMETER, &parm.parmName);
+        const int result = ReadCountedCopy(cursor, 1, kMaxParmNameChars, KIV_AUTO_BAD_PARAMETER, &parm.parmName);
         if (result != 0) {
             return result;
         }
-        if (!ReadNumber(p, &parm.parmType) || !ReadComValue(p, &parm.parmValue)) {
+        parm.parmType = cursor.ReadInt32Field();
+        if (!cursor.IsOk() || !ReadComValue(cursor, &parm.parmValue)) {
             return KIV_AUTO_BAD_PARAMETER;
         }
     }
@@ -255,40 +238,35 @@ CKivAutomationStruct::~CKivAutomationStruct()
 
 bool CKivAutomationStruct::ReadDefinition(char** cursor)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
+    return ReadDefLinesAt(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+}
+
+bool CKivAutomationStruct::ReadDefinition(CKivTextCursor& cursor)
+{
+    if (!cursor.IsOk()) {
         return false;
     }
     if (m_readFlag != 0) {
         Free();
     }
     m_readFlag = 1;
-    const char* line = *cursor;
     bool ok = true;
-    if (FirstWordIs(line, "auto-server")) {
-        ok = TakeText(TextAfterColon(line, true), kMaxServer, &m_record.autoServerName) && ok;
-        line = NextDefLine(line);
+    if (FirstWordIs(cursor, "auto-server")) {
+        ok = TakeText(TextAfterColon(cursor, true), kMaxServer, &m_record.autoServerName) && ok;
     }
-    if (FirstWordIs(line, "auto-visible:")) {
-        m_record.isVisible = OSAtoi32(TextAfterColon(line, true));
-        line = NextDefLine(line);
+    if (FirstWordIs(cursor, "auto-visible:")) {
+        m_record.isVisible = OSAtoi32(TextAfterColon(cursor, true));
     }
-    if (FirstWordIs(line, "auto-clsId")) {
-        ok = TakeText(TextAfterColon(line, true), kMaxClassId, &m_record.clsId) && ok;
-        line = NextDefLine(line);
+    if (FirstWordIs(cursor, "auto-clsId")) {
+        ok = TakeText(TextAfterColon(cursor, true), kMaxClassId, &m_record.clsId) && ok;
     }
-    if (FirstWordIs(line, "auto-action")) {
-        ok = TakeText(JoinWordLines(&line, "auto-action"), kMaxAction, &m_record.action) && ok;
+    if (FirstWordIs(cursor, "auto-action")) {
+        ok = TakeText(JoinWordLines(cursor, "auto-action", true), kMaxAction, &m_record.action) && ok;
     }
-    if (FirstWordIs(line, "auto-COM")) {
-        CGNString methods = TextAfterColon(line, false);
-        line = NextDefLine(line);
-        while (FirstWordIs(line, "auto-COM")) {
-            methods += TextAfterColon(line, false);
-            line = NextDefLine(line);
-        }
+    if (FirstWordIs(cursor, "auto-COM")) {
+        const CGNString methods = JoinWordLines(cursor, "auto-COM", false);
         ok = DecodeMethodList(methods) == 0 && ok;
     }
-    *cursor = const_cast<char*>(line);
     return ok;
 }
 
@@ -298,14 +276,10 @@ int CKivAutomationStruct::DecodeMethodList(const char* text)
     if (text == nullptr) {
         return KIV_AUTO_BAD_COUNT;
     }
-    const char* p = text;
-    while (*p == ' ' || *p == '\t') {
-        ++p;
-    }
+    CKivTextCursor cursor(text);
     bool overflow = false;
-    const uint32_t count = OSStrToUInt32(p, nullptr, &overflow);
-    p = PastBackslash(p);
-    if (count == 0 || overflow || p == nullptr || count > std::strlen(p) / kMinMethodChars) {
+    const uint32_t count = cursor.ReadUInt32(&overflow);
+    if (count == 0 || overflow || !cursor.SkipPast() || !cursor.CanHold(count, kMinMethodChars)) {
         return KIV_AUTO_BAD_COUNT;
     }
     m_record.methodList = static_cast<KivCOMMethodStruct*>(std::calloc(count, sizeof(KivCOMMethodStruct)));
@@ -316,27 +290,28 @@ int CKivAutomationStruct::DecodeMethodList(const char* text)
     int result = 0;
     for (uint32_t i = 0; i < count && result == 0; ++i) {
         KivCOMMethodStruct& method = m_record.methodList[i];
-        result = ReadCountedCopy(&p, 1, kMaxNameChars, KIV_AUTO_BAD_METHOD_NAME, &method.methodName);
+        result = ReadCountedCopy(cursor, 1, kMaxNameChars, KIV_AUTO_BAD_METHOD_NAME, &method.methodName);
         if (result == 0) {
-            result = ReadCountedCopy(&p, 1, kMaxNameChars, KIV_AUTO_BAD_INTERFACE_ID, &method.methodIId);
+            result = ReadCountedCopy(cursor, 1, kMaxNameChars, KIV_AUTO_BAD_INTERFACE_ID, &method.methodIId);
         }
         if (result != 0) {
             break;
         }
-        if (!ReadNumber(&p, &method.methodType) || !ReadComValue(&p, &method.methodValue)) {
+        method.methodType = cursor.ReadInt32Field();
+        if (!cursor.IsOk() || !ReadComValue(cursor, &method.methodValue)) {
             result = KIV_AUTO_BAD_RETURN_VALUE;
             break;
         }
-        const int32_t parms = OSAtoi32(p);
+        const int32_t parms = cursor.ReadInt32();
         if (parms < 0) {
             result = KIV_AUTO_BAD_PARAMETER;
         } else if (parms == 0 && i + 1 == count) {
             // The last method without parameters ends the list.
             break;
-        } else if ((p = PastBackslash(p)) == nullptr) {
+        } else if (!cursor.SkipPast()) {
             result = KIV_AUTO_BAD_PARAMETER;
         } else if (parms > 0) {
-            result = ReadParameters(&p, &method, parms);
+            result = ReadParameters(cursor, &method, parms);
         }
     }
     if (result != 0) {

@@ -7,6 +7,8 @@
 #include "platform/kivapi/kivrec_workflow.h"
 #include "platform/ncmn/gnstring.h"
 
+class CKivTextCursor;
+
 // Results of CKivAutomationStruct::DecodeMethodList besides 0.
 enum : int {
     KIV_AUTO_BAD_COUNT = 1,
@@ -42,6 +44,7 @@ public:
     // after them. False for a text longer than its limit or a method list that does not
     // decode; what was read stays.
     bool ReadDefinition(char** cursor);
+    bool ReadDefinition(CKivTextCursor& cursor);
 
     // Replaces the methods by those of the encoded method list: 0, or a KIV_AUTO_* code with
     // no methods held.

@@ -4,14 +4,11 @@
 
 #include "objectmodel/definitions/kvfactnline.h"
 #include "objectmodel/definitions/kvfdeftext.h"
+#include "objectmodel/core/kvfcursor.h"
 #include "platform/ncmn/gnnumber.h"
 
 namespace {
 
-constexpr char kGotoGuideKey[] = "      goto guide  : ";
-constexpr char kExitGuideKey[] = "      exit guide  : ";
-constexpr char kWaitKey[] = "      wait        : ";
-constexpr char kCallServerKey[] = "      call-server : ";
 constexpr char kCallGuideKey[] = "      call-guide  : ";
 constexpr char kCallModeKey[] = "      call-mode   : ";
 constexpr char kCallTableIdKey[] = "      call-tableid: ";
@@ -27,13 +24,20 @@ constexpr int kMaxGuideText = 254;
 
 // The value of a one-line guide key, then whether the next line closes the block; the cursor
 // moves to that line.
-bool ReadLastLine(char** cursor, CGNString& value)
+bool ReadLastLine(CKivTextCursor& cursor, CGNString& value)
 {
-    if (cursor == nullptr || !TakeDefKeyValue(*cursor, value, true)) {
-        return false;
+    if (!ReadDefKeyValue(cursor, value, true)) {
+        return cursor.Fail();
     }
-    *cursor = NextDefLine(*cursor);
-    return *cursor != nullptr && DefLineStartsWith(*cursor, kDefActionBlockEnd);
+    return (!cursor.AtEnd() && cursor.StartsWith(kDefActionBlockEnd)) || cursor.Fail();
+}
+
+// The number at the value of the line at the cursor; the cursor moves to the next line.
+int32_t ReadLineNumber(CKivTextCursor& cursor)
+{
+    CGNString value;
+    ReadDefKeyValue(cursor, value);
+    return OSAtoi32(value);
 }
 
 } // namespace
@@ -59,6 +63,11 @@ CKivGotoGuideLabelStruct& CKivGotoGuideLabelStruct::operator=(const KivGotoGuide
 
 bool CKivGotoGuideLabelStruct::ReadDefinition(char** cursor)
 {
+    return ReadDefLinesAt(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+}
+
+bool CKivGotoGuideLabelStruct::ReadDefinition(CKivTextCursor& cursor)
+{
     CGNString value;
     const bool closed = ReadLastLine(cursor, value);
     value.LeftStringInBytes(kMaxGuideText);
@@ -68,7 +77,7 @@ bool CKivGotoGuideLabelStruct::ReadDefinition(char** cursor)
 
 bool CKivGotoGuideLabelStruct::IsDefinitionKey(const char* line)
 {
-    return DefLineStartsWith(line, kGotoGuideKey);
+    return DefLineStartsWith(line, kKey);
 }
 
 CKivListItemStruct* CKivGotoGuideLabelStruct::Clone(const CKivListItemStruct* source) const
@@ -102,6 +111,11 @@ CKivExitGuideStruct::CKivExitGuideStruct(unsigned char closeAll)
 
 bool CKivExitGuideStruct::ReadDefinition(char** cursor)
 {
+    return ReadDefLinesAt(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+}
+
+bool CKivExitGuideStruct::ReadDefinition(CKivTextCursor& cursor)
+{
     CGNString value;
     const bool closed = ReadLastLine(cursor, value);
     m_closeAll = value.CStr()[0] == '0' ? 0 : 1;
@@ -110,7 +124,7 @@ bool CKivExitGuideStruct::ReadDefinition(char** cursor)
 
 bool CKivExitGuideStruct::IsDefinitionKey(const char* line)
 {
-    return DefLineStartsWith(line, kExitGuideKey);
+    return DefLineStartsWith(line, kKey);
 }
 
 CKivListItemStruct* CKivExitGuideStruct::Clone(const CKivListItemStruct* source) const
@@ -144,6 +158,11 @@ CKivWaitStruct& CKivWaitStruct::operator=(const KivWaitStruct& record)
 
 bool CKivWaitStruct::ReadDefinition(char** cursor)
 {
+    return ReadDefLinesAt(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+}
+
+bool CKivWaitStruct::ReadDefinition(CKivTextCursor& cursor)
+{
     CGNString value;
     const bool closed = ReadLastLine(cursor, value);
     value.LeftStringInBytes(kMaxGuideText);
@@ -153,7 +172,7 @@ bool CKivWaitStruct::ReadDefinition(char** cursor)
 
 bool CKivWaitStruct::IsDefinitionKey(const char* line)
 {
-    return DefLineStartsWith(line, kWaitKey);
+    return DefLineStartsWith(line, kKey);
 }
 
 CKivListItemStruct* CKivWaitStruct::Clone(const CKivListItemStruct* source) const
@@ -194,43 +213,46 @@ CKivCallGuideStruct& CKivCallGuideStruct::operator=(const KivCallGuideStruct& re
 
 bool CKivCallGuideStruct::ReadDefinition(char** cursor, CKivStatusList* status, unsigned definitionVersion)
 {
+    return ReadDefLinesAt(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status, definitionVersion); });
+}
+
+bool CKivCallGuideStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion)
+{
     CGNString value;
-    if (cursor == nullptr || !TakeDefKeyValue(*cursor, value, true)) {
-        return false;
+    if (!ReadDefKeyValue(cursor, value, true)) {
+        return cursor.Fail();
     }
     m_server.SetName(value);
     CKivStatusList scratch;
     CKivStatusList& errors = status != nullptr ? *status : scratch;
-    const char* line = NextDefLine(*cursor);
-    while (line != nullptr && *line != '\0') {
-        if (DefLineStartsWith(line, kCallGuideKey)) {
-            if (!TakeDefLineValue(line + kDefKeyWidth, value)) {
-                return false;
+    while (!cursor.AtEnd() && !cursor.StartsWith(kDefActionBlockEnd)) {
+        if (cursor.StartsWith(kCallGuideKey)) {
+            if (!ReadDefKeyValue(cursor, value, true)) {
+                return cursor.Fail();
             }
             m_guide.SetName(value);
-        } else if (DefLineStartsWith(line, kCallModeKey)) {
-            m_mode = static_cast<uint32_t>(OSAtoi32(line + kDefKeyWidth));
-        } else if (DefLineStartsWith(line, kCallTableIdKey)) {
-            m_tableId = static_cast<uint32_t>(OSAtoi32(line + kDefKeyWidth));
-        } else if (DefLineStartsWith(line, kCallInputKey) || DefLineStartsWith(line, kCallOutputKey)) {
-            const bool input = DefLineStartsWith(line, kCallInputKey);
-            if (!ReadDefMappingList(&line, input ? kCallInputKey : kCallOutputKey, input ? m_input : m_output, errors,
-                                    definitionVersion)) {
+        } else if (cursor.StartsWith(kCallModeKey)) {
+            m_mode = static_cast<uint32_t>(ReadLineNumber(cursor));
+        } else if (cursor.StartsWith(kCallTableIdKey)) {
+            m_tableId = static_cast<uint32_t>(ReadLineNumber(cursor));
+        } else if (cursor.StartsWith(kCallInputKey)) {
+            if (!ReadDefMappingList(cursor, kCallInputKey, m_input, errors, definitionVersion)) {
                 return false;
             }
-            continue;
-        } else if (DefLineStartsWith(line, kDefActionBlockEnd)) {
-            break;
+        } else if (cursor.StartsWith(kCallOutputKey)) {
+            if (!ReadDefMappingList(cursor, kCallOutputKey, m_output, errors, definitionVersion)) {
+                return false;
+            }
+        } else {
+            cursor.ReadLine();
         }
-        line = NextDefLine(line);
     }
-    *cursor = const_cast<char*>(line);
-    return true;
+    return cursor.IsOk();
 }
 
 bool CKivCallGuideStruct::IsDefinitionKey(const char* line)
 {
-    return DefLineStartsWith(line, kCallServerKey);
+    return DefLineStartsWith(line, kKey);
 }
 
 bool CKivCallGuideStruct::ToApi(KivCallGuideStruct* record)
@@ -285,39 +307,44 @@ bool CKivServiceStruct::ReadDefinition(const char* value, CKivStatusList* status
         AddDefError(status, KIV_DEF_MISSING_LINE);
         return false;
     }
+    CKivTextCursor text(value);
+    return ReadDefinition(text, status, definitionVersion);
+}
+
+bool CKivServiceStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion)
+{
+    std::string_view line;
+    if (!ReadDefLine(cursor, line)) {
+        return cursor.Fail();
+    }
     CGNString text;
-    if (!TakeDefLineValue(value, text)) {
-        return false;
-    }
+    text.CopyNBytes(line.data(), static_cast<int>(line.size()));
     m_server.SetName(text);
-    const char* line = NextDefLine(value);
-    if (!DefLineStartsWith(line, kServiceSchemaKey)) {
+    // Each line must begin with its key: a missing one is reported.
+    auto expect = [&](const char* key) {
+        if (!cursor.AtEnd() && cursor.StartsWith(key)) {
+            return true;
+        }
         AddDefError(status, KIV_DEF_MISSING_LINE);
+        return cursor.Fail(KIV_DEF_MISSING_LINE);
+    };
+    if (!expect(kServiceSchemaKey)) {
         return false;
     }
-    if (!TakeDefLineValue(line + kDefKeyWidth, text)) {
-        return false;
+    if (!ReadDefKeyValue(cursor, text, true)) {
+        return cursor.Fail();
     }
     m_schema.SetName(text);
-    line = NextDefLine(line);
-    if (!DefLineStartsWith(line, kServiceRequestKey)) {
-        AddDefError(status, KIV_DEF_MISSING_LINE);
+    if (!expect(kServiceRequestKey)) {
         return false;
     }
-    m_requestId.SetId(static_cast<uint32_t>(OSAtoi32(line + kDefKeyWidth)));
-    line = NextDefLine(line);
+    m_requestId.SetId(static_cast<uint32_t>(ReadLineNumber(cursor)));
     CKivStatusList scratch;
     CKivStatusList& errors = status != nullptr ? *status : scratch;
-    for (const char* key : {kServiceInputKey, kServiceOutputKey}) {
-        if (!DefLineStartsWith(line, key)) {
-            AddDefError(status, KIV_DEF_MISSING_LINE);
-            return false;
-        }
-        if (!ReadDefMappingList(&line, key, key == kServiceInputKey ? m_input : m_output, errors, definitionVersion)) {
-            return false;
-        }
-    }
-    return true;
+    return expect(kServiceInputKey) &&
+           ReadDefMappingList(cursor, kServiceInputKey, m_input, errors, definitionVersion) &&
+           expect(kServiceOutputKey) &&
+           ReadDefMappingList(cursor, kServiceOutputKey, m_output, errors, definitionVersion);
 }
 
 bool CKivServiceStruct::ToApi(KivServiceStruct* record)

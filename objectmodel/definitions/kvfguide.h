@@ -9,6 +9,8 @@
 #include "platform/kivapi/kivrec_workflow.h"
 #include "platform/ncmn/gnstring.h"
 
+class CKivTextCursor;
+
 // Payloads of the actions that steer a guide (goto label, exit, wait, call) and of the action
 // that calls a service. The readers take the lines of an action block; the goto-label, exit and
 // wait lines must be the last of their block.
@@ -26,9 +28,12 @@ public:
     void SetLabel(const char* label) { m_label = label; }
     const CGNString& GetLabel() const { return m_label; }
 
-    // Reads the "      goto guide  : " line at the cursor (at most 254 bytes of label) and moves
-    // to the next line, which must close the block.
+    static constexpr char kKey[] = "      goto guide  : ";
+
+    // Reads the key's line at the cursor (at most 254 bytes of label) and moves to the next line,
+    // which must close the block.
     bool ReadDefinition(char** cursor);
+    bool ReadDefinition(CKivTextCursor& cursor);
     static bool IsDefinitionKey(const char* line);
 
     CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
@@ -51,9 +56,12 @@ public:
     void SetCloseAll(unsigned char closeAll) { m_closeAll = closeAll; }
     unsigned char GetCloseAll() const { return m_closeAll; }
 
-    // Reads the "      exit guide  : " line (a value beginning with '0' clears the flag, any
-    // other sets it) and moves to the next line, which must close the block.
+    static constexpr char kKey[] = "      exit guide  : ";
+
+    // Reads the key's line (a value beginning with '0' clears the flag, any other sets it) and
+    // moves to the next line, which must close the block.
     bool ReadDefinition(char** cursor);
+    bool ReadDefinition(CKivTextCursor& cursor);
     static bool IsDefinitionKey(const char* line);
 
     CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
@@ -77,8 +85,11 @@ public:
     void SetTitle(const char* title) { m_title = title; }
     const CGNString& GetTitle() const { return m_title; }
 
-    // As the goto-label reader, for the "      wait        : " line.
+    static constexpr char kKey[] = "      wait        : ";
+
+    // As the goto-label reader, for the key's line.
     bool ReadDefinition(char** cursor);
+    bool ReadDefinition(CKivTextCursor& cursor);
     static bool IsDefinitionKey(const char* line);
 
     CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
@@ -112,9 +123,12 @@ public:
     void SetMode(uint32_t mode) { m_mode = mode; }
     void SetTableId(uint32_t tableId) { m_tableId = tableId; }
 
-    // Reads from the "      call-server : " line at the cursor up to the block's closing line,
-    // where the cursor stays (null at the end of the text).
+    static constexpr char kKey[] = "      call-server : ";
+
+    // Reads from the key's line at the cursor up to the block's closing line, where the cursor
+    // stays (null, or at the end, when the text ends first).
     bool ReadDefinition(char** cursor, CKivStatusList* status, unsigned definitionVersion);
+    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion);
     static bool IsDefinitionKey(const char* line);
 
     // The whole record: names, mode, table id and both mappings (pointing into this object,
@@ -166,8 +180,10 @@ public:
     void SetRequestId(uint32_t requestId) { m_requestId.SetId(requestId); }
 
     // Reads the service lines in their fixed order from value, the text after the
-    // "   service-server : " key. A missing line: status 190.
+    // "   service-server : " key (where the cursor form's cursor stands). A missing line: status
+    // 190.
     bool ReadDefinition(const char* value, CKivStatusList* status, unsigned definitionVersion);
+    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion);
 
     // The whole record (pointing into this object, valid while it is unchanged). False when a
     // mapping has no API form.

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/definitions/kvfactnline.h"
 #include "objectmodel/definitions/kvfdeftext.h"
-#include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 
 namespace {
@@ -31,32 +31,32 @@ constexpr char kCloseAllKey[] = "      close-all   : ";
 
 constexpr char kNewWindowTarget[] = "New";
 
-// Walks the open-window lines: each required key must begin the current line.
+// Walks the open-window lines: each required key must begin the line at the cursor.
 class CLineWalk
 {
 public:
-    CLineWalk(const char* line, CKivStatusList& status)
-        : m_line(line)
+    CLineWalk(CKivTextCursor& cursor, CKivStatusList& status)
+        : m_cursor(cursor)
         , m_status(status)
     {
     }
 
-    const char*& Line() { return m_line; }
-    bool At(const char* key) const { return DefLineStartsWith(m_line, key); }
-    // The current line's value when it begins with key; a missing key records 190. False as
-    // well for a value that no line feed ends.
+    bool At(const char* key) const { return !m_cursor.AtEnd() && m_cursor.StartsWith(key); }
+    // The value of the line, which must begin with key (else 190) and end with a line feed; the
+    // cursor moves to the next line.
     bool Required(const char* key, CGNString& value)
     {
         if (!At(key)) {
             AddDefError(&m_status, KIV_DEF_MISSING_LINE);
-            return false;
+            return m_cursor.Fail(KIV_DEF_MISSING_LINE);
         }
-        return TakeDefKeyValue(m_line, value, true);
+        return ReadDefKeyValue(m_cursor, value, true) || m_cursor.Fail();
     }
-    void Next() { m_line = NextDefLine(m_line); }
+    // The value of the line when it begins with key; otherwise false, and the cursor stays.
+    bool Optional(const char* key, CGNString& value) { return At(key) && ReadDefKeyValue(m_cursor, value); }
 
 private:
-    const char* m_line;
+    CKivTextCursor& m_cursor;
     CKivStatusList& m_status;
 };
 
@@ -68,29 +68,28 @@ bool IsOne(const CGNString& value)
 // "count\" and count entries "field id\order\"; each appended to the list.
 bool ReadSortOrder(const CGNString& value, CKivSortList& list, CKivStatusList& status)
 {
-    const char* p = ClientApiStrChr(value.CStr(), '\\');
-    if (p == nullptr) {
+    CKivTextCursor entries(value.CStr(), static_cast<std::size_t>(value.GetLength()));
+    const int32_t count = entries.ReadInt32Field();
+    if (!entries.IsOk()) {
         AddDefError(&status, KIV_DEF_MISSING_LINE);
         return false;
     }
-    const int32_t count = OSAtoi32(value);
     if (count < 0) {
         AddDefError(&status, KIV_DEF_MALFORMED_VALUE);
         return false;
     }
     // Every entry lies within the value: a count beyond its entries is refused.
     for (int32_t i = 0; i < count; ++i) {
-        const char* order = ClientApiStrChr(p + 1, '\\');
-        const char* end = order != nullptr ? ClientApiStrChr(order + 1, '\\') : nullptr;
-        if (end == nullptr) {
+        const uint32_t fieldId = entries.ReadUInt32Field();
+        const int32_t order = entries.ReadInt32Field();
+        if (!entries.IsOk()) {
             AddDefError(&status, KIV_DEF_MALFORMED_VALUE);
             return false;
         }
-        const CKivSortStruct key(OSStrToUInt32(p + 1), OSAtoi32(order + 1) == 1 ? KIV_SORT_ASCENDING : KIV_SORT_DESCENDING);
+        const CKivSortStruct key(fieldId, order == 1 ? KIV_SORT_ASCENDING : KIV_SORT_DESCENDING);
         if (!list.Add(&key)) {
             return false;
         }
-        p = end;
     }
     return true;
 }
@@ -138,44 +137,49 @@ CKivOpenDlgStruct& CKivOpenDlgStruct::operator=(const KivOpenDlgStruct& record)
 
 bool CKivOpenDlgStruct::ReadDefinition(const char* value, CKivStatusList* status, unsigned definitionVersion)
 {
+    if (value == nullptr) {
+        AddDefError(status, KIV_DEF_MISSING_LINE);
+        return false;
+    }
+    CKivTextCursor text(value);
+    return ReadDefinition(text, status, definitionVersion);
+}
+
+bool CKivOpenDlgStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion)
+{
     CKivStatusList scratch;
     CKivStatusList& errors = status != nullptr ? *status : scratch;
-    if (value == nullptr) {
-        AddDefError(&errors, KIV_DEF_MISSING_LINE);
-        return false;
+    std::string_view server;
+    if (!ReadDefLine(cursor, server)) {
+        return cursor.Fail();
     }
     CGNString text;
-    if (!TakeDefLineValue(value, text)) {
-        return false;
-    }
+    text.CopyNBytes(server.data(), static_cast<int>(server.size()));
     m_server.SetName(text);
-    CLineWalk walk(NextDefLine(value), errors);
+    CLineWalk walk(cursor, errors);
     if (!walk.Required(kSchemaKey, text)) {
         return false;
     }
     m_schema.SetName(text);
-    walk.Next();
     if (!walk.Required(kVuiKey, text)) {
         return false;
     }
     m_vui.SetName(text);
-    walk.Next();
     if (!walk.Required(kCloseKey, text)) {
         return false;
     }
     m_closeBox = IsOne(text) ? 1 : 0;
-    walk.Next();
     for (const char* key : {kInputKey, kOutputKey}) {
         if (!walk.At(key)) {
             AddDefError(&errors, KIV_DEF_MISSING_LINE);
-            return false;
+            return cursor.Fail(KIV_DEF_MISSING_LINE);
         }
-        if (!ReadDefMappingList(&walk.Line(), key, key == kInputKey ? m_input : m_output, errors, definitionVersion)) {
+        if (!ReadDefMappingList(cursor, key, key == kInputKey ? m_input : m_output, errors, definitionVersion)) {
             return false;
         }
     }
 
-    if (!walk.At(kWindowModeKey)) {
+    if (!walk.Optional(kWindowModeKey, text)) {
         // The older form ends here.
         m_windowMode = 0;
         m_pollInterval = 0;
@@ -185,70 +189,54 @@ bool CKivOpenDlgStruct::ReadDefinition(const char* value, CKivStatusList* status
         m_target.Empty();
         return true;
     }
-    m_windowMode = static_cast<uint32_t>(OSAtoi32(walk.Line() + kDefKeyWidth));
-    walk.Next();
-    if (walk.At(kTargetKey)) {
-        TakeDefKeyValue(walk.Line(), m_target);
-        walk.Next();
-    }
-    if (!walk.At(kPollKey) || !TakeDefKeyValue(walk.Line(), text, true)) {
-        AddDefError(&errors, KIV_DEF_MISSING_LINE);
+    m_windowMode = static_cast<uint32_t>(OSAtoi32(text));
+    walk.Optional(kTargetKey, m_target);
+    if (!walk.Required(kPollKey, text)) {
         return false;
     }
     m_pollInterval = static_cast<uint32_t>(OSAtoi32(text));
-    walk.Next();
-    if (walk.At(kSortKey)) {
-        TakeDefKeyValue(walk.Line(), text);
-        if (!ReadSortOrder(text, m_sortList, errors)) {
-            return false;
-        }
-        walk.Next();
+    if (walk.Optional(kSortKey, text) && !ReadSortOrder(text, m_sortList, errors)) {
+        return cursor.Fail();
     }
-    return ReadQueryAndMessage(walk.Line(), errors);
+    return ReadQueryAndMessage(cursor, errors);
 }
 
 // The query, the two flags, the message and the report string.
-bool CKivOpenDlgStruct::ReadQueryAndMessage(const char* line, CKivStatusList& status)
+bool CKivOpenDlgStruct::ReadQueryAndMessage(CKivTextCursor& cursor, CKivStatusList& status)
 {
-    CLineWalk walk(line, status);
+    CLineWalk walk(cursor, status);
     CGNString text;
     if (walk.At(kQueryKey)) {
-        JoinDefKeyLines(&walk.Line(), kQueryKey, text);
-        std::string query(text.CStr());
-        char* at = query.data();
-        if (!m_qualifier.DecodeText(&at, &status)) {
-            return false;
+        JoinDefKeyLines(cursor, kQueryKey, text);
+        CKivTextCursor query(text.CStr(), static_cast<std::size_t>(text.GetLength()));
+        if (!m_qualifier.DecodeText(query, &status)) {
+            return cursor.Fail();
         }
     }
     if (!walk.Required(kContinueKey, text)) {
         return false;
     }
     m_continue = IsOne(text) ? 1 : 0;
-    walk.Next();
     if (!walk.Required(kSuppressKey, text)) {
         return false;
     }
     m_suppress = IsOne(text) ? 1 : 0;
-    walk.Next();
     if (!walk.Required(kMessageTypeKey, text)) {
         return false;
     }
     m_message.SetMessageType(static_cast<uint32_t>(OSAtoi32(text)));
-    walk.Next();
-    if (walk.At(kMessageNumKey)) {
-        m_message.SetMessageNumber(static_cast<uint32_t>(OSAtoi32(walk.Line() + kDefKeyWidth)));
-        walk.Next();
+    if (walk.Optional(kMessageNumKey, text)) {
+        m_message.SetMessageNumber(static_cast<uint32_t>(OSAtoi32(text)));
     }
-    if (walk.At(kMessagePaneKey)) {
-        m_message.SetPaneFlag(OSAtoi32(walk.Line() + kDefKeyWidth) != 0);
-        walk.Next();
+    if (walk.Optional(kMessagePaneKey, text)) {
+        m_message.SetPaneFlag(OSAtoi32(text) != 0);
     }
     if (walk.At(kMessageTextKey)) {
-        JoinDefKeyLines(&walk.Line(), kMessageTextKey, text);
+        JoinDefKeyLines(cursor, kMessageTextKey, text);
         AppendDefMessageText(m_message, text);
     }
     if (walk.At(kReportKey)) {
-        JoinDefKeyLines(&walk.Line(), kReportKey, text);
+        JoinDefKeyLines(cursor, kReportKey, text);
         DecodeDefMacroText(text);
         m_reportString = text;
     }
@@ -309,9 +297,18 @@ bool CKivCloseWndStruct::ReadDefinition(const char* value, CKivStatusList* statu
         AddDefError(status, KIV_DEF_MISSING_LINE);
         return false;
     }
-    const char* next = NextDefLine(value);
-    m_closeAll = DefLineStartsWith(next, kCloseAllKey) && next[kDefKeyWidth] == '1' ? 1 : 0;
-    return true;
+    CKivTextCursor text(value);
+    return ReadDefinition(text, status);
+}
+
+bool CKivCloseWndStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList*)
+{
+    // The close-wnd value itself is not read: the flag is on the next line.
+    CKivTextCursor next = cursor;
+    next.ReadLine();
+    CGNString value;
+    m_closeAll = !next.AtEnd() && next.StartsWith(kCloseAllKey) && ReadDefKeyValue(next, value) && IsOne(value) ? 1 : 0;
+    return cursor.IsOk();
 }
 
 CKivListItemStruct* CKivCloseWndStruct::Clone(const CKivListItemStruct* source) const

@@ -11,6 +11,8 @@
 #include "platform/kivapi/kivrec_workflow.h"
 #include "platform/ncmn/gnstring.h"
 
+class CKivTextCursor;
+
 // Payloads of the actions that open a form in a window and close windows.
 
 // Opens a form in a new or existing window: field mappings into and out of it, an optional
@@ -57,9 +59,10 @@ public:
     void SetTarget(const char* target) { m_target = target; }
 
     // Reads the open-window lines in their fixed order from value, the text after the
-    // "      open-server : " key. A missing required line: status 190; a query that does not
-    // decode: status 402.
+    // "      open-server : " key (where the cursor form's cursor stands). A missing required line:
+    // status 190; a query that does not decode: status 402.
     bool ReadDefinition(const char* value, CKivStatusList* status, unsigned definitionVersion);
+    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion);
 
     // The whole record, pointing into this object and valid while it is unchanged. False when
     // a mapping or the query has no API form.
@@ -70,7 +73,7 @@ public:
     bool CopyTo(void* target) const override;
 
 private:
-    bool ReadQueryAndMessage(const char* line, CKivStatusList& status);
+    bool ReadQueryAndMessage(CKivTextCursor& cursor, CKivStatusList& status);
 
     CKivServerNameType m_server;
     CKivNameType m_schema;
@@ -101,9 +104,11 @@ public:
     void SetCloseAll(unsigned char closeAll) { m_closeAll = closeAll; }
     unsigned char GetCloseAll() const { return m_closeAll; }
 
-    // value is the text after the "      close-wnd   : " key; the flag comes from a
-    // "      close-all   : " line right after it.
+    // value is the text after the "      close-wnd   : " key (where the cursor form's cursor
+    // stands, which does not move); the flag comes from a "      close-all   : " line right after
+    // it.
     bool ReadDefinition(const char* value, CKivStatusList* status);
+    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status);
 
     CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // Writes nothing: the action writes the flag.

@@ -97,7 +97,7 @@ TEST_F(KivAutomation, OverlongTextsAndBadMethodListsAreReported)
         char* cursor = text.get();
         CKivAutomationStruct automation;
         EXPECT_EQ(automation.ReadDefinition(&cursor), c.ok);
-        EXPECT_EQ(cursor, nullptr) << "the text ends with the automation lines";
+        EXPECT_EQ(cursor, c.ok ? nullptr : text.get()) << "the text ends with the automation lines";
     }
 }
 
