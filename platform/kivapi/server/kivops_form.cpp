@@ -27,7 +27,7 @@ CKivEmbeddedForm* Admit(CKivEmbeddedModel& server, const char* form,
     const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
     CKivEmbeddedForm* found = server.GetForms().Find(name);
     if (found == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form of this name: " + name);
+        reply.Error(KIV_MSG_NO_SUCH_FORM, "No form of this name: " + name);
     }
     return found;
 }
@@ -61,7 +61,7 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
             if (groups != nullptr && !found->groups.empty()) {
                 groups->internalIdList = static_cast<uint32_t*>(KivApiAllocArray(found->groups.size(), sizeof(uint32_t)));
                 if (groups->internalIdList == nullptr) {
-                    return reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                    return reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
                 }
                 groups->numItems = static_cast<uint32_t>(found->groups.size());
                 std::copy(found->groups.begin(), found->groups.end(), groups->internalIdList);
@@ -151,7 +151,7 @@ int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
             if (name.empty()) {
-                return reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form name");
+                return reply.Error(KIV_MSG_NO_SUCH_FORM, "No form name");
             }
             if (server.GetForms().Find(name) != nullptr) {
                 return reply.Error(KIV_EMBEDDED_MSG_FORM_EXISTS, "A form of this name exists already: " + name);

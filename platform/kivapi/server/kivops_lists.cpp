@@ -8,11 +8,11 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_lists.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
+#include "platform/ncmn/gnmessages.h"
 
 namespace {
 
 // Message numbers of these answers.
-constexpr int32_t kMsgUnknownStatement = 8013;
 
 bool Listed(const CKivEmbeddedWorkflowObject& object, const char* formName, uint32_t changedSince)
 {
@@ -54,7 +54,7 @@ int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivC
             }
         }
         if (out != nullptr && !PutNames(names, out)) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -183,7 +183,7 @@ int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince
             names.push_back(form->name);
         }
         if (out != nullptr && !PutNames(names, out)) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -215,7 +215,7 @@ int32_t ClientApiGetListSchemaWithProperty(CKivControlStruct* control, uint32_t 
             if ((names != nullptr && !PutNames(first, names)) || (secondNames != nullptr && !PutNames(second, secondNames))) {
                 ClientApiFreeNameList(names, false);
                 ClientApiFreeNameList(secondNames, false);
-                reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             }
         });
 }
@@ -230,14 +230,14 @@ int32_t ClientApiGetListField(CKivControlStruct* control, const char* form, uint
         const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
         const CKivEmbeddedForm* found = server.GetForms().Find(name);
         if (found == nullptr) {
-            return reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form of this name: " + name);
+            return reply.Error(KIV_MSG_NO_SUCH_FORM, "No form of this name: " + name);
         }
         if (out == nullptr || found->fields.empty()) {
             return;
         }
         out->internalIdList = static_cast<uint32_t*>(KivApiAllocArray(found->fields.size(), sizeof(uint32_t)));
         if (out->internalIdList == nullptr) {
-            return reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            return reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
         for (const CKivEmbeddedField& field : found->fields) {
             out->internalIdList[out->numItems++] = field.id;
@@ -262,7 +262,7 @@ int32_t ClientApiGetListCharMenu(CKivControlStruct* control, uint32_t changedSin
             }
         }
         if (out != nullptr && !PutNames(names, out)) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -300,7 +300,7 @@ int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uin
     return KivEmbeddedRun("SqlQuery", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedSqlRows answer;
         if (statement == nullptr || !server.GetSqlAnswer(statement, answer)) {
-            reply.Error(kMsgUnknownStatement, "The server cannot run this statement");
+            reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_STATEMENT, "The server cannot run this statement");
             return;
         }
         if (maxRows > 0 && answer.size() > maxRows) {
@@ -308,7 +308,7 @@ int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uin
         }
         if (rows != nullptr && !PutRows(answer, rows)) {
             ClientApiFreeValueListList(rows, false);
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             return;
         }
         if (rowCount != nullptr) {
