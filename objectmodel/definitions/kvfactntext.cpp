@@ -318,7 +318,7 @@ bool CKivActionStruct::CReader::ReadMacroParameter()
     CKivTextCursor fields(value.CStr(), static_cast<std::size_t>(value.GetLength()));
     const std::string_view name = fields.ReadCounted();
     if (!fields.IsOk()) {
-        return Fail(KIV_DEF_BAD_COUNTED_TEXT);
+        return Fail(KIV_DEF_MALFORMED_TEXT);
     }
     fields.Skip('\\');
     CGNString text;
