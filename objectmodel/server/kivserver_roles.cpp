@@ -107,7 +107,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
         return 0;
     }
     CheckAccessLogin();
-    CKivRoleItem* item = FindRoleItem(application, &m_roles);
+    CKivRoleItem* item = FindRoleItem(application, &m_caches->roles);
     if (item != nullptr && !force) {
         if (out != nullptr) {
             *out = item->GetRoleInfo();
@@ -116,7 +116,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
     }
     if (item == nullptr) {
         item = new CKivRoleItem(application);
-        if (!m_roles.Add(item)) {
+        if (!m_caches->roles.Add(item)) {
             delete item;
             return 0;
         }
@@ -128,7 +128,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
     });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
-        RemoveItem(m_roles, item);
+        RemoveItem(m_caches->roles, item);
         if (out != nullptr) {
             *out = nullptr;
         }
@@ -161,11 +161,11 @@ const KivRoleInfoList* CKivServer::LoadUserRoles(const CGNString& application)
         return nullptr;
     }
     CheckAccessLogin();
-    if (CKivRoleItem* item = FindRoleItem(application, &m_userRoles)) {
+    if (CKivRoleItem* item = FindRoleItem(application, &m_caches->userRoles)) {
         return item->GetRoleInfo();
     }
     auto* item = new CKivRoleItem(application);
-    if (!m_userRoles.Add(item)) {
+    if (!m_caches->userRoles.Add(item)) {
         delete item;
         return nullptr;
     }
@@ -175,7 +175,7 @@ const KivRoleInfoList* CKivServer::LoadUserRoles(const CGNString& application)
     });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
-        RemoveItem(m_userRoles, item);
+        RemoveItem(m_caches->userRoles, item);
         return nullptr;
     }
     return item->GetRoleInfo();
