@@ -4,10 +4,10 @@
 #include <cstring>
 #include <functional>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_access.h"
-#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -44,13 +44,13 @@ const KivGroupInfoStruct* FindGroup(const KivGroupInfoList& groups, uint32_t id)
 // space, any other character or a value past 32 bits.
 bool ReadGroupNumber(const char* text, uint32_t& id)
 {
-    if (!std::isdigit(static_cast<unsigned char>(text[0]))) {
+    CKivTextCursor cursor(text);
+    if (!std::isdigit(static_cast<unsigned char>(cursor.Peek()))) {
         return false;
     }
-    const char* end = nullptr;
     bool overflow = false;
-    id = OSStrToUInt32(text, &end, &overflow);
-    return *end == '\0' && !overflow;
+    id = cursor.ReadUInt32(&overflow);
+    return cursor.IsOk() && cursor.AtEnd() && !overflow;
 }
 
 // A number names a group when the server has a group of that id or the id is a reserved one.

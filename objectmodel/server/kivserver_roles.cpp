@@ -3,11 +3,12 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_access.h"
-#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -21,15 +22,16 @@ CGNString IdText(int32_t id)
 }
 
 // A '-' followed by decimal digits that fit in 32 bits, and nothing else.
-bool IsRoleIdText(const char* text)
+bool IsRoleIdText(const CGNString& text)
 {
-    if (text[0] != '-' || !std::isdigit(static_cast<unsigned char>(text[1]))) {
+    CKivTextCursor cursor(text.CStr(), text.GetLength());
+    const std::string_view start = cursor.GetRest().substr(0, 2);
+    if (start.size() < 2 || start[0] != '-' || !std::isdigit(static_cast<unsigned char>(start[1]))) {
         return false;
     }
-    const char* end = nullptr;
     bool overflow = false;
-    OSStrToInt32(text, &end, &overflow);
-    return *end == '\0' && !overflow;
+    cursor.ReadInt32(&overflow);
+    return cursor.IsOk() && cursor.AtEnd() && !overflow;
 }
 
 CGNString RoleName(const KivRoleInfoStruct& role)
