@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 class CKivByteList;
 class CKivCoordList;
@@ -9,6 +10,7 @@ class CKivDispInstList;
 class CKivPropStore;
 class CKivPropStruct;
 class CKivStatusList;
+class CKivTextCursor;
 
 // Records of the display property store. They lie end to end in the store's arenas and name
 // each other by byte offsets, never by pointers, so that an arena may move when it grows.
@@ -154,11 +156,15 @@ public:
 
     // Reads the " display-instance : " lines at the cursor into the field's records and leaves
     // the cursor on the first other line (null at the end of the text). A malformed instance
-    // adds status 108 and fails; a sorted store refuses.
+    // adds status 108 and fails, the cursor on its line; a sorted store refuses.
     bool ReadDisplayInstances(uint32_t fieldId, char** cursor, CKivStatusList& status);
+    // The same at a cursor, which ends at the end of the text when no other line follows and
+    // has failed when an instance does not read.
+    bool ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& cursor, CKivStatusList& status);
     // Reads a property-list text at the cursor as the field's common properties (view 0) and
-    // moves the cursor past it. A sorted store refuses.
+    // moves the cursor past it and the line feed after it. A sorted store refuses.
     bool ReadCommonProperties(uint32_t fieldId, char** cursor);
+    bool ReadCommonProperties(uint32_t fieldId, CKivTextCursor& cursor);
 
     void Sort();
     void Clear();
@@ -197,14 +203,13 @@ public:
     const CKivPropStoreDispInstListManager& GetFieldArena() const { return m_fields; }
 
 private:
-    class CPropertyReader;
     template <class Read, class Default>
     int Get(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, Read read, Default readDefault) const;
     KivPropStoreProperty* FindStored(uint32_t fieldId, uint32_t viewId, uint32_t propertyId);
     bool BeginField(uint32_t fieldId);
-    bool ReadInstance(const char* text, std::size_t length);
-    bool ReadPropertyList(CPropertyReader& reader);
-    bool ReadProperty(CPropertyReader& reader);
+    bool ReadInstance(std::string_view line);
+    bool ReadPropertyList(CKivTextCursor& cursor);
+    bool ReadProperty(CKivTextCursor& cursor);
 
     bool m_sorted;
     CKivPropStoreSpecialValueManager m_values;
