@@ -235,6 +235,9 @@ public:
     void WriteDefinition(CGNString& out);
 
 protected:
+    // The base keys of the line at the cursor, whose key (one of the block's key texts, or
+    // null) the caller has looked up.
+    bool ParseBaseLine(CKivTextCursor& cursor, std::string_view line, const char* key, CKivStatusList* status);
     // Appends the key lines of the field's class to a written block.
     virtual void WriteDefinitionLines(CGNString& out) const;
     // The store of the field's form in store mode, else null.

@@ -61,29 +61,62 @@ const char kColumnLengthKey[] = "colfield-collength: ";
 const char kColumnSourceKey[] = "colfield-datasrc  : ";
 const char kDisplayPropKey[] = "   display-prop   : ";
 
+// A key's 20 bytes as three numbers that order as the bytes do.
+struct KeyCode {
+    uint64_t head;
+    uint64_t middle;
+    uint32_t tail;
+    const char* key;
+
+    bool operator<(const KeyCode& other) const
+    {
+        return head != other.head     ? head < other.head
+               : middle != other.middle ? middle < other.middle
+                                        : tail < other.tail;
+    }
+    bool SameBytes(const KeyCode& other) const
+    {
+        return head == other.head && middle == other.middle && tail == other.tail;
+    }
+};
+static_assert(kDefKeyWidth == 20, "a key code holds 20 bytes");
+
+KeyCode CodeOf(const char* text)
+{
+    KeyCode code{0, 0, 0, text};
+    std::memcpy(&code.head, text, 8);
+    std::memcpy(&code.middle, text + 8, 8);
+    std::memcpy(&code.tail, text + 16, 4);
+    code.head = __builtin_bswap64(code.head);
+    code.middle = __builtin_bswap64(code.middle);
+    code.tail = __builtin_bswap32(code.tail);
+    return code;
+}
+
 // The key of the line: one of the constants above (compared by address), or null for a line
-// that begins with no key of a field block. Every line of a block is looked up once per
-// class that reads it, by bisection.
+// that begins with no key of a field block. Each line of a block is looked up once, by
+// bisection.
 const char* FindKey(std::string_view line)
 {
-    static const std::vector<const char*> keys = [] {
-        std::vector<const char*> sorted = {kIdKey, kNameKey, kDataTypeKey, kTimestampKey, kHelpTextKey,
-            kEnumValueKey, kEnumValueNumKey, kCharMenuKey, kMenuStyleKey, kCreateModeKey, kOptionKey,
-            kMaxLengthKey, kRangeLowKey, kRangeHighKey, kPrecisionKey, kDefaultKey, kQbeMatchOpKey, kPatternKey,
-            kFullTextKey, kFieldTypeKey, kMaxSizeKey, kAttachTypeKey, kTableServerKey, kTableFormKey,
-            kTableQueryKey, kTableMaxRowsKey, kTableColumnsKey, kColumnParentKey, kColumnDataFieldKey,
-            kColumnLengthKey, kColumnSourceKey, kDisplayPropKey};
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const char* a, const char* b) { return std::memcmp(a, b, kDefKeyWidth) < 0; });
+    static const std::vector<KeyCode> keys = [] {
+        std::vector<KeyCode> sorted;
+        for (const char* key : {kIdKey, kNameKey, kDataTypeKey, kTimestampKey, kHelpTextKey, kEnumValueKey,
+                 kEnumValueNumKey, kCharMenuKey, kMenuStyleKey, kCreateModeKey, kOptionKey, kMaxLengthKey,
+                 kRangeLowKey, kRangeHighKey, kPrecisionKey, kDefaultKey, kQbeMatchOpKey, kPatternKey, kFullTextKey,
+                 kFieldTypeKey, kMaxSizeKey, kAttachTypeKey, kTableServerKey, kTableFormKey, kTableQueryKey,
+                 kTableMaxRowsKey, kTableColumnsKey, kColumnParentKey, kColumnDataFieldKey, kColumnLengthKey,
+                 kColumnSourceKey, kDisplayPropKey}) {
+            sorted.push_back(CodeOf(key));
+        }
+        std::sort(sorted.begin(), sorted.end());
         return sorted;
     }();
     if (line.size() < static_cast<size_t>(kDefKeyWidth)) {
         return nullptr;
     }
-    const char* text = line.data();
-    const auto found = std::lower_bound(keys.begin(), keys.end(), text,
-        [](const char* key, const char* at) { return std::memcmp(key, at, kDefKeyWidth) < 0; });
-    return found != keys.end() && std::memcmp(*found, text, kDefKeyWidth) == 0 ? *found : nullptr;
+    const KeyCode code = CodeOf(line.data());
+    const auto found = std::lower_bound(keys.begin(), keys.end(), code);
+    return found != keys.end() && found->SameBytes(code) ? found->key : nullptr;
 }
 
 // The line at the cursor without its line feed; the cursor stays.
@@ -327,14 +360,19 @@ bool CKivBaseField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList*
 
 bool CKivBaseField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
+    const std::string_view line = PeekLine(cursor);
+    return ParseBaseLine(cursor, line, FindKey(line), status);
+}
+
+bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line, const char* key,
+                                  CKivStatusList* status)
+{
     if (!cursor.IsOk()) {
         return false;
     }
-    const std::string_view line = PeekLine(cursor);
     if (IsBlockEnd(line)) {
         return true;
     }
-    const char* key = FindKey(line);
     if (key == kIdKey) {
         m_id.SetId(ValueUInt(line));
     } else if (key == kNameKey) {
@@ -358,24 +396,24 @@ bool CKivBaseField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
     return StepLine(cursor);
 }
 
-bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status)
+bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
     const std::string_view line = PeekLine(cursor);
+    const char* key = FindKey(line);
     if (StartsWith(line, kBlockStart)) {
         m_enumNames.Free(true);
         m_enumNumbers.clear();
         if (m_kind == KIV_FIELD_CHAR) {
             m_limit.SetMaxLength(0);
         }
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+        return ParseBaseLine(cursor, line, key, status);
     }
     if (IsBlockEnd(line)) {
         if (m_kind == KIV_FIELD_ENUM && !BuildSelectionList(status)) {
             return cursor.Fail();
         }
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+        return ParseBaseLine(cursor, line, key, status);
     }
-    const char* key = FindKey(line);
     CGNString text;
     if (key == kEnumValueKey) {
         LineValue(line, text);
@@ -438,7 +476,7 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivSt
     } else if (key == kFullTextKey || key == kFieldTypeKey) {
         // Kept by the server alone.
     } else {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+        return ParseBaseLine(cursor, line, key, status);
     }
     return StepLine(cursor);
 }
@@ -515,12 +553,9 @@ bool CKivDataField::ReadDefaultValue(std::string_view line)
     return true;
 }
 
-bool CKivAttachField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status)
+bool CKivAttachField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
     const std::string_view line = PeekLine(cursor);
-    if (IsBlockEnd(line) || StartsWith(line, kBlockStart)) {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
-    }
     const char* key = FindKey(line);
     if (key == kMaxSizeKey) {
         m_attachLimit.SetAttachMaxSize(ValueUInt(line));
@@ -531,17 +566,14 @@ bool CKivAttachField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKiv
     } else if (key == kOptionKey) {
         m_option = ValueInt(line) == 4 ? KIV_FIELD_OPTION_DISPLAY_ONLY : KIV_FIELD_OPTION_OPTIONAL;
     } else {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+        return ParseBaseLine(cursor, line, key, status);
     }
     return StepLine(cursor);
 }
 
-bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status)
+bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
     const std::string_view line = PeekLine(cursor);
-    if (IsBlockEnd(line) || StartsWith(line, kBlockStart)) {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
-    }
     const char* key = FindKey(line);
     CGNString text;
     if (key == kTableServerKey) {
@@ -572,17 +604,14 @@ bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivS
     } else if (key == kTableColumnsKey) {
         // Counted by the column fields themselves.
     } else {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+        return ParseBaseLine(cursor, line, key, status);
     }
     return StepLine(cursor);
 }
 
-bool CKivColumnField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status)
+bool CKivColumnField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
     const std::string_view line = PeekLine(cursor);
-    if (IsBlockEnd(line) || StartsWith(line, kBlockStart)) {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
-    }
     const char* key = FindKey(line);
     if (key == kColumnParentKey) {
         m_parentId = ValueUInt(line);
@@ -593,7 +622,7 @@ bool CKivColumnField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKiv
     } else if (key == kColumnSourceKey) {
         m_dataSource = ValueUInt(line);
     } else {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+        return ParseBaseLine(cursor, line, key, status);
     }
     return StepLine(cursor);
 }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvfcursor.h"
@@ -107,7 +109,7 @@ void CKivPropStoreMemoryManager::Reset()
     m_capacity = m_buffer != nullptr ? kInitialSize : 0;
 }
 
-uint32_t CKivPropStoreMemoryManager::Alloc(uint32_t size)
+uint32_t CKivPropStoreMemoryManager::Grow(uint32_t size)
 {
     // Offsets are 32-bit and KIV_PROPSTORE_NONE is not one: the arena stays below 2 GB.
     constexpr uint64_t kLimit = 0x80000000u;
@@ -269,7 +271,7 @@ bool CKivPropStorePropertyManager::AddProperty(KivPropStoreRecord& view, uint32_
         return false;
     }
     const KivPropStoreProperty property{id, value};
-    std::memcpy(At(offset, sizeof property), &property, sizeof property);
+    std::memcpy(m_buffer + offset, &property, sizeof property);
     if (view.count == 0) {
         view.first = offset;
     }
@@ -440,7 +442,13 @@ bool CKivPropStore::ReadInstance(std::string_view line)
     CKivTextCursor cursor(line.data() + kKeyLength, line.size() - kKeyLength);
     const uint32_t viewId = cursor.ReadUInt32Field();
     KivPropStoreRecord* field = m_fields.GetCurrent();
-    return cursor.IsOk() && field != nullptr && m_views.AddView(*field, viewId) && ReadPropertyList(cursor);
+    if (!cursor.IsOk() || field == nullptr || !m_views.AddView(*field, viewId)) {
+        return false;
+    }
+    // The view record stays where it is while its properties are added: they go to another
+    // arena.
+    KivPropStoreRecord* view = m_views.GetCurrent();
+    return view != nullptr && ReadPropertyList(cursor, *view);
 }
 
 bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, char** cursor)
@@ -454,14 +462,15 @@ bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& curso
         return cursor.Fail();
     }
     KivPropStoreRecord* field = m_fields.GetCurrent();
-    if (field == nullptr || !m_views.AddView(*field, 0) || !ReadPropertyList(cursor)) {
+    KivPropStoreRecord* view = field != nullptr && m_views.AddView(*field, 0) ? m_views.GetCurrent() : nullptr;
+    if (view == nullptr || !ReadPropertyList(cursor, *view)) {
         return cursor.Fail();
     }
     cursor.Skip('\n');
     return true;
 }
 
-bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor)
+bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view)
 {
     CKivTextCursor counted = cursor;
     const int32_t count = counted.ReadInt32();
@@ -478,14 +487,14 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor)
         return cursor.Fail();
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (!ReadProperty(cursor)) {
+        if (!ReadProperty(cursor, view)) {
             return cursor.Fail();
         }
     }
     return true;
 }
 
-bool CKivPropStore::ReadProperty(CKivTextCursor& cursor)
+bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view)
 {
     const uint32_t id = cursor.ReadUInt32Field();
     uint32_t given = cursor.ReadUInt32Field();
@@ -555,14 +564,21 @@ bool CKivPropStore::ReadProperty(CKivTextCursor& cursor)
         if (!cursor.CanHold(count, 4)) {
             return false;
         }
-        std::basic_string<int32_t> points(2 * static_cast<std::size_t>(count), 0);
-        for (int32_t& coordinate : points) {
-            coordinate = cursor.ReadInt32Field();
+        // A rectangle's few points are read on the stack.
+        int32_t few[16];
+        std::vector<int32_t> many;
+        int32_t* points = few;
+        if (2 * static_cast<std::size_t>(count) > std::size(few)) {
+            many.resize(2 * static_cast<std::size_t>(count));
+            points = many.data();
+        }
+        for (int32_t i = 0; i < 2 * count; ++i) {
+            points[i] = cursor.ReadInt32Field();
         }
         if (!cursor.IsOk()) {
             return false;
         }
-        value = m_values.AddCoordList(points.data(), static_cast<uint32_t>(count));
+        value = m_values.AddCoordList(points, static_cast<uint32_t>(count));
         stored = value != kNone;
         break;
     }
@@ -585,8 +601,7 @@ bool CKivPropStore::ReadProperty(CKivTextCursor& cursor)
         Report(__LINE__);
         return false;
     }
-    KivPropStoreRecord* view = m_views.GetCurrent();
-    return view != nullptr && m_props.AddProperty(*view, id, value);
+    return m_props.AddProperty(view, id, value);
 }
 
 // ---- sorting and searching ----
@@ -610,8 +625,23 @@ Record* Records(const CKivPropStoreMemoryManager& arena, uint32_t first, uint32_
 template <class Record>
 void SortById(Record* records, uint32_t count)
 {
-    if (records != nullptr) {
+    if (records == nullptr) {
+        return;
+    }
+    // The few properties of a view are sorted in place; a form's many fields need the
+    // merging sort.
+    constexpr uint32_t kFew = 32;
+    if (count > kFew) {
         std::stable_sort(records, records + count, [](const Record& a, const Record& b) { return a.id < b.id; });
+        return;
+    }
+    for (uint32_t i = 1; i < count; ++i) {
+        const Record record = records[i];
+        uint32_t j = i;
+        for (; j > 0 && record.id < records[j - 1].id; --j) {
+            records[j] = records[j - 1];
+        }
+        records[j] = record;
     }
 }
 

@@ -50,7 +50,18 @@ public:
 
     // The offset of size bytes (rounded up to 4) at the end of the block; the block doubles
     // until they fit. KIV_PROPSTORE_NONE, with the arena unchanged, when it cannot grow.
-    uint32_t Alloc(uint32_t size);
+    uint32_t Alloc(uint32_t size)
+    {
+        // Most records fit the room left: they are handed out at once.
+        constexpr uint32_t kQuickSize = 4096;
+        const uint32_t rounded = (size + 3u) & ~3u;
+        if (size > kQuickSize || m_buffer == nullptr || rounded > m_capacity - m_used) {
+            return Grow(size);
+        }
+        const uint32_t offset = m_used;
+        m_used += rounded;
+        return offset;
+    }
     void Compact();
     // The address of size bytes at the offset; null unless all of them lie within the bytes
     // handed out. Valid until the next Alloc of this arena.
@@ -60,6 +71,8 @@ public:
     uint32_t GetCapacity() const { return m_capacity; }
 
 protected:
+    uint32_t Grow(uint32_t size);
+
     unsigned char* m_buffer;
     uint32_t m_used;
     uint32_t m_capacity;
@@ -208,8 +221,8 @@ private:
     KivPropStoreProperty* FindStored(uint32_t fieldId, uint32_t viewId, uint32_t propertyId);
     bool BeginField(uint32_t fieldId);
     bool ReadInstance(std::string_view line);
-    bool ReadPropertyList(CKivTextCursor& cursor);
-    bool ReadProperty(CKivTextCursor& cursor);
+    bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view);
+    bool ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view);
 
     bool m_sorted;
     CKivPropStoreSpecialValueManager m_values;
