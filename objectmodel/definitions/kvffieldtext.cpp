@@ -853,8 +853,9 @@ void CKivTableField::WriteDefinitionLines(CGNString& out) const
 {
     AppendLine(out, kTableServerKey, m_sourceServer.GetName());
     AppendLine(out, kTableFormKey, m_sourceForm.GetName());
+    // An empty query is written as no line: its encoded text ("0") reads as no qualifier.
     CGNString query;
-    if (m_qualifier.EncodeText(query)) {
+    if (m_qualifier.GetOperation() != KIV_COND_OP_NONE && m_qualifier.EncodeText(query)) {
         AppendLine(out, kTableQueryKey, query);
     }
     AppendNumber(out, kTableMaxRowsKey, m_maxRows);

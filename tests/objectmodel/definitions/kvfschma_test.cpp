@@ -186,12 +186,14 @@ TEST(FormText, AFormWithFieldsOfEveryKindWritesBackAndReadsAgainTheSame)
     }
 }
 
-TEST(FormText, WritesBackTheSameWhenCommonPropertiesRepeat)
+TEST(FormText, WritesBackTheSameForUnusualBlocks)
 {
     const std::string cases[] = {
         // Common properties given twice, once as the instance of view 0.
         "begin schema\nfield {\n   id             : 8\n   datatype       : 4\n display-instance : 0\\1\\20\\4\\1\\a\\\n"
         "   display-prop   : 1\\220\\40\\5\\\n}\nend\n",
+        // A table whose query is empty.
+        "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 0\\\n}\nend\n",
     };
     for (int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
         for (const std::string& text : cases) {
