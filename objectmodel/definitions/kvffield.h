@@ -235,6 +235,9 @@ public:
     void WriteDefinition(CGNString& out);
 
 protected:
+    // Completes what the block's lines gave when the block ends, at its "}" line or at the end
+    // of the text; false fails the block.
+    virtual bool EndDefinitionBlock(CKivStatusList* status);
     // The base keys of the line at the cursor, whose key (one of the block's key texts, or
     // null) the caller has looked up.
     bool ParseBaseLine(CKivTextCursor& cursor, std::string_view line, const char* key, CKivStatusList* status);
@@ -321,5 +324,6 @@ protected:
 
 private:
     bool ReadDefaultValue(std::string_view line);
+    bool EndDefinitionBlock(CKivStatusList* status) override;
     bool BuildSelectionList(CKivStatusList* status);
 };

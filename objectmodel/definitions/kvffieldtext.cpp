@@ -333,6 +333,10 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
             return cursor.Fail();
         }
         if (cursor.AtEnd()) {
+            // A block that the text ends inside is complete as far as it goes.
+            if (!EndDefinitionBlock(status)) {
+                return cursor.Fail();
+            }
             break;
         }
         if (cursor.Peek() == '}') {
@@ -409,7 +413,7 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         return ParseBaseLine(cursor, line, key, status);
     }
     if (IsBlockEnd(line)) {
-        if (m_kind == KIV_FIELD_ENUM && !BuildSelectionList(status)) {
+        if (!EndDefinitionBlock(status)) {
             return cursor.Fail();
         }
         return ParseBaseLine(cursor, line, key, status);
@@ -479,6 +483,16 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         return ParseBaseLine(cursor, line, key, status);
     }
     return StepLine(cursor);
+}
+
+bool CKivBaseField::EndDefinitionBlock(CKivStatusList*)
+{
+    return true;
+}
+
+bool CKivDataField::EndDefinitionBlock(CKivStatusList* status)
+{
+    return m_kind != KIV_FIELD_ENUM || BuildSelectionList(status);
 }
 
 // The selection list of the names and numbers read. Names and numbers that do not pair up

@@ -192,6 +192,10 @@ TEST(FormText, WritesBackTheSameForUnusualBlocks)
         // Common properties given twice, once as the instance of view 0.
         "begin schema\nfield {\n   id             : 8\n   datatype       : 4\n display-instance : 0\\1\\20\\4\\1\\a\\\n"
         "   display-prop   : 1\\220\\40\\5\\\n}\nend\n",
+        // A selection field whose block the text ends inside, after a line of a character
+        // field's limit.
+        "begin schema\nfield {\n   id             : 9\n   datatype       : 4\n   maxlength      : 30\n"
+        "   datatype       : 6\n   enum-value     : Low",
         // A table whose query is empty.
         "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 0\\\n}\nend\n",
     };
