@@ -492,6 +492,11 @@ bool CKivBaseField::EndDefinitionBlock(CKivStatusList*)
 
 bool CKivDataField::EndDefinitionBlock(CKivStatusList* status)
 {
+    // A character field always has a character limit, as its block's first line gives it,
+    // also when a later data type line made the field one.
+    if (m_kind == KIV_FIELD_CHAR && m_limit.GetDataType() != KIV_DATA_TYPE_CHAR) {
+        m_limit.SetMaxLength(0);
+    }
     return m_kind != KIV_FIELD_ENUM || BuildSelectionList(status);
 }
 

@@ -196,6 +196,9 @@ TEST(FormText, WritesBackTheSameForUnusualBlocks)
         // field's limit.
         "begin schema\nfield {\n   id             : 9\n   datatype       : 4\n   maxlength      : 30\n"
         "   datatype       : 6\n   enum-value     : Low",
+        // A character field whose block began as a decimal field's.
+        "begin schema\nfield {\n   id             : 9\n   datatype       : 10\n   precision      : 2\n"
+        "   datatype       : 4\n}\nend\n",
         // A table whose query is empty.
         "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 0\\\n}\nend\n",
     };
