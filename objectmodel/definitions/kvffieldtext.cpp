@@ -384,14 +384,12 @@ bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line,
         LineValue(line, name);
         m_name.SetName(name);
     } else if (key == kDataTypeKey) {
-        // The block's class was made from its data type: a second one must not contradict it.
-        const int32_t kind = FieldKindFromApiDataType(static_cast<uint32_t>(ValueInt(line)));
-        const bool sameClass = kind == m_kind || (IsPlainDataFieldKind(kind) && IsPlainDataFieldKind(m_kind));
-        if (!sameClass) {
+        // The block's field was made from its data type, and its lines were read for that
+        // kind: a second data type line must name the same kind.
+        if (FieldKindFromApiDataType(static_cast<uint32_t>(ValueInt(line))) != m_kind) {
             Report(status, KIV_DEF_MALFORMED_VALUE);
             return cursor.Fail();
         }
-        m_kind = kind;
     } else if (key == kTimestampKey) {
         m_timestamp = ValueInt(line);
     } else if (key == kHelpTextKey) {
@@ -492,11 +490,6 @@ bool CKivBaseField::EndDefinitionBlock(CKivStatusList*)
 
 bool CKivDataField::EndDefinitionBlock(CKivStatusList* status)
 {
-    // A character field always has a character limit, as its block's first line gives it,
-    // also when a later data type line made the field one.
-    if (m_kind == KIV_FIELD_CHAR && m_limit.GetDataType() != KIV_DATA_TYPE_CHAR) {
-        m_limit.SetMaxLength(0);
-    }
     return m_kind != KIV_FIELD_ENUM || BuildSelectionList(status);
 }
 

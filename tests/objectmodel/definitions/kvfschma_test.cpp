@@ -194,11 +194,8 @@ TEST(FormText, WritesBackTheSameForUnusualBlocks)
         "   display-prop   : 1\\220\\40\\5\\\n}\nend\n",
         // A selection field whose block the text ends inside, after a line of a character
         // field's limit.
-        "begin schema\nfield {\n   id             : 9\n   datatype       : 4\n   maxlength      : 30\n"
-        "   datatype       : 6\n   enum-value     : Low",
-        // A character field whose block began as a decimal field's.
-        "begin schema\nfield {\n   id             : 9\n   datatype       : 10\n   precision      : 2\n"
-        "   datatype       : 4\n}\nend\n",
+        "begin schema\nfield {\n   id             : 9\n   datatype       : 6\n   maxlength      : 30\n"
+        "   enum-value     : Low",
         // A table whose query is empty.
         "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 0\\\n}\nend\n",
     };
