@@ -604,6 +604,9 @@ bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatus
             LineValue(line, text);
             StepLine(cursor);
         }
+        // The line's end ends the query's last field as a backslash would: an empty part at
+        // the end (written "0") needs it.
+        text += "\\";
         CKivTextCursor encoded(text.CStr(), static_cast<size_t>(text.GetLength()));
         CKivQualifierStruct query;
         if (!query.DecodeText(encoded, status)) {

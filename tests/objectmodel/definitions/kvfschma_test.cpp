@@ -196,8 +196,9 @@ TEST(FormText, WritesBackTheSameForUnusualBlocks)
         // field's limit.
         "begin schema\nfield {\n   id             : 9\n   datatype       : 6\n   maxlength      : 30\n"
         "   enum-value     : Low",
-        // A table whose query is empty.
+        // A table whose query is empty, and one whose query ends with an empty part.
         "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 0\\\n}\nend\n",
+        "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 2\\0\\0\\\n}\nend\n",
     };
     for (int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
         for (const std::string& text : cases) {
