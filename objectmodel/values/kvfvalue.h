@@ -8,6 +8,7 @@
 #include "platform/ncmn/gnstring.h"
 
 class CKivByteList;
+class CKivFieldLimit;
 class CKivFuncCurrencyList;
 class CKivNameList;
 class CKivStatusList;
@@ -251,6 +252,17 @@ public:
     // named by its path, a currency with its amount, code, conversion date and functional
     // currencies.
     void MakeApiCopy(KivValueStruct* out) const;
+
+    // ---- expression literals (kvfvalueexpr.cpp) ----
+    // The value as written in an expression: texts, decimals and attachments in double quotes
+    // with their specials escaped, numbers plain, reals with "." whatever the region, a
+    // currency's parts each followed by the byte 0x04. Types without a literal give "TODO:".
+    void GetExpressionText(CGNString& out) const;
+    // The same for a person: dates and times formatted, an enumeration by its item name from
+    // the limit (when it has one), texts with their quotes doubled and line breaks blanked.
+    void GetExpressionTextForDisplay(CGNString& out, const CKivFieldLimit* limit) const;
+    // The same without the quotes around texts.
+    void GetExpressionTextUnquoted(CGNString& out) const;
 
 private:
     bool Compare(int op, const CKivValueStruct& other, bool ignoreCase) const;

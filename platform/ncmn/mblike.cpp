@@ -4,10 +4,15 @@
 
 namespace {
 
+bool IsAscii(char c)
+{
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
 // Byte length of the character at p (0 at the end of the text).
 int CharLen(const char* p)
 {
-    return mb_mblen(p, 6);
+    return IsAscii(*p) ? (*p != '\0') : mb_mblen(p, 6);
 }
 
 // Whether the element of the pattern at p (not '%') matches the character at text; *next
@@ -22,6 +27,13 @@ bool MatchElement(const char* text, const char* p, const char** next)
     }
     if (*p == '[')
         return mblikeclass(text, p, next);
+    if (IsAscii(*p) || IsAscii(*text)) {
+        // A one-byte character equals only itself.
+        if (*p != *text)
+            return false;
+        *next = p + 1;
+        return true;
+    }
     if (mbcharcmp(p, text) != 0)
         return false;
     *next = p + CharLen(p);

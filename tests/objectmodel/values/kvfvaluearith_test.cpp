@@ -451,3 +451,41 @@ TEST(ValueCopy, ApiCopiesOwnTheirParts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ValueExpression, Literals)
+{
+    struct Case {
+        CKivValueStruct value;
+        std::string text;
+        std::string display;
+        std::string unquoted;
+    };
+    const std::vector<Case> cases = {
+        {Null(), "", "", ""},
+        {Char("say \"hi\"\nnow"), "\"say \\\"hi\\\"\\nnow\"", "\"say \"\"hi\"\" now\"", "say \"hi\"\\nnow"},
+        {Decimal("1.50"), "\"1.50\"", "1.50", "1.50"},
+        {Int(-5), "-5", "-5", "-5"},
+        {Enum(4000000000u), "4000000000", "\"4000000000\"", "4000000000"},
+        {Date(12), "12", "", "12"},
+        {Real(0.1), "0.100000000000000", "0.1", "0.100000000000000"},
+        {Currency("10.50", "EUR", 7, {{"USD", "12"}, {"GBP", ""}}),
+         "\"10.50\x04" "EUR\x04" "7\x04" "2\x04" "12\x04USD\x04\x04GBP\x04\"", "\"10.50 EUR 7 2 12 USD   GBP\"",
+         "10.50\x04" "EUR\x04" "7\x04" "2  12 USD   GBP\x04"},
+        {Keyword(3), "TODO:", "TODO:", "TODO:"},
+    };
+    for (const Case& c : cases) {
+        CGNString out;
+        c.value.GetExpressionText(out);
+        EXPECT_EQ(std::string(out.CStr()), c.text) << Describe(c.value);
+        c.value.GetExpressionTextForDisplay(out, nullptr);
+        if (c.value.GetDataType() != KIV_DATA_TYPE_DATE) {
+            EXPECT_EQ(std::string(out.CStr()), c.display) << Describe(c.value);
+        }
+        c.value.GetExpressionTextUnquoted(out);
+        EXPECT_EQ(std::string(out.CStr()), c.unquoted) << Describe(c.value);
+    }
+}
+
+}  // namespace
