@@ -12,10 +12,7 @@
 
 namespace {
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, "kvfqual", line);
-}
+const char* const kSource = "kvfqual";
 
 // The entry-id field of every form.
 constexpr uint32_t kEntryIdField = 1;
@@ -60,7 +57,7 @@ bool CKivFieldValueOrArithStruct::Equal(const CKivFieldValueOrArithStruct& other
         return x != nullptr && y != nullptr && x->GetFirst() == y->GetFirst();
     }
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
 }
@@ -166,7 +163,7 @@ void CKivFieldValueOrArithStruct::CollectFieldIds(CKivInternalIdList& out) const
         // Constants refer to no field.
         break;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         break;
     }
 }
@@ -203,7 +200,7 @@ bool CKivRelOpStruct::Evaluate(bool ignoreCase) const
     case KIV_REL_OP_LIKE:
         return EvaluateLike(ignoreCase);
     case KIV_REL_OP_IN:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     default:
         return false;
@@ -248,7 +245,7 @@ bool CKivQualifierStruct::Equals(const CKivQualifierStruct& other) const
     case KIV_COND_OP_FROM_FIELD:
         return m_fieldId == other.m_fieldId;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
 }

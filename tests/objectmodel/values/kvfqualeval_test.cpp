@@ -9,6 +9,7 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/server/kiventrylist.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/assertreports.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ TEST_F(QualifierEvaluation, Relations)
 
 TEST_F(QualifierEvaluation, InIsRefusedAndAndOrStopEarly)
 {
+    ExpectAssertReports();
     const CKivQualifierStruct in = Relation(KIV_REL_OP_IN, Int(1), Int(1));
     EXPECT_FALSE(in.Evaluate(false));
     EXPECT_EQ(Reports(), 1);
@@ -218,6 +220,7 @@ TEST_F(QualifierEvaluation, ReferencedFieldIds)
     EXPECT_EQ(Ids(part, list), std::vector<uint32_t>{12});
     EXPECT_EQ(Reports(), 0);
 
+    ExpectAssertReports();
     CKivFieldValueOrArithStruct query;
     query.SetQuery(CKivQueryValueStruct());
     EXPECT_TRUE(Ids(query, list).empty());
