@@ -919,6 +919,9 @@ void MakeComparableTexts(CKivValueStruct& a, CKivValueStruct& b)
     if (a.IsCharType() == b.IsCharType())
         return;
     CKivValueStruct& other = a.IsCharType() ? b : a;
+    // Byte and coordinate lists have no text; the arithmetic refuses them.
+    if (other.GetDataType() == KIV_DATA_TYPE_BYTES || other.GetDataType() == KIV_DATA_TYPE_COORDS)
+        return;
     CGNString text;
     if (other.GetDataType() == KIV_DATA_TYPE_ENUM)
         other.GetEnumName(text);

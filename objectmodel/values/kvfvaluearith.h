@@ -90,5 +90,6 @@ bool FindCommonCurrency(const KivCurrencyStruct* a, const KivCurrencyStruct* b, 
 bool IsPlainNumber(const KivValueStruct* value);
 
 // When exactly one of the two values is a character or diary value, the other becomes a
-// character value: an enumeration item's name, or the display text.
+// character value: an enumeration item's name, or the display text. Byte and coordinate
+// lists, which have no text, stay as they are.
 void MakeComparableTexts(CKivValueStruct& a, CKivValueStruct& b);

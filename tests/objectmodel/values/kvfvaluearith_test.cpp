@@ -326,6 +326,7 @@ TEST(ValueArithmetic, EveryKindOfPair)
         {"diary + text", add, Diary("ab"), Char("cd"), 0, "5:abcd"},
         {"text + int", add, Char("ab"), Int(5), 0, "4:ab5"},
         {"int + text", add, Int(5), Char("ab"), 0, "4:5ab"},
+        {"text + bytes", add, Char("ab"), Bytes("x"), 3, "null"},
         // Nulls.
         {"null + int", add, Null(), Int(5), 0, "2:5"},
         {"int + null", add, Int(5), Null(), 0, "2:5"},
@@ -485,6 +486,45 @@ TEST(ValueExpression, Literals)
         }
         c.value.GetExpressionTextUnquoted(out);
         EXPECT_EQ(std::string(out.CStr()), c.unquoted) << Describe(c.value);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// One value of every data type.
+std::vector<CKivValueStruct> EveryType()
+{
+    return {Null(), Keyword(3), Int(-2), Real(2.5), Char("12 USD"), Diary("abc"), Enum(2), Time(1000),
+            Bitmask(6), Bytes("ab"), Decimal("1.5"), Attach("/tmp/a.txt"), Currency("3.00", "USD", 5, {{"EUR", "2.75"}}),
+            Date(20), TimeOfDay(30), ULong(7), Typed(KIV_DATA_TYPE_VIEW, "v"), Typed(KIV_DATA_TYPE_DISPLAY, "d")};
+}
+
+// Over every pair of types: the comparisons agree with each other both ways round, and every
+// operation gives a code of the table with a null result after a failure.
+TEST(ValueArithmetic, EveryPairOfTypesIsConsistent)
+{
+    const std::vector<CKivValueStruct> values = EveryType();
+    for (const CKivValueStruct& a : values) {
+        for (const CKivValueStruct& b : values) {
+            const std::string pair = Describe(a) + " with " + Describe(b);
+            EXPECT_EQ(a.IsEqual(b), b.IsEqual(a)) << pair;
+            EXPECT_EQ(a.IsGreater(b), b.IsLess(a)) << pair;
+            EXPECT_EQ(a.IsGreaterOrEqual(b), b.IsLessOrEqual(a)) << pair;
+            EXPECT_TRUE(!(a.IsGreater(b) || a.IsLess(b)) || a.IsNotEqual(b) || a.IsNull()) << pair;
+            EXPECT_TRUE(!a.IsEqual(b) || a.IsNull() || !(a.IsNotEqual(b) || a.IsGreater(b) || a.IsLess(b))) << pair;
+            for (int op = KIV_VALUE_OP_ADD; op <= KIV_VALUE_OP_MODULO; ++op) {
+                CKivValueStruct result = Char("stale");
+                const int code = a.Arithmetic(op, b, result);
+                EXPECT_GE(code, KIV_ARITH_DONE) << pair << " op " << op;
+                EXPECT_LE(code, KIV_ARITH_UNDEFINED) << pair << " op " << op;
+                EXPECT_TRUE(code == KIV_ARITH_DONE || result.IsNull()) << pair << " op " << op;
+            }
+        }
+        CKivValueStruct result;
+        const int code = a.Negate(result);
+        EXPECT_TRUE(code == KIV_ARITH_DONE || result.IsNull()) << Describe(a);
     }
 }
 
