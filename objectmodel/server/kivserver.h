@@ -364,6 +364,15 @@ public:
     // The name of the role of that id text; the id text itself when no role has it.
     void GetRoleName(const CGNString& idText, CGNString* outName, const CGNString& application);
 
+    // ---- containers (kivserver_containers.cpp) ----
+    // The containers of one type for a filter word and owner records, into out (its query
+    // set to these). Unless forced, a kept list of the same query answers without a call. A
+    // query whose first owner record has owner type 1 replaces the kept list; any other is
+    // never kept. False when the read fails (status in the last-status list; kept list as it
+    // was).
+    bool GetContainerList(CKivContainerInfoList& out, uint32_t containerType, uint32_t filterWord,
+        const KivContainerOwnerList* owners, uint32_t changedSince, bool force);
+
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,
         KivNameList*, KivStatusList*);
@@ -516,6 +525,7 @@ private:
 
         CKivContainerInfoList containerInfo;
         bool containerCacheValid = false;
+        CKivCacheLogin containerLogin;
 
         // The group records as the server gave them (freed with the caches), and the lists
         // built from them with the filter they were built for.
