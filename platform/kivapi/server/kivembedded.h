@@ -65,12 +65,35 @@ struct CKivEmbeddedOwner
     bool operator==(const CKivEmbeddedOwner&) const = default;
 };
 
+// One reference of a container: an object's name (data type 0) or a value with its groups.
+struct CKivEmbeddedReference
+{
+    std::string label;
+    std::string description;
+    uint32_t type = 2;
+    uint32_t dataType = 0;
+    std::string objectName;
+    std::vector<uint32_t> groupIds;
+    CKivEmbeddedProp value; // data type not 0; its id is not used
+};
+
 // What the server keeps of a guide, application, packing list or web service.
 struct CKivEmbeddedContainer
 {
     std::string name;
     uint32_t type = 1;
     std::vector<CKivEmbeddedOwner> owners;
+    std::string label{};
+    std::string description{};
+    std::vector<CKivEmbeddedReference> references{};
+    std::vector<KivPermissionStruct> permissions{};
+    std::vector<uint32_t> subadminGroups{};
+    std::string helpText{};
+    std::string ownerUser{};
+    std::string lastChangedUser{};
+    std::string changeDiary{};
+    uint32_t timestamp = 0;
+    std::vector<CKivEmbeddedProp> props{};
 };
 
 // What the server keeps of an active link, filter or escalation; the definition calls add
@@ -129,8 +152,14 @@ public:
     // The names in byte order.
     std::vector<std::string> GetTextNames() const;
 
+    // Containers, in the order they were first put; names compare byte for byte.
     void AddContainer(const CKivEmbeddedContainer& container);
     std::vector<CKivEmbeddedContainer> GetContainers() const;
+    // Puts the container in place of one of the same name, or appends it.
+    void PutContainer(const CKivEmbeddedContainer& container);
+    // Null when the server holds no container of the name.
+    const CKivEmbeddedContainer* FindContainer(const std::string& name) const;
+    bool RemoveContainer(const std::string& name);
 
     // Forms with their fields, entries and views (kivembeddedforms.h).
     CKivEmbeddedForms& GetForms() { return m_forms; }
