@@ -47,6 +47,8 @@ using CKivGroupIdMap = std::map<std::string, int32_t>;
 // server-information items, the user verification), the status of the last call made
 // without a caller's status list, and the caches and summary lists of the operations.
 // It has no virtual functions and no lock: one thread uses it at a time.
+struct KivTextList;
+
 class CKivServer
 {
 public:
@@ -372,6 +374,11 @@ public:
     // was).
     bool GetContainerList(CKivContainerInfoList& out, uint32_t containerType, uint32_t filterWord,
         const KivContainerOwnerList* owners, uint32_t changedSince, bool force);
+    // The labels, descriptions and timestamps of the containers of infos (by their names,
+    // with infos' type list and filter word) into the caller's lists, which the caller frees.
+    // The call's status replaces status; false when the read fails.
+    bool GetContainerLabels(const CKivContainerInfoList* infos, KivTextList* labels, KivTextList* descriptions,
+        KivTimestampList* timestamps, CKivStatusList* status);
 
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,

@@ -2,6 +2,9 @@
 
 #include "objectmodel/server/kivserver.h"
 
+#include "objectmodel/server/kivcallbracket.h"
+#include "platform/kivapi/kivcalls_container.h"
+
 bool CKivServer::GetContainerList(CKivContainerInfoList& out, uint32_t containerType, uint32_t filterWord,
     const KivContainerOwnerList* owners, uint32_t changedSince, bool force)
 {
@@ -23,4 +26,26 @@ bool CKivServer::GetContainerList(CKivContainerInfoList& out, uint32_t container
         caches.containerLogin.Set(m_control);
     }
     return true;
+}
+
+bool CKivServer::GetContainerLabels(const CKivContainerInfoList* infos, KivTextList* labels,
+    KivTextList* descriptions, KivTimestampList* timestamps, CKivStatusList* status)
+{
+    CKivNameList names;
+    for (int i = 0; infos != nullptr && i < infos->GetCount(); ++i) {
+        if (!names.Add(CKivNameType(infos->GetAt(i)->GetName()))) {
+            return false;
+        }
+    }
+    KivNameList request{};
+    if (!names.ToApi(&request)) {
+        return false;
+    }
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetMultipleContainers(&m_control, 0, &request,
+            infos != nullptr ? infos->GetContainerTypeList() : nullptr, infos != nullptr ? infos->GetFilterValue() : 0,
+            nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, labels, descriptions, nullptr, nullptr, nullptr,
+            nullptr, timestamps, nullptr, nullptr, nullptr, apiStatus);
+    });
+    return code < 2;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "objectmodel/server/kivserver.h"
+#include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
 namespace {
@@ -17,8 +18,15 @@ protected:
         CKivEmbeddedFixture::SetUp();
         auto model = MakeServer().Lock();
         model->SetUser("other", "secret");
-        model->AddContainer({"Entry guide", 1, {{1, ""}, {2, "Orders"}}});
-        model->AddContainer({"Setup guide", 1, {{1, ""}}});
+        CKivEmbeddedContainer entry{"Entry guide", 1, {{1, ""}, {2, "Orders"}}};
+        entry.label = "Entry";
+        entry.description = "Walks through an entry";
+        entry.timestamp = 1700000000;
+        model->PutContainer(entry);
+        CKivEmbeddedContainer setup{"Setup guide", 1, {{1, ""}}};
+        setup.label = "Setup";
+        setup.timestamp = 1700000100;
+        model->PutContainer(setup);
         model->AddContainer({"Order guide", 1, {{2, "Orders"}}});
         model->AddContainer({"Sales", 4, {{1, ""}}});
     }
@@ -115,6 +123,37 @@ TEST_F(ServerContainersTest, TheKeptListAnswersOnlyTheLoginItWasReadUnder)
     EXPECT_EQ(Calls("GetListContainer"), 2u);
     ASSERT_TRUE(server.GetContainerList(out, 1, 1, &loader.list, 0, false));
     EXPECT_EQ(Calls("GetListContainer"), 2u);
+}
+
+TEST_F(ServerContainersTest, LabelsDescriptionsAndTimestampsLineUpWithTheInfos)
+{
+    CKivServer server("alpha", "demo", "secret");
+    Owner loader(1, "");
+    CKivContainerInfoList infos;
+    ASSERT_TRUE(server.GetContainerList(infos, 1, 1, &loader.list, 0, false));
+    ASSERT_EQ(Names(infos), (std::vector<std::string>{"Entry guide", "Setup guide"}));
+
+    KivTextList labels{};
+    KivTextList descriptions{};
+    KivTimestampList timestamps{};
+    CKivStatusList status;
+    ASSERT_TRUE(server.GetContainerLabels(&infos, &labels, &descriptions, &timestamps, &status));
+    EXPECT_EQ(status.GetCount(), 0);
+    ASSERT_EQ(labels.numItems, 2u);
+    EXPECT_STREQ(labels.textList[0], "Entry");
+    EXPECT_STREQ(labels.textList[1], "Setup");
+    ASSERT_EQ(descriptions.numItems, 2u);
+    EXPECT_STREQ(descriptions.textList[0], "Walks through an entry");
+    ASSERT_EQ(timestamps.numItems, 2u);
+    EXPECT_EQ(timestamps.timestampList[1], 1700000100u);
+    ClientApiFreeTextList(&labels, false);
+    ClientApiFreeTextList(&descriptions, false);
+    ClientApiFreeTimestampList(&timestamps, false);
+
+    Embedded().FailNext("GetMultipleContainers", 2, {{2, 8902, "refused", ""}});
+    EXPECT_FALSE(server.GetContainerLabels(&infos, &labels, &descriptions, &timestamps, &status));
+    EXPECT_EQ(Numbers(status), std::vector<int32_t>{8902});
+    EXPECT_EQ(labels.numItems, 0u);
 }
 
 } // namespace
