@@ -200,6 +200,18 @@ void KivSplitCurrencyText(const CGNString& text, CGNString& amount, CGNString& c
     code = currency.GetCodePortion();
 }
 
+bool KivCurrencyPartsComeApart(const char* amount, const char* code)
+{
+    CGNString joined(amount);
+    if (*code != '\0') {
+        joined += " ";
+        joined += code;
+    }
+    const CGNCurrency currency(joined.CStr());
+    return std::strcmp(currency.GetDecimalPortion().CStr(), amount) == 0 &&
+           std::strcmp(currency.GetCodePortion().CStr(), code) == 0;
+}
+
 // ---- CKivValueStruct ----
 
 void CKivValueStruct::GetDisplayText(CGNString& out) const
@@ -472,6 +484,10 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
         cursor.ReadInt32Field();
         ReadCountedText(cursor, amount);
         ReadCountedText(cursor, code);
+        char kept[KIV_CURRENCY_CODE_SIZE] = {};
+        KivCopyCurrencyCode(kept, code);
+        if (cursor.IsOk() && !KivCurrencyPartsComeApart(amount, kept))
+            return fail();
         const int32_t date = cursor.ReadInt32Field();
         // Each functional amount takes at least four backslashes of the text.
         const size_t left = cursor.GetLeft();
