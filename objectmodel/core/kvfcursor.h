@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/ncmn/gnstring.h"
+
 // A bounded cursor over an encoded text: the one way the library reads outside text (definition
 // text, encoded values, server answers). It knows where its text ends and never reads past it.
 // It keeps the first error: once a read has failed, every further read fails at once, gives 0
@@ -108,6 +110,10 @@ private:
     const char* m_end;
     int32_t m_error;
 };
+
+// The bytes that a read gave as a text. (CGNString::CopyNBytes looks past its count for the
+// end of a character, which a cursor's text may not have.)
+CGNString KivTextOf(std::string_view bytes);
 
 // The usual public entry point over a cursor: reads the C text at *cursor with read(CKivTextCursor&)
 // and, when it succeeds, moves *cursor past what was read. False (nothing moved) for a null

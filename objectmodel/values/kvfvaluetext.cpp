@@ -133,7 +133,7 @@ bool ReadCountedText(CKivTextCursor& cursor, CGNString& out)
     const std::string_view text = cursor.ReadCounted();
     if (!cursor.IsOk())
         return false;
-    out.CopyNBytes(text.data(), static_cast<int>(text.size()));
+    out = KivTextOf(text);
     cursor.Skip('\\');
     return true;
 }
