@@ -379,7 +379,14 @@ void CKivValueStruct::SetRealFromString(const CGNString& text)
     }
     const CGNString s = Trimmed(text);
     const char* end = nullptr;
-    SetRealValue(OSStrToDoubleAnyPoint(s, &end));
+    const double real = OSStrToDoubleAnyPoint(s, &end);
+    // Beyond the range of a real the number is refused: an infinity has no text that reads back.
+    if (std::isinf(real)) {
+        SetNull();
+        SetConversionError(KIV_ERROR_BAD_REAL, s, 0);
+        return;
+    }
+    SetRealValue(real);
     if (*end != '\0')
         SetConversionError(KIV_ERROR_BAD_REAL, s, 0);
 }
