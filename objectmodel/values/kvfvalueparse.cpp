@@ -249,9 +249,15 @@ void CKivValueStruct::SetFromString(int dataType, const CGNString& text)
     case KIV_DATA_TYPE_INTEGER:
         SetIntegerValue(OSAtoi32(text));
         break;
-    case KIV_DATA_TYPE_REAL:
-        SetRealValue(OSStrToDoubleAnyPoint(text));
+    case KIV_DATA_TYPE_REAL: {
+        // Beyond the range of a real the text is refused, as SetRealFromString refuses it.
+        const double real = OSStrToDoubleAnyPoint(text);
+        if (std::isinf(real))
+            SetConversionError(KIV_ERROR_BAD_REAL, text, 0);
+        else
+            SetRealValue(real);
         break;
+    }
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
     case KIV_DATA_TYPE_VIEW:

@@ -113,6 +113,8 @@ TEST_F(ParseTest, IntegersUnsignedAndReals)
     for (const char* huge : {"1e999", "-1.1E99994"}) {
         v.SetRealFromString(huge);
         ExpectHeld(v, {KIV_DATA_TYPE_NULL, "", KIV_ERROR_BAD_REAL}, huge);
+        v.SetFromString(KIV_DATA_TYPE_REAL, huge);
+        ExpectHeld(v, {KIV_DATA_TYPE_NULL, "", KIV_ERROR_BAD_REAL}, huge);
     }
 
     CLCScopedSettings comma(CommaSettings());
