@@ -500,7 +500,9 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
             }
         }
         if (!amount.IsEmpty() || !code.IsEmpty()) {
-            CGNCurrency currency(amount + " " + code);
+            // The text takes the code as the record holds it (at most three bytes), so that
+            // both say the same.
+            CGNCurrency currency(amount + " " + record->currencyCode);
             currency.GetDisplayCurrency(Text());
             Text().ClientFormat();
         } else {

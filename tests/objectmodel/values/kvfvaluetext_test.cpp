@@ -354,6 +354,18 @@ TEST_F(TextTest, DecodedRealsStayFinite)
     }
 }
 
+TEST_F(TextTest, ALongCurrencyCodeIsCutAlikeInTheTextAndTheRecord)
+{
+    std::string text = "12\\0\\1\\5\\5\\EUROS\\0\\0\\0";
+    char* cursor = text.data();
+    CKivValueStruct v;
+    ASSERT_TRUE(v.DecodeText(&cursor));
+    CGNString encoded;
+    ASSERT_TRUE(v.EncodeText(encoded));
+    EXPECT_STREQ(encoded, "12\\0\\1\\5\\3\\EUR\\0\\0\\0");
+    EXPECT_STREQ(v.GetApiValue()->u.currencyVal->currencyCode, "EUR");
+}
+
 TEST_F(TextTest, MalformedEncodedTextsAreRefusedWithoutOverreading)
 {
     const char* malformed[] = {
