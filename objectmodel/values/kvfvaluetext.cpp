@@ -352,7 +352,8 @@ bool CKivValueStruct::EncodeText(CGNString& out) const
         const uint32_t count = record != nullptr ? record->funcList.numItems : 0;
         out += "\\0";
         AppendCounted(out, amount);
-        AppendCounted(out, code);
+        // The code as a record holds it: at most three bytes.
+        AppendCounted(out, CGNString(code, KIV_CURRENCY_CODE_SIZE - 1));
         out.AppendFormat("\\%d\\%u", record != nullptr ? record->conversionDate : 0, count);
         for (uint32_t i = 0; i < count && record->funcList.funcCurrencyList != nullptr; ++i) {
             const KivFuncCurrencyStruct& entry = record->funcList.funcCurrencyList[i];

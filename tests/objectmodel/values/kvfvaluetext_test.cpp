@@ -364,6 +364,12 @@ TEST_F(TextTest, ALongCurrencyCodeIsCutAlikeInTheTextAndTheRecord)
     ASSERT_TRUE(v.EncodeText(encoded));
     EXPECT_STREQ(encoded, "12\\0\\1\\5\\3\\EUR\\0\\0\\0");
     EXPECT_STREQ(v.GetApiValue()->u.currencyVal->currencyCode, "EUR");
+
+    // A value set from a longer code is written as its record holds it.
+    CKivValueStruct parsed;
+    parsed.SetCurrencyFromString("5 SOON", 0, false);
+    ASSERT_TRUE(parsed.EncodeText(encoded));
+    EXPECT_NE(std::string(encoded).find("\\3\\SOO\\"), std::string::npos) << encoded.CStr();
 }
 
 TEST_F(TextTest, MalformedEncodedTextsAreRefusedWithoutOverreading)
