@@ -138,6 +138,16 @@ bool ReadCountedText(CKivTextCursor& cursor, CGNString& out)
     return true;
 }
 
+// A decimal number in the C form that the decimal functions take.
+bool IsDecimalText(const CGNString& text)
+{
+    KivValueStruct value;
+    std::memset(static_cast<void*>(&value), 0, sizeof value);
+    value.dataType = KIV_DATA_TYPE_DECIMAL;
+    value.u.decimalVal = const_cast<char*>(text.CStr());
+    return IsDecimalValue(&value) == 0;
+}
+
 // Whether a backslash ends the field at the cursor: a value's last field may end the text
 // without one.
 bool HasSeparator(const CKivTextCursor& cursor)
@@ -474,6 +484,9 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
         ReadCountedText(cursor, amount);
         ReadCountedText(cursor, code);
         const int32_t date = cursor.ReadInt32Field();
+        // The amount is a number: a text of letters would read back as the code.
+        if (!amount.IsEmpty() && !IsDecimalText(amount))
+            return fail();
         // Each functional amount takes at least four backslashes of the text.
         const size_t left = cursor.GetLeft();
         const int32_t count = cursor.ReadInt32();

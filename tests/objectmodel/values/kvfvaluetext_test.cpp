@@ -372,6 +372,19 @@ TEST_F(TextTest, ALongCurrencyCodeIsCutAlikeInTheTextAndTheRecord)
     EXPECT_NE(std::string(encoded).find("\\3\\SOO\\"), std::string::npos) << encoded.CStr();
 }
 
+TEST_F(TextTest, ACurrencyAmountThatIsNoNumberIsRefused)
+{
+    // Letters would be taken for the code when the value is shown and read again.
+    for (const char* text : {"12\\0\\6\\SELECT\\1\\W\\0\\0\\0", "12\\0\\3\\1,5\\3\\EUR\\0\\0\\0"}) {
+        std::string copy = text;
+        char* cursor = copy.data();
+        CKivValueStruct v;
+        CKivStatusList status;
+        EXPECT_FALSE(v.DecodeText(&cursor, &status)) << text;
+        EXPECT_TRUE(v.IsNull()) << text;
+    }
+}
+
 TEST_F(TextTest, MalformedEncodedTextsAreRefusedWithoutOverreading)
 {
     const char* malformed[] = {
