@@ -148,6 +148,15 @@ bool IsDecimalText(const CGNString& text)
     return IsDecimalValue(&value) == 0;
 }
 
+bool IsLetters(const CGNString& text)
+{
+    for (const char* c = text.CStr(); *c != '\0'; ++c) {
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
 // Whether a backslash ends the field at the cursor: a value's last field may end the text
 // without one.
 bool HasSeparator(const CKivTextCursor& cursor)
@@ -484,8 +493,9 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
         ReadCountedText(cursor, amount);
         ReadCountedText(cursor, code);
         const int32_t date = cursor.ReadInt32Field();
-        // The amount is a number: a text of letters would read back as the code.
-        if (!amount.IsEmpty() && !IsDecimalText(amount))
+        // The amount is a number and the code letters: the value's text joins them, and they
+        // must come apart again as they were.
+        if ((!amount.IsEmpty() && !IsDecimalText(amount)) || !IsLetters(code))
             return fail();
         // Each functional amount takes at least four backslashes of the text.
         const size_t left = cursor.GetLeft();

@@ -372,10 +372,11 @@ TEST_F(TextTest, ALongCurrencyCodeIsCutAlikeInTheTextAndTheRecord)
     EXPECT_NE(std::string(encoded).find("\\3\\SOO\\"), std::string::npos) << encoded.CStr();
 }
 
-TEST_F(TextTest, ACurrencyAmountThatIsNoNumberIsRefused)
+TEST_F(TextTest, ACurrencyAmountThatIsNoNumberOrACodeOfOtherThanLettersIsRefused)
 {
-    // Letters would be taken for the code when the value is shown and read again.
-    for (const char* text : {"12\\0\\6\\SELECT\\1\\W\\0\\0\\0", "12\\0\\3\\1,5\\3\\EUR\\0\\0\\0"}) {
+    // The value's text joins amount and code; they would not come apart as they were.
+    for (const char* text : {"12\\0\\6\\SELECT\\1\\W\\0\\0\\0", "12\\0\\3\\1,5\\3\\EUR\\0\\0\\0",
+                             "12\\0\\1\\5\\2\\E1\\0\\0\\0", "12\\0\\0\\\\1\\\\\\0\\0\\0"}) {
         std::string copy = text;
         char* cursor = copy.data();
         CKivValueStruct v;
