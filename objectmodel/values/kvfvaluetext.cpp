@@ -138,14 +138,23 @@ bool ReadCountedText(CKivTextCursor& cursor, CGNString& out)
     return true;
 }
 
-// A decimal number in the C form that the decimal functions take.
+// A decimal number in C form: a '-', digits and at most one point (not the point alone).
 bool IsDecimalText(const CGNString& text)
 {
-    KivValueStruct value;
-    std::memset(static_cast<void*>(&value), 0, sizeof value);
-    value.dataType = KIV_DATA_TYPE_DECIMAL;
-    value.u.decimalVal = const_cast<char*>(text.CStr());
-    return IsDecimalValue(&value) == 0;
+    const char* c = text.CStr();
+    if (*c == '-')
+        ++c;
+    bool digits = false;
+    bool point = false;
+    for (; *c != '\0'; ++c) {
+        if (*c >= '0' && *c <= '9')
+            digits = true;
+        else if (*c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits || !point;
 }
 
 bool IsLetters(const CGNString& text)
