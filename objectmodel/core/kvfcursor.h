@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnstring.h"
 
 // A bounded cursor over an encoded text: the one way the library reads outside text (definition
@@ -28,7 +29,7 @@ class CKivTextCursor
 {
 public:
     // The error a read records when the text is malformed.
-    static constexpr int32_t kMalformed = 402;
+    static constexpr int32_t kMalformed = KIV_DEF_MALFORMED_VALUE;
 
     // The text up to its terminator; a null text is empty.
     explicit CKivTextCursor(const char* text);
