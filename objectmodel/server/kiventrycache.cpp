@@ -131,11 +131,11 @@ bool CKivEntryCache::Fetch(int index, CKivStatusList* status)
         m_code = 2;
         return false;
     }
-    {
-        CKivApiTimer timer;
-        m_code = ClientApiGetMultipleEntries(m_server->GetControl(), m_formName.GetName(), apiIds,
-            allFields ? nullptr : &fieldIds, &m_exists, &m_values, &m_status);
-    }
+    // The fetch's status stays in the cache beside its results until the next fetch.
+    m_code = KivCallApi(CKivStatusTarget::ApiList(&m_status), [&](KivStatusList* apiStatus) {
+        return ClientApiGetMultipleEntries(m_server->GetControl(), m_formName.GetName(), apiIds,
+            allFields ? nullptr : &fieldIds, &m_exists, &m_values, apiStatus);
+    });
     KivTakeApiStatus(status, m_status);
     return true;
 }

@@ -48,9 +48,14 @@ struct Host {
     int editLimit = 0;
     std::string endText;
     POINT dragPoint{};
+    bool help = false;
 } g_host;
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HELP) {
+        g_host.help = true;
+        return TRUE;
+    }
     if (message == WM_CONTEXTMENU) {
         g_host.seen.push_back(Plain(WM_CONTEXTMENU));
         return 0;
@@ -359,6 +364,9 @@ TEST_F(TreeViewTest, KeysAreToldFirstAndWalkTheTree) {
         EXPECT_EQ(Take(), step.expected) << step.key;
         EXPECT_EQ(Next(TVGN_CARET), step.caret) << step.key;
     }
+    automation::PressKey(VK_F1);  // what the tree does not use goes on: F1 asks for help
+    EXPECT_EQ(Take(), (std::vector<Seen>{{TVN_KEYDOWN, VK_F1}}));
+    EXPECT_TRUE(g_host.help);
 }
 
 TEST_F(TreeViewTest, HitTestsFollowTheFixedGeometry) {
