@@ -46,10 +46,7 @@ constexpr KindRow kKinds[] = {
 
 constexpr uint32_t kStatusFieldId = 15;
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, "kvffield", line);
-}
+const char* const kSource = "kvffield";
 
 }  // namespace
 
@@ -448,7 +445,7 @@ bool CKivBaseField::HasViewInstance(uint32_t viewId)
 CKivDispInstList& CKivBaseField::GetDispInstList()
 {
     if (IsInStoreMode()) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     return m_dispInstList;
 }
@@ -456,7 +453,7 @@ CKivDispInstList& CKivBaseField::GetDispInstList()
 const CKivDispInstList& CKivBaseField::GetDispInstList() const
 {
     if (IsInStoreMode()) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     return m_dispInstList;
 }

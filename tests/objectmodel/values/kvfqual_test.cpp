@@ -8,6 +8,7 @@
 
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
 namespace {
@@ -534,6 +535,7 @@ TEST_F(QualifierApi, SettersTakeCopiesOfPartsOfTheirOwnTree)
 
 TEST_F(QualifierApi, UnknownOperationsAndTagsAreRefused)
 {
+    ExpectAssertReports();
     KivQualifierStruct unknown{};
     unknown.operation = 9;
     CKivQualifierStruct qualifier;
@@ -575,6 +577,7 @@ KivQualifierStruct* NestedNots(int depth)
 
 TEST_F(QualifierApi, NestingIsBounded)
 {
+    ExpectAssertReports();
     KivQualifierStruct* deepest = NestedNots(KIV_QUALIFIER_MAX_DEPTH);
     KivQualifierStruct* tooDeep = NestedNots(KIV_QUALIFIER_MAX_DEPTH + 1);
 
@@ -727,6 +730,7 @@ TEST_F(QualifierText, UnknownOperandTagsReadAsFields)
 // end; each part stays within its field.
 TEST_F(QualifierText, MalformedTextsFail)
 {
+    ExpectAssertReports();
     const char* const cases[] = {
         "",
         "1\\0\\",
@@ -772,6 +776,7 @@ std::string Nested(const char* prefix, int count, const char* innermost)
 
 TEST_F(QualifierText, NestingIsBounded)
 {
+    ExpectAssertReports();
     EXPECT_TRUE(Decode(Nested("3\\", KIV_QUALIFIER_MAX_DEPTH - 1, "0\\")).ok);
     EXPECT_FALSE(Decode(Nested("3\\", KIV_QUALIFIER_MAX_DEPTH, "0\\")).ok);
     EXPECT_TRUE(Decode("4\\1\\1\\1\\" + Nested("3\\1\\1\\1\\", KIV_QUALIFIER_MAX_DEPTH - 1, "1\\2")).ok);
@@ -783,6 +788,7 @@ TEST_F(QualifierText, NestingIsBounded)
 
 TEST_F(QualifierText, KindsWithoutEncodedFormFail)
 {
+    ExpectAssertReports();
     CKivFieldValueOrArithStruct field;
     field.SetField(1);
     struct Case
@@ -812,6 +818,7 @@ TEST_F(QualifierText, KindsWithoutEncodedFormFail)
 
 TEST_F(QualifierText, DisplayText)
 {
+    ExpectAssertReports();
     const struct
     {
         const char* text;

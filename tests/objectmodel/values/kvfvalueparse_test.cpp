@@ -8,6 +8,7 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/lclocale.h"
+#include "tests/support/assertreports.h"
 
 namespace {
 
@@ -263,6 +264,7 @@ TEST_F(ParseTest, DatesAndTimes)
 
 TEST_F(ParseTest, SetFromStringByDataType)
 {
+    ExpectAssertReports();
     struct Case {
         int type;
         const char* text;

@@ -13,6 +13,7 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/lclocale.h"
+#include "tests/support/assertreports.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ std::string Display(const CKivValueStruct& v)
 
 TEST_F(TextTest, DisplayTextByTypeAndSettings)
 {
+    ExpectAssertReports();
     struct Case {
         CKivValueStruct value;
         const char* point;
@@ -388,6 +390,7 @@ TEST_F(TextTest, ACurrencyAmountThatIsNoNumberOrACodeOfOtherThanLettersIsRefused
 
 TEST_F(TextTest, MalformedEncodedTextsAreRefusedWithoutOverreading)
 {
+    ExpectAssertReports();
     const char* malformed[] = {
         "4\\10\\abc",                        // count beyond the text
         "4\\-1\\abc",                        // negative count
