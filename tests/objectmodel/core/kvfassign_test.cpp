@@ -515,7 +515,7 @@ TEST(KivAssignTest, EveryKindConvertsFromTheApiAndBack)
 
 TEST(KivAssignTest, EmptyAndUnknownKindsHaveNoApiForm)
 {
-    CGNAssert::Instance()->ResetReports();
+    ExpectAssertReports();
     CKivAssignStruct empty;
     KivAssignStruct record;
     EXPECT_FALSE(empty.CopyTo(&record));
@@ -530,7 +530,6 @@ TEST(KivAssignTest, EmptyAndUnknownKindsHaveNoApiForm)
     EXPECT_EQ(assign.GetKind(), KIV_ASSIGN_TYPE_NONE);
     EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 2);
     EXPECT_FALSE(assign.SetFromApi(nullptr));
-    CGNAssert::Instance()->ResetReports();
 }
 
 TEST(KivAssignTest, ApiNestingIsBounded)

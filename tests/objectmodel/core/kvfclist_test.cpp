@@ -149,8 +149,6 @@ uint32_t IdAt(CKivCoreList& list, int index)
 class CKivCoreListTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
-
     static std::vector<std::string> ReportSources()
     {
         std::vector<std::string> sources;

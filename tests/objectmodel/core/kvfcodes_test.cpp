@@ -5,6 +5,7 @@
 
 #include "objectmodel/core/kvfassign.h"
 #include "objectmodel/core/kvfcodes.h"
+#include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/values/kvfqual.h"
 
 namespace {
@@ -62,6 +63,11 @@ TEST(KivCodeTables, MultiMatchOptionsRoundTrip)
     for (const CKivCodePair& pair : kKivSqlMultiMatchCodes) {
         EXPECT_EQ(KivCodeFromApi(kKivMultiMatchCodes, pair.api, kNone), pair.ours) << pair.api;
     }
+}
+
+TEST(KivCodeTables, FieldKindDataTypesRoundTrip)
+{
+    ExpectRoundTrip(kKivFieldKindDataTypes);
 }
 
 TEST(KivCodeTables, FunctionCodesRoundTrip)

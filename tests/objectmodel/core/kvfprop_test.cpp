@@ -176,7 +176,6 @@ const Sample kSamples[] = {
 TEST(PropListTest, EveryDataTypeRoundTripsThroughApiAndText)
 {
     const size_t blocks = KivApiOutstandingBlocks();
-    CGNAssert::Instance()->ResetReports();
     CKivPropList list;
     for (const Sample& sample : kSamples) {
         KivPropStruct api{};

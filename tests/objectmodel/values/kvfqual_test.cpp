@@ -283,8 +283,6 @@ std::string Describe(const KivQualifierStruct* node)
 
 class QualifierApi : public ::testing::Test
 {
-protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
 };
 
 // Read from the API, every kind keeps its operation, tag and payload through the cached
@@ -636,8 +634,6 @@ std::string Encode(const std::string& text)
 
 class QualifierText : public ::testing::Test
 {
-protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
 };
 
 // Encoded texts of every node kind, relational operation and encodable operand kind, read

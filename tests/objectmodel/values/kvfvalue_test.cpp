@@ -94,7 +94,6 @@ protected:
     void SetUp() override
     {
         m_blocks = KivApiOutstandingBlocks();
-        CGNAssert::Instance()->ResetReports();
     }
     void TearDown() override { EXPECT_EQ(KivApiOutstandingBlocks(), m_blocks) << "client API blocks leaked"; }
 

@@ -25,8 +25,6 @@ CLCRegionalSettings CommaSettings()
 class ParseTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
-
     CLCScopedSettings m_defaults{CLCRegionalSettings()};
 };
 

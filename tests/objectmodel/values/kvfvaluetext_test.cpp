@@ -31,8 +31,6 @@ CLCRegionalSettings CommaSettings()
 class TextTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
-
     CLCScopedSettings m_defaults{CLCRegionalSettings()};
 };
 
