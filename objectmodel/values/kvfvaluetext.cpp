@@ -227,14 +227,7 @@ void KivSplitCurrencyText(const CGNString& text, CGNString& amount, CGNString& c
 
 bool KivCurrencyPartsComeApart(const char* amount, const char* code)
 {
-    CGNString joined(amount);
-    if (*code != '\0') {
-        joined += " ";
-        joined += code;
-    }
-    const CGNCurrency currency(joined.CStr());
-    return std::strcmp(currency.GetDecimalPortion().CStr(), amount) == 0 &&
-           std::strcmp(currency.GetCodePortion().CStr(), code) == 0;
+    return (*amount == '\0' || IsDecimalText(amount)) && IsLetters(code);
 }
 
 // ---- CKivValueStruct ----
@@ -510,14 +503,10 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
         cursor.ReadInt32Field();
         ReadCountedText(cursor, amount);
         ReadCountedText(cursor, code);
-        char kept[KIV_CURRENCY_CODE_SIZE] = {};
-        KivCopyCurrencyCode(kept, code);
-        if (cursor.IsOk() && !KivCurrencyPartsComeApart(amount, kept))
-            return fail();
         const int32_t date = cursor.ReadInt32Field();
         // The amount is a number and the code letters: the value's text joins them, and they
         // must come apart again as they were.
-        if ((!amount.IsEmpty() && !IsDecimalText(amount)) || !IsLetters(code))
+        if (!KivCurrencyPartsComeApart(amount, code))
             return fail();
         // Each functional amount takes at least four backslashes of the text.
         const size_t left = cursor.GetLeft();

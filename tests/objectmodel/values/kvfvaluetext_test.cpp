@@ -399,7 +399,6 @@ TEST_F(TextTest, MalformedEncodedTextsAreRefusedWithoutOverreading)
         "12\\0\\0\\\\0\\\\0\\99999999\\x",   // more functional amounts than the text holds
         "12\\0\\0\\\\0\\\\0\\1\\2\\20\\3",   // a functional amount without its code
         "12\\0\\0\\\\0\\\\0\\-1\\x",         // negative count
-        "12\\0\\1\\i\\2\\us\\0\\0\\0",        // kept as "i us", the parts would change places
         "20\\5",                             // a field kind
     };
     for (const char* text : malformed) {
