@@ -1,6 +1,7 @@
 #include "objectmodel/core/kvfcursor.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/utf8text.h"
@@ -268,4 +269,9 @@ bool CKivTextCursor::ReadHexBytes(unsigned char* out, std::size_t count, HexCase
     }
     m_pos += 2 * count;
     return true;
+}
+
+CGNString KivTextOf(std::string_view bytes)
+{
+    return CGNString(std::string(bytes).c_str());
 }
