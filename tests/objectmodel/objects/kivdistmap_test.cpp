@@ -215,6 +215,19 @@ TEST_F(DistObjectTest, PoolRoundTripsThroughTheServer)
     EXPECT_STRNE(again.GetEntryId(), made.GetEntryId());
     EXPECT_EQ(EntryCount(kPoolForm), 2u);
     EXPECT_EQ(Stored(kPoolForm, again.GetEntryId()).at(8).text, "Copy");
+
+    // A reset of a named pool reads it again.
+    again.SetField7Flag(true);
+    ASSERT_TRUE(again.Reset());
+    EXPECT_FALSE(again.GetField7Flag());
+
+    KivEntryIdPart part{};
+    std::memcpy(part, again.GetEntryId(), sizeof part);
+    CKivEntryId id(KivEntryIdStruct{1, &part});
+    CKivStatusList status;
+    ASSERT_TRUE(m_server->DeleteEntry(CKivNameType(kPoolForm), id, &status));
+    EXPECT_FALSE(again.LoadFromServer("Copy", &m_status));
+    EXPECT_TRUE(again.LoadFromServer("Renamed", &m_status));
     ClientApiFreeStatusList(&m_status, false);
 }
 
