@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <string>
 
 #include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/server/kivcallbracket.h"
@@ -209,9 +210,11 @@ void CKivServer::InvalidateCaches()
 {
     m_poolCheckDone = false;
     m_poolsAvailable = false;
+    m_currencyDetails.Free();
     m_currencyNames.clear();
     m_currencyCodesLoaded = false;
     m_currencyNamesPending = false;
+    m_currencyNamesForm = CGNString();
     m_currencyCache = std::make_unique<CKivCurrencyCache>(this);
     m_formCacheHidden = false;
     m_activeLinkCacheValid = false;
@@ -263,8 +266,13 @@ void CKivServer::SetPassword(const char* password)
 
 void CKivServer::SetLocale(const char* locale)
 {
+    const std::string before(m_control.locale, strnlen(m_control.locale, KIV_LOCALE_TEXT_SIZE));
     std::memset(m_control.locale, 0, sizeof m_control.locale);
     PutField(m_control.locale, KIV_LOCALE_TEXT_SIZE, locale);
+    // Currency names already read are then read again in the new locale.
+    if (m_currencyCodesLoaded && before != std::string(m_control.locale, strnlen(m_control.locale, KIV_LOCALE_TEXT_SIZE))) {
+        m_currencyNamesPending = true;
+    }
 }
 
 void CKivServer::SetAuthentication(const char* authentication)

@@ -11,6 +11,7 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfobject.h"
 #include "objectmodel/core/kvfstrct.h"
+#include "objectmodel/definitions/kvflimit.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/objects/kivcontainersummary.h"
 #include "objectmodel/server/kivcurrencycache.h"
@@ -30,6 +31,7 @@ class CKivEntryListList;
 class CKivFieldValueList;
 class CKivQualifierStruct;
 class CKivValueList;
+class CKivValueListList;
 class CKivValueStruct;
 
 // Group ids that stand for groups of their own kind: 0, 3, 4, 7 and 60000 to 60999.
@@ -125,6 +127,36 @@ public:
     CKivCurrencyCache* GetCurrencyCache() const { return m_currencyCache.get(); }
     // True when any cache of the operations holds a valid result.
     bool HasValidCache() const;
+
+    // ---- currency (kivserver_currency.cpp) ----
+    // The ratio that converts an amount in fromCurrency into toCurrency, with the ratio text
+    // of the currency-ratio cache, which is fetched first when it is due.
+    bool ConvertCurrency(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result);
+    // The ratio text of each time into out (emptied first). The method takes over the array of
+    // times and releases it; the caller must not.
+    bool GetCurrencyRatioTexts(KivTimestampList times, CGNStringList& out, CKivStatusList* status);
+    // The server's ratio for the pair under the ratio text; result receives whatever value the
+    // server answered, also on failure (the null value when none).
+    bool GetCurrencyRatio(const CGNString& ratioText, const CGNString& fromCurrency, const CGNString& toCurrency,
+        CKivValueStruct* result, CKivStatusList* status);
+    // The precision of the currency code (compared byte for byte) among the codes loaded so
+    // far; -1 when it is not among them.
+    int GetCurrencyPrecision(const CGNString& code) const;
+    // The server's currency codes, read from its currency form on first use.
+    CKivCurrencyDetailList* GetCurrencyDetails();
+    // Reads the codes, precisions and display names of the currency form into details (which
+    // they replace) and the connection's names; the codes count as loaded afterwards, also
+    // when the read failed. False when there is no currency form or the read fails.
+    bool LoadCurrencyCodes(CKivCurrencyDetailList& details);
+    // Replaces the display names by those the localized-names form holds for the locale; true
+    // when it holds at least one.
+    bool LocalizeCurrencyNames(const CGNString& locale);
+    // The display name of the code (empty when it has none) into name; name stays as it is for
+    // an empty or unknown code. Names of the control record's locale are read first when due.
+    void GetCurrencyName(const CGNString& code, CGNString& name);
+    // The first form that holds all the fields; empty when none. False when the server
+    // refuses the list.
+    bool FindFormByFieldIds(KivInternalIdList ids, CGNString& form);
 
     // The stored value of server-information item 113, without loading the information.
     int32_t GetInfo113() const { return m_info113; }
@@ -453,7 +485,8 @@ private:
     int32_t m_info54 = 0;
     int32_t m_info20 = 0;
 
-    // Currency codes: pairs of code and display name.
+    // Currency codes: the details, and pairs of code and display name.
+    CKivCurrencyDetailList m_currencyDetails;
     std::vector<std::pair<CGNString, CGNString>> m_currencyNames;
     bool m_currencyCodesLoaded = false;
     bool m_currencyNamesPending = false;

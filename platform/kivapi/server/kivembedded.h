@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/kivapi/server/kivembeddedaccess.h"
+#include "platform/kivapi/server/kivembeddedcurrency.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
 #include "platform/kivapi/server/kivembeddedmenus.h"
 #include "platform/kivapi/server/kivembeddedobjvalues.h"
@@ -148,6 +149,10 @@ public:
     CKivEmbeddedMenus& GetMenus() { return m_menus; }
     const CKivEmbeddedMenus& GetMenus() const { return m_menus; }
 
+    // Currency ratio sets (kivembeddedcurrency.h).
+    CKivEmbeddedCurrency& GetCurrency() { return m_currency; }
+    const CKivEmbeddedCurrency& GetCurrency() const { return m_currency; }
+
     // Workflow objects, in the order they were first put; putting an object of a kind and
     // name that the server holds replaces it.
     void PutWorkflowObject(const CKivEmbeddedWorkflowObject& object);
@@ -169,6 +174,7 @@ private:
     CKivEmbeddedAccess m_access;
     CKivEmbeddedObjectValues m_objectValues;
     CKivEmbeddedMenus m_menus;
+    CKivEmbeddedCurrency m_currency;
     std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
     std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
 };
