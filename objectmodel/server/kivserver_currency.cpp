@@ -117,14 +117,14 @@ bool CKivServer::GetCurrencyRatio(const CGNString& ratioText, const CGNString& f
 
 bool CKivServer::ConvertCurrency(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result)
 {
-    m_currencyCache->Refresh();
-    return m_currencyCache->Convert(fromCurrency, toCurrency, result);
+    m_caches->currencyCache->Refresh();
+    return m_caches->currencyCache->Convert(fromCurrency, toCurrency, result);
 }
 
 int CKivServer::GetCurrencyPrecision(const CGNString& code) const
 {
-    for (int i = 0; i < m_currencyDetails.GetCount(); ++i) {
-        const CKivCurrencyDetail* detail = m_currencyDetails.GetAt(i);
+    for (int i = 0; i < m_caches->currencyDetails.GetCount(); ++i) {
+        const CKivCurrencyDetail* detail = m_caches->currencyDetails.GetAt(i);
         if (std::strcmp(detail->GetCode(), code.CStr()) == 0) {
             return static_cast<int>(detail->GetPrecision());
         }
@@ -134,10 +134,10 @@ int CKivServer::GetCurrencyPrecision(const CGNString& code) const
 
 CKivCurrencyDetailList* CKivServer::GetCurrencyDetails()
 {
-    if (!m_currencyCodesLoaded) {
-        LoadCurrencyCodes(m_currencyDetails);
+    if (!m_caches->currencyCodesLoaded) {
+        LoadCurrencyCodes(m_caches->currencyDetails);
     }
-    return &m_currencyDetails;
+    return &m_caches->currencyDetails;
 }
 
 bool CKivServer::FindFormByFieldIds(KivInternalIdList ids, CGNString& form)
@@ -177,14 +177,14 @@ bool CKivServer::LoadCurrencyCodes(CKivCurrencyDetailList& details)
     uint32_t matches = 0;
     const bool found = GetEntryListWithFields(CKivNameType(formName.CStr()), qualifier, &matches, rows.Get(), sort,
         &status, &fields, kAllEntries, false);
-    m_currencyCodesLoaded = true;
+    m_caches->currencyCodesLoaded = true;
     if (!found || rows->numItems == 0 || rows->entryList == nullptr) {
         return found;
     }
     // A second load replaces what the first one read.
     details.Free();
-    m_currencyNames.clear();
-    m_currencyNames.reserve(rows->numItems);
+    m_caches->currencyNames.clear();
+    m_caches->currencyNames.reserve(rows->numItems);
     for (uint32_t i = 0; i < rows->numItems; ++i) {
         const KivEntryListFieldValueStruct& row = rows->entryList[i];
         const char* code = RowText(row, kCodeField);
@@ -197,19 +197,19 @@ bool CKivServer::LoadCurrencyCodes(CKivCurrencyDetailList& details)
             detail.SetPrecision(static_cast<uint32_t>(precision->u.intVal));
         }
         details.AddItem(detail);
-        m_currencyNames.emplace_back(CGNString(code), CGNString(RowText(row, kDisplayNameField)));
+        m_caches->currencyNames.emplace_back(CGNString(code), CGNString(RowText(row, kDisplayNameField)));
     }
     // Fresh names are the server's own; those of the user's locale replace them on demand.
-    m_currencyNamesPending = m_control.locale[0] != '\0';
+    m_caches->currencyNamesPending = m_control.locale[0] != '\0';
     return true;
 }
 
 bool CKivServer::LocalizeCurrencyNames(const CGNString& locale)
 {
-    if (m_currencyNamesForm.IsEmpty()) {
+    if (m_caches->currencyNamesForm.IsEmpty()) {
         uint32_t formIds[] = {kCodeField, kPrecisionField, kDisplayNameField, kLocaleField, kLocalNameField};
-        FindFormByFieldIds(KivInternalIdList{5, formIds}, m_currencyNamesForm);
-        if (m_currencyNamesForm.IsEmpty()) {
+        FindFormByFieldIds(KivInternalIdList{5, formIds}, m_caches->currencyNamesForm);
+        if (m_caches->currencyNamesForm.IsEmpty()) {
             return false;
         }
     }
@@ -221,16 +221,16 @@ bool CKivServer::LocalizeCurrencyNames(const CGNString& locale)
     CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
     CKivStatusList status;
     uint32_t matches = 0;
-    const bool found = GetEntryListWithFields(CKivNameType(m_currencyNamesForm.CStr()), qualifier, &matches,
+    const bool found = GetEntryListWithFields(CKivNameType(m_caches->currencyNamesForm.CStr()), qualifier, &matches,
         rows.Get(), noSort, &status, &fields, kAllEntries, false);
-    m_currencyNamesPending = false;
+    m_caches->currencyNamesPending = false;
     if (!found || rows->numItems == 0 || rows->entryList == nullptr) {
         return false;
     }
     for (uint32_t i = 0; i < rows->numItems; ++i) {
         const char* code = RowText(rows->entryList[i], kCodeField);
         const char* name = RowText(rows->entryList[i], kLocalNameField);
-        for (auto& [pairCode, pairName] : m_currencyNames) {
+        for (auto& [pairCode, pairName] : m_caches->currencyNames) {
             if (code != nullptr && pairCode == code) {
                 pairName = CGNString(name);
             }
@@ -241,19 +241,19 @@ bool CKivServer::LocalizeCurrencyNames(const CGNString& locale)
 
 void CKivServer::GetCurrencyName(const CGNString& code, CGNString& name)
 {
-    if (m_currencyNamesPending) {
+    if (m_caches->currencyNamesPending) {
         const CGNString locale(std::string(m_control.locale, strnlen(m_control.locale, KIV_LOCALE_TEXT_SIZE)).c_str());
         if (!LocalizeCurrencyNames(locale)) {
             CGNString language(locale.CStr(), 2);
             language.ToLower();
             LocalizeCurrencyNames(language);
         }
-        m_currencyNamesPending = false;
+        m_caches->currencyNamesPending = false;
     }
     if (code.IsEmpty()) {
         return;
     }
-    for (const auto& [pairCode, pairName] : m_currencyNames) {
+    for (const auto& [pairCode, pairName] : m_caches->currencyNames) {
         if (pairCode == code) {
             name = pairName;
             return;
