@@ -6,6 +6,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivcalls_access.h"
+#include "platform/kivapi/kivcalls_command.h"
 #include "platform/kivapi/kivcalls_currency.h"
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/kivcalls_form.h"
