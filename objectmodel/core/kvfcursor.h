@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/ncmn/gnmessages.h"
+#include "platform/ncmn/gnstring.h"
 
 // A bounded cursor over an encoded text: the one way the library reads outside text (definition
 // text, encoded values, server answers). It knows where its text ends and never reads past it.
@@ -110,6 +111,10 @@ private:
     const char* m_end;
     int32_t m_error;
 };
+
+// The bytes that a read gave as a text. (CGNString::CopyNBytes looks past its count for the
+// end of a character, which a cursor's text may not have.)
+CGNString KivTextOf(std::string_view bytes);
 
 // The usual public entry point over a cursor: reads the C text at *cursor with read(CKivTextCursor&)
 // and, when it succeeds, moves *cursor past what was read. False (nothing moved) for a null
