@@ -80,8 +80,16 @@ public:
 
     // ---- Fields: the number as above, then past the backslash that ends its field (an error
     // when none is left)
-    int32_t ReadInt32Field();
-    uint32_t ReadUInt32Field();
+    int32_t ReadInt32Field()
+    {
+        uint32_t value = 0;
+        return ReadShortField(value) ? static_cast<int32_t>(value) : ReadLongInt32Field();
+    }
+    uint32_t ReadUInt32Field()
+    {
+        uint32_t value = 0;
+        return ReadShortField(value) ? value : ReadLongUInt32Field();
+    }
     double ReadRealField(const char* otherPoint = nullptr);
 
     // ---- Texts and bytes
@@ -102,6 +110,27 @@ public:
     bool ReadHexBytes(unsigned char* out, std::size_t count, HexCase digits = kAnyCase);
 
 private:
+    // The usual field, at most nine digits and its backslash, read at once (nine digits cannot
+    // leave either 32-bit range); false, nothing moved, for any other field.
+    bool ReadShortField(uint32_t& value)
+    {
+        constexpr std::ptrdiff_t kMaxDigits = 9;
+        if (m_error != 0)
+            return false;
+        const char* p = m_pos;
+        const char* limit = m_end - m_pos > kMaxDigits ? m_pos + kMaxDigits : m_end;
+        uint32_t number = 0;
+        for (; p != limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
+            number = number * 10 + static_cast<uint32_t>(*p - '0');
+        if (p == m_pos || p == m_end || *p != '\\')
+            return false;
+        m_pos = p + 1;
+        value = number;
+        return true;
+    }
+    // The fields that the short read leaves: signs, blanks, long numbers, other endings.
+    int32_t ReadLongInt32Field();
+    uint32_t ReadLongUInt32Field();
     // Past the backslash that ends a field begun at start; on failure back at start.
     template <class Number>
     Number EndField(const char* start, Number value);
