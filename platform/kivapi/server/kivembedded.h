@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "platform/kivapi/server/kivembeddedaccess.h"
+#include "platform/kivapi/server/kivembeddedcommands.h"
+#include "platform/kivapi/server/kivembeddedcurrency.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
 #include "platform/kivapi/server/kivembeddedmenus.h"
 #include "platform/kivapi/server/kivembeddedobjvalues.h"
+#include "platform/kivapi/server/kivembeddedvalue.h"
 #include "platform/ncmn/gnmessages.h"
 
 // The embedded in-memory servers that answer the client API's calls. Each server keeps its
@@ -26,20 +29,6 @@
 // through their models (CKivEmbeddedServer::Lock), and may read the call log, arm faults or
 // hold calls. Each server has its own lock, so threads calling different servers run in
 // parallel.
-
-// A value of the server's model: a client API data type code with the number or text it
-// holds.
-struct CKivEmbeddedValue
-{
-    uint32_t dataType = 0; // 0: null
-    int32_t number = 0;    // kinds held in the 32-bit word of the value record
-    std::string text;      // character kinds
-
-    static CKivEmbeddedValue Integer(int32_t value);
-    static CKivEmbeddedValue Text(std::string value);
-
-    bool operator==(const CKivEmbeddedValue&) const = default;
-};
 
 struct CKivEmbeddedStatus
 {
@@ -109,9 +98,6 @@ struct CKivEmbeddedWorkflowObject
     std::vector<std::string> forms; // the forms it is attached to
 };
 
-// The rows that the server answers for one SQL statement.
-using CKivEmbeddedSqlRows = std::vector<std::vector<CKivEmbeddedValue>>;
-
 struct CKivEmbeddedCallRecord
 {
     std::string operation;
@@ -177,6 +163,13 @@ public:
     CKivEmbeddedMenus& GetMenus() { return m_menus; }
     const CKivEmbeddedMenus& GetMenus() const { return m_menus; }
 
+    // Canned answers of text commands and server queries (kivembeddedcommands.h).
+    CKivEmbeddedCommands& GetCommands() { return m_commands; }
+    const CKivEmbeddedCommands& GetCommands() const { return m_commands; }
+    // Currency ratio sets (kivembeddedcurrency.h).
+    CKivEmbeddedCurrency& GetCurrency() { return m_currency; }
+    const CKivEmbeddedCurrency& GetCurrency() const { return m_currency; }
+
     // Workflow objects, in the order they were first put; putting an object of a kind and
     // name that the server holds replaces it.
     void PutWorkflowObject(const CKivEmbeddedWorkflowObject& object);
@@ -198,6 +191,8 @@ private:
     CKivEmbeddedAccess m_access;
     CKivEmbeddedObjectValues m_objectValues;
     CKivEmbeddedMenus m_menus;
+    CKivEmbeddedCurrency m_currency;
+    CKivEmbeddedCommands m_commands;
     std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
     std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
 };
