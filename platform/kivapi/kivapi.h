@@ -6,12 +6,9 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivcalls_access.h"
-<<<<<<< HEAD
-#include "platform/kivapi/kivcalls_container.h"
-=======
 #include "platform/kivapi/kivcalls_command.h"
+#include "platform/kivapi/kivcalls_container.h"
 #include "platform/kivapi/kivcalls_currency.h"
->>>>>>> main
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/kivcalls_view.h"

@@ -3,7 +3,6 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivfree_util.h"
 
-KIV_ASSERT_COUNTED_LIST(KivTextList, textList);
 KIV_ASSERT_COUNTED_LIST(KivReferenceList, referenceList);
 KIV_ASSERT_COUNTED_LIST(KivReferenceListList, referenceListList);
 KIV_ASSERT_COUNTED_LIST(KivContainerOwnerListList, ownerListList);
@@ -28,18 +27,6 @@ void FreeListList(Outer* list, Inner* Outer::*items, void (*freeInner)(Inner*, b
 }
 
 } // namespace
-
-void ClientApiFreeTextList(KivTextList* list, bool freeStruct)
-{
-    if (list == nullptr) {
-        return;
-    }
-    for (uint32_t i = 0; list->textList != nullptr && i < list->numItems; ++i) {
-        KivApiRelease(list->textList[i]);
-    }
-    KivApiRelease(list->textList);
-    KivFinishRecord(list, freeStruct);
-}
 
 void ClientApiFreeReferenceList(KivReferenceList* list, bool freeStruct)
 {

@@ -6,15 +6,8 @@
 #include "platform/kivapi/kivrec_server.h"
 #include "platform/kivapi/kivrec_values.h"
 
-// Client API records of container definitions: text lists, reference lists and the lists of
+// Client API records of container definitions: reference lists and the lists of
 // per-container lists that the multiple container read answers.
-
-// A counted list of texts; an absent text is a null pointer.
-struct KivTextList
-{
-    uint32_t numItems;
-    char** textList;
-};
 
 // One reference of a container. Data type 0: the reference names an object (objectName);
 // any other data type: it carries a value with the group ids that go with it.
@@ -75,7 +68,6 @@ struct KivPropListList
 
 // Each routine releases what the record owns and leaves it empty, so a second call is
 // harmless; with freeStruct set it also releases the record itself.
-void ClientApiFreeTextList(KivTextList* list, bool freeStruct);
 void ClientApiFreeReferenceList(KivReferenceList* list, bool freeStruct);
 void ClientApiFreeReferenceListList(KivReferenceListList* list, bool freeStruct);
 void ClientApiFreeContainerOwnerListList(KivContainerOwnerListList* list, bool freeStruct);
