@@ -821,6 +821,13 @@ void CKivDataField::WriteDefinitionLines(CGNString& out) const
     // The default value in the form its kind reads.
     const CKivValueStruct& value = m_defaultValue;
     CGNString text;
+    // A currency field reads its default as an encoded value of any type.
+    if (m_kind == KIV_FIELD_CURRENCY && value.GetDataType() != KIV_DATA_TYPE_NULL) {
+        if (value.EncodeText(text)) {
+            AppendLine(out, kDefaultKey, text);
+        }
+        return;
+    }
     switch (value.GetDataType()) {
     case KIV_DATA_TYPE_NULL:
         return;
