@@ -225,6 +225,11 @@ void KivSplitCurrencyText(const CGNString& text, CGNString& amount, CGNString& c
     code = currency.GetCodePortion();
 }
 
+bool KivCurrencyPartsComeApart(const char* amount, const char* code)
+{
+    return (*amount == '\0' || IsDecimalText(amount)) && IsLetters(code);
+}
+
 // ---- CKivValueStruct ----
 
 void CKivValueStruct::GetDisplayText(CGNString& out) const
@@ -501,7 +506,7 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
         const int32_t date = cursor.ReadInt32Field();
         // The amount is a number and the code letters: the value's text joins them, and they
         // must come apart again as they were.
-        if ((!amount.IsEmpty() && !IsDecimalText(amount)) || !IsLetters(code))
+        if (!KivCurrencyPartsComeApart(amount, code))
             return fail();
         // Each functional amount takes at least four backslashes of the text.
         const size_t left = cursor.GetLeft();
