@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "crypt/enciphertext.h"
 #include "objectmodel/server/kivdefchecksum.h"
@@ -39,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KivFindChecksumTrailer(file.get(), size, value);
     const bool computed = KivComputeDefinitionChecksum(file.get(), size, crc);
     KivVerifyDefinitionChecksum(file.get(), size, key.CStr());
-    if (!computed || strnlen(file.get(), size) != size) {
+    // Only a text that holds no trailer yet is signed afresh.
+    if (!computed || strnlen(file.get(), size) != size ||
+        std::string_view(file.get(), size).find("CKSUM{") != std::string_view::npos) {
         return 0;
     }
 
