@@ -184,9 +184,10 @@ bool CKivContainer::ReadOwningObjValue(CKivTextCursor& cursor)
 
 bool CKivContainer::AddOwnerFromText(const char* name, std::size_t length)
 {
-    // The name ends at its first zero byte; longer than a name it is cut to one.
+    // The name ends at its first zero byte; longer than a name it is cut to one. An empty name
+    // names no owner.
     const std::string text(name, strnlen(name, length));
-    return m_ownerNames.Add(CKivNameType(text.c_str()));
+    return text.empty() || m_ownerNames.Add(CKivNameType(text.c_str()));
 }
 
 bool CKivContainer::WriteDefinition(CGNString& out) const
@@ -194,19 +195,19 @@ bool CKivContainer::WriteDefinition(CGNString& out) const
     CGNString block(kStart);
     block += '\n';
     KivAppendDefLine(block, kNameKey, CGNString(GetName()));
-    block.AppendFormat("%s%u\n%s%u\n", kTypeKey, m_type, kTimestampKey, m_timestamp);
-    if (m_ownerType != 0) {
-        const int count = m_ownerNames.GetCount();
-        if (count == 0) {
-            block.AppendFormat("%s%u\n", kOwnerTypeKey, m_ownerType);
-        } else {
-            block.AppendFormat("%s%d\n%s%d\\", kOwnerCountKey, count, kOwnersKey, count);
-            for (int i = 0; i < count; ++i) {
-                const char* name = m_ownerNames.GetItemAt(i)->GetName();
-                block.AppendFormat("%u\\%zu\\%s\\", m_ownerType, std::strlen(name), name);
-            }
-            block += '\n';
+    // Numbers are written as the reader's atoi reads them back.
+    block.AppendFormat("%s%d\n%s%u\n", kTypeKey, static_cast<int32_t>(m_type), kTimestampKey, m_timestamp);
+    // Only the names of form owners are kept; other owners are known by their type alone.
+    const int count = m_ownerType == kOwnerTypeForms ? m_ownerNames.GetCount() : 0;
+    if (count > 0) {
+        block.AppendFormat("%s%d\n%s%d\\", kOwnerCountKey, count, kOwnersKey, count);
+        for (int i = 0; i < count; ++i) {
+            const char* name = m_ownerNames.GetItemAt(i)->GetName();
+            block.AppendFormat("%d\\%zu\\%s\\", static_cast<int32_t>(m_ownerType), std::strlen(name), name);
         }
+        block += '\n';
+    } else if (m_ownerType != 0) {
+        block.AppendFormat("%s%d\n", kOwnerTypeKey, static_cast<int32_t>(m_ownerType));
     }
     if (!m_label.IsEmpty()) {
         KivAppendDefLine(block, kLabelKey, m_label);

@@ -118,7 +118,8 @@ bool CKivReferenceItem::ReadDefinition(CKivTextCursor& cursor)
 bool CKivReferenceItem::WriteDefinition(CGNString& out) const
 {
     CGNString block(kRefStart);
-    block.AppendFormat("\n%s%u\n%s%u\n", kRefTypeKey, m_type, kRefDataTypeKey, m_dataType);
+    block.AppendFormat("\n%s%d\n%s%d\n", kRefTypeKey, static_cast<int32_t>(m_type), kRefDataTypeKey,
+        static_cast<int32_t>(m_dataType));
     if (!m_label.IsEmpty()) {
         KivAppendDefLine(block, kRefLabelKey, m_label);
     }
