@@ -215,9 +215,15 @@ bool CKivContainer::WriteDefinition(CGNString& out) const
     if (!m_description.IsEmpty()) {
         KivAppendDefLine(block, kDescriptionKey, m_description);
     }
-    if (m_props.GetCount() > 0) {
-        CKivPropList props(m_props);
-        block.AppendFormat("%s%s\n", kPropsKey, props.GetDefinitionText());
+    // The copy drops properties without an id, which no text can hold.
+    CKivPropList props(m_props);
+    if (props.GetCount() > 0) {
+        CGNString text(props.GetDefinitionText());
+        // The reader drops one "&" at the end of the line, which marks a continued value.
+        if (!text.IsEmpty() && text.CStr()[text.GetLength() - 1] == '&') {
+            text += '&';
+        }
+        block.AppendFormat("%s%s\n", kPropsKey, text.CStr());
     }
     for (int i = 0; i < m_references.GetCount(); ++i) {
         if (!m_references.GetAt(i)->WriteDefinition(block)) {

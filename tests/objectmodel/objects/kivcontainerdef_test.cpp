@@ -170,6 +170,19 @@ TEST(ContainerTextTest, EachKindRoundTripsThroughItsText)
     }
 }
 
+// Properties that no text can hold (without an id) are not written, so the text reads back the
+// same.
+TEST(ContainerTextTest, APropertyWithoutAnIdWritesNoPropertyLine)
+{
+    const std::string text = "begin container\n" + Line(kName, "Guide") + Line(kProps, "1\\0\\4\\4\\kept\\") + "end\n";
+    CKivContainer container;
+    CKivTextCursor cursor(text.c_str());
+    ASSERT_TRUE(container.ReadDefinition(cursor));
+    CGNString written;
+    ASSERT_TRUE(container.WriteDefinition(written));
+    EXPECT_EQ(std::string(written.CStr()).find(kProps), std::string::npos);
+}
+
 class ContainerTextServerTest : public CKivEmbeddedFixture
 {
 };
