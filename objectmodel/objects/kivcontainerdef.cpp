@@ -174,7 +174,7 @@ bool CKivContainer::ReadOwningObjValue(CKivTextCursor& cursor)
         }
         if (length > 0) {
             const std::string_view name = cursor.ReadBytes(static_cast<std::size_t>(length));
-            if (!AddOwnerFromText(name.data(), name.size())) {
+            if (!cursor.IsOk() || !AddOwnerFromText(name.data(), name.size())) {
                 return cursor.Fail();
             }
         }
@@ -186,7 +186,7 @@ bool CKivContainer::AddOwnerFromText(const char* name, std::size_t length)
 {
     // The name ends at its first zero byte; longer than a name it is cut to one. An empty name
     // names no owner.
-    const std::string text(name, strnlen(name, length));
+    const std::string text(name != nullptr ? name : "", name != nullptr ? strnlen(name, length) : 0);
     return text.empty() || m_ownerNames.Add(CKivNameType(text.c_str()));
 }
 

@@ -90,6 +90,8 @@ TEST(ContainerTextTest, ReadsTheBlockLineByLine)
         {"a negative name length", begin + Line(kOwners, "1\\2\\-4\\Form A\\"), false, "Guide|1|owners 2:||refs"},
         {"more owners than the text holds", begin + Line(kOwners, "999999999\\2\\1\\A\\"), false,
             "Guide|1|owners 0:||refs"},
+        {"a name length without its backslash", begin + Line(kOwners, "1\\2\\2ab"), false,
+            "Guide|1|owners 2:||refs"},
         {"a negative owner count", begin + Line(kOwners, "-1\\"), false, "Guide|1|owners 0:||refs"},
         {"room announced beyond the text", begin + Line(kOwnerCount, "2000000000"), false,
             "Guide|1|owners 0:||refs"},
