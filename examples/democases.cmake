@@ -27,6 +27,12 @@ string(REGEX REPLACE "CKSUM{[^}]*}$" "" unsigned "${text}")
 file(WRITE ${WORK}/samples/orders.def "${unsigned}")
 expect_run(1 "^vorlix-demo: [^\n]*/orders.def: damaged: [^\n]*\n$" "" --quiet --definitions ${WORK}/samples)
 
+# Something named like a definition file that is no file.
+file(WRITE ${WORK}/samples/orders.def "${text}")
+file(MAKE_DIRECTORY ${WORK}/samples/folder.def)
+expect_run(1 "^vorlix-demo: [^\n]*/folder.def: not a file\n$" "3 loaded as Admin, 1 skipped\n"
+  --definitions ${WORK}/samples)
+
 # A bad path, a refused login and an export folder that does not exist.
 expect_run(1 "^vorlix-demo: definitions folder ${WORK}/missing: No such file or directory\n$" "^$"
   --quiet --definitions ${WORK}/missing)
