@@ -21,6 +21,24 @@ using CTextResult = CKivApiResult<KivTextList, ClientApiFreeTextList>;
 using COwnersResult = CKivApiResult<KivContainerOwnerListList, ClientApiFreeContainerOwnerListList>;
 using CReferencesResult = CKivApiResult<KivReferenceListList, ClientApiFreeReferenceListList>;
 
+// The request of a multiple read: the names in the client API's list, an empty list for none.
+class CRequest
+{
+public:
+    bool Build(const CKivNameList* names)
+    {
+        if (names != nullptr) {
+            m_names.CopyFrom(*names);
+        }
+        return m_names.ToApi(&m_list);
+    }
+    const KivNameList* Get() const { return &m_list; }
+
+private:
+    CKivNameList m_names;
+    KivNameList m_list{};
+};
+
 const char* TextAt(const KivTextList& list, uint32_t index)
 {
     return index < list.numItems && list.textList != nullptr && list.textList[index] != nullptr
@@ -89,12 +107,8 @@ bool CKivServer::GetContainersWithReferences(const CKivNameList* names, KivUnsig
     CKivContainerList* outContainers, CKivStatusList* status)
 {
     OSKeepAwake awake(1);
-    CKivNameList requested;
-    if (names != nullptr) {
-        requested.CopyFrom(*names);
-    }
-    KivNameList request{};
-    if (!requested.ToApi(&request)) {
+    CRequest request;
+    if (!request.Build(names)) {
         return false;
     }
     char owner[KIV_NAME_SIZE] = {};
@@ -107,7 +121,7 @@ bool CKivServer::GetContainersWithReferences(const CKivNameList* names, KivUnsig
     COwnersResult owners;
     CReferencesResult references;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetContainerFull(&m_control, 0, &request, &typeList, owner, &option, flag ? 1 : 0,
+        return ClientApiGetContainerFull(&m_control, 0, request.Get(), &typeList, owner, &option, flag ? 1 : 0,
             names1.Get(), types, labels.Get(), names2.Get(), texts2.Get(), nullptr, owners.Get(), nullptr,
             references.Get(), nullptr, nullptr, nullptr, apiStatus);
     });
@@ -172,12 +186,8 @@ bool CKivServer::GetContainersWithReferences(const CKivNameList* names, KivUnsig
 bool CKivServer::LoadContainers(const CKivNameList* names, const KivUnsignedIntList* types, uint32_t filterWord,
     uint32_t option, CKivContainerList* out, KivTimestampList* timestamps, CKivStatusList* status)
 {
-    CKivNameList requested;
-    if (names != nullptr) {
-        requested.CopyFrom(*names);
-    }
-    KivNameList request{};
-    if (!requested.ToApi(&request)) {
+    CRequest request;
+    if (!request.Build(names)) {
         return false;
     }
     CKivApiResult<KivBooleanList, ClientApiFreeBooleanList> exist;
@@ -197,7 +207,7 @@ bool CKivServer::LoadContainers(const CKivNameList* names, const KivUnsignedIntL
     KivTimestampList ownTimestamps{};
     KivTimestampList* times = timestamps != nullptr ? timestamps : &ownTimestamps;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetMultipleContainers(&m_control, 0, &request, types, filterWord, nullptr, option,
+        return ClientApiGetMultipleContainers(&m_control, 0, request.Get(), types, filterWord, nullptr, option,
             exist.Get(), outNames.Get(), permissions.Get(), groupIds.Get(), owners.Get(), labels.Get(),
             descriptions.Get(), containerTypes.Get(), references.Get(), helpTexts.Get(), ownerUsers.Get(), times,
             lastChangedUsers.Get(), diaries.Get(), props.Get(), apiStatus);
