@@ -145,6 +145,12 @@ bool PutText(const std::string& text, char*& out)
     return (out = KivApiStrDup(text.c_str())) != nullptr;
 }
 
+// A range bound: no text for an empty one.
+bool PutRange(const std::string& text, char*& out)
+{
+    return text.empty() || PutText(text, out);
+}
+
 std::string TextOf(const char* text)
 {
     return text != nullptr ? text : "";
@@ -249,11 +255,11 @@ bool KivEmbeddedPutLimit(const CKivEmbeddedLimit& limit, KivFieldLimitStruct& ou
         }
         break;
     case KIV_DATA_TYPE_DECIMAL:
-        built = PutText(limit.low, u.decimalLimits.rangeLow) && PutText(limit.high, u.decimalLimits.rangeHigh);
+        built = PutRange(limit.low, u.decimalLimits.rangeLow) && PutRange(limit.high, u.decimalLimits.rangeHigh);
         break;
     case KIV_DATA_TYPE_CURRENCY: {
         KivCurrencyLimitsStruct& part = u.currencyLimits;
-        built = PutText(limit.low, part.rangeLow) && PutText(limit.high, part.rangeHigh) &&
+        built = PutRange(limit.low, part.rangeLow) && PutRange(limit.high, part.rangeHigh) &&
                 PutArray(limit.functional, part.functionalCurrencies.currencyDetailList) &&
                 PutArray(limit.allowable, part.allowableCurrencies.currencyDetailList);
         part.functionalCurrencies.numItems =
@@ -333,4 +339,59 @@ void KivEmbeddedApplyLimitChecks(CKivEmbeddedField& field)
     default:
         break;
     }
+}
+
+bool KivEmbeddedReadDefault(const KivValueStruct& value, CKivEmbeddedProp& out)
+{
+    if (value.dataType != KIV_DATA_TYPE_CURRENCY) {
+        return KivEmbeddedReadPropValue(value, out);
+    }
+    out = CKivEmbeddedProp{};
+    out.dataType = KIV_DATA_TYPE_CURRENCY;
+    const KivCurrencyStruct* currency = value.u.currencyVal;
+    if (currency == nullptr) {
+        return true;
+    }
+    out.text = TextOf(currency->value);
+    out.currencyCode = KivEmbeddedText(currency->currencyCode, KIV_CURRENCY_CODE_SIZE);
+    out.number = currency->conversionDate;
+    for (uint32_t i = 0; currency->funcList.funcCurrencyList != nullptr && i < currency->funcList.numItems; ++i) {
+        const KivFuncCurrencyStruct& item = currency->funcList.funcCurrencyList[i];
+        out.functional.emplace_back(TextOf(item.value), KivEmbeddedText(item.currencyCode, KIV_CURRENCY_CODE_SIZE));
+    }
+    return true;
+}
+
+bool KivEmbeddedPutDefault(const CKivEmbeddedProp& value, KivValueStruct& out)
+{
+    if (value.dataType != KIV_DATA_TYPE_CURRENCY) {
+        return KivEmbeddedPutPropValue(value, out);
+    }
+    std::memset(&out, 0, sizeof out);
+    out.dataType = KIV_DATA_TYPE_CURRENCY;
+    auto* currency = static_cast<KivCurrencyStruct*>(KivApiAlloc(sizeof(KivCurrencyStruct)));
+    out.u.currencyVal = currency;
+    bool built = currency != nullptr;
+    if (built) {
+        KivEmbeddedPutText(value.currencyCode, currency->currencyCode, KIV_CURRENCY_CODE_SIZE);
+        currency->conversionDate = value.number;
+        built = value.text.empty() || PutText(value.text, currency->value);
+    }
+    if (built && !value.functional.empty()) {
+        KivFuncCurrencyList& list = currency->funcList;
+        list.funcCurrencyList = static_cast<KivFuncCurrencyStruct*>(
+            KivApiAllocArray(value.functional.size(), sizeof(KivFuncCurrencyStruct)));
+        built = list.funcCurrencyList != nullptr;
+        for (std::size_t i = 0; built && i < value.functional.size(); ++i) {
+            list.numItems = static_cast<uint32_t>(i + 1);
+            KivEmbeddedPutText(value.functional[i].second, list.funcCurrencyList[i].currencyCode,
+                KIV_CURRENCY_CODE_SIZE);
+            built = value.functional[i].first.empty() ||
+                    PutText(value.functional[i].first, list.funcCurrencyList[i].value);
+        }
+    }
+    if (!built) {
+        ClientApiFreeValue(&out, false);
+    }
+    return built;
 }

@@ -19,5 +19,9 @@ bool KivEmbeddedPutLimit(const CKivEmbeddedLimit& limit, KivFieldLimitStruct& ou
 bool KivEmbeddedReadDisplay(const KivDisplayInstanceList& list, CKivEmbeddedDisplay& out);
 bool KivEmbeddedPutDisplay(const CKivEmbeddedDisplay& display, KivDisplayInstanceList& out);
 
+// A field's default value: every kind that properties hold, and currencies.
+bool KivEmbeddedReadDefault(const KivValueStruct& value, CKivEmbeddedProp& out);
+bool KivEmbeddedPutDefault(const CKivEmbeddedProp& value, KivValueStruct& out);
+
 // Takes over the checks that the entry calls make (maximum length, range) from the limit.
 void KivEmbeddedApplyLimitChecks(CKivEmbeddedField& field);

@@ -29,6 +29,9 @@ struct CKivEmbeddedProp
     std::vector<KivCoordStruct> coords;
     uint32_t byteType = 0;
     std::vector<unsigned char> bytes;
+    // A currency (field defaults only): the amount in text, the conversion date in number.
+    std::string currencyCode{};
+    std::vector<std::pair<std::string, std::string>> functional{}; // amount, code
 };
 
 struct CKivEmbeddedView

@@ -91,7 +91,7 @@ bool ReadIncoming(uint32_t dataType, const KivValueStruct* defaultValue, const K
 {
     if (defaultValue != nullptr) {
         out.hasDefault = true;
-        if (!KivEmbeddedReadPropValue(*defaultValue, out.defaultValue)) {
+        if (!KivEmbeddedReadDefault(*defaultValue, out.defaultValue)) {
             reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "A default value of a kind that the server does not keep");
             return false;
         }
@@ -230,7 +230,7 @@ int32_t ClientApiGetField(CKivControlStruct* control, const char* form, uint32_t
         if (field == nullptr) {
             return;
         }
-        const bool built = (defaultValue == nullptr || KivEmbeddedPutPropValue(field->defaultValue, *defaultValue)) &&
+        const bool built = (defaultValue == nullptr || KivEmbeddedPutDefault(field->defaultValue, *defaultValue)) &&
                            (permissions == nullptr || PutPermissions(field->permissions, *permissions)) &&
                            (limit == nullptr || KivEmbeddedPutLimit(field->limit, *limit)) &&
                            (displayList == nullptr || KivEmbeddedPutDisplay(field->display, *displayList)) &&
@@ -388,7 +388,7 @@ int32_t ClientApiGetMultipleFields(CKivControlStruct* control, const char* form,
                     KivEmbeddedPutText(field->lastChangedBy, lastChangedBy->nameList[i], KIV_NAME_SIZE);
                 }
                 built = (defaultValues == nullptr ||
-                            KivEmbeddedPutPropValue(field->defaultValue, defaultValues->valueList[i])) &&
+                            KivEmbeddedPutDefault(field->defaultValue, defaultValues->valueList[i])) &&
                         (permissions == nullptr ||
                             PutPermissions(field->permissions, permissions->permissionListList[i])) &&
                         (limits == nullptr || KivEmbeddedPutLimit(field->limit, limits->fieldLimitList[i])) &&
