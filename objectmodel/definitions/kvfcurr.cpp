@@ -37,9 +37,9 @@ bool CKivCurrencyField::ParseCurrencyCodes(const char* text, CKivCurrencyDetailL
         if (!cursor.IsOk() || code.size() >= KIV_CURRENCY_CODE_SIZE) {
             return false;
         }
-        const int32_t precision = cursor.ReadInt32();
+        const uint32_t precision = cursor.ReadUInt32();
         const CGNString codeText = KivTextOf(code);
-        out.AddItem(CKivCurrencyDetail(codeText.CStr(), static_cast<uint32_t>(precision)));
+        out.AddItem(CKivCurrencyDetail(codeText.CStr(), precision));
         if (i + 1 < count) {
             if (!cursor.SkipPast('\\')) {
                 return false;
