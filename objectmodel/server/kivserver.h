@@ -4,13 +4,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfobject.h"
 #include "objectmodel/core/kvfstrct.h"
+#include "objectmodel/definitions/kvflimit.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/objects/kivcontainersummary.h"
 #include "objectmodel/server/kivcurrencycache.h"
@@ -30,6 +33,7 @@ class CKivEntryListList;
 class CKivFieldValueList;
 class CKivQualifierStruct;
 class CKivValueList;
+class CKivValueListList;
 class CKivValueStruct;
 
 // Group ids that stand for groups of their own kind: 0, 3, 4, 7 and 60000 to 60999.
@@ -45,6 +49,8 @@ using CKivGroupIdMap = std::map<std::string, int32_t>;
 // server-information items, the user verification), the status of the last call made
 // without a caller's status list, and the caches and summary lists of the operations.
 // It has no virtual functions and no lock: one thread uses it at a time.
+struct KivTextList;
+
 class CKivServer
 {
 public:
@@ -106,28 +112,123 @@ public:
     const CGNString& GetDatabaseText();
 
     // Plain accessors.
-    const CGNString& GetAliasName() const { return m_aliasName; }
-    const CGNString& GetAliasName2() const { return m_aliasName2; }
-    int32_t GetCurrencyRefreshMinutes() const { return m_currencyRefreshMinutes; }
-    bool IsInfoLoaded() const { return m_infoLoaded; }
-    bool IsVerified() const { return m_verified; }
-    int32_t GetPlatform() const { return m_platform; }
-    const CGNString& GetPlatformText() const { return m_platformText; }
-    uint32_t GetPatchVersion() const { return m_patchVersion; }
-    const char* GetDistMapFormName() const { return m_distMapFormName.GetName(); }
-    const char* GetPoolFormName() const { return m_poolFormName.GetName(); }
-    int32_t GetInfo101() const { return m_info101; }
-    int32_t GetInfo216() const { return m_info216; }
-    int32_t GetInfo208() const { return m_info208; }
-    int32_t GetInfo54() const { return m_info54; }
-    int32_t GetServerTimeOffset() const { return m_serverTimeOffset; }
-    bool IsServerItemsAnswered() const { return m_serverItemsAnswered; }
-    CKivCurrencyCache* GetCurrencyCache() const { return m_currencyCache.get(); }
+    const CGNString& GetAliasName() const { return m_info.aliasName; }
+    const CGNString& GetAliasName2() const { return m_info.aliasName2; }
+    int32_t GetCurrencyRefreshMinutes() const { return m_info.currencyRefreshMinutes; }
+    bool IsInfoLoaded() const { return m_info.infoLoaded; }
+    bool IsVerified() const { return m_info.verified; }
+    int32_t GetPlatform() const { return m_info.platform; }
+    const CGNString& GetPlatformText() const { return m_info.platformText; }
+    uint32_t GetPatchVersion() const { return m_info.patchVersion; }
+    const char* GetDistMapFormName() const { return m_info.distMapFormName.GetName(); }
+    const char* GetPoolFormName() const { return m_info.poolFormName.GetName(); }
+    int32_t GetInfo101() const { return m_info.info101; }
+    int32_t GetInfo216() const { return m_info.info216; }
+    int32_t GetInfo208() const { return m_info.info208; }
+    int32_t GetInfo54() const { return m_info.info54; }
+    int32_t GetServerTimeOffset() const { return m_info.serverTimeOffset; }
+    bool IsServerItemsAnswered() const { return m_info.serverItemsAnswered; }
+    CKivCurrencyCache* GetCurrencyCache() const { return m_caches->currencyCache.get(); }
     // True when any cache of the operations holds a valid result.
     bool HasValidCache() const;
 
+    // ---- currency (kivserver_currency.cpp) ----
+    // The ratio that converts an amount in fromCurrency into toCurrency, with the ratio text
+    // of the currency-ratio cache, which is fetched first when it is due.
+    bool ConvertCurrency(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result);
+    // The ratio text of each time into out (emptied first). The method takes over the array of
+    // times and releases it; the caller must not.
+    bool GetCurrencyRatioTexts(KivTimestampList times, CGNStringList& out, CKivStatusList* status);
+    // The server's ratio for the pair under the ratio text; result receives whatever value the
+    // server answered, also on failure (the null value when none).
+    bool GetCurrencyRatio(const CGNString& ratioText, const CGNString& fromCurrency, const CGNString& toCurrency,
+        CKivValueStruct* result, CKivStatusList* status);
+    // The precision of the currency code (compared byte for byte) among the codes loaded so
+    // far; -1 when it is not among them.
+    int GetCurrencyPrecision(const CGNString& code) const;
+    // The server's currency codes, read from its currency form on first use.
+    CKivCurrencyDetailList* GetCurrencyDetails();
+    // Reads the codes, precisions and display names of the currency form into details (which
+    // they replace) and the connection's names; the codes count as loaded afterwards, also
+    // when the read failed. False when there is no currency form or the read fails.
+    bool LoadCurrencyCodes(CKivCurrencyDetailList& details);
+    // Replaces the display names by those the localized-names form holds for the locale; true
+    // when it holds at least one.
+    bool LocalizeCurrencyNames(const CGNString& locale);
+    // The display name of the code (empty when it has none) into name; name stays as it is for
+    // an empty or unknown code. Names of the control record's locale are read first when due.
+    void GetCurrencyName(const CGNString& code, CGNString& name);
+    // The first form that holds all the fields; empty when none. False when the server
+    // refuses the list.
+    bool FindFormByFieldIds(KivInternalIdList ids, CGNString& form);
+
+    // ---- direct SQL, text commands and server queries (kivserver_commands.cpp) ----
+    // Each replaces the caller's status list with the call's; none checks server name or user.
+    // A text that the server returns is copied out also with an error.
+
+    // "+", the connection's password scrambled under AccumulateAsciiForStr(text) into 30
+    // characters (30 blanks for an empty password), then text.
+    void BuildCommandText(CGNString& out, const CGNString& text);
+    // The rows of the statement, sent with the command prefix; rows is emptied whatever the
+    // outcome and filled on success.
+    bool RunSqlCommand(const CGNString& sql, CKivValueListList& rows, uint32_t* rowCount, CKivStatusList* status,
+        uint32_t maxRows);
+    // Runs the text (its leading white space removed) as a text command, with the command
+    // prefix; with wantResult the server's text goes to result and its number to *extra.
+    bool RunTextCommand(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status);
+    bool RunTextCommand(const CGNString& text, CKivStatusList* status);
+    bool RunTextCommandEx(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status,
+        bool wantResult);
+    // The server queries: the numbers pass through unchanged, the name (may be null) in a
+    // 255-byte buffer. The first kind empties rows whatever the outcome and fills it on success.
+    bool CallServerQueryA(const CGNString* name, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+        CKivValueListList& rows, int32_t a6, CGNString& text, CKivStatusList* status, int32_t a7);
+    bool CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
+        int32_t b6, int32_t b7, CGNString& text1, CGNString& text2, CKivStatusList* status);
+    // Asks for the second text only (b7 goes as 0).
+    bool CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
+        int32_t b6, CGNString& text2, CKivStatusList* status);
+    bool CallServerQueryBEx(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
+        int32_t b6, int32_t b7, CGNString& text1, CGNString& text2, CKivStatusList* status, bool wantText1);
+
+    // ---- the checksum trailer of definition files (kivserver_checksum.cpp) ----
+    // See kivdefchecksum.h. Each fails when the file cannot be read.
+    // The CRC-32 of the file's text before its trailer into *crc (0xFFFFFFFF on failure).
+    static bool ComputeDefinitionChecksum(const char* path, uint32_t* crc);
+    // The enciphered value of the file's trailer.
+    static bool ReadChecksumTrailer(const char* path, CGNString& value);
+    // Writes a whole trailer text as the file's last bytes; nonzero on success.
+    static int WriteChecksumTrailer(const char* path, const CGNString& trailer);
+    // Ends the file with the trailer of its text, in place of a trailer it has; false when
+    // nothing could be computed, enciphered or written.
+    static bool AppendDefinitionChecksum(const char* path);
+    static bool VerifyDefinitionChecksum(const char* path);
+    // Cuts a trailer off the end of the file; true when there was none or it is gone.
+    static bool RemoveChecksumTrailer(const char* path);
+
+    // ---- the configuration page of a web application (kivserver_configpage.cpp) ----
+    // The value of the configuration page of the application at url (kivconfigpage.h); empty
+    // on any failure.
+    static CGNString FetchConfigPage(const CGNString& url);
+    // The value in the first block of the reply of an open request; empty when it has none.
+    static CGNString ParseConfigPage(void* request);
+
+    // ---- definition export (kivserver_export.cpp) ----
+    // The server writes the object's definition text into the file at path (made anew, or
+    // added to with append); the call's status replaces the caller's list. False when the
+    // file cannot be opened (status untouched), the export is refused, the file cannot be
+    // written out, or its trailer cannot be added.
+    // A form, after a header line "#&<alias name 2> <user>" when the file is made anew; no
+    // trailer.
+    bool ExportDefinitionsA(const CKivNameType& name, const CGNString& path, CKivStatusList* status, bool append);
+    // The form's view of the second name, with a trailer.
+    bool ExportDefinitionsB(const CKivNameType& name, const CKivNameType& secondName, const CGNString& path,
+        CKivStatusList* status, bool append);
+    // The form with all its views, with a trailer.
+    bool ExportDefinitionsC(const CKivNameType& name, const CGNString& path, CKivStatusList* status, bool append);
+
     // The stored value of server-information item 113, without loading the information.
-    int32_t GetInfo113() const { return m_info113; }
+    int32_t GetInfo113() const { return m_info.info113; }
 
     // ---- entries of forms (kivserver_entry.cpp) ----
     // Each replaces the caller's status list with the call's, except SetEntry, which appends
@@ -180,16 +281,16 @@ public:
 
     // The summary lists that the host fills, two of each kind: the first owns its items, the
     // second (refs) holds items that it does not own.
-    CKivSchemaSummaryList& GetFormSummaries(bool refs) { return refs ? m_formSummaryRefs : m_formSummaries; }
-    CKivActLinkSummaryList& GetActiveLinkSummaries(bool refs) { return refs ? m_activeLinkSummaryRefs : m_activeLinkSummaries; }
-    CKivEscalationSummaryList& GetEscalationSummaries(bool refs) { return refs ? m_escalationSummaryRefs : m_escalationSummaries; }
-    CKivFilterSummaryList& GetFilterSummaries(bool refs) { return refs ? m_filterSummaryRefs : m_filterSummaries; }
-    CKivMenuSummaryList& GetMenuSummaries(bool refs) { return refs ? m_menuSummaryRefs : m_menuSummaries; }
-    CKivGuideSummaryList& GetGuideSummaries(bool refs) { return refs ? m_guideSummaryRefs : m_guideSummaries; }
-    CKivAppSummaryList& GetAppSummaries(bool refs) { return refs ? m_appSummaryRefs : m_appSummaries; }
-    CKivPackSummaryList& GetPackSummaries(bool refs) { return refs ? m_packSummaryRefs : m_packSummaries; }
-    CKivGuideSummaryList& GetGuideSummaries2(bool refs) { return refs ? m_guideSummaryRefs2 : m_guideSummaries2; }
-    CKivWebServiceSummaryList& GetWebServiceSummaries(bool refs) { return refs ? m_webServiceSummaryRefs : m_webServiceSummaries; }
+    CKivSchemaSummaryList& GetFormSummaries(bool refs) { return std::get<kFormSummaries>(m_summaries).Get(refs); }
+    CKivActLinkSummaryList& GetActiveLinkSummaries(bool refs) { return std::get<kActiveLinkSummaries>(m_summaries).Get(refs); }
+    CKivEscalationSummaryList& GetEscalationSummaries(bool refs) { return std::get<kEscalationSummaries>(m_summaries).Get(refs); }
+    CKivFilterSummaryList& GetFilterSummaries(bool refs) { return std::get<kFilterSummaries>(m_summaries).Get(refs); }
+    CKivMenuSummaryList& GetMenuSummaries(bool refs) { return std::get<kMenuSummaries>(m_summaries).Get(refs); }
+    CKivGuideSummaryList& GetGuideSummaries(bool refs) { return std::get<kGuideSummaries>(m_summaries).Get(refs); }
+    CKivAppSummaryList& GetAppSummaries(bool refs) { return std::get<kAppSummaries>(m_summaries).Get(refs); }
+    CKivPackSummaryList& GetPackSummaries(bool refs) { return std::get<kPackSummaries>(m_summaries).Get(refs); }
+    CKivGuideSummaryList& GetGuideSummaries2(bool refs) { return std::get<kGuideSummaries2>(m_summaries).Get(refs); }
+    CKivWebServiceSummaryList& GetWebServiceSummaries(bool refs) { return std::get<kWebServiceSummaries>(m_summaries).Get(refs); }
 
     // Workflow object names, sorted in the user's collation. The list of all active links,
     // filters or escalations (no form name, changedSince 0) is kept and answers later calls
@@ -362,16 +463,31 @@ public:
     // The name of the role of that id text; the id text itself when no role has it.
     void GetRoleName(const CGNString& idText, CGNString* outName, const CGNString& application);
 
+    // ---- containers (kivserver_containers.cpp) ----
+    // The containers of one type for a filter word and owner records, into out (its query
+    // set to these). Unless forced, a kept list of the same query answers without a call. A
+    // query whose first owner record has owner type 1 replaces the kept list; any other is
+    // never kept. False when the read fails (status in the last-status list; kept list as it
+    // was).
+    bool GetContainerList(CKivContainerInfoList& out, uint32_t containerType, uint32_t filterWord,
+        const KivContainerOwnerList* owners, uint32_t changedSince, bool force);
+    // The labels, descriptions and timestamps of the containers of infos (by their names,
+    // with infos' type list and filter word) into the caller's lists, which the caller frees.
+    // The call's status replaces status; false when the read fails.
+    bool GetContainerLabels(const CKivContainerInfoList* infos, KivTextList* labels, KivTextList* descriptions,
+        KivTimestampList* timestamps, CKivStatusList* status);
+
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,
         KivNameList*, KivStatusList*);
-    bool GetWorkflowNames(KivWorkflowListCall call, CKivNameList& cache, bool& cacheValid,
-        CKivCacheLogin& cacheLogin, CKivNameList& out, const char* formName, uint32_t changedSince,
-        bool force);
+    bool GetWorkflowNames(KivWorkflowListCall call, CKivKeptNames& cache, CKivNameList& out, const char* formName,
+        uint32_t changedSince, bool force);
 
-    // Takes what was learnt of the server; the caches of the result count as invalid.
+    bool ExportDefinitions(uint32_t itemType, const CKivNameType& name, const CKivNameType* secondName,
+        const CGNString& path, CKivStatusList* status, bool append, bool header, bool checksum);
+
+    // Takes what was learnt of the server, with the caches made anew.
     void CopyServerState(const CKivServer& other);
-    void InvalidateCaches();
     // The user verification with the message-173 retry; the return code.
     int32_t VerifyWithRetry(KivStatusList* status, char* flag1, char* flag2, char* flag3);
     void StoreServerInfo(const KivServerInfoList& items, int count);
@@ -392,8 +508,8 @@ private:
 
     // The names of the entries of a system form, each row's text without its trailing
     // blanks; with a name column when nameWidth is above 0, else the server's default row.
-    bool GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivNameList& cache, bool& cacheValid,
-        CKivCacheLogin& cacheLogin, CKivNameList& out, bool force);
+    bool GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivKeptNames& cache,
+        CKivNameList& out, bool force);
 
     // Builds a group-name list or map anew (clear, then add each name the filter keeps with
     // its group id) unless it is kept for this filter; reads the records when needed. False
@@ -410,143 +526,160 @@ private:
     const KivRoleInfoList* LoadUserRoles(const CGNString& application);
 
     CKivControlStruct m_control;
-    bool m_poolCheckDone = false;
-    bool m_poolsAvailable = false;
-    CGNString m_infoText104;
-    CGNString m_infoText105;
-    int32_t m_info103 = 0;
-    int32_t m_info107 = 0;
-    int32_t m_info106 = 0;
-    int32_t m_info108 = 0;
     CKivStatusList m_lastStatus;
-    int32_t m_platform = 1;
-    CGNString m_platformText;
-    char m_verifyFlag1 = 0;
-    char m_verifyFlag2 = 0;
-    char m_verifyFlag3 = 0;
-    bool m_verified = false;
-    bool m_serverItemsAnswered = false;
-    bool m_hasDistMapFormName = false;
-    uint32_t m_majorVersion = 0;
-    uint32_t m_minorVersion = 0;
-    uint32_t m_patchVersion = 0;
-    CGNString m_databaseText;
-    CGNString m_infoText27;
-    CKivNameType m_distMapFormName;
-    CKivNameType m_infoItem44Name;
-    CGNString m_aliasName;
-    CGNString m_aliasName2;
-    CGNString m_infoText55;
-    int32_t m_info101 = 3;
-    CKivNameType m_poolFormName;
-    CKivNameType m_infoName139;
-    CGNString m_infoText149;
-    CGNString m_infoText150;
-    CGNString m_infoText158;
-    int32_t m_info62 = 0;
-    CGNString m_infoText167;
-    int32_t m_currencyRefreshMinutes = 0;
-    CGNString m_infoText189;
-    int32_t m_serverTimeOffset = 0;
-    int32_t m_info216 = 1;
-    int32_t m_info208 = 0;
-    int32_t m_info54 = 0;
-    int32_t m_info20 = 0;
 
-    // Currency codes: pairs of code and display name.
-    std::vector<std::pair<CGNString, CGNString>> m_currencyNames;
-    bool m_currencyCodesLoaded = false;
-    bool m_currencyNamesPending = false;
-    CGNString m_currencyNamesForm;
-    std::unique_ptr<CKivCurrencyCache> m_currencyCache;
+    // What the connection learnt of the server. A copy and an assignment take it as a whole.
+    struct CInfo
+    {
+        int32_t platform = 1;
+        CGNString platformText;
+        char verifyFlag1 = 0;
+        char verifyFlag2 = 0;
+        char verifyFlag3 = 0;
+        bool verified = false;
+        bool serverItemsAnswered = false;
+        bool hasDistMapFormName = false;
+        uint32_t majorVersion = 0;
+        uint32_t minorVersion = 0;
+        uint32_t patchVersion = 0;
+        CGNString databaseText;
+        CGNString infoText27;
+        CKivNameType distMapFormName;
+        CKivNameType infoItem44Name;
+        CGNString aliasName;
+        CGNString aliasName2;
+        CGNString infoText55;
+        int32_t info101 = 3;
+        CGNString infoText104;
+        CGNString infoText105;
+        int32_t info103 = 0;
+        int32_t info107 = 0;
+        int32_t info106 = 0;
+        int32_t info108 = 0;
+        CKivNameType poolFormName{"Distributed Pool"};
+        CKivNameType infoName139;
+        CGNString infoText149;
+        CGNString infoText150;
+        CGNString infoText158;
+        int32_t info62 = 0;
+        CGNString infoText167;
+        int32_t currencyRefreshMinutes = 0;
+        CGNString infoText189;
+        int32_t serverTimeOffset = 0;
+        int32_t info216 = 1;
+        int32_t info208 = 0;
+        int32_t info54 = 0;
+        int32_t info20 = 0;
+        int32_t info50 = 0;
+        int32_t info121 = 0;
+        int32_t info113 = 0;
+        int32_t info122 = 0;
+        int32_t info140 = 0;
+        bool connected = false;
+        bool infoLoaded = false;
+        bool serverItemsProbed = false;
+        int32_t info173 = -1;
+    };
+    CInfo m_info;
 
-    int32_t m_info50 = 0;
-    int32_t m_info121 = 0;
-    int32_t m_info113 = 0;
-    int32_t m_info122 = 0;
-    int32_t m_info140 = 0;
+    // The caches of the operations, each list beside what makes it valid. They start empty
+    // and invalid, and a copy or an assignment makes them so again by making them anew.
+    struct CCaches
+    {
+        explicit CCaches(CKivServer* server);
+        ~CCaches();
+        CCaches(const CCaches&) = delete;
+        CCaches& operator=(const CCaches&) = delete;
 
-    // Name-list caches.
-    CKivNameList m_formNamesType1;
-    CKivNameList m_formNamesType2;
-    CKivNameList m_activeLinkNames;
-    CKivNameList m_filterNames;
-    CKivNameList m_menuNames;
-    CKivNameList m_escalationNames;
-    CKivNameList m_distMapNames;
-    CKivNameList m_formNamesType6;
-    CKivNameList m_distPoolNames;
-    CKivNameList m_formNamesType8;
-    CKivNameList m_formNamesType3;
-    CKivNameList m_formNames2Type1;
-    CKivNameList m_formNames2Type2;
-    CKivNameList m_formNames2Type6;
-    CKivNameList m_formNames2Type8;
-    CKivNameList m_formNames2Type3;
+        // The distributed-pool check, made for a login.
+        bool poolCheckDone = false;
+        bool poolsAvailable = false;
+        CKivCacheLogin poolCheckLogin;
 
-    CKivContainerInfoList m_containerInfo;
-    KivGroupInfoList m_groups{};
-    KivGroupInfoList m_userGroups{};
-    CGNStringList m_groupNames;
-    CKivGroupIdMap m_groupIds;
-    CKivGroupFilter m_groupNameFilter;
-    CKivGroupFilter m_groupIdFilter;
-    CKivRoleList m_roles;
-    CKivRoleList m_userRoles;
-    CKivCacheLogin m_accessLogin;
+        // Currency codes: the details, and pairs of code and display name; the ratio cache is
+        // bound to the server.
+        CKivCurrencyDetailList currencyDetails;
+        std::vector<std::pair<CGNString, CGNString>> currencyNames;
+        bool currencyCodesLoaded = false;
+        bool currencyNamesPending = false;
+        CGNString currencyNamesForm;
+        std::unique_ptr<CKivCurrencyCache> currencyCache;
 
-    // Cache state.
-    bool m_formCacheHidden = false;
-    bool m_activeLinkCacheValid = false;
-    bool m_formCacheValid = false;
-    bool m_filterCacheValid = false;
-    bool m_escalationCacheValid = false;
-    bool m_groupCacheValid = false;
-    bool m_groupNameCacheValid = false;
-    bool m_groupIdCacheValid = false;
-    bool m_userGroupCacheValid = false;
-    bool m_distMapCacheValid = false;
-    bool m_menuCacheValid = false;
-    bool m_containerCacheValid = false;
-    bool m_distPoolCacheValid = false;
-    bool m_formCacheWithProp = false;
-    bool m_formCachePruned = false;
-    uint32_t m_formCacheChangedSince = 0;
-    int32_t m_formCacheExtra = 0;
-    CKivCacheLogin m_formCacheLogin;
-    CKivCacheLogin m_activeLinkCacheLogin;
-    CKivCacheLogin m_filterCacheLogin;
-    CKivCacheLogin m_escalationCacheLogin;
-    CKivCacheLogin m_distMapCacheLogin;
-    CKivCacheLogin m_distPoolCacheLogin;
-    CKivCacheLogin m_menuCacheLogin;
-    CKivCacheLogin m_poolCheckLogin;
+        // Form names by form type, with the second lists of the property variant, valid for
+        // one query.
+        CKivNameList formNamesType1;
+        CKivNameList formNamesType2;
+        CKivNameList formNamesType6;
+        CKivNameList formNamesType8;
+        CKivNameList formNamesType3;
+        CKivNameList formNames2Type1;
+        CKivNameList formNames2Type2;
+        CKivNameList formNames2Type6;
+        CKivNameList formNames2Type8;
+        CKivNameList formNames2Type3;
+        bool formCacheValid = false;
+        bool formCacheHidden = false;
+        bool formCacheWithProp = false;
+        bool formCachePruned = false;
+        uint32_t formCacheChangedSince = 0;
+        int32_t formCacheExtra = 0;
+        CKivCacheLogin formCacheLogin;
 
-    bool m_connected = false;
-    bool m_infoLoaded = false;
-    bool m_serverItemsProbed = false;
-    int32_t m_info173 = -1;
+        CKivKeptNames activeLinks;
+        CKivKeptNames filters;
+        CKivKeptNames escalations;
+        CKivKeptNames menus;
+        CKivKeptNames distMaps;
+        CKivKeptNames distPools;
 
-    // Summary lists in pairs: the first of each pair owns its items, the second refers to
-    // items it does not own.
-    CKivSchemaSummaryList m_formSummaries;
-    CKivSchemaSummaryList m_formSummaryRefs;
-    CKivActLinkSummaryList m_activeLinkSummaries;
-    CKivActLinkSummaryList m_activeLinkSummaryRefs;
-    CKivEscalationSummaryList m_escalationSummaries;
-    CKivEscalationSummaryList m_escalationSummaryRefs;
-    CKivFilterSummaryList m_filterSummaries;
-    CKivFilterSummaryList m_filterSummaryRefs;
-    CKivMenuSummaryList m_menuSummaries;
-    CKivMenuSummaryList m_menuSummaryRefs;
-    CKivGuideSummaryList m_guideSummaries;
-    CKivGuideSummaryList m_guideSummaryRefs;
-    CKivAppSummaryList m_appSummaries;
-    CKivAppSummaryList m_appSummaryRefs;
-    CKivPackSummaryList m_packSummaries;
-    CKivPackSummaryList m_packSummaryRefs;
-    CKivGuideSummaryList m_guideSummaries2;
-    CKivGuideSummaryList m_guideSummaryRefs2;
-    CKivWebServiceSummaryList m_webServiceSummaries;
-    CKivWebServiceSummaryList m_webServiceSummaryRefs;
+        CKivContainerInfoList containerInfo;
+        bool containerCacheValid = false;
+        CKivCacheLogin containerLogin;
+
+        // The group records as the server gave them (freed with the caches), and the lists
+        // built from them with the filter they were built for.
+        KivGroupInfoList groups{};
+        bool groupCacheValid = false;
+        KivGroupInfoList userGroups{};
+        bool userGroupCacheValid = false;
+        CGNStringList groupNames;
+        bool groupNameCacheValid = false;
+        CKivGroupFilter groupNameFilter;
+        CKivGroupIdMap groupIds;
+        bool groupIdCacheValid = false;
+        CKivGroupFilter groupIdFilter;
+        CKivRoleList roles;
+        CKivRoleList userRoles;
+        // The login the group and role lists were read under.
+        CKivCacheLogin accessLogin;
+    };
+    std::optional<CCaches> m_caches;
+
+    // A pair of summary lists: the first owns its items, the second refers to items it does
+    // not own. Every pair is released by one loop when the server goes.
+    template <class List>
+    struct CSummaryPair
+    {
+        List& Get(bool wantRefs) { return wantRefs ? refs : owned; }
+        List owned;
+        List refs;
+    };
+    enum {
+        kFormSummaries,
+        kActiveLinkSummaries,
+        kEscalationSummaries,
+        kFilterSummaries,
+        kMenuSummaries,
+        kGuideSummaries,
+        kAppSummaries,
+        kPackSummaries,
+        kGuideSummaries2,
+        kWebServiceSummaries,
+    };
+    std::tuple<CSummaryPair<CKivSchemaSummaryList>, CSummaryPair<CKivActLinkSummaryList>,
+        CSummaryPair<CKivEscalationSummaryList>, CSummaryPair<CKivFilterSummaryList>,
+        CSummaryPair<CKivMenuSummaryList>, CSummaryPair<CKivGuideSummaryList>, CSummaryPair<CKivAppSummaryList>,
+        CSummaryPair<CKivPackSummaryList>, CSummaryPair<CKivGuideSummaryList>,
+        CSummaryPair<CKivWebServiceSummaryList>>
+        m_summaries;
 };

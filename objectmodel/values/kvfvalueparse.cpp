@@ -16,10 +16,7 @@
 
 namespace {
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, "kvfvalue", line);
-}
+const char* const kSource = "kvfvalue";
 
 CGNString Trimmed(const CGNString& text)
 {
@@ -222,7 +219,7 @@ bool CKivValueStruct::MakeCurrencyRecord()
     Clear();
     auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
     if (record == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     m_value.dataType = KIV_DATA_TYPE_CURRENCY;
@@ -249,9 +246,15 @@ void CKivValueStruct::SetFromString(int dataType, const CGNString& text)
     case KIV_DATA_TYPE_INTEGER:
         SetIntegerValue(OSAtoi32(text));
         break;
-    case KIV_DATA_TYPE_REAL:
-        SetRealValue(OSStrToDoubleAnyPoint(text));
+    case KIV_DATA_TYPE_REAL: {
+        // Beyond the range of a real the text is refused, as SetRealFromString refuses it.
+        const double real = OSStrToDoubleAnyPoint(text);
+        if (std::isinf(real))
+            SetConversionError(KIV_ERROR_BAD_REAL, text, 0);
+        else
+            SetRealValue(real);
         break;
+    }
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
     case KIV_DATA_TYPE_VIEW:
@@ -317,7 +320,7 @@ void CKivValueStruct::SetFromString(int dataType, const CGNString& text)
         break;
     default:
         // Byte lists, coordinates and unknown types have no text form here.
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         break;
     }
 }
@@ -379,7 +382,14 @@ void CKivValueStruct::SetRealFromString(const CGNString& text)
     }
     const CGNString s = Trimmed(text);
     const char* end = nullptr;
-    SetRealValue(OSStrToDoubleAnyPoint(s, &end));
+    const double real = OSStrToDoubleAnyPoint(s, &end);
+    // Beyond the range of a real the number is refused: an infinity has no text that reads back.
+    if (std::isinf(real)) {
+        SetNull();
+        SetConversionError(KIV_ERROR_BAD_REAL, s, 0);
+        return;
+    }
+    SetRealValue(real);
     if (*end != '\0')
         SetConversionError(KIV_ERROR_BAD_REAL, s, 0);
 }

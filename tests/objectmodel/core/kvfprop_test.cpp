@@ -14,6 +14,7 @@
 #include "objectmodel/core/kvfproptable.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
 namespace {
@@ -72,6 +73,7 @@ TEST(PropTableTest, TypesAndDefaultsAgree)
 
 TEST(PropListTest, TypedAccessResults)
 {
+    ExpectAssertReports();
     CKivPropList list;
     EXPECT_EQ(list.SetPropText(90013, "label"), KIV_PROP_ADDED);
     EXPECT_EQ(list.SetPropText(90013, "other"), KIV_PROP_STORED);
@@ -174,7 +176,6 @@ const Sample kSamples[] = {
 TEST(PropListTest, EveryDataTypeRoundTripsThroughApiAndText)
 {
     const size_t blocks = KivApiOutstandingBlocks();
-    CGNAssert::Instance()->ResetReports();
     CKivPropList list;
     for (const Sample& sample : kSamples) {
         KivPropStruct api{};
@@ -281,6 +282,23 @@ TEST(PropListTest, LineBreaksAreMarkedInTheWrittenCopyOnly)
     ASSERT_TRUE(ReadList(read, text));
     read.GetPropText(6, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "one\n\ntwo");
+}
+
+TEST(PropListTest, NoWrittenValueBreaksItsLine)
+{
+    // A line feed read inside an attachment name or a decimal text would end the definition
+    // line it is written on; the next line could then read as a continuation of the value.
+    for (const uint32_t type : {uint32_t{KIV_DATA_TYPE_ATTACH}, uint32_t{KIV_DATA_TYPE_DECIMAL}}) {
+        const std::string text = "1\\34\\" + std::to_string(type) + "\\23\\a\n   display-prop   : 1\\";
+        CKivPropList read;
+        ASSERT_TRUE(ReadList(read, text)) << type;
+        const std::string written = read.GetDefinitionText();
+        EXPECT_EQ(written.find('\n'), std::string::npos) << written;
+        CKivPropList back;
+        ASSERT_TRUE(ReadList(back, written)) << written;
+        EXPECT_TRUE(back == read) << type;
+        EXPECT_EQ(back.GetDefinitionText(), written);
+    }
 }
 
 TEST(PropListTest, RealsAreWrittenWithAPointAndReadBackExactly)

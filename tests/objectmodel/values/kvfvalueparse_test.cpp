@@ -8,6 +8,7 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/lclocale.h"
+#include "tests/support/assertreports.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ CLCRegionalSettings CommaSettings()
 class ParseTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
-
     CLCScopedSettings m_defaults{CLCRegionalSettings()};
 };
 
@@ -107,6 +106,15 @@ TEST_F(ParseTest, IntegersUnsignedAndReals)
     v.SetRealFromString(" 2.5kg");
     ExpectHeld(v, {KIV_DATA_TYPE_REAL, "2.500000", KIV_ERROR_BAD_REAL}, "2.5kg");
     EXPECT_STREQ(v.GetConversionErrorText(), "2.5kg");
+
+    // Beyond a double the text is refused: an infinity would be written as "inf", which
+    // does not read back.
+    for (const char* huge : {"1e999", "-1.1E99994"}) {
+        v.SetRealFromString(huge);
+        ExpectHeld(v, {KIV_DATA_TYPE_NULL, "", KIV_ERROR_BAD_REAL}, huge);
+        v.SetFromString(KIV_DATA_TYPE_REAL, huge);
+        ExpectHeld(v, {KIV_DATA_TYPE_NULL, "", KIV_ERROR_BAD_REAL}, huge);
+    }
 
     CLCScopedSettings comma(CommaSettings());
     v.SetRealFromString("2,5");
@@ -254,6 +262,7 @@ TEST_F(ParseTest, DatesAndTimes)
 
 TEST_F(ParseTest, SetFromStringByDataType)
 {
+    ExpectAssertReports();
     struct Case {
         int type;
         const char* text;

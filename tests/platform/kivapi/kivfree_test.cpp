@@ -8,23 +8,12 @@
 #include <vector>
 
 #include "platform/kivapi/kivapi.h"
+#include "tests/support/apirecords.h"
 
 namespace {
 
 // Records shaped as the server will hand them out: every block made with the API's
 // allocator, nested as deep as the record kinds allow.
-
-template <class T>
-T* ApiArray(std::size_t count)
-{
-    return static_cast<T*>(KivApiAllocArray(count, sizeof(T)));
-}
-
-template <class T>
-T* ApiRecord()
-{
-    return static_cast<T*>(KivApiAlloc(sizeof(T)));
-}
 
 void FillText(KivValueStruct& value, uint32_t type, const char* text)
 {
@@ -331,6 +320,11 @@ std::vector<FreeCase> FreeCases()
             list.numItems = 3;
             list.timestampList = ApiArray<uint32_t>(3);
         }, ClientApiFreeTimestampList),
+        Case<KivTextList>("text list", [](KivTextList& list) {
+            list.numItems = 2;
+            list.textList = ApiArray<char*>(2);
+            list.textList[1] = KivApiStrDup("EUR");
+        }, ClientApiFreeTextList),
         Case<KivMacroParmList>("macro parameter list", [](KivMacroParmList& list) {
             list.numItems = 2;
             list.parms = ApiArray<KivMacroParmStruct>(2);
