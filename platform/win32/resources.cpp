@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "platform/win32/dlgres.h"
@@ -26,21 +27,24 @@ std::map<HINSTANCE, std::map<uint32_t, const char*>>& Strings() {
     return *strings;
 }
 
-// What a resource handle stands for: one record per table entry, made on first use and kept, so
-// that a handle stays valid after its module went away.
+// What a resource handle stands for: one record per entry, data and size, made on first use and
+// kept, so that a handle stays valid after its module went away (and a later module whose table
+// lands at the same address gets records of its own).
 struct ResourceRecord {
     const void* data;
     DWORD size;
 };
 
-std::map<const void*, std::unique_ptr<ResourceRecord>>& Records() {
-    static auto* records = new std::map<const void*, std::unique_ptr<ResourceRecord>>;
+using RecordKey = std::tuple<const void*, const void*, size_t>;
+
+std::map<RecordKey, std::unique_ptr<ResourceRecord>>& Records() {
+    static auto* records = new std::map<RecordKey, std::unique_ptr<ResourceRecord>>;
     return *records;
 }
 
 HRSRC RecordFor(const void* entry, const void* data, size_t size) {
     wnd::Lock lock(wnd::TableMutex());
-    auto& slot = Records()[entry];
+    auto& slot = Records()[RecordKey{entry, data, size}];
     if (!slot) slot = std::make_unique<ResourceRecord>(ResourceRecord{data, static_cast<DWORD>(size)});
     return reinterpret_cast<HRSRC>(slot.get());
 }
