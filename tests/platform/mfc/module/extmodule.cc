@@ -19,7 +19,7 @@ const DLGCONTROL kControls[] = {
     {"Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 10, 30, 40, 14},
     {"Button", "Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 55, 30, 40, 14},
 };
-const DLGRESOURCE kDialog = {7100, DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 120, 60, "Extension dialog",
+const DLGRESOURCE kDialog = {7100, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 120, 60, "Extension dialog",
                              "MS Sans Serif", 8, kControls, 3, nullptr};
 const DLGRESOURCE* const kDialogs[] = {&kDialog};
 
