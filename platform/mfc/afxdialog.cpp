@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/mfc/afxmodule.h"
+#include "platform/mfc/afxthread.h"
 #include "platform/win32/headless.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -161,8 +162,8 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
 }
 
 void CDialog::ModalStep(void* context, MSG* msg) {
-    auto* dialog = static_cast<CDialog*>(context);
-    if (CWnd::WalkPreTranslateTree(dialog->m_hWnd, msg)) return;
+    (void)context;
+    if (afx::PreTranslate(msg)) return;
     ::TranslateMessage(msg);
     ::DispatchMessageA(msg);
 }
