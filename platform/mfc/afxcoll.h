@@ -8,9 +8,6 @@
 #include "platform/mfc/afxobject.h"
 #include "platform/mfc/afxstring.h"
 
-struct MFCPOSITION;
-using POSITION = MFCPOSITION*;
-
 // Indexes out of range are a caller's fault, as in the class library; GetAt and operator[]
 // check them only in the standard library's debug mode.
 template <class TYPE, class ARG_TYPE = const TYPE&>

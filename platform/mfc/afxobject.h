@@ -5,6 +5,10 @@
 
 class CObject;
 
+// Where a walk through a list or a control's selection stands; null at the end.
+struct MFCPOSITION;
+using POSITION = MFCPOSITION*;
+
 struct CRuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;

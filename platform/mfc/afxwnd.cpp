@@ -67,11 +67,13 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
 
 namespace afx {
 void DeleteTempGdiMaps();
+void DeleteTempControlMaps();
 }
 
 void afx::DeleteTempMaps() {
     std::erase_if(t_tempWindows, [](const auto& entry) { return !::IsWindow(entry.first); });
     DeleteTempGdiMaps();
+    DeleteTempControlMaps();
 }
 
 BOOL CWnd::Attach(HWND hwnd) {
@@ -257,6 +259,12 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (message == WM_NOTIFY) {
         *result = 0;
         return OnNotify(wParam, lParam, result);
+    }
+    if (message == WM_DRAWITEM && lParam) {
+        // Handed back to the control it is about first.
+        auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+        if (CWnd* child = FromHandlePermanent(item->hwndItem); child && child->OnChildNotify(message, wParam, lParam, result))
+            return TRUE;
     }
     const AFX_MSGMAP_ENTRY* entry = FindEntry(IsCtlColor(message) ? WM_CTLCOLOR : message, 0, 0);
     if (!entry) return FALSE;
