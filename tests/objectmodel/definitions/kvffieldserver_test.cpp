@@ -395,12 +395,18 @@ TEST_F(FieldServerTest, TheHelpTextComesFromTheObjectValuesFirst)
     EXPECT_STREQ(help.CStr(), "kept help");
 
     Embedded().Lock()->GetForms().Find("Orders")->fields[0].helpText = "field help";
+    // A refused look-up among the object values falls back to the field's own.
+    Embedded().FailNext("GetObjectValue", 2, {{2, 4740, "refused", ""}});
+    CKivDataField other(KIV_FIELD_CHAR);
+    other.SetId(536870913);
+    ASSERT_TRUE(other.GetHelpText(m_form, m_server.get(), help, &status, true));
+    EXPECT_STREQ(help.CStr(), "field help");
     Embedded().Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
     CKivServer noValues("alpha", "demo", "secret");
     ASSERT_TRUE(field.GetHelpText(m_form, &noValues, help, &status, true));
     EXPECT_STREQ(help.CStr(), "field help");
     ASSERT_TRUE(field.GetHelpText(m_form, &noValues, help, &status, true));
-    EXPECT_EQ(Calls("GetField"), 1u);
+    EXPECT_EQ(Calls("GetField"), 2u);
 }
 
 TEST_F(FieldServerTest, AFieldOfAnUnknownDataTypeIsLeftOutWithAWarning)
