@@ -102,7 +102,8 @@ std::string FormText()
     text += FieldBlock(536870927, 37, "");
     text += FieldBlock(536870928, 42, "");
     text += FieldBlock(536870929, 43, "");
-    text += FieldBlock(536870930, 12, "   default        : " + Encoded(amount) + "\n");
+    text += FieldBlock(536870930, 12, "   precision      : 3\n   allow-codes    : 2\\USD\\2\\EUR\\2\\\n"
+                                       "   func-codes     : 1\\USD\\2\\\n   default        : " + Encoded(amount) + "\n");
     text += FieldBlock(536870931, 13, "   default        : 20000\n");
     text += FieldBlock(536870932, 14, "   default        : 3600\n");
     return text + "end\n";
@@ -216,6 +217,9 @@ TEST_F(FieldServerTest, FieldsOfEveryKindComeBackAsTheyWereCreated)
         EXPECT_TRUE(single->IsLoaded());
         EXPECT_FALSE(single->IsModified());
     }
+    // The currency field keeps its precision and both lists through the server.
+    EXPECT_NE(Written(*Load(536870930)).find("   allow-codes    : 2\\USD\\2\\EUR\\2\\\n"), std::string::npos);
+    EXPECT_NE(Written(*Load(536870930)).find("   precision      : 3\n"), std::string::npos);
     EXPECT_EQ(Load(536870913)->AsDataField()->GetOption(), KIV_FIELD_OPTION_REQUIRED);
     EXPECT_EQ(Load(536870923)->AsAttachField()->GetOption(), KIV_FIELD_OPTION_DISPLAY_ONLY);
 }
