@@ -151,9 +151,9 @@ protected:
         const std::string text = FormText();
         std::unique_ptr<char[]> exact = ExactCopy(text);
         char* cursor = exact.get();
-        CKivSchema form;
         CKivStatusList status;
-        ASSERT_TRUE(form.ReadDefinition(&cursor, fields, nullptr, status));
+        // The fields point at their form, which lives as long as the test.
+        ASSERT_TRUE(m_schema.ReadDefinition(&cursor, fields, nullptr, status));
         ASSERT_EQ(fields.GetCount(), 21);
     }
 
@@ -176,6 +176,7 @@ protected:
     }
 
     CKivNameType m_form{"Orders"};
+    CKivSchema m_schema;
     std::unique_ptr<CKivServer> m_server;
 };
 
