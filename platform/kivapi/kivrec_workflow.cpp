@@ -6,6 +6,8 @@
 
 KIV_ASSERT_COUNTED_LIST(KivActiveLinkActionList, actionList);
 KIV_ASSERT_COUNTED_LIST(KivFilterActionList, actionList);
+KIV_ASSERT_COUNTED_LIST(KivActiveLinkActionListList, actionListList);
+KIV_ASSERT_COUNTED_LIST(KivWorkflowConnectList, workflowConnectList);
 
 namespace {
 
@@ -211,5 +213,38 @@ void ClientApiFreeFilterActionList(KivFilterActionList* list, bool freeStruct)
         ClientApiFreeFilterAction(&list->actionList[i], false);
     }
     KivApiRelease(list->actionList);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeActionListList(KivActiveLinkActionListList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; list->actionListList != nullptr && i < list->numItems; ++i) {
+        ClientApiFreeActiveLinkActionList(&list->actionListList[i], false);
+    }
+    KivApiRelease(list->actionListList);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeWorkflowConnect(KivWorkflowConnect* connect, bool freeStruct)
+{
+    if (connect == nullptr) {
+        return;
+    }
+    ClientApiFreeNameList(connect->formList, true);
+    KivFinishRecord(connect, freeStruct);
+}
+
+void ClientApiFreeWorkflowConnectList(KivWorkflowConnectList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; list->workflowConnectList != nullptr && i < list->numItems; ++i) {
+        ClientApiFreeWorkflowConnect(&list->workflowConnectList[i], false);
+    }
+    KivApiRelease(list->workflowConnectList);
     KivFinishRecord(list, freeStruct);
 }

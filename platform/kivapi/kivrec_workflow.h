@@ -278,6 +278,27 @@ struct KivFilterActionList
     KivFilterAction* actionList;
 };
 
+// Action lists, one per active link of a multiple read.
+struct KivActiveLinkActionListList
+{
+    uint32_t numItems;
+    KivActiveLinkActionList* actionListList;
+};
+
+// The forms a workflow object is attached to: a connect type (1: the forms listed) and the
+// list of their names.
+struct KivWorkflowConnect
+{
+    uint32_t type;
+    KivNameList* formList;
+};
+
+struct KivWorkflowConnectList
+{
+    uint32_t numItems;
+    KivWorkflowConnect* workflowConnectList;
+};
+
 // Each routine releases what the record owns and leaves it empty, so a second call is
 // harmless; with freeStruct set it also releases the record itself.
 void ClientApiFreeCOMValue(KivCOMValueStruct* value, bool freeStruct);
@@ -289,3 +310,6 @@ void ClientApiFreeActiveLinkAction(KivActiveLinkAction* action, bool freeStruct)
 void ClientApiFreeActiveLinkActionList(KivActiveLinkActionList* list, bool freeStruct);
 void ClientApiFreeFilterAction(KivFilterAction* action, bool freeStruct);
 void ClientApiFreeFilterActionList(KivFilterActionList* list, bool freeStruct);
+void ClientApiFreeActionListList(KivActiveLinkActionListList* list, bool freeStruct);
+void ClientApiFreeWorkflowConnect(KivWorkflowConnect* connect, bool freeStruct);
+void ClientApiFreeWorkflowConnectList(KivWorkflowConnectList* list, bool freeStruct);
