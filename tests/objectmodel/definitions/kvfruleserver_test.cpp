@@ -9,7 +9,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivcalls_activelink.h"
-#include "tests/support/actionrecords.h"
+#include "tests/support/activelinks.h"
 #include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
@@ -59,39 +59,9 @@ const char kBlock[] = "begin active link\n"
                       "   actlink-query  : 4\\1\\1\\7\\2\\2\\42\\\n"
                       "end\n";
 
-// Everything a link carries that a server keeps, as text.
 std::string Describe(CKivActiveLink& link)
 {
-    std::ostringstream out;
-    out << "name " << link.GetName() << "\norder " << link.GetOrder() << "\nmask " << link.GetExecuteMask()
-        << "\nenable " << link.GetEnable() << "\nfocus " << link.GetFocusFieldId() << "\ncontrol "
-        << link.GetControlFieldId() << "\nerror handler " << link.GetErrorHandlerOption() << " "
-        << link.GetErrorHandlerName() << "\nconnect " << link.GetConnectType() << "\nforms";
-    for (int i = 0; i < link.GetFormCount(); ++i) {
-        out << " " << link.GetFormNames()[i];
-    }
-    out << "\ngroups";
-    for (int i = 0; i < link.GetGroupList().GetCount(); ++i) {
-        out << " " << link.GetGroupList().GetAt(i)->GetId();
-    }
-    CGNString qualifier;
-    link.GetQualifier().EncodeText(qualifier);
-    out << "\nqualifier " << qualifier.CStr();
-    for (CKivActionList* list : {&link.GetIfActions(), &link.GetElseActions()}) {
-        out << "\nactions";
-        for (int i = 0; i < list->GetCount(); ++i) {
-            KivActiveLinkAction record{};
-            EXPECT_TRUE(list->GetAt(i)->ExportToActiveLinkApi(&record));
-            out << "\n  " << actionrecords::Describe(record);
-        }
-    }
-    const char* diary = link.GetObjectInfo().GetChangeDiary();
-    out << "\nhelp " << link.GetText().CStr() << "\nowner " << link.GetObjectInfo().GetOwner() << "\ndiary "
-        << (diary != nullptr ? diary : "(none)");
-    CGNString props;
-    link.GetProperties().GetText(props);
-    out << "\nproperties " << link.GetProperties().GetCount() << " " << props.CStr();
-    return out.str();
+    return DescribeActiveLink(link);
 }
 
 class KivActiveLinkServerTest : public CKivEmbeddedFixture
