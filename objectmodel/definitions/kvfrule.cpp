@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
@@ -33,6 +34,90 @@ constexpr CCondition kConditions[CKivActiveLink::kLastCondition + 1] = {
 };
 
 } // namespace
+
+CKivDisplayStruct::CKivDisplayStruct()
+    : CKivListItemStruct(sizeof(KivFieldDisplayStruct))
+{
+    std::memset(&m_record, 0, sizeof m_record);
+}
+
+CKivDisplayStruct::CKivDisplayStruct(const CKivDisplayStruct& other)
+    : CKivListItemStruct(other)
+    , m_record(other.m_record)
+{
+}
+
+CKivDisplayStruct& CKivDisplayStruct::operator=(const CKivDisplayStruct& other)
+{
+    m_record = other.m_record;
+    return *this;
+}
+
+CKivDisplayStruct::~CKivDisplayStruct() = default;
+
+namespace {
+
+void SetDisplayName(KivNameType& field, const char* text)
+{
+    std::memset(field, 0, sizeof field);
+    if (text == nullptr) {
+        return;
+    }
+    if (std::strlen(text) >= sizeof field) {
+        CGN_REPORT(kSource);
+    }
+    CKivNameType name(text);
+    std::memcpy(field, name.GetName(), std::strlen(name.GetName()));
+}
+
+} // namespace
+
+void CKivDisplayStruct::SetFirstName(const char* text)
+{
+    SetDisplayName(m_record.firstName, text);
+}
+
+void CKivDisplayStruct::SetSecondName(const char* text)
+{
+    SetDisplayName(m_record.secondName, text);
+}
+
+bool CKivDisplayStruct::SetKind(uint32_t kind)
+{
+    if (kind != 1 && kind != 2) {
+        CGN_REPORT(kSource);
+        return false;
+    }
+    m_record.kind = kind;
+    return true;
+}
+
+bool CKivDisplayStruct::SetPlacement(uint32_t placement)
+{
+    if (placement > 6) {
+        CGN_REPORT(kSource);
+        return false;
+    }
+    m_record.placement = placement;
+    return true;
+}
+
+CKivListItemStruct* CKivDisplayStruct::Clone(const CKivListItemStruct* source) const
+{
+    if (source == nullptr) {
+        return new (std::nothrow) CKivDisplayStruct;
+    }
+    return new (std::nothrow) CKivDisplayStruct(static_cast<const CKivDisplayStruct&>(*source));
+}
+
+bool CKivDisplayStruct::CopyTo(void* target) const
+{
+    if (target == nullptr) {
+        return false;
+    }
+    std::memcpy(target, &m_record, sizeof m_record);
+    return true;
+}
 
 CKivRuleBasedObject::CKivRuleBasedObject(const char* name)
     : CKivNamedObject(name)

@@ -16,6 +16,33 @@ class CKivServer;
 class CKivStatusList;
 class CKivTextCursor;
 
+// The client API's field display record in a list item: two names, a kind, a placement and an
+// option. A setter given a value out of range reports it and stores nothing.
+class CKivDisplayStruct : public CKivListItemStruct
+{
+public:
+    CKivDisplayStruct();
+    CKivDisplayStruct(const CKivDisplayStruct& other);
+    CKivDisplayStruct& operator=(const CKivDisplayStruct& other);
+    ~CKivDisplayStruct() override;
+
+    // At most 254 bytes; a longer text is reported and cut.
+    void SetFirstName(const char* text);
+    void SetSecondName(const char* text);
+    // 1 or 2.
+    bool SetKind(uint32_t kind);
+    // 0 to 6.
+    bool SetPlacement(uint32_t placement);
+    void SetOption(bool flag) { m_record.option = flag ? 1 : 2; }
+    const KivFieldDisplayStruct& GetRecord() const { return m_record; }
+
+    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    bool CopyTo(void* target) const override;
+
+private:
+    KivFieldDisplayStruct m_record;
+};
+
 // A workflow rule: a named server object with an execution order, an execute-on mask, a
 // run-if qualifier and the actions run when it holds or does not, and the single form that a
 // definition text names. The stored name is the name on the server (empty until a load or a

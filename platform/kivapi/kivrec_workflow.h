@@ -299,6 +299,17 @@ struct KivWorkflowConnectList
     KivWorkflowConnect* workflowConnectList;
 };
 
+// Where and how a field is shown: two names, a kind (1 or 2), a placement (0 to 6) and an
+// option (1 set, 2 not). Owns nothing.
+struct KivFieldDisplayStruct
+{
+    KivNameType firstName;
+    KivNameType secondName;
+    uint32_t kind;
+    uint32_t placement;
+    uint32_t option;
+};
+
 // Each routine releases what the record owns and leaves it empty, so a second call is
 // harmless; with freeStruct set it also releases the record itself.
 void ClientApiFreeCOMValue(KivCOMValueStruct* value, bool freeStruct);

@@ -324,3 +324,33 @@ TEST_F(KivActiveLinkTest, ARefusedActionStopsTheReadAndKeepsWhatCameBefore)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KivActiveLinkTest, DisplayStructureKeepsItsFieldsInRange)
+{
+    ExpectAssertReports();
+    CKivDisplayStruct display;
+    display.SetFirstName("first");
+    display.SetSecondName(std::string(300, 'n').c_str());
+    const int before = CGNAssert::Instance()->GetReportCount();
+    EXPECT_TRUE(display.SetKind(2));
+    EXPECT_FALSE(display.SetKind(3));
+    EXPECT_TRUE(display.SetPlacement(6));
+    EXPECT_FALSE(display.SetPlacement(7));
+    EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), before + 2);
+    display.SetOption(false);
+
+    CKivCoreList list;
+    list.Add(&display);
+    KivFieldDisplayStruct record{};
+    ASSERT_TRUE(list.GetAt(0)->CopyTo(&record));
+    EXPECT_STREQ(record.firstName, "first");
+    EXPECT_EQ(std::strlen(record.secondName), 254u);
+    EXPECT_EQ(record.kind, 2u);
+    EXPECT_EQ(record.placement, 6u);
+    EXPECT_EQ(record.option, 2u);
+    EXPECT_EQ(list.GetAt(0)->GetSize(), sizeof(KivFieldDisplayStruct));
+}
+
+} // namespace

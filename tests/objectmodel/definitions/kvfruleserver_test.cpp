@@ -307,8 +307,17 @@ TEST_F(KivActiveLinkServerTest, HelpTextPrefersATextTheServerKeeps)
         EXPECT_STREQ(out.CStr(), c.expected);
         EXPECT_STREQ(link.GetText().CStr(), "mine") << "another link's help stays out of this one";
     }
+    // A failed read of the kept value falls back to the link's own help text.
+    m_embedded->FailNext("GetObjectValue", 2, {{2, 4711, "armed", ""}});
+    m_embedded->Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(1));
+    CKivServer server("alpha", "demo", "secret");
+    CKivEmbeddedDirectory::Instance().ClearCallLog();
     CGNString out;
     CKivStatusList status;
+    EXPECT_TRUE(other.GetHelpText(CKivNameType("Other"), &server, out, &status));
+    EXPECT_STREQ(out.CStr(), "own %s help");
+    EXPECT_EQ(Calls("GetObjectValue"), 1u);
+
     EXPECT_FALSE(other.GetHelpText(CKivNameType("Unknown"), m_server.get(), out, &status));
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{KIV_EMBEDDED_MSG_NO_ACTIVE_LINK});
 }

@@ -212,6 +212,17 @@ TEST_F(KivServerActiveLinksTest, HelpTextsComeInNameOrder)
         EXPECT_EQ(Calls("GetMultipleActiveLinks"), c.bulkCalls);
     }
 
+    // A failed read of the kept values falls back to the bulk read.
+    {
+        m_embedded->Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(1));
+        CKivServer server("alpha", "demo", "secret");
+        m_embedded->FailNext("GetObjectValueList", 2, {{2, 4711, "armed", ""}});
+        CGNStringList out;
+        CKivStatusList status;
+        EXPECT_TRUE(server.GetActiveLinkHelpTexts(names, out, &status));
+        EXPECT_EQ(Texts(out), (std::vector<std::string>{"own one", "", "own two", "own three"}));
+    }
+
     // A failed bulk read still fills one text per name.
     m_embedded->Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
     CKivServer server("alpha", "demo", "secret");
