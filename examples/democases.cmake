@@ -33,6 +33,15 @@ file(MAKE_DIRECTORY ${WORK}/samples/folder.def)
 expect_run(1 "^vorlix-demo: [^\n]*/folder.def: not a file\n$" "3 loaded as Admin, 1 skipped\n"
   --definitions ${WORK}/samples)
 
+# A signed file that holds two forms is refused whole: neither form is made.
+file(REMOVE_RECURSE ${WORK}/samples/folder.def)
+string(REGEX REPLACE "CKSUM{[^}]*}$" "" body "${text}")
+string(REPLACE "Orders" "Orders2" second "${body}")
+file(WRITE ${WORK}/samples/orders.def "${body}${second}")
+expect_run(0 "^$" "^$" --sign ${WORK}/samples/orders.def)
+expect_run(1 "^vorlix-demo: [^\n]*/orders.def: text follows the form's \"end\" line\n$"
+  "forms +2: Customers, Products\n" --definitions ${WORK}/samples)
+
 # A bad path, a refused login and an export folder that does not exist.
 expect_run(1 "^vorlix-demo: definitions folder ${WORK}/missing: No such file or directory\n$" "^$"
   --quiet --definitions ${WORK}/missing)

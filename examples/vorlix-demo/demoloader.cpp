@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
 #include "objectmodel/core/kvfcursor.h"
@@ -91,6 +92,14 @@ std::string Counted(int count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// Whether nothing but white space follows the object's block: a file holds one object, and
+// one that holds more is refused rather than loaded in part.
+bool OnlyBlankLeft(CKivTextCursor& cursor)
+{
+    const std::string_view rest = cursor.GetRest();
+    return cursor.IsOk() && rest.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 // A form: its "begin schema" block read whole with its fields and views, then made on the
 // server with the fields that hold values, and its views saved.
 bool LoadForm(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, std::string& error)
@@ -100,6 +109,10 @@ bool LoadForm(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, st
     CKivStatusList status;
     if (!form.ReadDefinition(cursor, fields, &admin, status) || HasErrors(status)) {
         error = "not a readable form: " + DemoStatusText(status, "malformed definition text");
+        return false;
+    }
+    if (!OnlyBlankLeft(cursor)) {
+        error = "text follows the form's \"end\" line";
         return false;
     }
     const std::string name = form.GetName();

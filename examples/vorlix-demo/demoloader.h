@@ -6,6 +6,7 @@
 #include "platform/kivapi/kivcalls_form.h"
 
 class CKivServer;
+class CKivStatusList;
 
 // What one definition file put on the server.
 struct CDemoLoaded
@@ -45,6 +46,5 @@ private:
     std::vector<std::string> m_errors;
 };
 
-// The message texts of a status list, joined by "; "; fallback when it holds none.
-class CKivStatusList;
+// The message texts of a status list, each once, joined by "; "; fallback when it holds none.
 std::string DemoStatusText(CKivStatusList& status, const char* fallback);
