@@ -119,6 +119,18 @@ struct CKivEmbeddedWorkflowObject
     CKivEmbeddedActiveLink activeLink{}; // active links only
 };
 
+// One call that addresses an object of a form by code and ids ("A" to "D").
+struct CKivEmbeddedFieldCall
+{
+    std::string call;
+    int32_t code = 0;
+    std::string form;
+    uint32_t id1 = 0;
+    uint32_t id2 = 0;
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+};
+
 struct CKivEmbeddedCallRecord
 {
     std::string operation;
@@ -199,6 +211,14 @@ public:
     CKivEmbeddedWorkflowObject* FindWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name);
     bool RemoveWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name);
 
+    // The name of the character set that the server keeps its texts in.
+    void SetCharset(const std::string& charset) { m_charset = charset; }
+    const std::string& GetCharset() const { return m_charset; }
+    // The calls that address an object of a form by code and ids, in the order they came,
+    // and the ids that the fourth of them answers, by form.
+    std::vector<CKivEmbeddedFieldCall>& GetFieldCalls() { return m_fieldCalls; }
+    std::map<std::string, std::vector<uint32_t>>& GetFieldCallIds() { return m_fieldCallIds; }
+
     // The server runs no SQL: it answers the statements it was given rows for, byte for
     // byte, and refuses every other.
     void SetSqlAnswer(const std::string& statement, const CKivEmbeddedSqlRows& rows);
@@ -219,6 +239,9 @@ private:
     CKivEmbeddedCommands m_commands;
     std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
     std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
+    std::string m_charset = "ISO-8859-1";
+    std::vector<CKivEmbeddedFieldCall> m_fieldCalls;
+    std::map<std::string, std::vector<uint32_t>> m_fieldCallIds;
 };
 
 // One named server: its model behind its own lock, and the two switches that tests use to
