@@ -10,6 +10,7 @@
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/values/kvfqual.h"
 #include "objectmodel/values/kvfvalue.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivrec_action.h"
 #include "platform/ncmn/gnstring.h"
 
@@ -32,12 +33,6 @@ enum : uint32_t {
     KIV_ASSIGN_FIELD_TAG_99 = 2,
     KIV_ASSIGN_FIELD_TAG_CURRENCY = 3,
     KIV_ASSIGN_FIELD_TAG_CURRENCY_56 = 4,
-};
-
-// Releases a block of the C heap.
-struct CKivCFree
-{
-    void operator()(void* block) const { std::free(block); }
 };
 
 // The parts that a process command or an SQL command carries after a leading number: a
@@ -134,7 +129,7 @@ private:
     CKivInternalId m_fieldId;
     CKivStatHistoryValue m_statHistory;
     CKivCurrencyPartStruct m_currencyPart;
-    mutable std::unique_ptr<KivCurrencyPartStruct, CKivCFree> m_apiCurrencyPart;
+    mutable CKivHeapBlock<KivCurrencyPartStruct> m_apiCurrencyPart;
 };
 
 // A DDE exchange whose result is the value.
@@ -300,7 +295,7 @@ private:
     Payload m_payload;
     CKivCommandParts m_processParts;
     // The record (or, for a process, the text) that the last CopyTo made.
-    mutable std::unique_ptr<void, CKivCFree> m_apiBuffer;
+    mutable CKivHeapBlock<void> m_apiBuffer;
 };
 
 // An arithmetic expression over two assignments; the unary minus uses the right one only.
@@ -353,5 +348,5 @@ private:
     uint32_t m_code;
     std::vector<CKivAssignStruct> m_arguments;
     // The API arguments that the last CopyTo made.
-    mutable std::unique_ptr<KivAssignStruct[], CKivCFree> m_apiArguments;
+    mutable CKivHeapBlock<KivAssignStruct[]> m_apiArguments;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -72,15 +73,13 @@ CKivCoordList& CKivCoordList::operator=(const KivCoordList& list)
 
 void CKivCoordList::Free()
 {
-    std::free(m_list.coords);
-    m_list.coords = nullptr;
-    m_list.numItems = 0;
+    ClientApiFreeCoordList(&m_list, false);
 }
 
 bool CKivCoordList::Allocate(uint32_t count, int line)
 {
     Free();
-    auto* points = static_cast<KivCoordStruct*>(std::calloc(count, sizeof(KivCoordStruct)));
+    auto* points = KivHeapNewArray<KivCoordStruct>(count);
     if (points == nullptr) {
         CGNAssert::Instance()->cgnassert(0, kSource, line);
         return false;

@@ -146,11 +146,9 @@ void CKivPropStruct::ReleaseValue()
 {
     KivValueStruct& value = m_prop.value;
     if (IsTextKind(value.dataType)) {
-        std::free(value.u.charVal);
-    } else if (value.dataType == KIV_DATA_TYPE_ATTACH && value.u.attachVal != nullptr) {
-        std::free(value.u.attachVal->name);
-        std::free(value.u.attachVal->filePath);
-        std::free(value.u.attachVal);
+        KivApiRelease(value.u.charVal);
+    } else if (value.dataType == KIV_DATA_TYPE_ATTACH) {
+        KivFreeAttach(value.u.attachVal, true);
     }
     m_bytes.reset();
     m_coords.reset();
@@ -203,7 +201,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
         value.u.coordListVal = m_coords->GetApiList();
         break;
     case KIV_DATA_TYPE_ATTACH: {
-        auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+        auto* record = KivHeapNew<KivAttachStruct>();
         if (record == nullptr) {
             value.dataType = KIV_DATA_TYPE_NULL;
             return false;
@@ -252,73 +250,14 @@ bool CKivPropStruct::CopyDeep(KivPropStruct* target) const
         return false;
     }
     *target = KivPropStruct{};
-    const KivValueStruct& from = m_prop.value;
-    KivPropStruct copy = m_prop;
-    KivValueStruct& value = copy.value;
-    bool made = true;
-    switch (from.dataType) {
-    case KIV_DATA_TYPE_CHAR:
-    case KIV_DATA_TYPE_DIARY:
-    case KIV_DATA_TYPE_DECIMAL:
-        value.u.charVal = KivHeapStrDup(from.u.charVal);
-        made = from.u.charVal == nullptr || value.u.charVal != nullptr;
-        break;
-    case KIV_DATA_TYPE_BYTES: {
-        auto* list = static_cast<KivByteList*>(std::calloc(1, sizeof(KivByteList)));
-        value.u.byteListVal = list;
-        made = list != nullptr;
-        if (made && from.u.byteListVal != nullptr) {
-            const KivByteList& source = *from.u.byteListVal;
-            list->type = source.type;
-            if (source.numItems != 0 && source.bytes != nullptr) {
-                list->bytes = static_cast<unsigned char*>(std::malloc(source.numItems));
-                made = list->bytes != nullptr;
-                if (made) {
-                    std::memcpy(list->bytes, source.bytes, source.numItems);
-                    list->numItems = source.numItems;
-                }
-            }
-        }
-        break;
-    }
-    case KIV_DATA_TYPE_COORDS: {
-        auto* list = static_cast<KivCoordList*>(std::calloc(1, sizeof(KivCoordList)));
-        value.u.coordListVal = list;
-        made = list != nullptr;
-        if (made && from.u.coordListVal != nullptr) {
-            const KivCoordList& source = *from.u.coordListVal;
-            if (source.numItems != 0 && source.coords != nullptr) {
-                list->coords = static_cast<KivCoordStruct*>(std::calloc(source.numItems, sizeof(KivCoordStruct)));
-                made = list->coords != nullptr;
-                if (made) {
-                    std::memcpy(list->coords, source.coords, source.numItems * sizeof(KivCoordStruct));
-                    list->numItems = source.numItems;
-                }
-            }
-        }
-        break;
-    }
-    case KIV_DATA_TYPE_ATTACH: {
-        auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
-        value.u.attachVal = record;
-        made = record != nullptr;
-        if (made && from.u.attachVal != nullptr) {
-            *record = *from.u.attachVal;
-            record->name = KivHeapStrDup(from.u.attachVal->name);
-            record->filePath = KivHeapStrDup(from.u.attachVal->filePath);
-        }
-        break;
-    }
-    default:
-        if (!IsPropKind(from.dataType)) {
-            Report(__LINE__);
-            return false;
-        }
-        break;
-    }
-    if (!made) {
+    if (!IsPropKind(m_prop.value.dataType)) {
         Report(__LINE__);
-        ClientApiFreeValue(&value, false);
+        return false;
+    }
+    KivPropStruct copy{};
+    copy.prop = m_prop.prop;
+    if (!KivCopyValue(&copy.value, &m_prop.value)) {
+        Report(__LINE__);
         return false;
     }
     *target = copy;
@@ -484,6 +423,7 @@ int CKivPropStruct::GetTextCopy(uint32_t id, char** out) const
     if (text == nullptr) {
         return KIV_PROP_READ;
     }
+    // The caller releases the copy with the C run-time's free.
     *out = strdup(text);
     return *out != nullptr ? KIV_PROP_READ : KIV_PROP_FAILED;
 }
@@ -714,13 +654,11 @@ bool CKivPropStruct::ReadCountedText(char*& cursor, char*& text) const
         return false;
     }
     if (length > 0) {
-        text = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+        text = KivHeapStrNDup(start, static_cast<size_t>(length));
         if (text == nullptr) {
             Report(__LINE__);
             return false;
         }
-        std::memcpy(text, start, static_cast<size_t>(length));
-        text[length] = '\0';
     }
     cursor += p + 1 - cursor;
     return true;
@@ -776,9 +714,9 @@ bool CKivPropStruct::ReadEncodedText(char** cursor)
             return false;
         }
         if (type == KIV_DATA_TYPE_ATTACH) {
-            auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+            auto* record = KivHeapNew<KivAttachStruct>();
             if (record == nullptr) {
-                std::free(text);
+                KivApiRelease(text);
                 Report(__LINE__);
                 return false;
             }
@@ -1091,7 +1029,7 @@ bool CKivPropList::ToApiCopy(KivPropList* list) const
     if (m_count == 0) {
         return true;
     }
-    auto* entries = static_cast<KivPropStruct*>(std::calloc(static_cast<size_t>(m_count), sizeof(KivPropStruct)));
+    auto* entries = KivHeapNewArray<KivPropStruct>(static_cast<size_t>(m_count));
     if (entries == nullptr) {
         Report(__LINE__);
         return false;

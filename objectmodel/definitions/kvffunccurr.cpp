@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
 
@@ -43,7 +44,7 @@ CKivFuncCurrencyStruct::CKivFuncCurrencyStruct(const KivFuncCurrencyStruct& entr
 
 CKivFuncCurrencyStruct::~CKivFuncCurrencyStruct()
 {
-    std::free(m_value);
+    KivApiRelease(m_value);
 }
 
 CKivFuncCurrencyStruct& CKivFuncCurrencyStruct::operator=(const CKivFuncCurrencyStruct& other)
@@ -56,6 +57,7 @@ CKivFuncCurrencyStruct& CKivFuncCurrencyStruct::operator=(const CKivFuncCurrency
 
 void CKivFuncCurrencyStruct::Clear()
 {
+    KivApiRelease(m_value);
     m_value = nullptr;
     std::memset(m_code, 0, sizeof m_code);
 }
@@ -65,10 +67,10 @@ void CKivFuncCurrencyStruct::SetValue(const char* text)
     // The new text may be the held one (copying from oneself).
     char* copy = nullptr;
     if (text != nullptr && *text != '\0') {
-        copy = strdup(text);
+        copy = KivHeapStrDup(text);
         CGNAssert::Instance()->cgnassert(copy != nullptr, kSource, __LINE__);
     }
-    std::free(m_value);
+    KivApiRelease(m_value);
     m_value = copy;
 }
 

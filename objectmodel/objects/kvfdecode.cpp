@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
@@ -93,12 +94,10 @@ int ReadCountedCopy(const char** p, char** out)
         return KIV_DECODE_BAD_ENCODING;
     }
     ++*p;
-    *out = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+    *out = KivHeapStrNDup(text, static_cast<std::size_t>(length));
     if (*out == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }
-    std::memcpy(*out, text, static_cast<std::size_t>(length));
-    (*out)[length] = '\0';
     return KIV_DECODE_OK;
 }
 
@@ -123,14 +122,14 @@ int ReadByteList(const char** p, KivValueStruct* out)
     if (!ReadInt(p, &kind) || !ReadInt(p, &size) || size < 0 || !Holds(*p, 2 * static_cast<std::size_t>(size))) {
         return KIV_DECODE_BAD_ENCODING;
     }
-    auto* list = static_cast<KivByteList*>(std::calloc(1, sizeof(KivByteList)));
+    auto* list = KivHeapNew<KivByteList>();
     if (list == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }
     out->u.byteListVal = list;
     list->type = static_cast<uint32_t>(kind);
     if (size > 0) {
-        list->bytes = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
+        list->bytes = KivHeapNewArray<unsigned char>(static_cast<std::size_t>(size));
         if (list->bytes == nullptr) {
             return KIV_DECODE_NO_MEMORY;
         }
@@ -152,12 +151,12 @@ int ReadAttachment(const char** p, KivValueStruct* out)
     if (nameEnd == nullptr || static_cast<std::size_t>(nameEnd - *p) >= kAttachNameSize) {
         return KIV_DECODE_BAD_ENCODING;
     }
-    auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+    auto* record = KivHeapNew<KivAttachStruct>();
     if (record == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }
     out->u.attachVal = record;
-    record->name = static_cast<char*>(std::calloc(1, kAttachNameSize));
+    record->name = KivHeapNewArray<char>(kAttachNameSize);
     if (record->name == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }
@@ -175,7 +174,7 @@ int ReadAttachment(const char** p, KivValueStruct* out)
     if (!Holds(*p, 2 * size)) {
         return KIV_DECODE_BAD_ENCODING;
     }
-    auto* bytes = static_cast<unsigned char*>(std::calloc(size + 1, 1));
+    auto* bytes = KivHeapNewArray<unsigned char>(size + 1);
     if (bytes == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }
@@ -186,7 +185,7 @@ int ReadAttachment(const char** p, KivValueStruct* out)
 
 int ReadCurrency(const char** p, KivValueStruct* out)
 {
-    auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+    auto* record = KivHeapNew<KivCurrencyStruct>();
     if (record == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }
@@ -211,7 +210,7 @@ int ReadCurrency(const char** p, KivValueStruct* out)
     if (count == 0) {
         return KIV_DECODE_OK;
     }
-    auto* entries = static_cast<KivFuncCurrencyStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivFuncCurrencyStruct)));
+    auto* entries = KivHeapNewArray<KivFuncCurrencyStruct>(static_cast<std::size_t>(count));
     if (entries == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }
@@ -237,7 +236,7 @@ int ReadCoordinates(const char** p, KivValueStruct* out)
     if (!ReadInt(p, &count) || count < 0 || static_cast<std::size_t>(count) > std::strlen(*p) / 4) {
         return KIV_DECODE_BAD_ENCODING;
     }
-    auto* list = static_cast<KivCoordList*>(std::calloc(1, sizeof(KivCoordList)));
+    auto* list = KivHeapNew<KivCoordList>();
     if (list == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }
@@ -249,7 +248,7 @@ int ReadCoordinates(const char** p, KivValueStruct* out)
         }
         return KIV_DECODE_OK;
     }
-    list->coords = static_cast<KivCoordStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivCoordStruct)));
+    list->coords = KivHeapNewArray<KivCoordStruct>(static_cast<std::size_t>(count));
     if (list->coords == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }
@@ -295,12 +294,10 @@ int ReadValueFields(uint32_t type, const char** p, KivValueStruct* out)
         if (!KivReadCountedText(p, &text, &length)) {
             return KIV_DECODE_BAD_ENCODING;
         }
-        out->u.charVal = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+        out->u.charVal = KivHeapStrNDup(text, static_cast<std::size_t>(length));
         if (out->u.charVal == nullptr) {
             return KIV_DECODE_NO_MEMORY;
         }
-        std::memcpy(out->u.charVal, text, static_cast<std::size_t>(length));
-        out->u.charVal[length] = '\0';
         // The closing backslash.
         if (**p != '\0') {
             ++*p;
@@ -475,7 +472,7 @@ int DecodeFieldValueList(const char** text, KivFieldValueList* out)
     if (count == 0) {
         return KIV_DECODE_OK;
     }
-    auto* items = static_cast<KivFieldValueStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivFieldValueStruct)));
+    auto* items = KivHeapNewArray<KivFieldValueStruct>(static_cast<std::size_t>(count));
     if (items == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }
@@ -510,7 +507,7 @@ int DecodeNameList(const char* text, KivNameList* out)
     if (count <= 0 || static_cast<std::size_t>(count) > std::strlen(p) / 4) {
         return KIV_DECODE_BAD_ENCODING;
     }
-    auto* names = static_cast<KivNameType*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivNameType)));
+    auto* names = KivHeapNewArray<KivNameType>(static_cast<std::size_t>(count));
     if (names == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }
@@ -544,7 +541,7 @@ int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
     if (count <= 0 || static_cast<std::size_t>(count) > std::strlen(p) / 8) {
         return KIV_DECODE_BAD_ENCODING;
     }
-    auto* items = static_cast<KivQualifierStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivQualifierStruct)));
+    auto* items = KivHeapNewArray<KivQualifierStruct>(static_cast<std::size_t>(count));
     if (items == nullptr) {
         return KIV_DECODE_NO_MEMORY;
     }

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
@@ -206,8 +207,7 @@ KivEntryListFieldList* CKivEntryListFieldList::ToApi()
     if (GetCount() == 0) {
         return &m_apiFields;
     }
-    auto* records = static_cast<KivEntryListFieldStruct*>(
-        std::calloc(static_cast<std::size_t>(GetCount()), sizeof(KivEntryListFieldStruct)));
+    auto* records = KivHeapNewArray<KivEntryListFieldStruct>(static_cast<std::size_t>(GetCount()));
     if (records == nullptr) {
         return nullptr;
     }

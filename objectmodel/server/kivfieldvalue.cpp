@@ -13,7 +13,7 @@ namespace {
 // An attachment record of the API form: the value's path as both name and path.
 KivAttachStruct* MakeAttachRecord(const CKivValueStruct& value)
 {
-    auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+    auto* record = KivHeapNew<KivAttachStruct>();
     if (record == nullptr) {
         return nullptr;
     }
@@ -27,7 +27,7 @@ KivAttachStruct* MakeAttachRecord(const CKivValueStruct& value)
 
 KivCurrencyStruct* MakeCurrencyRecord(const CKivValueStruct& value)
 {
-    auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+    auto* record = KivHeapNew<KivCurrencyStruct>();
     if (record == nullptr) {
         return nullptr;
     }
@@ -41,8 +41,7 @@ KivCurrencyStruct* MakeCurrencyRecord(const CKivValueStruct& value)
     value.GetFuncCurrencyList(functional);
     const int count = functional.GetCount();
     if (count > 0) {
-        auto* items = static_cast<KivFuncCurrencyStruct*>(
-            std::calloc(static_cast<std::size_t>(count), sizeof(KivFuncCurrencyStruct)));
+        auto* items = KivHeapNewArray<KivFuncCurrencyStruct>(static_cast<std::size_t>(count));
         if (items != nullptr) {
             for (int i = 0; i < count; ++i) {
                 const CKivFuncCurrencyStruct* item = functional.GetAt(i);
@@ -60,18 +59,10 @@ KivCurrencyStruct* MakeCurrencyRecord(const CKivValueStruct& value)
 // kinds belong to the values.
 void FreeOwnRecords(KivValueStruct& value)
 {
-    if (value.dataType == KIV_DATA_TYPE_ATTACH && value.u.attachVal != nullptr) {
-        std::free(value.u.attachVal->name);
-        std::free(value.u.attachVal->filePath);
-        std::free(value.u.attachVal);
-    } else if (value.dataType == KIV_DATA_TYPE_CURRENCY && value.u.currencyVal != nullptr) {
-        KivCurrencyStruct* currency = value.u.currencyVal;
-        for (uint32_t i = 0; currency->funcList.funcCurrencyList != nullptr && i < currency->funcList.numItems; ++i) {
-            std::free(currency->funcList.funcCurrencyList[i].value);
-        }
-        std::free(currency->funcList.funcCurrencyList);
-        std::free(currency->value);
-        std::free(currency);
+    if (value.dataType == KIV_DATA_TYPE_ATTACH) {
+        KivFreeAttach(value.u.attachVal, true);
+    } else if (value.dataType == KIV_DATA_TYPE_CURRENCY) {
+        KivFreeCurrency(value.u.currencyVal, true);
     }
 }
 
@@ -163,8 +154,7 @@ KivFieldValueList* CKivFieldValueList::ToApi()
     if (GetCount() == 0) {
         return &m_apiValues;
     }
-    auto* records = static_cast<KivFieldValueStruct*>(
-        std::calloc(static_cast<std::size_t>(GetCount()), sizeof(KivFieldValueStruct)));
+    auto* records = KivHeapNewArray<KivFieldValueStruct>(static_cast<std::size_t>(GetCount()));
     if (records == nullptr) {
         return &m_apiValues;
     }
@@ -199,7 +189,7 @@ void CKivFieldValueList::FreeApi()
     for (uint32_t i = 0; m_apiValues.fieldValueList != nullptr && i < m_apiValues.numItems; ++i) {
         FreeOwnRecords(m_apiValues.fieldValueList[i].value);
     }
-    std::free(m_apiValues.fieldValueList);
+    KivApiRelease(m_apiValues.fieldValueList);
     m_apiValues.fieldValueList = nullptr;
     m_apiValues.numItems = 0;
 }

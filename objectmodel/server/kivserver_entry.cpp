@@ -10,6 +10,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "objectmodel/server/kivsortlist.h"
 #include "objectmodel/values/kvfqual.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
@@ -70,7 +71,7 @@ private:
 // runs out (the list is then released).
 bool CopyRowIds(const KivEntryListList& rows, KivEntryIdList& out)
 {
-    out.entryIdList = static_cast<KivEntryIdStruct*>(std::calloc(rows.numItems, sizeof(KivEntryIdStruct)));
+    out.entryIdList = KivHeapNewArray<KivEntryIdStruct>(rows.numItems);
     if (out.entryIdList == nullptr) {
         return false;
     }
@@ -90,7 +91,7 @@ bool ColumnIds(CKivEntryListFieldList* fields, KivInternalIdList& out)
     if (fields == nullptr || fields->GetCount() == 0) {
         return true;
     }
-    out.internalIdList = static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(fields->GetCount()), sizeof(uint32_t)));
+    out.internalIdList = KivHeapNewArray<uint32_t>(static_cast<std::size_t>(fields->GetCount()));
     if (out.internalIdList == nullptr) {
         return false;
     }
@@ -106,14 +107,14 @@ bool ColumnIds(CKivEntryListFieldList* fields, KivInternalIdList& out)
 bool BuildRows(const KivEntryIdList& ids, KivFieldValueListList& values, KivEntryListFieldValueList& out)
 {
     KivEntryListFieldValueList rows{};
-    rows.entryList = static_cast<KivEntryListFieldValueStruct*>(std::calloc(ids.numItems, sizeof(KivEntryListFieldValueStruct)));
+    rows.entryList = KivHeapNewArray<KivEntryListFieldValueStruct>(ids.numItems);
     if (rows.entryList == nullptr) {
         return false;
     }
     rows.numItems = ids.numItems;
     for (uint32_t i = 0; i < ids.numItems; ++i) {
         KivEntryListFieldValueStruct& row = rows.entryList[i];
-        row.entryValues = static_cast<KivFieldValueList*>(std::calloc(1, sizeof(KivFieldValueList)));
+        row.entryValues = KivHeapNew<KivFieldValueList>();
         if (row.entryValues == nullptr || !CopyApiEntryId(&row.entryId, &ids.entryIdList[i])) {
             ClientApiFreeEntryListFieldValueList(&rows, false);
             return false;

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "objectmodel/definitions/kvffunccurr.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -20,12 +21,6 @@ const char* const kSource = "kvfqual";
 void Report(int line)
 {
     CGNAssert::Instance()->cgnassert(0, kSource, line);
-}
-
-template <class Record>
-Record* NewRecord()
-{
-    return static_cast<Record*>(std::calloc(1, sizeof(Record)));
 }
 
 // Nesting depth, on this thread, of the tree being read or copied.
@@ -117,7 +112,7 @@ template <class Record>
 bool EnsureRecord(Record*& record)
 {
     if (record == nullptr) {
-        record = NewRecord<Record>();
+        record = KivHeapNew<Record>();
     }
     return record != nullptr;
 }
@@ -256,9 +251,9 @@ void CKivFieldValueOrArithStruct::ApiRecords::ReleaseOperand()
 void CKivFieldValueOrArithStruct::ApiRecords::Release()
 {
     ReleaseOperand();
-    std::free(arith);
-    std::free(currencyPart);
-    std::free(query);
+    KivApiRelease(arith);
+    KivApiRelease(currencyPart);
+    KivApiRelease(query);
     *this = ApiRecords{};
 }
 
@@ -523,7 +518,7 @@ bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copie
         switch (m_kind) {
         case KIV_OPERAND_KIND_VALUE:
             if (auto* value = std::get_if<CKivValueStruct>(&m_payload)) {
-                CopyKivValueStruct(&operand.u.value, value->GetApiValue());
+                ok = KivCopyValue(&operand.u.value, value->GetApiValue());
             }
             break;
         case KIV_OPERAND_KIND_ARITH:
@@ -545,8 +540,7 @@ bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copie
         case KIV_OPERAND_KIND_VALUE_SET:
             if (const CKivValueList* values = GetValueSet(); values != nullptr && values->GetCount() > 0) {
                 const int count = values->GetCount();
-                auto* items = static_cast<KivValueStruct*>(std::calloc(static_cast<std::size_t>(count),
-                                                                       sizeof(KivValueStruct)));
+                auto* items = KivHeapNewArray<KivValueStruct>(static_cast<std::size_t>(count));
                 if (items == nullptr) {
                     ok = false;
                     break;
@@ -557,7 +551,7 @@ bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copie
                         Report(__LINE__);
                         continue;
                     }
-                    CopyKivValueStruct(&items[i], item->GetApiValue());
+                    ok = KivCopyValue(&items[i], item->GetApiValue()) && ok;
                 }
                 operand.u.valueSet.numItems = static_cast<uint32_t>(count);
                 operand.u.valueSet.valueList = items;
@@ -735,7 +729,7 @@ CKivRelOpStruct& CKivRelOpStruct::operator=(const CKivRelOpStruct& other)
 
 CKivRelOpStruct::~CKivRelOpStruct()
 {
-    std::free(m_apiRecord);
+    KivApiRelease(m_apiRecord);
 }
 
 bool CKivRelOpStruct::Set(uint32_t operation, const CKivFieldValueOrArithStruct& left,
@@ -891,10 +885,10 @@ void CKivQualifierStruct::DropParts()
 
 void CKivQualifierStruct::ReleaseCopyRecords()
 {
-    std::free(m_copyLeft);
-    std::free(m_copyRight);
-    std::free(m_copyNegated);
-    std::free(m_copyRelation);
+    KivApiRelease(m_copyLeft);
+    KivApiRelease(m_copyRight);
+    KivApiRelease(m_copyNegated);
+    KivApiRelease(m_copyRelation);
     m_copyLeft = nullptr;
     m_copyRight = nullptr;
     m_copyNegated = nullptr;
@@ -904,7 +898,7 @@ void CKivQualifierStruct::ReleaseCopyRecords()
 void CKivQualifierStruct::Free()
 {
     DropParts();
-    std::free(m_apiRecord);
+    KivApiRelease(m_apiRecord);
     m_apiRecord = nullptr;
     ReleaseCopyRecords();
 }
@@ -1126,167 +1120,6 @@ bool CKivQualifierStruct::CopyToApi(KivQualifierStruct* out)
         Report(__LINE__);
         out->operation = KIV_COND_OP_NONE;
         return false;
-    }
-}
-
-// ---- deep copies of API records ----
-
-namespace {
-
-bool CopyArith(KivArithOpStruct*& target, const KivArithOpStruct* source)
-{
-    target = nullptr;
-    if (source == nullptr) {
-        return true;
-    }
-    const DepthGuard depth;
-    if (!depth.Ok() || (target = NewRecord<KivArithOpStruct>()) == nullptr) {
-        return false;
-    }
-    target->operation = source->operation;
-    const bool left = CopyKivQualifierOperand(&target->operandLeft, &source->operandLeft);
-    const bool right = CopyKivQualifierOperand(&target->operandRight, &source->operandRight);
-    return left && right;
-}
-
-bool CopyNode(KivQualifierStruct*& target, const KivQualifierStruct* source)
-{
-    target = nullptr;
-    if (source == nullptr) {
-        return true;
-    }
-    target = NewRecord<KivQualifierStruct>();
-    return target != nullptr && CopyKivQualifierStruct(target, source);
-}
-
-bool CopyValueSet(KivValueList& target, const KivValueList& source)
-{
-    target = KivValueList{};
-    if (source.numItems == 0 || source.valueList == nullptr) {
-        return true;
-    }
-    target.valueList = static_cast<KivValueStruct*>(std::calloc(source.numItems, sizeof(KivValueStruct)));
-    if (target.valueList == nullptr) {
-        return false;
-    }
-    target.numItems = source.numItems;
-    for (uint32_t i = 0; i < source.numItems; ++i) {
-        CopyKivValueStruct(&target.valueList[i], &source.valueList[i]);
-    }
-    return true;
-}
-
-bool CopyQuery(KivQueryValueStruct*& target, const KivQueryValueStruct* source)
-{
-    target = nullptr;
-    if (source == nullptr) {
-        return true;
-    }
-    target = NewRecord<KivQueryValueStruct>();
-    if (target == nullptr) {
-        return false;
-    }
-    const std::string schema = FixedText(source->schema);
-    const std::string server = FixedText(source->server);
-    std::memcpy(target->schema, schema.c_str(), schema.size());
-    std::memcpy(target->server, server.c_str(), server.size());
-    target->valueField = source->valueField;
-    target->multiMatchCode = source->multiMatchCode;
-    return CopyNode(target->qualifier, source->qualifier);
-}
-
-} // namespace
-
-bool CopyKivQualifierStruct(KivQualifierStruct* target, const KivQualifierStruct* source)
-{
-    if (target == nullptr) {
-        return false;
-    }
-    *target = KivQualifierStruct{};
-    if (source == nullptr) {
-        return true;
-    }
-    const DepthGuard depth;
-    if (!depth.Ok()) {
-        return false;
-    }
-    target->operation = source->operation;
-    switch (source->operation) {
-    case KIV_COND_OP_AND:
-    case KIV_COND_OP_OR: {
-        const bool left = CopyNode(target->u.andOr.operandLeft, source->u.andOr.operandLeft);
-        const bool right = CopyNode(target->u.andOr.operandRight, source->u.andOr.operandRight);
-        return left && right;
-    }
-    case KIV_COND_OP_NOT:
-        return CopyNode(target->u.notQual, source->u.notQual);
-    case KIV_COND_OP_REL_OP: {
-        const KivRelOpStruct* relation = source->u.relOp;
-        if (relation == nullptr) {
-            return true;
-        }
-        target->u.relOp = NewRecord<KivRelOpStruct>();
-        if (target->u.relOp == nullptr) {
-            return false;
-        }
-        target->u.relOp->operation = relation->operation;
-        const bool left = CopyKivQualifierOperand(&target->u.relOp->operandLeft, &relation->operandLeft);
-        const bool right = CopyKivQualifierOperand(&target->u.relOp->operandRight, &relation->operandRight);
-        return left && right;
-    }
-    case KIV_COND_OP_FROM_FIELD:
-        target->u.fieldId = source->u.fieldId;
-        return true;
-    default:
-        return true;
-    }
-}
-
-bool CopyKivQualifierOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source)
-{
-    if (target == nullptr) {
-        return false;
-    }
-    *target = KivFieldValueOrArithStruct{};
-    if (source == nullptr) {
-        return true;
-    }
-    target->tag = source->tag;
-    const uint32_t kind = KindOfTag(source->tag);
-    if (IsFieldKind(kind)) {
-        target->u.fieldId = source->u.fieldId;
-        return true;
-    }
-    if (IsCurrencyKind(kind)) {
-        if (const KivCurrencyPartStruct* part = source->u.currencyField) {
-            target->u.currencyField = NewRecord<KivCurrencyPartStruct>();
-            if (target->u.currencyField == nullptr) {
-                return false;
-            }
-            *target->u.currencyField = *part;
-            target->u.currencyField->currencyCode[KIV_CURRENCY_CODE_SIZE - 1] = '\0';
-        }
-        return true;
-    }
-    switch (kind) {
-    case KIV_OPERAND_KIND_VALUE:
-        CopyKivValueStruct(&target->u.value, &source->u.value);
-        return true;
-    case KIV_OPERAND_KIND_ARITH:
-        return CopyArith(target->u.arithOp, source->u.arithOp);
-    case KIV_OPERAND_KIND_STAT_HISTORY:
-        target->u.statHistory = source->u.statHistory;
-        return true;
-    case KIV_OPERAND_KIND_VALUE_SET:
-        return CopyValueSet(target->u.valueSet, source->u.valueSet);
-    case KIV_OPERAND_KIND_NUMBER:
-        target->u.number = source->u.number;
-        return true;
-    case KIV_OPERAND_KIND_QUERY:
-        return CopyQuery(target->u.queryValue, source->u.queryValue);
-    default:
-        // No payload that could be copied: the tag alone.
-        return true;
     }
 }
 

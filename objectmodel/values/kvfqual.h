@@ -24,10 +24,6 @@
 class CKivQualifierStruct;
 class CKivArithOpStruct;
 
-// Qualifier trees, from the API or from text, nest at most this deep (nodes and arithmetic
-// expressions each count one level).
-constexpr int KIV_QUALIFIER_MAX_DEPTH = 64;
-
 // Operand kinds and the API tags they travel as.
 enum : uint32_t {
     KIV_OPERAND_KIND_FIELD = 1,          // tag 1
@@ -387,9 +383,3 @@ private:
     KivQualifierStruct* m_copyNegated;
     KivRelOpStruct* m_copyRelation;
 };
-
-// Deep copies of API qualifier records: every block the copy needs is a new C-heap block,
-// and ClientApiFreeQualifier / ClientApiFreeQualifierOperand release the copy. False when a
-// part was left out: nesting deeper than KIV_QUALIFIER_MAX_DEPTH or memory ran out.
-bool CopyKivQualifierStruct(KivQualifierStruct* target, const KivQualifierStruct* source);
-bool CopyKivQualifierOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source);

@@ -9,6 +9,7 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
@@ -52,140 +53,6 @@ CGNString CodeText(const char (&code)[KIV_CURRENCY_CODE_SIZE])
     return CGNString(code, KIV_CURRENCY_CODE_SIZE - 1);
 }
 
-void CopyCode(char (&target)[KIV_CURRENCY_CODE_SIZE], const char (&source)[KIV_CURRENCY_CODE_SIZE])
-{
-    KivCopyCurrencyCode(target, CodeText(source).CStr());
-}
-
-KivByteList* DupByteList(const KivByteList* source)
-{
-    if (source == nullptr) {
-        return nullptr;
-    }
-    auto* copy = static_cast<KivByteList*>(std::calloc(1, sizeof(KivByteList)));
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->type = source->type;
-    copy->numItems = source->numItems;
-    if (source->numItems != 0 && source->bytes != nullptr) {
-        copy->bytes = static_cast<unsigned char*>(std::malloc(source->numItems));
-        if (copy->bytes == nullptr) {
-            std::free(copy);
-            return nullptr;
-        }
-        std::memcpy(copy->bytes, source->bytes, source->numItems);
-    }
-    return copy;
-}
-
-KivCoordList* DupCoordList(const KivCoordList* source)
-{
-    if (source == nullptr) {
-        return nullptr;
-    }
-    auto* copy = static_cast<KivCoordList*>(std::calloc(1, sizeof(KivCoordList)));
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->numItems = source->numItems;
-    if (source->numItems != 0 && source->coords != nullptr) {
-        copy->coords = static_cast<KivCoordStruct*>(std::calloc(source->numItems, sizeof(KivCoordStruct)));
-        if (copy->coords == nullptr) {
-            std::free(copy);
-            return nullptr;
-        }
-        std::memcpy(copy->coords, source->coords, source->numItems * sizeof(KivCoordStruct));
-    }
-    return copy;
-}
-
-KivAttachStruct* DupAttach(const KivAttachStruct* source)
-{
-    if (source == nullptr) {
-        return nullptr;
-    }
-    auto* copy = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->name = KivHeapStrDup(source->name);
-    copy->origSize = source->origSize;
-    copy->compSize = source->compSize;
-    copy->locType = source->locType;
-    copy->filePath = KivHeapStrDup(source->filePath);
-    return copy;
-}
-
-void FreeFuncArray(KivFuncCurrencyList& list)
-{
-    for (uint32_t i = 0; list.funcCurrencyList != nullptr && i < list.numItems; ++i) {
-        std::free(list.funcCurrencyList[i].value);
-    }
-    std::free(list.funcCurrencyList);
-    list.funcCurrencyList = nullptr;
-    list.numItems = 0;
-}
-
-// Fills target with copies of the entries; a failed allocation leaves it empty.
-void DupFuncArray(KivFuncCurrencyList& target, const KivFuncCurrencyList& source)
-{
-    target.numItems = 0;
-    target.funcCurrencyList = nullptr;
-    if (source.numItems == 0 || source.funcCurrencyList == nullptr) {
-        return;
-    }
-    auto* entries =
-        static_cast<KivFuncCurrencyStruct*>(std::calloc(source.numItems, sizeof(KivFuncCurrencyStruct)));
-    if (entries == nullptr) {
-        Report(__LINE__);
-        return;
-    }
-    for (uint32_t i = 0; i < source.numItems; ++i) {
-        entries[i].value = KivHeapStrDup(source.funcCurrencyList[i].value);
-        CopyCode(entries[i].currencyCode, source.funcCurrencyList[i].currencyCode);
-    }
-    target.numItems = source.numItems;
-    target.funcCurrencyList = entries;
-}
-
-KivCurrencyStruct* DupCurrency(const KivCurrencyStruct* source)
-{
-    if (source == nullptr) {
-        return nullptr;
-    }
-    auto* copy = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->value = KivHeapStrDup(source->value);
-    CopyCode(copy->currencyCode, source->currencyCode);
-    copy->conversionDate = source->conversionDate;
-    DupFuncArray(copy->funcList, source->funcList);
-    return copy;
-}
-
-// Gives a record copied byte for byte its own payload records (not its texts).
-void DupOwnedRecords(KivValueStruct& value)
-{
-    switch (value.dataType) {
-    case KIV_DATA_TYPE_BYTES:
-        value.u.byteListVal = DupByteList(value.u.byteListVal);
-        break;
-    case KIV_DATA_TYPE_ATTACH:
-        value.u.attachVal = DupAttach(value.u.attachVal);
-        break;
-    case KIV_DATA_TYPE_CURRENCY:
-        value.u.currencyVal = DupCurrency(value.u.currencyVal);
-        break;
-    case KIV_DATA_TYPE_COORDS:
-        value.u.coordListVal = DupCoordList(value.u.coordListVal);
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace
 
 // ---- construction and release ----
@@ -211,8 +78,9 @@ CKivValueStruct::CKivValueStruct(const CKivValueStruct& other)
     if (IsTextKind(m_value.dataType)) {
         // The other's view points into its own text.
         m_value.u.charVal = nullptr;
+    } else {
+        CopyKivValueStruct(&m_value, &other.m_value);
     }
-    DupOwnedRecords(m_value);
     if (other.m_text) {
         m_text = std::make_unique<CGNString>(*other.m_text);
     }
@@ -339,10 +207,10 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
         m_text = std::make_unique<CGNString>(source->u.charVal);
         break;
     case KIV_DATA_TYPE_BYTES:
-        m_value.u.byteListVal = DupByteList(source->u.byteListVal);
+        KivDupRecord(m_value.u.byteListVal, source->u.byteListVal, KivCopyByteList);
         break;
     case KIV_DATA_TYPE_ATTACH: {
-        auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+        auto* record = KivHeapNew<KivAttachStruct>();
         m_value.u.attachVal = record;
         const KivAttachStruct* from = source->u.attachVal;
         if (record != nullptr && from != nullptr) {
@@ -359,10 +227,10 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
     case KIV_DATA_TYPE_CURRENCY: {
         const KivCurrencyStruct* from = source->u.currencyVal;
         if (from == nullptr) {
-            m_value.u.currencyVal = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+            m_value.u.currencyVal = KivHeapNew<KivCurrencyStruct>();
             break;
         }
-        m_value.u.currencyVal = DupCurrency(from);
+        KivDupRecord(m_value.u.currencyVal, from, KivCopyCurrency);
         CGNString text(from->value);
         const CGNString code = CodeText(from->currencyCode);
         if (!code.IsEmpty()) {
@@ -413,7 +281,7 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
         out->u.charVal = const_cast<char*>(GetCharValue());
         break;
     case KIV_DATA_TYPE_CURRENCY: {
-        auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+        auto* record = KivHeapNew<KivCurrencyStruct>();
         if (record == nullptr) {
             Report(__LINE__);
             return false;
@@ -427,10 +295,10 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
             KivCopyCurrencyCode(record->currencyCode, code.CStr());
         } else if (own != nullptr) {
             record->value = KivHeapStrDup(own->value);
-            CopyCode(record->currencyCode, own->currencyCode);
+            KivCopyFixedText(record->currencyCode, own->currencyCode);
         }
-        if (own != nullptr) {
-            DupFuncArray(record->funcList, own->funcList);
+        if (own != nullptr && !KivCopyFuncCurrencyList(&record->funcList, &own->funcList)) {
+            Report(__LINE__);
         }
         out->u.currencyVal = record;
         break;
@@ -454,29 +322,29 @@ KivValueStruct* CKivValueStruct::GetApiValue()
         break;
     case KIV_DATA_TYPE_ATTACH: {
         if (m_value.u.attachVal == nullptr) {
-            m_value.u.attachVal = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+            m_value.u.attachVal = KivHeapNew<KivAttachStruct>();
             if (m_value.u.attachVal == nullptr) {
                 Report(__LINE__);
                 break;
             }
         }
         KivAttachStruct* record = m_value.u.attachVal;
-        std::free(record->name);
-        std::free(record->filePath);
+        KivApiRelease(record->name);
+        KivApiRelease(record->filePath);
         record->name = KivHeapStrDup(GetCharValue());
         record->filePath = KivHeapStrDup(GetCharValue());
         break;
     }
     case KIV_DATA_TYPE_CURRENCY: {
         if (m_value.u.currencyVal == nullptr) {
-            m_value.u.currencyVal = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+            m_value.u.currencyVal = KivHeapNew<KivCurrencyStruct>();
             if (m_value.u.currencyVal == nullptr) {
                 Report(__LINE__);
                 break;
             }
         }
         KivCurrencyStruct* record = m_value.u.currencyVal;
-        std::free(record->value);
+        KivApiRelease(record->value);
         CGNString amount;
         CGNString code;
         if (m_text) {
@@ -497,11 +365,9 @@ void CopyKivValueStruct(KivValueStruct* target, const KivValueStruct* source)
     if (target == nullptr || source == nullptr || target == source) {
         return;
     }
-    *target = *source;
-    if (IsTextKind(source->dataType)) {
-        target->u.charVal = KivHeapStrDup(source->u.charVal);
-    } else {
-        DupOwnedRecords(*target);
+    // What cannot be allocated is left out; the type stays.
+    if (!KivCopyValue(target, source)) {
+        target->dataType = source->dataType;
     }
 }
 
@@ -590,7 +456,8 @@ void CKivValueStruct::SetByteListValue(const CKivByteList& list)
     view.type = list.GetType();
     view.numItems = list.GetLength();
     view.bytes = const_cast<unsigned char*>(list.GetData());
-    KivByteList* copy = DupByteList(&view);
+    KivByteList* copy = nullptr;
+    KivDupRecord(copy, &view, KivCopyByteList);
     Clear();
     if (copy != nullptr) {
         m_value.dataType = KIV_DATA_TYPE_BYTES;
@@ -883,7 +750,7 @@ void CKivValueStruct::SetAttachValue(const CGNString& path, int32_t origSize, in
         return;
     }
     Clear();
-    auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+    auto* record = KivHeapNew<KivAttachStruct>();
     if (record == nullptr) {
         Report(__LINE__);
         return;
@@ -938,7 +805,7 @@ void CKivValueStruct::SetCurrencyConversionDate(int32_t date)
         if (!wasCurrency && m_text) {
             m_text->Empty();
         }
-        auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+        auto* record = KivHeapNew<KivCurrencyStruct>();
         if (record == nullptr) {
             Report(__LINE__);
             return;
@@ -955,12 +822,12 @@ void CKivValueStruct::SetFuncCurrencyList(const CKivFuncCurrencyList& list)
         return;
     }
     KivFuncCurrencyList& funcList = m_value.u.currencyVal->funcList;
-    FreeFuncArray(funcList);
+    ClientApiFreeFuncCurrencyList(&funcList, false);
     const int count = list.GetCount();
     if (count <= 0) {
         return;
     }
-    auto* entries = static_cast<KivFuncCurrencyStruct*>(std::calloc(count, sizeof(KivFuncCurrencyStruct)));
+    auto* entries = KivHeapNewArray<KivFuncCurrencyStruct>(static_cast<std::size_t>(count));
     if (entries == nullptr) {
         Report(__LINE__);
         return;

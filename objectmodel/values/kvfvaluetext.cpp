@@ -10,6 +10,7 @@
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "objectmodel/values/kvfdecimal.h"
 #include "objectmodel/values/kvfvalue.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gndatetime.h"
@@ -504,11 +505,11 @@ bool CKivValueStruct::DecodeText(char** cursor, CKivStatusList* status)
         if (!MakeCurrencyRecord())
             return fail();
         KivCurrencyStruct* record = m_value.u.currencyVal;
-        record->value = strdup(amount);
+        record->value = KivHeapStrDup(amount);
         KivCopyCurrencyCode(record->currencyCode, code);
         record->conversionDate = date;
         if (count > 0) {
-            auto* entries = static_cast<KivFuncCurrencyStruct*>(std::calloc(static_cast<size_t>(count), sizeof(KivFuncCurrencyStruct)));
+            auto* entries = KivHeapNewArray<KivFuncCurrencyStruct>(static_cast<size_t>(count));
             if (entries == nullptr)
                 return fail();
             record->funcList.funcCurrencyList = entries;
@@ -520,7 +521,7 @@ bool CKivValueStruct::DecodeText(char** cursor, CKivStatusList* status)
                     *cursor = reader.At();
                     return fail();
                 }
-                entries[i].value = entryAmount.IsEmpty() ? nullptr : strdup(entryAmount);
+                entries[i].value = entryAmount.IsEmpty() ? nullptr : KivHeapStrDup(entryAmount);
                 KivCopyCurrencyCode(entries[i].currencyCode, entryCode);
             }
         }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivfree_util.h"
 
 KIV_ASSERT_COUNTED_LIST(KivStatusList, statusList);
@@ -117,4 +118,56 @@ void ClientApiFreeDisplayInstanceList(KivDisplayInstanceList* list, bool freeStr
     }
     KivApiRelease(list->dInstanceList);
     KivFinishRecord(list, freeStruct);
+}
+
+// ---- copies ----
+
+namespace {
+
+bool CopyProp(KivPropStruct* target, const KivPropStruct* source)
+{
+    target->prop = source->prop;
+    return KivCopyValue(&target->value, &source->value);
+}
+
+void FreeProp(KivPropStruct* prop, bool)
+{
+    ClientApiFreeValue(&prop->value, false);
+}
+
+} // namespace
+
+bool KivCopyCoordList(KivCoordList* target, const KivCoordList* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivCoordList{};
+    return source == nullptr || KivCopyItems(target->coords, target->numItems, source->coords, source->numItems);
+}
+
+bool KivCopyByteList(KivByteList* target, const KivByteList* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivByteList{};
+    if (source == nullptr) {
+        return true;
+    }
+    if (!KivCopyItems(target->bytes, target->numItems, source->bytes, source->numItems)) {
+        return false;
+    }
+    target->type = source->type;
+    return true;
+}
+
+bool KivCopyPropList(KivPropList* target, const KivPropList* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivPropList{};
+    return source == nullptr ||
+           KivCopyItems(target->props, target->numItems, source->props, source->numItems, CopyProp, FreeProp);
 }

@@ -309,7 +309,7 @@ TEST_F(QualifierApi, EveryKindSurvivesEveryConversion)
     auto copy = std::make_unique<CKivQualifierStruct>(*qualifier);
     qualifier.reset();
     KivQualifierStruct kept{};
-    ASSERT_TRUE(CopyKivQualifierStruct(&kept, copy->GetApiQualifier()));
+    ASSERT_TRUE(KivCopyQualifier(&kept, copy->GetApiQualifier()));
     copy.reset();
     EXPECT_EQ(Describe(&kept), expected);
 
@@ -583,9 +583,9 @@ TEST_F(QualifierApi, NestingIsBounded)
     EXPECT_FALSE(qualifier.SetFromApi(tooDeep));
 
     KivQualifierStruct copy{};
-    EXPECT_TRUE(CopyKivQualifierStruct(&copy, deepest));
+    EXPECT_TRUE(KivCopyQualifier(&copy, deepest));
     ClientApiFreeQualifier(&copy, false);
-    EXPECT_FALSE(CopyKivQualifierStruct(&copy, tooDeep));
+    EXPECT_FALSE(KivCopyQualifier(&copy, tooDeep));
     ClientApiFreeQualifier(&copy, false);
 
     // Arithmetic nests too.
