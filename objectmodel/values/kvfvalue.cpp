@@ -10,6 +10,7 @@
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
+#include "platform/kivapi/kivresult.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
@@ -167,11 +168,11 @@ bool CKivValueStruct::IsCurrencyWithRecord() const
 CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
 {
     // Reading one's own record: take a copy before the record is released.
-    KivValueStruct own{};
+    CKivApiResult<KivValueStruct, ClientApiFreeValue> own;
     if (source == &m_value) {
         GetApiValue();
-        CopyKivValueStruct(&own, source);
-        source = &own;
+        CopyKivValueStruct(own.Get(), source);
+        source = own.Get();
     }
     Clear();
     m_text.reset();
@@ -179,7 +180,6 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
     m_auxText.reset();
     FreeEnumNames();
     if (source == nullptr || source->dataType == KIV_DATA_TYPE_NULL) {
-        ClientApiFreeValue(&own, false);
         return this;
     }
 
@@ -244,7 +244,6 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
         // Coordinate lists and field kinds keep their data type alone.
         break;
     }
-    ClientApiFreeValue(&own, false);
     return this;
 }
 

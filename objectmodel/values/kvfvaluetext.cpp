@@ -11,6 +11,7 @@
 #include "objectmodel/values/kvfdecimal.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivresult.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gndatetime.h"
@@ -114,10 +115,9 @@ CGNString WithPlaces(const CGNString& text, int places)
         KivValueStruct value{};
         value.dataType = KIV_DATA_TYPE_DECIMAL;
         value.u.decimalVal = const_cast<char*>(text.CStr());
-        KivValueStruct rounded{};
-        if (DecimalRound(&value, static_cast<uint32_t>(places), &rounded) == 0)
-            out = rounded.u.decimalVal;
-        ClientApiFreeValue(&rounded, false);
+        CKivApiResult<KivValueStruct, ClientApiFreeValue> rounded;
+        if (DecimalRound(&value, static_cast<uint32_t>(places), rounded.Get()) == 0)
+            out = rounded->u.decimalVal;
     }
     return out;
 }
