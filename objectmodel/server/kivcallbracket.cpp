@@ -1,5 +1,7 @@
 #include "objectmodel/server/kivcallbracket.h"
 
+#include "objectmodel/server/kivserver.h"
+
 int32_t* KivApiTimeCounter()
 {
     return CGNLclSt::Instance()->GetLocalVariable("cumm_kivtime");
@@ -9,5 +11,41 @@ void KivTakeApiStatus(CKivStatusList* target, const KivStatusList& status)
 {
     if (target != nullptr) {
         target->SetFromApi(status);
+    }
+}
+
+CKivStatusTarget CKivStatusTarget::LastStatus(CKivServer& server, KivStatusRule rule)
+{
+    CKivStatusTarget target;
+    target.m_server = &server;
+    target.m_rule = rule;
+    return target;
+}
+
+CKivStatusTarget CKivStatusTarget::ApiList(KivStatusList* list)
+{
+    CKivStatusTarget target;
+    target.m_apiList = list;
+    return target;
+}
+
+void CKivStatusTarget::Take(int32_t code, KivStatusList& status) const
+{
+    if (m_rule == KivStatusRule::kOnFailure && code < 2) {
+        return;
+    }
+    const bool append = m_rule == KivStatusRule::kAppend;
+    if (m_server != nullptr) {
+        append ? m_server->AppendLastStatus(&status) : m_server->SetLastStatus(&status);
+    } else if (m_apiList != nullptr) {
+        ClientApiFreeStatusList(m_apiList, false);
+        *m_apiList = status;
+        status = KivStatusList{};
+    } else if (m_list != nullptr && append) {
+        CKivStatusList messages;
+        messages.SetFromApi(status);
+        m_list->Append(messages);
+    } else {
+        KivTakeApiStatus(m_list, status);
     }
 }

@@ -29,3 +29,53 @@ using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
 
 // The call's status entries replace those of target, when a target is given.
 void KivTakeApiStatus(CKivStatusList* target, const KivStatusList& status);
+
+class CKivServer;
+
+// How a call's status reaches its target.
+enum class KivStatusRule {
+    kReplace,   // the target then holds exactly the call's messages
+    kAppend,    // the call's messages are added after what the target holds
+    kOnFailure, // as kReplace when the call failed (code 2 or more); else the target stays
+};
+
+// Where a call's status goes: a status list of the caller (none: the status is dropped), the
+// server's last-status list (SetLastStatus replaces, AppendLastStatus appends each number
+// once), or an API status list of the caller, which is freed and then holds the call's list.
+class CKivStatusTarget
+{
+public:
+    CKivStatusTarget(CKivStatusList* list, KivStatusRule rule = KivStatusRule::kReplace)
+        : m_list(list), m_rule(rule) {}
+    static CKivStatusTarget LastStatus(CKivServer& server, KivStatusRule rule = KivStatusRule::kReplace);
+    static CKivStatusTarget ApiList(KivStatusList* list);
+
+    // Hands the call's status over by the rule; what is not handed over stays in status for
+    // its owner to free.
+    void Take(int32_t code, KivStatusList& status) const;
+
+private:
+    CKivStatusTarget() = default;
+
+    CKivStatusList* m_list = nullptr;
+    CKivServer* m_server = nullptr;
+    KivStatusList* m_apiList = nullptr;
+    KivStatusRule m_rule = KivStatusRule::kReplace;
+};
+
+// Runs one client API call inside the bracket: call(KivStatusList*) gets a fresh status list,
+// the time spent in it alone is added to the thread's counter, the status goes to target and
+// is freed, and the call's return code comes back. Keep-awake is the calling method's: it
+// holds an OSKeepAwake for its whole body.
+template <class Call>
+int32_t KivCallApi(const CKivStatusTarget& target, const Call& call)
+{
+    CKivApiStatus status;
+    int32_t code = 0;
+    {
+        CKivApiTimer timer;
+        code = call(status.Get());
+    }
+    target.Take(code, *status);
+    return code;
+}

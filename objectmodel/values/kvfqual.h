@@ -42,18 +42,6 @@ enum : uint32_t {
     KIV_OPERAND_KIND_CURRENCY_TAG55 = 14, // tag 55, a currency part
 };
 
-// Relational operations.
-enum : uint32_t {
-    KIV_REL_OP_EQUAL = 1,
-    KIV_REL_OP_GREATER = 2,
-    KIV_REL_OP_GREATER_EQUAL = 3,
-    KIV_REL_OP_LESS = 4,
-    KIV_REL_OP_LESS_EQUAL = 5,
-    KIV_REL_OP_NOT_EQUAL = 6,
-    KIV_REL_OP_LIKE = 7,
-    KIV_REL_OP_IN = 8,
-};
-
 // Arithmetic operations as the objects store them (the API codes are one more).
 enum : uint32_t {
     KIV_ARITH_OP_ADD = 0,

@@ -10,7 +10,8 @@ namespace {
 
 bool IsCurrencyPartTag(uint32_t tag)
 {
-    return tag == 6 || tag == 54 || tag == 55 || tag == 56;
+    return tag == KIV_OPERAND_CURRENCY_FIELD || tag == KIV_OPERAND_CURRENCY_TAG54 || tag == KIV_OPERAND_CURRENCY_TAG55
+        || tag == KIV_OPERAND_CURRENCY_TAG56;
 }
 
 // Relational and arithmetic records have the same shape: an operation and two operands.

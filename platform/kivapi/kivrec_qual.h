@@ -26,13 +26,36 @@ enum : uint32_t {
     KIV_COND_OP_FROM_FIELD = 5,
 };
 
-// Operand tags whose payload the operand owns. Tags 1, 50, 51 and 99 hold a field id,
-// 4 a status-history pair and 52 a number; 6, 54, 55 and 56 point to a currency part.
+// Operand tags. The value, arithmetic, value-set and query operands own their payload;
+// the field tags hold a field id, the status history a pair and the number tag a number;
+// the currency tags point to a currency part.
 enum : uint32_t {
+    KIV_OPERAND_FIELD = 1,
     KIV_OPERAND_VALUE = 2,
     KIV_OPERAND_ARITH = 3,
+    KIV_OPERAND_STAT_HISTORY = 4,
     KIV_OPERAND_VALUE_SET = 5,
+    KIV_OPERAND_CURRENCY_FIELD = 6,
+    KIV_OPERAND_FIELD_TAG50 = 50,
+    KIV_OPERAND_FIELD_TAG51 = 51,
+    KIV_OPERAND_NUMBER = 52,
     KIV_OPERAND_QUERY = 53,
+    KIV_OPERAND_CURRENCY_TAG54 = 54,
+    KIV_OPERAND_CURRENCY_TAG55 = 55,
+    KIV_OPERAND_CURRENCY_TAG56 = 56,
+    KIV_OPERAND_CURRENT_FIELD = 99,
+};
+
+// Relational operations of a relation record.
+enum : uint32_t {
+    KIV_REL_OP_EQUAL = 1,
+    KIV_REL_OP_GREATER = 2,
+    KIV_REL_OP_GREATER_EQUAL = 3,
+    KIV_REL_OP_LESS = 4,
+    KIV_REL_OP_LESS_EQUAL = 5,
+    KIV_REL_OP_NOT_EQUAL = 6,
+    KIV_REL_OP_LIKE = 7,
+    KIV_REL_OP_IN = 8,
 };
 
 struct KivQualifierStruct
@@ -79,7 +102,7 @@ struct KivFieldValueOrArithStruct
 
 struct KivRelOpStruct
 {
-    uint32_t operation; // 1 =, 2 >, 3 >=, 4 <, 5 <=, 6 !=, 7 LIKE, 8 IN
+    uint32_t operation; // KIV_REL_OP_*
     KivFieldValueOrArithStruct operandLeft;
     KivFieldValueOrArithStruct operandRight;
 };

@@ -141,6 +141,33 @@ int CGNDecimal::ApplyExponent(int exponent)
     return 1;
 }
 
+bool CGNDecimal::Compare(const char* left, const char* right, int& order)
+{
+    PlainNumber x;
+    PlainNumber y;
+    if (left == nullptr || right == nullptr || !ReadPlain(left, ".", "", x) || !ReadPlain(right, ".", "", y))
+        return false;
+    for (PlainNumber* number : {&x, &y}) {
+        number->integer.erase(0, number->integer.find_first_not_of('0'));
+        number->fraction.erase(number->fraction.find_last_not_of('0') + 1);
+        // Zero has no sign.
+        if (number->integer.empty() && number->fraction.empty())
+            number->negative = false;
+    }
+    int magnitude = 0;
+    if (x.integer.size() != y.integer.size()) {
+        magnitude = x.integer.size() < y.integer.size() ? -1 : 1;
+    } else {
+        const int digits = (x.integer + x.fraction).compare(y.integer + y.fraction);
+        magnitude = (digits > 0) - (digits < 0);
+    }
+    if (x.negative != y.negative)
+        order = x.negative ? -1 : 1;
+    else
+        order = x.negative ? -magnitude : magnitude;
+    return true;
+}
+
 CGNString CGNDecimal::GetRegionalDecimalSymbol() { return CLCGlobalLocale::Instance()->GetDecimalSymbol(); }
 
 CGNString CGNDecimal::GetRegionalThousandSeparator() { return CLCGlobalLocale::Instance()->GetThousandSeparator(); }

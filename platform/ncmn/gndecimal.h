@@ -33,6 +33,11 @@ public:
     // Nonzero on success.
     int ApplyExponent(int exponent);
 
+    // Compares two numbers in C form (plain numbers as ConvertToCLocale reads them, with "."
+    // as the point) exactly, digit by digit: order becomes -1, 0 or 1. False, with order
+    // unchanged, when either text is not such a number.
+    static bool Compare(const char* left, const char* right, int& order);
+
     const char* GetDisplayBuffer() const { return m_display; }
     void GetDisplayBuffer(CGNString& out) const { out = m_display; }
 

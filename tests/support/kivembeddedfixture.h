@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ protected:
     void TearDown() override
     {
         CKivEmbeddedDirectory::Instance().Reset();
+        s_made.clear();
         EXPECT_EQ(KivApiOutstandingBlocks(), 0u) << "client API blocks left unreleased";
     }
 
@@ -30,13 +32,13 @@ protected:
         EXPECT_EQ(KivHeapOutstandingBlocks(), 0u) << "library blocks left unreleased";
     }
 
-    // A server with one user.
+    // A server with one user; it stays alive until the test ends, even when replaced.
     static CKivEmbeddedServer& MakeServer(const std::string& name = "alpha",
         const std::string& user = "demo", const std::string& password = "secret")
     {
-        CKivEmbeddedServer& server = CKivEmbeddedDirectory::Instance().CreateServer(name);
-        server.SetUser(user, password);
-        return server;
+        s_made.push_back(CKivEmbeddedDirectory::Instance().CreateServer(name));
+        s_made.back()->Lock()->SetUser(user, password);
+        return *s_made.back();
     }
 
     // How often the embedded servers were asked for the operation.
@@ -66,4 +68,7 @@ protected:
         std::strncpy(control.password, password.c_str(), sizeof control.password - 1);
         return control;
     }
+
+private:
+    static inline std::vector<std::shared_ptr<CKivEmbeddedServer>> s_made;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -77,63 +78,54 @@ CKivEmbeddedValue CKivEmbeddedValue::Text(std::string value)
     return CKivEmbeddedValue{kDataTypeText, 0, std::move(value)};
 }
 
-CKivEmbeddedServer::CKivEmbeddedServer(CKivEmbeddedDirectory& directory, std::string name)
-    : m_directory(directory), m_name(std::move(name))
+CKivEmbeddedModel::CKivEmbeddedModel()
 {
     FillDefaultInfoItems(m_infoItems);
     m_serverItems[5] = CKivEmbeddedValue::Integer(1);
 }
 
-void CKivEmbeddedServer::SetUser(const std::string& user, const std::string& password)
+void CKivEmbeddedModel::SetUser(const std::string& user, const std::string& password)
 {
-    std::lock_guard guard(m_directory.GetLock());
     m_users[user].password = password;
 }
 
-void CKivEmbeddedServer::SetUserFlags(const std::string& user, char flag1, char flag2, char flag3)
+void CKivEmbeddedModel::SetUserFlags(const std::string& user, char flag1, char flag2, char flag3)
 {
-    std::lock_guard guard(m_directory.GetLock());
     CKivEmbeddedUser& account = m_users[user];
     account.flag1 = flag1;
     account.flag2 = flag2;
     account.flag3 = flag3;
 }
 
-void CKivEmbeddedServer::RemoveUser(const std::string& user)
+void CKivEmbeddedModel::RemoveUser(const std::string& user)
 {
-    std::lock_guard guard(m_directory.GetLock());
     m_users.erase(user);
 }
 
-bool CKivEmbeddedServer::IsValidLogin(const std::string& user, const std::string& password) const
+bool CKivEmbeddedModel::IsValidLogin(const std::string& user, const std::string& password) const
 {
-    std::lock_guard guard(m_directory.GetLock());
     const auto found = m_users.find(user);
     return found != m_users.end() && found->second.password == password;
 }
 
-CKivEmbeddedUser CKivEmbeddedServer::GetUser(const std::string& user) const
+CKivEmbeddedUser CKivEmbeddedModel::GetUser(const std::string& user) const
 {
-    std::lock_guard guard(m_directory.GetLock());
     const auto found = m_users.find(user);
     return found == m_users.end() ? CKivEmbeddedUser{} : found->second;
 }
 
-void CKivEmbeddedServer::SetInfoItem(uint32_t id, const CKivEmbeddedValue& value)
+void CKivEmbeddedModel::SetInfoItem(uint32_t id, const CKivEmbeddedValue& value)
 {
-    std::lock_guard guard(m_directory.GetLock());
     m_infoItems[id] = value;
 }
 
-void CKivEmbeddedServer::RemoveInfoItem(uint32_t id)
+void CKivEmbeddedModel::RemoveInfoItem(uint32_t id)
 {
-    std::lock_guard guard(m_directory.GetLock());
     m_infoItems.erase(id);
 }
 
-bool CKivEmbeddedServer::GetInfoItem(uint32_t id, CKivEmbeddedValue& out) const
+bool CKivEmbeddedModel::GetInfoItem(uint32_t id, CKivEmbeddedValue& out) const
 {
-    std::lock_guard guard(m_directory.GetLock());
     const auto found = m_infoItems.find(id);
     if (found == m_infoItems.end()) {
         return false;
@@ -142,27 +134,23 @@ bool CKivEmbeddedServer::GetInfoItem(uint32_t id, CKivEmbeddedValue& out) const
     return true;
 }
 
-void CKivEmbeddedServer::SetInfoAnswerLimit(std::size_t count)
+void CKivEmbeddedModel::SetInfoAnswerLimit(std::size_t count)
 {
-    std::lock_guard guard(m_directory.GetLock());
     m_infoAnswerLimit = count;
 }
 
-std::size_t CKivEmbeddedServer::GetInfoAnswerLimit() const
+std::size_t CKivEmbeddedModel::GetInfoAnswerLimit() const
 {
-    std::lock_guard guard(m_directory.GetLock());
     return m_infoAnswerLimit;
 }
 
-void CKivEmbeddedServer::SetServerItem(uint32_t id, const CKivEmbeddedValue& value)
+void CKivEmbeddedModel::SetServerItem(uint32_t id, const CKivEmbeddedValue& value)
 {
-    std::lock_guard guard(m_directory.GetLock());
     m_serverItems[id] = value;
 }
 
-bool CKivEmbeddedServer::GetServerItem(uint32_t id, CKivEmbeddedValue& out) const
+bool CKivEmbeddedModel::GetServerItem(uint32_t id, CKivEmbeddedValue& out) const
 {
-    std::lock_guard guard(m_directory.GetLock());
     const auto found = m_serverItems.find(id);
     if (found == m_serverItems.end()) {
         return false;
@@ -171,15 +159,13 @@ bool CKivEmbeddedServer::GetServerItem(uint32_t id, CKivEmbeddedValue& out) cons
     return true;
 }
 
-void CKivEmbeddedServer::SetNamedText(const std::string& name, const std::string& text)
+void CKivEmbeddedModel::SetNamedText(const std::string& name, const std::string& text)
 {
-    std::lock_guard guard(m_directory.GetLock());
     m_namedTexts[name] = text;
 }
 
-bool CKivEmbeddedServer::GetNamedText(const std::string& name, std::string& out) const
+bool CKivEmbeddedModel::GetNamedText(const std::string& name, std::string& out) const
 {
-    std::lock_guard guard(m_directory.GetLock());
     const auto found = m_namedTexts.find(name);
     if (found == m_namedTexts.end()) {
         return false;
@@ -188,9 +174,8 @@ bool CKivEmbeddedServer::GetNamedText(const std::string& name, std::string& out)
     return true;
 }
 
-std::vector<std::string> CKivEmbeddedServer::GetTextNames() const
+std::vector<std::string> CKivEmbeddedModel::GetTextNames() const
 {
-    std::lock_guard guard(m_directory.GetLock());
     std::vector<std::string> names;
     for (const auto& pair : m_namedTexts) {
         names.push_back(pair.first);
@@ -198,28 +183,30 @@ std::vector<std::string> CKivEmbeddedServer::GetTextNames() const
     return names;
 }
 
-void CKivEmbeddedServer::AddContainer(const CKivEmbeddedContainer& container)
+void CKivEmbeddedModel::AddContainer(const CKivEmbeddedContainer& container)
 {
-    std::lock_guard guard(m_directory.GetLock());
     m_containers.push_back(container);
 }
 
-std::vector<CKivEmbeddedContainer> CKivEmbeddedServer::GetContainers() const
+std::vector<CKivEmbeddedContainer> CKivEmbeddedModel::GetContainers() const
 {
-    std::lock_guard guard(m_directory.GetLock());
     return m_containers;
+}
+
+CKivEmbeddedServer::CKivEmbeddedServer(std::string name) : m_name(std::move(name))
+{
 }
 
 void CKivEmbeddedServer::FailNext(const std::string& operation, int32_t code,
     const std::vector<CKivEmbeddedStatus>& entries)
 {
-    std::lock_guard guard(m_directory.GetLock());
+    std::lock_guard guard(m_switchLock);
     m_faults[operation].push_back(Fault{code, entries});
 }
 
 bool CKivEmbeddedServer::TakeFault(const std::string& operation, Fault& out)
 {
-    std::lock_guard guard(m_directory.GetLock());
+    std::lock_guard guard(m_switchLock);
     const auto found = m_faults.find(operation);
     if (found == m_faults.end() || found->second.empty()) {
         return false;
@@ -229,6 +216,54 @@ bool CKivEmbeddedServer::TakeFault(const std::string& operation, Fault& out)
     return true;
 }
 
+void CKivEmbeddedServer::HoldNext(const std::string& operation)
+{
+    std::lock_guard guard(m_switchLock);
+    ++m_holds[operation].armed;
+}
+
+bool CKivEmbeddedServer::WaitUntilHeld(const std::string& operation, std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(m_switchLock);
+    return m_holdChanged.wait_for(guard, timeout, [&] { return m_holds[operation].waiting > 0; });
+}
+
+void CKivEmbeddedServer::Release(const std::string& operation)
+{
+    std::lock_guard guard(m_switchLock);
+    Hold& hold = m_holds[operation];
+    hold.armed = 0;
+    ++hold.releases;
+    m_holdChanged.notify_all();
+}
+
+void CKivEmbeddedServer::ReleaseAll()
+{
+    std::lock_guard guard(m_switchLock);
+    for (auto& [operation, hold] : m_holds) {
+        hold.armed = 0;
+        ++hold.releases;
+    }
+    m_holdChanged.notify_all();
+}
+
+bool CKivEmbeddedServer::PassHold(const std::string& operation)
+{
+    std::unique_lock guard(m_switchLock);
+    const auto found = m_holds.find(operation);
+    if (found == m_holds.end() || found->second.armed == 0) {
+        return true;
+    }
+    Hold& hold = found->second; // map nodes stay where they are
+    --hold.armed;
+    ++hold.waiting;
+    m_holdChanged.notify_all();
+    const uint64_t releases = hold.releases;
+    const bool released = m_holdChanged.wait_for(guard, kHoldLimit, [&] { return hold.releases != releases; });
+    --hold.waiting;
+    return released;
+}
+
 CKivEmbeddedDirectory& CKivEmbeddedDirectory::Instance()
 {
     // Never destroyed, so that calls made by static objects at exit still find it.
@@ -236,67 +271,96 @@ CKivEmbeddedDirectory& CKivEmbeddedDirectory::Instance()
     return *directory;
 }
 
-CKivEmbeddedServer& CKivEmbeddedDirectory::CreateServer(const std::string& name)
+std::shared_ptr<CKivEmbeddedServer> CKivEmbeddedDirectory::CreateServer(const std::string& name)
 {
-    std::lock_guard guard(m_lock);
-    std::unique_ptr<CKivEmbeddedServer>& slot = m_servers[LowerCase(name)];
-    slot.reset(new CKivEmbeddedServer(*this, name));
-    return *slot;
+    std::shared_ptr<CKivEmbeddedServer> server(new CKivEmbeddedServer(name));
+    std::shared_ptr<CKivEmbeddedServer> replaced;
+    {
+        std::lock_guard guard(m_serversLock);
+        replaced = std::exchange(m_servers[LowerCase(name)], server);
+    }
+    if (replaced) {
+        replaced->ReleaseAll();
+    }
+    return server;
 }
 
-CKivEmbeddedServer* CKivEmbeddedDirectory::FindServer(const std::string& name)
+std::shared_ptr<CKivEmbeddedServer> CKivEmbeddedDirectory::FindServer(const std::string& name) const
 {
-    std::lock_guard guard(m_lock);
-    const auto found = m_servers.find(LowerCase(name));
-    return found == m_servers.end() ? nullptr : found->second.get();
+    const std::string key = LowerCase(name);
+    std::lock_guard guard(m_serversLock);
+    const auto found = m_servers.find(key);
+    return found == m_servers.end() ? nullptr : found->second;
 }
 
 void CKivEmbeddedDirectory::RemoveServer(const std::string& name)
 {
-    std::lock_guard guard(m_lock);
-    m_servers.erase(LowerCase(name));
+    std::shared_ptr<CKivEmbeddedServer> removed;
+    {
+        const std::string key = LowerCase(name);
+        std::lock_guard guard(m_serversLock);
+        const auto found = m_servers.find(key);
+        if (found == m_servers.end()) {
+            return;
+        }
+        removed = std::move(found->second);
+        m_servers.erase(found);
+    }
+    removed->ReleaseAll();
 }
 
 void CKivEmbeddedDirectory::Reset()
 {
-    std::lock_guard guard(m_lock);
-    m_servers.clear();
+    std::map<std::string, std::shared_ptr<CKivEmbeddedServer>> removed;
+    {
+        std::lock_guard guard(m_serversLock);
+        removed.swap(m_servers);
+    }
+    for (const auto& [name, server] : removed) {
+        server->ReleaseAll();
+    }
     CKivEmbeddedSessions::Instance().Reset();
+    std::lock_guard guard(m_logLock);
     m_callLog.clear();
     m_observer = nullptr;
 }
 
 void CKivEmbeddedDirectory::LogCall(const std::string& operation, const std::string& server)
 {
-    std::lock_guard guard(m_lock);
-    m_callLog.push_back(CKivEmbeddedCallRecord{operation, server});
-    if (m_observer) {
-        const CKivEmbeddedCallRecord record = m_callLog.back();
-        m_observer(record);
+    const CKivEmbeddedCallRecord record{operation, server};
+    std::shared_ptr<const Observer> observer;
+    {
+        std::lock_guard guard(m_logLock);
+        m_callLog.push_back(record);
+        observer = m_observer;
+    }
+    if (observer) {
+        (*observer)(record);
     }
 }
 
 std::vector<CKivEmbeddedCallRecord> CKivEmbeddedDirectory::GetCallLog() const
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(m_logLock);
     return m_callLog;
 }
 
 std::size_t CKivEmbeddedDirectory::CountCalls(const std::string& operation) const
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(m_logLock);
     return static_cast<std::size_t>(std::count_if(m_callLog.begin(), m_callLog.end(),
         [&](const CKivEmbeddedCallRecord& call) { return call.operation == operation; }));
 }
 
-void CKivEmbeddedDirectory::SetCallObserver(std::function<void(const CKivEmbeddedCallRecord&)> observer)
+void CKivEmbeddedDirectory::SetCallObserver(Observer observer)
 {
-    std::lock_guard guard(m_lock);
-    m_observer = std::move(observer);
+    auto held = observer ? std::make_shared<const Observer>(std::move(observer)) : nullptr;
+    std::lock_guard guard(m_logLock);
+    m_observer = std::move(held);
 }
 
 void CKivEmbeddedDirectory::ClearCallLog()
 {
-    std::lock_guard guard(m_lock);
+    std::lock_guard guard(m_logLock);
     m_callLog.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -17,8 +19,9 @@
 // comes in and build fresh C-heap records for every answer (kivembeddedcall.h).
 //
 // Tests and the demo host make servers through CKivEmbeddedDirectory::Instance(), fill them
-// through the setters below, and may read the call log or arm faults. Every member of the
-// directory and of its servers takes the directory's lock, so login threads may call in.
+// through their models (CKivEmbeddedServer::Lock), and may read the call log, arm faults or
+// hold calls. Each server has its own lock, so threads calling different servers run in
+// parallel.
 
 // A value of the server's model: a client API data type code with the number or text it
 // holds.
@@ -96,14 +99,17 @@ enum : int32_t {
     KIV_EMBEDDED_MSG_NO_MEMORY = 300,
     KIV_EMBEDDED_MSG_NO_SERVER = 8010,        // no server of that name
     KIV_EMBEDDED_MSG_NO_NAME = 8037,          // no named text of that name
+    KIV_EMBEDDED_MSG_NOT_RELEASED = 8090,     // a held call that no test released in time
 };
 
-class CKivEmbeddedDirectory;
-
-class CKivEmbeddedServer
+// What one server holds: its users, items, texts, containers, forms, workflow objects and
+// SQL answers. A model takes no lock of its own: it is reached only through its server's
+// lock (CKivEmbeddedServer::Lock) or as the parameter of a call's body, which runs under
+// that lock, so a function that is handed a model runs under the lock.
+class CKivEmbeddedModel
 {
 public:
-    const std::string& GetName() const { return m_name; }
+    CKivEmbeddedModel();
 
     // Users. A user set twice keeps the last password and flags.
     void SetUser(const std::string& user, const std::string& password);
@@ -135,6 +141,7 @@ public:
 
     // Forms with their fields, entries and views (kivembeddedforms.h).
     CKivEmbeddedForms& GetForms() { return m_forms; }
+    const CKivEmbeddedForms& GetForms() const { return m_forms; }
     // As GetForms().Put(form).
     void PutForm(const CKivEmbeddedForm& form);
 
@@ -148,9 +155,47 @@ public:
     void SetSqlAnswer(const std::string& statement, const CKivEmbeddedSqlRows& rows);
     bool GetSqlAnswer(const std::string& statement, CKivEmbeddedSqlRows& out) const;
 
-    // Makes the next call of the operation answer `code` with `entries` in place of its own
-    // status. A code of 2 or more stops the call before it touches any data; a lower code
-    // lets it run and then replaces its code and status. Armed faults queue up.
+private:
+    std::map<std::string, CKivEmbeddedUser> m_users;
+    std::map<uint32_t, CKivEmbeddedValue> m_infoItems;
+    std::size_t m_infoAnswerLimit = SIZE_MAX;
+    std::map<uint32_t, CKivEmbeddedValue> m_serverItems;
+    std::map<std::string, std::string> m_namedTexts;
+    std::vector<CKivEmbeddedContainer> m_containers;
+    CKivEmbeddedForms m_forms;
+    std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
+    std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
+};
+
+// One named server: its model behind its own lock, and the two switches that tests use to
+// steer its calls. Calls to different servers run in parallel.
+class CKivEmbeddedServer
+{
+public:
+    const std::string& GetName() const { return m_name; }
+
+    // The model with the server's lock held for as long as this lives:
+    //   server.Lock()->SetUser("demo", "secret");
+    //   { auto model = server.Lock(); model->GetForms().Find("Orders")->entries.clear(); }
+    class Locked
+    {
+    public:
+        CKivEmbeddedModel* operator->() const { return &m_model; }
+        CKivEmbeddedModel& operator*() const { return m_model; }
+
+    private:
+        friend class CKivEmbeddedServer;
+        Locked(std::mutex& lock, CKivEmbeddedModel& model) : m_guard(lock), m_model(model) {}
+
+        std::unique_lock<std::mutex> m_guard;
+        CKivEmbeddedModel& m_model;
+    };
+    Locked Lock() { return Locked(m_lock, m_model); }
+
+    // Fault switch: makes the next call of the operation answer `code` with `entries` in
+    // place of its own status. A code of 2 or more stops the call before it touches any
+    // data; a lower code lets it run and then replaces its code and status. Armed faults
+    // queue up.
     void FailNext(const std::string& operation, int32_t code,
         const std::vector<CKivEmbeddedStatus>& entries);
 
@@ -162,55 +207,76 @@ public:
     // Takes the next fault armed for the operation; false when none is.
     bool TakeFault(const std::string& operation, Fault& out);
 
+    // Hold switch: makes the next call of the operation wait, after it is logged and before
+    // it takes the server's lock, until Release. A call held longer than the hold limit
+    // fails (message KIV_EMBEDDED_MSG_NOT_RELEASED), so a test that forgets to release
+    // ends instead of hanging.
+    void HoldNext(const std::string& operation);
+    // Waits until a call of the operation is held; false when none is within the timeout.
+    bool WaitUntilHeld(const std::string& operation, std::chrono::milliseconds timeout);
+    // Lets every held call of the operation go on and drops the holds not yet taken.
+    void Release(const std::string& operation);
+    // For the call frame: waits while a hold armed for the operation holds the call; false
+    // when the hold limit passed first.
+    bool PassHold(const std::string& operation);
+
+    static constexpr std::chrono::seconds kHoldLimit{10};
+
 private:
     friend class CKivEmbeddedDirectory;
-    CKivEmbeddedServer(CKivEmbeddedDirectory& directory, std::string name);
+    explicit CKivEmbeddedServer(std::string name);
+    // Releases every held call and drops every hold (the server leaves the directory).
+    void ReleaseAll();
 
-    CKivEmbeddedDirectory& m_directory;
-    std::string m_name;
-    std::map<std::string, CKivEmbeddedUser> m_users;
-    std::map<uint32_t, CKivEmbeddedValue> m_infoItems;
-    std::size_t m_infoAnswerLimit = SIZE_MAX;
-    std::map<uint32_t, CKivEmbeddedValue> m_serverItems;
-    std::map<std::string, std::string> m_namedTexts;
-    std::vector<CKivEmbeddedContainer> m_containers;
-    CKivEmbeddedForms m_forms;
-    std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
-    std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
+    struct Hold
+    {
+        int armed = 0;
+        int waiting = 0;
+        uint64_t releases = 0;
+    };
+
+    const std::string m_name;
+    std::mutex m_lock;
+    CKivEmbeddedModel m_model;
+
+    std::mutex m_switchLock; // the fault and hold switches
+    std::condition_variable m_holdChanged;
     std::map<std::string, std::deque<Fault>> m_faults;
+    std::map<std::string, Hold> m_holds;
 };
 
 // The process-wide directory of named servers. Server names compare without regard to case.
+// The directory's lock is held only to find, add or remove a server: a call holds on to the
+// server it found, so removing a server while a call runs on it leaves nothing dangling.
 class CKivEmbeddedDirectory
 {
 public:
     static CKivEmbeddedDirectory& Instance();
 
-    // Makes a new server in place of any of the same name; the reference stays valid until
-    // the server is removed.
-    CKivEmbeddedServer& CreateServer(const std::string& name);
-    CKivEmbeddedServer* FindServer(const std::string& name);
+    // Makes a new server in place of any of the same name.
+    std::shared_ptr<CKivEmbeddedServer> CreateServer(const std::string& name);
+    // The server of the name, null when there is none.
+    std::shared_ptr<CKivEmbeddedServer> FindServer(const std::string& name) const;
     void RemoveServer(const std::string& name);
     // Removes every server and client session, empties the call log and drops the observer.
     void Reset();
 
-    // Records a call and hands it to the observer, if one is set.
+    // Records a call, then hands it to the observer, if one is set, outside every lock.
     void LogCall(const std::string& operation, const std::string& server);
     std::vector<CKivEmbeddedCallRecord> GetCallLog() const;
     std::size_t CountCalls(const std::string& operation) const;
     void ClearCallLog();
-    // Sees every call as it arrives, before it is admitted: tests look at the caller's state
-    // in the middle of a call through it. Reset removes it.
-    void SetCallObserver(std::function<void(const CKivEmbeddedCallRecord&)> observer);
-
-    // Held by every call for its whole length, and by every setter.
-    std::recursive_mutex& GetLock() const { return m_lock; }
+    // Sees every call as it arrives, before it is admitted, on the calling thread: tests look
+    // at the caller's state in the middle of a call through it. Reset removes it.
+    using Observer = std::function<void(const CKivEmbeddedCallRecord&)>;
+    void SetCallObserver(Observer observer);
 
 private:
     CKivEmbeddedDirectory() = default;
 
-    mutable std::recursive_mutex m_lock;
-    std::map<std::string, std::unique_ptr<CKivEmbeddedServer>> m_servers; // by lower-case name
+    mutable std::mutex m_serversLock;
+    std::map<std::string, std::shared_ptr<CKivEmbeddedServer>> m_servers; // by lower-case name
+    mutable std::mutex m_logLock;
     std::vector<CKivEmbeddedCallRecord> m_callLog;
-    std::function<void(const CKivEmbeddedCallRecord&)> m_observer;
+    std::shared_ptr<const Observer> m_observer;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
+#include <memory>
 
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/mbstring.h"
@@ -24,27 +24,6 @@ bool PutStatusEntry(const CKivEmbeddedStatus& entry, KivStatusStruct& out)
     return true;
 }
 
-// Finds the server and checks the user; fills the reply when the call is refused.
-CKivEmbeddedServer* Admit(const CKivControlStruct* control, CKivEmbeddedReply& reply)
-{
-    if (control == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_SERVER, "No control record");
-        return nullptr;
-    }
-    const std::string serverName = KivEmbeddedText(control->server, sizeof control->server);
-    CKivEmbeddedServer* server = CKivEmbeddedDirectory::Instance().FindServer(serverName);
-    if (server == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_SERVER, "No server of this name: " + serverName);
-        return nullptr;
-    }
-    const std::string user = KivEmbeddedText(control->user, sizeof control->user);
-    if (!server->IsValidLogin(user, KivEmbeddedText(control->password, sizeof control->password))) {
-        reply.Error(KIV_EMBEDDED_MSG_LOGIN_FAILED, "Login failed for user " + user);
-        return nullptr;
-    }
-    return server;
-}
-
 } // namespace
 
 void CKivEmbeddedReply::Error(int32_t number, const std::string& text)
@@ -63,20 +42,33 @@ int32_t KivEmbeddedRun(const char* operation, const CKivControlStruct* control,
     KivStatusList* status, const CKivEmbeddedOperation& body)
 {
     CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
-    std::lock_guard guard(directory.GetLock());
-    directory.LogCall(operation,
-        control == nullptr ? std::string() : KivEmbeddedText(control->server, sizeof control->server));
+    const std::string serverName =
+        control == nullptr ? std::string() : KivEmbeddedText(control->server, sizeof control->server);
+    directory.LogCall(operation, serverName);
 
     CKivEmbeddedReply reply;
-    if (CKivEmbeddedServer* server = Admit(control, reply)) {
+    const std::shared_ptr<CKivEmbeddedServer> server = directory.FindServer(serverName);
+    if (control == nullptr) {
+        reply.Error(KIV_EMBEDDED_MSG_NO_SERVER, "No control record");
+    } else if (server == nullptr) {
+        reply.Error(KIV_EMBEDDED_MSG_NO_SERVER, "No server of this name: " + serverName);
+    } else if (!server->PassHold(operation)) {
+        reply.Error(KIV_EMBEDDED_MSG_NOT_RELEASED, std::string("A held call was not released: ") + operation);
+    } else {
+        const CKivEmbeddedServer::Locked model = server->Lock();
+        const std::string user = KivEmbeddedText(control->user, sizeof control->user);
         CKivEmbeddedServer::Fault fault;
-        const bool faulted = server->TakeFault(operation, fault);
-        if (!faulted || fault.code < 2) {
-            body(*server, reply);
-        }
-        if (faulted) {
+        if (!model->IsValidLogin(user, KivEmbeddedText(control->password, sizeof control->password))) {
+            reply.Error(KIV_EMBEDDED_MSG_LOGIN_FAILED, "Login failed for user " + user);
+        } else if (const bool faulted = server->TakeFault(operation, fault); !faulted || fault.code < 2) {
+            body(*model, reply);
+            if (faulted) {
+                reply.code = fault.code;
+                reply.status = std::move(fault.entries);
+            }
+        } else {
             reply.code = fault.code;
-            reply.status = fault.entries;
+            reply.status = std::move(fault.entries);
         }
     }
     if (status != nullptr && !KivEmbeddedPutStatus(reply.status, status)) {

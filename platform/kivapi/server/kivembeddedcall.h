@@ -19,7 +19,9 @@
 // returns KivEmbeddedRun(name, control, status, body); the body reads the server's model,
 // converts what came in, and fills the out records only when it answers success or a
 // warning. The frame does the rest: the call log, the checks of server, user and password,
-// armed faults and the status list.
+// the hold and fault switches, the server's lock and the status list. The body runs under
+// the server's lock: it and its helpers take the model (CKivEmbeddedModel&), which is
+// reachable only under that lock, and never the server.
 
 // What an operation answers besides its out records.
 struct CKivEmbeddedReply
@@ -34,12 +36,12 @@ struct CKivEmbeddedReply
     bool Failed() const { return code >= 2; }
 };
 
-using CKivEmbeddedOperation = std::function<void(CKivEmbeddedServer&, CKivEmbeddedReply&)>;
+using CKivEmbeddedOperation = std::function<void(CKivEmbeddedModel&, CKivEmbeddedReply&)>;
 
-// Logs the call, admits it (a server of the control record's name, the user and password
-// that it knows), plays a fault armed for the operation, runs the body, writes the status
-// into `status` (when not null) and returns the return code. The body runs under the
-// directory's lock.
+// Logs the call, waits while it is held, admits it (a server of the control record's name,
+// the user and password that it knows), plays a fault armed for the operation, runs the
+// body under the server's lock, writes the status into `status` (when not null) and
+// returns the return code.
 int32_t KivEmbeddedRun(const char* operation, const CKivControlStruct* control,
     KivStatusList* status, const CKivEmbeddedOperation& body);
 

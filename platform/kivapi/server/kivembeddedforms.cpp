@@ -1,20 +1,9 @@
 #include "platform/kivapi/server/kivembeddedforms.h"
 
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include "platform/kivapi/kivalloc.h"
-#include "platform/kivapi/server/kivembedded.h"
-
-namespace {
-
-std::recursive_mutex& Lock()
-{
-    return CKivEmbeddedDirectory::Instance().GetLock();
-}
-
-} // namespace
 
 bool KivEmbeddedReadPropValue(const KivValueStruct& value, CKivEmbeddedProp& out)
 {
@@ -130,7 +119,6 @@ void CKivEmbeddedForms::AddForm(const std::string& name)
 
 void CKivEmbeddedForms::Put(const CKivEmbeddedForm& form)
 {
-    std::lock_guard guard(Lock());
     if (CKivEmbeddedForm* held = Find(form.name)) {
         *held = form;
     } else {
@@ -140,33 +128,28 @@ void CKivEmbeddedForms::Put(const CKivEmbeddedForm& form)
 
 std::vector<CKivEmbeddedForm> CKivEmbeddedForms::List() const
 {
-    std::lock_guard guard(Lock());
     return std::vector<CKivEmbeddedForm>(m_forms.begin(), m_forms.end());
 }
 
 bool CKivEmbeddedForms::HasForm(const std::string& name) const
 {
-    std::lock_guard guard(Lock());
     return Find(name) != nullptr;
 }
 
 std::string CKivEmbeddedForms::GetDefaultViewLabel(const std::string& form) const
 {
-    std::lock_guard guard(Lock());
     const CKivEmbeddedForm* found = Find(form);
     return found == nullptr ? std::string() : found->defaultViewLabel;
 }
 
 std::vector<CKivEmbeddedView> CKivEmbeddedForms::GetViews(const std::string& form) const
 {
-    std::lock_guard guard(Lock());
     const CKivEmbeddedForm* found = Find(form);
     return found == nullptr ? std::vector<CKivEmbeddedView>() : found->views;
 }
 
 std::size_t CKivEmbeddedForms::CountEntries(const std::string& form) const
 {
-    std::lock_guard guard(Lock());
     const CKivEmbeddedForm* found = Find(form);
     return found == nullptr ? 0 : found->entries.size();
 }

@@ -84,8 +84,8 @@ struct CKivEmbeddedForm
     uint32_t lastEntryNumber = 0;            // entry ids are this number, counted up
 };
 
-// The forms of one server, in the order they were first made. The members take the
-// directory's lock.
+// The forms of one server, in the order they were first made. Part of the server's model,
+// used under its lock.
 class CKivEmbeddedForms
 {
 public:
@@ -101,8 +101,7 @@ public:
     // The number of entries of the form, 0 when there is no such form.
     std::size_t CountEntries(const std::string& form) const;
 
-    // For the calls, which hold the lock already: the form, null when none. The form stays
-    // where it is while forms are added.
+    // The form, null when none. The form stays where it is while forms are added.
     CKivEmbeddedForm* Find(const std::string& name);
     const CKivEmbeddedForm* Find(const std::string& name) const;
 

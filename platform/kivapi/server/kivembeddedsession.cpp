@@ -9,16 +9,11 @@ namespace {
 // the wrong places names no session.
 constexpr int32_t kSecondWordBase = 0x5E550000;
 
-std::recursive_mutex& Lock()
-{
-    return CKivEmbeddedDirectory::Instance().GetLock();
-}
-
 } // namespace
 
 CKivEmbeddedSessions& CKivEmbeddedSessions::Instance()
 {
-    // Never destroyed, like the directory whose lock it shares.
+    // Never destroyed, like the directory.
     static CKivEmbeddedSessions* sessions = new CKivEmbeddedSessions;
     return *sessions;
 }
@@ -36,19 +31,19 @@ void CKivEmbeddedSessions::SetDefaults()
 
 void CKivEmbeddedSessions::SetInitialVariable(uint32_t id, const CKivEmbeddedValue& value)
 {
-    std::lock_guard guard(Lock());
+    std::lock_guard guard(m_lock);
     m_initialVariables[id] = value;
 }
 
 void CKivEmbeddedSessions::SetInitialOption(uint32_t id, const CKivEmbeddedValue& value)
 {
-    std::lock_guard guard(Lock());
+    std::lock_guard guard(m_lock);
     m_initialOptions[id] = value;
 }
 
 bool CKivEmbeddedSessions::GetSession(int32_t word1, int32_t word2, CKivEmbeddedSession& out) const
 {
-    std::lock_guard guard(Lock());
+    std::lock_guard guard(m_lock);
     const auto found = m_sessions.find({word1, word2});
     if (found == m_sessions.end()) {
         return false;
@@ -59,26 +54,26 @@ bool CKivEmbeddedSessions::GetSession(int32_t word1, int32_t word2, CKivEmbedded
 
 std::size_t CKivEmbeddedSessions::GetOpenCount() const
 {
-    std::lock_guard guard(Lock());
+    std::lock_guard guard(m_lock);
     return m_sessions.size();
 }
 
 bool CKivEmbeddedSessions::End(int32_t word1, int32_t word2)
 {
-    std::lock_guard guard(Lock());
+    std::lock_guard guard(m_lock);
     return m_sessions.erase({word1, word2}) != 0;
 }
 
 void CKivEmbeddedSessions::FailNext(const std::string& operation, int32_t code,
     const std::vector<CKivEmbeddedStatus>& entries)
 {
-    std::lock_guard guard(Lock());
+    std::lock_guard guard(m_lock);
     m_faults[operation].push_back(CKivEmbeddedServer::Fault{code, entries});
 }
 
 void CKivEmbeddedSessions::Reset()
 {
-    std::lock_guard guard(Lock());
+    std::lock_guard guard(m_lock);
     m_sessions.clear();
     m_faults.clear();
     SetDefaults();
@@ -113,12 +108,13 @@ bool CKivEmbeddedSessions::TakeFault(const std::string& operation, CKivEmbeddedS
 }
 
 int32_t KivEmbeddedRunSession(const char* operation, CKivControlStruct* control,
-    KivStatusList* status, bool opensSession,
+    KivStatusList* status, CKivEmbeddedSessionStep step,
     const std::function<void(CKivEmbeddedSession&, CKivEmbeddedReply&)>& body)
 {
-    std::lock_guard guard(Lock());
+    const bool opensSession = step == CKivEmbeddedSessionStep::Opens;
     CKivEmbeddedDirectory::Instance().LogCall(operation, std::string());
     CKivEmbeddedSessions& sessions = CKivEmbeddedSessions::Instance();
+    std::unique_lock guard(sessions.m_lock);
 
     CKivEmbeddedReply reply;
     CKivEmbeddedSession* session = nullptr;
@@ -136,8 +132,8 @@ int32_t KivEmbeddedRunSession(const char* operation, CKivControlStruct* control,
                 session = &sessions.Open();
             }
             body(*session, reply);
-            if (opensSession && reply.Failed()) {
-                sessions.End(session->word1, session->word2);
+            if (opensSession ? reply.Failed() : step == CKivEmbeddedSessionStep::Ends && !reply.Failed()) {
+                sessions.m_sessions.erase({session->word1, session->word2});
             }
         }
         if (faulted) {
@@ -145,6 +141,7 @@ int32_t KivEmbeddedRunSession(const char* operation, CKivControlStruct* control,
             reply.status = fault.entries;
         }
     }
+    guard.unlock();
     if (status != nullptr && !KivEmbeddedPutStatus(reply.status, status)) {
         reply.code = std::max(reply.code, 2);
     }

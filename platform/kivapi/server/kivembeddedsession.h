@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,13 @@ enum : int32_t {
     KIV_EMBEDDED_MSG_UNKNOWN_VARIABLE = 8012, // a session variable or option never set
 };
 
+// What a session call does to its session besides its body.
+enum class CKivEmbeddedSessionStep {
+    Uses,  // needs an open session of the control record's words
+    Opens, // opens a new session, which stays open unless the call fails
+    Ends,  // needs an open session and ends it unless the call fails
+};
+
 class CKivEmbeddedSessions
 {
 public:
@@ -65,7 +73,7 @@ public:
     void Reset();
 
 private:
-    friend int32_t KivEmbeddedRunSession(const char*, CKivControlStruct*, KivStatusList*, bool,
+    friend int32_t KivEmbeddedRunSession(const char*, CKivControlStruct*, KivStatusList*, CKivEmbeddedSessionStep,
         const std::function<void(CKivEmbeddedSession&, CKivEmbeddedReply&)>&);
 
     CKivEmbeddedSessions();
@@ -74,6 +82,7 @@ private:
     CKivEmbeddedSession* Find(int32_t word1, int32_t word2);
     bool TakeFault(const std::string& operation, CKivEmbeddedServer::Fault& out);
 
+    mutable std::mutex m_lock; // held by every member and for the whole of a session call
     std::map<std::pair<int32_t, int32_t>, CKivEmbeddedSession> m_sessions;
     std::map<uint32_t, CKivEmbeddedValue> m_initialVariables;
     std::map<uint32_t, CKivEmbeddedValue> m_initialOptions;
@@ -81,13 +90,11 @@ private:
     int32_t m_lastNumber = 0;
 };
 
-// The frame of the session calls: logs the call (with an empty server name), admits it (an
-// open session of the control record's words, or with opensSession a new session that
-// stays open unless the call fails), plays a fault armed for the operation, runs the body,
-// writes the status and returns the return code. A session ended by the body must not be
-// touched after it.
+// The frame of the session calls: logs the call (with an empty server name), admits it,
+// plays a fault armed for the operation, runs the body under the sessions' lock, writes the
+// status and returns the return code.
 int32_t KivEmbeddedRunSession(const char* operation, CKivControlStruct* control,
-    KivStatusList* status, bool opensSession,
+    KivStatusList* status, CKivEmbeddedSessionStep step,
     const std::function<void(CKivEmbeddedSession&, CKivEmbeddedReply&)>& body);
 
 // A value record as the server's model holds it (character kinds as text, the rest in the

@@ -88,7 +88,7 @@ int32_t ClientApiGetListContainer(CKivControlStruct* control, uint32_t /*changed
         std::memset(out, 0, sizeof *out);
     }
     return KivEmbeddedRun("GetListContainer", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const std::vector<uint32_t> typeList = KivEmbeddedNumbers(types);
             const std::vector<CKivEmbeddedOwner> ownerList = ReadOwners(owners);
             std::vector<CKivEmbeddedContainer> found;

@@ -14,7 +14,7 @@ namespace {
 
 // The form, or null with the reply filled: the form is unknown or a part was asked for
 // that the server does not keep.
-CKivEmbeddedForm* Admit(CKivEmbeddedServer& server, const char* form,
+CKivEmbeddedForm* Admit(CKivEmbeddedModel& server, const char* form,
     std::initializer_list<const void*> otherParts, CKivEmbeddedReply& reply)
 {
     for (const void* part : otherParts) {
@@ -42,7 +42,7 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
         std::memset(defaultViewLabel, 0, KIV_NAME_SIZE);
     }
     return KivEmbeddedRun("GetSchema", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const CKivEmbeddedForm* found = Admit(server, form,
                 {part3, part4, part5, part6, part7, part8, part9, part10, part11, part13, part14,
                     part15, part16, part17, part18},
@@ -60,7 +60,7 @@ int32_t ClientApiSetSchema(CKivControlStruct* control, const char* form, const v
     const void* part17, const void* part18, KivStatusList* status)
 {
     return KivEmbeddedRun("SetSchema", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = Admit(server, form,
                 {part3, part4, part5, part6, part7, part8, part9, part10, part11, part12, part14,
                     part15, part16, part17, part18},
@@ -129,7 +129,7 @@ int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
     const KivFieldDefList* fields, KivStatusList* status)
 {
     return KivEmbeddedRun("CreateSchema", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
             if (name.empty()) {
                 return reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form name");

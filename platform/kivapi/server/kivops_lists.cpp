@@ -46,7 +46,7 @@ int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivC
     if (out != nullptr) {
         std::memset(out, 0, sizeof *out);
     }
-    return KivEmbeddedRun(operation, control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun(operation, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         std::vector<std::string> names;
         for (const CKivEmbeddedWorkflowObject& object : server.GetWorkflowObjects(kind)) {
             if (Listed(object, formName, changedSince)) {
@@ -113,7 +113,7 @@ int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince
     if (out != nullptr) {
         std::memset(out, 0, sizeof *out);
     }
-    return KivEmbeddedRun("GetListSchema", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("GetListSchema", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         std::vector<uint32_t> ids;
         if (fieldIds != nullptr && fieldIds->internalIdList != nullptr) {
             ids.assign(fieldIds->internalIdList, fieldIds->internalIdList + fieldIds->numItems);
@@ -160,7 +160,7 @@ int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uin
     if (rowCount != nullptr) {
         *rowCount = 0;
     }
-    return KivEmbeddedRun("SqlQuery", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRun("SqlQuery", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedSqlRows answer;
         if (statement == nullptr || !server.GetSqlAnswer(statement, answer)) {
             reply.Error(kMsgUnknownStatement, "The server cannot run this statement");

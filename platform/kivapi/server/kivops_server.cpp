@@ -41,7 +41,7 @@ int32_t ClientApiGetServerInfo(CKivControlStruct* control, const KivUnsignedIntL
         std::memset(out, 0, sizeof *out);
     }
     return KivEmbeddedRun("GetServerInfo", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const std::vector<uint32_t> ids = KivEmbeddedNumbers(items);
             if (ids.size() > server.GetInfoAnswerLimit()) {
                 reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_INFO_ITEM,
@@ -68,7 +68,7 @@ int32_t ClientApiVerifyUser(CKivControlStruct* control, char* flag1, char* flag2
     KivStatusList* status)
 {
     return KivEmbeddedRun("VerifyUser", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply&) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply&) {
             const CKivEmbeddedUser user = server.GetUser(KivEmbeddedText(control->user, sizeof control->user));
             for (auto [target, value] : {std::pair{flag1, user.flag1}, {flag2, user.flag2}, {flag3, user.flag3}}) {
                 if (target != nullptr) {
@@ -85,7 +85,7 @@ int32_t ClientApiQueryServerItems(CKivControlStruct* control, const KivUnsignedI
         std::memset(out, 0, sizeof *out);
     }
     return KivEmbeddedRun("QueryServerItems", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const std::vector<uint32_t> ids = KivEmbeddedNumbers(items);
             std::vector<CKivEmbeddedValue> values(ids.size());
             for (std::size_t i = 0; i < ids.size(); ++i) {

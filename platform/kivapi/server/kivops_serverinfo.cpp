@@ -7,7 +7,7 @@
 int32_t ClientApiSetServerInfo(CKivControlStruct* control, const KivServerInfoList* items,
     KivStatusList* status)
 {
-    return KivEmbeddedRun("SetServerInfo", control, status, [&](CKivEmbeddedServer& server, CKivEmbeddedReply&) {
+    return KivEmbeddedRun("SetServerInfo", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply&) {
         for (uint32_t i = 0; items != nullptr && items->serverInfoList != nullptr && i < items->numItems; ++i) {
             server.SetInfoItem(items->serverInfoList[i].operation,
                 KivEmbeddedTakeValue(items->serverInfoList[i].value));

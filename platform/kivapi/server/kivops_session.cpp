@@ -15,7 +15,7 @@ using Reply = CKivEmbeddedReply;
 int32_t SetValue(const char* operation, CKivControlStruct* control, const KivValueStruct* value,
     std::map<uint32_t, CKivEmbeddedValue> Session::*values, uint32_t id, KivStatusList* status)
 {
-    return KivEmbeddedRunSession(operation, control, status, false, [&](Session& session, Reply& reply) {
+    return KivEmbeddedRunSession(operation, control, status, CKivEmbeddedSessionStep::Uses, [&](Session& session, Reply& reply) {
         if (value == nullptr) {
             reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_VARIABLE, "No value given for " + std::to_string(id));
             return;
@@ -30,7 +30,7 @@ int32_t GetValue(const char* operation, CKivControlStruct* control, KivValueStru
     if (value != nullptr) {
         std::memset(value, 0, sizeof *value);
     }
-    return KivEmbeddedRunSession(operation, control, status, false, [&](Session& session, Reply& reply) {
+    return KivEmbeddedRunSession(operation, control, status, CKivEmbeddedSessionStep::Uses, [&](Session& session, Reply& reply) {
         const auto found = (session.*values).find(id);
         if (found == (session.*values).end()) {
             reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_VARIABLE, "Nothing set under " + std::to_string(id));
@@ -46,7 +46,7 @@ int32_t GetValue(const char* operation, CKivControlStruct* control, KivValueStru
 int32_t Record(const char* operation, CKivControlStruct* control, const char* name,
     const char* text, int32_t value1, int32_t value2, KivStatusList* status)
 {
-    return KivEmbeddedRunSession(operation, control, status, false, [&](Session& session, Reply&) {
+    return KivEmbeddedRunSession(operation, control, status, CKivEmbeddedSessionStep::Uses, [&](Session& session, Reply&) {
         session.requests.push_back(CKivEmbeddedSessionRequest{operation, name == nullptr ? "" : name,
             text == nullptr ? "" : text, value1, value2});
     });
@@ -56,7 +56,7 @@ int32_t Record(const char* operation, CKivControlStruct* control, const char* na
 
 int32_t ClientApiInitialize(CKivControlStruct* control, KivStatusList* status)
 {
-    return KivEmbeddedRunSession("Initialize", control, status, true, [&](Session& session, Reply&) {
+    return KivEmbeddedRunSession("Initialize", control, status, CKivEmbeddedSessionStep::Opens, [&](Session& session, Reply&) {
         control->sessionWord1 = session.word1;
         control->sessionWord2 = session.word2;
     });
@@ -64,9 +64,7 @@ int32_t ClientApiInitialize(CKivControlStruct* control, KivStatusList* status)
 
 int32_t ClientApiTerminate(CKivControlStruct* control, KivStatusList* status)
 {
-    return KivEmbeddedRunSession("Terminate", control, status, false, [&](Session& session, Reply&) {
-        CKivEmbeddedSessions::Instance().End(session.word1, session.word2);
-    });
+    return KivEmbeddedRunSession("Terminate", control, status, CKivEmbeddedSessionStep::Ends, [](Session&, Reply&) {});
 }
 
 int32_t ClientApiSetSessionVariable(CKivControlStruct* control, uint32_t variable,

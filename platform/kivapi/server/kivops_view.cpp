@@ -18,7 +18,7 @@ std::string FormName(const char* form)
     return form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
 }
 
-CKivEmbeddedForm* FindForm(CKivEmbeddedServer& server, const char* form, CKivEmbeddedReply& reply)
+CKivEmbeddedForm* FindForm(CKivEmbeddedModel& server, const char* form, CKivEmbeddedReply& reply)
 {
     CKivEmbeddedForm* found = server.GetForms().Find(FormName(form));
     if (found == nullptr) {
@@ -66,7 +66,7 @@ int32_t ClientApiGetListView(CKivControlStruct* control, const char* form, uint3
         std::memset(out, 0, sizeof *out);
     }
     return KivEmbeddedRun("GetListView", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             if (found == nullptr || out == nullptr || found->views.empty()) {
                 return;
@@ -95,7 +95,7 @@ int32_t ClientApiGetView(CKivControlStruct* control, const char* form, uint32_t 
         std::memset(props, 0, sizeof *props);
     }
     return KivEmbeddedRun("GetView", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             const CKivEmbeddedView* view = found != nullptr ? FindView(*found, viewId, reply) : nullptr;
             if (view == nullptr) {
@@ -125,7 +125,7 @@ int32_t ClientApiCreateView(CKivControlStruct* control, const char* form, uint32
     KivStatusList* status)
 {
     return KivEmbeddedRun("CreateView", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             CKivEmbeddedView view;
             if (found == nullptr || !ReadProps(props, view.props, reply)) {
@@ -157,7 +157,7 @@ int32_t ClientApiSetView(CKivControlStruct* control, const char* form, uint32_t 
     KivStatusList* status)
 {
     return KivEmbeddedRun("SetView", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             CKivEmbeddedView* view = found != nullptr ? FindView(*found, viewId, reply) : nullptr;
             std::vector<CKivEmbeddedProp> newProps;
@@ -184,7 +184,7 @@ int32_t ClientApiDeleteView(CKivControlStruct* control, const char* form, uint32
     KivStatusList* status)
 {
     return KivEmbeddedRun("DeleteView", control, status,
-        [&](CKivEmbeddedServer& server, CKivEmbeddedReply& reply) {
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             if (found != nullptr && FindView(*found, viewId, reply) != nullptr) {
                 found->views.erase(FindView(*found, viewId));

@@ -30,8 +30,8 @@ protected:
     static CKivEmbeddedServer& MakeFormServer(const char* name, const char* version = "7.1.0")
     {
         CKivEmbeddedServer& server = MakeServer(name);
-        server.SetInfoItem(4, CKivEmbeddedValue::Text(version));
-        server.GetForms().AddForm(kForm);
+        server.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(version));
+        server.Lock()->GetForms().AddForm(kForm);
         return server;
     }
 
@@ -68,7 +68,7 @@ protected:
 
     static std::vector<CKivEmbeddedView> ServerViews(const char* server)
     {
-        return CKivEmbeddedDirectory::Instance().FindServer(server)->GetForms().GetViews(kForm);
+        return CKivEmbeddedDirectory::Instance().FindServer(server)->Lock()->GetForms().GetViews(kForm);
     }
 
     static const CKivEmbeddedProp* ServerProp(const CKivEmbeddedView& view, uint32_t id)
@@ -177,7 +177,7 @@ TEST_F(VuiServerTest, SavingCreatesChangesDeletesAndReloads)
     EXPECT_EQ(views[0].id, kept);
     EXPECT_EQ(views[1].name, "renamed");
     EXPECT_EQ(views[2].id, added);
-    EXPECT_EQ(CKivEmbeddedDirectory::Instance().FindServer("alpha")->GetForms().GetDefaultViewLabel(kForm), "Added");
+    EXPECT_EQ(CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock()->GetForms().GetDefaultViewLabel(kForm), "Added");
     EXPECT_EQ(CKivEmbeddedDirectory::Instance().CountCalls("DeleteView"), 1u);
 
     ASSERT_EQ(list.GetViewCount(), 4) << "the reloaded views and the local one";

@@ -20,10 +20,10 @@ protected:
     {
         CKivEmbeddedFixture::SetUp();
         CKivEmbeddedServer& server = MakeServer();
-        server.AddContainer({"Zeta guide", 1, {{1, "Orders"}, {1, "Items"}}});
-        server.AddContainer({"Alpha guide", 1, {}});
-        server.AddContainer({"Mid app", 2, {{1, "Orders"}}});
-        server.AddContainer({"Beta guide", 1, {{1, "Items"}}});
+        server.Lock()->AddContainer({"Zeta guide", 1, {{1, "Orders"}, {1, "Items"}}});
+        server.Lock()->AddContainer({"Alpha guide", 1, {}});
+        server.Lock()->AddContainer({"Mid app", 2, {{1, "Orders"}}});
+        server.Lock()->AddContainer({"Beta guide", 1, {{1, "Items"}}});
     }
 
     static std::vector<std::string> Names(const CKivContainerInfoList& list)

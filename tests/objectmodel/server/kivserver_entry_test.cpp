@@ -312,7 +312,7 @@ TEST_F(EntryServerTest, ListWithFieldsByIdsReadsTheEntriesThatTheQueryFound)
     // An entry found by the query and gone by the read fails the call.
     CKivEmbeddedDirectory::Instance().SetCallObserver([&](const CKivEmbeddedCallRecord& call) {
         if (call.operation == "GetMultipleEntries") {
-            m_embedded->GetForms().Find("Ticket")->entries.pop_back();
+            m_embedded->Lock()->GetForms().Find("Ticket")->entries.pop_back();
         }
     });
     CRows lost;
@@ -433,12 +433,12 @@ TEST_F(EntryServerTest, ServerRefusalsComeBackAsErrorStatuses)
         EXPECT_FALSE(c.call(status)) << c.name;
         EXPECT_EQ(Numbers(status), std::vector<int32_t>{c.expected}) << c.name;
     }
-    EXPECT_EQ(m_embedded->GetForms().CountEntries("Ticket"), 1u);
+    EXPECT_EQ(m_embedded->Lock()->GetForms().CountEntries("Ticket"), 1u);
 }
 
 TEST_F(EntryServerTest, EveryCallReportsAnArmedFailureAndPassesAWarning)
 {
-    m_embedded->SetNamedText("colour", "blue");
+    m_embedded->Lock()->SetNamedText("colour", "blue");
     const CKivNameType colour("colour");
     const CKivNameType red("red");
     struct Case
@@ -536,7 +536,7 @@ TEST_F(EntryServerTest, NamedTextsAndItem113)
     CKivStatusList status;
     status.AddStatus(1, CKivStatusStruct::kNote);
     ASSERT_TRUE(m_server->SetNameForName(&shade, &green, &status));
-    m_embedded->SetNamedText("alpha", "first");
+    m_embedded->Lock()->SetNamedText("alpha", "first");
     CKivNameType out;
     ASSERT_TRUE(m_server->GetNameForName(&shade, out, &status));
     EXPECT_STREQ(out.GetName(), "green");
@@ -554,7 +554,7 @@ TEST_F(EntryServerTest, NamedTextsAndItem113)
 
     CKivServer unloaded;
     EXPECT_EQ(unloaded.GetInfo113(), 0);
-    m_embedded->SetInfoItem(113, CKivEmbeddedValue::Integer(42));
+    m_embedded->Lock()->SetInfoItem(113, CKivEmbeddedValue::Integer(42));
     EXPECT_EQ(CKivServer("alpha", "demo", "secret").GetInfo113(), 42);
 }
 
@@ -581,7 +581,7 @@ TEST_F(CreateSchemaTest, TheServerRefusesBadFieldDefinitions)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(KivCreateForm(c.name, c.fields), 2) << c.name;
-        EXPECT_FALSE(server.GetForms().HasForm(c.name)) << c.name;
+        EXPECT_FALSE(server.Lock()->GetForms().HasForm(c.name)) << c.name;
     }
     EXPECT_EQ(KivCreateForm("Fine", {summary}), 0);
     EXPECT_EQ(KivCreateForm("Fine", {summary}), 2);

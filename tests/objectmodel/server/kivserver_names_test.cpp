@@ -23,7 +23,7 @@ protected:
     static void Put(CKivEmbeddedServer& server, Kind kind, const std::string& name,
         std::vector<std::string> forms = {}, uint32_t changeTime = 100)
     {
-        server.PutWorkflowObject(CKivEmbeddedWorkflowObject{kind, name, changeTime, 1, std::move(forms)});
+        server.Lock()->PutWorkflowObject(CKivEmbeddedWorkflowObject{kind, name, changeTime, 1, std::move(forms)});
     }
 
     static std::vector<std::string> Names(const CKivNameList& list)
@@ -171,7 +171,7 @@ TEST_F(ServerNamesTest, ActiveLinksOfFormsAreMergedOnceSortedAndFailWhenACallFai
 TEST_F(ServerNamesTest, MacroActiveLinksComeFromTheSqlReadInTheServersOrder)
 {
     CKivEmbeddedServer& embedded = MakeServer();
-    embedded.SetSqlAnswer(kMacroStatement,
+    embedded.Lock()->SetSqlAnswer(kMacroStatement,
         {{CKivEmbeddedValue::Text("b-macro"), CKivEmbeddedValue::Integer(1)},
             {CKivEmbeddedValue::Integer(7)},
             {CKivEmbeddedValue::Text(std::string(300, 'x'))},
@@ -188,7 +188,7 @@ TEST_F(ServerNamesTest, MacroActiveLinksComeFromTheSqlReadInTheServersOrder)
     ClientApiFreeNameList(&out, false);
 
     // No macro active links is an empty list, not a failure.
-    embedded.SetSqlAnswer(kMacroStatement, {});
+    embedded.Lock()->SetSqlAnswer(kMacroStatement, {});
     ASSERT_TRUE(server.GetMacroActiveLinkNames(&out));
     EXPECT_EQ(out.numItems, 0u);
     EXPECT_EQ(out.nameList, nullptr);
@@ -200,7 +200,7 @@ TEST_F(ServerNamesTest, MacroActiveLinksComeFromTheSqlReadInTheServersOrder)
     EXPECT_EQ(Calls("SqlQuery"), 3u);
 
     CKivEmbeddedDirectory::Instance().Reset();
-    MakeServer().SetInfoItem(1, CKivEmbeddedValue::Text("Flat File"));
+    MakeServer().Lock()->SetInfoItem(1, CKivEmbeddedValue::Text("Flat File"));
     CKivServer flat("alpha", "demo", "secret");
     EXPECT_FALSE(flat.GetMacroActiveLinkNames(&out));
     EXPECT_EQ(Calls("SqlQuery"), 0u);
@@ -221,9 +221,9 @@ public:
 TEST_F(ServerNamesTest, AllFormNamesAreSortedWithHiddenFormsOnRequest)
 {
     CKivEmbeddedServer& embedded = MakeServer();
-    embedded.PutForm({"orders", 1, false, 0, {}});
-    embedded.PutForm({"hidden", 1, true, 0, {}});
-    embedded.PutForm({"joined", 2, false, 0, {}});
+    embedded.Lock()->PutForm({"orders", 1, false, 0, {}});
+    embedded.Lock()->PutForm({"hidden", 1, true, 0, {}});
+    embedded.Lock()->PutForm({"joined", 2, false, 0, {}});
     CKivServer server("alpha", "demo", "secret");
 
     CountingError error;
@@ -280,7 +280,7 @@ TEST_F(ServerNamesTest, FormSelectionsGiveTheirTypeCodesAndKeptLists)
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.selector) + " on " + c.version);
         CKivEmbeddedDirectory::Instance().Reset();
-        MakeServer().SetInfoItem(4, CKivEmbeddedValue::Text(c.version));
+        MakeServer().Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(c.version));
         CKivServer server("alpha", "demo", "secret");
         uint32_t* codes = reinterpret_cast<uint32_t*>(1);
         CKivNameList** lists = reinterpret_cast<CKivNameList**>(1);

@@ -53,9 +53,9 @@ TEST_F(ServerTest, ControlRecordTextsAreCutToTheirFieldsWithoutSplittingACharact
 TEST_F(ServerTest, ConstructionWithServerAndUserLoadsTheInformationAndVerifiesTheUser)
 {
     CKivEmbeddedServer& embedded = MakeServer();
-    embedded.SetUserFlags("demo", 1, 0, 1);
-    embedded.SetInfoItem(4, CKivEmbeddedValue::Text("8.2.3"));
-    embedded.SetInfoItem(48, CKivEmbeddedValue::Text("alpha-alias"));
+    embedded.Lock()->SetUserFlags("demo", 1, 0, 1);
+    embedded.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("8.2.3"));
+    embedded.Lock()->SetInfoItem(48, CKivEmbeddedValue::Text("alpha-alias"));
 
     CKivServer server("alpha", "demo", "secret", 11, 22, "token");
     EXPECT_TRUE(server.IsInfoLoaded());
@@ -99,12 +99,12 @@ TEST_F(ServerTest, TheProbeFallsBackToFewerItemsAndStoresWhatItsCountCovers)
         SCOPED_TRACE(c.answered);
         CKivEmbeddedDirectory::Instance().Reset();
         CKivEmbeddedServer& embedded = MakeServer();
-        embedded.SetInfoAnswerLimit(c.answered);
-        embedded.SetInfoItem(101, CKivEmbeddedValue::Integer(7));        // from 11 items
-        embedded.SetInfoItem(127, CKivEmbeddedValue::Text("Pool Form"));  // from 29
-        embedded.SetInfoItem(175, CKivEmbeddedValue::Integer(15));       // from 32
-        embedded.SetInfoItem(216, CKivEmbeddedValue::Integer(0));        // from 35
-        embedded.SetInfoItem(54, CKivEmbeddedValue::Integer(9));         // 36 only
+        embedded.Lock()->SetInfoAnswerLimit(c.answered);
+        embedded.Lock()->SetInfoItem(101, CKivEmbeddedValue::Integer(7));        // from 11 items
+        embedded.Lock()->SetInfoItem(127, CKivEmbeddedValue::Text("Pool Form"));  // from 29
+        embedded.Lock()->SetInfoItem(175, CKivEmbeddedValue::Integer(15));       // from 32
+        embedded.Lock()->SetInfoItem(216, CKivEmbeddedValue::Integer(0));        // from 35
+        embedded.Lock()->SetInfoItem(54, CKivEmbeddedValue::Integer(9));         // 36 only
 
         CKivServer server("alpha", "demo", "secret");
         EXPECT_EQ(Calls("GetServerInfo"), c.tries);
@@ -219,7 +219,7 @@ TEST_F(ServerTest, VersionTextsGiveTheVersionNumbers)
     for (const VersionCase& c : cases) {
         SCOPED_TRACE(c.text);
         CKivEmbeddedDirectory::Instance().Reset();
-        MakeServer().SetInfoItem(4, CKivEmbeddedValue::Text(c.text));
+        MakeServer().Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(c.text));
         CKivServer server("alpha", "demo", "secret");
         int32_t major = -1;
         int32_t minor = -1;
@@ -250,9 +250,9 @@ TEST_F(ServerTest, PlatformAndTextItemsFollowTheirRules)
         SCOPED_TRACE(c.text);
         CKivEmbeddedDirectory::Instance().Reset();
         CKivEmbeddedServer& embedded = MakeServer();
-        embedded.SetInfoItem(12, c.platform);
-        embedded.SetInfoItem(43, CKivEmbeddedValue::Integer(5)); // not a text: left alone
-        embedded.SetInfoItem(116, CKivEmbeddedValue{7, 1000, {}});
+        embedded.Lock()->SetInfoItem(12, c.platform);
+        embedded.Lock()->SetInfoItem(43, CKivEmbeddedValue::Integer(5)); // not a text: left alone
+        embedded.Lock()->SetInfoItem(116, CKivEmbeddedValue{7, 1000, {}});
         CKivServer server("alpha", "demo", "secret");
         EXPECT_EQ(server.GetPlatform(), c.expected);
         EXPECT_EQ(server.GetPlatformText(), c.text);
@@ -275,7 +275,7 @@ TEST_F(ServerTest, OldServersCountARepeatedLoginFailureAsAWarning)
         SCOPED_TRACE(c.version);
         CKivEmbeddedDirectory::Instance().Reset();
         CKivEmbeddedServer& embedded = MakeServer();
-        embedded.SetInfoItem(4, CKivEmbeddedValue::Text(c.version));
+        embedded.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(c.version));
         embedded.FailNext("VerifyUser", 2, {{2, 173, "locale refused", ""}});
         embedded.FailNext("VerifyUser", 2, {{2, 173, "locale refused", ""}});
 
@@ -294,7 +294,7 @@ TEST_F(ServerTest, OldServersCountARepeatedLoginFailureAsAWarning)
 TEST_F(ServerTest, VerifyUserReplacesTheCallersStatusAndWritesTheFlags)
 {
     CKivEmbeddedServer& embedded = MakeServer();
-    embedded.SetUserFlags("demo", 1, 1, 0);
+    embedded.Lock()->SetUserFlags("demo", 1, 1, 0);
     CKivServer server("alpha", "demo", "secret");
     embedded.FailNext("VerifyUser", 1, {{1, 9001, "password expires soon", ""}});
 
@@ -348,9 +348,9 @@ TEST_F(ServerTest, InfoItem208GivesItsLowestByteAndFreesWhatItRead)
         CKivEmbeddedServer& embedded = MakeServer();
         CKivServer server("alpha", "demo", "secret");
         if (c.present) {
-            embedded.SetInfoItem(208, CKivEmbeddedValue::Integer(c.value));
+            embedded.Lock()->SetInfoItem(208, CKivEmbeddedValue::Integer(c.value));
         } else {
-            embedded.RemoveInfoItem(208);
+            embedded.Lock()->RemoveInfoItem(208);
         }
         EXPECT_EQ(server.LoadInfoItem208(), c.expected);
         EXPECT_EQ(server.GetInfo208(), c.stored);
@@ -378,7 +378,7 @@ TEST_F(ServerTest, ServerItemProbeRunsOnceAndDropsMessage665)
 
 TEST_F(ServerTest, CopiesCarryWhatWasLearntButNoCachesOrStatus)
 {
-    MakeServer().SetInfoItem(4, CKivEmbeddedValue::Text("6.3"));
+    MakeServer().Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("6.3"));
     CKivServer original("alpha", "demo", "secret", 3, 4, "auth");
     original.GetLastStatus()->AddStatus(1, 2);
 

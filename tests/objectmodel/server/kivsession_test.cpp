@@ -150,9 +150,9 @@ TEST_F(SessionTest, ReinitializeRestartsAndHandsTheServerTheNewWords)
 TEST_F(SessionTest, GetServerMakesEachConnectionOnceAndFindsItByNameOrAlias)
 {
     CKivEmbeddedServer& embedded = MakeServer("Alpha");
-    embedded.SetInfoItem(48, CKivEmbeddedValue::Text("alpha-short"));
-    embedded.SetInfoItem(49, CKivEmbeddedValue::Text("alpha.example.org"));
-    embedded.SetUser("other", "pw");
+    embedded.Lock()->SetInfoItem(48, CKivEmbeddedValue::Text("alpha-short"));
+    embedded.Lock()->SetInfoItem(49, CKivEmbeddedValue::Text("alpha.example.org"));
+    embedded.Lock()->SetUser("other", "pw");
     CKivSession session;
     EXPECT_EQ(session.GetServer("Alpha", "demo", "secret"), nullptr);
     Start(session);

@@ -102,6 +102,40 @@ TEST(CGNDecimal, ApplyExponentMovesThePoint)
     EXPECT_FALSE(bad.ApplyExponent(1));
 }
 
+// Exact order, also where doubles round two numbers to the same value; zeros in front, zeros
+// after the point and the sign of zero do not count.
+TEST(CGNDecimal, CompareOrdersExactly)
+{
+    struct Case {
+        const char* left;
+        const char* right;
+        int order;
+    };
+    const Case cases[] = {
+        {"12345678901234567890.1", "12345678901234567890.2", -1},
+        {"0.10000000000000000001", "0.1", 1},
+        {"1.50", "001.5", 0},
+        {"-0", ".0", 0},
+        {"-2", "1", -1},
+        {"-10.5", "-9.75", -1},
+        {"1.4", "1.45", -1},
+        {"99", "100", -1},
+        {" 7 ", "7-", 1},
+    };
+    for (const Case& c : cases) {
+        int order = 9;
+        ASSERT_TRUE(CGNDecimal::Compare(c.left, c.right, order)) << c.left << " " << c.right;
+        EXPECT_EQ(order, c.order) << c.left << " " << c.right;
+        ASSERT_TRUE(CGNDecimal::Compare(c.right, c.left, order));
+        EXPECT_EQ(order, -c.order) << c.right << " " << c.left;
+    }
+    int order = 9;
+    EXPECT_FALSE(CGNDecimal::Compare("1e5", "1", order));
+    EXPECT_FALSE(CGNDecimal::Compare("1", "", order));
+    EXPECT_FALSE(CGNDecimal::Compare(nullptr, "1", order));
+    EXPECT_EQ(order, 9);
+}
+
 TEST(CGNCurrency, SplitsAmountAndCodeInEitherOrder)
 {
     struct Case {

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,24 @@ protected:
     {
         KivUnsignedIntList request{static_cast<uint32_t>(ids.size()), ids.data()};
         return ClientApiGetServerInfo(&control, &request, &out, &status);
+    }
+
+    // VerifyUser on a thread of its own.
+    static std::future<int32_t> VerifyOnThread(const std::string& server)
+    {
+        return std::async(std::launch::async, [server] {
+            CKivControlStruct control = Control(server);
+            KivStatusList status{};
+            const int32_t code = ClientApiVerifyUser(&control, nullptr, nullptr, nullptr, &status);
+            ClientApiFreeStatusList(&status, false);
+            return code;
+        });
+    }
+
+    // The return code of a call on its thread; -1 when it has not returned within seconds.
+    static int32_t CodeOf(std::future<int32_t>&& call)
+    {
+        return call.wait_for(std::chrono::seconds(5)) == std::future_status::ready ? call.get() : -1;
     }
 };
 
@@ -85,8 +105,8 @@ TEST_F(EmbeddedServerTest, ServerNamesIgnoreCaseAndEveryCallIsLogged)
 TEST_F(EmbeddedServerTest, ServerInformationComesBackInTheOrderAsked)
 {
     CKivEmbeddedServer& server = MakeServer();
-    server.SetInfoItem(4, CKivEmbeddedValue::Text("6.3"));
-    server.SetInfoItem(101, CKivEmbeddedValue::Integer(42));
+    server.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("6.3"));
+    server.Lock()->SetInfoItem(101, CKivEmbeddedValue::Integer(42));
     KivServerInfoList info{};
     KivStatusList status{};
     ASSERT_EQ(GetInfo(Control(), {101, 4, 48}, info, status), 0);
@@ -104,8 +124,8 @@ TEST_F(EmbeddedServerTest, ServerInformationComesBackInTheOrderAsked)
 TEST_F(EmbeddedServerTest, ItemsBeyondWhatTheServerGivesFailWithMessage123)
 {
     CKivEmbeddedServer& server = MakeServer();
-    server.RemoveInfoItem(189);
-    server.SetInfoAnswerLimit(2);
+    server.Lock()->RemoveInfoItem(189);
+    server.Lock()->SetInfoAnswerLimit(2);
     const std::vector<std::vector<uint32_t>> requests = {{4, 12, 1}, {4, 189}};
     for (const std::vector<uint32_t>& ids : requests) {
         KivServerInfoList info{};
@@ -121,7 +141,7 @@ TEST_F(EmbeddedServerTest, ItemsBeyondWhatTheServerGivesFailWithMessage123)
 TEST_F(EmbeddedServerTest, VerifyUserAnswersTheUsersFlags)
 {
     CKivEmbeddedServer& server = MakeServer();
-    server.SetUserFlags("demo", 0, 1, 1);
+    server.Lock()->SetUserFlags("demo", 0, 1, 1);
     CKivControlStruct control = Control();
     char flags[3] = {9, 9, 9};
     KivStatusList status{};
@@ -165,7 +185,7 @@ TEST_F(EmbeddedServerTest, ArmedFaultsPlayInOrderOnTheirOperationOnly)
 
 TEST_F(EmbeddedServerTest, ServerItemsAnswerWhatTheServerHolds)
 {
-    MakeServer().SetServerItem(7, CKivEmbeddedValue::Text("seven"));
+    MakeServer().Lock()->SetServerItem(7, CKivEmbeddedValue::Text("seven"));
     CKivControlStruct control = Control();
     uint32_t ids[] = {5, 7};
     KivUnsignedIntList request{2, ids};
@@ -186,10 +206,10 @@ TEST_F(EmbeddedServerTest, ServerItemsAnswerWhatTheServerHolds)
 TEST_F(EmbeddedServerTest, ContainerListFiltersByTypeAndOwner)
 {
     CKivEmbeddedServer& server = MakeServer();
-    server.AddContainer({"guide one", 1, {{1, "Form A"}}});
-    server.AddContainer({"an app", 2, {}});
-    server.AddContainer({"guide two", 1, {{1, "Form B"}, {1, "Form A"}}});
-    server.AddContainer({"packing", 3, {{1, "Form A"}}});
+    server.Lock()->AddContainer({"guide one", 1, {{1, "Form A"}}});
+    server.Lock()->AddContainer({"an app", 2, {}});
+    server.Lock()->AddContainer({"guide two", 1, {{1, "Form B"}, {1, "Form A"}}});
+    server.Lock()->AddContainer({"packing", 3, {{1, "Form A"}}});
     CKivControlStruct control = Control();
     KivStatusList status{};
 
@@ -218,6 +238,72 @@ TEST_F(EmbeddedServerTest, ContainerListFiltersByTypeAndOwner)
     EXPECT_EQ(found.containerInfoList[0].type, 2u);
     EXPECT_EQ(found.containerInfoList[0].owners, nullptr);
     ClientApiFreeContainerInfoList(&found, false);
+}
+
+constexpr std::chrono::seconds kWait{5};
+
+TEST_F(EmbeddedServerTest, AHeldCallOnOneServerLetsCallsOnOthersAnswer)
+{
+    CKivEmbeddedServer& alpha = MakeServer("alpha");
+    MakeServer("beta");
+    alpha.HoldNext("VerifyUser");
+    std::future<int32_t> held = VerifyOnThread("alpha");
+    ASSERT_TRUE(alpha.WaitUntilHeld("VerifyUser", kWait));
+
+    EXPECT_EQ(CodeOf(VerifyOnThread("beta")), 0);
+    alpha.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("answers while held"));
+    EXPECT_FALSE(alpha.WaitUntilHeld("GetServerInfo", std::chrono::milliseconds(1)));
+
+    alpha.Release("VerifyUser");
+    EXPECT_EQ(CodeOf(std::move(held)), 0);
+    EXPECT_EQ(CodeOf(VerifyOnThread("alpha")), 0) << "a hold holds one call only";
+}
+
+TEST_F(EmbeddedServerTest, AHoldReleasedBeforeItsCallArrivesHoldsNothing)
+{
+    CKivEmbeddedServer& alpha = MakeServer();
+    alpha.HoldNext("VerifyUser");
+    alpha.Release("VerifyUser");
+    EXPECT_EQ(CodeOf(VerifyOnThread("alpha")), 0);
+}
+
+TEST_F(EmbeddedServerTest, ACallOnARemovedServerEndsWithoutTouchingFreedMemory)
+{
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "removed");
+        CKivEmbeddedServer& alpha = MakeServer();
+        alpha.HoldNext("VerifyUser");
+        std::future<int32_t> held = VerifyOnThread("alpha");
+        ASSERT_TRUE(alpha.WaitUntilHeld("VerifyUser", kWait));
+        if (reset) {
+            CKivEmbeddedDirectory::Instance().Reset();
+        } else {
+            CKivEmbeddedDirectory::Instance().RemoveServer("ALPHA");
+        }
+        // Removing the server releases the call, which ends on the server it found.
+        EXPECT_EQ(CodeOf(std::move(held)), 0);
+        EXPECT_EQ(CodeOf(VerifyOnThread("alpha")), 2);
+    }
+}
+
+TEST_F(EmbeddedServerTest, TheObserverRunsOutsideEveryLock)
+{
+    CKivEmbeddedServer& alpha = MakeServer();
+    int nested = 0;
+    CKivEmbeddedDirectory::Instance().SetCallObserver([&](const CKivEmbeddedCallRecord& call) {
+        if (call.operation == "VerifyUser" && nested++ == 0) {
+            // A call, a change of the model and a look at the log from inside the observer.
+            alpha.Lock()->SetUser("demo", "changed");
+            CKivControlStruct control = Control("alpha", "demo", "changed");
+            KivStatusList status{};
+            EXPECT_EQ(ClientApiGetServerInfo(&control, nullptr, nullptr, &status), 0);
+            EXPECT_EQ(Calls("VerifyUser"), 1u);
+        }
+    });
+    CKivControlStruct control = Control("alpha", "demo", "changed");
+    KivStatusList status{};
+    EXPECT_EQ(ClientApiVerifyUser(&control, nullptr, nullptr, nullptr, &status), 0);
+    EXPECT_EQ(nested, 1);
 }
 
 } // namespace

@@ -18,9 +18,9 @@ std::vector<std::string> Names(const KivNameList& names)
 TEST_F(EmbeddedListsTest, FormListsFilterByTypeHiddenStateChangeTimeAndFields)
 {
     CKivEmbeddedServer& server = MakeServer();
-    server.PutForm({"Orders", 1, false, 100, {{1}, {2}, {536870913}}});
-    server.PutForm({"Joined", 2, false, 300, {{1}, {2}}});
-    server.PutForm({"Secret", 1, true, 300, {{1}, {536870913}}});
+    server.Lock()->PutForm({"Orders", 1, false, 100, {{1}, {2}, {536870913}}});
+    server.Lock()->PutForm({"Joined", 2, false, 300, {{1}, {2}}});
+    server.Lock()->PutForm({"Secret", 1, true, 300, {{1}, {536870913}}});
 
     struct Case
     {
@@ -56,11 +56,11 @@ TEST_F(EmbeddedListsTest, WorkflowListsFilterByFormAndChangeTime)
 {
     CKivEmbeddedServer& server = MakeServer();
     using Kind = CKivEmbeddedWorkflowKind;
-    server.PutWorkflowObject({Kind::Filter, "old", 100, 1, {"Orders"}});
-    server.PutWorkflowObject({Kind::Filter, "new", 300, 1, {"Items", "Orders"}});
-    server.PutWorkflowObject({Kind::Escalation, "timer", 300, 1, {"Orders"}});
+    server.Lock()->PutWorkflowObject({Kind::Filter, "old", 100, 1, {"Orders"}});
+    server.Lock()->PutWorkflowObject({Kind::Filter, "new", 300, 1, {"Items", "Orders"}});
+    server.Lock()->PutWorkflowObject({Kind::Escalation, "timer", 300, 1, {"Orders"}});
     // Putting an object again replaces it in its place.
-    server.PutWorkflowObject({Kind::Filter, "old", 100, 1, {"Items"}});
+    server.Lock()->PutWorkflowObject({Kind::Filter, "old", 100, 1, {"Items"}});
 
     struct Case
     {
@@ -90,7 +90,7 @@ TEST_F(EmbeddedListsTest, WorkflowListsFilterByFormAndChangeTime)
 TEST_F(EmbeddedListsTest, SqlReadsAnswerOnlyTheStatementsGiven)
 {
     CKivEmbeddedServer& server = MakeServer();
-    server.SetSqlAnswer("select 1", {{CKivEmbeddedValue::Integer(1)}, {}, {CKivEmbeddedValue::Text("three")}});
+    server.Lock()->SetSqlAnswer("select 1", {{CKivEmbeddedValue::Integer(1)}, {}, {CKivEmbeddedValue::Text("three")}});
     CKivControlStruct control = Control();
     KivValueListList rows{};
     uint32_t count = 9;

@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         CKivEmbeddedFixture::SetUp();
-        MakeServer().GetForms().AddForm("Orders");
+        MakeServer().Lock()->GetForms().AddForm("Orders");
     }
 
     void TearDown() override
@@ -82,7 +82,7 @@ TEST_F(EmbeddedViewTest, ViewsKeepEveryPropertyKindTheyAreGiven)
 
     const uint32_t newType = 5;
     ASSERT_EQ(ClientApiSetView(&m_control, "Orders", id, nullptr, nullptr, &newType, nullptr, &m_status), 0);
-    const std::vector<CKivEmbeddedView> views = CKivEmbeddedDirectory::Instance().FindServer("alpha")->GetForms().GetViews("Orders");
+    const std::vector<CKivEmbeddedView> views = CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock()->GetForms().GetViews("Orders");
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(views[0].type, 5u);
     EXPECT_EQ(views[0].name, "main") << "null parts stay as they are";
@@ -135,7 +135,7 @@ TEST_F(EmbeddedViewTest, RefusalsAnswerTheirMessages)
         EXPECT_EQ(FirstMessage(), c.message) << c.name;
         ClientApiFreeStatusList(&m_status, false);
     }
-    EXPECT_EQ(CKivEmbeddedDirectory::Instance().FindServer("alpha")->GetForms().GetViews("Orders").size(), 1u);
+    EXPECT_EQ(CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock()->GetForms().GetViews("Orders").size(), 1u);
 }
 
 TEST_F(EmbeddedViewTest, TheDefaultViewLabelIsAPartOfTheForm)
@@ -148,6 +148,6 @@ TEST_F(EmbeddedViewTest, TheDefaultViewLabelIsAPartOfTheForm)
                   nullptr, nullptr, label, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &m_status),
         0);
     EXPECT_STREQ(label, "Main view");
-    EXPECT_EQ(CKivEmbeddedDirectory::Instance().FindServer("alpha")->GetForms().GetDefaultViewLabel("Orders"),
+    EXPECT_EQ(CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock()->GetForms().GetDefaultViewLabel("Orders"),
         "Main view");
 }

@@ -1,0 +1,325 @@
+#include "platform/kivapi/server/kivembeddedquery.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/ncmn/gndecimal.h"
+
+namespace {
+
+constexpr int kMaxQualifierDepth = 64;
+
+bool IsNumberKind(uint32_t type)
+{
+    return type != KIV_DATA_TYPE_NULL && !KivEmbeddedIsTextKind(type);
+}
+
+bool IsUnsignedKind(uint32_t type)
+{
+    return type == KIV_DATA_TYPE_ENUM || type == KIV_DATA_TYPE_BITMASK || type == KIV_DATA_TYPE_ULONG;
+}
+
+double NumberOf(const CKivEmbeddedProp& value)
+{
+    switch (value.dataType) {
+    case KIV_DATA_TYPE_REAL:
+        return value.real;
+    case KIV_DATA_TYPE_DECIMAL:
+        return std::strtod(value.text.c_str(), nullptr);
+    default:
+        return IsUnsignedKind(value.dataType) ? static_cast<uint32_t>(value.number) : value.number;
+    }
+}
+
+// The value as a decimal text, for the kinds that have an exact one: decimals and the kinds
+// held in the 32-bit word. None for a real.
+std::optional<std::string> DecimalTextOf(const CKivEmbeddedProp& value)
+{
+    switch (value.dataType) {
+    case KIV_DATA_TYPE_DECIMAL:
+        return value.text;
+    case KIV_DATA_TYPE_REAL:
+        return std::nullopt;
+    default:
+        return IsUnsignedKind(value.dataType) ? std::to_string(static_cast<uint32_t>(value.number))
+                                              : std::to_string(value.number);
+    }
+}
+
+// Byte length of the UTF-8 character that starts with the byte.
+std::size_t CharLength(unsigned char lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+class CQualifierEvaluator
+{
+public:
+    CQualifierEvaluator(const CKivEmbeddedForm& form, CKivEmbeddedReply& reply)
+        : m_form(form)
+        , m_reply(reply)
+    {
+    }
+
+    // Every part is one that the server evaluates; else the reply holds why not.
+    bool Check(const KivQualifierStruct* node, int depth = 0)
+    {
+        if (node == nullptr) {
+            return true;
+        }
+        if (depth >= kMaxQualifierDepth) {
+            return Refuse("A qualifier nested too deep");
+        }
+        switch (node->operation) {
+        case KIV_COND_OP_NONE:
+            return true;
+        case KIV_COND_OP_AND:
+        case KIV_COND_OP_OR:
+            if (node->u.andOr.operandLeft == nullptr || node->u.andOr.operandRight == nullptr) {
+                return Refuse("A qualifier node without its operands");
+            }
+            return Check(node->u.andOr.operandLeft, depth + 1) && Check(node->u.andOr.operandRight, depth + 1);
+        case KIV_COND_OP_NOT:
+            if (node->u.notQual == nullptr) {
+                return Refuse("A qualifier node without its operand");
+            }
+            return Check(node->u.notQual, depth + 1);
+        case KIV_COND_OP_REL_OP: {
+            const KivRelOpStruct* relation = node->u.relOp;
+            if (relation == nullptr || relation->operation < KIV_REL_OP_EQUAL || relation->operation > KIV_REL_OP_LIKE) {
+                return Refuse("A relation that the server does not evaluate");
+            }
+            return CheckOperand(relation->operandLeft) && CheckOperand(relation->operandRight);
+        }
+        default:
+            return Refuse("A qualifier operation that the server does not evaluate");
+        }
+    }
+
+    bool Matches(const KivQualifierStruct* node, const CKivEmbeddedEntry& entry) const
+    {
+        if (node == nullptr) {
+            return true;
+        }
+        switch (node->operation) {
+        case KIV_COND_OP_AND:
+            return Matches(node->u.andOr.operandLeft, entry) && Matches(node->u.andOr.operandRight, entry);
+        case KIV_COND_OP_OR:
+            return Matches(node->u.andOr.operandLeft, entry) || Matches(node->u.andOr.operandRight, entry);
+        case KIV_COND_OP_NOT:
+            return !Matches(node->u.notQual, entry);
+        case KIV_COND_OP_REL_OP:
+            return Relate(*node->u.relOp, entry);
+        default:
+            return true;
+        }
+    }
+
+private:
+    bool Refuse(const std::string& why)
+    {
+        m_reply.Error(KIV_EMBEDDED_MSG_BAD_QUALIFIER, why);
+        return false;
+    }
+
+    bool CheckOperand(const KivFieldValueOrArithStruct& operand)
+    {
+        CKivEmbeddedProp value;
+        switch (operand.tag) {
+        case KIV_OPERAND_FIELD:
+            return KivEmbeddedCheckField(m_form, operand.u.fieldId, m_reply);
+        case KIV_OPERAND_VALUE:
+            return KivEmbeddedReadPropValue(operand.u.value, value) || Refuse("A value kind that the server does not compare");
+        default:
+            return Refuse("An operand that the server does not evaluate");
+        }
+    }
+
+    static CKivEmbeddedProp OperandValue(const KivFieldValueOrArithStruct& operand, const CKivEmbeddedEntry& entry)
+    {
+        if (operand.tag == KIV_OPERAND_FIELD) {
+            return KivEmbeddedValueOf(entry, operand.u.fieldId);
+        }
+        CKivEmbeddedProp value;
+        KivEmbeddedReadPropValue(operand.u.value, value);
+        return value;
+    }
+
+    static bool Relate(const KivRelOpStruct& relation, const CKivEmbeddedEntry& entry)
+    {
+        const CKivEmbeddedProp left = OperandValue(relation.operandLeft, entry);
+        const CKivEmbeddedProp right = OperandValue(relation.operandRight, entry);
+        if (relation.operation == KIV_REL_OP_LIKE) {
+            return KivEmbeddedIsTextKind(left.dataType) && KivEmbeddedIsTextKind(right.dataType)
+                && KivEmbeddedLike(left.text.c_str(), right.text.c_str());
+        }
+        const std::optional<int> order = KivEmbeddedCompare(left, right);
+        switch (relation.operation) {
+        case KIV_REL_OP_EQUAL:
+            return order == 0;
+        case KIV_REL_OP_GREATER:
+            return order && *order > 0;
+        case KIV_REL_OP_GREATER_EQUAL:
+            return order && *order >= 0;
+        case KIV_REL_OP_LESS:
+            return order && *order < 0;
+        case KIV_REL_OP_LESS_EQUAL:
+            return order && *order <= 0;
+        default: // KIV_REL_OP_NOT_EQUAL
+            return order != 0;
+        }
+    }
+
+    const CKivEmbeddedForm& m_form;
+    CKivEmbeddedReply& m_reply;
+};
+
+// Sorts the entries by the keys; nulls come first, values that cannot be compared keep their
+// order.
+void Sort(std::vector<const CKivEmbeddedEntry*>& entries, const std::vector<KivSortStruct>& keys)
+{
+    std::stable_sort(entries.begin(), entries.end(), [&](const CKivEmbeddedEntry* a, const CKivEmbeddedEntry* b) {
+        for (const KivSortStruct& key : keys) {
+            const CKivEmbeddedProp x = KivEmbeddedValueOf(*a, key.fieldId);
+            const CKivEmbeddedProp y = KivEmbeddedValueOf(*b, key.fieldId);
+            int order = 0;
+            if (x.dataType == KIV_DATA_TYPE_NULL || y.dataType == KIV_DATA_TYPE_NULL) {
+                order = (y.dataType == KIV_DATA_TYPE_NULL) - (x.dataType == KIV_DATA_TYPE_NULL);
+            } else {
+                order = KivEmbeddedCompare(x, y).value_or(0);
+            }
+            if (order != 0) {
+                return key.sortOrder == KIV_SORT_DESCENDING ? order > 0 : order < 0;
+            }
+        }
+        return false;
+    });
+}
+
+} // namespace
+
+bool KivEmbeddedIsTextKind(uint32_t type)
+{
+    return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY;
+}
+
+CKivEmbeddedProp KivEmbeddedValueOf(const CKivEmbeddedEntry& entry, uint32_t fieldId)
+{
+    const auto found = entry.values.find(fieldId);
+    if (found != entry.values.end()) {
+        return found->second;
+    }
+    CKivEmbeddedProp null;
+    null.id = fieldId;
+    return null;
+}
+
+const CKivEmbeddedField* KivEmbeddedFindField(const CKivEmbeddedForm& form, uint32_t id)
+{
+    for (const CKivEmbeddedField& field : form.fields) {
+        if (field.id == id) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+bool KivEmbeddedCheckField(const CKivEmbeddedForm& form, uint32_t id, CKivEmbeddedReply& reply)
+{
+    if (KivEmbeddedFindField(form, id) != nullptr) {
+        return true;
+    }
+    reply.Error(KIV_EMBEDDED_MSG_NO_FIELD, "No field " + std::to_string(id) + " in form " + form.name);
+    return false;
+}
+
+std::optional<int> KivEmbeddedCompare(const CKivEmbeddedProp& a, const CKivEmbeddedProp& b)
+{
+    const bool aNull = a.dataType == KIV_DATA_TYPE_NULL;
+    const bool bNull = b.dataType == KIV_DATA_TYPE_NULL;
+    if (aNull || bNull) {
+        return aNull && bNull ? std::optional<int>(0) : std::nullopt;
+    }
+    if (KivEmbeddedIsTextKind(a.dataType) && KivEmbeddedIsTextKind(b.dataType)) {
+        const int order = a.text.compare(b.text);
+        return (order > 0) - (order < 0);
+    }
+    if (!IsNumberKind(a.dataType) || !IsNumberKind(b.dataType)) {
+        return std::nullopt;
+    }
+    if (a.dataType == KIV_DATA_TYPE_DECIMAL || b.dataType == KIV_DATA_TYPE_DECIMAL) {
+        const std::optional<std::string> x = DecimalTextOf(a);
+        const std::optional<std::string> y = DecimalTextOf(b);
+        int order = 0;
+        if (x && y) {
+            return CGNDecimal::Compare(x->c_str(), y->c_str(), order) ? std::optional<int>(order) : std::nullopt;
+        }
+        // A real has no exact decimal text; it compares as a double, as reals do.
+    }
+    const double x = NumberOf(a);
+    const double y = NumberOf(b);
+    return (x > y) - (x < y);
+}
+
+bool KivEmbeddedLike(const char* text, const char* pattern)
+{
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*text != '\0') {
+        if (*pattern == '%') {
+            star = pattern++;
+            resume = text;
+        } else if (*pattern == '_') {
+            ++pattern;
+            text += std::min(CharLength(static_cast<unsigned char>(*text)), std::strlen(text));
+        } else if (*pattern == *text) {
+            ++pattern;
+            ++text;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            resume += std::min(CharLength(static_cast<unsigned char>(*resume)), std::strlen(resume));
+            text = resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '%') {
+        ++pattern;
+    }
+    return *pattern == '\0';
+}
+
+bool KivEmbeddedRunQuery(const CKivEmbeddedForm& form, const CKivEmbeddedQuery& query,
+    std::vector<const CKivEmbeddedEntry*>& out, uint32_t& matches, CKivEmbeddedReply& reply)
+{
+    CQualifierEvaluator evaluator(form, reply);
+    if (!evaluator.Check(query.qualifier)) {
+        return false;
+    }
+    std::vector<KivSortStruct> keys;
+    for (uint32_t i = 0; query.sort != nullptr && query.sort->sortList != nullptr && i < query.sort->numItems; ++i) {
+        if (!KivEmbeddedCheckField(form, query.sort->sortList[i].fieldId, reply)) {
+            return false;
+        }
+        keys.push_back(query.sort->sortList[i]);
+    }
+
+    std::vector<const CKivEmbeddedEntry*> found;
+    for (const CKivEmbeddedEntry& entry : form.entries) {
+        if (evaluator.Matches(query.qualifier, entry)) {
+            found.push_back(&entry);
+        }
+    }
+    Sort(found, keys);
+
+    matches = static_cast<uint32_t>(found.size());
+    const std::size_t begin = std::min<std::size_t>(query.first, found.size());
+    std::size_t end = found.size();
+    if (query.maximum != 0) {
+        end = std::min<std::size_t>(end, begin + query.maximum);
+    }
+    out.assign(found.begin() + static_cast<std::ptrdiff_t>(begin), found.begin() + static_cast<std::ptrdiff_t>(end));
+    return true;
+}
