@@ -602,7 +602,7 @@ TEST(ClientApiAllocation, FailSwitchFailsOnlyTheNthAllocation)
 TEST(ClientApiAllocationDeathTest, ReleasingABlockTheFamilyDidNotMakeStops)
 {
     void* foreign = std::malloc(8);
-    EXPECT_DEATH(KivApiRelease(foreign), "not made by KivApiAlloc");
+    EXPECT_DEATH(KivApiRelease(foreign), "handed out by no pool");
     std::free(foreign);
 }
 #endif
