@@ -23,6 +23,7 @@
 
 class CKivQualifierStruct;
 class CKivArithOpStruct;
+class CKivTextCursor;
 
 // Operand kinds and the API tags they travel as.
 enum : uint32_t {
@@ -69,6 +70,7 @@ public:
     bool Equals(const CKivStatHistoryValue& other) const;
     bool EncodeText(CGNString& out) const;
     bool DecodeText(char** cursor);
+    bool DecodeText(CKivTextCursor& cursor);
 
 private:
     uint32_t m_enum = 0;
@@ -95,6 +97,7 @@ public:
     bool CopyToApi(KivCurrencyPartStruct* out) const;
     bool EncodeText(CGNString& out) const;
     bool DecodeText(char** cursor);
+    bool DecodeText(CKivTextCursor& cursor);
 
 private:
     uint32_t m_fieldId = 0;
@@ -195,6 +198,8 @@ public:
     void GetDisplayText(CGNString& out) const;
     bool EncodeText(CGNString& out) const;
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
+    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
 private:
     using Payload = std::variant<std::monostate, uint32_t, CKivValueStruct, std::unique_ptr<CKivArithOpStruct>,
@@ -250,6 +255,8 @@ public:
 
     bool EncodeText(CGNString& out) const;
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
+    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
 private:
     uint32_t ApiOperation() const;
@@ -293,6 +300,8 @@ public:
     void GetDisplayText(CGNString& out) const;
     bool EncodeText(CGNString& out) const;
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
+    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
 private:
     uint32_t m_operation;
@@ -354,6 +363,8 @@ public:
     // text ends with a value). Nothing past the text's end is read. False for a text that
     // does not decode; a status list, when given, then receives error 402.
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
+    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
 private:
     void DropParts();
