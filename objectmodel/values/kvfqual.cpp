@@ -240,7 +240,7 @@ bool CKivQueryValueStruct::CopyToApi(KivQueryValueStruct* out)
         return false;
     }
     out->multiMatchCode = m_multiMatchCode + 1;
-    return true;
+    return m_qualifier == nullptr || out->qualifier != nullptr;
 }
 
 // ---- CKivFieldValueOrArithStruct ----
@@ -815,9 +815,9 @@ KivRelOpStruct* CKivRelOpStruct::GetApiRelOp()
         return nullptr;
     }
     m_apiRecord->operation = m_operation;
-    m_left.GetApiOperand(&m_apiRecord->operandLeft);
-    m_right.GetApiOperand(&m_apiRecord->operandRight);
-    return m_apiRecord;
+    const bool left = m_left.GetApiOperand(&m_apiRecord->operandLeft);
+    const bool right = m_right.GetApiOperand(&m_apiRecord->operandRight);
+    return left && right ? m_apiRecord : nullptr;
 }
 
 bool CKivRelOpStruct::CopyToApi(KivRelOpStruct* out)
@@ -1059,17 +1059,23 @@ KivQualifierStruct* CKivQualifierStruct::GetApiQualifier()
     KivQualifierStruct& record = *m_apiRecord;
     record = KivQualifierStruct{};
     record.operation = m_operation;
+    // A part that could not be built leaves no tree: none goes out with a branch missing.
+    bool built = true;
     switch (m_operation) {
     case KIV_COND_OP_AND:
     case KIV_COND_OP_OR:
         record.u.andOr.operandLeft = m_left != nullptr ? m_left->GetApiQualifier() : nullptr;
         record.u.andOr.operandRight = m_right != nullptr ? m_right->GetApiQualifier() : nullptr;
+        built = (m_left == nullptr || record.u.andOr.operandLeft != nullptr) &&
+                (m_right == nullptr || record.u.andOr.operandRight != nullptr);
         break;
     case KIV_COND_OP_NOT:
         record.u.notQual = m_negated != nullptr ? m_negated->GetApiQualifier() : nullptr;
+        built = m_negated == nullptr || record.u.notQual != nullptr;
         break;
     case KIV_COND_OP_REL_OP:
         record.u.relOp = m_relation != nullptr ? m_relation->GetApiRelOp() : nullptr;
+        built = m_relation == nullptr || record.u.relOp != nullptr;
         break;
     case KIV_COND_OP_FROM_FIELD:
         record.u.fieldId = m_fieldId;
@@ -1078,7 +1084,7 @@ KivQualifierStruct* CKivQualifierStruct::GetApiQualifier()
         record.operation = KIV_COND_OP_NONE;
         break;
     }
-    return m_apiRecord;
+    return built ? m_apiRecord : nullptr;
 }
 
 bool CKivQualifierStruct::CopyToApi(KivQualifierStruct* out)

@@ -79,8 +79,10 @@ CKivValueStruct::CKivValueStruct(const CKivValueStruct& other)
     if (IsTextKind(m_value.dataType)) {
         // The other's view points into its own text.
         m_value.u.charVal = nullptr;
-    } else {
-        CopyKivValueStruct(&m_value, &other.m_value);
+    } else if (!KivCopyValue(&m_value, &other.m_value)) {
+        // The copy lacks what could not be allocated.
+        m_value.dataType = other.m_value.dataType;
+        Report(__LINE__);
     }
     if (other.m_text) {
         m_text = std::make_unique<CGNString>(*other.m_text);
@@ -207,20 +209,26 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
         m_text = std::make_unique<CGNString>(source->u.charVal);
         break;
     case KIV_DATA_TYPE_BYTES:
-        KivDupRecord(m_value.u.byteListVal, source->u.byteListVal, KivCopyByteList);
+        if (!KivDupRecord(m_value.u.byteListVal, source->u.byteListVal, KivCopyByteList)) {
+            Report(__LINE__);
+        }
         break;
     case KIV_DATA_TYPE_ATTACH: {
         auto* record = KivHeapNew<KivAttachStruct>();
         m_value.u.attachVal = record;
         const KivAttachStruct* from = source->u.attachVal;
-        if (record != nullptr && from != nullptr) {
+        if (record == nullptr) {
+            Report(__LINE__);
+        } else if (from != nullptr) {
             // The server names an attachment by its full path.
             m_text = std::make_unique<CGNString>(from->name);
-            record->name = KivHeapStrDup(OSGetFileFromPath(m_text->CStr()));
             record->origSize = from->origSize;
             record->compSize = from->compSize;
             record->locType = 1;
-            record->filePath = KivHeapStrDup(m_text->CStr());
+            if (!KivDupText(record->name, OSGetFileFromPath(m_text->CStr())) ||
+                !KivDupText(record->filePath, m_text->CStr())) {
+                Report(__LINE__);
+            }
         }
         break;
     }
@@ -228,9 +236,14 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
         const KivCurrencyStruct* from = source->u.currencyVal;
         if (from == nullptr) {
             m_value.u.currencyVal = KivHeapNew<KivCurrencyStruct>();
+            if (m_value.u.currencyVal == nullptr) {
+                Report(__LINE__);
+            }
             break;
         }
-        KivDupRecord(m_value.u.currencyVal, from, KivCopyCurrency);
+        if (!KivDupRecord(m_value.u.currencyVal, from, KivCopyCurrency)) {
+            Report(__LINE__);
+        }
         CGNString text(from->value);
         const CGNString code = CodeText(from->currencyCode);
         if (!code.IsEmpty()) {
@@ -286,18 +299,22 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
             return false;
         }
         const KivCurrencyStruct* own = m_value.u.currencyVal;
+        bool made = true;
         if (m_text) {
             CGNString amount;
             CGNString code;
             KivSplitCurrencyText(*m_text, amount, code);
-            record->value = KivHeapStrDup(amount.CStr());
+            made = KivDupText(record->value, amount.CStr());
             KivCopyCurrencyCode(record->currencyCode, code.CStr());
         } else if (own != nullptr) {
-            record->value = KivHeapStrDup(own->value);
+            made = KivDupText(record->value, own->value);
             KivCopyFixedText(record->currencyCode, own->currencyCode);
         }
-        if (own != nullptr && !KivCopyFuncCurrencyList(&record->funcList, &own->funcList)) {
+        if (!made || (own != nullptr && !KivCopyFuncCurrencyList(&record->funcList, &own->funcList))) {
+            KivFreeCurrency(record, true);
+            out->dataType = KIV_DATA_TYPE_NULL;
             Report(__LINE__);
+            return false;
         }
         out->u.currencyVal = record;
         break;
@@ -330,8 +347,10 @@ KivValueStruct* CKivValueStruct::GetApiValue()
         KivAttachStruct* record = m_value.u.attachVal;
         KivApiRelease(record->name);
         KivApiRelease(record->filePath);
-        record->name = KivHeapStrDup(GetCharValue());
-        record->filePath = KivHeapStrDup(GetCharValue());
+        record->filePath = nullptr;
+        if (!KivDupText(record->name, GetCharValue()) || !KivDupText(record->filePath, GetCharValue())) {
+            Report(__LINE__);
+        }
         break;
     }
     case KIV_DATA_TYPE_CURRENCY: {
@@ -349,7 +368,9 @@ KivValueStruct* CKivValueStruct::GetApiValue()
         if (m_text) {
             KivSplitCurrencyText(*m_text, amount, code);
         }
-        record->value = KivHeapStrDup(amount.CStr());
+        if (!KivDupText(record->value, amount.CStr())) {
+            Report(__LINE__);
+        }
         KivCopyCurrencyCode(record->currencyCode, code.CStr());
         break;
     }

@@ -12,6 +12,7 @@
 #include "objectmodel/values/kvfdecimal.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivresult.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
@@ -482,7 +483,8 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
         if (!MakeCurrencyRecord())
             return fail();
         KivCurrencyStruct* record = m_value.u.currencyVal;
-        record->value = KivHeapStrDup(amount);
+        if (!KivDupText(record->value, amount))
+            return fail();
         KivCopyCurrencyCode(record->currencyCode, code);
         record->conversionDate = date;
         if (count > 0) {
@@ -496,7 +498,8 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
                 CGNString entryCode;
                 if (!ReadCountedText(cursor, entryAmount) || !ReadCountedText(cursor, entryCode))
                     return fail();
-                entries[i].value = entryAmount.IsEmpty() ? nullptr : KivHeapStrDup(entryAmount);
+                if (!entryAmount.IsEmpty() && !KivDupText(entries[i].value, entryAmount))
+                    return fail();
                 KivCopyCurrencyCode(entries[i].currencyCode, entryCode);
             }
         }
