@@ -9,6 +9,7 @@
 #include "objectmodel/definitions/kvfview.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/kivcalls_view.h"
 #include "platform/ncmn/osutil.h"

@@ -44,7 +44,7 @@ int Result(CKivTextCursor& cursor, int result)
 
 int Malformed(CKivTextCursor& cursor)
 {
-    return Result(cursor, KIV_DECODE_BAD_ENCODING);
+    return Result(cursor, KIV_DEF_MALFORMED_VALUE);
 }
 
 // count bytes from 2 × count hexadecimal digits, which must be followed by a backslash; the
@@ -63,7 +63,7 @@ int ReadCountedCopy(CKivTextCursor& cursor, char** out)
     }
     *out = KivHeapStrNDup(text.data(), text.size());
     if (*out == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     return KIV_DECODE_OK;
 }
@@ -88,14 +88,14 @@ int ReadByteList(CKivTextCursor& cursor, KivValueStruct* out)
     }
     auto* list = KivHeapNew<KivByteList>();
     if (list == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->u.byteListVal = list;
     list->type = static_cast<uint32_t>(kind);
     if (size > 0) {
         list->bytes = KivHeapNewArray<unsigned char>(static_cast<std::size_t>(size));
         if (list->bytes == nullptr) {
-            return Result(cursor, KIV_DECODE_NO_MEMORY);
+            return Result(cursor, KIV_MSG_NO_MEMORY);
         }
         list->numItems = static_cast<uint32_t>(size);
     }
@@ -114,12 +114,12 @@ int ReadAttachment(CKivTextCursor& cursor, KivValueStruct* out)
     }
     auto* record = KivHeapNew<KivAttachStruct>();
     if (record == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->u.attachVal = record;
     record->name = KivHeapNewArray<char>(kAttachNameSize);
     if (record->name == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     std::memcpy(record->name, name.data(), name.size());
     record->origSize = origSize;
@@ -137,7 +137,7 @@ int ReadAttachment(CKivTextCursor& cursor, KivValueStruct* out)
     }
     auto* bytes = KivHeapNewArray<unsigned char>(size + 1);
     if (bytes == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     record->filePath = reinterpret_cast<char*>(bytes);
     record->reserved = static_cast<uint32_t>(compSize);
@@ -148,7 +148,7 @@ int ReadCurrency(CKivTextCursor& cursor, KivValueStruct* out)
 {
     auto* record = KivHeapNew<KivCurrencyStruct>();
     if (record == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->u.currencyVal = record;
     cursor.ReadInt32Field();
@@ -173,7 +173,7 @@ int ReadCurrency(CKivTextCursor& cursor, KivValueStruct* out)
     }
     auto* entries = KivHeapNewArray<KivFuncCurrencyStruct>(static_cast<std::size_t>(count));
     if (entries == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     record->funcList.funcCurrencyList = entries;
     for (int32_t i = 0; i < count; ++i) {
@@ -199,7 +199,7 @@ int ReadCoordinates(CKivTextCursor& cursor, KivValueStruct* out)
     }
     auto* list = KivHeapNew<KivCoordList>();
     if (list == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->u.coordListVal = list;
     if (count == 0) {
@@ -209,7 +209,7 @@ int ReadCoordinates(CKivTextCursor& cursor, KivValueStruct* out)
     }
     list->coords = KivHeapNewArray<KivCoordStruct>(static_cast<std::size_t>(count));
     if (list->coords == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     list->numItems = static_cast<uint32_t>(count);
     for (int32_t i = 0; i < count; ++i) {
@@ -254,7 +254,7 @@ int ReadValueFields(uint32_t type, CKivTextCursor& cursor, KivValueStruct* out)
         }
         out->u.charVal = KivHeapStrNDup(text.data(), text.size());
         if (out->u.charVal == nullptr) {
-            return Result(cursor, KIV_DECODE_NO_MEMORY);
+            return Result(cursor, KIV_MSG_NO_MEMORY);
         }
         // The closing backslash: the byte after the text, whatever it is.
         cursor.SkipBytes(cursor.AtEnd() ? 0 : 1);
@@ -280,7 +280,7 @@ int ReadCountField(CKivTextCursor& cursor, int32_t* count)
 {
     const std::string_view field = cursor.ReadField();
     if (!cursor.IsOk() || field.empty() || field.size() > kCountFieldMaxLength) {
-        return Result(cursor, KIV_DECODE_BAD_ARGUMENT);
+        return Result(cursor, KIV_MSG_BAD_ARGUMENT);
     }
     *count = FieldNumber(field);
     return KIV_DECODE_OK;
@@ -362,7 +362,7 @@ bool KivReadCountedText(const char** cursor, const char** text, int32_t* length)
 int DecodeApiValue(const char** cursor, KivValueStruct* out)
 {
     if (cursor == nullptr || *cursor == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     return DecodeAt(cursor, [out](CKivTextCursor& text) { return DecodeApiValue(text, out); });
 }
@@ -392,7 +392,7 @@ int DecodeApiValue(CKivTextCursor& cursor, KivValueStruct* out)
 int DecodeFieldValueItem(const char** cursor, KivFieldValueStruct* out)
 {
     if (cursor == nullptr || *cursor == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     return DecodeAt(cursor, [out](CKivTextCursor& text) { return DecodeFieldValueItem(text, out); });
 }
@@ -414,7 +414,7 @@ int DecodeFieldValueItem(CKivTextCursor& cursor, KivFieldValueStruct* out)
 int DecodeFieldValueList(const char** text, KivFieldValueList* out)
 {
     if (text == nullptr || *text == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     CKivTextCursor cursor(*text);
     return DecodeFieldValueList(cursor, out);
@@ -433,7 +433,7 @@ int DecodeFieldValueList(CKivTextCursor& cursor, KivFieldValueList* out)
     }
     auto* items = KivHeapNewArray<KivFieldValueStruct>(static_cast<std::size_t>(count));
     if (items == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->fieldValueList = items;
     for (int32_t i = 0; i < count; ++i) {
@@ -451,7 +451,7 @@ int DecodeFieldValueList(CKivTextCursor& cursor, KivFieldValueList* out)
 int DecodeNameList(const char* text, KivNameList* out)
 {
     if (text == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     ZeroRecord(out);
     CKivTextCursor cursor(text);
@@ -465,11 +465,11 @@ int DecodeNameList(const char* text, KivNameList* out)
     }
     // Every name takes at least four characters ("1\a\").
     if (count <= 0 || !cursor.CanHold(count, 4)) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     auto* names = KivHeapNewArray<KivNameType>(static_cast<std::size_t>(count));
     if (names == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     out->nameList = names;
     out->numItems = static_cast<uint32_t>(count);
@@ -477,7 +477,7 @@ int DecodeNameList(const char* text, KivNameList* out)
         if (!ReadName(cursor, names[i])) {
             ClientApiFreeNameList(out, false);
             ZeroRecord(out);
-            return KIV_DECODE_BAD_ENCODING;
+            return KIV_DEF_MALFORMED_VALUE;
         }
     }
     return KIV_DECODE_OK;
@@ -486,7 +486,7 @@ int DecodeNameList(const char* text, KivNameList* out)
 int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
 {
     if (text == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     ZeroRecord(out);
     CKivTextCursor cursor(text);
@@ -500,11 +500,11 @@ int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
     }
     // Every reference takes at least eight characters ("1\5\1\7\").
     if (count <= 0 || !cursor.CanHold(count, 8)) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     auto* items = KivHeapNewArray<KivQualifierStruct>(static_cast<std::size_t>(count));
     if (items == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     out->qualifierList = items;
     out->numItems = static_cast<uint32_t>(count);
@@ -512,7 +512,7 @@ int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
         if (!ReadFieldReference(cursor, &items[i])) {
             ClientApiFreeQualifierList(out, false);
             ZeroRecord(out);
-            return KIV_DECODE_BAD_ENCODING;
+            return KIV_DEF_MALFORMED_VALUE;
         }
     }
     return KIV_DECODE_OK;

@@ -7,13 +7,12 @@
 #include "objectmodel/server/kivfieldvalue.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_entry.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
 
 constexpr int64_t kLowMemoryBytes = 4000000;
-constexpr int32_t kMsgLowMemory = 1894;
-constexpr int32_t kMsgAllFieldsNote = 60;
 
 } // namespace
 
@@ -76,7 +75,7 @@ bool CKivEntryCache::GetEntry(int index, CKivFieldValueList& values, CKivStatusL
             return false;
         }
         if (m_fieldIds == nullptr || m_fieldIds->GetCount() == 0) {
-            status->RemoveByNumber(kMsgAllFieldsNote);
+            status->RemoveByNumber(KIV_MSG_ALL_FIELDS_NOTE);
         }
     }
     if (m_exists->booleanList == nullptr || m_values->valueListList == nullptr) {
@@ -98,7 +97,7 @@ bool CKivEntryCache::Fetch(int index, CKivStatusList* status)
     if (OSGetMemoryStatus(&memory) && memory.m_availablePhysical >= 0
         && memory.m_availablePhysical < kLowMemoryBytes) {
         if (status != nullptr) {
-            status->AddStatus(kMsgLowMemory, CKivStatusStruct::kError);
+            status->AddStatus(KIV_MSG_LOW_MEMORY, CKivStatusStruct::kError);
         }
         return false;
     }

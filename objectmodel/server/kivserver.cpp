@@ -9,6 +9,7 @@
 #include "objectmodel/server/kivcallbracket.h"
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivtext.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
 
@@ -21,10 +22,6 @@ constexpr uint32_t kInfoItemIds[] = {4, 12, 1, 27, 50, 43, 44, 48, 49, 55, 101, 
     116, 216, 54};
 constexpr int kInfoItemCounts[] = {36, 35, 34, 32, 29, 20, 19, 11, 9};
 constexpr int kFewestInfoItems = 9;
-
-constexpr int32_t kMsgUnknownInfoItem = 123;
-constexpr int32_t kMsgLoginFailed = 173;
-constexpr int32_t kMsgServerItemsNote = 665;
 
 // Copies a text into a fixed-size field of the control record: zero filled, at most the
 // field's size less one byte, never splitting a character.
@@ -90,7 +87,7 @@ bool HoldsMessage(const KivStatusList& status, int32_t number)
 bool IsOnlyLoginFailure(const KivStatusList& status)
 {
     return status.numItems == 1 && status.statusList != nullptr
-        && status.statusList[0].messageNum == kMsgLoginFailed;
+        && status.statusList[0].messageNum == KIV_MSG_LOGIN_FAILED;
 }
 
 template <class List>
@@ -159,6 +156,7 @@ CKivServer::~CKivServer()
     FreeAllPair(m_packSummaries, m_packSummaryRefs);
     FreeAllPair(m_guideSummaries2, m_guideSummaryRefs2);
     FreeAllPair(m_webServiceSummaries, m_webServiceSummaryRefs);
+    FreeGroupLists();
     m_groupNames.Free();
     // The record holds the password and the authentication text.
     explicit_bzero(&m_control, sizeof m_control);
@@ -239,6 +237,9 @@ void CKivServer::InvalidateCaches()
     m_containerCacheValid = false;
     m_distPoolCacheValid = false;
     m_formCacheWithProp = false;
+    FreeGroupLists();
+    m_roles.Free();
+    m_userRoles.Free();
 }
 
 bool CKivServer::HasValidCache() const
@@ -327,10 +328,10 @@ int CKivServer::GetServerInfoItems(KivServerInfoList* out)
             KivUnsignedIntList request{static_cast<uint32_t>(count), const_cast<uint32_t*>(kInfoItemIds)};
             KivStatusList status{};
             code = ClientApiGetServerInfo(&m_control, &request, out, &status);
-            unknownItem = HoldsMessage(status, kMsgUnknownInfoItem);
+            unknownItem = HoldsMessage(status, KIV_MSG_UNKNOWN_INFO_ITEM);
             AppendLastStatus(&status);
             if (unknownItem) {
-                m_lastStatus.RemoveByNumber(kMsgUnknownInfoItem);
+                m_lastStatus.RemoveByNumber(KIV_MSG_UNKNOWN_INFO_ITEM);
             }
         }
         if (code < 2 && out->numItems == static_cast<uint32_t>(count)) {
@@ -521,7 +522,7 @@ bool CKivServer::ProbeServerItem5()
     }
     CKivStatusList messages;
     messages.SetFromApi(*status);
-    messages.RemoveByNumber(kMsgServerItemsNote);
+    messages.RemoveByNumber(KIV_MSG_SERVER_ITEMS_NOTE);
     m_lastStatus.Append(messages);
     m_serverItemsAnswered = code < 2;
     m_serverItemsProbed = m_serverItemsAnswered;

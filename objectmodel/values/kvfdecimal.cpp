@@ -121,7 +121,7 @@ int Store(KivValueStruct* result, const char* text, size_t length)
 {
     char* copy = KivHeapStrNDup(text, length);
     if (copy == nullptr)
-        return KIV_DECIMAL_ERROR_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     result->u.decimalVal = copy;
     result->dataType = KIV_DATA_TYPE_DECIMAL;
     return 0;
@@ -554,7 +554,7 @@ int ConvertFromDecimal(const KivValueStruct* from, KivValueStruct* to)
     if (to->dataType == KIV_DATA_TYPE_CHAR) {
         char* copy = KivHeapStrDup(from->u.decimalVal);
         if (copy == nullptr)
-            return KIV_DECIMAL_ERROR_NO_MEMORY;
+            return KIV_MSG_NO_MEMORY;
         to->u.charVal = copy;
         return 0;
     }
@@ -797,7 +797,7 @@ int SetDecimalPointOverride(const char* text)
             g_overrideTexts = new std::set<std::string>();
         g_override.store(g_overrideTexts->insert(text).first->c_str());
     } catch (const std::bad_alloc&) {
-        return KIV_DECIMAL_ERROR_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     return 0;
 }

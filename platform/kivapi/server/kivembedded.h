@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/kivapi/server/kivembeddedaccess.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
+#include "platform/kivapi/server/kivembeddedmenus.h"
+#include "platform/kivapi/server/kivembeddedobjvalues.h"
+#include "platform/ncmn/gnmessages.h"
 
 // The embedded in-memory servers that answer the client API's calls. Each server keeps its
 // own C++ model (standard strings and containers); the calls convert every record that
@@ -91,17 +95,6 @@ struct CKivEmbeddedCallRecord
     std::string server;
 };
 
-// Message numbers of the server's own answers.
-enum : int32_t {
-    KIV_EMBEDDED_MSG_UNKNOWN_INFO_ITEM = 123, // a server-information item the server does not give
-    KIV_EMBEDDED_MSG_LOGIN_FAILED = 173,      // unknown user or wrong password
-    KIV_EMBEDDED_MSG_UNKNOWN_SERVER_ITEM = 666,
-    KIV_EMBEDDED_MSG_NO_MEMORY = 300,
-    KIV_EMBEDDED_MSG_NO_SERVER = 8010,        // no server of that name
-    KIV_EMBEDDED_MSG_NO_NAME = 8037,          // no named text of that name
-    KIV_EMBEDDED_MSG_NOT_RELEASED = 8090,     // a held call that no test released in time
-};
-
 // What one server holds: its users, items, texts, containers, forms, workflow objects and
 // SQL answers. A model takes no lock of its own: it is reached only through its server's
 // lock (CKivEmbeddedServer::Lock) or as the parameter of a call's body, which runs under
@@ -145,6 +138,16 @@ public:
     // As GetForms().Put(form).
     void PutForm(const CKivEmbeddedForm& form);
 
+    // Groups, the users' groups and the roles of applications (kivembeddedaccess.h).
+    CKivEmbeddedAccess& GetAccess() { return m_access; }
+    const CKivEmbeddedAccess& GetAccess() const { return m_access; }
+    // Values kept for objects: help texts, labels, message texts (kivembeddedobjvalues.h).
+    CKivEmbeddedObjectValues& GetObjectValues() { return m_objectValues; }
+    const CKivEmbeddedObjectValues& GetObjectValues() const { return m_objectValues; }
+    // Character menus (kivembeddedmenus.h).
+    CKivEmbeddedMenus& GetMenus() { return m_menus; }
+    const CKivEmbeddedMenus& GetMenus() const { return m_menus; }
+
     // Workflow objects, in the order they were first put; putting an object of a kind and
     // name that the server holds replaces it.
     void PutWorkflowObject(const CKivEmbeddedWorkflowObject& object);
@@ -163,6 +166,9 @@ private:
     std::map<std::string, std::string> m_namedTexts;
     std::vector<CKivEmbeddedContainer> m_containers;
     CKivEmbeddedForms m_forms;
+    CKivEmbeddedAccess m_access;
+    CKivEmbeddedObjectValues m_objectValues;
+    CKivEmbeddedMenus m_menus;
     std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
     std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
 };

@@ -59,7 +59,7 @@ int32_t KivEmbeddedRun(const char* operation, const CKivControlStruct* control,
         const std::string user = KivEmbeddedText(control->user, sizeof control->user);
         CKivEmbeddedServer::Fault fault;
         if (!model->IsValidLogin(user, KivEmbeddedText(control->password, sizeof control->password))) {
-            reply.Error(KIV_EMBEDDED_MSG_LOGIN_FAILED, "Login failed for user " + user);
+            reply.Error(KIV_MSG_LOGIN_FAILED, "Login failed for user " + user);
         } else if (const bool faulted = server->TakeFault(operation, fault); !faulted || fault.code < 2) {
             body(*model, reply);
             if (faulted) {

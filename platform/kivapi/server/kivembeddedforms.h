@@ -8,25 +8,11 @@
 #include <vector>
 
 #include "platform/kivapi/kivrec_core.h"
+#include "platform/ncmn/gnmessages.h"
 
 // What an embedded server keeps of its forms: the views and the label of the default view
 // that the view calls need, and the fields and entries of the entry calls. The form calls
 // answer only the default-view label and refuse every other part they are asked for.
-
-// Message numbers of the form and view calls.
-enum : int32_t {
-    KIV_EMBEDDED_MSG_NO_FORM = 303,          // no form of that name
-    KIV_EMBEDDED_MSG_NO_VIEW = 388,          // no view of that id in the form
-    KIV_EMBEDDED_MSG_VIEW_EXISTS = 389,      // a view of that id exists already
-    KIV_EMBEDDED_MSG_NOT_KEPT = 8012,        // a form part or property kind the server does not keep
-    KIV_EMBEDDED_MSG_FORM_EXISTS = 8030,     // a form of that name exists already
-    KIV_EMBEDDED_MSG_BAD_FIELD = 8031,       // a field definition the server refuses
-    KIV_EMBEDDED_MSG_NO_FIELD = 8032,        // no field of that id in the form
-    KIV_EMBEDDED_MSG_NO_ENTRY = 8033,        // no entry of that id in the form
-    KIV_EMBEDDED_MSG_WRONG_TYPE = 8034,      // a value of another data type than its field's
-    KIV_EMBEDDED_MSG_OUT_OF_LIMITS = 8035,   // a value outside its field's limits
-    KIV_EMBEDDED_MSG_BAD_QUALIFIER = 8036,   // a qualifier part the server does not evaluate
-};
 
 // A property of the server's model: an id and a value of a kind that views carry.
 struct CKivEmbeddedProp
@@ -82,6 +68,8 @@ struct CKivEmbeddedForm
     std::vector<CKivEmbeddedView> views{};   // in the order they were made
     std::vector<CKivEmbeddedEntry> entries{}; // in the order they were made
     uint32_t lastEntryNumber = 0;            // entry ids are this number, counted up
+    std::vector<uint32_t> groups{};          // groups whose users may read it; empty: every user
+    std::vector<CKivEmbeddedProp> properties{}; // object properties, which the form list filters by
 };
 
 // The forms of one server, in the order they were first made. Part of the server's model,

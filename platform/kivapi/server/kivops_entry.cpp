@@ -33,7 +33,7 @@ CKivEmbeddedForm* FindForm(CKivEmbeddedModel& server, const char* form, CKivEmbe
     const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
     CKivEmbeddedForm* found = server.GetForms().Find(name);
     if (found == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form of this name: " + name);
+        reply.Error(KIV_MSG_NO_SUCH_FORM, "No form of this name: " + name);
     }
     return found;
 }
@@ -189,10 +189,14 @@ std::string DisplayText(const CKivEmbeddedProp& value)
     }
 }
 
+// The field whose value a row shows when no entry-list fields are given.
+constexpr uint32_t kShortDescriptionField = 8;
+
 std::string RowText(const CKivEmbeddedEntry& entry, const KivEntryListFieldList* fields)
 {
     if (fields == nullptr || fields->fieldsList == nullptr || fields->numItems == 0) {
-        return entry.id;
+        const CKivEmbeddedProp description = KivEmbeddedValueOf(entry, kShortDescriptionField);
+        return description.dataType == KIV_DATA_TYPE_NULL ? entry.id : DisplayText(description);
     }
     std::string row;
     for (uint32_t i = 0; i < fields->numItems; ++i) {
@@ -270,7 +274,7 @@ bool PutEntryListValues(const CKivEmbeddedForm& form, const std::vector<const CK
 
 void OutOfMemory(CKivEmbeddedReply& reply)
 {
-    reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+    reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
 }
 
 } // namespace

@@ -73,6 +73,54 @@ std::string EncodeUtf8(uint32_t c) {
     return s;
 }
 
+namespace {
+
+constexpr char kEditorProc[] = "LabelEditorProc";
+
+LRESULT CALLBACK LabelEditorProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto original = reinterpret_cast<WNDPROC>(GetPropA(edit, kEditorProc));
+    if (!original) return DefWindowProcA(edit, message, wParam, lParam);
+    HWND view = ParentOf(edit);
+    switch (message) {
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+                SendMessageA(view, kEndLabelEdit, wParam == VK_RETURN, reinterpret_cast<LPARAM>(edit));
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            if (wParam == '\r' || wParam == 0x1B) return 0;
+            break;
+        case WM_KILLFOCUS: {
+            LRESULT r = CallWindowProcA(original, edit, message, wParam, lParam);
+            SendMessageA(view, kEndLabelEdit, TRUE, reinterpret_cast<LPARAM>(edit));
+            return r;
+        }
+        case WM_NCDESTROY:
+            SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+            RemovePropA(edit, kEditorProc);
+            break;
+        default: break;
+    }
+    return CallWindowProcA(original, edit, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND MakeLabelEditor(HWND view, const std::string& text, const RECT& rect, HFONT font) {
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(view, GWLP_HINSTANCE));
+    HWND edit = CreateWindowExA(0, "Edit", text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_LEFT, rect.left, rect.top,
+                                rect.right - rect.left, rect.bottom - rect.top, view, nullptr, instance, nullptr);
+    if (!edit) return nullptr;
+    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetPropA(edit, kEditorProc, reinterpret_cast<HANDLE>(GetWindowLongPtrA(edit, GWLP_WNDPROC)));
+    SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditorProc));
+    return edit;
+}
+
+bool IsLabelEditor(HWND hwnd) { return hwnd && GetPropA(hwnd, kEditorProc) != nullptr; }
+
 int ItemList::Insert(int index, const std::string& text) {
     if (index == -1) index = Count();
     if (index < 0 || index > Count()) return LB_ERR;
