@@ -36,7 +36,7 @@ TEST(DecodersOutOfMemory, EveryFailureIsReportedAndLeavesNothing)
         const char* text = values.c_str();
         KivFieldValueList list{};
         const int code = DecodeFieldValueList(&text, &list);
-        EXPECT_TRUE(code == KIV_DECODE_OK || code == KIV_DECODE_NO_MEMORY) << code;
+        EXPECT_TRUE(code == KIV_DECODE_OK || code == KIV_MSG_NO_MEMORY) << code;
         if (code != KIV_DECODE_OK) {
             EXPECT_TRUE(IsZero(&list, sizeof list));
         }
@@ -46,14 +46,14 @@ TEST(DecodersOutOfMemory, EveryFailureIsReportedAndLeavesNothing)
     ExpectOutOfMemoryHandled([] {
         KivNameList names{};
         const int code = DecodeNameList("2\\1\\a\\2\\bc\\", &names);
-        EXPECT_TRUE(code == KIV_DECODE_OK || code == KIV_DECODE_NO_MEMORY) << code;
+        EXPECT_TRUE(code == KIV_DECODE_OK || code == KIV_MSG_NO_MEMORY) << code;
         ClientApiFreeNameList(&names, false);
         return code == KIV_DECODE_OK;
     });
     ExpectOutOfMemoryHandled([] {
         KivQualifierList references{};
         const int code = DecodeFieldReferenceList("1\\1\\5\\1\\7\\", &references);
-        EXPECT_TRUE(code == KIV_DECODE_OK || code == KIV_DECODE_NO_MEMORY) << code;
+        EXPECT_TRUE(code == KIV_DECODE_OK || code == KIV_MSG_NO_MEMORY) << code;
         ClientApiFreeQualifierList(&references, false);
         return code == KIV_DECODE_OK;
     });
