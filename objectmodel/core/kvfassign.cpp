@@ -284,7 +284,9 @@ bool CKivCommandParts::Decode(const char* text, int numberCount)
         }
         // The decoder reads exactly the counted bytes; what it refuses leaves the list empty.
         CKivTextCursor listText(encoding.data(), encoding.size());
-        DecodeFieldValueList(listText, &list);
+        if (DecodeFieldValueList(listText, &list) == KIV_MSG_NO_MEMORY) {
+            Report(__LINE__);
+        }
     }
     m_held = true;
     return true;

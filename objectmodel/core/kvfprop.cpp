@@ -13,6 +13,7 @@
 #include "objectmodel/core/kvfproptable.h"
 #include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -197,10 +198,11 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
             value.dataType = KIV_DATA_TYPE_NULL;
             return false;
         }
-        if (from.u.attachVal != nullptr) {
-            record->name = KivHeapStrDup(from.u.attachVal->name);
-        }
         value.u.attachVal = record;
+        if (from.u.attachVal != nullptr && !KivDupText(record->name, from.u.attachVal->name)) {
+            ReleaseValue();
+            return false;
+        }
         break;
     }
     default:

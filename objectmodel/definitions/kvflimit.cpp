@@ -9,6 +9,7 @@
 #include "objectmodel/values/kvfdecimal.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gndecimal.h"
 #include "platform/ncmn/osutil.h"
 
@@ -16,9 +17,19 @@ namespace {
 
 constexpr std::size_t kCodeBytes = KIV_CURRENCY_CODE_SIZE - 1;
 
+void Report(int line)
+{
+    CGNAssert::Instance()->cgnassert(0, "kvflimit", line);
+}
+
+// A text that cannot be copied leaves the held one.
 void ReplaceText(char*& slot, const char* text)
 {
     char* copy = KivHeapStrDup(text);
+    if (text != nullptr && copy == nullptr) {
+        Report(__LINE__);
+        return;
+    }
     KivApiRelease(slot);
     slot = copy;
 }
@@ -227,7 +238,9 @@ CKivFieldLimit::CKivFieldLimit()
 CKivFieldLimit::CKivFieldLimit(const KivFieldLimitStruct& record)
     : m_limit{}
 {
-    KivCopyFieldLimit(&m_limit, &record);
+    if (!KivCopyFieldLimit(&m_limit, &record)) {
+        Report(__LINE__);
+    }
 }
 
 CKivFieldLimit::CKivFieldLimit(const CKivFieldLimit& other)
@@ -250,9 +263,13 @@ CKivFieldLimit::~CKivFieldLimit()
 
 void CKivFieldLimit::SetFromApi(const KivFieldLimitStruct& record)
 {
-    // The record may be part of this limit's own tree, so copy before releasing.
+    // The record may be part of this limit's own tree, so copy before releasing; a copy that
+    // cannot be made leaves the limit as it was.
     KivFieldLimitStruct copy{};
-    KivCopyFieldLimit(&copy, &record);
+    if (!KivCopyFieldLimit(&copy, &record)) {
+        Report(__LINE__);
+        return;
+    }
     Free();
     m_limit = copy;
 }
@@ -729,7 +746,10 @@ bool CKivFieldLimit::GetCurrencyLimit(KivCurrencyLimitsStruct& out) const
         return false;
     }
     KivFieldLimitStruct copy{};
-    KivCopyFieldLimit(&copy, &m_limit);
+    if (!KivCopyFieldLimit(&copy, &m_limit)) {
+        Report(__LINE__);
+        return false;
+    }
     out = copy.u.currencyLimits;
     return true;
 }

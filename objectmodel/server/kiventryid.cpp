@@ -6,6 +6,7 @@
 
 #include "objectmodel/server/kiventrylist.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
@@ -56,7 +57,9 @@ CKivEntryId& CKivEntryId::operator=(const KivEntryIdStruct& id)
 void CKivEntryId::CopyParts(const KivEntryIdStruct& id)
 {
     FreeParts();
-    CopyApiEntryId(this, &id);
+    if (!CopyApiEntryId(this, &id)) {
+        CGNAssert::Instance()->cgnassert(0, "kiventryid", __LINE__);
+    }
 }
 
 void CKivEntryId::FreeParts()

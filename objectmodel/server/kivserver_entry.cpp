@@ -347,7 +347,7 @@ bool CKivServer::CreateEntry(const CKivNameType& form, const CKivFieldValueList&
         return false;
     }
     newId = *made;
-    return true;
+    return newId.GetPartCount() == made->numItems;
 }
 
 bool CKivServer::SetEntry(const CKivNameType& form, CKivEntryId& id, const CKivFieldValueList& values,
