@@ -58,6 +58,11 @@ bool ReadContinuedValue(char** cursor, CGNString& value, const char* key);
 // of the text when none follows).
 bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* key);
 
+// The value of the line at the cursor joined with the values of the lines right after it that
+// begin with the same key, one trailing "&" of each part dropped. The cursor moves to the line
+// after them (null at the end of the text).
+CGNString ReadJoinedValue(char** cursor, const char* key);
+
 // Reads an enciphered value "L\K\vV\payload" (continued over lines that repeat the key, or, with a
 // null key, the text at the cursor) into out, byte 1 made "\n". Returns 0, or the failure of
 // DecodeEncryptedDefValue with out unchanged. With a key the cursor moves past the value's lines.

@@ -128,11 +128,11 @@ bool CKivEntryCache::Fetch(int index, CKivStatusList* status)
         m_code = 2;
         return false;
     }
-    {
-        CKivApiTimer timer;
-        m_code = ClientApiGetMultipleEntries(m_server->GetControl(), m_formName.GetName(), apiIds,
-            allFields ? nullptr : &fieldIds, m_exists.Get(), m_values.Get(), m_status.Get());
-    }
+    // The fetch's status stays in the cache beside its results until the next fetch.
+    m_code = KivCallApi(CKivStatusTarget::ApiList(m_status.Get()), [&](KivStatusList* apiStatus) {
+        return ClientApiGetMultipleEntries(m_server->GetControl(), m_formName.GetName(), apiIds,
+            allFields ? nullptr : &fieldIds, m_exists.Get(), m_values.Get(), apiStatus);
+    });
     KivTakeApiStatus(status, *m_status);
     return true;
 }

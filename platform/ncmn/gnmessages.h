@@ -17,6 +17,7 @@
 //
 // Texts with "%s" take arguments in order (the range texts: the earliest and the latest value).
 #define KIV_MESSAGE_TABLE(X) \
+    X(53, KIV_MSG_NO_ADMIN_SUB_PERM, Server, "The user has no admin-sub-permission on the form.") \
     X(60, KIV_MSG_ALL_FIELDS_NOTE, Server, "Every field of the entry was read.") \
     X(108, KIV_DEF_BAD_DISPLAY_INSTANCE, Library, "The display instance value is not valid.") \
     X(110, KIV_DECODE_BAD_TYPE, Library, "The value has a data type that is not known.") \

@@ -442,13 +442,7 @@ const DLGRESOURCE* FindDialogResource(HINSTANCE module, uint32_t id) {
 
 namespace {
 const DLGRESOURCE* FindByName(HINSTANCE instance, LPCSTR name) {
-    uint32_t id;
-    if (IS_INTRESOURCE(name))
-        id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(name));
-    else if (name && name[0] == '#')
-        id = static_cast<uint32_t>(std::strtoul(name + 1, nullptr, 10));
-    else
-        id = 0;
+    uint32_t id = ResourceIdOf(name);
     const DLGRESOURCE* t = id ? FindDialogResource(instance, id) : nullptr;
     if (!t) SetLastError(kErrorResourceNotFound);
     return t;

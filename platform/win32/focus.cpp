@@ -54,19 +54,23 @@ HWND ActivateWindow(HWND hwnd, WORD how, bool takeFocus) {
         SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);
         SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(hwnd)), reinterpret_cast<LPARAM>(old));
     }
-    // The focus stays only inside the active window; one that has none inside takes it itself.
+    // The focus stays only inside the active window. A window activated with nothing focused inside
+    // takes the focus itself, unless SetFocus activated it and gives the focus next.
     HWND focusTo = nullptr;
-    bool move;
+    bool move = false;
     {
         Lock lock(TableMutex());
         ThreadState& ts = CurrentThreadLocked(lock);
-        bool inside = ts.focus && ts.active && IsDescendantLocked(ts.active, ts.focus);
-        Wnd* a = FindLocked(ts.active);
-        if (a && a->handle == hwnd && takeFocus && !(a->style & WS_MINIMIZE)) {
-            move = !inside;
+        Wnd* active = FindLocked(ts.active);
+        bool inside = ts.focus && active && IsDescendantLocked(active->handle, ts.focus);
+        bool activated = active && active->handle == hwnd;
+        if (activated && !takeFocus) {
+            move = false;
+        } else if (activated && !inside && !(active->style & WS_MINIMIZE)) {
+            move = true;
             focusTo = hwnd;
         } else {
-            move = ts.focus && !inside && !(a && !takeFocus && a->handle == hwnd);
+            move = ts.focus && !inside;
         }
     }
     if (move) SetFocus(focusTo);

@@ -34,14 +34,15 @@ void UnregisterModuleResources(HINSTANCE module) {
     Entries().erase(module);
 }
 
+uint32_t wnd::ResourceIdOf(LPCSTR name) {
+    if (IS_INTRESOURCE(name)) return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(name));
+    if (name && name[0] == '#') return static_cast<uint32_t>(std::strtoul(name + 1, nullptr, 10));
+    return 0;
+}
+
 const RESOURCEENTRY* FindModuleResource(HINSTANCE module, LPCSTR type, LPCSTR name) {
-    uint32_t id;
-    if (IS_INTRESOURCE(name))
-        id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(name));
-    else if (name && name[0] == '#')
-        id = static_cast<uint32_t>(std::strtoul(name + 1, nullptr, 10));
-    else
-        return nullptr;
+    uint32_t id = wnd::ResourceIdOf(name);
+    if (!id) return nullptr;
     wnd::Lock lock(wnd::TableMutex());
     auto it = Entries().find(module);
     if (it == Entries().end()) return nullptr;

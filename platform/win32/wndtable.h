@@ -194,6 +194,7 @@ std::shared_ptr<T> StateOf(HWND hwnd) {
 }
 void DialogFocusChanged(HWND focus);  // default push button follows the focus
 void RegisterSystemClasses();
+uint32_t ResourceIdOf(LPCSTR name);  // an integer id or "#123"; 0 for another name
 void MarkMessageBox(HWND dialog, const MESSAGEBOXINFO& info);
 
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);

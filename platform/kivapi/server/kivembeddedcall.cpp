@@ -88,6 +88,22 @@ void KivEmbeddedPutText(const std::string& text, char* field, std::size_t size)
     mbstrncpy(field, text.c_str(), size - 1);
 }
 
+bool KivEmbeddedPutNames(const std::vector<std::string>& names, KivNameList* out)
+{
+    if (names.empty()) {
+        return true;
+    }
+    out->nameList = static_cast<KivNameType*>(KivApiAllocArray(names.size(), sizeof(KivNameType)));
+    if (out->nameList == nullptr) {
+        return false;
+    }
+    out->numItems = static_cast<uint32_t>(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        KivEmbeddedPutText(names[i], out->nameList[i], sizeof(KivNameType));
+    }
+    return true;
+}
+
 bool KivEmbeddedPutValue(const CKivEmbeddedValue& value, KivValueStruct* out)
 {
     std::memset(out, 0, sizeof *out);

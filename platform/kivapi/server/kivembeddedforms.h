@@ -11,8 +11,9 @@
 #include "platform/ncmn/gnmessages.h"
 
 // What an embedded server keeps of its forms: the views and the label of the default view
-// that the view calls need, and the fields and entries of the entry calls. The form calls
-// answer only the default-view label and refuse every other part they are asked for.
+// that the view calls need, the fields and entries of the entry calls, and what a read of the
+// whole form answers (type and join members, result-list columns, timestamp, help text and
+// object properties). The form calls refuse every other part they are asked for.
 
 // A property of the server's model: an id and a value of a kind that views carry.
 struct CKivEmbeddedProp
@@ -57,6 +58,25 @@ struct CKivEmbeddedEntry
     std::map<uint32_t, CKivEmbeddedProp> values;
 };
 
+// The members of a join form and its criterion: a field of the first member equals a field of
+// the second.
+struct CKivEmbeddedJoin
+{
+    std::string memberA;
+    std::string memberB;
+    uint32_t fieldA = 0;
+    uint32_t fieldB = 0;
+    uint32_t option = 0;
+};
+
+// A column of a form's result list.
+struct CKivEmbeddedListField
+{
+    uint32_t fieldId = 0;
+    uint32_t width = 0;
+    std::string separator;
+};
+
 struct CKivEmbeddedForm
 {
     std::string name;
@@ -70,6 +90,12 @@ struct CKivEmbeddedForm
     uint32_t lastEntryNumber = 0;            // entry ids are this number, counted up
     std::vector<uint32_t> groups{};          // groups whose users may read it; empty: every user
     std::vector<CKivEmbeddedProp> properties{}; // object properties, which the form list filters by
+
+    // What a read of the whole form answers besides the views and the properties.
+    CKivEmbeddedJoin join{};                          // the members of a join (type 2)
+    std::vector<CKivEmbeddedListField> listFields{};  // the columns of its result list
+    std::string helpText{};
+    std::vector<std::string> usersWithoutSubPerm{};   // users answered warning 53
 };
 
 // The forms of one server, in the order they were first made. Part of the server's model,

@@ -31,18 +31,7 @@ bool PutGroup(const CKivEmbeddedGroup& group, KivGroupInfoStruct& out)
     out.groupId = group.id;
     out.groupType = group.type;
     out.groupCategory = group.category;
-    if (group.names.empty()) {
-        return true;
-    }
-    out.groupName.nameList = static_cast<KivNameType*>(KivApiAllocArray(group.names.size(), sizeof(KivNameType)));
-    if (out.groupName.nameList == nullptr) {
-        return false;
-    }
-    out.groupName.numItems = static_cast<uint32_t>(group.names.size());
-    for (std::size_t i = 0; i < group.names.size(); ++i) {
-        KivEmbeddedPutText(group.names[i], out.groupName.nameList[i], sizeof(KivNameType));
-    }
-    return true;
+    return KivEmbeddedPutNames(group.names, &out.groupName);
 }
 
 bool PutGroups(const std::vector<CKivEmbeddedGroup>& groups, KivGroupInfoList* out)

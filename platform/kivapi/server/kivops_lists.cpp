@@ -23,23 +23,6 @@ bool Listed(const CKivEmbeddedWorkflowObject& object, const char* formName, uint
         || std::find(object.forms.begin(), object.forms.end(), formName) != object.forms.end();
 }
 
-// Builds a name list; false when memory runs out (the list is then empty).
-bool PutNames(const std::vector<std::string>& names, KivNameList* out)
-{
-    if (names.empty()) {
-        return true;
-    }
-    out->nameList = static_cast<KivNameType*>(KivApiAllocArray(names.size(), sizeof(KivNameType)));
-    if (out->nameList == nullptr) {
-        return false;
-    }
-    out->numItems = static_cast<uint32_t>(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        KivEmbeddedPutText(names[i], out->nameList[i], sizeof(KivNameType));
-    }
-    return true;
-}
-
 int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivControlStruct* control,
     const char* formName, uint32_t changedSince, KivNameList* out, KivStatusList* status)
 {
@@ -53,7 +36,7 @@ int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivC
                 names.push_back(object.name);
             }
         }
-        if (out != nullptr && !PutNames(names, out)) {
+        if (out != nullptr && !KivEmbeddedPutNames(names, out)) {
             reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
@@ -182,7 +165,7 @@ int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince
         for (const CKivEmbeddedForm* form : forms) {
             names.push_back(form->name);
         }
-        if (out != nullptr && !PutNames(names, out)) {
+        if (out != nullptr && !KivEmbeddedPutNames(names, out)) {
             reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
@@ -212,7 +195,7 @@ int32_t ClientApiGetListSchemaWithProperty(CKivControlStruct* control, uint32_t 
                 second.push_back(property != form->properties.end() && property->dataType == KIV_DATA_TYPE_CHAR
                         ? property->text : std::string());
             }
-            if ((names != nullptr && !PutNames(first, names)) || (secondNames != nullptr && !PutNames(second, secondNames))) {
+            if ((names != nullptr && !KivEmbeddedPutNames(first, names)) || (secondNames != nullptr && !KivEmbeddedPutNames(second, secondNames))) {
                 ClientApiFreeNameList(names, false);
                 ClientApiFreeNameList(secondNames, false);
                 reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
@@ -261,7 +244,7 @@ int32_t ClientApiGetListCharMenu(CKivControlStruct* control, uint32_t changedSin
                 names.push_back(menu.name);
             }
         }
-        if (out != nullptr && !PutNames(names, out)) {
+        if (out != nullptr && !KivEmbeddedPutNames(names, out)) {
             reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });

@@ -1,5 +1,7 @@
 #include "platform/win32/controls/ctlcommon.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace wnd {
@@ -120,6 +122,46 @@ HWND MakeLabelEditor(HWND view, const std::string& text, const RECT& rect, HFONT
 }
 
 bool IsLabelEditor(HWND hwnd) { return hwnd && GetPropA(hwnd, kEditorProc) != nullptr; }
+
+void ShowLabelEditor(HWND editor) {
+    ShowWindow(editor, SW_SHOWNORMAL);
+    SetFocus(editor);
+    SendMessageA(editor, EM_SETSEL, 0, -1);
+}
+
+void CloseLabelEditor(HWND editor) {
+    if (!IsWindow(editor)) return;
+    ShowWindow(editor, SW_HIDE);
+    DestroyWindow(editor);
+}
+
+std::string WindowText(HWND hwnd) {
+    std::string text(static_cast<size_t>(std::max(GetWindowTextLengthA(hwnd), 0)) + 1, '\0');
+    GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()));
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+RECT ClientRect(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+SIZE ImageListSize(HIMAGELIST list) {
+    int cx = 0, cy = 0;
+    if (list) ImageList_GetIconSize(list, &cx, &cy);
+    return SIZE{cx, cy};
+}
+
+int CompareNoCase(const std::string& a, const std::string& b) {
+    std::string x = LowerCase(a), y = LowerCase(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+bool PastDragDistance(POINT from, POINT to) {
+    return std::abs(to.x - from.x) > GetSystemMetrics(SM_CXDRAG) || std::abs(to.y - from.y) > GetSystemMetrics(SM_CYDRAG);
+}
 
 int ItemList::Insert(int index, const std::string& text) {
     if (index == -1) index = Count();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/commctrl.h"
 #include "platform/win32/wndtable.h"
 
 namespace wnd {
@@ -23,13 +24,21 @@ DWORD StyleOf(HWND hwnd);
 void SetStyleBits(HWND hwnd, DWORD mask, DWORD bits);  // as the control's own messages do, silently
 SIZE FontCell(HFONT font);  // average character width and cell height
 std::string EncodeUtf8(uint32_t codePoint);
+std::string WindowText(HWND hwnd);
+RECT ClientRect(HWND hwnd);
+SIZE ImageListSize(HIMAGELIST list);  // 0 x 0 without a list
+int CompareNoCase(const std::string& a, const std::string& b);  // <0, 0, >0
+// Whether the pointer went further from where a button went down than the system's drag distance.
+bool PastDragDistance(POINT from, POINT to);
 
 // The in-place editor of an item's label that list and tree views open: a hidden edit control
 // with the text, which ends with Enter (keeping the text), Esc (dropping it) or the loss of the
 // focus. The view then gets kEndLabelEdit (wParam TRUE to keep the text, lParam the editor).
 constexpr UINT kEndLabelEdit = WM_USER + 0x3F0;
 HWND MakeLabelEditor(HWND view, const std::string& text, const RECT& rect, HFONT font);
-bool IsLabelEditor(HWND hwnd);  // its notifications stay with the view
+void ShowLabelEditor(HWND editor);   // once the parent accepted the edit: shown, focused, text selected
+void CloseLabelEditor(HWND editor);  // hidden (the focus goes back to the view) and destroyed
+bool IsLabelEditor(HWND hwnd);       // its notifications stay with the view
 
 struct ListItem {
     std::string text;

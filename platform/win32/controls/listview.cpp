@@ -80,15 +80,9 @@ DWORD Style(HWND hwnd) { return StyleOf(hwnd); }
 bool SingleSel(HWND hwnd) { return Style(hwnd) & LVS_SINGLESEL; }
 bool OwnerDrawn(HWND hwnd) { return Style(hwnd) & LVS_OWNERDRAWFIXED; }
 
-SIZE ImageSize(HIMAGELIST list) {
-    int cx = 0, cy = 0;
-    if (list) ImageList_GetIconSize(list, &cx, &cy);
-    return SIZE{cx, cy};
-}
-
 int DefaultRowHeight(const ListViewState& s) {
     int cell = static_cast<int>(FontCell(s.font).cy);
-    return std::max({cell, static_cast<int>(ImageSize(s.smallImages).cy), static_cast<int>(ImageSize(s.stateImages).cy)}) + 2;
+    return std::max({cell, static_cast<int>(ImageListSize(s.smallImages).cy), static_cast<int>(ImageListSize(s.stateImages).cy)}) + 2;
 }
 
 int RowHeight(HWND hwnd, const ListViewState& s) {
@@ -100,12 +94,6 @@ int HeaderHeight(const ListViewState& s) {
     RECT r;
     GetWindowRect(s.header, &r);
     return r.bottom - r.top;
-}
-
-RECT Client(HWND hwnd) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    return r;
 }
 
 int ColumnCount(const ListViewState& s) { return static_cast<int>(s.columns.size()); }
@@ -133,7 +121,7 @@ int TotalWidth(const ListViewState& s) {
 int RowTop(HWND hwnd, const ListViewState& s, int index) { return HeaderHeight(s) + (index - s.top) * RowHeight(hwnd, s); }
 
 int CountPerPage(HWND hwnd, const ListViewState& s) {
-    return std::max(0, (static_cast<int>(Client(hwnd).bottom) - HeaderHeight(s)) / RowHeight(hwnd, s));
+    return std::max(0, (static_cast<int>(ClientRect(hwnd).bottom) - HeaderHeight(s)) / RowHeight(hwnd, s));
 }
 
 // The parts of column 0 of a row: state image, icon and label, in client coordinates.
@@ -144,13 +132,13 @@ struct RowParts {
 RowParts PartsOf(HWND hwnd, const ListViewState& s, int index) {
     int top = RowTop(hwnd, s, index), bottom = top + RowHeight(hwnd, s);
     int left = ColumnLeft(s, 0), right0 = left + (ColumnCount(s) ? ColumnWidth(s, 0) : 0);
-    int x = left + s.items[static_cast<size_t>(index)].indent * static_cast<int>(ImageSize(s.smallImages).cx);
+    int x = left + s.items[static_cast<size_t>(index)].indent * static_cast<int>(ImageListSize(s.smallImages).cx);
     RowParts p;
     p.bounds = RECT{-s.scrollX, top, TotalWidth(s) - s.scrollX, bottom};
-    int stateWidth = static_cast<int>(ImageSize(s.stateImages).cx);
+    int stateWidth = static_cast<int>(ImageListSize(s.stateImages).cx);
     p.state = RECT{x, top, x + stateWidth, bottom};
     x += stateWidth;
-    p.icon = RECT{x, top, x + static_cast<int>(ImageSize(s.smallImages).cx), bottom};
+    p.icon = RECT{x, top, x + static_cast<int>(ImageListSize(s.smallImages).cx), bottom};
     p.label = RECT{p.icon.right, top, std::max<LONG>(right0, p.icon.right), bottom};
     return p;
 }
@@ -161,7 +149,7 @@ bool FullRow(HWND hwnd, const ListViewState& s) { return (s.exStyle & LVS_EX_FUL
 // finds its rows only on their state image, icon and label when asked as a click would.
 LVHITTESTINFO HitTest(HWND hwnd, const ListViewState& s, POINT pt, bool click) {
     LVHITTESTINFO hit{pt, 0, -1, 0};
-    RECT client = Client(hwnd);
+    RECT client = ClientRect(hwnd);
     if (pt.y < 0) hit.flags |= LVHT_ABOVE;
     if (pt.y >= client.bottom) hit.flags |= LVHT_BELOW;
     if (pt.x < 0) hit.flags |= LVHT_TOLEFT;
@@ -194,7 +182,7 @@ LVHITTESTINFO HitTest(HWND hwnd, const ListViewState& s, POINT pt, bool click) {
 
 void Relayout(HWND hwnd, ListViewState& s) {
     if (!s.header) return;
-    RECT r = Client(hwnd);
+    RECT r = ClientRect(hwnd);
     r.left -= s.scrollX;
     WINDOWPOS wp{};
     HDLAYOUT layout{&r, &wp};
@@ -205,7 +193,7 @@ void Relayout(HWND hwnd, ListViewState& s) {
 void ClampScroll(HWND hwnd, ListViewState& s) {
     int count = static_cast<int>(s.items.size());
     s.top = std::clamp(s.top, 0, std::max(0, count - std::max(CountPerPage(hwnd, s), 1)));
-    s.scrollX = std::clamp(s.scrollX, 0, std::max(0, TotalWidth(s) - static_cast<int>(Client(hwnd).right)));
+    s.scrollX = std::clamp(s.scrollX, 0, std::max(0, TotalWidth(s) - static_cast<int>(ClientRect(hwnd).right)));
 }
 
 void ScrollBy(HWND hwnd, ListViewState& s, int dx, int rows) {
@@ -227,8 +215,8 @@ BOOL EnsureVisible(HWND hwnd, ListViewState& s, int index, bool partialOk) {
     } else if (index >= s.top + perPage) {
         // A row cut by the bottom edge is partly visible.
         int rowBottom = RowTop(hwnd, s, index) + RowHeight(hwnd, s);
-        bool partly = index == s.top + perPage && RowTop(hwnd, s, index) < Client(hwnd).bottom;
-        if (!(partialOk && partly) && rowBottom > Client(hwnd).bottom) ScrollBy(hwnd, s, 0, index - perPage + 1 - s.top);
+        bool partly = index == s.top + perPage && RowTop(hwnd, s, index) < ClientRect(hwnd).bottom;
+        if (!(partialOk && partly) && rowBottom > ClientRect(hwnd).bottom) ScrollBy(hwnd, s, 0, index - perPage + 1 - s.top);
     }
     return TRUE;
 }
@@ -379,11 +367,6 @@ void SetRangeSelection(HWND hwnd, const State& s, int index) {
 
 // ---- Items -------------------------------------------------------------------------------------------
 
-int CompareText(const std::string& a, const std::string& b) {
-    std::string x = LowerCase(a), y = LowerCase(b);
-    return x < y ? -1 : x > y ? 1 : 0;
-}
-
 void ShiftIndices(ListViewState& s, int at, int by) {
     auto shift = [&](int& i) {
         if (i < 0) return;
@@ -415,7 +398,7 @@ int InsertItem(HWND hwnd, const State& s, const LVITEMA& in) {
         bool descending = style & LVS_SORTDESCENDING;
         at = 0;
         while (at < count) {
-            int c = CompareText(TextOf(hwnd, *s, at, 0), item.text);
+            int c = CompareNoCase(TextOf(hwnd, *s, at, 0), item.text);
             if (descending ? c < 0 : c > 0) break;
             ++at;
         }
@@ -548,20 +531,28 @@ BOOL SortItems(HWND hwnd, ListViewState& s, PFNLVCOMPARE compare, LPARAM sortPar
 
 // ---- Columns -------------------------------------------------------------------------------------------
 
+// The header item that holds a column's format, width and title.
+HDITEMA HeaderItemOf(const LVCOLUMNA& in) {
+    HDITEMA item{};
+    if (in.mask & LVCF_FMT) {
+        item.mask |= HDI_FORMAT;
+        item.fmt = HDF_STRING | (in.fmt & LVCFMT_JUSTIFYMASK);
+    }
+    if (in.mask & LVCF_WIDTH) {
+        item.mask |= HDI_WIDTH;
+        item.cxy = in.cx;
+    }
+    if ((in.mask & LVCF_TEXT) && in.pszText) {
+        item.mask |= HDI_TEXT;
+        item.pszText = in.pszText;
+    }
+    return item;
+}
+
 int InsertColumn(ListViewState& s, int index, const LVCOLUMNA* in) {
     if (!in || index < 0) return -1;
     index = std::min(index, ColumnCount(s));
-    HDITEMA item{};
-    item.mask = HDI_FORMAT;
-    item.fmt = HDF_STRING | (in->mask & LVCF_FMT ? in->fmt & LVCFMT_JUSTIFYMASK : LVCFMT_LEFT);
-    if (in->mask & LVCF_WIDTH) {
-        item.mask |= HDI_WIDTH;
-        item.cxy = in->cx;
-    }
-    if ((in->mask & LVCF_TEXT) && in->pszText) {
-        item.mask |= HDI_TEXT;
-        item.pszText = in->pszText;
-    }
+    HDITEMA item = HeaderItemOf(*in);
     int at = static_cast<int>(SendMessageA(s.header, HDM_INSERTITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)));
     if (at < 0) return -1;
     Column c;
@@ -588,21 +579,9 @@ BOOL GetColumn(const ListViewState& s, int index, LVCOLUMNA* out) {
 
 BOOL SetColumn(ListViewState& s, int index, const LVCOLUMNA* in) {
     if (!in || index < 0 || index >= ColumnCount(s)) return FALSE;
-    HDITEMA item{};
+    HDITEMA item = HeaderItemOf(*in);
     Column& c = s.columns[static_cast<size_t>(index)];
-    if (in->mask & LVCF_FMT) {
-        c.fmt = in->fmt;
-        item.mask |= HDI_FORMAT;
-        item.fmt = HDF_STRING | (in->fmt & LVCFMT_JUSTIFYMASK);
-    }
-    if (in->mask & LVCF_WIDTH) {
-        item.mask |= HDI_WIDTH;
-        item.cxy = in->cx;
-    }
-    if ((in->mask & LVCF_TEXT) && in->pszText) {
-        item.mask |= HDI_TEXT;
-        item.pszText = in->pszText;
-    }
+    if (in->mask & LVCF_FMT) c.fmt = in->fmt;
     if (in->mask & LVCF_SUBITEM) c.subItem = in->iSubItem;
     return item.mask ? static_cast<BOOL>(SendMessageA(s.header, HDM_SETITEMA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item)))
                      : TRUE;
@@ -617,7 +596,7 @@ BOOL SetColumnWidth(HWND hwnd, ListViewState& s, int index, int width) {
         int sub = s.columns[static_cast<size_t>(index)].subItem;
         int widest = 0;
         for (int i = 0; i < static_cast<int>(s.items.size()); ++i) widest = std::max(widest, TextWidth(s, TextOf(hwnd, s, i, sub)));
-        if (index == 0) widest += static_cast<int>(ImageSize(s.smallImages).cx + ImageSize(s.stateImages).cx);
+        if (index == 0) widest += static_cast<int>(ImageListSize(s.smallImages).cx + ImageListSize(s.stateImages).cx);
         width = widest + 2 * kCellMargin;
         if (asked == LVSCW_AUTOSIZE_USEHEADER || widest == 0) {
             char title[256] = "";
@@ -630,7 +609,7 @@ BOOL SetColumnWidth(HWND hwnd, ListViewState& s, int index, int width) {
         }
         // The last column sized by its header fills what is left of the list.
         if (asked == LVSCW_AUTOSIZE_USEHEADER && index == ColumnCount(s) - 1) {
-            int rest = static_cast<int>(Client(hwnd).right) - (ColumnLeft(s, index) + s.scrollX);
+            int rest = static_cast<int>(ClientRect(hwnd).right) - (ColumnLeft(s, index) + s.scrollX);
             width = std::max(width, rest);
         }
     }
@@ -682,12 +661,7 @@ BOOL EndEdit(HWND hwnd, const State& s, bool save) {
     s->ending = true;
     HWND edit = s->edit;
     int index = s->editItem;
-    std::string text;
-    if (save) {
-        text.resize(static_cast<size_t>(std::max(GetWindowTextLengthA(edit), 0)) + 1);
-        GetWindowTextA(edit, text.data(), static_cast<int>(text.size()));
-        text.resize(std::strlen(text.c_str()));
-    }
+    std::string text = save ? WindowText(edit) : std::string();
     NMLVDISPINFOA info{};
     info.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
     info.item.iItem = index;
@@ -708,10 +682,7 @@ BOOL EndEdit(HWND hwnd, const State& s, bool save) {
     }
     s->edit = nullptr;
     s->editItem = -1;
-    if (IsWindow(edit)) {
-        ShowWindow(edit, SW_HIDE);
-        DestroyWindow(edit);
-    }
+    CloseLabelEditor(edit);
     s->ending = false;
     return TRUE;
 }
@@ -741,9 +712,7 @@ HWND EditLabel(HWND hwnd, const State& s, int index) {
         if (IsWindow(edit)) DestroyWindow(edit);
         return nullptr;
     }
-    ShowWindow(edit, SW_SHOWNORMAL);
-    SetFocus(edit);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
+    ShowLabelEditor(edit);
     return edit;
 }
 
@@ -758,7 +727,7 @@ void Paint(HWND hwnd, const State& s) {
     DeleteObject(brush);
     int last = std::min(static_cast<int>(s->items.size()), s->top + CountPerPage(hwnd, *s) + 1);
     HWND parent = ParentOf(hwnd);
-    for (int i = s->top; i < last; ++i) {
+    for (int i = s->top; i < last && Valid(*s, i); ++i) {  // the parent may drop items while asked for texts
         RowParts p = PartsOf(hwnd, *s, i);
         const Item item = s->items[static_cast<size_t>(i)];
         bool selected = item.state & LVIS_SELECTED;
@@ -882,7 +851,7 @@ void RightUp(HWND hwnd, const State& s, POINT pt) {
 
 void MouseMove(HWND hwnd, const State& s, POINT pt) {
     if (s->press == Press::None || !Valid(*s, s->pressItem)) return;
-    if (std::abs(pt.x - s->pressAt.x) <= GetSystemMetrics(SM_CXDRAG) && std::abs(pt.y - s->pressAt.y) <= GetSystemMetrics(SM_CYDRAG)) return;
+    if (!PastDragDistance(s->pressAt, pt)) return;
     UINT code = s->press == Press::Left ? LVN_BEGINDRAG : LVN_BEGINRDRAG;
     s->press = Press::None;
     s->selectOnRelease = s->editOnRelease = -1;
@@ -940,7 +909,7 @@ void KeyDown(HWND hwnd, const State& s, WPARAM key) {
 
 void Scroll(HWND hwnd, ListViewState& s, bool vertical, WPARAM wParam) {
     int code = LOWORD(wParam), pos = static_cast<short>(HIWORD(wParam));
-    int page = vertical ? std::max(CountPerPage(hwnd, s), 1) : static_cast<int>(Client(hwnd).right);
+    int page = vertical ? std::max(CountPerPage(hwnd, s), 1) : static_cast<int>(ClientRect(hwnd).right);
     int line = vertical ? 1 : std::max(static_cast<int>(FontCell(s.font).cx), 1);
     int current = vertical ? s.top : s.scrollX;
     int target = current;
@@ -1175,7 +1144,9 @@ LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case WM_CAPTURECHANGED:
             if (reinterpret_cast<HWND>(lParam) != hwnd) s->press = Press::None;
             return 0;
-        case WM_KEYDOWN: KeyDown(hwnd, s, wParam); return 0;
+        case WM_KEYDOWN:
+            KeyDown(hwnd, s, wParam);
+            return IsWindow(hwnd) ? DefWindowProcA(hwnd, message, wParam, lParam) : 0;  // F1 still asks for help
         case WM_VSCROLL:
         case WM_HSCROLL: Scroll(hwnd, *s, message == WM_VSCROLL, wParam); return 0;
         case WM_MOUSEWHEEL: ScrollBy(hwnd, *s, 0, -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3); return 0;

@@ -94,22 +94,10 @@ bool IsAncestor(TreeState& s, HTREEITEM ancestor, HTREEITEM item) {
     return false;
 }
 
-SIZE ImageSize(HIMAGELIST list) {
-    int cx = 0, cy = 0;
-    if (list) ImageList_GetIconSize(list, &cx, &cy);
-    return SIZE{cx, cy};
-}
-
 int ItemHeight(const TreeState& s) {
     if (s.itemHeight > 0) return s.itemHeight;
-    return std::max({static_cast<int>(FontCell(s.font).cy), static_cast<int>(ImageSize(s.images).cy),
-                     static_cast<int>(ImageSize(s.stateImages).cy)}) + 2;
-}
-
-RECT Client(HWND hwnd) {
-    RECT r;
-    GetClientRect(hwnd, &r);
-    return r;
+    return std::max({static_cast<int>(FontCell(s.font).cy), static_cast<int>(ImageListSize(s.images).cy),
+                     static_cast<int>(ImageListSize(s.stateImages).cy)}) + 2;
 }
 
 // ---- The parent's part: texts, images and child counts on demand ----------------------------------------
@@ -189,7 +177,7 @@ int RowOf(TreeState& s, HTREEITEM item) {
     return it == order.end() ? -1 : static_cast<int>(it - order.begin());
 }
 
-int VisibleCount(HWND hwnd, const TreeState& s) { return std::max(0, static_cast<int>(Client(hwnd).bottom) / ItemHeight(s)); }
+int VisibleCount(HWND hwnd, const TreeState& s) { return std::max(0, static_cast<int>(ClientRect(hwnd).bottom) / ItemHeight(s)); }
 
 void ClampScroll(HWND hwnd, TreeState& s) {
     int count = static_cast<int>(VisibleOrder(s).size());
@@ -223,10 +211,10 @@ ItemParts PartsOf(HWND hwnd, TreeState& s, HTREEITEM item, int row) {
     p.bottom = p.top + ItemHeight(s);
     int x = (Level(s, item) + (HasRootColumn(hwnd) ? 1 : 0)) * s.indent - s.scrollX;
     p.buttonLeft = x - s.indent;
-    int stateWidth = static_cast<int>(ImageSize(s.stateImages).cx);
+    int stateWidth = static_cast<int>(ImageListSize(s.stateImages).cx);
     p.state = RECT{x, p.top, x + stateWidth, p.bottom};
     x += stateWidth;
-    p.icon = RECT{x, p.top, x + static_cast<int>(ImageSize(s.images).cx), p.bottom};
+    p.icon = RECT{x, p.top, x + static_cast<int>(ImageListSize(s.images).cx), p.bottom};
     int textWidth = static_cast<int>(TextExtent(s.font, TextOf(hwnd, s, item)).cx);
     p.label = RECT{p.icon.right, p.top, p.icon.right + textWidth + 2 * kLabelPadding, p.bottom};
     return p;
@@ -234,7 +222,7 @@ ItemParts PartsOf(HWND hwnd, TreeState& s, HTREEITEM item, int row) {
 
 TVHITTESTINFO HitTest(HWND hwnd, TreeState& s, POINT pt) {
     TVHITTESTINFO hit{pt, 0, nullptr};
-    RECT client = Client(hwnd);
+    RECT client = ClientRect(hwnd);
     if (pt.y < 0) hit.flags |= TVHT_ABOVE;
     if (pt.y >= client.bottom) hit.flags |= TVHT_BELOW;
     if (pt.x < 0) hit.flags |= TVHT_TOLEFT;
@@ -393,11 +381,6 @@ void Apply(Node& n, const TVITEMA& in) {
     }
 }
 
-int CompareText(const std::string& a, const std::string& b) {
-    std::string x = LowerCase(a), y = LowerCase(b);
-    return x < y ? -1 : x > y ? 1 : 0;
-}
-
 HTREEITEM Insert(HWND hwnd, TreeState& s, const TVINSERTSTRUCTA& in) {
     HTREEITEM parent = IsRootParent(in.hParent) ? nullptr : in.hParent;
     if (parent && !Find(s, parent)) return nullptr;
@@ -413,7 +396,7 @@ HTREEITEM Insert(HWND hwnd, TreeState& s, const TVINSERTSTRUCTA& in) {
         // Before the first sibling whose text sorts after the new one.
         std::string text = node.textCallback ? std::string() : node.text;
         for (at = 0; at < siblings.size(); ++at)
-            if (CompareText(TextOf(hwnd, s, siblings[at]), text) > 0) break;
+            if (CompareNoCase(TextOf(hwnd, s, siblings[at]), text) > 0) break;
     } else if (in.hInsertAfter != TVI_LAST) {
         auto it = std::find(siblings.begin(), siblings.end(), in.hInsertAfter);
         if (it != siblings.end()) at = static_cast<size_t>(it - siblings.begin()) + 1;
@@ -548,7 +531,7 @@ void SortChildren(HWND hwnd, TreeState& s, HTREEITEM parent, bool recurse, PFNTV
     } else {
         std::vector<std::pair<std::string, HTREEITEM>> keyed;
         for (HTREEITEM h : order) keyed.push_back({TextOf(hwnd, s, h), h});
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return CompareNoCase(a.first, b.first) < 0; });
         for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
     }
     Siblings(s, IsRootParent(parent) ? nullptr : parent) = order;
@@ -585,12 +568,7 @@ BOOL EndEdit(HWND hwnd, const State& s, bool save) {
     s->ending = true;
     HWND edit = s->edit;
     HTREEITEM item = s->editItem;
-    std::string text;
-    if (save) {
-        text.resize(static_cast<size_t>(std::max(GetWindowTextLengthA(edit), 0)) + 1);
-        GetWindowTextA(edit, text.data(), static_cast<int>(text.size()));
-        text.resize(std::strlen(text.c_str()));
-    }
+    std::string text = save ? WindowText(edit) : std::string();
     NMTVDISPINFOA info{};
     Describe(*s, item, &info.item);
     info.item.mask = save ? TVIF_TEXT | TVIF_HANDLE | TVIF_STATE | TVIF_PARAM : TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
@@ -603,10 +581,7 @@ BOOL EndEdit(HWND hwnd, const State& s, bool save) {
             if (!n->textCallback) n->text = text;
     s->edit = nullptr;
     s->editItem = nullptr;
-    if (IsWindow(edit)) {
-        ShowWindow(edit, SW_HIDE);
-        DestroyWindow(edit);
-    }
+    CloseLabelEditor(edit);
     InvalidateRect(hwnd, nullptr, TRUE);
     s->ending = false;
     return TRUE;
@@ -632,9 +607,7 @@ HWND EditLabel(HWND hwnd, const State& s, HTREEITEM item) {
         if (IsWindow(edit)) DestroyWindow(edit);
         return nullptr;
     }
-    ShowWindow(edit, SW_SHOWNORMAL);
-    SetFocus(edit);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
+    ShowLabelEditor(edit);
     return edit;
 }
 
@@ -713,7 +686,7 @@ void RightUp(HWND hwnd, const State& s) {
 
 void MouseMove(HWND hwnd, const State& s, POINT pt) {
     if (s->press == Press::None) return;
-    if (std::abs(pt.x - s->pressAt.x) <= GetSystemMetrics(SM_CXDRAG) && std::abs(pt.y - s->pressAt.y) <= GetSystemMetrics(SM_CYDRAG)) return;
+    if (!PastDragDistance(s->pressAt, pt)) return;
     UINT code = s->press == Press::Left ? TVN_BEGINDRAGA : TVN_BEGINRDRAGA;
     s->press = Press::None;
     if (GetCapture() == hwnd) ReleaseCapture();
@@ -853,7 +826,7 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             if (row < 0) return FALSE;
             ItemParts p = PartsOf(hwnd, *s, target, row);
             // The label alone, or the whole line.
-            *r = wParam ? p.label : RECT{0, p.top, Client(hwnd).right, p.bottom};
+            *r = wParam ? p.label : RECT{0, p.top, ClientRect(hwnd).right, p.bottom};
             return TRUE;
         }
         case TVM_GETCOUNT: return static_cast<LRESULT>(s->nodes.size());
@@ -937,7 +910,9 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case WM_CAPTURECHANGED:
             if (reinterpret_cast<HWND>(lParam) != hwnd) s->press = Press::None;
             return 0;
-        case WM_KEYDOWN: KeyDown(hwnd, s, wParam); return 0;
+        case WM_KEYDOWN:
+            KeyDown(hwnd, s, wParam);
+            return IsWindow(hwnd) ? DefWindowProcA(hwnd, message, wParam, lParam) : 0;  // F1 still asks for help
         case WM_VSCROLL: {
             int perPage = std::max(VisibleCount(hwnd, *s), 1);
             switch (LOWORD(wParam)) {

@@ -263,6 +263,9 @@ TEST_F(MenuTest, TheKeysTheDriverHoldsAreTheKeyStateAndAWindowWithTheCaptureIsNo
         auto down = std::find_if(wintest::Log().begin(), wintest::Log().end(), [](auto& l) { return l.message == WM_LBUTTONDOWN; });
         ASSERT_NE(down, wintest::Log().end());
         EXPECT_EQ(down->wParam, static_cast<WPARAM>(MK_LBUTTON | MK_SHIFT | MK_CONTROL));
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        EXPECT_EQ(cursor.x, 20);  // where the driver moved the mouse
     }
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
     EXPECT_GE(GetKeyState(VK_CONTROL), 0);

@@ -48,9 +48,14 @@ struct Host {
     int editLimit = 0;
     std::string endText;
     POINT dragPoint{};
+    bool help = false;
 } g_host;
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HELP) {
+        g_host.help = true;
+        return TRUE;
+    }
     if (message == WM_CONTEXTMENU) {
         g_host.seen.push_back(Plain(WM_CONTEXTMENU));
         return 0;
@@ -359,6 +364,9 @@ TEST_F(TreeViewTest, KeysAreToldFirstAndWalkTheTree) {
         EXPECT_EQ(Take(), step.expected) << step.key;
         EXPECT_EQ(Next(TVGN_CARET), step.caret) << step.key;
     }
+    automation::PressKey(VK_F1);  // what the tree does not use goes on: F1 asks for help
+    EXPECT_EQ(Take(), (std::vector<Seen>{{TVN_KEYDOWN, VK_F1}}));
+    EXPECT_TRUE(g_host.help);
 }
 
 TEST_F(TreeViewTest, HitTestsFollowTheFixedGeometry) {
@@ -391,6 +399,16 @@ TEST_F(TreeViewTest, HitTestsFollowTheFixedGeometry) {
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.right, 200);
     EXPECT_FALSE(TreeView_GetItemRect(tree_, gamma_, &r, TRUE));  // inside a collapsed item
+    // A state image list puts the state image before the item's image.
+    HIMAGELIST states = ImageList_Create(12, 12, ILC_COLOR4, 2, 1);
+    SendMessageA(tree_, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states));
+    for (auto [x, flags] : {std::pair{25, TVHT_ONITEMSTATEICON}, std::pair{35, TVHT_ONITEMICON}, std::pair{52, TVHT_ONITEMLABEL}}) {
+        TVHITTESTINFO hit{POINT{x, 5}, 0, nullptr};
+        SendMessageA(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        EXPECT_EQ(hit.flags, flags) << x;
+    }
+    SendMessageA(tree_, TVM_SETIMAGELIST, TVSIL_STATE, 0);
+    ImageList_Destroy(states);
 }
 
 // ---- Editing, deleting, drag images, colours -------------------------------------------------------------

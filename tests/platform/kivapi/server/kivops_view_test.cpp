@@ -125,7 +125,7 @@ TEST_F(EmbeddedViewTest, RefusalsAnswerTheirMessages)
             KIV_EMBEDDED_MSG_NOT_KEPT},
         {"form part not kept",
             [&] {
-                return ClientApiGetSchema(&m_control, "Orders", nullptr, nullptr, nullptr, nullptr, &dummy, nullptr,
+                return ClientApiGetSchema(&m_control, "Orders", nullptr, nullptr, nullptr, nullptr, nullptr, &dummy,
                     nullptr, nullptr, nullptr, label, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &m_status);
             },
             KIV_EMBEDDED_MSG_NOT_KEPT},
