@@ -15,6 +15,7 @@
 #include "platform/kivapi/kivrec_action.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_entry.h"
+#include "platform/kivapi/kivrec_form.h"
 #include "platform/kivapi/kivrec_group.h"
 #include "platform/kivapi/kivrec_qual.h"
 #include "platform/kivapi/kivrec_server.h"

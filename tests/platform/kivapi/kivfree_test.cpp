@@ -389,6 +389,24 @@ std::vector<FreeCase> FreeCases()
             list.numItems = 3;
             list.timestampList = ApiArray<uint32_t>(3);
         }, ClientApiFreeTimestampList),
+        Case<KivEntryIdStruct>("entry id", [](KivEntryIdStruct& id) {
+            id.numItems = 2;
+            id.entryIdList = ApiArray<KivEntryIdPart>(2);
+            std::strcpy(id.entryIdList[1], "000000000000012");
+        }, ClientApiFreeEntryId, KivCopyEntryId),
+        Case<KivRoleInfoList>("role info list", [](KivRoleInfoList& list) {
+            list.numItems = 2;
+            list.roleList = ApiArray<KivRoleInfoStruct>(2);
+            list.roleList[1].roleId = -3;
+            std::strcpy(list.roleList[1].roleName, "Admin");
+        }, ClientApiFreeRoleInfoList, KivCopyRoleInfoList),
+        Case<KivCompoundSchema>("join form", [](KivCompoundSchema& schema) {
+            schema.schemaType = KIV_SCHEMA_JOIN;
+            std::strcpy(schema.u.join.memberA, "Orders");
+            std::strcpy(schema.u.join.memberB, "Items");
+            FillQualifier(schema.u.join.joinQual);
+            schema.u.join.option = 1;
+        }, ClientApiFreeCompoundSchema, KivCopyCompoundSchema),
         Case<KivMacroParmList>("macro parameter list", [](KivMacroParmList& list) {
             list.numItems = 2;
             list.parms = ApiArray<KivMacroParmStruct>(2);
