@@ -12,7 +12,7 @@
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
-#include "platform/ncmn/utf8text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ bool CKivEntryListField::Parse(CKivTextCursor& cursor)
         return cursor.Fail();
     }
     const std::string_view rest = cursor.GetRest();
-    const std::size_t bytes = ncmn::BoundaryAtOrBelow(rest.data(), rest.size(), static_cast<std::size_t>(length));
+    const std::size_t bytes = utf8::BoundaryAtOrBelow(rest.data(), rest.size(), static_cast<std::size_t>(length));
 
     SetId(id);
     m_width = static_cast<uint32_t>(width);

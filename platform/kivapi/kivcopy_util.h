@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/kivapi/kivalloc.h"
-#include "platform/ncmn/utf8text.h"
+#include "platform/utf8.h"
 
 // Building blocks of the copy routines. A copy routine fills a target whose old contents it
 // ignores; on success the target owns its own copy of everything the source owns, made of
@@ -25,7 +25,7 @@ template <std::size_t Size>
 void KivCopyFixedText(char (&target)[Size], const char (&source)[Size])
 {
     char copy[Size] = {};
-    const std::size_t length = ncmn::BoundaryAtOrBelow(source, strnlen(source, Size), Size - 1);
+    const std::size_t length = utf8::BoundaryAtOrBelow(source, strnlen(source, Size), Size - 1);
     std::memcpy(copy, source, length);
     std::memcpy(target, copy, Size);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ncmn/gndecimal.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -46,12 +47,6 @@ std::optional<std::string> DecimalTextOf(const CKivEmbeddedProp& value)
         return IsUnsignedKind(value.dataType) ? std::to_string(static_cast<uint32_t>(value.number))
                                               : std::to_string(value.number);
     }
-}
-
-// Byte length of the UTF-8 character that starts with the byte.
-std::size_t CharLength(unsigned char lead)
-{
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
 class CQualifierEvaluator
@@ -273,13 +268,13 @@ bool KivEmbeddedLike(const char* text, const char* pattern)
             resume = text;
         } else if (*pattern == '_') {
             ++pattern;
-            text += std::min(CharLength(static_cast<unsigned char>(*text)), std::strlen(text));
+            text += utf8::Length(text, strnlen(text, 4));
         } else if (*pattern == *text) {
             ++pattern;
             ++text;
         } else if (star != nullptr) {
             pattern = star + 1;
-            resume += std::min(CharLength(static_cast<unsigned char>(*resume)), std::strlen(resume));
+            resume += utf8::Length(resume, strnlen(resume, 4));
             text = resume;
         } else {
             return false;
