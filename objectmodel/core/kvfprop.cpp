@@ -469,7 +469,7 @@ int CKivPropStruct::GetTextCopy(uint32_t id, char** out) const
         return KIV_PROP_READ;
     }
     // The caller releases the copy with the C run-time's free.
-    *out = strdup(text);
+    *out = KivRuntimeStrDup(text);
     return *out != nullptr ? KIV_PROP_READ : KIV_PROP_FAILED;
 }
 

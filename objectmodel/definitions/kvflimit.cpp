@@ -482,8 +482,8 @@ bool CKivFieldLimit::GetDecimalLimit(KivDecimalLimitsStruct& out) const
     }
     // The caller releases the texts with the C run-time's free.
     out = m_limit.u.decimalLimits;
-    out.rangeLow = out.rangeLow != nullptr ? strdup(out.rangeLow) : nullptr;
-    out.rangeHigh = out.rangeHigh != nullptr ? strdup(out.rangeHigh) : nullptr;
+    out.rangeLow = KivRuntimeStrDup(out.rangeLow);
+    out.rangeHigh = KivRuntimeStrDup(out.rangeHigh);
     return true;
 }
 

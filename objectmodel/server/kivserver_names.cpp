@@ -226,8 +226,8 @@ unsigned CKivServer::GetFormTypeSelection(unsigned selector, uint32_t** typeCode
     if (entries.empty()) {
         return 0;
     }
-    auto* codes = static_cast<uint32_t*>(std::calloc(entries.size(), sizeof(uint32_t)));
-    auto* lists = static_cast<CKivNameList**>(std::calloc(entries.size(), sizeof(CKivNameList*)));
+    auto* codes = static_cast<uint32_t*>(KivRuntimeAllocArray(entries.size(), sizeof(uint32_t)));
+    auto* lists = static_cast<CKivNameList**>(KivRuntimeAllocArray(entries.size(), sizeof(CKivNameList*)));
     if (codes == nullptr || lists == nullptr) {
         std::free(codes);
         std::free(lists);

@@ -160,6 +160,58 @@ std::size_t KivHeapOutstandingBlocks()
     return Outstanding(Pool::Library);
 }
 
+void* KivHeapResize(void* block, std::size_t size)
+{
+    if (block == nullptr) {
+        return KivHeapAlloc(size);
+    }
+    if (ShouldFail()) {
+        return nullptr;
+    }
+    BlockRegistry& registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    const auto found = registry.blocks.find(block);
+#if defined(__SANITIZE_ADDRESS__)
+    if (found == registry.blocks.end() || found->second != Pool::Library) {
+        std::fprintf(stderr, "KivHeapResize: block %p was handed out by no pool\n", block);
+        std::abort();
+    }
+#endif
+    void* resized = std::realloc(block, size == 0 ? 1 : size);
+    if (resized != nullptr && resized != block && found != registry.blocks.end()) {
+        const Pool pool = found->second;
+        registry.blocks.erase(found);
+        registry.blocks.emplace(resized, pool);
+    }
+    return resized;
+}
+
+void* KivRuntimeAllocArray(std::size_t count, std::size_t elementSize)
+{
+    if (ShouldFail() || (elementSize != 0 && count > SIZE_MAX / elementSize)) {
+        return nullptr;
+    }
+    const std::size_t size = count * elementSize;
+    return std::calloc(1, size == 0 ? 1 : size);
+}
+
+char* KivRuntimeTextDup(const char* text, std::size_t size)
+{
+    if (size == SIZE_MAX) {
+        return nullptr;
+    }
+    char* copy = static_cast<char*>(KivRuntimeAllocArray(size + 1, 1));
+    if (copy != nullptr && size != 0) {
+        std::memcpy(copy, text, size);
+    }
+    return copy;
+}
+
+char* KivRuntimeStrDup(const char* text)
+{
+    return text != nullptr ? KivRuntimeTextDup(text, std::strlen(text)) : nullptr;
+}
+
 void KivApiRelease(void* block)
 {
     if (block == nullptr) {

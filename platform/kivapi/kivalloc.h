@@ -9,7 +9,8 @@
 // zero filled and stays "outstanding" in its pool until KivApiRelease (directly or through a
 // free routine) releases it, so tests can prove that every block was released exactly once.
 // Blocks whose receiver releases them with the C run-time's free (such as the text of
-// ClientApiGetTextForErrorMessage) are not made here and not counted.
+// ClientApiGetTextForErrorMessage) come from the family's run-time functions (KivRuntime*):
+// the failure switch reaches them, but free cannot report back, so they are not counted.
 
 // ---- the API's pool ----
 
@@ -63,6 +64,18 @@ Item* KivHeapNewArray(std::size_t count)
 {
     return static_cast<Item*>(KivHeapAllocArray(count, sizeof(Item)));
 }
+
+// Resizes a block of the library's pool, keeping its contents up to the smaller size (bytes
+// added are not zeroed); a null block is allocated. Null when memory runs out, and the block
+// then stays as it was.
+void* KivHeapResize(void* block, std::size_t size);
+
+// ---- blocks that the receiver releases with the C run-time's free ----
+
+void* KivRuntimeAllocArray(std::size_t count, std::size_t elementSize);
+char* KivRuntimeStrDup(const char* text);
+// A copy of size bytes and a terminating zero.
+char* KivRuntimeTextDup(const char* text, std::size_t size);
 
 // ---- release and tests ----
 
