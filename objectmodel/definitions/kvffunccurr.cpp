@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
@@ -118,6 +119,17 @@ void CKivFuncCurrencyList::SetFromApiList(const KivFuncCurrencyList& list)
     for (uint32_t i = 0; list.funcCurrencyList != nullptr && i < list.numItems; ++i) {
         AddItem(CKivFuncCurrencyStruct(list.funcCurrencyList[i]));
     }
+}
+
+bool CKivFuncCurrencyList::ToApiList(KivFuncCurrencyList* out) const
+{
+    std::vector<KivFuncCurrencyStruct> entries;
+    entries.reserve(static_cast<std::size_t>(GetCount()));
+    for (int i = 0; i < GetCount(); ++i) {
+        entries.push_back(GetAt(i)->GetApiEntry());
+    }
+    const KivFuncCurrencyList items{static_cast<uint32_t>(entries.size()), entries.data()};
+    return KivCopyFuncCurrencyList(out, &items);
 }
 
 const char* CKivFuncCurrencyList::GetValueForCode(const CGNString& code) const

@@ -6,11 +6,13 @@
 
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
 
-// An attachment record of the API form: the value's path as both name and path.
+// An attachment record of the API form: the value's path as both name and path; null when
+// memory ran out.
 KivAttachStruct* MakeAttachRecord(const CKivValueStruct& value)
 {
     auto* record = KivHeapNew<KivAttachStruct>();
@@ -20,8 +22,10 @@ KivAttachStruct* MakeAttachRecord(const CKivValueStruct& value)
     CGNString name;
     CGNString path;
     value.GetAttachInfo(name, record->origSize, record->compSize, record->locType, path);
-    record->name = KivHeapStrDup(path);
-    record->filePath = KivHeapStrDup(path);
+    if (!KivDupText(record->name, path) || !KivDupText(record->filePath, path)) {
+        KivFreeAttach(record, true);
+        return nullptr;
+    }
     return record;
 }
 
@@ -34,23 +38,12 @@ KivCurrencyStruct* MakeCurrencyRecord(const CKivValueStruct& value)
     CGNString amount;
     CGNString code;
     value.GetCurrencyParts(amount, code, record->conversionDate);
-    record->value = KivHeapStrDup(amount);
     KivCopyCurrencyCode(record->currencyCode, code);
-
     CKivFuncCurrencyList functional;
     value.GetFuncCurrencyList(functional);
-    const int count = functional.GetCount();
-    if (count > 0) {
-        auto* items = KivHeapNewArray<KivFuncCurrencyStruct>(static_cast<std::size_t>(count));
-        if (items != nullptr) {
-            for (int i = 0; i < count; ++i) {
-                const CKivFuncCurrencyStruct* item = functional.GetAt(i);
-                items[i].value = KivHeapStrDup(item->GetValue());
-                KivCopyCurrencyCode(items[i].currencyCode, item->GetCurrencyCode());
-            }
-            record->funcList.numItems = static_cast<uint32_t>(count);
-            record->funcList.funcCurrencyList = items;
-        }
+    if (!KivDupText(record->value, amount) || !functional.ToApiList(&record->funcList)) {
+        KivFreeCurrency(record, true);
+        return nullptr;
     }
     return record;
 }
@@ -167,14 +160,23 @@ KivFieldValueList* CKivFieldValueList::ToApi()
         CKivValueStruct* value = pair->GetValue();
         // Attachments and currencies get records of the list's own, so that the value's
         // record is neither overwritten nor shared.
+        // A list with a record missing is never handed out: it comes back empty.
         switch (value->GetDataType()) {
         case KIV_DATA_TYPE_ATTACH:
             record.value.dataType = KIV_DATA_TYPE_ATTACH;
             record.value.u.attachVal = MakeAttachRecord(*value);
+            if (record.value.u.attachVal == nullptr) {
+                FreeApi();
+                return &m_apiValues;
+            }
             break;
         case KIV_DATA_TYPE_CURRENCY:
             record.value.dataType = KIV_DATA_TYPE_CURRENCY;
             record.value.u.currencyVal = MakeCurrencyRecord(*value);
+            if (record.value.u.currencyVal == nullptr) {
+                FreeApi();
+                return &m_apiValues;
+            }
             break;
         default:
             record.value = *value->GetApiValue();

@@ -276,6 +276,9 @@ bool CKivServer::GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id,
     }
     CKivApiResult<KivFieldValueList, ClientApiFreeFieldValueList> read;
     const KivFieldValueList* given = values.ToApi();
+    if (given->numItems != static_cast<uint32_t>(values.GetCount())) {
+        return false;
+    }
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
         return ClientApiGetEntryByValues(&m_control, name.text, &id, given, apiIds.numItems > 0 ? &apiIds : nullptr,
             read.Get(), apiStatus);

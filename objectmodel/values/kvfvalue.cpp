@@ -843,22 +843,9 @@ void CKivValueStruct::SetFuncCurrencyList(const CKivFuncCurrencyList& list)
     }
     KivFuncCurrencyList& funcList = m_value.u.currencyVal->funcList;
     ClientApiFreeFuncCurrencyList(&funcList, false);
-    const int count = list.GetCount();
-    if (count <= 0) {
-        return;
-    }
-    auto* entries = KivHeapNewArray<KivFuncCurrencyStruct>(static_cast<std::size_t>(count));
-    if (entries == nullptr) {
+    if (!list.ToApiList(&funcList)) {
         Report(__LINE__);
-        return;
     }
-    for (int i = 0; i < count; ++i) {
-        const CKivFuncCurrencyStruct* item = list.GetAt(i);
-        entries[i].value = KivHeapStrDup(item->GetValue());
-        KivCopyCurrencyCode(entries[i].currencyCode, item->GetCurrencyCode());
-    }
-    funcList.numItems = static_cast<uint32_t>(count);
-    funcList.funcCurrencyList = entries;
 }
 
 // ---- conversion error ----

@@ -13,15 +13,6 @@
 
 namespace {
 
-// True when nothing was reported since the last call: a failure that an operation could not
-// return is reported as an assertion.
-bool NothingReported()
-{
-    const bool none = CGNAssert::Instance()->GetReportCount() == 0;
-    CGNAssert::Instance()->ResetReports();
-    return none;
-}
-
 std::string Counted(const std::string& text)
 {
     return std::to_string(text.size()) + "\\" + text + "\\";
@@ -57,12 +48,7 @@ KivPropList ApiProps()
     return list;
 }
 
-class CoreOutOfMemory : public ::testing::Test
-{
-protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
-    void TearDown() override { CGNAssert::Instance()->ResetReports(); }
-};
+using CoreOutOfMemory = CKivOutOfMemoryTest;
 
 TEST_F(CoreOutOfMemory, PropertyListsTakeBuildAndReadWholeOrReport)
 {

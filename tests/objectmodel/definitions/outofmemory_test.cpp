@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "objectmodel/core/kvfprop.h"
+#include "objectmodel/definitions/kvffieldlist.h"
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "objectmodel/definitions/kvflimit.h"
+#include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/definitions/kvfview.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/kivapi/kivrec_limit.h"
@@ -15,15 +17,6 @@
 #include "tests/support/kivoutofmemory.h"
 
 namespace {
-
-// True when nothing was reported since the last call: a failure that an operation could not
-// return is reported as an assertion.
-bool NothingReported()
-{
-    const bool none = CGNAssert::Instance()->GetReportCount() == 0;
-    CGNAssert::Instance()->ResetReports();
-    return none;
-}
 
 // One limit of each kind that points to something, as the client API hands them out.
 std::vector<KivFieldLimitStruct> ApiLimits()
@@ -54,12 +47,42 @@ std::vector<KivFieldLimitStruct> ApiLimits()
     return limits;
 }
 
-class DefinitionsOutOfMemory : public ::testing::Test
+// A form with a character field, an enumeration and a view, whose labels go to the form's
+// property store.
+std::string FormText()
 {
-protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
-    void TearDown() override { CGNAssert::Instance()->ResetReports(); }
-};
+    CKivPropList labels;
+    labels.SetPropText(20, "Label");
+    const std::string props = labels.GetDefinitionText();
+    return "begin schema\n"
+           "   name           : Orders\n"
+           "   timestamp      : 1700000000\n"
+           "   schema-type    : 1\n"
+           "field {\n"
+           "   id             : 536870913\n"
+           "   name           : Summary\n"
+           "   datatype       : 4\n"
+           "   timestamp      : 1700000001\n"
+           "   maxlength      : 30\n"
+           "   default        : none\n"
+           " display-instance : 536870912\\" + props + "\n"
+           "}\n"
+           "field {\n"
+           "   id             : 536870914\n"
+           "   name           : Priority\n"
+           "   datatype       : 6\n"
+           "   timestamp      : 1700000001\n"
+           "   enum-value-num : 5\\Low\n"
+           "   enum-value-num : 10\\High\n"
+           " display-instance : 536870912\\" + props + "\n"
+           "}\n"
+           "vui  {\n"
+           "   id             : 536870912\n"
+           "   display-prop   : " + props + "}\n"
+           "end\n";
+}
+
+using DefinitionsOutOfMemory = CKivOutOfMemoryTest;
 
 TEST_F(DefinitionsOutOfMemory, FieldLimitsCopyWholeOrReport)
 {
@@ -117,7 +140,10 @@ TEST_F(DefinitionsOutOfMemory, FunctionalCurrenciesTakeWholeOrReport)
         CKivFuncCurrencyList list;
         list.SetFromApiList(api);
         const CKivFuncCurrencyList copy(list);
-        return NothingReported();
+        KivFuncCurrencyList back{};
+        const bool built = copy.ToApiList(&back);
+        ClientApiFreeFuncCurrencyList(&back, false);
+        return NothingReported() && built;
     });
     ClientApiFreeFuncCurrencyList(&api, false);
 }
@@ -137,6 +163,38 @@ TEST_F(DefinitionsOutOfMemory, ViewBlocksReadWholeOrReport)
         const bool ok = read.ReadDefinition(&cursor);
         return NothingReported() && ok;
     });
+}
+
+// A form's property store grows its arena on demand, so an allocation that failed may be made
+// good by a later one: a form that reads must write back the whole text.
+TEST_F(DefinitionsOutOfMemory, FormsReadAndCopyWholeOrReport)
+{
+    const std::string text = FormText();
+    const auto readAndWrite = [&](CGNString& written) {
+        std::string copy = text;
+        char* cursor = copy.data();
+        CKivSchema form;
+        CKivBaseFieldList fields;
+        CKivStatusList status;
+        if (!form.ReadDefinition(&cursor, fields, nullptr, status)) {
+            return false;
+        }
+        CKivSchema again(form);
+        again.WriteDefinition(fields, written);
+        return true;
+    };
+    CGNString whole;
+    ASSERT_TRUE(readAndWrite(whole));
+    ASSERT_TRUE(NothingReported());
+    ExpectOutOfMemoryHandled([&] {
+        CGNString written;
+        const bool read = readAndWrite(written);
+        if (!NothingReported() || !read) {
+            return false;
+        }
+        EXPECT_EQ(std::string(written.CStr()), whole.CStr()) << "a form that read is not whole";
+        return true;
+    }, KivOutOfMemoryRule::kMayRecover);
 }
 
 } // namespace

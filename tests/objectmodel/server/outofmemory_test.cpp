@@ -30,14 +30,6 @@ protected:
         CKivEntryFixture::TearDown();
     }
 
-    // True when nothing was reported since the last call.
-    static bool NothingReported()
-    {
-        const bool none = CGNAssert::Instance()->GetReportCount() == 0;
-        CGNAssert::Instance()->ResetReports();
-        return none;
-    }
-
     // Priority 3 and above, highest first.
     static CKivQualifierStruct Urgent()
     {
@@ -99,28 +91,21 @@ TEST_F(ServerOutOfMemory, EntryListsComeWholeOrTheCallFails)
         keys.Add(&key);
         return keys;
     }();
-    ExpectOutOfMemoryHandled([&] {
-        CKivQualifierStruct qualifier(urgent);
-        CKivEntryListFieldList columns = Columns();
-        CKivSortList keys(sort);
-        CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
-        CKivStatusList status;
-        uint32_t matches = 0;
-        const bool listed =
-            m_server->GetEntryListWithFields(m_form, qualifier, &matches, rows.Get(), keys, &status, &columns, 0, false);
-        return NothingReported() && listed && rows->numItems == 2;
-    });
-    ExpectOutOfMemoryHandled([&] {
-        CKivQualifierStruct qualifier(urgent);
-        CKivEntryListFieldList columns = Columns();
-        CKivSortList keys(sort);
-        CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
-        CKivStatusList status;
-        uint32_t matches = 0;
-        const bool listed =
-            m_server->GetEntryListWithFieldsByIds(m_form, qualifier, &matches, rows.Get(), keys, &status, &columns, 0);
-        return NothingReported() && listed && rows->numItems == 2;
-    });
+    for (const bool byIds : {false, true}) {
+        SCOPED_TRACE(byIds ? "by ids" : "with fields");
+        ExpectOutOfMemoryHandled([&] {
+            CKivQualifierStruct qualifier(urgent);
+            CKivEntryListFieldList columns = Columns();
+            CKivSortList keys(sort);
+            CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
+            CKivStatusList status;
+            uint32_t matches = 0;
+            const bool listed = byIds
+                ? m_server->GetEntryListWithFieldsByIds(m_form, qualifier, &matches, rows.Get(), keys, &status, &columns, 0)
+                : m_server->GetEntryListWithFields(m_form, qualifier, &matches, rows.Get(), keys, &status, &columns, 0, false);
+            return NothingReported() && listed && rows->numItems == 2;
+        });
+    }
     ExpectOutOfMemoryHandled([&] {
         CKivQualifierStruct qualifier(urgent);
         CKivEntryListFieldList columns = Columns();

@@ -13,15 +13,6 @@
 
 namespace {
 
-// True when nothing was reported since the last call: a failure the value could not return
-// is reported as an assertion.
-bool NothingReported()
-{
-    const bool none = CGNAssert::Instance()->GetReportCount() == 0;
-    CGNAssert::Instance()->ResetReports();
-    return none;
-}
-
 // One API value of every kind that owns something, made as the client API hands them out.
 std::vector<KivValueStruct> ApiValues()
 {
@@ -72,27 +63,51 @@ KivQualifierStruct* Relation(uint32_t operation, const KivFieldValueOrArithStruc
     return node;
 }
 
-// AND(field 1 = "abc", NOT((currency part + query) IN a value set of a text and a currency)),
-// every operand kind that owns records.
-KivQualifierStruct* ApiQualifier(const std::vector<KivValueStruct>& values)
+KivFieldValueOrArithStruct ValueOperand(const KivValueStruct& value)
 {
-    KivFieldValueOrArithStruct text{};
-    text.tag = KIV_OPERAND_VALUE;
-    KivCopyValue(&text.u.value, &values[0]);
+    KivFieldValueOrArithStruct operand{};
+    operand.tag = KIV_OPERAND_VALUE;
+    KivCopyValue(&operand.u.value, &value);
+    return operand;
+}
 
+// (currency part of code + right)
+KivFieldValueOrArithStruct CurrencyPartPlus(const char* code, const KivFieldValueOrArithStruct& right)
+{
     KivFieldValueOrArithStruct arith{};
     arith.tag = KIV_OPERAND_ARITH;
     arith.u.arithOp = KivApiNew<KivArithOpStruct>();
     arith.u.arithOp->operation = 1;
     arith.u.arithOp->operandLeft.tag = 6;
     arith.u.arithOp->operandLeft.u.currencyField = KivApiNew<KivCurrencyPartStruct>();
-    std::strcpy(arith.u.arithOp->operandLeft.u.currencyField->currencyCode, "USD");
-    arith.u.arithOp->operandRight.tag = KIV_OPERAND_QUERY;
-    KivQueryValueStruct* query = KivApiNew<KivQueryValueStruct>();
-    std::strcpy(query->schema, "Form");
-    query->multiMatchCode = 1;
-    query->qualifier = Relation(1, FieldOperand(8), FieldOperand(9));
-    arith.u.arithOp->operandRight.u.queryValue = query;
+    std::strcpy(arith.u.arithOp->operandLeft.u.currencyField->currencyCode, code);
+    arith.u.arithOp->operandRight = right;
+    return arith;
+}
+
+// AND(field 1 = text, NOT(relation))
+KivQualifierStruct* TextAndNot(const KivValueStruct& text, KivQualifierStruct* relation)
+{
+    auto* negation = KivApiNew<KivQualifierStruct>();
+    negation->operation = KIV_COND_OP_NOT;
+    negation->u.notQual = relation;
+    auto* root = KivApiNew<KivQualifierStruct>();
+    root->operation = KIV_COND_OP_AND;
+    root->u.andOr.operandLeft = Relation(1, FieldOperand(1), ValueOperand(text));
+    root->u.andOr.operandRight = negation;
+    return root;
+}
+
+// AND(field 1 = "text", NOT((currency part + query) IN a value set of a text and a currency)),
+// every operand kind that owns records.
+KivQualifierStruct* ApiQualifier(const std::vector<KivValueStruct>& values)
+{
+    KivFieldValueOrArithStruct query{};
+    query.tag = KIV_OPERAND_QUERY;
+    query.u.queryValue = KivApiNew<KivQueryValueStruct>();
+    std::strcpy(query.u.queryValue->schema, "Form");
+    query.u.queryValue->multiMatchCode = 1;
+    query.u.queryValue->qualifier = Relation(1, FieldOperand(8), FieldOperand(9));
 
     KivFieldValueOrArithStruct set{};
     set.tag = KIV_OPERAND_VALUE_SET;
@@ -101,52 +116,25 @@ KivQualifierStruct* ApiQualifier(const std::vector<KivValueStruct>& values)
     KivCopyValue(&set.u.valueSet.valueList[0], &values[0]);
     KivCopyValue(&set.u.valueSet.valueList[1], &values[3]);
 
-    auto* negation = KivApiNew<KivQualifierStruct>();
-    negation->operation = KIV_COND_OP_NOT;
-    negation->u.notQual = Relation(8, arith, set);
-    auto* root = KivApiNew<KivQualifierStruct>();
-    root->operation = KIV_COND_OP_AND;
-    root->u.andOr.operandLeft = Relation(1, FieldOperand(1), text);
-    root->u.andOr.operandRight = negation;
-    return root;
+    return TextAndNot(values[0], Relation(8, CurrencyPartPlus("USD", query), set));
 }
 
-// What the encoded text can hold (no value sets, no queries): AND(field 1 = "abc",
+// What the encoded text can hold (no value sets, no queries): AND(field 1 = "text",
 // NOT(currency part + a currency value > field 2)).
 KivQualifierStruct* EncodableQualifier(const std::vector<KivValueStruct>& values)
 {
-    KivFieldValueOrArithStruct text{};
-    text.tag = KIV_OPERAND_VALUE;
-    KivCopyValue(&text.u.value, &values[0]);
-    KivFieldValueOrArithStruct arith{};
-    arith.tag = KIV_OPERAND_ARITH;
-    arith.u.arithOp = KivApiNew<KivArithOpStruct>();
-    arith.u.arithOp->operation = 1;
-    arith.u.arithOp->operandLeft.tag = 6;
-    arith.u.arithOp->operandLeft.u.currencyField = KivApiNew<KivCurrencyPartStruct>();
-    arith.u.arithOp->operandRight.tag = KIV_OPERAND_VALUE;
-    KivCopyValue(&arith.u.arithOp->operandRight.u.value, &values[3]);
-
-    auto* negation = KivApiNew<KivQualifierStruct>();
-    negation->operation = KIV_COND_OP_NOT;
-    negation->u.notQual = Relation(2, arith, FieldOperand(2));
-    auto* root = KivApiNew<KivQualifierStruct>();
-    root->operation = KIV_COND_OP_AND;
-    root->u.andOr.operandLeft = Relation(1, FieldOperand(1), text);
-    root->u.andOr.operandRight = negation;
-    return root;
+    return TextAndNot(values[0], Relation(2, CurrencyPartPlus("", ValueOperand(values[3])), FieldOperand(2)));
 }
 
-class ValuesOutOfMemory : public ::testing::Test
+class ValuesOutOfMemory : public CKivOutOfMemoryTest
 {
 protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
     void TearDown() override
     {
         for (KivValueStruct& value : m_api) {
             ClientApiFreeValue(&value, false);
         }
-        CGNAssert::Instance()->ResetReports();
+        CKivOutOfMemoryTest::TearDown();
     }
 
     std::vector<KivValueStruct> m_api = ApiValues();
