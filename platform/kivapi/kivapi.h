@@ -20,5 +20,6 @@
 #include "platform/kivapi/kivrec_qual.h"
 #include "platform/kivapi/kivrec_server.h"
 #include "platform/kivapi/kivrec_values.h"
+#include "platform/kivapi/kivrec_workflow.h"
 #include "platform/kivapi/kivresult.h"
 #include "platform/kivapi/kivtext.h"
