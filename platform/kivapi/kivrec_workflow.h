@@ -289,3 +289,7 @@ void ClientApiFreeActiveLinkAction(KivActiveLinkAction* action, bool freeStruct)
 void ClientApiFreeActiveLinkActionList(KivActiveLinkActionList* list, bool freeStruct);
 void ClientApiFreeFilterAction(KivFilterAction* action, bool freeStruct);
 void ClientApiFreeFilterActionList(KivFilterActionList* list, bool freeStruct);
+
+// Copy routines, each the inverse of the free routine of its record (see kivrec_core.h).
+bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source);
+bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* source);

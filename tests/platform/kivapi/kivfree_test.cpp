@@ -396,6 +396,24 @@ std::vector<FreeCase> FreeCases()
             FillQualifier(schema.u.join.joinQual);
             schema.u.join.option = 1;
         }, ClientApiFreeCompoundSchema, KivCopyCompoundSchema),
+        Case<KivAutomationStruct>("automation", [](KivAutomationStruct& automation) {
+            automation.autoServerName = KivApiStrDup("Word");
+            automation.action = KivApiStrDup("open");
+            automation.numMethods = 2;
+            automation.methodList = ApiArray<KivCOMMethodStruct>(2);
+            KivCOMMethodStruct& method = automation.methodList[1];
+            method.methodName = KivApiStrDup("Print");
+            method.methodValue.valueIId = KivApiStrDup("{iid}");
+            method.methodValue.valueType = KIV_COM_VALUE_VALUE;
+            FillCurrency(method.methodValue.u.value);
+            method.numParms = 2;
+            method.parmList = ApiArray<KivCOMParmStruct>(2);
+            method.parmList[0].parmName = KivApiStrDup("copies");
+            method.parmList[0].parmValue.valueType = KIV_COM_VALUE_FIELD;
+            method.parmList[0].parmValue.u.fieldId = 8;
+            method.parmList[1].parmValue.valueType = KIV_COM_VALUE_VALUE;
+            FillText(method.parmList[1].parmValue.u.value, KIV_DATA_TYPE_CHAR, "draft");
+        }, ClientApiFreeAutomation, KivCopyAutomation),
         Case<KivMacroParmList>("macro parameter list", [](KivMacroParmList& list) {
             list.numItems = 2;
             list.parms = ApiArray<KivMacroParmStruct>(2);
