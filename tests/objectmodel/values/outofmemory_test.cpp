@@ -9,6 +9,7 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/apirecords.h"
 #include "tests/support/kivoutofmemory.h"
 
 namespace {
@@ -51,18 +52,6 @@ KivFieldValueOrArithStruct FieldOperand(uint32_t fieldId)
     return operand;
 }
 
-KivQualifierStruct* Relation(uint32_t operation, const KivFieldValueOrArithStruct& left,
-                             const KivFieldValueOrArithStruct& right)
-{
-    auto* node = KivApiNew<KivQualifierStruct>();
-    node->operation = KIV_COND_OP_REL_OP;
-    node->u.relOp = KivApiNew<KivRelOpStruct>();
-    node->u.relOp->operation = operation;
-    node->u.relOp->operandLeft = left;
-    node->u.relOp->operandRight = right;
-    return node;
-}
-
 KivFieldValueOrArithStruct ValueOperand(const KivValueStruct& value)
 {
     KivFieldValueOrArithStruct operand{};
@@ -93,7 +82,7 @@ KivQualifierStruct* TextAndNot(const KivValueStruct& text, KivQualifierStruct* r
     negation->u.notQual = relation;
     auto* root = KivApiNew<KivQualifierStruct>();
     root->operation = KIV_COND_OP_AND;
-    root->u.andOr.operandLeft = Relation(1, FieldOperand(1), ValueOperand(text));
+    root->u.andOr.operandLeft = ApiRelation(1, FieldOperand(1), ValueOperand(text));
     root->u.andOr.operandRight = negation;
     return root;
 }
@@ -107,7 +96,7 @@ KivQualifierStruct* ApiQualifier(const std::vector<KivValueStruct>& values)
     query.u.queryValue = KivApiNew<KivQueryValueStruct>();
     std::strcpy(query.u.queryValue->schema, "Form");
     query.u.queryValue->multiMatchCode = 1;
-    query.u.queryValue->qualifier = Relation(1, FieldOperand(8), FieldOperand(9));
+    query.u.queryValue->qualifier = ApiRelation(1, FieldOperand(8), FieldOperand(9));
 
     KivFieldValueOrArithStruct set{};
     set.tag = KIV_OPERAND_VALUE_SET;
@@ -116,14 +105,14 @@ KivQualifierStruct* ApiQualifier(const std::vector<KivValueStruct>& values)
     KivCopyValue(&set.u.valueSet.valueList[0], &values[0]);
     KivCopyValue(&set.u.valueSet.valueList[1], &values[3]);
 
-    return TextAndNot(values[0], Relation(8, CurrencyPartPlus("USD", query), set));
+    return TextAndNot(values[0], ApiRelation(8, CurrencyPartPlus("USD", query), set));
 }
 
 // What the encoded text can hold (no value sets, no queries): AND(field 1 = "text",
 // NOT(currency part + a currency value > field 2)).
 KivQualifierStruct* EncodableQualifier(const std::vector<KivValueStruct>& values)
 {
-    return TextAndNot(values[0], Relation(2, CurrencyPartPlus("", ValueOperand(values[3])), FieldOperand(2)));
+    return TextAndNot(values[0], ApiRelation(2, CurrencyPartPlus("", ValueOperand(values[3])), FieldOperand(2)));
 }
 
 class ValuesOutOfMemory : public CKivOutOfMemoryTest
