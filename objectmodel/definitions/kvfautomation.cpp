@@ -11,9 +11,12 @@
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
 
 namespace {
+
+const char* const kSource = "kvfautomation";
 
 // Shortest encodings of a method and of a parameter; counts that the text cannot hold are
 // refused before anything is allocated.
@@ -193,27 +196,29 @@ CKivAutomationStruct::CKivAutomationStruct()
 {
 }
 
+// A copy that could not be made whole leaves the object empty and is reported, since
+// constructors and assignments return nothing.
 CKivAutomationStruct::CKivAutomationStruct(const KivAutomationStruct& record)
     : CKivAutomationStruct()
 {
-    CopyFrom(record);
+    CGNAssert::Instance()->cgnassert(CopyFrom(record), kSource, __LINE__);
 }
 
 CKivAutomationStruct::CKivAutomationStruct(const CKivAutomationStruct& other)
     : CKivAutomationStruct()
 {
-    CopyFrom(other.m_record);
+    CGNAssert::Instance()->cgnassert(CopyFrom(other.m_record), kSource, __LINE__);
 }
 
 CKivAutomationStruct& CKivAutomationStruct::operator=(const CKivAutomationStruct& other)
 {
-    CopyFrom(other.m_record);
+    CGNAssert::Instance()->cgnassert(CopyFrom(other.m_record), kSource, __LINE__);
     return *this;
 }
 
 CKivAutomationStruct& CKivAutomationStruct::operator=(const KivAutomationStruct& record)
 {
-    CopyFrom(record);
+    CGNAssert::Instance()->cgnassert(CopyFrom(record), kSource, __LINE__);
     return *this;
 }
 

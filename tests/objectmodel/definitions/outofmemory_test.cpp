@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "objectmodel/core/kvfprop.h"
+#include "objectmodel/definitions/kvfactn.h"
+#include "objectmodel/definitions/kvfautomation.h"
 #include "objectmodel/definitions/kvffieldlist.h"
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "objectmodel/definitions/kvflimit.h"
@@ -163,6 +165,62 @@ TEST_F(DefinitionsOutOfMemory, ViewBlocksReadWholeOrReport)
         const bool ok = read.ReadDefinition(&cursor);
         return NothingReported() && ok;
     });
+}
+
+TEST_F(DefinitionsOutOfMemory, AutomationsReadAndCopyWholeOrReport)
+{
+    const std::string text = "      auto-server : Word.Application\n"
+                             "      auto-clsId  : {000209FF}\n"
+                             "      auto-action : act\n"
+                             "      auto-COM    : 1\\4\\open\\3\\iid\\2\\\\0\\1\\536870913\\1\\4\\path\\8\\"
+                             "\\0\\2\\4\\5\\hello\\\n";
+    ExpectOutOfMemoryHandled([&] {
+        std::string copy = text;
+        char* cursor = copy.data();
+        CKivAutomationStruct automation;
+        if (!automation.ReadDefinition(&cursor)) {
+            return false;
+        }
+        CKivAutomationStruct again;
+        return again.CopyFrom(automation.GetRecord()) && again.GetMethodCount() == 1 && again.GetParamCount(0) == 1;
+    });
+}
+
+// Action blocks of the kinds that build records of their own: each reads, goes to the
+// active-link record, and an action rebuilt from that record and copied goes there again.
+TEST_F(DefinitionsOutOfMemory, ActionsReadExportAndCopyWholeOrReport)
+{
+    const std::vector<std::pair<std::string, unsigned>> blocks = {
+        {"      set-field   : 5\\536870913\\101\\\n      set-field   : 5\\2\\42\\\n", 4},
+        {"      push-field  : 0\\5\\alpha\\6\\Orders\\1\\8\\0\\1\\1\\\n"
+         "      push-field  : 0\\101\\2\\3\\\n", 6},
+        {"      open-server : alpha\n      open-schema : Orders\n      open-vui    : Default\n"
+         "      open-close  : 1\n      open-input  : 0\\\n      open-output : 0\\\n", 6},
+        {"      direct-sql  : 5\\alpha\\14\\SELECT a\n      direct-sql  : FROM t\\\n", 4},
+        {"      auto-server : Word\n      auto-COM    : 1\\5\\close\\3\\iid\\1\\\\0\\0\\\\0\\\n", 0},
+    };
+    for (const auto& [body, version] : blocks) {
+        SCOPED_TRACE(body);
+        const std::string text = "   action {\n" + body + "   }\n";
+        ExpectOutOfMemoryHandled([&] {
+            std::string copy = text;
+            char* cursor = copy.data();
+            CKivActionStruct action;
+            action.SetDefinitionVersion(version);
+            CKivStatusList status;
+            const bool read = action.ReadDefinition(&cursor, &status);
+            KivActiveLinkAction record{};
+            bool again = false;
+            if (read && action.ExportToActiveLinkApi(&record)) {
+                CKivActionStruct back(&record);
+                CKivActionStruct held;
+                held = back;
+                KivActiveLinkAction second{};
+                again = held.ExportToActiveLinkApi(&second);
+            }
+            return NothingReported() && again;
+        });
+    }
 }
 
 // A form's property store grows its arena on demand, so an allocation that failed may be made
