@@ -74,7 +74,7 @@ bool CKivByteList::Set(uint32_t type, uint32_t length, const unsigned char* byte
     const KivByteList source{type, length, const_cast<unsigned char*>(bytes)};
     if (!KivCopyByteList(&m_list, &source)) {
         m_list.type = type;
-        CGNAssert::Instance()->cgnassert(0, kSource, __LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     return true;
@@ -135,7 +135,7 @@ bool CKivByteList::ReadText(CKivTextCursor& cursor)
     if (length > 0) {
         auto* bytes = KivHeapNewArray<unsigned char>(static_cast<size_t>(length));
         if (bytes == nullptr) {
-            CGNAssert::Instance()->cgnassert(0, kSource, __LINE__);
+            CGN_REPORT(kSource);
             return cursor.Fail();
         }
         m_list.numItems = static_cast<uint32_t>(length);

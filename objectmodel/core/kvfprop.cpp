@@ -28,11 +28,6 @@ const char* const kSource = "kvfstrct";
 // Line breaks of texts are written as this byte, so that a value stays on its line.
 constexpr char kLineBreakMark = '\x01';
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, kSource, line);
-}
-
 bool IsTextKind(uint32_t type)
 {
     return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY || type == KIV_DATA_TYPE_DECIMAL;
@@ -144,7 +139,7 @@ CKivPropStruct::CKivPropStruct(const CKivPropStruct& other)
     : CKivPropStruct()
 {
     if (other.m_prop.prop != 0 && !SetFrom(other)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     if (other.m_text) {
         m_text = std::make_unique<CGNString>(*other.m_text);
@@ -155,7 +150,7 @@ CKivPropStruct::CKivPropStruct(const KivPropStruct& entry)
     : CKivPropStruct()
 {
     if (entry.prop != 0 && !SetFromApi(&entry)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     FixBitmaskType(m_prop);
 }
@@ -173,7 +168,7 @@ CKivPropStruct& CKivPropStruct::operator=(const CKivPropStruct& other)
     ReleaseValue();
     m_prop = KivPropStruct{};
     if (other.m_prop.prop != 0 && !SetFrom(other)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     return *this;
 }
@@ -262,7 +257,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
             value.u.ulongVal = from.u.ulongVal;
         } else {
             // Held without a value.
-            Report(__LINE__);
+            CGN_REPORT(kSource);
         }
         break;
     }
@@ -282,7 +277,7 @@ bool CKivPropStruct::CopyTo(void* target) const
     }
     std::memset(target, 0, m_size);
     if (!IsPropKind(m_prop.value.dataType)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     std::memcpy(target, &m_prop, sizeof m_prop);
@@ -296,13 +291,13 @@ bool CKivPropStruct::CopyDeep(KivPropStruct* target) const
     }
     *target = KivPropStruct{};
     if (!IsPropKind(m_prop.value.dataType)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     KivPropStruct copy{};
     copy.prop = m_prop.prop;
     if (!KivCopyValue(&copy.value, &m_prop.value)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     *target = copy;
@@ -318,7 +313,7 @@ bool CKivPropStruct::CheckSet(uint32_t id, uint32_t typeA, uint32_t typeB, uint3
     if (type != KIV_DATA_TYPE_NULL && (type == typeA || type == typeB || type == typeC || type == typeD)) {
         return true;
     }
-    Report(__LINE__);
+    CGN_REPORT(kSource);
     return false;
 }
 
@@ -336,7 +331,7 @@ int CKivPropStruct::SetText(uint32_t id, const char* text)
     }
     char* copy = KivHeapStrDup(text);
     if (text != nullptr && copy == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
     Store(id);
@@ -391,7 +386,7 @@ int CKivPropStruct::SetCoords(uint32_t id, const KivCoordList* coords)
     }
     auto list = std::unique_ptr<CKivCoordList>(new (std::nothrow) CKivCoordList);
     if (!list || (coords != nullptr && !list->SetFromApi(*coords))) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
     Store(id);
@@ -407,7 +402,7 @@ int CKivPropStruct::SetBytes(uint32_t id, const KivByteList* bytes)
     }
     auto list = std::unique_ptr<CKivByteList>(new (std::nothrow) CKivByteList);
     if (!list || (bytes != nullptr && !list->SetFromApi(*bytes))) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
     Store(id);
@@ -431,7 +426,7 @@ bool CKivPropStruct::CheckGet(uint32_t id) const
     if (type != KIV_DATA_TYPE_NULL && type == m_prop.value.dataType) {
         return true;
     }
-    Report(__LINE__);
+    CGN_REPORT(kSource);
     return false;
 }
 
@@ -441,7 +436,7 @@ int CKivPropStruct::GetText(uint32_t id, char* buffer, int size) const
         return KIV_PROP_FAILED;
     }
     if (!IsTextKind(m_prop.value.dataType)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
     std::memset(buffer, 0, static_cast<size_t>(size));
@@ -461,7 +456,7 @@ int CKivPropStruct::GetTextCopy(uint32_t id, char** out) const
     }
     *out = nullptr;
     if (!IsTextKind(m_prop.value.dataType)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
     const char* text = m_prop.value.u.charVal;
@@ -680,7 +675,7 @@ const char* CKivPropStruct::GetEncodedText()
         break;
     default:
         if (value.dataType != KIV_DATA_TYPE_NULL && !(value.dataType >= 12 && value.dataType <= 39)) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
         }
         break;
     }
@@ -698,7 +693,7 @@ bool CKivPropStruct::ReadCountedText(CKivTextCursor& cursor, char*& text) const
     if (!counted.empty()) {
         text = KivHeapStrNDup(counted.data(), counted.size());
         if (text == nullptr) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return cursor.Fail();
         }
     }
@@ -758,7 +753,7 @@ bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
             auto* record = KivHeapNew<KivAttachStruct>();
             if (record == nullptr) {
                 KivApiRelease(text);
-                Report(__LINE__);
+                CGN_REPORT(kSource);
                 return cursor.Fail();
             }
             record->name = text;
@@ -834,7 +829,7 @@ bool CKivPropStruct::IsEqualContent(const CKivListItemStruct& other) const
     case KIV_DATA_TYPE_COORDS:
         return m_coords && prop.m_coords && *m_coords == *prop.m_coords;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
 }
@@ -886,7 +881,7 @@ CKivPropList* CKivPropList::SetFromApi(const KivPropList& list)
         }
         const CKivPropStruct prop(list.props[i]);
         if (!Add(&prop)) {
-            CGNAssert::Instance()->cgnassert(0, kSource, __LINE__);
+            CGN_REPORT(kSource);
             result = nullptr;
         }
     }
@@ -1068,7 +1063,7 @@ bool CKivPropList::ToApiCopy(KivPropList* list) const
     }
     auto* entries = KivHeapNewArray<KivPropStruct>(static_cast<size_t>(m_count));
     if (entries == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     list->props = entries;

@@ -201,24 +201,24 @@ CKivAutomationStruct::CKivAutomationStruct()
 CKivAutomationStruct::CKivAutomationStruct(const KivAutomationStruct& record)
     : CKivAutomationStruct()
 {
-    CGNAssert::Instance()->cgnassert(CopyFrom(record), kSource, __LINE__);
+    CGN_ASSERT(CopyFrom(record), kSource);
 }
 
 CKivAutomationStruct::CKivAutomationStruct(const CKivAutomationStruct& other)
     : CKivAutomationStruct()
 {
-    CGNAssert::Instance()->cgnassert(CopyFrom(other.m_record), kSource, __LINE__);
+    CGN_ASSERT(CopyFrom(other.m_record), kSource);
 }
 
 CKivAutomationStruct& CKivAutomationStruct::operator=(const CKivAutomationStruct& other)
 {
-    CGNAssert::Instance()->cgnassert(CopyFrom(other.m_record), kSource, __LINE__);
+    CGN_ASSERT(CopyFrom(other.m_record), kSource);
     return *this;
 }
 
 CKivAutomationStruct& CKivAutomationStruct::operator=(const KivAutomationStruct& record)
 {
-    CGNAssert::Instance()->cgnassert(CopyFrom(record), kSource, __LINE__);
+    CGN_ASSERT(CopyFrom(record), kSource);
     return *this;
 }
 

@@ -69,7 +69,7 @@ void CKivFuncCurrencyStruct::SetValue(const char* text)
     char* copy = nullptr;
     if (text != nullptr && *text != '\0') {
         copy = KivHeapStrDup(text);
-        CGNAssert::Instance()->cgnassert(copy != nullptr, kSource, __LINE__);
+        CGN_ASSERT(copy != nullptr, kSource);
     }
     KivApiRelease(m_value);
     m_value = copy;

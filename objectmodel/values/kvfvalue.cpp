@@ -19,11 +19,6 @@ namespace {
 
 const char* const kSource = "kvfvalue";
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, kSource, line);
-}
-
 const CGNString& EmptyText()
 {
     static const CGNString empty;
@@ -82,7 +77,7 @@ CKivValueStruct::CKivValueStruct(const CKivValueStruct& other)
     } else if (!KivCopyValue(&m_value, &other.m_value)) {
         // The copy lacks what could not be allocated.
         m_value.dataType = other.m_value.dataType;
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     if (other.m_text) {
         m_text = std::make_unique<CGNString>(*other.m_text);
@@ -210,7 +205,7 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
         break;
     case KIV_DATA_TYPE_BYTES:
         if (!KivDupRecord(m_value.u.byteListVal, source->u.byteListVal, KivCopyByteList)) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
         }
         break;
     case KIV_DATA_TYPE_ATTACH: {
@@ -218,7 +213,7 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
         m_value.u.attachVal = record;
         const KivAttachStruct* from = source->u.attachVal;
         if (record == nullptr) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
         } else if (from != nullptr) {
             // The server names an attachment by its full path.
             m_text = std::make_unique<CGNString>(from->name);
@@ -227,7 +222,7 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
             record->locType = 1;
             if (!KivDupText(record->name, OSGetFileFromPath(m_text->CStr())) ||
                 !KivDupText(record->filePath, m_text->CStr())) {
-                Report(__LINE__);
+                CGN_REPORT(kSource);
             }
         }
         break;
@@ -237,12 +232,12 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
         if (from == nullptr) {
             m_value.u.currencyVal = KivHeapNew<KivCurrencyStruct>();
             if (m_value.u.currencyVal == nullptr) {
-                Report(__LINE__);
+                CGN_REPORT(kSource);
             }
             break;
         }
         if (!KivDupRecord(m_value.u.currencyVal, from, KivCopyCurrency)) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
         }
         CGNString text(from->value);
         const CGNString code = CodeText(from->currencyCode);
@@ -267,7 +262,7 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
     }
     const uint32_t type = m_value.dataType;
     if (IsFieldKind(type)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     out->dataType = type;
@@ -295,7 +290,7 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
     case KIV_DATA_TYPE_CURRENCY: {
         auto* record = KivHeapNew<KivCurrencyStruct>();
         if (record == nullptr) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return false;
         }
         const KivCurrencyStruct* own = m_value.u.currencyVal;
@@ -313,7 +308,7 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
         if (!made || (own != nullptr && !KivCopyFuncCurrencyList(&record->funcList, &own->funcList))) {
             KivFreeCurrency(record, true);
             out->dataType = KIV_DATA_TYPE_NULL;
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return false;
         }
         out->u.currencyVal = record;
@@ -340,7 +335,7 @@ KivValueStruct* CKivValueStruct::GetApiValue()
         if (m_value.u.attachVal == nullptr) {
             m_value.u.attachVal = KivHeapNew<KivAttachStruct>();
             if (m_value.u.attachVal == nullptr) {
-                Report(__LINE__);
+                CGN_REPORT(kSource);
                 break;
             }
         }
@@ -349,7 +344,7 @@ KivValueStruct* CKivValueStruct::GetApiValue()
         KivApiRelease(record->filePath);
         record->filePath = nullptr;
         if (!KivDupText(record->name, GetCharValue()) || !KivDupText(record->filePath, GetCharValue())) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
         }
         break;
     }
@@ -357,7 +352,7 @@ KivValueStruct* CKivValueStruct::GetApiValue()
         if (m_value.u.currencyVal == nullptr) {
             m_value.u.currencyVal = KivHeapNew<KivCurrencyStruct>();
             if (m_value.u.currencyVal == nullptr) {
-                Report(__LINE__);
+                CGN_REPORT(kSource);
                 break;
             }
         }
@@ -369,7 +364,7 @@ KivValueStruct* CKivValueStruct::GetApiValue()
             KivSplitCurrencyText(*m_text, amount, code);
         }
         if (!KivDupText(record->value, amount.CStr())) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
         }
         KivCopyCurrencyCode(record->currencyCode, code.CStr());
         break;
@@ -772,7 +767,7 @@ void CKivValueStruct::SetAttachValue(const CGNString& path, int32_t origSize, in
     Clear();
     auto* record = KivHeapNew<KivAttachStruct>();
     if (record == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return;
     }
     m_value.dataType = KIV_DATA_TYPE_ATTACH;
@@ -827,7 +822,7 @@ void CKivValueStruct::SetCurrencyConversionDate(int32_t date)
         }
         auto* record = KivHeapNew<KivCurrencyStruct>();
         if (record == nullptr) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return;
         }
         m_value.dataType = KIV_DATA_TYPE_CURRENCY;
@@ -844,7 +839,7 @@ void CKivValueStruct::SetFuncCurrencyList(const CKivFuncCurrencyList& list)
     KivFuncCurrencyList& funcList = m_value.u.currencyVal->funcList;
     ClientApiFreeFuncCurrencyList(&funcList, false);
     if (!list.ToApiList(&funcList)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
 }
 

@@ -24,10 +24,7 @@
 
 namespace {
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, "kvfvalue", line);
-}
+const char* const kSource = "kvfvalue";
 
 struct Keyword {
     int32_t code;
@@ -260,7 +257,7 @@ void CKivValueStruct::GetDisplayText(CGNString& out) const
             FormatCurrencyForDisplay(*m_text, m_precision, out, true);
         break;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         break;
     }
 }
@@ -306,7 +303,7 @@ void CKivValueStruct::GetQualifierText(CGNString& out) const
         out += "\"";
         break;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         out = "TODO";
         break;
     }
@@ -366,7 +363,7 @@ bool CKivValueStruct::EncodeText(CGNString& out) const
     }
     default:
         // Byte lists and coordinates have text forms of their own.
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     return true;
@@ -417,7 +414,7 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
     if (type == KIV_DATA_TYPE_NULL)
         return true;
     if (IsFieldKind(type)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return fail();
     }
 
@@ -514,7 +511,7 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
     }
     default:
         // Byte lists and coordinates are read by their own readers; the field is skipped.
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         break;
     }
     return endValue();

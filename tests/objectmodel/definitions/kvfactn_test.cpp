@@ -10,6 +10,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/actionrecords.h"
+#include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
 
@@ -201,17 +202,6 @@ CKivActionStruct MakeAction(uint32_t type)
 class KivActionTest : public CKivEmbeddedFixture
 {
 protected:
-    void SetUp() override
-    {
-        CKivEmbeddedFixture::SetUp();
-        CGNAssert::Instance()->ResetReports();
-    }
-    void TearDown() override
-    {
-        CGNAssert::Instance()->ResetReports();
-        CKivEmbeddedFixture::TearDown();
-    }
-
     static std::vector<int> ReportedLines()
     {
         std::vector<int> lines;
@@ -374,7 +364,9 @@ TEST_F(KivActionTest, RecordsWithoutAFormAreRefusedAndReported)
         EXPECT_EQ(ReportedLines(), std::vector<int>{1873});
     }
 
-    // A payload without an API form fails the export; the record holds no action.
+    // A payload without an API form fails the export; the record holds no action, and the
+    // empty assignment reports that it has no API form.
+    ExpectAssertReports();
     CKivFieldAssignList list = Mappings(1);
     list.Add(CKivFieldAssignStruct());
     CKivActionStruct setFields;
