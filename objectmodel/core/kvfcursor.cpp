@@ -37,6 +37,24 @@ bool SpellsNonFinite(std::string_view text)
     return std::memcmp(word, "inf", 3) == 0 || std::memcmp(word, "nan", 3) == 0;
 }
 
+// The usual field, at most nine digits and its backslash, read at once: pos moves past it.
+// Nine digits cannot leave either 32-bit range. False (nothing moved) for any other field,
+// which the general number read takes.
+bool ReadShortField(const char*& pos, const char* end, uint32_t& value)
+{
+    constexpr std::ptrdiff_t kMaxDigits = 9;
+    const char* p = pos;
+    const char* limit = end - pos > kMaxDigits ? pos + kMaxDigits : end;
+    uint32_t number = 0;
+    for (; p != limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
+        number = number * 10 + static_cast<uint32_t>(*p - '0');
+    if (p == pos || p == end || *p != '\\')
+        return false;
+    pos = p + 1;
+    value = number;
+    return true;
+}
+
 }  // namespace
 
 CKivTextCursor::CKivTextCursor(const char* text)
@@ -172,12 +190,18 @@ Number CKivTextCursor::EndField(const char* start, Number value)
 
 int32_t CKivTextCursor::ReadInt32Field()
 {
+    uint32_t value = 0;
+    if (IsOk() && ReadShortField(m_pos, m_end, value))
+        return static_cast<int32_t>(value);
     const char* start = m_pos;
     return EndField(start, ReadInt32());
 }
 
 uint32_t CKivTextCursor::ReadUInt32Field()
 {
+    uint32_t value = 0;
+    if (IsOk() && ReadShortField(m_pos, m_end, value))
+        return value;
     const char* start = m_pos;
     return EndField(start, ReadUInt32());
 }

@@ -196,21 +196,32 @@ bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* ke
 
 CGNString ReadJoinedValue(char** cursor, const char* key)
 {
+    if (!cursor || !*cursor)
+        return CGNString();
+    return ReadLines(cursor, [key](CKivTextCursor& text) { return ReadJoinedValue(text, key); });
+}
+
+CGNString ReadJoinedValue(CKivTextCursor& cursor, const char* key)
+{
     CGNString joined;
     CGNString part;
-    const char* line = *cursor;
+    if (!cursor.IsOk())
+        return joined;
     for (;;) {
-        GetDefLineValue(line, part);
+        GetDefLineValue(cursor.ReadLine(), part);
         if (!part.IsEmpty() && part.CStr()[part.GetLength() - 1] == '&')
             part.LeftStringInBytes(part.GetLength() - 1);
         joined += part;
-        const char* next = NextDefLine(line);
-        if (next == nullptr || !DefLineStartsWith(next, key)) {
-            *cursor = const_cast<char*>(next);
+        if (cursor.AtEnd() || !cursor.StartsWith(key))
             return joined;
-        }
-        line = next;
     }
+}
+
+void SkipPastDefBlockEnd(CKivTextCursor& cursor)
+{
+    while (!cursor.AtEnd() && cursor.Peek() != '}')
+        cursor.ReadLine();
+    cursor.ReadLine();
 }
 
 int ReadEncryptedDefValue(char** cursor, uint32_t scrambleKey, const char* key, CGNString& out)

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/ncmn/gndecimal.h"
-#include "platform/utf8.h"
+#include "platform/ncmn/mblike.h"
 
 namespace {
 
@@ -260,30 +259,7 @@ std::optional<int> KivEmbeddedCompare(const CKivEmbeddedProp& a, const CKivEmbed
 
 bool KivEmbeddedLike(const char* text, const char* pattern)
 {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*text != '\0') {
-        if (*pattern == '%') {
-            star = pattern++;
-            resume = text;
-        } else if (*pattern == '_') {
-            ++pattern;
-            text += utf8::Length(text, strnlen(text, 4));
-        } else if (*pattern == *text) {
-            ++pattern;
-            ++text;
-        } else if (star != nullptr) {
-            pattern = star + 1;
-            resume += utf8::Length(resume, strnlen(resume, 4));
-            text = resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '%') {
-        ++pattern;
-    }
-    return *pattern == '\0';
+    return mblike(text, pattern);
 }
 
 bool KivEmbeddedRunQuery(const CKivEmbeddedForm& form, const CKivEmbeddedQuery& query,
