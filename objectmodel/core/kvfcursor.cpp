@@ -1,6 +1,7 @@
 #include "objectmodel/core/kvfcursor.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/ncmn/gnnumber.h"
 #include "platform/utf8.h"
@@ -35,24 +36,6 @@ bool SpellsNonFinite(std::string_view text)
         return false;
     const char word[] = {Lower(text[i]), Lower(text[i + 1]), Lower(text[i + 2])};
     return std::memcmp(word, "inf", 3) == 0 || std::memcmp(word, "nan", 3) == 0;
-}
-
-// The usual field, at most nine digits and its backslash, read at once: pos moves past it.
-// Nine digits cannot leave either 32-bit range. False (nothing moved) for any other field,
-// which the general number read takes.
-bool ReadShortField(const char*& pos, const char* end, uint32_t& value)
-{
-    constexpr std::ptrdiff_t kMaxDigits = 9;
-    const char* p = pos;
-    const char* limit = end - pos > kMaxDigits ? pos + kMaxDigits : end;
-    uint32_t number = 0;
-    for (; p != limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
-        number = number * 10 + static_cast<uint32_t>(*p - '0');
-    if (p == pos || p == end || *p != '\\')
-        return false;
-    pos = p + 1;
-    value = number;
-    return true;
 }
 
 }  // namespace
@@ -188,20 +171,14 @@ Number CKivTextCursor::EndField(const char* start, Number value)
     return Number();
 }
 
-int32_t CKivTextCursor::ReadInt32Field()
+int32_t CKivTextCursor::ReadLongInt32Field()
 {
-    uint32_t value = 0;
-    if (IsOk() && ReadShortField(m_pos, m_end, value))
-        return static_cast<int32_t>(value);
     const char* start = m_pos;
     return EndField(start, ReadInt32());
 }
 
-uint32_t CKivTextCursor::ReadUInt32Field()
+uint32_t CKivTextCursor::ReadLongUInt32Field()
 {
-    uint32_t value = 0;
-    if (IsOk() && ReadShortField(m_pos, m_end, value))
-        return value;
     const char* start = m_pos;
     return EndField(start, ReadUInt32());
 }
@@ -268,4 +245,9 @@ bool CKivTextCursor::ReadHexBytes(unsigned char* out, std::size_t count, HexCase
     }
     m_pos += 2 * count;
     return true;
+}
+
+CGNString KivTextOf(std::string_view bytes)
+{
+    return CGNString(std::string(bytes).c_str());
 }

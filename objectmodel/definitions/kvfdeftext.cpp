@@ -111,7 +111,7 @@ void GetDefLineValue(std::string_view line, CGNString& value)
     if (line.size() < static_cast<size_t>(kDefKeyWidth))
         return;
     line.remove_prefix(kDefKeyWidth);
-    value.CopyNBytes(line.data(), static_cast<int>(line.size()));
+    value = KivTextOf(line);
 }
 
 bool ReadDefCountedText(char** cursor, CGNString& text)
@@ -128,7 +128,7 @@ bool ReadDefCountedText(CKivTextCursor& cursor, CGNString& text)
     // The count may end inside a character: the text stops before it.
     const std::string_view rest = cursor.GetRest();
     const size_t bytes = utf8::BoundaryAtOrBelow(rest.data(), rest.size(), static_cast<size_t>(count));
-    text.CopyNBytes(rest.data(), static_cast<int>(bytes));
+    text = KivTextOf(rest.substr(0, bytes));
     cursor.SkipBytes(bytes);
     cursor.Skip('\\');
     return true;
@@ -172,7 +172,7 @@ bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* ke
         return false;
     if (!key) {
         const std::string_view rest = cursor.GetRest();
-        value.CopyNBytes(rest.data(), static_cast<int>(rest.size()));
+        value = KivTextOf(rest);
         return false;
     }
     CKivTextCursor lines = cursor;
@@ -242,7 +242,7 @@ int ReadEncryptedDefValue(CKivTextCursor& cursor, uint32_t scrambleKey, const ch
     CGNString taken;
     if (!key) {
         const std::string_view rest = cursor.GetRest();
-        taken.CopyNBytes(rest.data(), static_cast<int>(rest.size()));
+        taken = KivTextOf(rest);
     } else if (ReadContinuedValue(cursor, taken, key)) {
         taken = CGNString(taken.CStr() + strlen(key));
     } else {

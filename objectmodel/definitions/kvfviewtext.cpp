@@ -32,7 +32,7 @@ bool ReadLineText(const CKivTextCursor& cursor, CGNString& member)
     const size_t end = line.find('\n');
     if (end == std::string_view::npos)
         return false;
-    member.CopyNBytes(line.data() + kDefKeyWidth, static_cast<int>(end - kDefKeyWidth));
+    member = KivTextOf(line.substr(kDefKeyWidth, end - kDefKeyWidth));
     return true;
 }
 

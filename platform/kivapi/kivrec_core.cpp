@@ -19,6 +19,7 @@ KIV_ASSERT_COUNTED_LIST(KivFieldValueList, fieldValueList);
 KIV_ASSERT_COUNTED_LIST(KivFuncCurrencyList, funcCurrencyList);
 KIV_ASSERT_COUNTED_LIST(KivObjectValueKeyList, keyList);
 KIV_ASSERT_COUNTED_LIST(KivTimestampList, timestampList);
+KIV_ASSERT_COUNTED_LIST(KivTextList, textList);
 static_assert(offsetof(KivDisplayInstanceList, dInstanceList) -
                   offsetof(KivDisplayInstanceList, numItems) ==
               offsetof(KivCountedList, items));
@@ -131,6 +132,18 @@ void ClientApiFreeTimestampList(KivTimestampList* list, bool freeStruct)
     KivFinishRecord(list, freeStruct);
 }
 
+void ClientApiFreeTextList(KivTextList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; list->textList != nullptr && i < list->numItems; ++i) {
+        KivApiRelease(list->textList[i]);
+    }
+    KivApiRelease(list->textList);
+    KivFinishRecord(list, freeStruct);
+}
+
 // ---- copies ----
 
 namespace {
@@ -144,6 +157,16 @@ bool CopyProp(KivPropStruct* target, const KivPropStruct* source)
 void FreeProp(KivPropStruct* prop, bool)
 {
     ClientApiFreeValue(&prop->value, false);
+}
+
+bool CopyText(char** target, char* const* source)
+{
+    return KivDupText(*target, *source);
+}
+
+void FreeText(char** text, bool)
+{
+    KivApiRelease(*text);
 }
 
 } // namespace
@@ -181,4 +204,14 @@ bool KivCopyPropList(KivPropList* target, const KivPropList* source)
     *target = KivPropList{};
     return source == nullptr ||
            KivCopyItems(target->props, target->numItems, source->props, source->numItems, CopyProp, FreeProp);
+}
+
+bool KivCopyTextList(KivTextList* target, const KivTextList* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivTextList{};
+    return source == nullptr ||
+           KivCopyItems(target->textList, target->numItems, source->textList, source->numItems, CopyText, FreeText);
 }

@@ -141,6 +141,13 @@ struct KivTimestampList
     uint32_t* timestampList;
 };
 
+// Texts that the server hands out, each a C-heap text.
+struct KivTextList
+{
+    uint32_t numItems;
+    char** textList;
+};
+
 struct KivObjectRefStruct
 {
     uint32_t type;
@@ -159,6 +166,7 @@ void ClientApiFreeByteList(KivByteList* list, bool freeStruct);
 void ClientApiFreePropList(KivPropList* list, bool freeStruct);
 void ClientApiFreeDisplayInstanceList(KivDisplayInstanceList* list, bool freeStruct);
 void ClientApiFreeTimestampList(KivTimestampList* list, bool freeStruct);
+void ClientApiFreeTextList(KivTextList* list, bool freeStruct);
 
 // Each copy routine is the inverse of the record's free routine: it fills target (its old
 // contents are overwritten, not released) with its own copy of everything source owns, made of
@@ -167,3 +175,4 @@ void ClientApiFreeTimestampList(KivTimestampList* list, bool freeStruct);
 bool KivCopyCoordList(KivCoordList* target, const KivCoordList* source);
 bool KivCopyByteList(KivByteList* target, const KivByteList* source);
 bool KivCopyPropList(KivPropList* target, const KivPropList* source);
+bool KivCopyTextList(KivTextList* target, const KivTextList* source);

@@ -10,22 +10,11 @@
 #include "objectmodel/server/kiventrylist.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"
+#include "tests/support/qualifierbuilders.h"
 
 namespace {
 
-CKivFieldValueOrArithStruct Field(uint32_t id)
-{
-    CKivFieldValueOrArithStruct operand;
-    operand.SetField(id);
-    return operand;
-}
-
-CKivFieldValueOrArithStruct Value(const CKivValueStruct& value)
-{
-    CKivFieldValueOrArithStruct operand;
-    operand.SetValue(value);
-    return operand;
-}
+using namespace qualtest;
 
 CKivFieldValueOrArithStruct Int(int32_t n)
 {
@@ -39,49 +28,6 @@ CKivFieldValueOrArithStruct Text(const char* text)
     CKivValueStruct value;
     value.SetCharValue(text, false);
     return Value(value);
-}
-
-CKivQualifierStruct Relation(uint32_t op, const CKivFieldValueOrArithStruct& left,
-                             const CKivFieldValueOrArithStruct& right)
-{
-    CKivRelOpStruct relation;
-    relation.Set(op, left, right);
-    CKivQualifierStruct node;
-    node.SetRelOp(relation);
-    return node;
-}
-
-CKivQualifierStruct And(const CKivQualifierStruct& left, const CKivQualifierStruct& right)
-{
-    CKivQualifierStruct node;
-    node.SetAnd(left, right);
-    return node;
-}
-
-CKivQualifierStruct Or(const CKivQualifierStruct& left, const CKivQualifierStruct& right)
-{
-    CKivQualifierStruct node;
-    node.SetOr(left, right);
-    return node;
-}
-
-CKivQualifierStruct Not(const CKivQualifierStruct& operand)
-{
-    CKivQualifierStruct node;
-    node.SetNot(operand);
-    return node;
-}
-
-CKivFieldValueOrArithStruct Arith(uint32_t op, const CKivFieldValueOrArithStruct& left,
-                                  const CKivFieldValueOrArithStruct& right)
-{
-    CKivArithOpStruct arith;
-    arith.SetOperation(op);
-    arith.SetLeft(left);
-    arith.SetRight(right);
-    CKivFieldValueOrArithStruct operand;
-    operand.SetArith(arith);
-    return operand;
 }
 
 class QualifierEvaluation : public ::testing::Test

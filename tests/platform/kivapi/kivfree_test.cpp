@@ -414,6 +414,11 @@ std::vector<FreeCase> FreeCases()
             method.parmList[1].parmValue.valueType = KIV_COM_VALUE_VALUE;
             FillText(method.parmList[1].parmValue.u.value, KIV_DATA_TYPE_CHAR, "draft");
         }, ClientApiFreeAutomation, KivCopyAutomation),
+        Case<KivTextList>("text list", [](KivTextList& list) {
+            list.numItems = 2;
+            list.textList = ApiArray<char*>(2);
+            list.textList[1] = KivApiStrDup("EUR");
+        }, ClientApiFreeTextList, KivCopyTextList),
         Case<KivMacroParmList>("macro parameter list", [](KivMacroParmList& list) {
             list.numItems = 2;
             list.parms = ApiArray<KivMacroParmStruct>(2);
