@@ -15,6 +15,7 @@
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
 #include "objectmodel/definitions/kvfschma.h"
+#include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivdefchecksum.h"
 #include "objectmodel/server/kivserver.h"
@@ -157,6 +158,44 @@ bool LoadForm(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, st
     return true;
 }
 
+// A guide, application or packing list: its "begin container" block, created on the server.
+bool LoadContainer(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, std::string& error)
+{
+    CKivContainer container;
+    if (!container.ReadDefinition(cursor)) {
+        error = "not a readable container: malformed definition text";
+        return false;
+    }
+    if (!OnlyBlankLeft(cursor)) {
+        error = "text follows the container's \"end\" line";
+        return false;
+    }
+    const std::string name = container.GetName();
+    if (name.empty()) {
+        error = "the container has no name";
+        return false;
+    }
+    const std::pair<uint32_t, const char*> kinds[] = {
+        {kKivContainerGuide, "guide"}, {kKivContainerApplication, "application"},
+        {kKivContainerPackingList, "packing list"}, {kKivContainerFilterGuide, "filter guide"},
+        {kKivContainerWebService, "web service"}};
+    const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
+        [&](const auto& known) { return known.first == container.GetType(); });
+    if (kind == std::end(kinds)) {
+        error = "container " + name + " has no known type (" + std::to_string(container.GetType()) + ")";
+        return false;
+    }
+    CKivStatusList status;
+    if (!container.SaveToServer(&admin, &status, true)) {
+        error = std::string(kind->second) + " " + name + " refused: " + DemoStatusText(status, "no reason given");
+        return false;
+    }
+    loaded.kind = kind->second;
+    loaded.name = name;
+    loaded.detail = Counted(container.GetReferenceList().GetCount(), "reference", "references");
+    return true;
+}
+
 // The kinds of definition file the demo loads, by the first line of the file.
 struct CDemoKind
 {
@@ -166,6 +205,7 @@ struct CDemoKind
 
 constexpr CDemoKind kKinds[] = {
     {"begin schema", LoadForm},
+    {"begin container", LoadContainer},
 };
 
 // A definition file whose checksum holds: its text before the trailer and its kind.
