@@ -1,6 +1,5 @@
 #include "objectmodel/definitions/kvfrule.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -245,15 +244,15 @@ bool CKivActiveLink::SetFormList(const KivWorkflowConnect& forms)
 {
     KivNameList* list = nullptr;
     if (forms.formList != nullptr) {
-        list = static_cast<KivNameList*>(std::calloc(1, sizeof(KivNameList)));
+        list = KivHeapNew<KivNameList>();
         if (list == nullptr) {
             return false;
         }
         const uint32_t count = forms.formList->nameList != nullptr ? forms.formList->numItems : 0;
         if (count > 0) {
-            list->nameList = static_cast<KivNameType*>(std::calloc(count, sizeof(KivNameType)));
+            list->nameList = KivHeapNewArray<KivNameType>(count);
             if (list->nameList == nullptr) {
-                std::free(list);
+                KivApiRelease(list);
                 return false;
             }
             list->numItems = count;

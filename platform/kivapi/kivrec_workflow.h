@@ -324,3 +324,7 @@ void ClientApiFreeFilterActionList(KivFilterActionList* list, bool freeStruct);
 void ClientApiFreeActionListList(KivActiveLinkActionListList* list, bool freeStruct);
 void ClientApiFreeWorkflowConnect(KivWorkflowConnect* connect, bool freeStruct);
 void ClientApiFreeWorkflowConnectList(KivWorkflowConnectList* list, bool freeStruct);
+
+// Copy routines, each the inverse of the free routine of its record (see kivrec_core.h).
+bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source);
+bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* source);

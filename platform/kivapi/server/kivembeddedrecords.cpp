@@ -1,15 +1,15 @@
 #include "platform/kivapi/server/kivembeddedrecords.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/kivapi/kivalloc.h"
 
 namespace {
 
-void* PlainAlloc(std::size_t size)
+// The server's own copies come from the library's pool, so the free routines release them.
+void* KeptAlloc(std::size_t size)
 {
-    return std::calloc(1, size == 0 ? 1 : size);
+    return KivHeapAlloc(size);
 }
 
 bool IsCurrencyPartTag(uint32_t tag)
@@ -380,7 +380,7 @@ bool CKivEmbeddedRuleParts::SetQualifier(const KivQualifierStruct* qualifier)
     if (qualifier == nullptr) {
         return true;
     }
-    CKivEmbeddedRecordCopier copier(PlainAlloc);
+    CKivEmbeddedRecordCopier copier(KeptAlloc);
     copier.Qualifier(m_qualifier, *qualifier);
     return copier.Ok();
 }
@@ -392,7 +392,7 @@ bool CKivEmbeddedRuleParts::CopyList(std::vector<KivActiveLinkAction>& target, c
         ClientApiFreeActiveLinkAction(&action, false);
     }
     target.assign(items != nullptr ? count : 0, KivActiveLinkAction{});
-    CKivEmbeddedRecordCopier copier(PlainAlloc);
+    CKivEmbeddedRecordCopier copier(KeptAlloc);
     for (std::size_t i = 0; i < target.size(); ++i) {
         copier.Action(target[i], items[i]);
     }

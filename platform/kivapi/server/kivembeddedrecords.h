@@ -8,7 +8,7 @@
 #include "platform/kivapi/kivrec_workflow.h"
 
 // Deep copies of the client API's qualifier and action records, each block made by a given
-// allocator: the server keeps its own copies on the plain C heap and answers with copies made
+// allocator: the server keeps its own copies in the library's pool and answers with copies made
 // of API blocks. A copy never points into its source: a block that cannot be allocated is
 // left null (and its count 0), and Ok() then answers false; the record's free routine
 // releases whatever the copy holds.
@@ -73,8 +73,8 @@ private:
     bool m_ok = true;
 };
 
-// The qualifier and the two action lists of an active link, kept as deep copies on the plain C
-// heap; copies of the holder copy them again.
+// The qualifier and the two action lists of an active link, kept as deep copies in the library's
+// pool; copies of the holder copy them again.
 class CKivEmbeddedRuleParts
 {
 public:
