@@ -107,31 +107,10 @@ bool PutText(const std::string& text, char*& out)
     return out != nullptr;
 }
 
-// Fills one out list of a multiple read with an item per link (null: not held).
-template <class List, class Item, class Put>
-bool PutEach(List* out, Item* List::*items, const std::vector<const CKivEmbeddedWorkflowObject*>& found, Put put)
-{
-    if (out == nullptr || found.empty()) {
-        return true;
-    }
-    out->*items = static_cast<Item*>(KivApiAllocArray(found.size(), sizeof(Item)));
-    if (out->*items == nullptr) {
-        return false;
-    }
-    out->numItems = static_cast<uint32_t>(found.size());
-    static const CKivEmbeddedWorkflowObject absent{};
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (!put(found[i] == nullptr ? absent : *found[i], (out->*items)[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 template <class Read>
 bool PutNumbers(KivUnsignedIntList* out, const std::vector<const CKivEmbeddedWorkflowObject*>& found, Read read)
 {
-    return PutEach(out, &KivUnsignedIntList::intList, found, [&](const CKivEmbeddedWorkflowObject& object, uint32_t& n) {
+    return KivEmbeddedPutEach(out, &KivUnsignedIntList::intList, found, [&](const CKivEmbeddedWorkflowObject& object, uint32_t& n) {
         n = read(object);
         return true;
     });
@@ -140,7 +119,7 @@ bool PutNumbers(KivUnsignedIntList* out, const std::vector<const CKivEmbeddedWor
 template <class Read>
 bool PutIdEach(KivInternalIdList* out, const std::vector<const CKivEmbeddedWorkflowObject*>& found, Read read)
 {
-    return PutEach(out, &KivInternalIdList::internalIdList, found,
+    return KivEmbeddedPutEach(out, &KivInternalIdList::internalIdList, found,
         [&](const CKivEmbeddedWorkflowObject& object, uint32_t& n) {
             n = read(object);
             return true;
@@ -150,7 +129,7 @@ bool PutIdEach(KivInternalIdList* out, const std::vector<const CKivEmbeddedWorkf
 bool PutNameEach(KivNameList* out, const std::vector<const CKivEmbeddedWorkflowObject*>& found,
     std::string CKivEmbeddedActiveLink::*member)
 {
-    return PutEach(out, &KivNameList::nameList, found, [&](const CKivEmbeddedWorkflowObject& object, KivNameType& name) {
+    return KivEmbeddedPutEach(out, &KivNameList::nameList, found, [&](const CKivEmbeddedWorkflowObject& object, KivNameType& name) {
         KivEmbeddedPutText(object.activeLink.*member, name, sizeof name);
         return true;
     });
@@ -159,7 +138,7 @@ bool PutNameEach(KivNameList* out, const std::vector<const CKivEmbeddedWorkflowO
 bool PutTextEach(KivTextList* out, const std::vector<const CKivEmbeddedWorkflowObject*>& found,
     std::string CKivEmbeddedActiveLink::*member)
 {
-    return PutEach(out, &KivTextList::textList, found, [&](const CKivEmbeddedWorkflowObject& object, char*& text) {
+    return KivEmbeddedPutEach(out, &KivTextList::textList, found, [&](const CKivEmbeddedWorkflowObject& object, char*& text) {
         return PutText(object.activeLink.*member, text);
     });
 }
@@ -362,31 +341,31 @@ int32_t ClientApiGetMultipleActiveLinks(CKivControlStruct* control, uint32_t cha
             }
             std::size_t index = 0;
             using Object = CKivEmbeddedWorkflowObject;
-            const bool done = PutEach(exist, &KivBooleanList::booleanList, found,
+            const bool done = KivEmbeddedPutEach(exist, &KivBooleanList::booleanList, found,
                                   [&](const Object&, unsigned char& flag) {
                                       flag = found[index++] != nullptr ? 1 : 0;
                                       return true;
                                   })
                 && (outNames == nullptr || KivEmbeddedPutNames(wanted, outNames))
                 && PutNumbers(orders, found, [](const Object& o) { return o.activeLink.order; })
-                && PutEach(forms, &KivWorkflowConnectList::workflowConnectList, found,
+                && KivEmbeddedPutEach(forms, &KivWorkflowConnectList::workflowConnectList, found,
                     [](const Object& o, KivWorkflowConnect& out) { return PutForms(o, out); })
-                && PutEach(groups, &KivInternalIdListList::idListList, found,
+                && KivEmbeddedPutEach(groups, &KivInternalIdListList::idListList, found,
                     [](const Object& o, KivInternalIdList& out) { return PutIds(o.activeLink.groups, out); })
                 && PutNumbers(executeMasks, found, [](const Object& o) { return o.activeLink.executeMask; })
                 && PutIdEach(controlFields, found, [](const Object& o) { return o.activeLink.controlField; })
                 && PutIdEach(focusFields, found, [](const Object& o) { return o.activeLink.focusField; })
                 && PutNumbers(enables, found, [](const Object& o) { return o.activeLink.enable; })
-                && PutEach(qualifiers, &KivQualifierList::qualifierList, found,
+                && KivEmbeddedPutEach(qualifiers, &KivQualifierList::qualifierList, found,
                     [](const Object& o, KivQualifierStruct& out) { return o.activeLink.parts.PutQualifier(&out); })
-                && PutEach(actions, &KivActiveLinkActionListList::actionListList, found,
+                && KivEmbeddedPutEach(actions, &KivActiveLinkActionListList::actionListList, found,
                     [](const Object& o, KivActiveLinkActionList& out) { return o.activeLink.parts.PutActions(&out); })
-                && PutEach(elseActions, &KivActiveLinkActionListList::actionListList, found,
+                && KivEmbeddedPutEach(elseActions, &KivActiveLinkActionListList::actionListList, found,
                     [](const Object& o, KivActiveLinkActionList& out) {
                         return o.activeLink.parts.PutElseActions(&out);
                     })
                 && PutTextEach(helpTexts, found, &CKivEmbeddedActiveLink::helpText)
-                && PutEach(timestamps, &KivTimestampList::timestampList, found,
+                && KivEmbeddedPutEach(timestamps, &KivTimestampList::timestampList, found,
                     [](const Object& o, uint32_t& out) {
                         out = o.changeTime;
                         return true;
@@ -396,7 +375,7 @@ int32_t ClientApiGetMultipleActiveLinks(CKivControlStruct* control, uint32_t cha
                 && PutTextEach(changeDiaries, found, &CKivEmbeddedActiveLink::changeDiary)
                 && PutNumbers(errorHandlerOptions, found, [](const Object& o) { return o.activeLink.errorHandlerOption; })
                 && PutNameEach(errorHandlerNames, found, &CKivEmbeddedActiveLink::errorHandlerName)
-                && PutEach(props, &KivPropListList::propListList, found,
+                && KivEmbeddedPutEach(props, &KivPropListList::propListList, found,
                     [](const Object& o, KivPropList& out) { return KivEmbeddedPutProps(o.activeLink.props, &out); });
             if (!done) {
                 freeAll();
