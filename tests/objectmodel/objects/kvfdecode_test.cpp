@@ -330,10 +330,11 @@ TEST(KivDecodeTest, FieldReferenceLists)
     }
 }
 
-TEST(KivDecodeTest, NumberListsStopAtTheirField)
+TEST(KivDecodeTest, NumberListsStopAtTheirFieldAndKeepTheirSigns)
 {
     const std::vector<std::pair<std::string, std::vector<uint32_t>>> cases = {
-        {"1,2;30 -4 5 6\\rest", {1, 2, 30, 4, 5}},
+        {"1,2;30 -4 5 6\\rest", {1, 2, 30, static_cast<uint32_t>(-4), 5}},
+        {"a-b-7--8\\", {static_cast<uint32_t>(-7), static_cast<uint32_t>(-8), 0, 0, 0}},
         {"9\\10 11", {9, 0, 0, 0, 0}},
         {"7 8", {0, 0, 0, 0, 0}},
         {"\\", {0, 0, 0, 0, 0}},
