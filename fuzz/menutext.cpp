@@ -1,5 +1,6 @@
-// Character menus in definition text: the menu lines of a body, one per input line. A body
-// that reads is written, and the written lines must read back and write the same.
+// Character menus in definition text: the menu lines of a body, one per input line, and the
+// whole "begin char menu" block. What reads is written, and the written text must read back
+// and write the same.
 
 #include <string>
 #include <string_view>
@@ -7,6 +8,8 @@
 
 #include "fuzz/support/fuzzinput.h"
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvflist.h"
+#include "objectmodel/objects/kvfmenu.h"
 #include "objectmodel/objects/kvfmenuline.h"
 #include "platform/kivapi/kivrec_menu.h"
 
@@ -74,11 +77,43 @@ void MenuLines(const fuzz::CBytes& bytes)
     ClientApiFreeCharMenu(&later, false);
 }
 
+void MenuBlocks(fuzz::CText& input, const fuzz::CBytes& bytes)
+{
+    CKivMenu menu;
+    CKivStatusList status;
+    char* cursor = input.Get();
+    CGNString text;
+    if (menu.ReadDefinition(&cursor, &status) && menu.WriteDefinition(text)) {
+        const std::string written = text.CStr();
+        CKivMenu back;
+        CKivTextCursor again(written.c_str());
+        if (!back.ReadDefinition(again, &status) || !back.IsHeld())
+            fuzz::Mismatch("menu block", written, "(does not read back)");
+        CGNString rewritten;
+        fuzz::Check(back.WriteDefinition(rewritten), "menu block written again");
+        fuzz::CheckSame("menu block", written, rewritten.CStr());
+        // A copy and an assignment write the same block.
+        CKivMenu copy(back);
+        menu = copy;
+        CGNString copied;
+        fuzz::Check(menu.WriteDefinition(copied), "copied menu block written");
+        fuzz::CheckSame("copied menu block", written, copied.CStr());
+    }
+
+    // A text that ends without its terminator, and a menu that held a definition before.
+    CKivTextCursor bounded(bytes.Get(), bytes.GetSize());
+    CKivMenu unterminated;
+    unterminated.ReadDefinition(bounded, &status);
+    unterminated.ReadDefinition(bounded, &status);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzz::CText input(data, size);
     const fuzz::CBytes bytes(data, size);
     MenuLines(bytes);
+    MenuBlocks(input, bytes);
     return 0;
 }
