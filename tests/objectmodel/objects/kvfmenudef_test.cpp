@@ -9,6 +9,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "tests/support/charmenus.h"
 #include "tests/support/encrypteddefvalue.h"
+#include "tests/support/kivoutofmemory.h"
 
 namespace {
 
@@ -174,6 +175,22 @@ TEST_F(KivMenuDefTest, ABlockWithoutABodyHoldsNothing)
     ASSERT_TRUE(menu.ReadDefinition(cursor, nullptr));
     EXPECT_FALSE(menu.IsHeld());
     EXPECT_TRUE(cursor.StartsWith("begin char menu"));
+}
+
+TEST_F(KivMenuDefTest, RunningOutOfMemoryFailsTheReadAndLeavesNothingBehind)
+{
+    for (const menutest::CSample& sample : menutest::Samples()) {
+        const std::string text = Block(PlainBody(sample.lines));
+        ExpectOutOfMemoryHandled([&] {
+            CKivMenu menu;
+            CKivStatusList status;
+            CKivTextCursor cursor(text.c_str());
+            const bool read = menu.ReadDefinition(cursor, &status);
+            EXPECT_EQ(read, status.GetCount() == 0) << sample.name;
+            EXPECT_EQ(read, menu.IsHeld()) << sample.name;
+            return read;
+        });
+    }
 }
 
 } // namespace

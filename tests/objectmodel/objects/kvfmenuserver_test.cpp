@@ -14,6 +14,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/charmenus.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivoutofmemory.h"
 #include "tests/support/qualifierbuilders.h"
 
 namespace {
@@ -313,6 +314,27 @@ TEST_F(KivMenuServerTest, EachExpandingKindAnswersTheItemsTheServerHolds)
     EXPECT_FALSE(list.ExpandWithTexts(&m_server, expanded, "alpha", "Orders", &status));
     EXPECT_FALSE(list.ExpandWithDefinition(&m_server, expanded, forms, &status));
     EXPECT_EQ(Calls("ExpandCharMenu"), calls);
+}
+
+TEST_F(KivMenuServerTest, RunningOutOfMemoryFailsTheCallAndLeavesNothingBehind)
+{
+    for (const menutest::CSample& sample : menutest::Samples()) {
+        CKivMenu made = Sample(sample.name);
+        ASSERT_TRUE(made.SaveToServer(&m_server, nullptr, true));
+        ExpectOutOfMemoryHandled([&] {
+            CKivMenu menu(sample.name);
+            return menu.LoadFromServer(&m_server, nullptr) && menutest::Lines(menu.GetRecord()) == sample.lines;
+        });
+    }
+    CKivMenu query = Menu("q", {"0\\2\\6\\Orders\\1\\@\\8,9,0,0,0\\1\\0\\0\\"});
+    CKivMenu nested = Menu("n", {"0\\1\\4\\Open\\", "1\\6\\0\\\\1\\2\\1\\3\\1\\"});
+    ExpectOutOfMemoryHandled([&] {
+        // The qualifier keeps the record it hands out: it lives as long as the attempt.
+        CKivQualifierStruct open = StatusIs("open");
+        CKivExpandedMenu expanded;
+        return query.ExpandQuery(&m_server, expanded, open, nullptr) && nested.Expand(&m_server, expanded, nullptr)
+            && Items(expanded.GetRecord()) == "Open{Orders=Orders Notes=Notes}";
+    });
 }
 
 } // namespace
