@@ -1,5 +1,6 @@
 #include "platform/ncmn/gnstring.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -358,4 +359,28 @@ CGNString ExpandQuotes(const char* text, char quote)
             out += quote;
     }
     return out;
+}
+
+CGNString CGNString::ConvertToUTF8() const
+{
+    std::string out;
+    out.reserve(m_text.size());
+    for (size_t at = 0; at < m_text.size();) {
+        size_t length = std::max<size_t>(ncmn::CharLength(m_text.c_str() + at, m_text.size() - at), 1);
+        if (length == 1 && static_cast<unsigned char>(m_text[at]) >= 0x80)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(m_text, at, length);
+        at += length;
+    }
+    return CGNString(out.c_str());
+}
+
+CGNString CGNString::MakeFilePath(const char* folder, const char* name)
+{
+    std::string path = folder ? folder : "";
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    path += name ? name : "";
+    return CGNString(path.c_str());
 }

@@ -69,6 +69,13 @@ int OSWriteFieldOffset(const char* path, const char* field);
 // when size is not null.
 int OSFileStat(const char* path, int64_t* size);
 
+// Makes the folder; an existing folder is fine. Paths may use "\\". Nonzero on success.
+int OSCreateDirectory(const char* path);
+
+// Writes size bytes to the file. An existing file is replaced when ifExists is 1 and left alone
+// (a failure) when it is 0. Nonzero on success.
+int OSWriteBinaryFileContents(const char* path, const void* data, size_t size, int ifExists);
+
 // Physical memory in bytes.
 struct OSMemoryStatus {
     uint32_t m_memoryLoad;      // percent in use

@@ -142,3 +142,44 @@ TEST(OSGetMemoryStatus, ReadsTheSystemAndCanBeReplacedForTests)
 }
 
 }  // namespace
+
+namespace {
+
+class OSFilesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vorlix-ncmn-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+    std::string root_;
+};
+
+TEST_F(OSFilesTest, CreateDirectoryAcceptsAnExistingFolder)
+{
+    std::string folder = root_ + "\\images";
+    EXPECT_EQ(OSCreateDirectory(folder.c_str()), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(root_ + "/images"));
+    EXPECT_EQ(OSCreateDirectory(folder.c_str()), 1);
+    EXPECT_EQ(OSCreateDirectory((root_ + "/missing/child").c_str()), 0);
+    EXPECT_EQ(OSCreateDirectory(""), 0);
+}
+
+TEST_F(OSFilesTest, WriteBinaryFileContentsReplacesOnlyWhenAsked)
+{
+    std::string path = root_ + "\\kivsystem.css";
+    const char bytes[] = {'a', 0, 'b'};
+    EXPECT_EQ(OSWriteBinaryFileContents(path.c_str(), bytes, 3, 0), 1);
+    EXPECT_EQ(OSWriteBinaryFileContents(path.c_str(), "zz", 2, 0), 0) << "exists";
+    int64_t size = 0;
+    EXPECT_EQ(OSFileStat((root_ + "/kivsystem.css").c_str(), &size), 1);
+    EXPECT_EQ(size, 3);
+    EXPECT_EQ(OSWriteBinaryFileContents(path.c_str(), "zz", 2, 1), 1);
+    EXPECT_EQ(OSFileStat((root_ + "/kivsystem.css").c_str(), &size), 1);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(OSWriteBinaryFileContents((root_ + "/no/such/file").c_str(), "x", 1, 1), 0);
+}
+
+}  // namespace
