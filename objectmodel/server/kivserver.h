@@ -12,6 +12,7 @@
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfobject.h"
+#include "objectmodel/core/kvfobjlist.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvflimit.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
@@ -508,6 +509,35 @@ public:
     // The call's status replaces status; false when the read fails.
     bool GetContainerLabels(const CKivContainerInfoList* infos, KivTextList* labels, KivTextList* descriptions,
         KivTimestampList* timestamps, CKivStatusList* status);
+    // The named containers (every container for an empty list) with their references, as
+    // new containers appended to outContainers; their names, labels, owner names and the
+    // server's second name and text lists are appended to the out lists, and types is the
+    // caller's list for the server's type words. The containers take their labels and owner
+    // names from the entries appended by this call. False when the read fails or a
+    // container's references cannot be made (the containers made before stay).
+    bool GetContainersWithReferences(const CKivNameList* names, KivUnsignedIntList typeList, CKivNameType ownerName,
+        bool flag, CKivNameList* outNames, CGNStringList* outLabels, KivUnsignedIntList* types,
+        CKivNameListList* outOwnerNames, CKivNameList* outNames2, CGNStringList* outTexts2,
+        CKivContainerList* outContainers, CKivStatusList* status);
+    // The whole definitions of the named containers (every container of the types for an
+    // empty list) as new containers appended to out; the times go into the caller's list,
+    // which the caller frees. A name that the server does not hold makes no container. The
+    // call's status replaces status; false when the read failed (what came is still kept).
+    bool LoadContainers(const CKivNameList* names, const KivUnsignedIntList* types, uint32_t filterWord,
+        uint32_t option, CKivContainerList* out, KivTimestampList* timestamps, CKivStatusList* status);
+
+    // ---- active links read in bulk (kivserver_activelinks.cpp) ----
+    // The named active links (every one changed at or after changedSince when names is
+    // empty), built whole into out, which is emptied first. Names the server does not hold
+    // are left out. This method releases the caller's name list on every path. False for any
+    // answer but success (out untouched) or when memory runs out (*outOfMemory set, out
+    // empty); the status goes to the last-status list.
+    bool GetMultipleActiveLinks(KivNameList* names, CKivActiveLinkList& out, bool* outOfMemory,
+        uint32_t changedSince);
+    // One help text per name into out, in order: the value the server keeps for the link when
+    // it is a text that is not empty, else the link's own help text, else the empty text. The
+    // status of the read replaces status; false when it fails (out holds what there was).
+    bool GetActiveLinkHelpTexts(const CGNStringList& names, CGNStringList& out, CKivStatusList* status);
 
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,

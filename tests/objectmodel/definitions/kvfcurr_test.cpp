@@ -120,6 +120,15 @@ TEST_F(CurrencyFieldServerTest, AnEmptyListTakesTheServersCurrencies)
         EXPECT_EQ(Codes(allowable), owner != nullptr ? (std::vector<std::string>{"JPY:0", "USD:2"})
                                                      : std::vector<std::string>{});
     }
+    // A server whose currencies cannot be read gives none.
+    CKivServer refusing("alpha", "demo", "secret");
+    CKivEmbeddedDirectory::Instance().FindServer("alpha")->FailNext("GetListEntryWithFields", 2,
+        {{2, 4741, "refused", ""}});
+    std::unique_ptr<CKivBaseField> field = ReadBlock(text, &refusing);
+    ASSERT_NE(field, nullptr);
+    CKivCurrencyDetailList allowable;
+    field->AsCurrencyField()->GetLimits().GetAllowableCurrencies(allowable);
+    EXPECT_EQ(allowable.GetCount(), 0);
 }
 
 } // namespace

@@ -102,7 +102,8 @@ std::string FormText()
     text += FieldBlock(536870927, 37, "");
     text += FieldBlock(536870928, 42, "");
     text += FieldBlock(536870929, 43, "");
-    text += FieldBlock(536870930, 12, "   default        : " + Encoded(amount) + "\n");
+    text += FieldBlock(536870930, 12, "   precision      : 3\n   allow-codes    : 2\\USD\\2\\EUR\\2\\\n"
+                                       "   func-codes     : 1\\USD\\2\\\n   default        : " + Encoded(amount) + "\n");
     text += FieldBlock(536870931, 13, "   default        : 20000\n");
     text += FieldBlock(536870932, 14, "   default        : 3600\n");
     return text + "end\n";
@@ -150,9 +151,9 @@ protected:
         const std::string text = FormText();
         std::unique_ptr<char[]> exact = ExactCopy(text);
         char* cursor = exact.get();
-        CKivSchema form;
         CKivStatusList status;
-        ASSERT_TRUE(form.ReadDefinition(&cursor, fields, nullptr, status));
+        // The fields point at their form, which lives as long as the test.
+        ASSERT_TRUE(m_schema.ReadDefinition(&cursor, fields, nullptr, status));
         ASSERT_EQ(fields.GetCount(), 21);
     }
 
@@ -175,6 +176,7 @@ protected:
     }
 
     CKivNameType m_form{"Orders"};
+    CKivSchema m_schema;
     std::unique_ptr<CKivServer> m_server;
 };
 
@@ -216,6 +218,9 @@ TEST_F(FieldServerTest, FieldsOfEveryKindComeBackAsTheyWereCreated)
         EXPECT_TRUE(single->IsLoaded());
         EXPECT_FALSE(single->IsModified());
     }
+    // The currency field keeps its precision and both lists through the server.
+    EXPECT_NE(Written(*Load(536870930)).find("   allow-codes    : 2\\USD\\2\\EUR\\2\\\n"), std::string::npos);
+    EXPECT_NE(Written(*Load(536870930)).find("   precision      : 3\n"), std::string::npos);
     EXPECT_EQ(Load(536870913)->AsDataField()->GetOption(), KIV_FIELD_OPTION_REQUIRED);
     EXPECT_EQ(Load(536870923)->AsAttachField()->GetOption(), KIV_FIELD_OPTION_DISPLAY_ONLY);
 }
@@ -395,12 +400,18 @@ TEST_F(FieldServerTest, TheHelpTextComesFromTheObjectValuesFirst)
     EXPECT_STREQ(help.CStr(), "kept help");
 
     Embedded().Lock()->GetForms().Find("Orders")->fields[0].helpText = "field help";
+    // A refused look-up among the object values falls back to the field's own.
+    Embedded().FailNext("GetObjectValue", 2, {{2, 4740, "refused", ""}});
+    CKivDataField other(KIV_FIELD_CHAR);
+    other.SetId(536870913);
+    ASSERT_TRUE(other.GetHelpText(m_form, m_server.get(), help, &status, true));
+    EXPECT_STREQ(help.CStr(), "field help");
     Embedded().Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
     CKivServer noValues("alpha", "demo", "secret");
     ASSERT_TRUE(field.GetHelpText(m_form, &noValues, help, &status, true));
     EXPECT_STREQ(help.CStr(), "field help");
     ASSERT_TRUE(field.GetHelpText(m_form, &noValues, help, &status, true));
-    EXPECT_EQ(Calls("GetField"), 1u);
+    EXPECT_EQ(Calls("GetField"), 2u);
 }
 
 TEST_F(FieldServerTest, AFieldOfAnUnknownDataTypeIsLeftOutWithAWarning)
