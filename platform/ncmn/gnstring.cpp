@@ -1,6 +1,5 @@
 #include "platform/ncmn/gnstring.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -358,7 +357,7 @@ CGNString CGNString::ConvertToUTF8() const
     std::string out;
     out.reserve(m_text.size());
     for (size_t at = 0; at < m_text.size();) {
-        size_t length = std::max<size_t>(ncmn::CharLength(m_text.c_str() + at, m_text.size() - at), 1);
+        const size_t length = utf8::Length(m_text.data() + at, m_text.size() - at);
         if (length == 1 && static_cast<unsigned char>(m_text[at]) >= 0x80)
             out += "\xEF\xBF\xBD";
         else

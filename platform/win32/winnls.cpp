@@ -4,55 +4,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool KnownCodePage(UINT codePage) { return codePage == CP_ACP || codePage == CP_UTF8; }
-
-// The next code point of the UTF-8 text, or -1 for an invalid sequence (one byte is skipped).
-long DecodeUtf8(const unsigned char* text, size_t length, size_t& at) {
-    unsigned char lead = text[at];
-    int count = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2 : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
-    if (count < 0) {
-        ++at;
-        return -1;
-    }
-    if (count == 0) return text[at++];
-    long code = lead & (0x3F >> count);
-    for (size_t i = 1; i <= static_cast<size_t>(count); ++i) {
-        if (at + i >= length || (text[at + i] & 0xC0) != 0x80) {
-            ++at;
-            return -1;
-        }
-        code = (code << 6) | (text[at + i] & 0x3F);
-    }
-    static const long kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kMinimum[count] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        ++at;
-        return -1;
-    }
-    at += static_cast<size_t>(count) + 1;
-    return code;
-}
-
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 template <class Char>
 size_t LengthOf(const Char* text) {
@@ -85,11 +43,12 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
         return 0;
     }
     size_t count = length == -1 ? std::strlen(text) + 1 : static_cast<size_t>(length);
-    auto* bytes = reinterpret_cast<const unsigned char*>(text);
     std::u16string result;
     for (size_t at = 0; at < count;) {
-        long code = DecodeUtf8(bytes, count, at);
-        if (code < 0) {
+        const utf8::Decoded decoded = utf8::Decode(text + at, count - at);
+        at += decoded.length;
+        char32_t code = decoded.code;
+        if (code >= utf8::kRawByteBase + 0x80 && code <= utf8::kRawByteBase + 0xFF) {
             if (flags & MB_ERR_INVALID_CHARS) {
                 SetLastError(ERROR_NO_UNICODE_TRANSLATION);
                 return 0;
@@ -130,13 +89,15 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR text, int length, LP
             }
             code = kReplacement;
         }
-        AppendUtf8(result, code);
+        char bytes[4];
+        result.append(bytes, utf8::Encode(code, bytes));
     }
     return Deliver(result, buffer, size);
 }
 
 // A BSTR is preceded by its byte length, as on Windows, and ends with a NUL.
 BSTR SysAllocStringLen(LPCOLESTR text, UINT length) {
+    if (length > (UINT32_MAX - sizeof(OLECHAR)) / sizeof(OLECHAR)) return nullptr;  // the byte count must fit
     auto* block = static_cast<unsigned char*>(std::malloc(sizeof(uint32_t) + (static_cast<size_t>(length) + 1) * sizeof(OLECHAR)));
     if (!block) return nullptr;
     uint32_t bytes = length * static_cast<uint32_t>(sizeof(OLECHAR));
