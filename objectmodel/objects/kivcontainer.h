@@ -22,6 +22,13 @@ constexpr uint32_t kKivContainerFilterGuide = 4;
 constexpr uint32_t kKivContainerWebService = 5;
 constexpr uint32_t kKivContainerReset = 65535;
 
+// Selects the constructor that makes a container kind from a summary of it (the copies that
+// the summary lists keep): the summary's identifying parts only, see each kind.
+struct CKivFromSummary
+{
+};
+inline constexpr CKivFromSummary kKivFromSummary{};
+
 // One container of a server: an active link guide, filter guide, application, packing list or
 // web service, with its owner objects, label, description, members (references),
 // permissions, object properties and object information. It is read from a server in several
