@@ -93,6 +93,10 @@ public:
     // The localized help text, else the help text that the server stores for the named
     // container, which becomes this container's help text.
     const CGNString& GetLocalizedHelpText(const char* name, CKivServer* server, CKivStatusList* status);
+    // The value that the server keeps for the named container under the kind (a localized
+    // text or byte list); false when the server has none.
+    static bool GetObjectValueOf(CKivServer* server, const char* name, uint32_t kind, uint32_t* number,
+        CKivStatusList* status, CKivValueStruct& out);
 
     // ---- definition text (kivcontainerdef.cpp) ----
 
@@ -168,6 +172,9 @@ public:
     void SetUserFlag(bool flag) { m_userFlag = flag; }
 
 protected:
+    // Gives every reference the group ids of the permission entries, in order, as the kinds
+    // do before a save.
+    void GiveReferencesPermissionGroups();
     // The owner names of a read: the names when the first record's owner type is 2 (type 2
     // then), else owner type 0 with the names kept; owner type 0 for an application.
     void TakeOwners(const KivContainerOwnerList* owners, uint32_t type);

@@ -85,16 +85,6 @@ bool AddReference(CKivReferenceList& references, uint32_t type, uint32_t dataTyp
 
 } // namespace
 
-void KivGiveReferencesPermissionGroups(CKivContainer& container)
-{
-    CKivInternalIdList groups;
-    groups.SetFromPermissionList(container.GetPermissionList());
-    CKivReferenceList& references = container.GetReferenceList();
-    for (int i = 0; i < references.GetCount(); ++i) {
-        references.GetAt(i)->GetGroupIds() = groups;
-    }
-}
-
 CKivPackingList::CKivPackingList()
 {
     SetType(kKivContainerPackingList);
@@ -124,7 +114,7 @@ bool CKivPackingList::LoadFromServer(CKivServer* server, const char* name, CKivS
 
 bool CKivPackingList::SaveToServer(CKivServer* server, CKivStatusList* status, bool create)
 {
-    KivGiveReferencesPermissionGroups(*this);
+    GiveReferencesPermissionGroups();
     return CKivContainer::SaveToServer(server, status, create);
 }
 

@@ -72,6 +72,3 @@ public:
     // The permission entry at index; null outside the list.
     CKivPermissionStruct* GetPermissionAt(int index) { return GetPermissionList().GetAt(index); }
 };
-
-// Gives every reference of the container the group ids of its permission entries, in order.
-void KivGiveReferencesPermissionGroups(CKivContainer& container);
