@@ -1,6 +1,7 @@
 #include "platform/ncmn/mbstring.h"
 
 #include <atomic>
+#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -117,4 +118,10 @@ const char* mbstrstr(const char* text, const char* what)
 char* mbstrstr(char* text, const char* what)
 {
     return const_cast<char*>(mbstrstr(static_cast<const char*>(text), what));
+}
+
+int mbIsJapanese()
+{
+    const char* name = std::setlocale(LC_CTYPE, nullptr);
+    return name && std::strncmp(name, "ja", 2) == 0 && (name[2] == 0 || name[2] == '_' || name[2] == '.') ? 1 : 0;
 }

@@ -38,4 +38,8 @@ char* mbnextchar(char* p);
 const char* mbstrstr(const char* text, const char* what);
 char* mbstrstr(char* text, const char* what);
 
+// Whether the user's locale (LC_CTYPE) is a Japanese one, for which the
+// library picks the system font.
+int mbIsJapanese();
+
 #endif
