@@ -15,6 +15,10 @@ char* mbstrncpy(char* target, const char* source, size_t n);
 
 // Collation in the user's locale (LC_COLLATE); byte order in the C locale.
 int mbstrcoll(const char* a, const char* b);
+// Puts another collation in place of the locale's for mbstrcoll (null restores it) and returns
+// the one it replaces; tests use it for names that collate equal but differ in bytes.
+using MbCollation = int (*)(const char* a, const char* b);
+MbCollation mbsetcollation(MbCollation collation);
 // Compares character by character without regard to case.
 int mbstricmp(const char* a, const char* b);
 // Upper-cases the text in place. A character whose upper case needs more
