@@ -162,6 +162,12 @@ bool StepLine(CKivTextCursor& cursor)
     return true;
 }
 
+// The same for the line at the cursor that has been looked at: past it and its line feed.
+bool StepLine(CKivTextCursor& cursor, std::string_view line)
+{
+    return cursor.SkipBytes(std::min(line.size() + 1, cursor.GetLeft()));
+}
+
 void LineValue(std::string_view line, CGNString& out)
 {
     GetDefLineValue(line, out);
@@ -395,7 +401,7 @@ bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line,
     } else if (key == kHelpTextKey) {
         SetHelpText(TextValue(line));
     }
-    return StepLine(cursor);
+    return StepLine(cursor, line);
 }
 
 bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
@@ -480,7 +486,7 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
     } else {
         return ParseBaseLine(cursor, line, key, status);
     }
-    return StepLine(cursor);
+    return StepLine(cursor, line);
 }
 
 bool CKivBaseField::EndDefinitionBlock(CKivStatusList*)
@@ -580,7 +586,7 @@ bool CKivAttachField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatu
     } else {
         return ParseBaseLine(cursor, line, key, status);
     }
-    return StepLine(cursor);
+    return StepLine(cursor, line);
 }
 
 bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
@@ -602,7 +608,7 @@ bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatus
             text = joined.CStr() + kDefKeyWidth;
         } else {
             LineValue(line, text);
-            StepLine(cursor);
+            StepLine(cursor, line);
         }
         // The line's end ends the query's last field as a backslash would: an empty part at
         // the end (written "0") needs it.
@@ -621,7 +627,7 @@ bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatus
     } else {
         return ParseBaseLine(cursor, line, key, status);
     }
-    return StepLine(cursor);
+    return StepLine(cursor, line);
 }
 
 bool CKivColumnField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
@@ -639,7 +645,7 @@ bool CKivColumnField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatu
     } else {
         return ParseBaseLine(cursor, line, key, status);
     }
-    return StepLine(cursor);
+    return StepLine(cursor, line);
 }
 
 // ---- display lines ----

@@ -306,6 +306,8 @@ int32_t CGNString::Number() const
 void CGNString::ClientFormat()
 {
     // Every carriage return before a line feed goes, so that no pair is left to turn.
+    if (m_text.find('\r') == std::string::npos)
+        return;
     std::string text;
     text.reserve(m_text.size());
     for (const char c : m_text) {
