@@ -212,5 +212,5 @@ bool CKivTextCursor::ReadHexBytes(unsigned char* out, std::size_t count, HexCase
 
 CGNString KivTextOf(std::string_view bytes)
 {
-    return CGNString(std::string(bytes).c_str());
+    return CGNString(std::string(bytes.substr(0, bytes.find('\0'))));
 }

@@ -149,19 +149,32 @@ public:
 
 private:
     // The usual field, at most nine digits and its backslash, read at once (nine digits cannot
-    // leave either 32-bit range); false, nothing moved, for any other field.
+    // leave either 32-bit range); false, nothing moved, for any other field. Where ten bytes
+    // are left, the first digits are read with no test of the end.
     bool ReadShortField(uint32_t& value)
     {
         constexpr std::ptrdiff_t kMaxDigits = 9;
         if (m_error != 0)
             return false;
         const char* p = m_pos;
-        const char* limit = m_end - m_pos > kMaxDigits ? m_pos + kMaxDigits : m_end;
-        uint32_t number = 0;
-        for (; p != limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
-            number = number * 10 + static_cast<uint32_t>(*p - '0');
-        if (p == m_pos || p == m_end || *p != '\\')
-            return false;
+        uint32_t number;
+        if (m_end - p > kMaxDigits) {
+            number = static_cast<unsigned char>(*p - '0');
+            if (number >= 10)
+                return false;
+            uint32_t digit;
+            while ((digit = static_cast<unsigned char>(*++p - '0')) < 10 && p != m_pos + kMaxDigits)
+                number = number * 10 + digit;
+            if (*p != '\\')
+                return false;
+        } else {
+            const char* limit = m_end;
+            number = 0;
+            for (; p != limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
+                number = number * 10 + static_cast<uint32_t>(*p - '0');
+            if (p == m_pos || p == m_end || *p != '\\')
+                return false;
+        }
         m_pos = p + 1;
         value = number;
         return true;

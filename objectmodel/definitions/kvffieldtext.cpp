@@ -142,17 +142,39 @@ std::string_view Value(std::string_view line)
     return line.size() > static_cast<size_t>(kDefKeyWidth) ? line.substr(kDefKeyWidth) : std::string_view();
 }
 
+// The usual value, at most nine digits after an optional minus sign and nothing else, into
+// number; false for any other value.
+bool ReadPlainNumber(std::string_view value, int32_t& number)
+{
+    const bool negative = !value.empty() && value.front() == '-';
+    const std::string_view digits = value.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 9) {
+        return false;
+    }
+    int32_t read = 0;
+    for (const char c : digits) {
+        if (static_cast<unsigned char>(c - '0') >= 10) {
+            return false;
+        }
+        read = read * 10 + (c - '0');
+    }
+    number = negative ? -read : read;
+    return true;
+}
+
 // The value read as atol and strtoul read it, within the line.
 int32_t ValueInt(std::string_view line)
 {
     const std::string_view value = Value(line);
-    return OSStrToInt32N(value.data(), value.size());
+    int32_t number = 0;
+    return ReadPlainNumber(value, number) ? number : OSStrToInt32N(value.data(), value.size());
 }
 
 uint32_t ValueUInt(std::string_view line)
 {
     const std::string_view value = Value(line);
-    return OSStrToUInt32N(value.data(), value.size());
+    int32_t number = 0;
+    return ReadPlainNumber(value, number) ? static_cast<uint32_t>(number) : OSStrToUInt32N(value.data(), value.size());
 }
 
 // Moves the cursor past the line it stands on.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/mbstring.h"
@@ -65,6 +66,11 @@ CGNString::CGNString(const char* text, int maxBytes)
         m_text.assign(text, ncmn::WholeCharPrefix(text, static_cast<size_t>(maxBytes)));
     else
         m_text = text;
+}
+
+CGNString::CGNString(std::string&& text)
+    : m_text(std::move(text))
+{
 }
 
 CGNString::CGNString(const CGNString& other) = default;
@@ -227,11 +233,9 @@ int CGNString::Replace(const char* what, const char* with)
 int CGNString::Replace(char what, char with)
 {
     int count = 0;
-    for (char& c : m_text) {
-        if (c == what) {
-            c = with;
-            ++count;
-        }
+    for (size_t at = m_text.find(what); at != std::string::npos; at = m_text.find(what, at + 1)) {
+        m_text[at] = with;
+        ++count;
     }
     return count;
 }
