@@ -168,6 +168,53 @@ constexpr CDemoKind kKinds[] = {
     {"begin schema", LoadForm},
 };
 
+// A definition file whose checksum holds: its text before the trailer and its kind.
+struct CVerifiedFile
+{
+    std::filesystem::path path;
+    std::string text;
+    const CDemoKind* kind;
+};
+
+// Reads the file once and verifies its checksum trailer on those bytes; false with the reason.
+bool ReadVerified(CVerifiedFile& file, std::string& error)
+{
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(file.path, failure)) {
+        error = "not a file";
+        return false;
+    }
+    std::ifstream in(file.path, std::ios::binary);
+    if (!in) {
+        error = std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) {
+        error = "cannot be read";
+        return false;
+    }
+    if (!KivVerifyDefinitionChecksum(bytes.c_str(), bytes.size(), GetStoredValueKey().CStr())) {
+        error = "damaged: its checksum does not match its text; skipped";
+        return false;
+    }
+    // The checksum covers the text up to its first NUL and before its trailer: exactly that is
+    // read.
+    file.text = bytes.c_str();
+    file.text.erase(file.text.rfind("CKSUM{"));
+    const std::string_view text = file.text;
+    for (const CDemoKind& kind : kKinds) {
+        const std::string_view line = kind.firstLine;
+        if (text.substr(0, line.size()) == line && (text.size() == line.size() || text[line.size()] == '\n')) {
+            file.kind = &kind;
+            return true;
+        }
+    }
+    error = "holds no kind of definition the demo loads (its first line: \"" +
+        std::string(text.substr(0, text.find('\n'))) + "\")";
+    return false;
+}
+
 } // namespace
 
 std::string DemoStatusText(CKivStatusList& status, const char* fallback)
@@ -206,51 +253,31 @@ bool CDemoLoader::LoadFolder(const std::string& folder, std::string& error)
         return false;
     }
     std::sort(files.begin(), files.end());
+
+    // Every file is read and verified first; then the kinds load in the table's order, so that
+    // forms are on the server before the objects that name them.
+    std::vector<CVerifiedFile> verified;
     for (const std::filesystem::path& file : files) {
-        CDemoLoaded loaded;
+        CVerifiedFile one{file, {}, nullptr};
         std::string reason;
-        if (LoadFile(file.string(), loaded, reason)) {
-            loaded.file = file.filename().string();
-            m_loaded.push_back(loaded);
+        if (ReadVerified(one, reason)) {
+            verified.push_back(std::move(one));
         } else {
             m_errors.push_back(file.string() + ": " + reason);
         }
     }
-    return true;
-}
-
-bool CDemoLoader::LoadFile(const std::string& path, CDemoLoaded& loaded, std::string& error)
-{
-    std::error_code failure;
-    if (!std::filesystem::is_regular_file(path, failure)) {
-        error = "not a file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::string("cannot be opened: ") + std::strerror(errno);
-        return false;
-    }
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
-        error = "cannot be read";
-        return false;
-    }
-    if (!KivVerifyDefinitionChecksum(bytes.c_str(), bytes.size(), GetStoredValueKey().CStr())) {
-        error = "damaged: its checksum does not match its text; skipped";
-        return false;
-    }
-    // The checksum covers the text up to its first NUL and before its trailer: exactly that is
-    // read.
-    std::string text(bytes.c_str());
-    text.erase(text.rfind("CKSUM{"));
-    for (const CDemoKind& kind : kKinds) {
-        const std::size_t length = std::strlen(kind.firstLine);
-        if (text.compare(0, length, kind.firstLine) == 0 && (text.size() == length || text[length] == '\n')) {
-            CKivTextCursor cursor(text.data(), text.size());
-            return kind.load(m_admin, cursor, loaded, error);
+    std::stable_sort(verified.begin(), verified.end(),
+        [](const CVerifiedFile& a, const CVerifiedFile& b) { return a.kind < b.kind; });
+    for (const CVerifiedFile& file : verified) {
+        CDemoLoaded loaded;
+        std::string reason;
+        CKivTextCursor cursor(file.text.data(), file.text.size());
+        if (file.kind->load(m_admin, cursor, loaded, reason)) {
+            loaded.file = file.path.filename().string();
+            m_loaded.push_back(loaded);
+        } else {
+            m_errors.push_back(file.path.string() + ": " + reason);
         }
     }
-    error = "holds no kind of definition the demo loads (its first line: \"" + text.substr(0, text.find('\n')) + "\")";
-    return false;
+    return true;
 }

@@ -27,6 +27,7 @@
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"
 
+class CKivBaseFieldList;
 class CKivEntryId;
 class CKivEntryListFieldList;
 class CKivEntryListList;
@@ -50,6 +51,13 @@ using CKivGroupIdMap = std::map<std::string, int32_t>;
 // without a caller's status list, and the caches and summary lists of the operations.
 // It has no virtual functions and no lock: one thread uses it at a time.
 struct KivTextList;
+
+// Parts of a field definition that GetFormFields asks for.
+enum : uint32_t {
+    KIV_FIELD_PART_NAME = 1,
+    KIV_FIELD_PART_DEFAULT = 2,
+    KIV_FIELD_PART_LIMIT = 4,
+};
 
 class CKivServer
 {
@@ -229,6 +237,30 @@ public:
 
     // The stored value of server-information item 113, without loading the information.
     int32_t GetInfo113() const { return m_info.info113; }
+
+    // ---- field definitions of a form and form-and-field calls (kivserver_fields.cpp) ----
+    // The fields of the ids (null: every field) into out, each with the parts that the word
+    // asks for (KIV_FIELD_PART_*); data type and id always come. Servers from version 4.5 on
+    // answer one multiple read, whose refusal replaces the caller's status; older servers are
+    // read one by one, which needs ids. A field of a data type that no field kind has is left
+    // out with a warning (KIV_DECODE_BAD_TYPE) in status. False leaves out empty.
+    bool GetFormFields(const CKivNameType& form, CKivInternalIdList* fieldIds, uint32_t parts,
+        CKivBaseFieldList& out, CKivStatusList* status);
+    // One read per id; a field whose read answers a warning or a refusal is left out, and the
+    // refusals' messages are added to status. False when every read was refused (or a field
+    // could not be made); out is then empty.
+    bool GetFormFieldsOneByOne(const CKivNameType& form, const KivInternalIdList* fieldIds, uint32_t parts,
+        CKivBaseFieldList& out, CKivStatusList* status);
+    // Calls that address an object of the form by a code and ids; the call's status replaces
+    // the caller's list. D fills out from the ids the server answers, also on a refusal.
+    bool CallEntryFieldA(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
+        int32_t value, CKivStatusList* status);
+    bool CallEntryFieldB(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
+        int32_t value1, int32_t value2, CKivStatusList* status);
+    bool CallEntryFieldC(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
+        CKivStatusList* status);
+    bool CallEntryFieldD(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const int32_t* value,
+        CKivInternalIdList& out, CKivStatusList* status);
 
     // ---- entries of forms (kivserver_entry.cpp) ----
     // Each replaces the caller's status list with the call's, except SetEntry, which appends

@@ -65,6 +65,12 @@ struct KivCurrencyStruct
     KivFuncCurrencyList funcList;
 };
 
+struct KivCurrencyList
+{
+    uint32_t numItems;
+    KivCurrencyStruct* currencyList;
+};
+
 struct KivValueStruct
 {
     uint32_t dataType;

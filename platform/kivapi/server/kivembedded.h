@@ -98,6 +98,18 @@ struct CKivEmbeddedWorkflowObject
     std::vector<std::string> forms; // the forms it is attached to
 };
 
+// One call that addresses an object of a form by code and ids ("A" to "D").
+struct CKivEmbeddedFieldCall
+{
+    std::string call;
+    int32_t code = 0;
+    std::string form;
+    uint32_t id1 = 0;
+    uint32_t id2 = 0;
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+};
+
 struct CKivEmbeddedCallRecord
 {
     std::string operation;
@@ -175,6 +187,14 @@ public:
     void PutWorkflowObject(const CKivEmbeddedWorkflowObject& object);
     std::vector<CKivEmbeddedWorkflowObject> GetWorkflowObjects(CKivEmbeddedWorkflowKind kind) const;
 
+    // The name of the character set that the server keeps its texts in.
+    void SetCharset(const std::string& charset) { m_charset = charset; }
+    const std::string& GetCharset() const { return m_charset; }
+    // The calls that address an object of a form by code and ids, in the order they came,
+    // and the ids that the fourth of them answers, by form.
+    std::vector<CKivEmbeddedFieldCall>& GetFieldCalls() { return m_fieldCalls; }
+    std::map<std::string, std::vector<uint32_t>>& GetFieldCallIds() { return m_fieldCallIds; }
+
     // The server runs no SQL: it answers the statements it was given rows for, byte for
     // byte, and refuses every other.
     void SetSqlAnswer(const std::string& statement, const CKivEmbeddedSqlRows& rows);
@@ -195,6 +215,9 @@ private:
     CKivEmbeddedCommands m_commands;
     std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
     std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
+    std::string m_charset = "ISO-8859-1";
+    std::vector<CKivEmbeddedFieldCall> m_fieldCalls;
+    std::map<std::string, std::vector<uint32_t>> m_fieldCallIds;
 };
 
 // One named server: its model behind its own lock, and the two switches that tests use to
