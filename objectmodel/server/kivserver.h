@@ -12,6 +12,7 @@
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfobject.h"
+#include "objectmodel/core/kvfobjlist.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvflimit.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
@@ -508,6 +509,22 @@ public:
     // The call's status replaces status; false when the read fails.
     bool GetContainerLabels(const CKivContainerInfoList* infos, KivTextList* labels, KivTextList* descriptions,
         KivTimestampList* timestamps, CKivStatusList* status);
+    // The named containers (every container for an empty list) with their references, as
+    // new containers appended to outContainers; their names, labels, owner names and the
+    // server's second name and text lists are appended to the out lists, and types is the
+    // caller's list for the server's type words. The containers take their labels and owner
+    // names from the entries appended by this call. False when the read fails or a
+    // container's references cannot be made (the containers made before stay).
+    bool GetContainersWithReferences(const CKivNameList* names, KivUnsignedIntList typeList, CKivNameType ownerName,
+        bool flag, CKivNameList* outNames, CGNStringList* outLabels, KivUnsignedIntList* types,
+        CKivNameListList* outOwnerNames, CKivNameList* outNames2, CGNStringList* outTexts2,
+        CKivContainerList* outContainers, CKivStatusList* status);
+    // The whole definitions of the named containers (every container of the types for an
+    // empty list) as new containers appended to out; the times go into the caller's list,
+    // which the caller frees. A name that the server does not hold makes no container. The
+    // call's status replaces status; false when the read failed (what came is still kept).
+    bool LoadContainers(const CKivNameList* names, const KivUnsignedIntList* types, uint32_t filterWord,
+        uint32_t option, CKivContainerList* out, KivTimestampList* timestamps, CKivStatusList* status);
 
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,

@@ -70,6 +70,8 @@
     X(8062, KIV_EMBEDDED_MSG_BAD_PREFIX, Embedded, "The command does not carry the user's password.") \
     X(8063, KIV_EMBEDDED_MSG_CANNOT_EXPORT, Embedded, "The server cannot export objects of this item type.") \
     X(8070, KIV_EMBEDDED_MSG_NO_CONTAINER, Embedded, "No container of this name.") \
+    X(8071, KIV_EMBEDDED_MSG_CONTAINER_EXISTS, Embedded, "A container of this name exists already.") \
+    X(8072, KIV_EMBEDDED_MSG_BAD_CONTAINER, Embedded, "The server refuses this container definition.") \
     X(8080, KIV_EMBEDDED_MSG_FIELD_EXISTS, Embedded, "A field of this id or name exists already.") \
     X(8090, KIV_EMBEDDED_MSG_NOT_RELEASED, Embedded, "A held call that no test released in time.") \
     X(8735, KIV_DECIMAL_ERROR_INVALID, Library, "The decimal value is not valid.") \
