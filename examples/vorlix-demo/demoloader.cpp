@@ -14,11 +14,14 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
+#include "objectmodel/definitions/kvfrule.h"
 #include "objectmodel/definitions/kvfschma.h"
+#include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivdefchecksum.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivrec_workflow.h"
 
 namespace {
 
@@ -157,6 +160,86 @@ bool LoadForm(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, st
     return true;
 }
 
+// The sample texts are written at definition version 4, where field assignments of actions
+// stand in plain text.
+constexpr uint32_t kActiveLinkTextVersion = 4;
+
+// An active link: its "begin active link" block, attached to the form the block names, then
+// created on the server.
+bool LoadActiveLink(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, std::string& error)
+{
+    CKivActiveLink link;
+    link.SetDefinitionVersion(kActiveLinkTextVersion);
+    CKivStatusList status;
+    if (!link.ReadDefinition(cursor, &status) || HasErrors(status)) {
+        error = "not a readable active link: " + DemoStatusText(status, "malformed definition text");
+        return false;
+    }
+    if (!OnlyBlankLeft(cursor)) {
+        error = "text follows the active link's \"end\" line";
+        return false;
+    }
+    const std::string name = link.GetName();
+    if (name.empty() || link.GetFormName()[0] == '\0') {
+        error = "the active link names no " + std::string(name.empty() ? "name" : "form");
+        return false;
+    }
+    KivNameType form{};
+    std::snprintf(form, sizeof form, "%s", link.GetFormName());
+    KivNameList forms{1, &form};
+    const KivWorkflowConnect connect{1, &forms};
+    if (!link.SetFormList(connect) || !link.SaveToServer(&admin, true)) {
+        error = "active link " + name + " refused: " + DemoStatusText(*admin.GetLastStatus(), "no reason given");
+        return false;
+    }
+    loaded.kind = "active link";
+    loaded.name = name;
+    loaded.detail = "on " + std::string(link.GetFormName()) + ", " +
+        Counted(link.GetIfActions().GetCount(), "action", "actions");
+    if (link.GetElseActions().GetCount() > 0) {
+        loaded.detail += " and " + Counted(link.GetElseActions().GetCount(), "else action", "else actions");
+    }
+    return true;
+}
+
+// A guide, application or packing list: its "begin container" block, created on the server.
+bool LoadContainer(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, std::string& error)
+{
+    CKivContainer container;
+    if (!container.ReadDefinition(cursor)) {
+        error = "not a readable container: malformed definition text";
+        return false;
+    }
+    if (!OnlyBlankLeft(cursor)) {
+        error = "text follows the container's \"end\" line";
+        return false;
+    }
+    const std::string name = container.GetName();
+    if (name.empty()) {
+        error = "the container has no name";
+        return false;
+    }
+    const std::pair<uint32_t, const char*> kinds[] = {
+        {kKivContainerGuide, "guide"}, {kKivContainerApplication, "application"},
+        {kKivContainerPackingList, "packing list"}, {kKivContainerFilterGuide, "filter guide"},
+        {kKivContainerWebService, "web service"}};
+    const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
+        [&](const auto& known) { return known.first == container.GetType(); });
+    if (kind == std::end(kinds)) {
+        error = "container " + name + " has no known type (" + std::to_string(container.GetType()) + ")";
+        return false;
+    }
+    CKivStatusList status;
+    if (!container.SaveToServer(&admin, &status, true)) {
+        error = std::string(kind->second) + " " + name + " refused: " + DemoStatusText(status, "no reason given");
+        return false;
+    }
+    loaded.kind = kind->second;
+    loaded.name = name;
+    loaded.detail = Counted(container.GetReferenceList().GetCount(), "reference", "references");
+    return true;
+}
+
 // The kinds of definition file the demo loads, by the first line of the file.
 struct CDemoKind
 {
@@ -166,6 +249,8 @@ struct CDemoKind
 
 constexpr CDemoKind kKinds[] = {
     {"begin schema", LoadForm},
+    {"begin active link", LoadActiveLink},
+    {"begin container", LoadContainer},
 };
 
 // A definition file whose checksum holds: its text before the trailer and its kind.

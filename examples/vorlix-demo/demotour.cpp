@@ -354,9 +354,9 @@ bool CDemoTour::Finish()
         std::filesystem::remove_all(m_exportFolder, ignored);
         m_removeExportFolder = false;
     }
-    const std::size_t left = KivApiOutstandingBlocks();
+    const std::size_t left = KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
     if (left != 0) {
-        return Fail("shutdown", std::to_string(left) + " client API blocks left unreleased");
+        return Fail("shutdown", std::to_string(left) + " C-heap blocks left unreleased");
     }
     return true;
 }

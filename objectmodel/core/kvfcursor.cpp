@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/ncmn/gnnumber.h"
-#include "platform/ncmn/utf8text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -185,7 +185,7 @@ std::string_view CKivTextCursor::ReadCounted()
         return {};
     const auto count = static_cast<std::size_t>(length);
     if (length < 0 || count > GetLeft() ||
-        (!AllPlainAscii(m_pos, count) && ncmn::BoundaryAtOrBelow(m_pos, GetLeft(), count) != count)) {
+        (!AllPlainAscii(m_pos, count) && utf8::BoundaryAtOrBelow(m_pos, GetLeft(), count) != count)) {
         m_pos = start;
         Fail();
         return {};

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
 
@@ -46,7 +47,7 @@ CKivFuncCurrencyStruct::CKivFuncCurrencyStruct(const KivFuncCurrencyStruct& entr
 
 CKivFuncCurrencyStruct::~CKivFuncCurrencyStruct()
 {
-    std::free(m_value);
+    KivApiRelease(m_value);
 }
 
 CKivFuncCurrencyStruct& CKivFuncCurrencyStruct::operator=(const CKivFuncCurrencyStruct& other)
@@ -59,6 +60,7 @@ CKivFuncCurrencyStruct& CKivFuncCurrencyStruct::operator=(const CKivFuncCurrency
 
 void CKivFuncCurrencyStruct::Clear()
 {
+    KivApiRelease(m_value);
     m_value = nullptr;
     std::memset(m_code, 0, sizeof m_code);
 }
@@ -68,10 +70,10 @@ void CKivFuncCurrencyStruct::SetValue(const char* text)
     // The new text may be the held one (copying from oneself).
     char* copy = nullptr;
     if (text != nullptr && *text != '\0') {
-        copy = strdup(text);
+        copy = KivHeapStrDup(text);
         CGN_ASSERT(copy != nullptr, kSource);
     }
-    std::free(m_value);
+    KivApiRelease(m_value);
     m_value = copy;
 }
 
@@ -121,6 +123,17 @@ void CKivFuncCurrencyList::SetFromApiList(const KivFuncCurrencyList& list)
     }
 }
 
+bool CKivFuncCurrencyList::ToApiList(KivFuncCurrencyList* out) const
+{
+    std::vector<KivFuncCurrencyStruct> entries;
+    entries.reserve(static_cast<std::size_t>(GetCount()));
+    for (int i = 0; i < GetCount(); ++i) {
+        entries.push_back(GetAt(i)->GetApiEntry());
+    }
+    const KivFuncCurrencyList items{static_cast<uint32_t>(entries.size()), entries.data()};
+    return KivCopyFuncCurrencyList(out, &items);
+}
+
 const char* CKivFuncCurrencyList::GetValueForCode(const CGNString& code) const
 {
     for (int i = 0; i < GetCount(); ++i) {
@@ -141,7 +154,7 @@ char* CopyAmount(const char* text)
     if (text == nullptr || *text == '\0') {
         return nullptr;
     }
-    char* copy = strdup(text);
+    char* copy = KivHeapStrDup(text);
     CGN_ASSERT(copy != nullptr, kSource);
     return copy;
 }
@@ -171,7 +184,7 @@ CKivCurrencyStruct::CKivCurrencyStruct(const KivCurrencyStruct& record)
 
 CKivCurrencyStruct::~CKivCurrencyStruct()
 {
-    std::free(m_value);
+    KivApiRelease(m_value);
     ReleaseFunctional();
 }
 
@@ -195,7 +208,7 @@ void CKivCurrencyStruct::Clear()
 void CKivCurrencyStruct::SetValue(const char* text)
 {
     char* copy = CopyAmount(text);
-    std::free(m_value);
+    KivApiRelease(m_value);
     m_value = copy;
 }
 
@@ -228,9 +241,9 @@ void CKivCurrencyStruct::SetFromApi(const KivCurrencyStruct& record)
 void CKivCurrencyStruct::ReleaseFunctional()
 {
     for (uint32_t i = 0; m_funcArray != nullptr && i < m_funcCount; ++i) {
-        std::free(m_funcArray[i].value);
+        KivApiRelease(m_funcArray[i].value);
     }
-    std::free(m_funcArray);
+    KivApiRelease(m_funcArray);
     m_funcArray = nullptr;
     m_funcCount = 0;
 }
@@ -240,7 +253,7 @@ void CKivCurrencyStruct::SetFunctionalArray(uint32_t count, const KivFuncCurrenc
     // The entries given may be this struct's own.
     KivFuncCurrencyStruct* array = nullptr;
     if (count > 0 && entries != nullptr) {
-        array = static_cast<KivFuncCurrencyStruct*>(std::calloc(count, sizeof(KivFuncCurrencyStruct)));
+        array = KivHeapNewArray<KivFuncCurrencyStruct>(count);
         CGN_ASSERT(array != nullptr, kSource);
         for (uint32_t i = 0; array != nullptr && i < count; ++i) {
             array[i].value = CopyAmount(entries[i].value);

@@ -51,6 +51,10 @@ public:
     // Replaces the items by copies of the API entries, in order.
     void SetFromApiList(const KivFuncCurrencyList& list);
 
+    // A new API list (library pool) of copies of the items, in order; false, with out empty,
+    // when memory ran out.
+    bool ToApiList(KivFuncCurrencyList* out) const;
+
     // The amount of the first item whose code equals code byte for byte; "" when none.
     const char* GetValueForCode(const CGNString& code) const;
 };

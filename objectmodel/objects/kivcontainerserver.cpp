@@ -234,9 +234,9 @@ bool CKivContainer::LoadLabelAndDescription(const char* name, const KivUnsignedI
     CKivStatusList localStatus;
     const CGNString& localizedDescription = GetLocalizedDescription(name, server, descriptionNumber, &localStatus);
     const CGNString& localizedLabel = GetLocalizedLabel(name, server, labelNumber, &localStatus);
-    *description = KivHeapStrDup(localizedDescription.IsEmpty() ? TextOr(read.description, "")
+    *description = KivRuntimeStrDup(localizedDescription.IsEmpty() ? TextOr(read.description, "")
                                                                 : localizedDescription.CStr());
-    *label = KivHeapStrDup(localizedLabel.IsEmpty() ? TextOr(read.label, "") : localizedLabel.CStr());
+    *label = KivRuntimeStrDup(localizedLabel.IsEmpty() ? TextOr(read.label, "") : localizedLabel.CStr());
     if (*label == nullptr || *description == nullptr) {
         std::free(*label);
         std::free(*description);

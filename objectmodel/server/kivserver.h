@@ -526,6 +526,19 @@ public:
     bool LoadContainers(const CKivNameList* names, const KivUnsignedIntList* types, uint32_t filterWord,
         uint32_t option, CKivContainerList* out, KivTimestampList* timestamps, CKivStatusList* status);
 
+    // ---- active links read in bulk (kivserver_activelinks.cpp) ----
+    // The named active links (every one changed at or after changedSince when names is
+    // empty), built whole into out, which is emptied first. Names the server does not hold
+    // are left out. This method releases the caller's name list on every path. False for any
+    // answer but success (out untouched) or when memory runs out (*outOfMemory set, out
+    // empty); the status goes to the last-status list.
+    bool GetMultipleActiveLinks(KivNameList* names, CKivActiveLinkList& out, bool* outOfMemory,
+        uint32_t changedSince);
+    // One help text per name into out, in order: the value the server keeps for the link when
+    // it is a text that is not empty, else the link's own help text, else the empty text. The
+    // status of the read replaces status; false when it fails (out holds what there was).
+    bool GetActiveLinkHelpTexts(const CGNStringList& names, CGNStringList& out, CKivStatusList* status);
+
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,
         KivNameList*, KivStatusList*);

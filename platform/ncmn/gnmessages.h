@@ -62,6 +62,8 @@
     X(8035, KIV_EMBEDDED_MSG_OUT_OF_LIMITS, Embedded, "The value lies outside the limits of its field.") \
     X(8036, KIV_EMBEDDED_MSG_BAD_QUALIFIER, Embedded, "A qualifier part that the server does not evaluate.") \
     X(8037, KIV_EMBEDDED_MSG_NO_NAME, Embedded, "No text of this name.") \
+    X(8040, KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, Embedded, "No active link of this name.") \
+    X(8041, KIV_EMBEDDED_MSG_ACTIVE_LINK_EXISTS, Embedded, "An active link of this name exists already.") \
     X(8050, KIV_EMBEDDED_MSG_NO_APPLICATION, Embedded, "No application of this name.") \
     X(8051, KIV_EMBEDDED_MSG_NO_KEY, Embedded, "No object key was given.") \
     X(8052, KIV_EMBEDDED_MSG_NO_ACCESS, Embedded, "The user may not read the form.") \

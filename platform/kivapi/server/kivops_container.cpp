@@ -139,32 +139,10 @@ bool PutReferences(const std::vector<CKivEmbeddedReference>& references, KivRefe
     return true;
 }
 
-// Fills one out list of a multiple read: an array of one item per container, each made by
-// put. Nothing when the caller did not ask for the list.
-template <class List, class Item, class Put>
-bool PutEach(List* out, Item* List::*items, const std::vector<const CKivEmbeddedContainer*>& found, Put put)
-{
-    if (out == nullptr || found.empty()) {
-        return true;
-    }
-    out->*items = static_cast<Item*>(KivApiAllocArray(found.size(), sizeof(Item)));
-    if (out->*items == nullptr) {
-        return false;
-    }
-    out->numItems = static_cast<uint32_t>(found.size());
-    static const CKivEmbeddedContainer absent{};
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (!put(found[i] == nullptr ? absent : *found[i], (out->*items)[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool PutNameOf(KivNameList* out, const std::vector<const CKivEmbeddedContainer*>& found,
     std::string CKivEmbeddedContainer::*member)
 {
-    return PutEach(out, &KivNameList::nameList, found, [&](const CKivEmbeddedContainer& container, KivNameType& name) {
+    return KivEmbeddedPutEach(out, &KivNameList::nameList, found, [&](const CKivEmbeddedContainer& container, KivNameType& name) {
         KivEmbeddedPutText(container.*member, name, sizeof name);
         return true;
     });
@@ -173,11 +151,10 @@ bool PutNameOf(KivNameList* out, const std::vector<const CKivEmbeddedContainer*>
 bool PutTextOf(KivTextList* out, const std::vector<const CKivEmbeddedContainer*>& found,
     std::string CKivEmbeddedContainer::*member, bool emptyIsAbsent)
 {
-    return PutEach(out, &KivTextList::textList, found, [&](const CKivEmbeddedContainer& container, char*& text) {
+    return KivEmbeddedPutEach(out, &KivTextList::textList, found, [&](const CKivEmbeddedContainer& container, char*& text) {
         return PutText(container.*member, emptyIsAbsent, text);
     });
 }
-
 
 // The server's model of a reference list that came in; false for a value kind that the
 // server does not keep.
@@ -378,13 +355,13 @@ int32_t ClientApiGetMultipleContainers(CKivControlStruct* control, uint32_t /*ch
                 found.push_back(container);
             }
             std::size_t index = 0;
-            const bool done = PutEach(exist, &KivBooleanList::booleanList, found,
+            const bool done = KivEmbeddedPutEach(exist, &KivBooleanList::booleanList, found,
                                   [&](const CKivEmbeddedContainer&, unsigned char& flag) {
                                       flag = found[index++] != nullptr ? 1 : 0;
                                       return true;
                                   })
                 && (outNames == nullptr || KivEmbeddedPutNames(wanted, outNames))
-                && PutEach(permissions, &KivPermissionListList::permissionListList, found,
+                && KivEmbeddedPutEach(permissions, &KivPermissionListList::permissionListList, found,
                     [](const CKivEmbeddedContainer& container, KivPermissionList& list) {
                         if (container.permissions.empty()) {
                             return true;
@@ -398,35 +375,35 @@ int32_t ClientApiGetMultipleContainers(CKivControlStruct* control, uint32_t /*ch
                         std::copy(container.permissions.begin(), container.permissions.end(), list.permissionList);
                         return true;
                     })
-                && PutEach(subadminGroups, &KivInternalIdListList::idListList, found,
+                && KivEmbeddedPutEach(subadminGroups, &KivInternalIdListList::idListList, found,
                     [](const CKivEmbeddedContainer& container, KivInternalIdList& list) {
                         return PutNumbers(container.subadminGroups, list.internalIdList, list.numItems);
                     })
-                && PutEach(ownerLists, &KivContainerOwnerListList::ownerListList, found,
+                && KivEmbeddedPutEach(ownerLists, &KivContainerOwnerListList::ownerListList, found,
                     [](const CKivEmbeddedContainer& container, KivContainerOwnerList& list) {
                         return PutOwnerEntries(container.owners, list);
                     })
                 && PutTextOf(labels, found, &CKivEmbeddedContainer::label, false)
                 && PutTextOf(descriptions, found, &CKivEmbeddedContainer::description, false)
-                && PutEach(containerTypes, &KivUnsignedIntList::intList, found,
+                && KivEmbeddedPutEach(containerTypes, &KivUnsignedIntList::intList, found,
                     [](const CKivEmbeddedContainer& container, uint32_t& type) {
                         type = container.type;
                         return true;
                     })
-                && PutEach(references, &KivReferenceListList::referenceListList, found,
+                && KivEmbeddedPutEach(references, &KivReferenceListList::referenceListList, found,
                     [](const CKivEmbeddedContainer& container, KivReferenceList& list) {
                         return PutReferences(container.references, list);
                     })
                 && PutTextOf(helpTexts, found, &CKivEmbeddedContainer::helpText, true)
                 && PutNameOf(ownerUsers, found, &CKivEmbeddedContainer::ownerUser)
-                && PutEach(timestamps, &KivTimestampList::timestampList, found,
+                && KivEmbeddedPutEach(timestamps, &KivTimestampList::timestampList, found,
                     [](const CKivEmbeddedContainer& container, uint32_t& timestamp) {
                         timestamp = container.timestamp;
                         return true;
                     })
                 && PutNameOf(lastChangedUsers, found, &CKivEmbeddedContainer::lastChangedUser)
                 && PutTextOf(changeDiaries, found, &CKivEmbeddedContainer::changeDiary, true)
-                && PutEach(props, &KivPropListList::propListList, found,
+                && KivEmbeddedPutEach(props, &KivPropListList::propListList, found,
                     [](const CKivEmbeddedContainer& container, KivPropList& list) {
                         return KivEmbeddedPutProps(container.props, &list);
                     });
@@ -627,7 +604,7 @@ int32_t ClientApiGetContainerFull(CKivControlStruct* control, uint32_t /*reserve
             }
         }
         const bool done = PutNameOf(names, found, &CKivEmbeddedContainer::name)
-            && PutEach(types, &KivUnsignedIntList::intList, found,
+            && KivEmbeddedPutEach(types, &KivUnsignedIntList::intList, found,
                 [](const CKivEmbeddedContainer& container, uint32_t& type) {
                     type = container.type;
                     return true;
@@ -635,11 +612,11 @@ int32_t ClientApiGetContainerFull(CKivControlStruct* control, uint32_t /*reserve
             && PutTextOf(labels, found, &CKivEmbeddedContainer::label, false)
             && PutNameOf(names2, found, &CKivEmbeddedContainer::lastChangedUser)
             && PutTextOf(texts2, found, &CKivEmbeddedContainer::description, false)
-            && PutEach(owners, &KivContainerOwnerListList::ownerListList, found,
+            && KivEmbeddedPutEach(owners, &KivContainerOwnerListList::ownerListList, found,
                 [](const CKivEmbeddedContainer& container, KivContainerOwnerList& list) {
                     return PutOwnerEntries(container.owners, list);
                 })
-            && PutEach(references, &KivReferenceListList::referenceListList, found,
+            && KivEmbeddedPutEach(references, &KivReferenceListList::referenceListList, found,
                 [](const CKivEmbeddedContainer& container, KivReferenceList& list) {
                     return PutReferences(container.references, list);
                 });

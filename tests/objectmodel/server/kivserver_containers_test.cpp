@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivoutofmemory.h"
 
 namespace {
 
@@ -155,6 +157,42 @@ TEST_F(ServerContainersTest, LabelsDescriptionsAndTimestampsLineUpWithTheInfos)
     EXPECT_FALSE(server.GetContainerLabels(&infos, &labels, &descriptions, &timestamps, &status));
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{8902});
     EXPECT_EQ(labels.numItems, 0u);
+}
+
+// Each C-heap allocation failing in turn, in the request or in the server's answer: the read
+// fails and leaves nothing behind, or it comes back whole.
+TEST_F(ServerContainersTest, ListsAndLabelsAreReadWholeOrFailWhenMemoryRunsOut)
+{
+    CKivServer server("alpha", "demo", "secret");
+    Owner loader(1, "");
+    const std::vector<std::string> guides{"Entry guide", "Setup guide"};
+    CKivContainerInfoList infos;
+    ASSERT_TRUE(server.GetContainerList(infos, 1, 1, &loader.list, 0, false));
+    CGNAssert::Instance()->ResetReports();
+    const std::vector<std::pair<const char*, std::function<bool()>>> reads = {
+        {"list", [&] {
+             CKivContainerInfoList out;
+             return server.GetContainerList(out, 1, 1, &loader.list, 0, true) && Names(out) == guides;
+         }},
+        {"labels", [&] {
+             KivTextList labels{};
+             KivTextList descriptions{};
+             KivTimestampList timestamps{};
+             CKivStatusList status;
+             const bool ok = server.GetContainerLabels(&infos, &labels, &descriptions, &timestamps, &status)
+                 && labels.numItems == 2 && std::strcmp(labels.textList[1], "Setup") == 0 && descriptions.numItems == 2
+                 && timestamps.numItems == 2;
+             ClientApiFreeTextList(&labels, false);
+             ClientApiFreeTextList(&descriptions, false);
+             ClientApiFreeTimestampList(&timestamps, false);
+             return ok;
+         }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        ExpectOutOfMemoryHandled(read);
+    }
+    CGNAssert::Instance()->ResetReports();
 }
 
 CKivNameList NameList(const std::vector<std::string>& names)

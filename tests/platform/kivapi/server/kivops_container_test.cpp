@@ -7,6 +7,7 @@
 
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivoutofmemory.h"
 
 namespace {
 
@@ -204,6 +205,19 @@ TEST_F(ContainerOperationsTest, OnlyTheListsAskedForAreAnsweredAndAFaultAnswersN
     EXPECT_EQ(answer.references.numItems, 0u);
     ASSERT_EQ(answer.status.numItems, 1u);
     EXPECT_EQ(answer.status.statusList[0].messageNum, 8902);
+}
+
+// Each allocation of the answer failing in turn: the read fails and every list it had begun
+// is released, or the answer is whole.
+TEST_F(ContainerOperationsTest, TheMultipleReadIsWholeOrFailsWhenMemoryRunsOut)
+{
+    CKivControlStruct control = Control();
+    ExpectOutOfMemoryHandled([&] {
+        MultipleAnswer answer;
+        return answer.Read(control, {"Entry guide", "Nowhere"}, nullptr) < 2 && answer.status.numItems == 1
+            && answer.references.numItems == 2 && answer.props.numItems == 2 && answer.labels.numItems == 2
+            && std::strcmp(answer.labels.textList[0], "Entry") == 0;
+    });
 }
 
 // The first status number of a call, 0 for none; the list is freed.
