@@ -357,3 +357,27 @@ CGNString ExpandQuotes(const char* text, char quote)
     }
     return out;
 }
+
+CGNString CGNString::ConvertToUTF8() const
+{
+    std::string out;
+    out.reserve(m_text.size());
+    for (size_t at = 0; at < m_text.size();) {
+        const size_t length = utf8::Length(m_text.data() + at, m_text.size() - at);
+        if (length == 1 && static_cast<unsigned char>(m_text[at]) >= 0x80)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(m_text, at, length);
+        at += length;
+    }
+    return CGNString(out.c_str());
+}
+
+CGNString CGNString::MakeFilePath(const char* folder, const char* name)
+{
+    std::string path = folder ? folder : "";
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    path += name ? name : "";
+    return CGNString(path.c_str());
+}

@@ -1,5 +1,7 @@
 #include "platform/ncmn/mbstring.h"
 
+#include <atomic>
+#include <clocale>
 #include <cstring>
 #include <string>
 
@@ -30,9 +32,19 @@ char* mbstrncpy(char* target, const char* source, size_t n)
     return target;
 }
 
+namespace {
+std::atomic<MbCollation> g_collation{nullptr};
+}
+
 int mbstrcoll(const char* a, const char* b)
 {
-    return std::strcoll(a ? a : "", b ? b : "");
+    const MbCollation collation = g_collation.load(std::memory_order_relaxed);
+    return collation != nullptr ? collation(a ? a : "", b ? b : "") : std::strcoll(a ? a : "", b ? b : "");
+}
+
+MbCollation mbsetcollation(MbCollation collation)
+{
+    return g_collation.exchange(collation);
 }
 
 int mbstricmp(const char* a, const char* b)
@@ -106,4 +118,10 @@ const char* mbstrstr(const char* text, const char* what)
 char* mbstrstr(char* text, const char* what)
 {
     return const_cast<char*>(mbstrstr(static_cast<const char*>(text), what));
+}
+
+int mbIsJapanese()
+{
+    const char* name = std::setlocale(LC_CTYPE, nullptr);
+    return name && std::strncmp(name, "ja", 2) == 0 && (name[2] == 0 || name[2] == '_' || name[2] == '.') ? 1 : 0;
 }
