@@ -15,6 +15,8 @@ public:
     // The whole text, or its first maxBytes bytes (rounded down to a whole
     // character) when maxBytes is above 0. A null text gives an empty text.
     CGNString(const char* text, int maxBytes = 0);
+    // Takes over the bytes of text as they stand.
+    explicit CGNString(std::string&& text);
     CGNString(const CGNString& other);
     CGNString(CGNString&& other) noexcept;
     ~CGNString();
