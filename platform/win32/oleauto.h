@@ -20,6 +20,30 @@ constexpr VARTYPE VT_EMPTY = 0;
 constexpr VARTYPE VT_I4 = 3;
 constexpr VARTYPE VT_BSTR = 8;
 constexpr VARTYPE VT_BOOL = 11;
+constexpr VARTYPE VT_UI1 = 17;
+constexpr VARTYPE VT_ARRAY = 0x2000;
+
+// One-dimensional arrays of bytes (VT_UI1), the one kind the library makes.
+struct SAFEARRAYBOUND {
+    ULONG cElements;
+    LONG lLbound;
+};
+struct SAFEARRAY {
+    USHORT cDims;
+    USHORT fFeatures;
+    ULONG cbElements;
+    ULONG cLocks;
+    void* pvData;
+    SAFEARRAYBOUND rgsabound[1];
+};
+constexpr HRESULT DISP_E_ARRAYISLOCKED = static_cast<HRESULT>(0x8002000D);
+// Null for another element type, another number of dimensions, or no memory; the bytes are 0.
+SAFEARRAY* SafeArrayCreate(VARTYPE type, UINT dimensions, SAFEARRAYBOUND* bounds);
+SAFEARRAY* SafeArrayCreateVector(VARTYPE type, LONG lowerBound, ULONG count);
+// Locks the array while its data is used; an array is destroyed only unlocked.
+HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
+HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
+HRESULT SafeArrayDestroy(SAFEARRAY* array);
 
 using VARIANT_BOOL = int16_t;
 constexpr VARIANT_BOOL VARIANT_TRUE = -1;
@@ -34,11 +58,12 @@ struct VARIANT {
         LONG lVal;
         VARIANT_BOOL boolVal;
         BSTR bstrVal;
+        SAFEARRAY* parray;
         void* byref;
     };
 };
 
 // Makes the variant empty without looking at what it held.
 void VariantInit(VARIANT* variant);
-// Frees what the variant holds and makes it empty.
+// Frees what the variant holds (a BSTR, an array) and makes it empty.
 HRESULT VariantClear(VARIANT* variant);
