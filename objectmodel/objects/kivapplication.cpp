@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <new>
 #include <string>
+#include <string_view>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "platform/ncmn/gnassert.h"
-#include "platform/ncmn/gnnumber.h"
 
 namespace {
 
@@ -102,19 +104,27 @@ const char* TextAt(const CGNStringList& list, int index)
     return text != nullptr ? text->CStr() : "";
 }
 
-// A decimal field of the permission text; false for anything else.
-bool ReadNumber(const CGNString& field, uint32_t& out)
+// The text up to the next separator (passed) or to the end, as a cursor of its own.
+CKivTextCursor ReadUpTo(CKivTextCursor& cursor, char separator)
 {
-    if (field.IsEmpty()) {
+    const std::string_view rest = cursor.GetRest();
+    const std::size_t length = std::min(rest.find(separator), rest.size());
+    const std::string_view field = cursor.ReadBytes(length);
+    cursor.Skip(separator);
+    return CKivTextCursor(field.data(), field.size());
+}
+
+// A "/"-ended field of the permission text that holds a decimal number and nothing else; false
+// for any other field, which is passed all the same.
+bool ReadNumberField(CKivTextCursor& part, uint32_t& out)
+{
+    CKivTextCursor field = ReadUpTo(part, '/');
+    if (field.AtEnd()) {
         return false;
     }
-    char* end = nullptr;
-    const long long value = std::strtoll(field.CStr(), &end, 10);
-    if (end == nullptr || *end != '\0' || value < INT32_MIN || value > UINT32_MAX) {
-        return false;
-    }
-    out = static_cast<uint32_t>(value);
-    return true;
+    bool overflow = false;
+    out = field.ReadUInt32(&overflow);
+    return field.IsOk() && field.AtEnd() && !overflow;
 }
 
 } // namespace
@@ -233,27 +243,29 @@ void CKivApplication::DecodePermissionLists()
     if (attribute == nullptr || !IsText(attribute->GetValue())) {
         return;
     }
-    CGNStringList parts;
-    attribute->GetValue().GetTextRef().Split(";", parts);
-    for (int p = 0; p < parts.GetCount(); ++p) {
-        CGNStringList fields;
-        parts.GetItem(p)->Split("/", fields);
+    const CGNString& text = attribute->GetValue().GetTextRef();
+    CKivTextCursor cursor(text.CStr(), static_cast<std::size_t>(text.GetLength()));
+    while (!cursor.AtEnd()) {
+        // One list a part: its index, for list 3 the flag, then group and permission pairs.
+        CKivTextCursor part = ReadUpTo(cursor, ';');
         uint32_t index = 0;
         // The text comes from the server: a part that names no list is passed over.
-        if (fields.GetCount() == 0 || !ReadNumber(*fields.GetItem(0), index) || index >= kPermissionListCount) {
+        if (!ReadNumberField(part, index) || index >= kPermissionListCount) {
             continue;
         }
-        int next = 1;
         if (index == 3) {
             uint32_t flag = 0;
-            m_list3Flag = fields.GetCount() > 1 && ReadNumber(*fields.GetItem(1), flag) && flag != 0;
-            next = 2;
+            m_list3Flag = ReadNumberField(part, flag) && flag != 0;
         }
-        // Group and permission two at a time; a field without its pair is passed over.
-        for (; next + 1 < fields.GetCount(); next += 2) {
+        // A field without its pair is passed over.
+        while (!part.AtEnd()) {
             uint32_t group = 0;
             uint32_t permission = 0;
-            if (ReadNumber(*fields.GetItem(next), group) && ReadNumber(*fields.GetItem(next + 1), permission)) {
+            const bool groupRead = ReadNumberField(part, group);
+            if (part.AtEnd()) {
+                break;
+            }
+            if (ReadNumberField(part, permission) && groupRead) {
                 m_permissionLists[index].Add(CKivPermissionStruct(KivPermissionStruct{group, permission}));
             }
         }
