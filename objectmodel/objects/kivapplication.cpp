@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
-#include <new>
 #include <string>
 #include <string_view>
 
@@ -62,38 +61,16 @@ bool RemoveIfType(CKivReferenceList& references, int index, uint32_t type)
     return true;
 }
 
-void RemoveAllOfType(CKivReferenceList& references, uint32_t type)
-{
-    for (int i = references.IndexOfType(type); i >= 0; i = references.IndexOfType(type, i)) {
-        references.DeleteAt(i);
-    }
-}
-
-CKivReferenceItem* AppendReference(CKivReferenceList& references, uint32_t type, uint32_t dataType)
-{
-    auto* item = new (std::nothrow) CKivReferenceItem;
-    if (item == nullptr) {
-        return nullptr;
-    }
-    item->SetType(type);
-    item->SetDataType(dataType);
-    if (!references.Add(item)) {
-        delete item;
-        return nullptr;
-    }
-    return item;
-}
-
 void AppendObject(CKivReferenceList& references, uint32_t type, const char* name)
 {
-    if (CKivReferenceItem* item = AppendReference(references, type, 0)) {
+    if (CKivReferenceItem* item = references.AppendNew(type, 0)) {
         item->SetObjectName(name);
     }
 }
 
 void AppendText(CKivReferenceList& references, uint32_t type, const char* text)
 {
-    if (CKivReferenceItem* item = AppendReference(references, type, 1)) {
+    if (CKivReferenceItem* item = references.AppendNew(type, 1)) {
         item->GetValue().SetCharValue(text, true);
     }
 }
@@ -174,7 +151,7 @@ CKivValueStruct* CKivApplication::FindOrAppend(uint32_t code, bool* created)
         *created = item == nullptr;
     }
     if (item == nullptr) {
-        item = AppendReference(references, code, 1);
+        item = references.AppendNew(code, 1);
     }
     return item != nullptr ? &item->GetValue() : nullptr;
 }
@@ -372,7 +349,7 @@ void CKivApplication::SetAttributeNumber(int32_t number)
 
 void CKivApplication::RemoveAttribute(uint32_t code)
 {
-    RemoveAllOfType(GetReferenceList(), code);
+    GetReferenceList().DeleteType(code);
 }
 
 // ---- reference groups ----
@@ -426,12 +403,12 @@ void CKivApplication::SetForms(const CGNString& mainForm, const CGNString& mainF
         references.DeleteAt(i);
     }
     if (!mainForm.IsEmpty()) {
-        AppendReference(references, kKivAppMainFormMarker, 1);
+        references.AppendNew(kKivAppMainFormMarker, 1);
         AppendObject(references, kKivRefForm, mainForm.CStr());
         AppendText(references, kKivAppFormLabel, mainFormLabel.CStr());
     }
     for (int i = 0; i < formNames.GetCount(); ++i) {
-        AppendReference(references, kKivAppFormMarker, 1);
+        references.AppendNew(kKivAppFormMarker, 1);
         AppendObject(references, kKivRefForm, formNames.GetItem(i)->CStr());
         const CGNString* label = labels.GetItem(i);
         AppendText(references, kKivAppFormLabel, label != nullptr ? label->CStr() : nullptr);
@@ -476,7 +453,7 @@ void CKivApplication::SetFormEntries(const CGNStringList& formNames, const CGNSt
     for (int i = 0; i < formNames.GetCount(); ++i) {
         AppendText(references, kKivAppEntryText1, TextAt(firstTexts, i));
         AppendText(references, kKivAppEntryText2, TextAt(secondTexts, i));
-        if (CKivReferenceItem* number = AppendReference(references, kKivAppEntryNumber, 1)) {
+        if (CKivReferenceItem* number = references.AppendNew(kKivAppEntryNumber, 1)) {
             number->GetValue().SetIntegerValue(static_cast<int32_t>(std::atol(TextAt(numbers, i))));
         }
         AppendObject(references, kKivRefForm, formNames.GetItem(i)->CStr());
@@ -504,7 +481,7 @@ void CKivApplication::SetContainerNames(const CGNStringList& names)
         references.DeleteAt(i);
     }
     for (int i = 0; i < names.GetCount(); ++i) {
-        AppendReference(references, kKivAppContainerMarker, 1);
+        references.AppendNew(kKivAppContainerMarker, 1);
         AppendObject(references, kKivRefContainer, names.GetItem(i)->CStr());
     }
 }
@@ -528,7 +505,7 @@ int IndexOfNamedBytes(const CKivReferenceList& references, const char* name)
 
 void CKivApplication::AddNamedBytes(const char* name, const CKivByteList& bytes)
 {
-    if (CKivReferenceItem* item = AppendReference(GetReferenceList(), kKivAppNamedBytes, 1)) {
+    if (CKivReferenceItem* item = GetReferenceList().AppendNew(kKivAppNamedBytes, 1)) {
         item->SetDescription(name);
         item->GetValue().SetByteListValue(bytes);
     }
@@ -602,9 +579,9 @@ void CKivApplication::SetFormImage(const char* formName)
         RemoveIfType(references, index + 1, kKivRefForm);
         references.DeleteAt(index);
     }
-    AppendReference(references, kKivAppFormImage, 1);
+    references.AppendNew(kKivAppFormImage, 1);
     AppendObject(references, kKivRefForm, formName);
-    RemoveAllOfType(references, kKivAppImageBytes);
+    references.DeleteType(kKivAppImageBytes);
 }
 
 void CKivApplication::RemoveImages()
@@ -615,7 +592,7 @@ void CKivApplication::RemoveImages()
         references.DeleteAt(index);
         RemoveIfType(references, index, kKivRefForm);
     }
-    RemoveAllOfType(references, kKivAppImageBytes);
+    references.DeleteType(kKivAppImageBytes);
 }
 
 // ---- slots ----

@@ -67,14 +67,12 @@ void CKivContainerSummaryListOf<T>::DeleteAt(int index)
 template <class T>
 bool CKivContainerSummaryListOf<T>::FindFrom(const char* name, int& index, int start, bool exact) const
 {
-    for (int i = start < 0 ? 0 : start; i < GetCount(); ++i) {
-        const T& item = *GetAt(i);
-        if (!item.GetSkipFlag() && KivSameName(name, item.GetName(), exact)) {
-            index = i;
-            return true;
-        }
+    const int found = KivFindName(GetCount(), name, start, exact, [this](int i) -> const T& { return *GetAt(i); });
+    if (found < 0) {
+        return false;
     }
-    return false;
+    index = found;
+    return true;
 }
 
 template class CKivContainerSummaryListOf<CKivContainer>;

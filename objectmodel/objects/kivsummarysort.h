@@ -29,3 +29,17 @@ int KivSortedPosition(int count, const char* name, bool exact, NameAt nameAt)
     }
     return count;
 }
+
+// The first index from start on (read in index order) whose item (itemAt(i), with GetName and
+// GetSkipFlag) is not skipped and has the name; -1 when none.
+template <class ItemAt>
+int KivFindName(int count, const char* name, int start, bool exact, ItemAt itemAt)
+{
+    for (int i = start < 0 ? 0 : start; i < count; ++i) {
+        const auto& item = itemAt(i);
+        if (!item.GetSkipFlag() && KivSameName(name, item.GetName(), exact)) {
+            return i;
+        }
+    }
+    return -1;
+}

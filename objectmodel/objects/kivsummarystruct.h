@@ -132,14 +132,12 @@ bool CKivSummaryCoreList<T>::Contains(const char* name)
 template <class T>
 bool CKivSummaryCoreList<T>::FindFrom(const char* name, int& index, int start, bool exact)
 {
-    for (int i = start < 0 ? 0 : start; i < GetCount(); ++i) {
-        const T& item = *GetAt(i);
-        if (!item.GetSkipFlag() && KivSameName(name, item.GetName(), exact)) {
-            index = i;
-            return true;
-        }
+    const int found = KivFindName(GetCount(), name, start, exact, [this](int i) -> const T& { return *GetAt(i); });
+    if (found < 0) {
+        return false;
     }
-    return false;
+    index = found;
+    return true;
 }
 
 template <class T>
