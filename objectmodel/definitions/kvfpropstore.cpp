@@ -505,22 +505,23 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     if (!cursor.CanHold(count, 4)) {
         return cursor.Fail();
     }
+    const uint8_t* types = KivDirectPropTypes();
     for (int32_t i = 0; i < count; ++i) {
-        if (!ReadProperty(cursor, view)) {
+        if (!ReadProperty(cursor, view, types)) {
             return cursor.Fail();
         }
     }
     return true;
 }
 
-bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view)
+bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view, const uint8_t* types)
 {
     const uint32_t id = cursor.ReadUInt32Field();
     uint32_t given = cursor.ReadUInt32Field();
     if (!cursor.IsOk()) {
         return false;
     }
-    const uint32_t own = KivGetPropDataType(id);
+    const uint32_t own = id < KIV_DIRECT_PROP_IDS ? types[id] : KivGetPropDataType(id);
     if (id == 27 && given == KIV_DATA_TYPE_ENUM) {
         given = KIV_DATA_TYPE_BITMASK;
     }

@@ -240,7 +240,8 @@ private:
     void ReserveFor(std::size_t textBytes);
     bool ReadInstance(std::string_view line);
     bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view);
-    bool ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view);
+    // types: the table of KivDirectPropTypes.
+    bool ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view, const uint8_t* types);
 
     bool m_sorted;
     CKivPropStoreSpecialValueManager m_values;
