@@ -3,6 +3,7 @@
 #include <atomic>
 #include <clocale>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "platform/ncmn/utf8text.h"
@@ -120,8 +121,30 @@ char* mbstrstr(char* text, const char* what)
     return const_cast<char*>(mbstrstr(static_cast<const char*>(text), what));
 }
 
-int mbIsJapanese()
+namespace {
+
+// Whether the user's locale (LC_CTYPE) is for one of the languages ("ja", "ja_JP.UTF-8" ...).
+bool LocaleLanguageIs(std::initializer_list<const char*> languages)
 {
     const char* name = std::setlocale(LC_CTYPE, nullptr);
-    return name && std::strncmp(name, "ja", 2) == 0 && (name[2] == 0 || name[2] == '_' || name[2] == '.') ? 1 : 0;
+    if (!name)
+        return false;
+    for (const char* language : languages) {
+        size_t n = std::strlen(language);
+        if (std::strncmp(name, language, n) == 0 && (name[n] == 0 || name[n] == '_' || name[n] == '.'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int mbIsJapanese()
+{
+    return LocaleLanguageIs({"ja"}) ? 1 : 0;
+}
+
+int mbIsMultiByte()
+{
+    return LocaleLanguageIs({"ja", "zh", "ko"}) ? 1 : 0;
 }

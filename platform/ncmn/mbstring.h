@@ -41,5 +41,8 @@ char* mbstrstr(char* text, const char* what);
 // Whether the user's locale (LC_CTYPE) is a Japanese one, for which the
 // library picks the system font.
 int mbIsJapanese();
+// Whether the user's locale is one whose system code page would be a double-byte one (Japanese,
+// Chinese, Korean), for which the library picks the system font.
+int mbIsMultiByte();
 
 #endif
