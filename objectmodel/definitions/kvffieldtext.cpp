@@ -409,7 +409,15 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
             break;
         }
     }
-    m_kind = KindForFieldId(GetFieldId(), m_kind);
+    const int32_t kind = KindForFieldId(GetFieldId(), m_kind);
+    CKivDataField* data = AsDataField();
+    if (kind == KIV_FIELD_RESERVED && m_kind != KIV_FIELD_RESERVED && data != nullptr &&
+        data->GetLimits().GetDataType() != KIV_DATA_TYPE_CHAR) {
+        // A reserved id makes the field one of the reserved kind, whose data type is char: its
+        // limit becomes a char limit, so that the block it writes reads back the same.
+        data->GetLimits().SetMaxLength(0);
+    }
+    m_kind = kind;
     return true;
 }
 

@@ -280,6 +280,25 @@ TEST(FieldBlock, WritesItsHeader)
     EXPECT_STREQ(other.GetCachedDefinitionText(), "");
 }
 
+TEST(FieldBlock, AReservedIdOfAnotherDataTypeWritesACharBlockThatReadsBackTheSame)
+{
+    for (const char* type : {"6", "2", "4"}) {
+        SCOPED_TRACE(type);
+        std::unique_ptr<CKivBaseField> field = ReadField(
+            Block({"   id             : 2030", std::string("   datatype       : ") + type, "   default        : 5"}));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetKind(), KIV_FIELD_RESERVED);
+        EXPECT_EQ(field->AsDataField()->GetLimits().GetDataType(), static_cast<uint32_t>(KIV_DATA_TYPE_CHAR));
+        CGNString written;
+        field->WriteDefinition(written);
+        std::unique_ptr<CKivBaseField> back = ReadField(written.CStr());
+        ASSERT_NE(back, nullptr);
+        CGNString again;
+        back->WriteDefinition(again);
+        EXPECT_STREQ(again.CStr(), written.CStr());
+    }
+}
+
 TEST(FieldBlock, ACurrencyFieldWritesItsDefaultAsItReadsIt)
 {
     CKivValueStruct amount;
