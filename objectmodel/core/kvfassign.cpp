@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
@@ -175,82 +176,50 @@ Record* NewCRecord()
 
 // ---- reading ----
 
-int32_t ReadNumber(const char** cursor)
+// Records number in status and fails the cursor.
+bool Refuse(CKivStatusList& status, CKivTextCursor& cursor, int32_t number)
 {
-    return OSAtoi32(*cursor);
-}
-
-// Past the next backslash; false (cursor unchanged) when there is none.
-bool StepPast(const char** cursor)
-{
-    const char* backslash = ClientApiStrChr(*cursor, '\\');
-    if (backslash == nullptr) {
-        return false;
-    }
-    *cursor = backslash + 1;
-    return true;
-}
-
-// Past the next backslash, or to the end of the text when there is none.
-void StepPastIfAny(const char** cursor)
-{
-    if (!StepPast(cursor)) {
-        *cursor += std::strlen(*cursor);
-    }
+    Fail(status, number);
+    return cursor.Fail(number);
 }
 
 // A counted text, and the backslash after it when one stands there.
-bool ReadCounted(const char** cursor, CGNString& out)
+bool ReadCounted(CKivTextCursor& cursor, CGNString& out)
 {
-    const char* text = nullptr;
-    int32_t length = 0;
-    if (!KivReadCountedText(cursor, &text, &length)) {
+    const std::string_view text = cursor.ReadCounted();
+    if (!cursor.IsOk()) {
         return false;
     }
-    out.CopyNBytes(text, length);
-    if (**cursor == '\\') {
-        ++*cursor;
-    }
+    out.CopyNBytes(text.data(), static_cast<int>(text.size()));
+    cursor.Skip('\\');
     return true;
 }
 
 // A counted name for a fixed buffer of size bytes; a name that does not fit is refused.
 template <class Name>
-bool ReadCountedName(const char** cursor, Name& name, std::size_t size)
+bool ReadCountedName(CKivTextCursor& cursor, Name& name, std::size_t size)
 {
     CGNString text;
     if (!ReadCounted(cursor, text) || static_cast<std::size_t>(text.GetLength()) >= size) {
-        return false;
+        return cursor.Fail();
     }
     name.SetName(text);
-    return true;
-}
-
-// Runs a reader of another class that moves a char* cursor.
-template <class Reader>
-bool ReadWith(const char** cursor, Reader reader)
-{
-    char* text = const_cast<char*>(*cursor);
-    if (!reader(&text)) {
-        return false;
-    }
-    *cursor = text;
     return true;
 }
 
 // Runs a reader of another class that reports its own errors into status; one that fails
 // without a word is reported as malformed.
 template <class Reader>
-bool ReadReported(CKivStatusList& status, const char** cursor, Reader reader)
+bool ReadReported(CKivStatusList& status, CKivTextCursor& cursor, Reader reader)
 {
     const int before = status.GetCount();
-    if (ReadWith(cursor, reader)) {
+    if (reader()) {
         return true;
     }
     if (status.GetCount() == before) {
         Fail(status, KIV_ERROR_MALFORMED_TEXT);
     }
-    return false;
+    return cursor.Fail();
 }
 
 char* TextOrNull(const CGNString& text)
@@ -294,39 +263,34 @@ bool CKivCommandParts::Decode(const char* text, int numberCount)
     if (text == nullptr || numberCount < 0 || numberCount > kMaxNumbers) {
         return false;
     }
-    const char* p = text;
+    CKivTextCursor cursor(text);
     // The leading number; a text of the "@server:" form reads as 0.
-    if (ReadNumber(&p) < 0 || !StepPast(&p)) {
+    if (cursor.ReadInt32Field() < 0 || !cursor.IsOk()) {
         return false;
     }
     // The command is counted, so it may hold backslashes (paths); the numbers follow the
     // separator after it.
-    const char* command = nullptr;
-    int32_t length = 0;
-    if (!KivReadCountedText(&p, &command, &length) || *p != '\\') {
+    const std::string_view command = cursor.ReadCounted();
+    if (!cursor.IsOk() || !cursor.Skip('\\')) {
         return false;
     }
-    ++p;
-    m_command.CopyNBytes(command, length);
+    m_command.CopyNBytes(command.data(), static_cast<int>(command.size()));
     for (int i = 0; i < numberCount; ++i) {
-        m_numbers[i] = ReadNumber(&p);
-        if (!StepPast(&p)) {
-            Release();
-            return false;
-        }
+        m_numbers[i] = cursor.ReadInt32Field();
+    }
+    if (!cursor.IsOk()) {
+        Release();
+        return false;
     }
     for (KivFieldValueList& list : m_lists) {
-        const char* encoding = nullptr;
-        if (!KivReadCountedText(&p, &encoding, &length) || *p != '\\') {
+        const std::string_view encoding = cursor.ReadCounted();
+        if (!cursor.IsOk() || !cursor.Skip('\\')) {
             Release();
             return false;
         }
-        ++p;
-        // The decoder reads a terminated text of exactly the counted bytes; what it refuses
-        // leaves the list empty.
-        const std::string copy(encoding, static_cast<std::size_t>(length));
-        const char* cursor = copy.c_str();
-        DecodeFieldValueList(&cursor, &list);
+        // The decoder reads exactly the counted bytes; what it refuses leaves the list empty.
+        CKivTextCursor listText(encoding.data(), encoding.size());
+        DecodeFieldValueList(listText, &list);
     }
     m_held = true;
     return true;
@@ -456,63 +420,57 @@ bool CKivAssignFieldStruct::ReadText(char** cursor, CKivStatusList& status)
     if (cursor == nullptr || *cursor == nullptr) {
         return Fail(status, KIV_ERROR_MISSING_TEXT);
     }
-    const char* p = *cursor;
-    if (!ReadAt(&p, status)) {
-        return false;
-    }
-    *cursor = const_cast<char*>(p);
-    return true;
+    return KivReadAtCursor(cursor, [this, &status](CKivTextCursor& text) { return ReadText(text, status); });
 }
 
-bool CKivAssignFieldStruct::ReadAt(const char** cursor, CKivStatusList& status)
+bool CKivAssignFieldStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& status)
 {
     *this = CKivAssignFieldStruct();
-    if (*cursor == nullptr) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+    if (!cursor.IsOk()) {
+        return Refuse(status, cursor, KIV_ERROR_MISSING_TEXT);
     }
     if (!ReadCountedName(cursor, m_server, KIV_SERVER_NAME_SIZE) || !ReadCountedName(cursor, m_schema, KIV_NAME_SIZE)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
-    const uint32_t apiTag = static_cast<uint32_t>(ReadNumber(cursor));
-    if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    const uint32_t apiTag = static_cast<uint32_t>(cursor.ReadInt32Field());
+    if (!cursor.IsOk()) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
     bool known = false;
     m_tag = FieldTagFromApi(apiTag, &known);
     if (!known) {
-        return Fail(status, KIV_ERROR_BAD_FIELD_TAG);
+        return Refuse(status, cursor, KIV_ERROR_BAD_FIELD_TAG);
     }
-    bool ok = true;
     switch (m_tag) {
     case KIV_ASSIGN_FIELD_TAG_STAT_HISTORY:
         m_fieldId.SetId(kStatHistoryFieldId);
-        ok = ReadWith(cursor, [this](char** text) { return m_statHistory.DecodeText(text); });
+        m_statHistory.DecodeText(cursor);
         break;
     case KIV_ASSIGN_FIELD_TAG_CURRENCY:
     case KIV_ASSIGN_FIELD_TAG_CURRENCY_56:
-        ok = ReadWith(cursor, [this](char** text) { return m_currencyPart.DecodeText(text); });
+        m_currencyPart.DecodeText(cursor);
         break;
     default:
-        m_fieldId.SetId(OSStrToUInt32(*cursor));
-        ok = StepPast(cursor);
+        m_fieldId.SetId(cursor.ReadUInt32Field());
         break;
     }
-    if (!ok || **cursor == '\0') {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    if (!cursor.IsOk() || cursor.AtEnd()) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
     m_qualifier = std::make_unique<CKivQualifierStruct>();
-    if (!ReadReported(status, cursor, [this, &status](char** text) { return m_qualifier->DecodeText(text, &status); })) {
+    if (!ReadReported(status, cursor, [this, &status, &cursor] { return m_qualifier->DecodeText(cursor, &status); })) {
         return false;
     }
-    if (**cursor == '\0') {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    // The match codes follow the qualifier; a qualifier that ends the text leaves none.
+    if (cursor.AtEnd()) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
-    m_noMatch = NoMatchFromApi(static_cast<uint32_t>(ReadNumber(cursor)));
-    if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    m_noMatch = NoMatchFromApi(static_cast<uint32_t>(cursor.ReadInt32Field()));
+    if (!cursor.IsOk()) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
-    m_multiMatch = MultiMatchFromApi(static_cast<uint32_t>(ReadNumber(cursor)));
-    StepPastIfAny(cursor);
+    m_multiMatch = MultiMatchFromApi(static_cast<uint32_t>(cursor.ReadInt32()));
+    cursor.SkipPastOrEnd();
     return true;
 }
 
@@ -1046,46 +1004,45 @@ bool CKivAssignStruct::CopyToAt(KivAssignStruct* record) const
 
 bool CKivAssignStruct::ReadText(char** cursor, CKivStatusList& status, unsigned level)
 {
-    Free();
-    m_level = level;
     if (cursor == nullptr || *cursor == nullptr) {
+        Free();
+        m_level = level;
         return Fail(status, KIV_ERROR_MALFORMED_TEXT);
     }
-    const char* p = *cursor;
-    if (!ReadAt(&p, status, 0)) {
+    return KivReadAtCursor(cursor, [this, &status, level](CKivTextCursor& text) { return ReadText(text, status, level); });
+}
+
+bool CKivAssignStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& status, unsigned level)
+{
+    Free();
+    m_level = level;
+    if (!cursor.IsOk()) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+    }
+    if (!ReadAt(cursor, status, 0)) {
         Free();
         return false;
     }
-    *cursor = const_cast<char*>(p);
     return true;
 }
 
-bool CKivAssignStruct::ReadAt(const char** cursor, CKivStatusList& status, unsigned depth)
+bool CKivAssignStruct::ReadAt(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth)
 {
     if (depth > KIV_ASSIGN_MAX_DEPTH) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
-    const int32_t code = ReadNumber(cursor);
+    const int32_t code = cursor.ReadInt32();
     if (code < static_cast<int32_t>(kKindCodeBase)) {
-        return Fail(status, KIV_ERROR_BAD_ASSIGN_KIND);
+        return Refuse(status, cursor, KIV_ERROR_BAD_ASSIGN_KIND);
     }
     const uint32_t kind = static_cast<uint32_t>(code) - kKindCodeBase;
-    if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+    if (!cursor.SkipPast()) {
+        return Refuse(status, cursor, KIV_ERROR_MISSING_TEXT);
     }
     switch (kind) {
     case KIV_ASSIGN_TYPE_VALUE: {
         auto value = std::make_unique<CKivValueStruct>();
-        // The value reader leaves no cursor after the text's last value; this reader stands
-        // at the text's end then.
-        const char* end = *cursor + std::strlen(*cursor);
-        if (!ReadReported(status, cursor, [&value, &status, end](char** text) {
-                const bool ok = value->DecodeText(text, &status);
-                if (ok && *text == nullptr) {
-                    *text = const_cast<char*>(end);
-                }
-                return ok;
-            })) {
+        if (!ReadReported(status, cursor, [&value, &status, &cursor] { return value->DecodeText(cursor, &status); })) {
             return false;
         }
         m_payload = std::move(value);
@@ -1093,7 +1050,7 @@ bool CKivAssignStruct::ReadAt(const char** cursor, CKivStatusList& status, unsig
     }
     case KIV_ASSIGN_TYPE_FIELD: {
         auto field = std::make_unique<CKivAssignFieldStruct>();
-        if (!field->ReadAt(cursor, status)) {
+        if (!field->ReadText(cursor, status)) {
             return false;
         }
         m_payload = std::move(field);
@@ -1102,7 +1059,7 @@ bool CKivAssignStruct::ReadAt(const char** cursor, CKivStatusList& status, unsig
     case KIV_ASSIGN_TYPE_PROCESS: {
         CGNString text;
         if (!ReadCounted(cursor, text)) {
-            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+            return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
         }
         if (text.CStr()[0] == '@' && ClientApiStrChr(text.CStr() + 1, ':') != nullptr &&
             m_level >= KIV_ASSIGN_PARTS_LEVEL) {
@@ -1125,12 +1082,12 @@ bool CKivAssignStruct::ReadAt(const char** cursor, CKivStatusList& status, unsig
     }
 }
 
-bool CKivAssignStruct::ReadArith(const char** cursor, CKivStatusList& status, unsigned depth)
+bool CKivAssignStruct::ReadArith(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth)
 {
     auto arith = std::make_unique<CKivArithAssignStruct>();
-    arith->m_operation = ArithFromApi(static_cast<uint32_t>(ReadNumber(cursor)));
-    if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    arith->m_operation = ArithFromApi(static_cast<uint32_t>(cursor.ReadInt32Field()));
+    if (!cursor.IsOk()) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
     arith->m_left.m_level = m_level;
     arith->m_right.m_level = m_level;
@@ -1144,23 +1101,23 @@ bool CKivAssignStruct::ReadArith(const char** cursor, CKivStatusList& status, un
     return true;
 }
 
-bool CKivAssignStruct::ReadFunction(const char** cursor, CKivStatusList& status, unsigned depth)
+bool CKivAssignStruct::ReadFunction(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth)
 {
     auto function = std::make_unique<CKivFunctionAssignStruct>();
-    function->m_code = CKivFunctionAssignStruct::CodeFromApi(OSStrToUInt32(*cursor));
-    if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    function->m_code = CKivFunctionAssignStruct::CodeFromApi(cursor.ReadUInt32Field());
+    if (!cursor.IsOk()) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
-    const int32_t count = ReadNumber(cursor);
+    const int32_t count = cursor.ReadInt32Field();
     // Every argument takes at least four characters ("100\").
-    if (!StepPast(cursor) || count < 0 || static_cast<std::size_t>(count) > std::strlen(*cursor) / 4) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    if (!cursor.CanHold(count, 4)) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
     function->m_arguments.resize(static_cast<std::size_t>(count));
     for (CKivAssignStruct& argument : function->m_arguments) {
         argument.m_level = m_level;
-        if (**cursor == '\0') {
-            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        if (cursor.AtEnd()) {
+            return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
         }
         if (!argument.ReadAt(cursor, status, depth + 1)) {
             return false;
@@ -1170,16 +1127,16 @@ bool CKivAssignStruct::ReadFunction(const char** cursor, CKivStatusList& status,
     return true;
 }
 
-bool CKivAssignStruct::ReadDDE(const char** cursor, CKivStatusList& status)
+bool CKivAssignStruct::ReadDDE(CKivTextCursor& cursor, CKivStatusList& status)
 {
     auto dde = std::make_unique<CKivDDEStruct>();
     CGNString service, topic, file, command, item;
     if (!ReadCounted(cursor, service) || !ReadCounted(cursor, topic)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
-    const uint32_t action = OSStrToUInt32(*cursor);
-    if (!StepPast(cursor) || !ReadCounted(cursor, file) || !ReadCounted(cursor, command) || !ReadCounted(cursor, item)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    const uint32_t action = cursor.ReadUInt32Field();
+    if (!cursor.IsOk() || !ReadCounted(cursor, file) || !ReadCounted(cursor, command) || !ReadCounted(cursor, item)) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
     dde->SetService(service);
     dde->SetTopic(topic);
@@ -1191,24 +1148,21 @@ bool CKivAssignStruct::ReadDDE(const char** cursor, CKivStatusList& status)
     return true;
 }
 
-bool CKivAssignStruct::ReadSQL(const char** cursor, CKivStatusList& status)
+bool CKivAssignStruct::ReadSQL(CKivTextCursor& cursor, CKivStatusList& status)
 {
     auto sql = std::make_unique<CKivSQLAssignStruct>();
     CGNString command;
     if (!ReadCountedName(cursor, sql->m_server, KIV_SERVER_NAME_SIZE) || !ReadCounted(cursor, command)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
     sql->SetCommand(command);
-    sql->m_valueIndex = OSStrToUInt32(*cursor);
-    if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    sql->m_valueIndex = cursor.ReadUInt32Field();
+    sql->m_noMatch = cursor.ReadInt32Field() == 2;
+    if (!cursor.IsOk()) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
-    sql->m_noMatch = ReadNumber(cursor) == 2;
-    if (!StepPast(cursor)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
-    }
-    sql->m_multiMatch = SqlMultiMatchFromText(static_cast<uint32_t>(ReadNumber(cursor)));
-    StepPastIfAny(cursor);
+    sql->m_multiMatch = SqlMultiMatchFromText(static_cast<uint32_t>(cursor.ReadInt32()));
+    cursor.SkipPastOrEnd();
     m_payload = std::move(sql);
     return true;
 }

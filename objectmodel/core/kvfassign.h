@@ -40,6 +40,8 @@ struct CKivCFree
     void operator()(void* block) const { std::free(block); }
 };
 
+class CKivTextCursor;
+
 // The parts that a process command or an SQL command carries after a leading number: a
 // counted command, a few numbers and two counted field/value lists, each piece closed by a
 // backslash. They are decoded on demand, and a copy of their owner decodes its own.
@@ -93,6 +95,7 @@ public:
     // Reads the encoded field part at the cursor and moves it past the part; errors go into
     // status.
     bool ReadText(char** cursor, CKivStatusList& status);
+    bool ReadText(CKivTextCursor& cursor, CKivStatusList& status);
 
     const char* GetServer() const { return m_server.GetName(); }
     void SetServer(const char* server) { m_server.SetName(server); }
@@ -122,8 +125,6 @@ public:
 
 private:
     friend class CKivAssignStruct;
-
-    bool ReadAt(const char** cursor, CKivStatusList& status);
 
     CKivServerNameType m_server;
     CKivNameType m_schema;
@@ -247,6 +248,7 @@ public:
     // into status (type error) and leave kind 0 and the cursor unmoved. level is the
     // definition version of the text.
     bool ReadText(char** cursor, CKivStatusList& status, unsigned level);
+    bool ReadText(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
 
     // Each replaces the assignment by a copy of the part.
     void SetValue(const CKivValueStruct& value);
@@ -278,11 +280,11 @@ private:
 
     bool SetFromApiAt(const KivAssignStruct* record, unsigned depth);
     bool CopyToAt(KivAssignStruct* record) const;
-    bool ReadAt(const char** cursor, CKivStatusList& status, unsigned depth);
-    bool ReadArith(const char** cursor, CKivStatusList& status, unsigned depth);
-    bool ReadFunction(const char** cursor, CKivStatusList& status, unsigned depth);
-    bool ReadDDE(const char** cursor, CKivStatusList& status);
-    bool ReadSQL(const char** cursor, CKivStatusList& status);
+    bool ReadAt(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth);
+    bool ReadArith(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth);
+    bool ReadFunction(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth);
+    bool ReadDDE(CKivTextCursor& cursor, CKivStatusList& status);
+    bool ReadSQL(CKivTextCursor& cursor, CKivStatusList& status);
     void CopyFrom(const CKivAssignStruct& other);
     void ReleaseApiBuffer() const;
     // Replaces the held part by a copy of part (made first: part may be the held one).

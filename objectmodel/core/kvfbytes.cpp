@@ -4,26 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "platform/kivapi/kivtext.h"
+#include "objectmodel/core/kvfcursor.h"
 #include "platform/ncmn/gnassert.h"
-#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
 
 const char* const kSource = "kvfbytes";
-
-// Only lowercase digits are written, so only they are read.
-int HexValue(char digit)
-{
-    if (digit >= '0' && digit <= '9') {
-        return digit - '0';
-    }
-    if (digit >= 'a' && digit <= 'f') {
-        return digit - 'a' + 10;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -137,47 +124,33 @@ const CGNString& CKivByteList::GetEncodedText()
 
 bool CKivByteList::ReadText(char** cursor)
 {
+    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadText(text); });
+}
+
+bool CKivByteList::ReadText(CKivTextCursor& cursor)
+{
     OSKeepAwake awake(1);
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
     Free();
-    const char* p = *cursor;
-    int32_t numbers[2];
-    for (int32_t& number : numbers) {
-        number = OSAtoi32(p);
-        p = ClientApiStrChr(p, '\\');
-        if (p == nullptr) {
-            return false;
-        }
-        ++p;
-    }
-    const int32_t length = numbers[1];
+    const int32_t type = cursor.ReadInt32Field();
+    const int32_t length = cursor.ReadInt32Field();
     // Two digits a byte: the rest of the text bounds the length.
-    if (length < 0 || static_cast<size_t>(length) > std::strlen(p) / 2) {
-        return false;
+    if (!cursor.CanHold(length, 2)) {
+        return cursor.Fail();
     }
-    m_list.type = static_cast<uint32_t>(numbers[0]);
+    m_list.type = static_cast<uint32_t>(type);
     if (length > 0) {
         auto* bytes = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(length), 1));
         if (bytes == nullptr) {
             CGNAssert::Instance()->cgnassert(0, kSource, __LINE__);
-            return false;
+            return cursor.Fail();
         }
         m_list.numItems = static_cast<uint32_t>(length);
         m_list.bytes = bytes;
-        for (int32_t i = 0; i < length; ++i, p += 2) {
-            const int high = HexValue(p[0]);
-            const int low = HexValue(p[1]);
-            if (high < 0 || low < 0) {
-                return false;
-            }
-            bytes[i] = static_cast<unsigned char>(high << 4 | low);
+        // Only lowercase digits are written, so only they are read.
+        if (!cursor.ReadHexBytes(bytes, static_cast<size_t>(length), CKivTextCursor::kLowerCase)) {
+            return false;
         }
     }
-    if (*p == '\\') {
-        ++p;
-    }
-    *cursor += p - *cursor;
+    cursor.Skip('\\');
     return true;
 }

@@ -6,6 +6,8 @@
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/ncmn/gnstring.h"
 
+class CKivTextCursor;
+
 // The raw bytes of a byte-list value, with the type code the value carries. The client API's
 // record is held first and lent out by GetApiList; the bytes are C-heap memory that the list
 // owns.
@@ -45,6 +47,7 @@ public:
     // backslash that follows). False for a malformed text (the cursor stays; what was read
     // stays in the list).
     bool ReadText(char** cursor);
+    bool ReadText(CKivTextCursor& cursor);
 
 private:
     KivByteList m_list;

@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/kivapi/kivtext.h"
+#include "objectmodel/core/kvfcursor.h"
 #include "platform/ncmn/gnassert.h"
-#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -299,43 +298,28 @@ const CGNString& CKivCoordList::GetEncodedText()
 
 bool CKivCoordList::ReadText(char** cursor)
 {
+    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadText(text); });
+}
+
+bool CKivCoordList::ReadText(CKivTextCursor& cursor)
+{
     OSKeepAwake awake(1);
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
     Free();
-    const char* p = *cursor;
-    const int32_t count = OSAtoi32(p);
-    p = ClientApiStrChr(p, '\\');
-    if (p == nullptr) {
-        return false;
-    }
-    ++p;
+    const int32_t count = cursor.ReadInt32Field();
     // Every point takes at least its two backslashes, so the rest of the text bounds the count.
-    if (count < 0 || static_cast<size_t>(count) > std::strlen(p) / 2) {
-        return false;
+    if (!cursor.CanHold(count, 2)) {
+        return cursor.Fail();
     }
     if (count == 0) {
-        if (*p == '\\') {
-            ++p;
-        }
-        *cursor += p - *cursor;
+        cursor.Skip('\\');
         return true;
     }
     if (!Allocate(static_cast<uint32_t>(count), __LINE__)) {
-        return false;
+        return cursor.Fail();
     }
     for (int32_t i = 0; i < count; ++i) {
-        int32_t* values[] = {&m_list.coords[i].x, &m_list.coords[i].y};
-        for (int32_t* value : values) {
-            *value = OSAtoi32(p);
-            p = ClientApiStrChr(p, '\\');
-            if (p == nullptr) {
-                return false;
-            }
-            ++p;
-        }
+        m_list.coords[i].x = cursor.ReadInt32Field();
+        m_list.coords[i].y = cursor.ReadInt32Field();
     }
-    *cursor += p - *cursor;
-    return true;
+    return cursor.IsOk();
 }

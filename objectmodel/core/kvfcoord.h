@@ -6,6 +6,8 @@
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/ncmn/gnstring.h"
 
+class CKivTextCursor;
+
 // The points of a coordinate value: positions and sizes of fields in views. The client API's
 // record is held first and lent out by GetApiList; the points are C-heap memory that the
 // list owns.
@@ -61,6 +63,7 @@ public:
     // Reads the definition-text form at the cursor and moves the cursor past it. False for
     // a malformed text (the cursor stays; what was read stays in the list).
     bool ReadText(char** cursor);
+    bool ReadText(CKivTextCursor& cursor);
 
 private:
     // Frees, then holds count zeroed points; reports and gives false when that fails.

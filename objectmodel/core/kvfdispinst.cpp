@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objectmodel/core/kvfcoord.h"
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
@@ -18,6 +19,7 @@ namespace {
 const char* const kSource = "kvfstrct";
 
 constexpr size_t kKeyLength = 20;
+constexpr std::string_view kKey(KIV_DISPLAY_INSTANCE_KEY, kKeyLength);
 // Longest line of an instance, in characters; continuation lines carry the key.
 constexpr size_t kMaxLine = 325;
 constexpr size_t kMaxContinuation = kMaxLine - kKeyLength - 1;
@@ -28,11 +30,6 @@ constexpr int32_t kBadDisplayInstance = 108;
 void Report(int line)
 {
     CGNAssert::Instance()->cgnassert(0, kSource, line);
-}
-
-bool BeginsWithKey(const char* text)
-{
-    return text != nullptr && std::strncmp(text, KIV_DISPLAY_INSTANCE_KEY, kKeyLength) == 0;
 }
 
 // Byte offsets of the character boundaries of text, ending with its length.
@@ -269,23 +266,22 @@ const char* CKivDispInstStruct::GetEncodedText()
 
 bool CKivDispInstStruct::ReadEncodedText(char** cursor)
 {
-    if (cursor == nullptr || !BeginsWithKey(*cursor)) {
-        return false;
+    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadEncodedText(text); });
+}
+
+bool CKivDispInstStruct::ReadEncodedText(CKivTextCursor& cursor)
+{
+    if (!cursor.StartsWith(kKey)) {
+        return cursor.Fail();
     }
-    char* p = *cursor + kKeyLength;
-    const uint32_t viewId = OSStrToUInt32(p);
-    char* backslash = ClientApiStrChr(p, '\\');
-    if (backslash == nullptr) {
-        return false;
-    }
-    p = backslash + 1;
+    cursor.SkipBytes(kKeyLength);
+    const uint32_t viewId = cursor.ReadUInt32Field();
     auto props = std::unique_ptr<CKivPropList>(new (std::nothrow) CKivPropList);
-    if (!props || !props->ReadDefinition(&p)) {
-        return false;
+    if (!cursor.IsOk() || !props || !props->ReadDefinition(cursor)) {
+        return cursor.Fail();
     }
     m_viewId = viewId;
     m_props = std::move(props);
-    *cursor = p;
     return true;
 }
 
@@ -790,49 +786,44 @@ const char* CKivDispInstList::GetDefinitionText()
 
 namespace {
 
-// The line at p without its line break; next becomes the start of the following line
-// (null when the text ends).
-std::string TakeLine(const char* p, const char*& next)
+// The next line without its line break; broken tells whether a line break ended it.
+std::string_view TakeLine(CKivTextCursor& cursor, bool& broken)
 {
-    const char* end = std::strchr(p, '\n');
-    next = end != nullptr ? end + 1 : nullptr;
-    if (end == nullptr) {
-        end = p + std::strlen(p);
+    const size_t start = cursor.GetOffset();
+    std::string_view line = cursor.ReadLine();
+    broken = cursor.GetOffset() - start > line.size();
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
     }
-    if (end > p && end[-1] == '\r') {
-        --end;
-    }
-    return std::string(p, end);
+    return line;
 }
 
-bool EndsWithContinuation(const std::string& line)
+bool EndsWithContinuation(std::string_view line)
 {
     return !line.empty() && line.back() == '&';
 }
 
 // Joins a value continued over lines that end with "&": the key, then each line's text after
 // its key. False when a continuation line does not carry the key.
-bool JoinValue(const char*& cursor, std::string& value)
+bool JoinValue(CKivTextCursor& cursor, std::string& value)
 {
-    const char* next = nullptr;
-    std::string line = TakeLine(cursor, next);
+    bool broken = false;
+    std::string_view line = TakeLine(cursor, broken);
     if (!EndsWithContinuation(line)) {
         value = line;
-        cursor = next;
         return true;
     }
     value = KIV_DISPLAY_INSTANCE_KEY;
     for (;;) {
-        if (!BeginsWithKey(line.c_str())) {
-            return false;
+        if (line.substr(0, kKeyLength) != kKey) {
+            return cursor.Fail();
         }
         const bool continues = EndsWithContinuation(line);
         value.append(line, kKeyLength, line.size() - kKeyLength - (continues ? 1 : 0));
-        cursor = next;
-        if (!continues || cursor == nullptr) {
+        if (!continues || !broken) {
             return true;
         }
-        line = TakeLine(cursor, next);
+        line = TakeLine(cursor, broken);
     }
 }
 
@@ -846,25 +837,36 @@ bool CKivDispInstList::ReadDefinition(char** cursor, CKivStatusList& status, boo
     if (cursor == nullptr) {
         return false;
     }
-    while (BeginsWithKey(*cursor)) {
-        const char* next = *cursor;
+    if (*cursor == nullptr) {
+        return true;
+    }
+    CKivTextCursor text(*cursor);
+    const bool ok = ReadDefinition(text, status);
+    *cursor += text.GetOffset();
+    return ok;
+}
+
+bool CKivDispInstList::ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status)
+{
+    while (cursor.StartsWith(kKey)) {
+        // Each value is read from its own joined text; the cursor moves past its lines only
+        // when it reads.
+        CKivTextCursor lines = cursor;
         std::string value;
-        bool read = JoinValue(next, value);
+        bool read = JoinValue(lines, value);
         if (read) {
-            std::vector<char> text(value.begin(), value.end());
-            text.push_back('\0');
-            char* p = text.data();
+            CKivTextCursor joined(value.c_str(), value.size());
             auto* instance = new (std::nothrow) CKivDispInstStruct;
-            read = instance != nullptr && instance->ReadEncodedText(&p) && Adopt(instance);
+            read = instance != nullptr && instance->ReadEncodedText(joined) && Adopt(instance);
             if (!read) {
                 delete instance;
             }
         }
         if (!read) {
             status.AddStatus(kBadDisplayInstance, 2);
-            return false;
+            return cursor.Fail(kBadDisplayInstance);
         }
-        *cursor = next != nullptr ? const_cast<char*>(next) : *cursor + std::strlen(*cursor);
+        cursor = lines;
     }
     return true;
 }

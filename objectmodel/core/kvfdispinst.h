@@ -11,6 +11,7 @@
 class CKivByteList;
 class CKivCoordList;
 class CKivStatusList;
+class CKivTextCursor;
 
 // The key that begins every display-instance line of definition text.
 constexpr const char* KIV_DISPLAY_INSTANCE_KEY = " display-instance : ";
@@ -68,6 +69,7 @@ public:
     const char* GetEncodedText();
     // Reads one logical display-instance value; false when it is malformed.
     bool ReadEncodedText(char** cursor);
+    bool ReadEncodedText(CKivTextCursor& cursor);
 
 private:
     CKivPropList* Props();
@@ -169,6 +171,8 @@ public:
     // moves the cursor past them. A malformed one adds status 108 and fails; the instances
     // read before it stay.
     bool ReadDefinition(char** cursor, CKivStatusList& status, bool append);
+    // The same at a cursor, appending.
+    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status);
 
 private:
     CKivDispInstStruct* Instance(uint32_t viewId) const;

@@ -35,11 +35,6 @@ int CKivMessageCatalog::GetMessageText(CGNString& out, int32_t number)
     return OSLoadString(out, number);
 }
 
-bool CKivMessageCatalog::ReadServerText(CGNString&, int32_t)
-{
-    return false;
-}
-
 void CKivMessageCatalog::FillArguments(CGNString& text, const std::vector<const char*>& arguments)
 {
     std::string filled;

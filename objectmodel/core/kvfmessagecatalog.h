@@ -41,9 +41,9 @@ protected:
     CKivMessageCatalog();
     virtual ~CKivMessageCatalog();
 
-    // Asks the set server (or the first able server of the set list) for the text. The
-    // server read is made through the object values of the server connection; until a
-    // connection can answer them, no server text is found.
+    // Asks the set server (or the first server of the set list that keeps object values)
+    // for the text, kept as the object value of the message; false when there is no such
+    // server or it has no text for the number (kvfmessagecatalogserver.cpp).
     virtual bool ReadServerText(CGNString& out, int32_t number);
 
 private:

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfmessagecatalog.h"
 #include "objectmodel/core/kvftextcopy.h"
 #include "objectmodel/objects/kvfdecode.h"
@@ -21,6 +22,13 @@ bool Fail(CKivStatusList& status, int32_t number)
 {
     status.AddStatus(number, CKivStatusStruct::kError);
     return false;
+}
+
+// Records number in status and fails the cursor.
+bool Refuse(CKivStatusList& status, CKivTextCursor& cursor, int32_t number)
+{
+    Fail(status, number);
+    return cursor.Fail(number);
 }
 
 template <class Item>
@@ -182,17 +190,19 @@ bool CKivFieldAssignStruct::ReadDefinition(char** cursor, CKivStatusList& status
     if (cursor == nullptr || *cursor == nullptr) {
         return Fail(status, KIV_ERROR_MISSING_TEXT);
     }
-    const uint32_t fieldId = OSStrToUInt32(*cursor);
-    char* p = ClientApiStrChr(*cursor, '\\');
-    if (p == nullptr) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status, level); });
+}
+
+bool CKivFieldAssignStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status, unsigned level)
+{
+    const uint32_t fieldId = cursor.ReadUInt32Field();
+    if (!cursor.IsOk()) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
-    ++p;
-    if (!m_source.ReadText(&p, status, level)) {
+    if (!m_source.ReadText(cursor, status, level)) {
         return false;
     }
     m_fieldId.SetId(fieldId);
-    *cursor = p;
     return true;
 }
 
@@ -280,12 +290,12 @@ bool CKivPushFieldsStruct::ReadDefinition(char** cursor, CKivStatusList& status,
     if (cursor == nullptr || *cursor == nullptr) {
         return Fail(status, KIV_ERROR_MISSING_TEXT);
     }
-    char* p = *cursor;
-    if (!m_target.ReadText(&p, status) || !m_source.ReadText(&p, status, level)) {
-        return false;
-    }
-    *cursor = p;
-    return true;
+    return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status, level); });
+}
+
+bool CKivPushFieldsStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status, unsigned level)
+{
+    return m_target.ReadText(cursor, status) && m_source.ReadText(cursor, status, level);
 }
 
 CKivListItemStruct* CKivPushFieldsStruct::Clone(const CKivListItemStruct* source) const
@@ -373,43 +383,41 @@ bool CKivSQLStruct::ReadDirectSql(char** cursor, CKivStatusList& status, unsigne
     if (cursor == nullptr || *cursor == nullptr) {
         return Fail(status, KIV_ERROR_MISSING_TEXT);
     }
-    const char* p = *cursor;
-    const char* name = nullptr;
-    int32_t length = 0;
-    if (!KivReadCountedText(&p, &name, &length) || length >= static_cast<int32_t>(KIV_SERVER_NAME_SIZE)) {
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+    return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadDirectSql(text, status, level); });
+}
+
+bool CKivSQLStruct::ReadDirectSql(CKivTextCursor& cursor, CKivStatusList& status, unsigned level)
+{
+    const std::string_view server = cursor.ReadCounted();
+    if (!cursor.IsOk() || server.size() >= KIV_SERVER_NAME_SIZE) {
+        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
     }
-    CGNString server;
-    server.CopyNBytes(name, length);
-    if (*p == '\\') {
-        ++p;
-    }
+    cursor.Skip('\\');
     CGNString command;
     if (level >= kCountedSqlLevel) {
-        const char* text = nullptr;
-        if (!KivReadCountedText(&p, &text, &length)) {
-            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        const std::string_view text = cursor.ReadCounted();
+        if (!cursor.IsOk()) {
+            return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
         }
-        command.CopyNBytes(text, length);
+        command.CopyNBytes(text.data(), static_cast<int>(text.size()));
     } else {
         // The older form: the command runs to the next backslash and is checked against its
         // count once its continuation lines are joined.
-        const int32_t count = OSAtoi32(p);
-        const char* start = ClientApiStrChr(p, '\\');
-        const char* end = start != nullptr ? ClientApiStrChr(start + 1, '\\') : nullptr;
-        if (end == nullptr) {
-            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        const int32_t count = cursor.ReadInt32Field();
+        const std::string_view text = cursor.ReadField();
+        if (!cursor.IsOk()) {
+            return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
         }
-        command.CopyNBytes(start + 1, static_cast<int>(end - start - 1));
+        command.CopyNBytes(text.data(), static_cast<int>(text.size()));
         command.Replace(kDirectSqlContinuation, "");
         if (command.GetLength() != count) {
-            return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+            return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
         }
-        p = end + 1;
     }
-    m_server.SetName(server);
+    CGNString name;
+    name.CopyNBytes(server.data(), static_cast<int>(server.size()));
+    m_server.SetName(name);
     SetCommand(command);
-    *cursor = const_cast<char*>(p);
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/ncmn/gnstring.h"
 
+class CKivTextCursor;
+
 // Payloads of workflow actions that wrap one client API structure each, so that they stand in
 // core lists, clone themselves and write themselves into the API's counted arrays. CopyTo
 // writes shallowly: texts and sub-records point into the wrapper, which keeps owning them.
@@ -95,6 +97,7 @@ public:
     bool SetFromApi(const KivFieldAssignStruct& record);
     // Reads "field id\assignment" at the cursor and moves it past; errors go into status.
     bool ReadDefinition(char** cursor, CKivStatusList& status, unsigned level);
+    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
 
     uint32_t GetFieldId() const { return m_fieldId.GetId(); }
     void SetFieldId(uint32_t fieldId) { m_fieldId.SetId(fieldId); }
@@ -143,6 +146,7 @@ public:
     bool SetFromApi(const KivPushFieldsStruct& record);
     // Reads the target's field part and then the source assignment at the cursor.
     bool ReadDefinition(char** cursor, CKivStatusList& status, unsigned level);
+    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
 
     const CKivAssignFieldStruct& GetTarget() const { return m_target; }
     void SetTarget(const CKivAssignFieldStruct& target) { m_target = target; }
@@ -193,6 +197,7 @@ public:
     // definition version 6 the command runs to the next backslash and may continue over
     // further "direct-sql" lines.
     bool ReadDirectSql(char** cursor, CKivStatusList& status, unsigned level);
+    bool ReadDirectSql(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
 
     // The parts of the command; empty when it does not decode.
     const CGNString& GetPartText() const;

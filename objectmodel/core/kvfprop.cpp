@@ -8,6 +8,7 @@
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvfcoord.h"
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/core/kvfproptable.h"
 #include "objectmodel/objects/kvfdecode.h"
@@ -50,16 +51,6 @@ void FixBitmaskType(KivPropStruct& prop)
     }
 }
 
-// Moves p past the next backslash; false when there is none.
-bool SkipPastBackslash(char*& p)
-{
-    char* backslash = ClientApiStrChr(p, '\\');
-    if (backslash == nullptr) {
-        return false;
-    }
-    p = backslash + 1;
-    return true;
-}
 
 // Writes a counted text: its byte length, a backslash, the text and a backslash.
 void AppendCountedText(CGNString& out, const char* text)
@@ -702,43 +693,38 @@ const char* CKivPropStruct::GetEncodedText()
     return out.CStr();
 }
 
-// Reads "count\text\" at cursor into a new C-heap text (null for a count of 0). The count
-// must fit the text that follows it.
-bool CKivPropStruct::ReadCountedText(char*& cursor, char*& text) const
+// Reads "count\text\" into a new C-heap text (null for a count of 0).
+bool CKivPropStruct::ReadCountedText(CKivTextCursor& cursor, char*& text) const
 {
     text = nullptr;
-    const char* p = cursor;
-    const char* start = nullptr;
-    int32_t length = 0;
-    if (!KivReadCountedText(&p, &start, &length) || *p != '\\') {
-        return false;
+    const std::string_view counted = cursor.ReadCounted();
+    if (!cursor.IsOk() || !cursor.Skip('\\')) {
+        return cursor.Fail();
     }
-    if (length > 0) {
-        text = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+    if (!counted.empty()) {
+        text = static_cast<char*>(std::malloc(counted.size() + 1));
         if (text == nullptr) {
             Report(__LINE__);
-            return false;
+            return cursor.Fail();
         }
-        std::memcpy(text, start, static_cast<size_t>(length));
-        text[length] = '\0';
+        std::memcpy(text, counted.data(), counted.size());
+        text[counted.size()] = '\0';
     }
-    cursor += p + 1 - cursor;
     return true;
 }
 
 bool CKivPropStruct::ReadEncodedText(char** cursor)
 {
     ReleaseValue();
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    char* p = *cursor;
-    const uint32_t id = OSStrToUInt32(p);
-    if (!SkipPastBackslash(p)) {
-        return false;
-    }
-    uint32_t type = OSStrToUInt32(p);
-    if (!SkipPastBackslash(p)) {
+    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadEncodedText(text); });
+}
+
+bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
+{
+    ReleaseValue();
+    const uint32_t id = cursor.ReadUInt32Field();
+    uint32_t type = cursor.ReadUInt32Field();
+    if (!cursor.IsOk()) {
         return false;
     }
     if (id == 27 && type == KIV_DATA_TYPE_ENUM) {
@@ -749,30 +735,31 @@ bool CKivPropStruct::ReadEncodedText(char** cursor)
     switch (type) {
     case KIV_DATA_TYPE_NULL:
         break;
+    // Written unsigned, so read unsigned: -1 stands as 4294967295, and an enumeration above
+    // 2147483647 keeps its value.
     case KIV_DATA_TYPE_KEYWORD:
-        // Written unsigned: -1 stands as 4294967295.
-        value.u.keyNum = static_cast<int32_t>(OSStrToUInt32(p));
+    case KIV_DATA_TYPE_ENUM:
+        value.u.intVal = static_cast<int32_t>(cursor.ReadUInt32());
         break;
     case KIV_DATA_TYPE_INTEGER:
-    case KIV_DATA_TYPE_ENUM:
     case KIV_DATA_TYPE_TIME:
     case KIV_DATA_TYPE_DATE:
     case KIV_DATA_TYPE_TIME_OF_DAY:
-        value.u.intVal = OSAtoi32(p);
+        value.u.intVal = cursor.ReadInt32();
         break;
     case KIV_DATA_TYPE_BITMASK:
     case KIV_DATA_TYPE_ULONG:
-        value.u.ulongVal = OSStrToUInt32(p);
+        value.u.ulongVal = cursor.ReadUInt32();
         break;
     case KIV_DATA_TYPE_REAL:
-        value.u.realVal = OSStrToDoubleEitherPoint(p, ",");
+        value.u.realVal = cursor.ReadReal(",");
         break;
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
     case KIV_DATA_TYPE_DECIMAL:
     case KIV_DATA_TYPE_ATTACH: {
         char* text = nullptr;
-        if (!ReadCountedText(p, text)) {
+        if (!ReadCountedText(cursor, text)) {
             return false;
         }
         if (type == KIV_DATA_TYPE_ATTACH) {
@@ -780,7 +767,7 @@ bool CKivPropStruct::ReadEncodedText(char** cursor)
             if (record == nullptr) {
                 std::free(text);
                 Report(__LINE__);
-                return false;
+                return cursor.Fail();
             }
             record->name = text;
             value.u.attachVal = record;
@@ -795,39 +782,35 @@ bool CKivPropStruct::ReadEncodedText(char** cursor)
             value.u.charVal = text;
         }
         value.dataType = type;
-        *cursor = p;
         return true;
     }
     case KIV_DATA_TYPE_BYTES:
         m_bytes.reset(new (std::nothrow) CKivByteList);
-        if (!m_bytes || !m_bytes->ReadText(&p)) {
+        if (!m_bytes || !m_bytes->ReadText(cursor)) {
             m_bytes.reset();
-            return false;
+            return cursor.Fail();
         }
         value.dataType = type;
         value.u.byteListVal = m_bytes->GetApiList();
-        *cursor = p;
         return true;
     case KIV_DATA_TYPE_COORDS:
         m_coords.reset(new (std::nothrow) CKivCoordList);
-        if (!m_coords || !m_coords->ReadText(&p)) {
+        if (!m_coords || !m_coords->ReadText(cursor)) {
             m_coords.reset();
-            return false;
+            return cursor.Fail();
         }
         value.dataType = type;
         value.u.coordListVal = m_coords->GetApiList();
-        *cursor = p;
         return true;
     default:
-        return false;
+        return cursor.Fail();
     }
     // A number (or nothing, for null) ends at the next backslash.
-    if (type != KIV_DATA_TYPE_NULL && !SkipPastBackslash(p)) {
-        value = KivValueStruct{};
+    if (type != KIV_DATA_TYPE_NULL && !cursor.SkipPast()) {
+        std::memset(static_cast<void*>(&value), 0, sizeof value);
         return false;
     }
     value.dataType = type;
-    *cursor = p;
     return true;
 }
 
@@ -1124,28 +1107,35 @@ bool CKivPropList::ReadDefinition(char** cursor)
     if (cursor == nullptr || *cursor == nullptr) {
         return false;
     }
-    char* p = *cursor;
-    const int32_t count = OSAtoi32(p);
-    if (count == 0) {
+    CKivTextCursor text(*cursor);
+    const bool ok = ReadDefinition(text);
+    // A failed property leaves the cursor where that property begins.
+    *cursor += text.GetOffset();
+    return ok;
+}
+
+bool CKivPropList::ReadDefinition(CKivTextCursor& cursor)
+{
+    CKivTextCursor counted = cursor;
+    const int32_t count = counted.ReadInt32();
+    if (count == 0 && counted.IsOk()) {
         return true;
     }
     // Each property takes at least four bytes ("1\0\").
-    const size_t least = 4 * static_cast<size_t>(count);
-    if (count < 0 || !SkipPastBackslash(p) || strnlen(p, least) < least) {
-        return false;
+    if (count < 0 || !counted.SkipPast() || !counted.CanHold(count, 4)) {
+        return cursor.Fail();
     }
+    cursor = counted;
     for (int32_t i = 0; i < count; ++i) {
+        CKivTextCursor item = cursor;
         auto* prop = new (std::nothrow) CKivPropStruct;
-        if (prop == nullptr || !prop->ReadEncodedText(&p) || !Adopt(prop)) {
+        if (prop == nullptr || !prop->ReadEncodedText(item) || !Adopt(prop)) {
             delete prop;
-            *cursor = p;
-            return false;
+            return cursor.Fail(item.GetError());
         }
+        cursor = item;
     }
-    if (*p == '\n') {
-        ++p;
-    }
-    *cursor = p;
+    cursor.Skip('\n');
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 class CKivByteList;
 class CKivCoordList;
+class CKivTextCursor;
 
 // Results of typed property access.
 constexpr int KIV_PROP_READ = 0;     // read from the property
@@ -87,6 +88,7 @@ public:
     const char* GetEncodedText();
     // Reads one property and moves the cursor past it; false for a malformed text.
     bool ReadEncodedText(char** cursor);
+    bool ReadEncodedText(CKivTextCursor& cursor);
 
 protected:
     // Same id, data type and value (operator== of the base). Null values and data types a
@@ -99,7 +101,7 @@ private:
                   uint32_t typeD = 0) const;
     bool CheckGet(uint32_t id) const;
     void Store(uint32_t id);
-    bool ReadCountedText(char*& cursor, char*& text) const;
+    bool ReadCountedText(CKivTextCursor& cursor, char*& text) const;
 
     KivPropStruct m_prop;
     std::unique_ptr<CKivCoordList> m_coords;
@@ -167,6 +169,7 @@ public:
     // Appends the properties of a list text and moves the cursor past it; false for a
     // malformed text (the properties read before the fault stay).
     bool ReadDefinition(char** cursor);
+    bool ReadDefinition(CKivTextCursor& cursor);
 
     // The same properties, in any order.
     bool operator==(const CKivPropList& other) const;

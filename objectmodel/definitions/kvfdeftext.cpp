@@ -9,9 +9,11 @@
 
 #include "crypt/enciphertext.h"
 #include "crypt/passwordscrambler.h"
+#include "objectmodel/core/kvfcursor.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
+#include "platform/ncmn/utf8text.h"
 
 namespace {
 
@@ -23,11 +25,17 @@ std::mutex g_keyMutex;
 std::string g_valueKey = kDefaultValueKey;
 
 // A decimal field as atol reads it (blanks, a sign, digits); false when it overflows 32 bits.
-bool ReadDecimal(const char* text, int64_t& value)
+bool ReadDecimal(std::string_view text, int64_t& value)
 {
     bool overflow = false;
-    value = OSStrToInt32(text, nullptr, &overflow);
+    value = OSStrToInt32N(text.data(), text.size(), nullptr, &overflow);
     return !overflow;
+}
+
+// The value part of the line at the cursor, and the cursor on the next line.
+void TakeDefLineValue(CKivTextCursor& cursor, CGNString& value)
+{
+    GetDefLineValue(cursor.ReadLine(), value);
 }
 
 // The fields of an enciphered value "L\K\vV\payload".
@@ -40,18 +48,18 @@ struct EncryptedFields {
 
 bool ParseEncryptedFields(const char* text, EncryptedFields& fields)
 {
-    const char* first = ClientApiStrChr(text, '\\');
-    const char* second = first ? ClientApiStrChr(first + 1, '\\') : nullptr;
-    const char* third = second ? ClientApiStrChr(second + 1, '\\') : nullptr;
-    if (!third || third - second < 3)
+    CKivTextCursor cursor(text);
+    const std::string_view length = cursor.ReadField();
+    const std::string_view cut = cursor.ReadField();
+    const std::string_view version = cursor.ReadField();
+    if (!cursor.IsOk() || version.size() < 2)
         return false;
-    if (!ReadDecimal(text, fields.length) || !ReadDecimal(first + 1, fields.cut))
+    if (!ReadDecimal(length, fields.length) || !ReadDecimal(cut, fields.cut))
         return false;
-    fields.version = second[2];
-    fields.payload = third + 1;
+    fields.version = version[1];
+    fields.payload = cursor.GetPos();
     // The payload must hold L characters: nothing past the text is read.
-    return fields.length >= 0 &&
-           strnlen(fields.payload, static_cast<size_t>(fields.length)) == static_cast<size_t>(fields.length);
+    return fields.length >= 0 && static_cast<uint64_t>(fields.length) <= cursor.GetLeft();
 }
 
 int HexDigit(char c)
@@ -95,29 +103,36 @@ void GetDefLineValue(const char* line, CGNString& value)
     value.Empty();
     if (!line)
         return;
-    for (int i = 0; i < kDefKeyWidth; ++i)
-        if (line[i] == '\0' || line[i] == '\n')
-            return;
-    const char* start = line + kDefKeyWidth;
-    const char* end = ClientApiStrChr(start, '\n');
-    value.CopyNBytes(start, end ? static_cast<int>(end - start) : ClientApiStrLen(start));
+    CKivTextCursor cursor(line);
+    GetDefLineValue(cursor.ReadLine(), value);
+}
+
+void GetDefLineValue(std::string_view line, CGNString& value)
+{
+    value.Empty();
+    if (line.size() < static_cast<size_t>(kDefKeyWidth))
+        return;
+    line.remove_prefix(kDefKeyWidth);
+    value.CopyNBytes(line.data(), static_cast<int>(line.size()));
 }
 
 bool ReadDefCountedText(char** cursor, CGNString& text)
 {
-    if (!cursor || !*cursor)
-        return false;
-    char* separator = ClientApiStrChr(*cursor, '\\');
-    int64_t count = 0;
-    if (!separator || !ReadDecimal(*cursor, count) || count < 0)
-        return false;
-    char* start = separator + 1;
-    if (strnlen(start, static_cast<size_t>(count)) < static_cast<size_t>(count))
-        return false;
-    const int bytes = OSFindPlatformStringLength(start, static_cast<int>(count));
-    text.CopyNBytes(start, bytes);
-    char* next = start + bytes;
-    *cursor = *next == '\\' ? next + 1 : next;
+    return KivReadAtCursor(cursor, [&text](CKivTextCursor& at) { return ReadDefCountedText(at, text); });
+}
+
+bool ReadDefCountedText(CKivTextCursor& cursor, CGNString& text)
+{
+    bool overflow = false;
+    const int32_t count = cursor.ReadInt32(&overflow);
+    if (!cursor.SkipPast() || overflow || count < 0 || static_cast<size_t>(count) > cursor.GetLeft())
+        return cursor.Fail();
+    // The count may end inside a character: the text stops before it.
+    const std::string_view rest = cursor.GetRest();
+    const size_t bytes = ncmn::BoundaryAtOrBelow(rest.data(), rest.size(), static_cast<size_t>(count));
+    text.CopyNBytes(rest.data(), static_cast<int>(bytes));
+    cursor.SkipBytes(bytes);
+    cursor.Skip('\\');
     return true;
 }
 
@@ -132,31 +147,52 @@ void DecodeDefMacroText(CGNString& text)
     text.Replace('\x04', '\x01');
 }
 
+// The cursor after a line reader: null at the end of the text.
+template <class Read>
+auto ReadLines(char** cursor, Read read)
+{
+    CKivTextCursor text(*cursor);
+    const auto result = read(text);
+    *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
+    return result;
+}
+
 bool ReadContinuedValue(char** cursor, CGNString& value, const char* key)
 {
     if (!cursor || !*cursor)
         return false;
+    CKivTextCursor text(*cursor);
+    if (!ReadContinuedValue(text, value, key))
+        return false;
+    *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
+    return true;
+}
+
+bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* key)
+{
+    if (!cursor.IsOk())
+        return false;
     if (!key) {
-        value = *cursor;
+        const std::string_view rest = cursor.GetRest();
+        value.CopyNBytes(rest.data(), static_cast<int>(rest.size()));
         return false;
     }
-    char* line = *cursor;
-    char* next = NextDefLine(line);
-    if (!next || !DefLineStartsWith(next, key))
+    CKivTextCursor lines = cursor;
+    std::string_view line = lines.ReadLine();
+    if (lines.AtEnd() || !lines.StartsWith(key))
         return false;
     // Each line's value part is copied once, so joining is linear in the text.
     CGNString joined(key);
     CGNString part;
-    while (next && DefLineStartsWith(next, key)) {
+    for (;;) {
         GetDefLineValue(line, part);
         joined += part;
-        line = next;
-        next = NextDefLine(line);
+        if (lines.AtEnd() || !lines.StartsWith(key))
+            break;
+        line = lines.ReadLine();
     }
-    GetDefLineValue(line, part);
-    joined += part;
     value = joined;
-    *cursor = next;
+    cursor = lines;
     return true;
 }
 
@@ -164,14 +200,25 @@ int ReadEncryptedDefValue(char** cursor, uint32_t scrambleKey, const char* key, 
 {
     if (!cursor || !*cursor)
         return kDefValueMalformed;
+    if (!key) {
+        CKivTextCursor text(*cursor);
+        return ReadEncryptedDefValue(text, scrambleKey, key, out);
+    }
+    return ReadLines(cursor, [&](CKivTextCursor& text) { return ReadEncryptedDefValue(text, scrambleKey, key, out); });
+}
+
+int ReadEncryptedDefValue(CKivTextCursor& cursor, uint32_t scrambleKey, const char* key, CGNString& out)
+{
+    if (!cursor.IsOk())
+        return kDefValueMalformed;
     CGNString taken;
     if (!key) {
-        taken = *cursor;
+        const std::string_view rest = cursor.GetRest();
+        taken.CopyNBytes(rest.data(), static_cast<int>(rest.size()));
     } else if (ReadContinuedValue(cursor, taken, key)) {
         taken = CGNString(taken.CStr() + strlen(key));
     } else {
-        GetDefLineValue(*cursor, taken);
-        *cursor = NextDefLine(*cursor);
+        TakeDefLineValue(cursor, taken);
     }
 
     EncryptedFields fields;

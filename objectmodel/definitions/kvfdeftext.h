@@ -1,13 +1,17 @@
 #pragma once
 
 // Lexical rules of definition text: the line-oriented text in which server object definitions are
-// stored. A reader walks the text with a cursor (char**) that it leaves where it stopped; the
-// cursor is null when no text is left. A line holds a 20-column key (indentation included) and a
-// value from column 21 to its line feed.
+// stored. A reader walks the text with a bounded cursor (CKivTextCursor) that stands at the start
+// of a line; the char** forms leave it where they stopped and make it null when no text is left.
+// A line holds a 20-column key (indentation included) and a value from column 21 to its line
+// feed.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/ncmn/gnstring.h"
+
+class CKivTextCursor;
 
 constexpr int kDefKeyWidth = 20;
 
@@ -36,12 +40,15 @@ const char* NextDefLine(const char* line);
 // The value part of the line at the position: column 21 to the line end, without the line feed;
 // empty for a line shorter than its key.
 void GetDefLineValue(const char* line, CGNString& value);
+// The same for a line without its line feed (as CKivTextCursor::ReadLine gives it).
+void GetDefLineValue(std::string_view line, CGNString& value);
 
 // Reads a counted text "count\chars" at the cursor: the count of characters, a backslash and the
 // characters, which may hold anything. The cursor moves past the text and past the backslash that
 // follows it, if any. False, with the cursor unchanged, for a missing count or separator or a
 // count that is negative or larger than the text left.
 bool ReadDefCountedText(char** cursor, CGNString& text);
+bool ReadDefCountedText(CKivTextCursor& cursor, CGNString& text);
 
 // Line breaks of a text value: every byte 1 becomes "\n".
 void DecodeDefLineBreaks(CGNString& text);
@@ -54,11 +61,17 @@ void DecodeDefMacroText(CGNString& text);
 // of the text). False otherwise, with value and cursor unchanged. A null key gives the rest of the
 // text and false.
 bool ReadContinuedValue(char** cursor, CGNString& value, const char* key);
+// The same at a cursor on the line; the cursor ends on the line after the last one (at the end
+// of the text when none follows).
+bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* key);
 
 // Reads an enciphered value "L\K\vV\payload" (continued over lines that repeat the key, or, with a
 // null key, the text at the cursor) into out, byte 1 made "\n". Returns 0, or the failure of
 // DecodeEncryptedDefValue with out unchanged. With a key the cursor moves past the value's lines.
 int ReadEncryptedDefValue(char** cursor, uint32_t scrambleKey, const char* key, CGNString& out);
+// The same at a cursor on the line. A value that does not decipher is the result's business:
+// the cursor has read its lines and stays sound.
+int ReadEncryptedDefValue(CKivTextCursor& cursor, uint32_t scrambleKey, const char* key, CGNString& out);
 
 // Deciphers a joined enciphered value that starts at its length field. 0 with *result a new
 // C-heap text (released with free); kDefValueMalformed for a malformed value or lengths that do

@@ -1,28 +1,69 @@
 #include "objectmodel/definitions/kvfidlists.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
+
+#include "objectmodel/core/kvfcursor.h"
+#include "platform/ncmn/gnnumber.h"
 
 namespace {
 
-int32_t ItemNumber(const CGNStringList& items, int index)
+// The backslash-separated items of a text, read in turn: a text with n backslashes holds
+// n + 1 items, an empty text none.
+class CTextItems
 {
-    const CGNString* item = items.GetItem(index);
-    return item == nullptr ? 0 : item->Number();
-}
+public:
+    explicit CTextItems(const char* text)
+        : m_cursor(text)
+        , m_more(!m_cursor.AtEnd())
+    {
+    }
+
+    // The next item; false when none is left.
+    bool Next(std::string_view& item)
+    {
+        if (!m_more)
+            return false;
+        const std::string_view rest = m_cursor.GetRest();
+        const size_t end = rest.find('\\');
+        m_more = end != std::string_view::npos;
+        item = rest.substr(0, end);
+        m_cursor.SkipPastOrEnd();
+        return true;
+    }
+
+    // The next item's number (0 for a missing item); *present tells whether there was one.
+    int32_t NextNumber(bool* present = nullptr)
+    {
+        std::string_view item;
+        const bool found = Next(item);
+        if (present != nullptr)
+            *present = found;
+        return found ? OSStrToInt32N(item.data(), item.size()) : 0;
+    }
+
+private:
+    CKivTextCursor m_cursor;
+    bool m_more;
+};
 
 }  // namespace
 
 bool CKivIdNumberMap::Parse(const char* text)
 {
-    CGNStringList items;
-    CGNString(text).Split("\\", items);
-    m_id.SetId(static_cast<uint32_t>(ItemNumber(items, 0)));
-    const int32_t pairs = ItemNumber(items, 1);
+    CTextItems items(text);
+    m_id.SetId(static_cast<uint32_t>(items.NextNumber()));
+    const int32_t pairs = items.NextNumber();
     m_hasSpecial = false;
     // The pairs are bounded by the items present, whatever the count says.
-    for (int32_t k = 0; k < pairs && 3 + 2 * k < items.GetCount(); ++k) {
-        const int32_t key = ItemNumber(items, 2 + 2 * k);
-        const int32_t value = ItemNumber(items, 3 + 2 * k);
+    for (int32_t k = 0; k < pairs; ++k) {
+        bool hasKey = false;
+        bool hasValue = false;
+        const int32_t key = items.NextNumber(&hasKey);
+        const int32_t value = items.NextNumber(&hasValue);
+        if (!hasValue)
+            break;
         if (key == -1) {
             m_hasSpecial = true;
             m_special = value;
@@ -55,23 +96,24 @@ bool CKivIdNumberMap::GetSpecial(int32_t* value) const
 
 int CKivIdTextList::Parse(const char* text)
 {
-    CGNStringList items;
-    CGNString(text).Split("\\", items);
-    if (items.GetCount() == 0)
+    CTextItems items(text);
+    bool present = false;
+    const int32_t count = items.NextNumber(&present);
+    if (!present)
         return KIV_IDTEXT_MISSING_TEXT;
     // The texts and ids are replaced together, so that they stay entry for entry.
     Free();
     m_ids.clear();
     m_hasIds = true;
-    const int32_t count = ItemNumber(items, 0);
-    for (int i = 1; i < items.GetCount(); i += 2) {
-        const CGNString* entry = items.GetItem(i + 1);
-        if (entry == nullptr || entry->IsEmpty())
+    std::string_view idItem;
+    while (items.Next(idItem)) {
+        std::string_view entry;
+        if (!items.Next(entry) || entry.empty())
             return KIV_IDTEXT_MISSING_TEXT;
         if (static_cast<int32_t>(m_ids.size()) >= count)
             return KIV_IDTEXT_BAD_COUNT;
-        AddItem(entry->CStr());
-        m_ids.push_back(ItemNumber(items, i));
+        AddItem(std::string(entry).c_str());
+        m_ids.push_back(OSStrToInt32N(idItem.data(), idItem.size()));
     }
     return static_cast<int32_t>(m_ids.size()) == count ? 0 : KIV_IDTEXT_BAD_COUNT;
 }
@@ -120,23 +162,26 @@ const char* CKivIdTextList::GetText()
 
 bool CKivIdTextPairList::Parse(const char* text)
 {
-    CGNStringList items;
-    CGNString(text).Split("\\", items);
-    const int32_t count = ItemNumber(items, 0);
+    CTextItems items(text);
+    const int32_t count = items.NextNumber();
     if (count == 0)
         return true;
-    // Every record needs at least its id item.
-    const int32_t available = (items.GetCount() - 1 + 2) / 3;
-    if (count < 0 || count > available)
+    if (count < 0)
         return false;
-    std::vector<CKivIdTextPair> records(static_cast<size_t>(count));
+    // Every record needs at least its id item; its texts may be missing at the end.
+    std::vector<CKivIdTextPair> records;
     for (int32_t r = 0; r < count; ++r) {
-        const int first = 1 + 3 * r;
-        records[static_cast<size_t>(r)].m_id = ItemNumber(items, first);
-        if (const CGNString* text1 = items.GetItem(first + 1))
-            records[static_cast<size_t>(r)].m_text1 = *text1;
-        if (const CGNString* text2 = items.GetItem(first + 2))
-            records[static_cast<size_t>(r)].m_text2 = *text2;
+        bool present = false;
+        CKivIdTextPair record;
+        record.m_id = items.NextNumber(&present);
+        if (!present)
+            return false;
+        std::string_view item;
+        if (items.Next(item))
+            record.m_text1 = std::string(item).c_str();
+        if (items.Next(item))
+            record.m_text2 = std::string(item).c_str();
+        records.push_back(std::move(record));
     }
     m_items = std::move(records);
     return true;

@@ -11,6 +11,7 @@
 
 class CKivServer;
 class CKivStatusList;
+class CKivTextCursor;
 
 // Display properties that the views use.
 enum : uint32_t {
@@ -54,6 +55,7 @@ public:
     // Reads one block at the cursor; on true the cursor stands on the block's "}" (or is null at
     // the end of the text). Problems are recorded in status (when given) as entries of type 2.
     bool ReadDefinition(char** cursor, CKivStatusList* status = nullptr);
+    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status = nullptr);
 
     int32_t m_state = kBuilt;
     uint32_t m_id = 0;
@@ -74,7 +76,7 @@ public:
     unsigned char m_onServer = 0;
 
 private:
-    bool ReadDisplayProps(char** cursor);
+    bool ReadDisplayProps(CKivTextCursor& cursor);
 };
 
 // The views of one form, the views removed since the last save, the current (default) view and
@@ -158,8 +160,10 @@ public:
     // Replaces all views by the "vui  {" blocks at the cursor; the first becomes current. Views
     // read before a failing block stay.
     bool ReadDefinition(char** cursor, CKivStatusList* status = nullptr);
+    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status = nullptr);
     // Reads one block and puts the view in place of a view of the same id.
     bool ReadViewBlock(char** cursor, CKivStatusList* status = nullptr);
+    bool ReadViewBlock(CKivTextCursor& cursor, CKivStatusList* status = nullptr);
 
     // Server operations. Each returns 0 or the failing return code of the client API (2 or
     // more). Every call goes to the server of the control record given. `status` is the

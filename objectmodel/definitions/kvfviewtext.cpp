@@ -2,11 +2,10 @@
 
 #include <cstring>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/definitions/kvfview.h"
-#include "platform/kivapi/kivtext.h"
-#include "platform/ncmn/gnnumber.h"
 
 namespace {
 
@@ -25,13 +24,24 @@ void Report(CKivStatusList* status, int32_t number)
         status->AddStatus(number, CKivStatusStruct::kError);
 }
 
-// The text after the key up to the next line feed into member; unchanged when no line feed
-// follows.
-void ReadLineText(const char* line, CGNString& member)
+// The text after the key of the line at the cursor, up to its line feed, into member;
+// unchanged (and false) when no line feed follows.
+bool ReadLineText(const CKivTextCursor& cursor, CGNString& member)
 {
-    const char* value = line + kDefKeyWidth;
-    if (const char* end = ClientApiStrChr(value, '\n'))
-        member.CopyNBytes(value, static_cast<int>(end - value));
+    const std::string_view line = cursor.GetRest();
+    const size_t end = line.find('\n');
+    if (end == std::string_view::npos)
+        return false;
+    member.CopyNBytes(line.data() + kDefKeyWidth, static_cast<int>(end - kDefKeyWidth));
+    return true;
+}
+
+// The number after the key of the line at the cursor.
+uint32_t ReadLineNumber(const CKivTextCursor& cursor)
+{
+    CKivTextCursor value = cursor;
+    value.SkipBytes(kDefKeyWidth);
+    return value.ReadUInt32();
 }
 
 // Drops one trailing "&" of a display-prop value part.
@@ -41,19 +51,18 @@ void DropAmpersand(CGNString& text)
         text.LeftStringInBytes(text.GetLength() - 1);
 }
 
-// Moves the cursor past the line it stands on; null when no text follows.
-void SkipLine(char** cursor)
+// Moves the cursor line by line to a line that begins with "}", then past that line.
+void SkipPastBlockEnd(CKivTextCursor& cursor)
 {
-    *cursor = NextDefLine(*cursor);
+    while (!cursor.AtEnd() && cursor.Peek() != '}')
+        cursor.ReadLine();
+    cursor.ReadLine();
 }
 
-// Moves the cursor line by line to a line that begins with "}", then past that line.
-void SkipPastBlockEnd(char** cursor)
+// The cursor of a char** reader afterwards: null at the end of the text.
+void MoveTo(char** cursor, const CKivTextCursor& text)
 {
-    while (*cursor != nullptr && **cursor != '}')
-        SkipLine(cursor);
-    if (*cursor != nullptr)
-        SkipLine(cursor);
+    *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
 }
 
 }  // namespace
@@ -80,41 +89,51 @@ const char* CKivVui::GetDefinitionText()
 
 bool CKivVui::ReadDefinition(char** cursor, CKivStatusList* status)
 {
-    m_props = std::make_unique<CKivPropList>();
-    if (cursor == nullptr || *cursor == nullptr)
-        return false;
-    if (!DefLineStartsWith(*cursor, kBlockStart)) {
-        Report(status, KIV_DEF_MISSING_LINE);
+    if (cursor == nullptr || *cursor == nullptr) {
+        m_props = std::make_unique<CKivPropList>();
         return false;
     }
-    while (*cursor != nullptr && **cursor != '\0') {
-        char* line = *cursor;
-        if (DefLineStartsWith(line, kDisplayPropKey)) {
+    CKivTextCursor text(*cursor);
+    const bool ok = ReadDefinition(text, status);
+    MoveTo(cursor, text);
+    return ok;
+}
+
+bool CKivVui::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
+{
+    m_props = std::make_unique<CKivPropList>();
+    if (!cursor.IsOk())
+        return false;
+    if (!cursor.StartsWith(kBlockStart)) {
+        Report(status, KIV_DEF_MISSING_LINE);
+        return cursor.Fail(KIV_DEF_MISSING_LINE);
+    }
+    while (!cursor.AtEnd()) {
+        if (cursor.StartsWith(kDisplayPropKey)) {
             if (!ReadDisplayProps(cursor)) {
                 Report(status, KIV_DEF_MALFORMED_VALUE);
                 return false;
             }
             continue;
         }
-        if (*line == '}')
+        if (cursor.Peek() == '}')
             return true;
-        if (DefLineStartsWith(line, kIdKey)) {
-            m_id = OSStrToUInt32(line + kDefKeyWidth);
-        } else if (DefLineStartsWith(line, kLabelKey)) {
-            ReadLineText(line, m_label);
-        } else if (DefLineStartsWith(line, kNameKey)) {
-            ReadLineText(line, m_name);
-        } else if (DefLineStartsWith(line, kLocaleKey)) {
+        if (cursor.StartsWith(kIdKey)) {
+            m_id = ReadLineNumber(cursor);
+        } else if (cursor.StartsWith(kLabelKey)) {
+            ReadLineText(cursor, m_label);
+        } else if (cursor.StartsWith(kNameKey)) {
+            ReadLineText(cursor, m_name);
+        } else if (cursor.StartsWith(kLocaleKey)) {
             CGNString locale;
-            if (ClientApiStrChr(line + kDefKeyWidth, '\n') != nullptr) {
-                ReadLineText(line, locale);
+            if (ReadLineText(cursor, locale)) {
                 locale.LeftTrim();
                 m_locale = locale.IsEmpty() ? "NOLOCALE" : locale.CStr();
             }
-        } else if (DefLineStartsWith(line, kTypeKey)) {
-            m_type = static_cast<int32_t>(OSStrToUInt32(line + kDefKeyWidth));
+        } else if (cursor.StartsWith(kTypeKey)) {
+            m_type = static_cast<int32_t>(ReadLineNumber(cursor));
         }
-        SkipLine(cursor);
+        cursor.ReadLine();
     }
     return true;
 }
@@ -123,45 +142,44 @@ bool CKivVui::ReadDefinition(char** cursor, CKivStatusList* status)
 // several such lines is joined, one trailing "&" of each part dropped, and read as one list;
 // the cursor then stands on the first line after them. A single line is read in place, and
 // the cursor stands where the property reader stopped.
-bool CKivVui::ReadDisplayProps(char** cursor)
+bool CKivVui::ReadDisplayProps(CKivTextCursor& cursor)
 {
-    char* line = *cursor;
-    char* next = NextDefLine(line);
-    if (next == nullptr || !DefLineStartsWith(next, kDisplayPropKey)) {
-        char* value = line + kDefKeyWidth;
-        char* at = value;
-        if (!m_props->ReadDefinition(&at))
-            return false;
+    CKivTextCursor lines = cursor;
+    std::string_view line = lines.ReadLine();
+    if (lines.AtEnd() || !lines.StartsWith(kDisplayPropKey)) {
+        CKivTextCursor at = cursor;
+        at.SkipBytes(kDefKeyWidth);
+        const size_t value = at.GetOffset();
+        if (!m_props->ReadDefinition(at))
+            return cursor.Fail(at.GetError());
         // An empty list leaves the reader where it started: step over its count.
-        if (at == value && m_props->GetCount() == 0) {
-            while (*at >= '0' && *at <= '9')
-                ++at;
-            if (*at == '\\')
-                ++at;
+        if (at.GetOffset() == value && m_props->GetCount() == 0) {
+            while (at.Peek() >= '0' && at.Peek() <= '9')
+                at.SkipBytes(1);
+            at.Skip('\\');
         }
-        *cursor = at;
+        cursor = at;
         return true;
     }
 
     // Each line is taken up to its own end, so the joining is linear in the text.
     CGNString joined;
     CGNString part;
-    while (next != nullptr && DefLineStartsWith(next, kDisplayPropKey)) {
+    for (;;) {
         GetDefLineValue(line, part);
+        if (lines.AtEnd() || !lines.StartsWith(kDisplayPropKey))
+            break;
         DropAmpersand(part);
         joined += part;
-        line = next;
-        next = NextDefLine(line);
+        line = lines.ReadLine();
     }
-    GetDefLineValue(line, part);
     joined += part;
     DropAmpersand(joined);
 
-    std::string copy(joined.CStr());
-    char* at = copy.data();
-    if (!m_props->ReadDefinition(&at))
-        return false;
-    *cursor = next;
+    CKivTextCursor props(joined.CStr(), static_cast<size_t>(joined.GetLength()));
+    if (!m_props->ReadDefinition(props))
+        return cursor.Fail(props.GetError());
+    cursor = lines;
     return true;
 }
 
@@ -187,8 +205,20 @@ bool CKivVuiList::ReadDefinition(char** cursor, CKivStatusList* status)
 {
     if (cursor == nullptr)
         return false;
+    if (*cursor == nullptr) {
+        Clear();
+        return true;
+    }
+    CKivTextCursor text(*cursor);
+    const bool ok = ReadDefinition(text, status);
+    MoveTo(cursor, text);
+    return ok;
+}
+
+bool CKivVuiList::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
+{
     Clear();
-    while (*cursor != nullptr && DefLineStartsWith(*cursor, "vui  {")) {
+    while (cursor.StartsWith(kBlockStart)) {
         auto view = std::make_unique<CKivVui>();
         if (!view->ReadDefinition(cursor, status))
             return false;
@@ -206,6 +236,16 @@ bool CKivVuiList::ReadViewBlock(char** cursor, CKivStatusList* status)
 {
     if (cursor == nullptr)
         return false;
+    if (*cursor == nullptr)
+        return false;
+    CKivTextCursor text(*cursor);
+    const bool ok = ReadViewBlock(text, status);
+    MoveTo(cursor, text);
+    return ok;
+}
+
+bool CKivVuiList::ReadViewBlock(CKivTextCursor& cursor, CKivStatusList* status)
+{
     auto view = std::make_unique<CKivVui>();
     if (!view->ReadDefinition(cursor, status))
         return false;

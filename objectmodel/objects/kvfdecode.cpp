@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
+#include "platform/ncmn/lclocale.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -17,211 +19,170 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// The character after the next backslash, or null when there is none.
-const char* PastBackslash(const char* p)
+// Zeroes every byte of an output record: "= {}" need only zero a union's first member.
+template <class Record>
+void ZeroRecord(Record* record)
 {
-    const char* backslash = ClientApiStrChr(p, '\\');
-    return backslash != nullptr ? backslash + 1 : nullptr;
+    std::memset(static_cast<void*>(record), 0, sizeof *record);
 }
 
-// True when at least n bytes remain before the terminator.
-bool Holds(const char* p, std::size_t n)
+// The number that a field's text starts with, as atol reads it.
+int32_t FieldNumber(std::string_view field)
 {
-    return strnlen(p, n) == n;
+    return OSStrToInt32N(field.data(), field.size());
 }
 
-int HexDigit(char c)
+// The result of a read: OK, or the failure that the cursor records.
+int Result(CKivTextCursor& cursor, int result)
 {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+    if (result != KIV_DECODE_OK) {
+        cursor.Fail(result);
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return result;
 }
 
-// Decodes count bytes from 2 × count hexadecimal digits at *p, which must be followed by a
-// backslash; *p ends after that backslash.
-bool ReadHexBytes(const char** p, unsigned char* out, std::size_t count)
+int Malformed(CKivTextCursor& cursor)
 {
-    const char* hex = *p;
-    if (!Holds(hex, 2 * count)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        const int high = HexDigit(hex[2 * i]);
-        const int low = HexDigit(hex[2 * i + 1]);
-        if (high < 0 || low < 0) {
-            return false;
-        }
-        out[i] = static_cast<unsigned char>(high << 4 | low);
-    }
-    hex += 2 * count;
-    if (*hex != '\\') {
-        return false;
-    }
-    *p = hex + 1;
-    return true;
+    return Result(cursor, KIV_DECODE_BAD_ENCODING);
 }
 
-// A 32-bit number at *p, as atoi or atol read it; *p moves past the next backslash.
-bool ReadInt(const char** p, int32_t* out)
+// count bytes from 2 × count hexadecimal digits, which must be followed by a backslash; the
+// cursor ends after that backslash.
+bool ReadHexBytes(CKivTextCursor& cursor, unsigned char* out, std::size_t count)
 {
-    *out = OSAtoi32(*p);
-    *p = PastBackslash(*p);
-    return *p != nullptr;
-}
-
-// An unsigned 32-bit number at *p, as strtoul reads it; *p moves past the next backslash.
-bool ReadUInt(const char** p, uint32_t* out)
-{
-    *out = OSStrToUInt32(*p);
-    *p = PastBackslash(*p);
-    return *p != nullptr;
+    return cursor.ReadHexBytes(out, count) && (cursor.Skip('\\') || cursor.Fail());
 }
 
 // A counted text followed by its closing backslash, into a new terminated C-heap text.
-int ReadCountedCopy(const char** p, char** out)
+int ReadCountedCopy(CKivTextCursor& cursor, char** out)
 {
-    const char* text = nullptr;
-    int32_t length = 0;
-    if (!KivReadCountedText(p, &text, &length) || **p != '\\') {
-        return KIV_DECODE_BAD_ENCODING;
+    const std::string_view text = cursor.ReadCounted();
+    if (!cursor.IsOk() || !cursor.Skip('\\')) {
+        return Malformed(cursor);
     }
-    ++*p;
-    *out = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+    *out = static_cast<char*>(std::malloc(text.size() + 1));
     if (*out == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return Result(cursor, KIV_DECODE_NO_MEMORY);
     }
-    std::memcpy(*out, text, static_cast<std::size_t>(length));
-    (*out)[length] = '\0';
+    std::memcpy(*out, text.data(), text.size());
+    (*out)[text.size()] = '\0';
     return KIV_DECODE_OK;
 }
 
 // A counted currency code of at most three bytes followed by its backslash.
-int ReadCurrencyCode(const char** p, char (&code)[KIV_CURRENCY_CODE_SIZE])
+int ReadCurrencyCode(CKivTextCursor& cursor, char (&code)[KIV_CURRENCY_CODE_SIZE])
 {
-    const char* text = nullptr;
-    int32_t length = 0;
-    if (!KivReadCountedText(p, &text, &length) || length >= static_cast<int32_t>(KIV_CURRENCY_CODE_SIZE) ||
-        **p != '\\') {
-        return KIV_DECODE_BAD_ENCODING;
+    const std::string_view text = cursor.ReadCounted();
+    if (!cursor.IsOk() || text.size() >= KIV_CURRENCY_CODE_SIZE || !cursor.Skip('\\')) {
+        return Malformed(cursor);
     }
-    ++*p;
-    std::memcpy(code, text, static_cast<std::size_t>(length));
+    std::memcpy(code, text.data(), text.size());
     return KIV_DECODE_OK;
 }
 
-int ReadByteList(const char** p, KivValueStruct* out)
+int ReadByteList(CKivTextCursor& cursor, KivValueStruct* out)
 {
-    int32_t kind = 0;
-    int32_t size = 0;
-    if (!ReadInt(p, &kind) || !ReadInt(p, &size) || size < 0 || !Holds(*p, 2 * static_cast<std::size_t>(size))) {
-        return KIV_DECODE_BAD_ENCODING;
+    const int32_t kind = cursor.ReadInt32Field();
+    const int32_t size = cursor.ReadInt32Field();
+    if (!cursor.CanHold(size, 2)) {
+        return Malformed(cursor);
     }
     auto* list = static_cast<KivByteList*>(std::calloc(1, sizeof(KivByteList)));
     if (list == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return Result(cursor, KIV_DECODE_NO_MEMORY);
     }
     out->u.byteListVal = list;
     list->type = static_cast<uint32_t>(kind);
     if (size > 0) {
         list->bytes = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
         if (list->bytes == nullptr) {
-            return KIV_DECODE_NO_MEMORY;
+            return Result(cursor, KIV_DECODE_NO_MEMORY);
         }
         list->numItems = static_cast<uint32_t>(size);
     }
-    return ReadHexBytes(p, list->bytes, static_cast<std::size_t>(size)) ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
+    return ReadHexBytes(cursor, list->bytes, static_cast<std::size_t>(size)) ? KIV_DECODE_OK : Malformed(cursor);
 }
 
 // For location type 2 the record carries the attachment's bytes where a path would stand,
 // with a terminating zero after them, and their number in its last word.
-int ReadAttachment(const char** p, KivValueStruct* out)
+int ReadAttachment(CKivTextCursor& cursor, KivValueStruct* out)
 {
-    int32_t origSize = 0;
-    int32_t compSize = 0;
-    if (!ReadInt(p, &origSize) || !ReadInt(p, &compSize)) {
-        return KIV_DECODE_BAD_ENCODING;
-    }
-    const char* nameEnd = ClientApiStrChr(*p, '\\');
-    if (nameEnd == nullptr || static_cast<std::size_t>(nameEnd - *p) >= kAttachNameSize) {
-        return KIV_DECODE_BAD_ENCODING;
+    const int32_t origSize = cursor.ReadInt32Field();
+    const int32_t compSize = cursor.ReadInt32Field();
+    const std::string_view name = cursor.ReadField();
+    if (!cursor.IsOk() || name.size() >= kAttachNameSize) {
+        return Malformed(cursor);
     }
     auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
     if (record == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return Result(cursor, KIV_DECODE_NO_MEMORY);
     }
     out->u.attachVal = record;
     record->name = static_cast<char*>(std::calloc(1, kAttachNameSize));
     if (record->name == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return Result(cursor, KIV_DECODE_NO_MEMORY);
     }
-    std::memcpy(record->name, *p, static_cast<std::size_t>(nameEnd - *p));
-    *p = nameEnd + 1;
+    std::memcpy(record->name, name.data(), name.size());
     record->origSize = origSize;
     record->compSize = compSize;
-    if (!ReadInt(p, &record->locType)) {
-        return KIV_DECODE_BAD_ENCODING;
+    record->locType = cursor.ReadInt32Field();
+    if (!cursor.IsOk()) {
+        return Malformed(cursor);
     }
     if (record->locType != 2 || compSize <= 0) {
         return KIV_DECODE_OK;
     }
     const auto size = static_cast<std::size_t>(compSize);
-    if (!Holds(*p, 2 * size)) {
-        return KIV_DECODE_BAD_ENCODING;
+    if (!cursor.CanHold(compSize, 2)) {
+        return Malformed(cursor);
     }
     auto* bytes = static_cast<unsigned char*>(std::calloc(size + 1, 1));
     if (bytes == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return Result(cursor, KIV_DECODE_NO_MEMORY);
     }
     record->filePath = reinterpret_cast<char*>(bytes);
     record->reserved = static_cast<uint32_t>(compSize);
-    return ReadHexBytes(p, bytes, size) ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
+    return ReadHexBytes(cursor, bytes, size) ? KIV_DECODE_OK : Malformed(cursor);
 }
 
-int ReadCurrency(const char** p, KivValueStruct* out)
+int ReadCurrency(CKivTextCursor& cursor, KivValueStruct* out)
 {
     auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
     if (record == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return Result(cursor, KIV_DECODE_NO_MEMORY);
     }
     out->u.currencyVal = record;
-    int32_t unused = 0;
-    if (!ReadInt(p, &unused)) {
-        return KIV_DECODE_BAD_ENCODING;
+    cursor.ReadInt32Field();
+    if (!cursor.IsOk()) {
+        return Malformed(cursor);
     }
-    int result = ReadCountedCopy(p, &record->value);
+    int result = ReadCountedCopy(cursor, &record->value);
     if (result == KIV_DECODE_OK) {
-        result = ReadCurrencyCode(p, record->currencyCode);
+        result = ReadCurrencyCode(cursor, record->currencyCode);
     }
     if (result != KIV_DECODE_OK) {
         return result;
     }
-    int32_t count = 0;
+    record->conversionDate = cursor.ReadInt32Field();
+    const int32_t count = cursor.ReadInt32Field();
     // Every functional currency takes at least four characters ("0\0\").
-    if (!ReadInt(p, &record->conversionDate) || !ReadInt(p, &count) || count < 0 ||
-        static_cast<std::size_t>(count) > std::strlen(*p) / 4) {
-        return KIV_DECODE_BAD_ENCODING;
+    if (!cursor.CanHold(count, 4)) {
+        return Malformed(cursor);
     }
     if (count == 0) {
         return KIV_DECODE_OK;
     }
     auto* entries = static_cast<KivFuncCurrencyStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivFuncCurrencyStruct)));
     if (entries == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return Result(cursor, KIV_DECODE_NO_MEMORY);
     }
     record->funcList.funcCurrencyList = entries;
     for (int32_t i = 0; i < count; ++i) {
         // Counted as it is filled, so a failure releases exactly what was read.
         record->funcList.numItems = static_cast<uint32_t>(i + 1);
-        result = ReadCountedCopy(p, &entries[i].value);
+        result = ReadCountedCopy(cursor, &entries[i].value);
         if (result == KIV_DECODE_OK) {
-            result = ReadCurrencyCode(p, entries[i].currencyCode);
+            result = ReadCurrencyCode(cursor, entries[i].currencyCode);
         }
         if (result != KIV_DECODE_OK) {
             return result;
@@ -230,41 +191,38 @@ int ReadCurrency(const char** p, KivValueStruct* out)
     return KIV_DECODE_OK;
 }
 
-int ReadCoordinates(const char** p, KivValueStruct* out)
+int ReadCoordinates(CKivTextCursor& cursor, KivValueStruct* out)
 {
-    int32_t count = 0;
+    const int32_t count = cursor.ReadInt32Field();
     // Every point takes at least four characters ("0\0\").
-    if (!ReadInt(p, &count) || count < 0 || static_cast<std::size_t>(count) > std::strlen(*p) / 4) {
-        return KIV_DECODE_BAD_ENCODING;
+    if (!cursor.CanHold(count, 4)) {
+        return Malformed(cursor);
     }
     auto* list = static_cast<KivCoordList*>(std::calloc(1, sizeof(KivCoordList)));
     if (list == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return Result(cursor, KIV_DECODE_NO_MEMORY);
     }
     out->u.coordListVal = list;
     if (count == 0) {
         // The empty list is written with a second backslash.
-        if (**p == '\\') {
-            ++*p;
-        }
+        cursor.Skip('\\');
         return KIV_DECODE_OK;
     }
     list->coords = static_cast<KivCoordStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivCoordStruct)));
     if (list->coords == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return Result(cursor, KIV_DECODE_NO_MEMORY);
     }
     list->numItems = static_cast<uint32_t>(count);
     for (int32_t i = 0; i < count; ++i) {
-        if (!ReadInt(p, &list->coords[i].x) || !ReadInt(p, &list->coords[i].y)) {
-            return KIV_DECODE_BAD_ENCODING;
-        }
+        list->coords[i].x = cursor.ReadInt32Field();
+        list->coords[i].y = cursor.ReadInt32Field();
     }
-    return KIV_DECODE_OK;
+    return cursor.IsOk() ? KIV_DECODE_OK : Malformed(cursor);
 }
 
-// The fields of a value of the given type at *p; out->dataType is set first, so that
+// The fields of a value of the given type; out->dataType is set first, so that
 // ClientApiFreeValue releases whatever a failure leaves behind.
-int ReadValueFields(uint32_t type, const char** p, KivValueStruct* out)
+int ReadValueFields(uint32_t type, CKivTextCursor& cursor, KivValueStruct* out)
 {
     out->dataType = type;
     switch (type) {
@@ -275,141 +233,133 @@ int ReadValueFields(uint32_t type, const char** p, KivValueStruct* out)
     case KIV_DATA_TYPE_TIME:
     case KIV_DATA_TYPE_DATE:
     case KIV_DATA_TYPE_TIME_OF_DAY:
-        return ReadInt(p, &out->u.intVal) ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
+        out->u.intVal = cursor.ReadInt32Field();
+        return cursor.IsOk() ? KIV_DECODE_OK : Malformed(cursor);
     // Written unsigned, so read unsigned: a bitmask with its top bit set stays intact.
     case KIV_DATA_TYPE_ENUM:
     case KIV_DATA_TYPE_BITMASK:
     case KIV_DATA_TYPE_ULONG:
-        return ReadUInt(p, &out->u.ulongVal) ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
+        out->u.ulongVal = cursor.ReadUInt32Field();
+        return cursor.IsOk() ? KIV_DECODE_OK : Malformed(cursor);
     case KIV_DATA_TYPE_REAL:
-        out->u.realVal = OSStrToDoubleAnyPoint(*p);
-        *p = PastBackslash(*p);
-        return *p != nullptr ? KIV_DECODE_OK : KIV_DECODE_BAD_ENCODING;
+        out->u.realVal = cursor.ReadRealField(CLCGlobalLocale::Instance()->GetDecimalSymbol());
+        return cursor.IsOk() ? KIV_DECODE_OK : Malformed(cursor);
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
     case KIV_DATA_TYPE_DECIMAL:
     case KIV_DATA_TYPE_VIEW:
     case KIV_DATA_TYPE_DISPLAY: {
-        const char* text = nullptr;
-        int32_t length = 0;
-        if (!KivReadCountedText(p, &text, &length)) {
-            return KIV_DECODE_BAD_ENCODING;
+        const std::string_view text = cursor.ReadCounted();
+        if (!cursor.IsOk()) {
+            return Malformed(cursor);
         }
-        out->u.charVal = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+        out->u.charVal = static_cast<char*>(std::malloc(text.size() + 1));
         if (out->u.charVal == nullptr) {
-            return KIV_DECODE_NO_MEMORY;
+            return Result(cursor, KIV_DECODE_NO_MEMORY);
         }
-        std::memcpy(out->u.charVal, text, static_cast<std::size_t>(length));
-        out->u.charVal[length] = '\0';
-        // The closing backslash.
-        if (**p != '\0') {
-            ++*p;
-        }
+        std::memcpy(out->u.charVal, text.data(), text.size());
+        out->u.charVal[text.size()] = '\0';
+        // The closing backslash: the byte after the text, whatever it is.
+        cursor.SkipBytes(cursor.AtEnd() ? 0 : 1);
         return KIV_DECODE_OK;
     }
     case KIV_DATA_TYPE_BYTES:
-        return ReadByteList(p, out);
+        return ReadByteList(cursor, out);
     case KIV_DATA_TYPE_ATTACH:
-        return ReadAttachment(p, out);
+        return ReadAttachment(cursor, out);
     case KIV_DATA_TYPE_CURRENCY:
-        return ReadCurrency(p, out);
+        return ReadCurrency(cursor, out);
     case KIV_DATA_TYPE_COORDS:
-        return ReadCoordinates(p, out);
+        return ReadCoordinates(cursor, out);
     default:
         // Field kinds (15 to 39) have no value encoding.
-        return KIV_DECODE_BAD_ENCODING;
+        return Malformed(cursor);
     }
 }
 
 // The leading count of a name or reference list: a field of 1 to 10 characters before a
-// backslash. *p moves past the backslash.
-int ReadCountField(const char** p, int32_t* count)
+// backslash.
+int ReadCountField(CKivTextCursor& cursor, int32_t* count)
 {
-    const char* backslash = ClientApiStrChr(*p, '\\');
-    if (backslash == nullptr || backslash == *p ||
-        static_cast<std::size_t>(backslash - *p) > kCountFieldMaxLength) {
-        return KIV_DECODE_BAD_ARGUMENT;
+    const std::string_view field = cursor.ReadField();
+    if (!cursor.IsOk() || field.empty() || field.size() > kCountFieldMaxLength) {
+        return Result(cursor, KIV_DECODE_BAD_ARGUMENT);
     }
-    *count = OSAtoi32(*p);
-    *p = backslash + 1;
+    *count = FieldNumber(field);
     return KIV_DECODE_OK;
 }
 
-// A field that ends at a backslash; *p moves past it. False when no backslash follows.
-bool ReadField(const char** p, const char** field, std::size_t* length)
+bool ReadName(CKivTextCursor& cursor, char (&name)[KIV_NAME_SIZE])
 {
-    const char* backslash = ClientApiStrChr(*p, '\\');
-    if (backslash == nullptr) {
-        return false;
+    std::string_view field = cursor.ReadField();
+    if (!cursor.IsOk() || field.empty() || field.size() > kCountFieldMaxLength) {
+        return cursor.Fail();
     }
-    *field = *p;
-    *length = static_cast<std::size_t>(backslash - *p);
-    *p = backslash + 1;
+    const int32_t length = FieldNumber(field);
+    if (length <= 0) {
+        return cursor.Fail();
+    }
+    field = cursor.ReadField();
+    if (!cursor.IsOk() || field.size() != static_cast<std::size_t>(length) || field.size() >= KIV_NAME_SIZE) {
+        return cursor.Fail();
+    }
+    std::memcpy(name, field.data(), field.size());
     return true;
 }
 
-bool ReadName(const char** p, char (&name)[KIV_NAME_SIZE])
+bool ReadFieldReference(CKivTextCursor& cursor, KivQualifierStruct* out)
 {
-    const char* field = nullptr;
-    std::size_t fieldLength = 0;
-    if (!ReadField(p, &field, &fieldLength) || fieldLength == 0 || fieldLength > kCountFieldMaxLength) {
-        return false;
+    const int32_t number = FieldNumber(cursor.ReadField());
+    const int32_t operation = FieldNumber(cursor.ReadField());
+    const int32_t digitCount = FieldNumber(cursor.ReadField());
+    if (!cursor.IsOk() || number <= 0 || operation != 5 || digitCount <= 0 ||
+        digitCount > static_cast<int32_t>(kCountFieldMaxLength)) {
+        return cursor.Fail();
     }
-    const int32_t length = OSAtoi32(field);
-    if (length <= 0 || !ReadField(p, &field, &fieldLength) || fieldLength != static_cast<std::size_t>(length) ||
-        fieldLength >= KIV_NAME_SIZE) {
-        return false;
+    const std::string_view digits = cursor.ReadField();
+    if (!cursor.IsOk() || digits.size() != static_cast<std::size_t>(digitCount)) {
+        return cursor.Fail();
     }
-    std::memcpy(name, field, fieldLength);
-    return true;
-}
-
-bool ReadFieldReference(const char** p, KivQualifierStruct* out)
-{
-    const char* field = nullptr;
-    std::size_t length = 0;
-    if (!ReadField(p, &field, &length) || OSAtoi32(field) <= 0 || !ReadField(p, &field, &length) ||
-        OSAtoi32(field) != 5 || !ReadField(p, &field, &length)) {
-        return false;
-    }
-    const int32_t digitCount = OSAtoi32(field);
-    if (digitCount <= 0 || digitCount > static_cast<int32_t>(kCountFieldMaxLength) || !ReadField(p, &field, &length) ||
-        length != static_cast<std::size_t>(digitCount)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        if (!IsDigit(field[i])) {
-            return false;
+    for (const char c : digits) {
+        if (!IsDigit(c)) {
+            return cursor.Fail();
         }
     }
     bool overflow = false;
-    const uint32_t fieldId = OSStrToUInt32(field, nullptr, &overflow);
+    const uint32_t fieldId = OSStrToUInt32N(digits.data(), digits.size(), nullptr, &overflow);
     if (overflow) {
-        return false;
+        return cursor.Fail();
     }
     out->operation = KIV_COND_OP_FROM_FIELD;
     out->u.fieldId = fieldId;
     return true;
 }
 
+// Runs a decoder over the C text at *cursor; on success *cursor moves past what was read.
+template <class Decode>
+int DecodeAt(const char** cursor, Decode decode)
+{
+    CKivTextCursor text(*cursor);
+    const int result = decode(text);
+    if (result == KIV_DECODE_OK) {
+        *cursor += text.GetOffset();
+    }
+    return result;
+}
+
 } // namespace
 
 bool KivReadCountedText(const char** cursor, const char** text, int32_t* length)
 {
-    const char* p = *cursor;
-    const char* backslash = ClientApiStrChr(p, '\\');
-    if (backslash == nullptr) {
-        return false;
-    }
-    const int32_t count = OSAtoi32(p);
-    p = backslash + 1;
-    if (count < 0 || !Holds(p, static_cast<std::size_t>(count)) || OSFindPlatformStringLength(p, count) != count) {
-        return false;
-    }
-    *text = p;
-    *length = count;
-    *cursor = p + count;
-    return true;
+    return KivReadAtCursor(cursor, [&](CKivTextCursor& counted) {
+        const std::string_view bytes = counted.ReadCounted();
+        if (!counted.IsOk()) {
+            return false;
+        }
+        *text = bytes.data();
+        *length = static_cast<int32_t>(bytes.size());
+        return true;
+    });
 }
 
 int DecodeApiValue(const char** cursor, KivValueStruct* out)
@@ -417,27 +367,29 @@ int DecodeApiValue(const char** cursor, KivValueStruct* out)
     if (cursor == nullptr || *cursor == nullptr || out == nullptr) {
         return KIV_DECODE_BAD_ARGUMENT;
     }
-    *out = {};
-    const char* p = *cursor;
-    while (*p == ' ' || *p == '\t') {
-        ++p;
+    return DecodeAt(cursor, [out](CKivTextCursor& text) { return DecodeApiValue(text, out); });
+}
+
+int DecodeApiValue(CKivTextCursor& cursor, KivValueStruct* out)
+{
+    ZeroRecord(out);
+    while (cursor.Skip(' ') || cursor.Skip('\t')) {
     }
-    if (!IsDigit(*p) || ClientApiStrChr(p, '\\') == nullptr) {
-        return KIV_DECODE_BAD_ENCODING;
+    if (!IsDigit(cursor.Peek()) || cursor.GetRest().find('\\') == std::string_view::npos) {
+        return Malformed(cursor);
     }
     bool overflow = false;
-    const uint32_t type = OSStrToUInt32(p, nullptr, &overflow);
+    const uint32_t type = cursor.ReadUInt32(&overflow);
     if (overflow || type > KIV_DATA_TYPE_DISPLAY) {
-        return KIV_DECODE_BAD_TYPE;
+        return Result(cursor, KIV_DECODE_BAD_TYPE);
     }
-    p = PastBackslash(p);
-    const int result = ReadValueFields(type, &p, out);
+    cursor.SkipPast();
+    const int result = ReadValueFields(type, cursor, out);
     if (result != KIV_DECODE_OK) {
         ClientApiFreeValue(out, false);
-        return result;
+        ZeroRecord(out);
     }
-    *cursor = p;
-    return KIV_DECODE_OK;
+    return result;
 }
 
 int DecodeFieldValueItem(const char** cursor, KivFieldValueStruct* out)
@@ -445,19 +397,21 @@ int DecodeFieldValueItem(const char** cursor, KivFieldValueStruct* out)
     if (cursor == nullptr || *cursor == nullptr || out == nullptr) {
         return KIV_DECODE_BAD_ARGUMENT;
     }
-    *out = {};
-    const char* p = *cursor;
-    uint32_t fieldId = 0;
-    if (!ReadUInt(&p, &fieldId)) {
-        return KIV_DECODE_BAD_ENCODING;
+    return DecodeAt(cursor, [out](CKivTextCursor& text) { return DecodeFieldValueItem(text, out); });
+}
+
+int DecodeFieldValueItem(CKivTextCursor& cursor, KivFieldValueStruct* out)
+{
+    ZeroRecord(out);
+    const uint32_t fieldId = cursor.ReadUInt32Field();
+    if (!cursor.IsOk()) {
+        return Malformed(cursor);
     }
-    const int result = DecodeApiValue(&p, &out->value);
-    if (result != KIV_DECODE_OK) {
-        return result;
+    const int result = DecodeApiValue(cursor, &out->value);
+    if (result == KIV_DECODE_OK) {
+        out->fieldId = fieldId;
     }
-    out->fieldId = fieldId;
-    *cursor = p;
-    return KIV_DECODE_OK;
+    return result;
 }
 
 int DecodeFieldValueList(const char** text, KivFieldValueList* out)
@@ -465,25 +419,31 @@ int DecodeFieldValueList(const char** text, KivFieldValueList* out)
     if (text == nullptr || *text == nullptr || out == nullptr) {
         return KIV_DECODE_BAD_ARGUMENT;
     }
-    *out = {};
-    const char* p = *text;
-    int32_t count = 0;
+    CKivTextCursor cursor(*text);
+    return DecodeFieldValueList(cursor, out);
+}
+
+int DecodeFieldValueList(CKivTextCursor& cursor, KivFieldValueList* out)
+{
+    ZeroRecord(out);
+    const int32_t count = cursor.ReadInt32Field();
     // Every item takes at least four characters ("0\0\").
-    if (!ReadInt(&p, &count) || count < 0 || static_cast<std::size_t>(count) > std::strlen(p) / 4) {
-        return KIV_DECODE_BAD_ENCODING;
+    if (!cursor.CanHold(count, 4)) {
+        return Malformed(cursor);
     }
     if (count == 0) {
         return KIV_DECODE_OK;
     }
     auto* items = static_cast<KivFieldValueStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivFieldValueStruct)));
     if (items == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return Result(cursor, KIV_DECODE_NO_MEMORY);
     }
     out->fieldValueList = items;
     for (int32_t i = 0; i < count; ++i) {
-        const int result = DecodeFieldValueItem(&p, &items[i]);
+        const int result = DecodeFieldValueItem(cursor, &items[i]);
         if (result != KIV_DECODE_OK) {
             ClientApiFreeFieldValueList(out, false);
+            ZeroRecord(out);
             return result;
         }
         out->numItems = static_cast<uint32_t>(i + 1);
@@ -496,18 +456,18 @@ int DecodeNameList(const char* text, KivNameList* out)
     if (text == nullptr || out == nullptr) {
         return KIV_DECODE_BAD_ARGUMENT;
     }
-    *out = {};
-    if (*text == '\0') {
+    ZeroRecord(out);
+    CKivTextCursor cursor(text);
+    if (cursor.AtEnd()) {
         return KIV_DECODE_OK;
     }
-    const char* p = text;
     int32_t count = 0;
-    const int result = ReadCountField(&p, &count);
+    const int result = ReadCountField(cursor, &count);
     if (result != KIV_DECODE_OK) {
         return result;
     }
     // Every name takes at least four characters ("1\a\").
-    if (count <= 0 || static_cast<std::size_t>(count) > std::strlen(p) / 4) {
+    if (count <= 0 || !cursor.CanHold(count, 4)) {
         return KIV_DECODE_BAD_ENCODING;
     }
     auto* names = static_cast<KivNameType*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivNameType)));
@@ -517,8 +477,9 @@ int DecodeNameList(const char* text, KivNameList* out)
     out->nameList = names;
     out->numItems = static_cast<uint32_t>(count);
     for (int32_t i = 0; i < count; ++i) {
-        if (!ReadName(&p, names[i])) {
+        if (!ReadName(cursor, names[i])) {
             ClientApiFreeNameList(out, false);
+            ZeroRecord(out);
             return KIV_DECODE_BAD_ENCODING;
         }
     }
@@ -530,18 +491,18 @@ int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
     if (text == nullptr || out == nullptr) {
         return KIV_DECODE_BAD_ARGUMENT;
     }
-    *out = {};
-    if (*text == '\0') {
+    ZeroRecord(out);
+    CKivTextCursor cursor(text);
+    if (cursor.AtEnd()) {
         return KIV_DECODE_OK;
     }
-    const char* p = text;
     int32_t count = 0;
-    const int result = ReadCountField(&p, &count);
+    const int result = ReadCountField(cursor, &count);
     if (result != KIV_DECODE_OK) {
         return result;
     }
     // Every reference takes at least eight characters ("1\5\1\7\").
-    if (count <= 0 || static_cast<std::size_t>(count) > std::strlen(p) / 8) {
+    if (count <= 0 || !cursor.CanHold(count, 8)) {
         return KIV_DECODE_BAD_ENCODING;
     }
     auto* items = static_cast<KivQualifierStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivQualifierStruct)));
@@ -551,8 +512,9 @@ int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
     out->qualifierList = items;
     out->numItems = static_cast<uint32_t>(count);
     for (int32_t i = 0; i < count; ++i) {
-        if (!ReadFieldReference(&p, &items[i])) {
+        if (!ReadFieldReference(cursor, &items[i])) {
             ClientApiFreeQualifierList(out, false);
+            ZeroRecord(out);
             return KIV_DECODE_BAD_ENCODING;
         }
     }
@@ -565,21 +527,18 @@ void ParseNumberList(const char* text, uint32_t out[5])
         return;
     }
     std::memset(out, 0, 5 * sizeof(uint32_t));
-    const char* end = text != nullptr ? ClientApiStrChr(text, '\\') : nullptr;
-    if (end == nullptr) {
-        return;
-    }
-    const char* p = text;
-    for (int i = 0; i < 5; ++i) {
-        while (p < end && !IsDigit(*p)) {
-            ++p;
+    CKivTextCursor cursor(text);
+    const std::string_view field = cursor.ReadField();
+    std::size_t at = 0;
+    for (int i = 0; i < 5 && cursor.IsOk(); ++i) {
+        while (at < field.size() && !IsDigit(field[at])) {
+            ++at;
         }
-        if (p == end) {
+        if (at == field.size()) {
             return;
         }
-        out[i] = static_cast<uint32_t>(OSAtoi32(p));
-        while (p < end && IsDigit(*p)) {
-            ++p;
-        }
+        const char* end = nullptr;
+        out[i] = static_cast<uint32_t>(OSStrToInt32N(field.data() + at, field.size() - at, &end));
+        at = static_cast<std::size_t>(end - field.data());
     }
 }

@@ -6,6 +6,8 @@
 #include "platform/kivapi/kivrec_qual.h"
 #include "platform/kivapi/kivrec_values.h"
 
+class CKivTextCursor;
+
 // Decoders of the backslash-separated encodings that definition texts use for values,
 // field/value lists, name lists and field-reference lists. They fill client API records from
 // the C heap, so the client API's free routines release them. Each returns 0 on success or
@@ -26,12 +28,16 @@ bool KivReadCountedText(const char** cursor, const char** text, int32_t* length)
 
 // One value: its data type, a backslash and the type's fields. Moves *cursor past the value.
 int DecodeApiValue(const char** cursor, KivValueStruct* out);
+int DecodeApiValue(CKivTextCursor& cursor, KivValueStruct* out);
 
 // A field id, a backslash and one value. Moves *cursor past the item.
 int DecodeFieldValueItem(const char** cursor, KivFieldValueStruct* out);
+int DecodeFieldValueItem(CKivTextCursor& cursor, KivFieldValueStruct* out);
 
-// A count, a backslash and that many items. The caller's pointer does not move.
+// A count, a backslash and that many items. The caller's pointer does not move (a cursor
+// does).
 int DecodeFieldValueList(const char** text, KivFieldValueList* out);
+int DecodeFieldValueList(CKivTextCursor& cursor, KivFieldValueList* out);
 
 // A count, a backslash and that many names, each as its length, a backslash, the name and a
 // backslash. An empty text gives the empty list.

@@ -7,9 +7,11 @@
 #include <new>
 #include <string>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
+#include "platform/ncmn/utf8text.h"
 
 namespace {
 
@@ -30,18 +32,11 @@ bool IsTabPair(const char* text)
     return text[0] == '\\' && text[1] == 't';
 }
 
-// Steps past the next backslash at or after text; null when there is none.
-const char* PastBackslash(const char* text)
+// A count or width of the definition text and its backslash: refused when negative.
+bool ReadCount(CKivTextCursor& cursor, int& out)
 {
-    const char* found = ClientApiStrChr(text, '\\');
-    return found == nullptr ? nullptr : found + 1;
-}
-
-// A count or width of the definition text: refused when negative.
-bool ReadCount(const char* text, int& out)
-{
-    out = std::atoi(text);
-    return out >= 0;
+    out = cursor.ReadInt32Field();
+    return cursor.IsOk() && (out >= 0 || cursor.Fail());
 }
 
 } // namespace
@@ -124,31 +119,31 @@ const char* CKivEntryListField::GetText()
 
 bool CKivEntryListField::Parse(const char** cursor)
 {
-    const char* p = *cursor;
-    const auto id = static_cast<uint32_t>(std::strtoul(p, nullptr, 10));
+    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return Parse(text); });
+}
+
+bool CKivEntryListField::Parse(CKivTextCursor& cursor)
+{
+    const uint32_t id = cursor.ReadUInt32Field();
     int width = 0;
     int length = 0;
-    if ((p = PastBackslash(p)) == nullptr || !ReadCount(p, width)
-        || (p = PastBackslash(p)) == nullptr || !ReadCount(p, length)
-        || (p = PastBackslash(p)) == nullptr) {
+    if (!cursor.IsOk() || !ReadCount(cursor, width) || !ReadCount(cursor, length)) {
         return false;
     }
     length = std::min(length, kMaxSeparatorBytes);
     // A text that ends inside the separator is cut off.
-    if (static_cast<int>(strnlen(p, static_cast<std::size_t>(length))) < length) {
-        return false;
+    if (static_cast<std::size_t>(length) > cursor.GetLeft()) {
+        return cursor.Fail();
     }
-    length = OSFindPlatformStringLength(p, length);
+    const std::string_view rest = cursor.GetRest();
+    const std::size_t bytes = ncmn::BoundaryAtOrBelow(rest.data(), rest.size(), static_cast<std::size_t>(length));
 
     SetId(id);
     m_width = static_cast<uint32_t>(width);
     std::memset(m_separator, 0, sizeof m_separator);
-    std::memcpy(m_separator, p, static_cast<std::size_t>(length));
-    p += length;
-    if (*p == '\\') {
-        ++p;
-    }
-    *cursor = p;
+    std::memcpy(m_separator, rest.data(), bytes);
+    cursor.SkipBytes(bytes);
+    cursor.Skip('\\');
     return true;
 }
 
@@ -234,24 +229,37 @@ const char* CKivEntryListFieldList::GetText()
 
 bool CKivEntryListFieldList::Parse(const char** cursor)
 {
-    const char* p = *cursor;
-    if (std::strncmp(p, kListKey, kListKeyLength) != 0) {
+    if (cursor == nullptr || *cursor == nullptr) {
         return false;
     }
-    p += kListKeyLength;
+    CKivTextCursor text(*cursor);
+    const bool ok = Parse(text);
+    // A failing column leaves the cursor where that column begins.
+    *cursor += text.GetOffset();
+    return ok;
+}
+
+bool CKivEntryListFieldList::Parse(CKivTextCursor& cursor)
+{
+    if (!cursor.StartsWith(std::string_view(kListKey, kListKeyLength))) {
+        return cursor.Fail();
+    }
+    CKivTextCursor at = cursor;
+    at.SkipBytes(kListKeyLength);
     Free();
     int count = 0;
-    if (!ReadCount(p, count) || (p = PastBackslash(p)) == nullptr) {
-        return false;
+    if (!ReadCount(at, count)) {
+        return cursor.Fail();
     }
+    cursor = at;
     for (int i = 0; i < count; ++i) {
         CKivEntryListField field;
-        if (!field.Parse(&p) || !AddItem(field)) {
-            *cursor = p;
-            return false;
+        CKivTextCursor column = cursor;
+        if (!field.Parse(column) || !AddItem(field)) {
+            return cursor.Fail(column.GetError());
         }
+        cursor = column;
     }
-    *cursor = p;
     return true;
 }
 

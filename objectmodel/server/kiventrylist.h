@@ -10,6 +10,8 @@
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"
 
+class CKivTextCursor;
+
 // One column of an entry list: the field shown (the id), its width in bytes and the text
 // that follows it in a row. A separator written as backslash t stands for one tab.
 class CKivEntryListField : public CKivInternalId
@@ -40,6 +42,7 @@ public:
     // Reads one column of the definition text at the cursor and moves the cursor past it.
     // False for a text that ends before the column does.
     bool Parse(const char** cursor);
+    bool Parse(CKivTextCursor& cursor);
 
     CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
 
@@ -74,6 +77,7 @@ public:
     // Reads a definition line at the cursor; false when it does not begin with the key or
     // ends before its columns do (the columns read so far stay).
     bool Parse(const char** cursor);
+    bool Parse(CKivTextCursor& cursor);
 
 private:
     void FreeApi();

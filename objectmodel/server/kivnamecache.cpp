@@ -17,6 +17,11 @@ void SortApiNames(KivNameList& names)
     }
 }
 
+CGNString KivSlotText(const char* slot, std::size_t size)
+{
+    return CGNString(slot, static_cast<int>(strnlen(slot, size)));
+}
+
 void CKivCacheLogin::Set(const CKivControlStruct& control)
 {
     m_server.assign(control.server, strnlen(control.server, sizeof control.server));

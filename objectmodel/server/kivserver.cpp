@@ -159,6 +159,7 @@ CKivServer::~CKivServer()
     FreeAllPair(m_packSummaries, m_packSummaryRefs);
     FreeAllPair(m_guideSummaries2, m_guideSummaryRefs2);
     FreeAllPair(m_webServiceSummaries, m_webServiceSummaryRefs);
+    FreeGroupLists();
     m_groupNames.Free();
     // The record holds the password and the authentication text.
     explicit_bzero(&m_control, sizeof m_control);
@@ -239,6 +240,9 @@ void CKivServer::InvalidateCaches()
     m_containerCacheValid = false;
     m_distPoolCacheValid = false;
     m_formCacheWithProp = false;
+    FreeGroupLists();
+    m_roles.Free();
+    m_userRoles.Free();
 }
 
 bool CKivServer::HasValidCache() const

@@ -14,9 +14,11 @@
 #include "objectmodel/objects/kivcontainersummary.h"
 #include "objectmodel/server/kivcurrencycache.h"
 #include "objectmodel/server/kivnamecache.h"
+#include "objectmodel/server/kivsortlist.h"
 #include "objectmodel/server/kivsummarylist.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_entry.h"
+#include "platform/kivapi/kivrec_group.h"
 #include "platform/kivapi/kivrec_server.h"
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"
@@ -26,7 +28,16 @@ class CKivEntryListFieldList;
 class CKivEntryListList;
 class CKivFieldValueList;
 class CKivQualifierStruct;
-class CKivSortList;
+class CKivValueList;
+class CKivValueStruct;
+
+// Group ids that stand for groups of their own kind: 0, 3, 4, 7 and 60000 to 60999.
+bool IsReservedGroupId(uint32_t id);
+// The group ids 1 and 5.
+bool IsGroupOneOrFive(uint32_t id);
+
+// The name-to-id map of the server's groups, ordered by name.
+using CKivGroupIdMap = std::map<std::string, int32_t>;
 
 // The connection to one server. It begins with the control record that every client API call
 // takes first, and keeps what the library learnt about the server (version, platform,
@@ -214,6 +225,141 @@ public:
     // Reads items 48 and 49 into the alias names; true when both came back as texts.
     bool RefreshAliasNames();
 
+    // ---- form names by form type, and field ids (kivserver_formnames.cpp) ----
+    // The connection keeps, per form type 1, 2, 6, 8 and 3, the form names and the second
+    // name list of the property variant of the list, filled together by
+    // RefreshFormNameCaches for one query (hidden forms, pruning, changedSince, extra, the
+    // login). A kept pair answers only that query. The error object, when given, is pointed
+    // at the last-status list and told of a failure.
+
+    // The names of the forms of the selection (0 to 6, see GetFormTypeSelection), sorted;
+    // out is emptied first. With pruneA and pruneB, forms the user cannot read are left out;
+    // propText and propValue (when given, and not 0) keep only forms holding those values
+    // of properties 90002 and 90011. Answered from the kept lists only for an unfiltered
+    // query like theirs; never changes them.
+    bool GetFormNames(CKivNameList& out, unsigned selection, CKivError* error, bool hidden, bool pruneA,
+        bool pruneB, uint32_t changedSince, bool force, const char* propText, int32_t propValue);
+    // The kept pairs of the selection, the first lists into out and the second into out2 (not
+    // sorted), refreshed first unless they answer this query.
+    bool GetCachedFormNames(CKivNameList& out, unsigned selection, int32_t extra, CKivNameList& out2,
+        CKivError* error, bool hidden, bool pruneA, bool pruneB, uint32_t changedSince, bool force);
+    // Reads every form type that the server's version knows into the kept pairs; false, with
+    // the pairs marked invalid, when a read fails.
+    bool RefreshFormNameCaches(CKivError* error, bool hidden, bool pruneA, bool pruneB, uint32_t changedSince,
+        bool withProp, int32_t extra);
+    // The forms of one type in the server's order, and with withProp the second name list
+    // entry for entry; on failure both lists stay as they were.
+    bool GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKivError* error, bool hidden, bool pruneA,
+        bool pruneB, uint32_t changedSince, bool withProp, int32_t extra, CKivNameList& names2);
+    // Removes each form that the server does not answer a read of without a message (a
+    // warning counts), and with parallel the entry of the same place of names2. True.
+    bool RemoveUnreadableForms(CKivNameList& names, bool parallel, CKivNameList* names2);
+    // The forms that hold all the fields, in the server's order; out unchanged on failure.
+    bool GetFormNamesByFieldIds(KivInternalIdList* fieldIds, CKivNameList& out, CKivError* error,
+        uint32_t changedSince);
+    // The ids of the form's fields, in the server's order; the filter words pass unchanged.
+    // The status goes to the last-status list.
+    bool GetFormFieldIds(const CKivNameType& form, CKivInternalIdList& out, uint32_t filter1, uint32_t filter2);
+
+    // ---- distributed mapping, pool and menu names (kivserver_distnames.cpp) ----
+    // Sorted in the user's collation. Each whole list is kept and answers later calls that
+    // do not force a read, while the connection names the server and user it was read for;
+    // on failure out and the kept list stay as they were and the status is in the
+    // last-status list.
+    // The names of the distributed mappings: the entries of the mapping form.
+    bool GetDistMapNames(CKivNameList& out, bool force);
+    // The names of the distributed pools: the entries of the pool form.
+    bool GetDistPoolNames(CKivNameList& out, bool force);
+    // Whether the pool form can be read; a successful check is kept, a refused one is asked
+    // again next time.
+    bool HasDistPools();
+    // The server names the mapping form and its pool form can be read.
+    bool IsDistributedServerAvailable();
+    // The character menus, only those of the given forms or active links when the filters
+    // are given and not empty. Only the whole list (no filter, changedSince 0) is kept.
+    bool GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameList* activeLinks,
+        uint32_t changedSince, bool force);
+
+    // ---- values the server keeps for objects (kivserver_values.cpp) ----
+    // Both answer false without a call, leaving everything as it was, when the server keeps
+    // no object values (item 140 is 0); otherwise the call's status replaces the caller's
+    // list. The value of the key into out, when wanted; false when the server has none for
+    // the key (the null value).
+    bool GetObjectValue(const KivObjectValueKey* key, CKivValueStruct& out, uint32_t* timestamp,
+        CKivStatusList* status, bool wantValue);
+    // One value per key into out, when wanted (a null entry for a key without one), and the
+    // times into the caller's list, which the caller frees with ClientApiFreeTimestampList.
+    bool GetObjectValueList(const KivObjectValueKeyList* keys, CKivValueList& out,
+        KivTimestampList* timestamps, CKivStatusList* status, bool wantValues);
+
+    // ---- groups (kivserver_groups.cpp) ----
+    // The group and role lists below are kept for the login (server and user) they were
+    // read under; a changed login reads them again.
+
+    // The server's group records, read once and kept; *out is set to the kept list (owned
+    // by the connection, valid until the next read). 1 on success, 0 on failure or when no
+    // server name or user is set.
+    int GetGroupInfoList(KivGroupInfoList** out, bool force);
+    // The names of the groups that the filter keeps, every name of each group, in the
+    // server's order; *out is set to the connection's own list. A kept list answers only the
+    // filter it was built with; force reads the records again as well.
+    bool GetGroupInfo(CGNStringList** out, bool includeReserved, bool includeOneAndFive, bool force,
+        bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo);
+    // The same names mapped to their group ids (the first group of a name wins).
+    bool GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool includeOneAndFive, bool force,
+        bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo);
+    // The groups of the connection's user: the first name of each, or its id. Read once per
+    // login; out is refilled from what was read, also when a read fails (false).
+    bool GetUserGroupNames(CGNStringList& out);
+    bool GetUserGroupIds(CKivInternalIdList& out);
+    // The user's groups straight into the caller's records, which the caller frees; the
+    // client API's return code.
+    int32_t GetUserGroupListRaw(KivGroupInfoList* out, KivStatusList* status);
+
+    // Lookups over the kept group records (read when not yet kept); without them nothing is
+    // found. A group text or name that is a number counts only when it is wholly decimal
+    // digits and names a group of the server (or a reserved id, for FindGroupId and
+    // GetGroupIdByName).
+    bool IsGroupId(int32_t id);
+    // The text is a group's name or the id of one of the server's groups.
+    bool IsGroupText(const char* text);
+    // The id of the group that has the name among its names; a one-digit text is that id.
+    bool FindGroupId(const char* name, int32_t* outId, bool force);
+    // The id of the group of that (first) name, or of that number; 0 when none.
+    int32_t GetGroupIdByName(const char* name);
+    // The group's name; the id as decimal text (and false) when there is no such group.
+    bool GetGroupName(int32_t id, CGNString& out);
+
+    // ---- roles of applications (kivserver_roles.cpp) ----
+    // A role is named by its name or by its id as decimal text; a text is an id text only
+    // when it is a '-' followed by decimal digits that fit in 32 bits.
+
+    // The item of the application in the list; null when none or for an empty application.
+    CKivRoleItem* FindRoleItem(const CGNString& application, CKivRoleList* list);
+    // The roles of an application, read once and kept; *out is set to the kept list, or to
+    // null when the read failed (nothing is kept then, so the next call asks again). 1 on
+    // success, else 0.
+    int GetApplicationRoleList(KivRoleInfoList** out, const CGNString& application, bool force);
+    bool GetApplicationRoleNames(CGNStringList& out, const CGNString& application, bool force);
+    // The user's roles in the application, read once per application and login: names, id
+    // texts, ids. out is emptied first; false when the read failed.
+    bool GetUserRoleNames(CGNStringList& out, const CGNString& application);
+    bool GetUserRoleIdTexts(CGNStringList& out, const CGNString& application);
+    bool GetUserRoleIds(CKivInternalIdList& out, const CGNString& application);
+    // The user's roles straight into the caller's records, which the caller frees; the
+    // client API's return code (0 for an empty application, without a call).
+    int32_t GetUserRoleListRaw(KivRoleInfoList* out, const CGNString& application, KivStatusList* status);
+    // Whether the text names a role of the application (by name, or by id text; byId: only
+    // by id text).
+    bool IsApplicationRole(const CGNString& role, const CGNString& application, bool byId);
+    // The id text of the role of that name; an id text stands for itself. With force the
+    // roles are read anew.
+    bool GetRoleIdText(const CGNString& roleName, CGNString* outId, const CGNString& application, bool force);
+    // As GetRoleIdText from the kept roles; the empty text when nothing fits.
+    CGNString GetRoleId(const CGNString& roleName, const CGNString& application);
+    // The name of the role of that id text; the id text itself when no role has it.
+    void GetRoleName(const CGNString& idText, CGNString* outName, const CGNString& application);
+
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,
         KivNameList*, KivStatusList*);
@@ -227,6 +373,36 @@ private:
     // The user verification with the message-173 retry; the return code.
     int32_t VerifyWithRetry(KivStatusList* status, char* flag1, char* flag2, char* flag3);
     void StoreServerInfo(const KivServerInfoList& items, int count);
+
+    // Which groups a name list or id map keeps.
+    struct CKivGroupFilter
+    {
+        bool includeReserved = false;
+        bool includeOneAndFive = false;
+        bool keepGroupZero = false;
+        bool skipCategoryTwo = false;
+        bool keepCategoryTwo = false;
+        bool operator==(const CKivGroupFilter&) const = default;
+        bool Keeps(uint32_t id, uint32_t category) const;
+    };
+    // The kept form-name pair of a form-type code; null for a code without one.
+    std::pair<CKivNameList*, CKivNameList*> GetFormNameCaches(uint32_t typeCode);
+
+    // The names of the entries of a system form, each row's text without its trailing
+    // blanks; with a name column when nameWidth is above 0, else the server's default row.
+    bool GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivNameList& cache, bool& cacheValid,
+        CKivCacheLogin& cacheLogin, CKivNameList& out, bool force);
+
+    // Reads the group records when they are not kept for this filter; false when no records.
+    bool LoadGroupsFor(bool& valid, CKivGroupFilter& keptFilter, const CKivGroupFilter& filter, bool force);
+    // Drops the group and role lists read under another login.
+    void CheckAccessLogin();
+    void FreeGroupLists();
+    // Reads the user's groups once; the return code of the read, 0 when none was needed.
+    int32_t LoadUserGroups();
+    // The item of the user's roles in the application, read when new; null when the read
+    // failed (the item is then dropped).
+    CKivRoleItem* LoadUserRoles(const CGNString& application);
 
     CKivControlStruct m_control;
     bool m_poolCheckDone = false;
@@ -304,8 +480,15 @@ private:
     CKivNameList m_formNames2Type3;
 
     CKivContainerInfoList m_containerInfo;
+    KivGroupInfoList m_groups{};
+    KivGroupInfoList m_userGroups{};
     CGNStringList m_groupNames;
-    std::map<std::string, int32_t> m_groupIds;
+    CKivGroupIdMap m_groupIds;
+    CKivGroupFilter m_groupNameFilter;
+    CKivGroupFilter m_groupIdFilter;
+    CKivRoleList m_roles;
+    CKivRoleList m_userRoles;
+    CKivCacheLogin m_accessLogin;
 
     // Cache state.
     bool m_formCacheHidden = false;
@@ -322,9 +505,17 @@ private:
     bool m_containerCacheValid = false;
     bool m_distPoolCacheValid = false;
     bool m_formCacheWithProp = false;
+    bool m_formCachePruned = false;
+    uint32_t m_formCacheChangedSince = 0;
+    int32_t m_formCacheExtra = 0;
+    CKivCacheLogin m_formCacheLogin;
     CKivCacheLogin m_activeLinkCacheLogin;
     CKivCacheLogin m_filterCacheLogin;
     CKivCacheLogin m_escalationCacheLogin;
+    CKivCacheLogin m_distMapCacheLogin;
+    CKivCacheLogin m_distPoolCacheLogin;
+    CKivCacheLogin m_menuCacheLogin;
+    CKivCacheLogin m_poolCheckLogin;
 
     bool m_connected = false;
     bool m_infoLoaded = false;

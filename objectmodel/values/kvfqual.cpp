@@ -8,6 +8,7 @@
 #include <utility>
 #include <variant>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
@@ -1307,37 +1308,43 @@ const char* const kOperatorTexts[] = {"", " = ", " > ", " >= ", " < ", " <= ", "
 constexpr uint32_t kCurrencyPartWithCode = 4;
 constexpr int32_t kErrorMalformedValue = 402;
 
-// Moves the cursor past the next backslash; null when there is none.
-void StepPast(char** cursor)
+// The usual char** entry of the qualifier readers: the cursor moves past what was read, and
+// becomes null when the text ended with a value.
+template <class Read>
+bool ReadAt(char** cursor, Read read)
 {
-    char* backslash = ClientApiStrChr(*cursor, '\\');
-    *cursor = backslash != nullptr ? backslash + 1 : nullptr;
+    if (cursor == nullptr || *cursor == nullptr) {
+        CKivTextCursor none(nullptr);
+        none.Fail();
+        return read(none, nullptr);
+    }
+    CKivTextCursor text(*cursor);
+    bool endsText = false;
+    const bool ok = read(text, &endsText);
+    if (ok) {
+        *cursor = endsText ? nullptr : *cursor + text.GetOffset();
+    }
+    return ok;
 }
 
-// Moves the cursor past the next backslash, or to the end of the text when there is none:
-// the item read was the text's last.
-void StepPastIfAny(char** cursor)
+void SetEnds(bool* endsText, bool value)
 {
-    char* backslash = ClientApiStrChr(*cursor, '\\');
-    *cursor = backslash != nullptr ? backslash + 1 : *cursor + std::strlen(*cursor);
-}
-
-bool AtText(char** cursor)
-{
-    return cursor != nullptr && *cursor != nullptr;
+    if (endsText != nullptr) {
+        *endsText = value;
+    }
 }
 
 // Runs a reader; when it fails without having said why, the caller's list learns that the
 // text is malformed. Nested readers all do this, so the innermost failure says it once.
 template <class Read>
-bool ReportMalformed(CKivStatusList* status, Read read)
+bool ReportMalformed(CKivStatusList* status, CKivTextCursor& cursor, Read read)
 {
     const int before = status != nullptr ? status->GetCount() : 0;
     const bool ok = read();
     if (!ok && status != nullptr && status->GetCount() == before) {
         status->AddStatus(kErrorMalformedValue, 2);
     }
-    return ok;
+    return ok || cursor.Fail();
 }
 
 } // namespace
@@ -1350,17 +1357,19 @@ bool CKivStatHistoryValue::EncodeText(CGNString& out) const
 
 bool CKivStatHistoryValue::DecodeText(char** cursor)
 {
-    if (!AtText(cursor)) {
-        return false;
-    }
-    const uint32_t enumValue = static_cast<uint32_t>(OSAtoi32(*cursor));
-    StepPast(cursor);
-    if (*cursor == nullptr) {
+    return ReadAt(cursor, [this](CKivTextCursor& text, bool*) { return DecodeText(text); });
+}
+
+bool CKivStatHistoryValue::DecodeText(CKivTextCursor& cursor)
+{
+    // Both numbers are written unsigned.
+    const uint32_t enumValue = cursor.ReadUInt32Field();
+    if (!cursor.IsOk()) {
         return false;
     }
     m_enum = enumValue;
-    m_index = static_cast<uint32_t>(OSAtoi32(*cursor));
-    StepPastIfAny(cursor);
+    m_index = cursor.ReadUInt32();
+    cursor.SkipPastOrEnd();
     return true;
 }
 
@@ -1376,28 +1385,31 @@ bool CKivCurrencyPartStruct::EncodeText(CGNString& out) const
 
 bool CKivCurrencyPartStruct::DecodeText(char** cursor)
 {
-    if (!AtText(cursor)) {
+    return ReadAt(cursor, [this](CKivTextCursor& text, bool*) { return DecodeText(text); });
+}
+
+bool CKivCurrencyPartStruct::DecodeText(CKivTextCursor& cursor)
+{
+    // Field id and part tag are written unsigned.
+    const uint32_t fieldId = cursor.ReadUInt32Field();
+    if (!cursor.IsOk()) {
         return false;
     }
-    m_fieldId = static_cast<uint32_t>(OSAtoi32(*cursor));
-    StepPast(cursor);
-    if (*cursor == nullptr) {
-        return false;
-    }
-    m_partTag = static_cast<uint32_t>(OSAtoi32(*cursor));
-    StepPastIfAny(cursor);
+    m_fieldId = fieldId;
+    m_partTag = cursor.ReadUInt32();
+    cursor.SkipPastOrEnd();
     SetCode("");
     if (m_partTag != kCurrencyPartWithCode) {
         return true;
     }
-    if (**cursor == '\0') {
-        return false;
+    if (cursor.AtEnd()) {
+        return cursor.Fail();
     }
     // The code runs to the next backslash or the end; the field keeps at most three bytes.
-    CGNString code;
-    code.AppendUntil(*cursor, '\\');
-    SetCode(code);
-    StepPastIfAny(cursor);
+    const std::string_view rest = cursor.GetRest();
+    const std::string code(rest.substr(0, rest.find('\\')));
+    SetCode(code.c_str());
+    cursor.SkipPastOrEnd();
     return true;
 }
 
@@ -1446,36 +1458,41 @@ bool CKivFieldValueOrArithStruct::EncodeText(CGNString& out) const
 
 bool CKivFieldValueOrArithStruct::DecodeText(char** cursor, CKivStatusList* status)
 {
-    return ReportMalformed(status, [&] {
+    return ReadAt(cursor, [this, status](CKivTextCursor& text, bool* endsText) { return DecodeText(text, status, endsText); });
+}
+
+bool CKivFieldValueOrArithStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status, bool* endsText)
+{
+    SetEnds(endsText, false);
+    return ReportMalformed(status, cursor, [&] {
         FreePayload();
-        if (!AtText(cursor)) {
+        if (!cursor.IsOk()) {
             return false;
         }
-        const uint32_t tag = static_cast<uint32_t>(OSAtoi32(*cursor));
+        const uint32_t tag = static_cast<uint32_t>(cursor.ReadInt32());
         // A tag that is no known one reads as a field reference.
         const uint32_t kind = KindOfTag(tag) != 0 ? KindOfTag(tag) : KIV_OPERAND_KIND_FIELD;
         if (kind == KIV_OPERAND_KIND_VALUE_SET || kind == KIV_OPERAND_KIND_NUMBER || kind == KIV_OPERAND_KIND_QUERY) {
             Report(__LINE__);
             return false;
         }
-        StepPast(cursor);
-        if (*cursor == nullptr) {
+        if (!cursor.SkipPast()) {
             return false;
         }
         m_kind = kind;
         if (IsFieldKind(kind)) {
-            m_payload = OSStrToUInt32(*cursor);
-            StepPastIfAny(cursor);
+            m_payload = cursor.ReadUInt32();
+            cursor.SkipPastOrEnd();
             return true;
         }
         bool ok = false;
         if (IsCurrencyKind(kind)) {
             ok = m_payload.emplace<CKivCurrencyPartStruct>().DecodeText(cursor);
         } else if (kind == KIV_OPERAND_KIND_VALUE) {
-            ok = m_payload.emplace<CKivValueStruct>().DecodeText(cursor, status);
+            ok = m_payload.emplace<CKivValueStruct>().DecodeText(cursor, status, endsText);
         } else if (kind == KIV_OPERAND_KIND_ARITH) {
             std::unique_ptr<CKivArithOpStruct> arith(new (std::nothrow) CKivArithOpStruct);
-            ok = arith != nullptr && arith->DecodeText(cursor, status);
+            ok = arith != nullptr && arith->DecodeText(cursor, status, endsText);
             m_payload = std::move(arith);
         } else {
             ok = m_payload.emplace<CKivStatHistoryValue>().DecodeText(cursor);
@@ -1505,19 +1522,24 @@ bool CKivArithOpStruct::EncodeText(CGNString& out) const
 
 bool CKivArithOpStruct::DecodeText(char** cursor, CKivStatusList* status)
 {
-    return ReportMalformed(status, [&] {
+    return ReadAt(cursor, [this, status](CKivTextCursor& text, bool* endsText) { return DecodeText(text, status, endsText); });
+}
+
+bool CKivArithOpStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status, bool* endsText)
+{
+    SetEnds(endsText, false);
+    return ReportMalformed(status, cursor, [&] {
         const DepthGuard depth;
         if (!depth.Ok()) {
             Report(__LINE__);
             return false;
         }
-        if (!AtText(cursor)) {
+        if (!cursor.IsOk()) {
             return false;
         }
-        const int32_t number = OSAtoi32(*cursor);
+        const int32_t number = cursor.ReadInt32();
         const uint32_t operation = number >= 1 && number <= 6 ? static_cast<uint32_t>(number - 1) : KIV_ARITH_OP_ADD;
-        StepPast(cursor);
-        if (*cursor == nullptr) {
+        if (!cursor.SkipPast()) {
             return false;
         }
         m_operation = operation;
@@ -1526,7 +1548,7 @@ bool CKivArithOpStruct::DecodeText(char** cursor, CKivStatusList* status)
         } else if (!m_left.DecodeText(cursor, status)) {
             return false;
         }
-        return m_right.DecodeText(cursor, status);
+        return m_right.DecodeText(cursor, status, endsText);
     });
 }
 
@@ -1554,19 +1576,24 @@ bool CKivRelOpStruct::EncodeText(CGNString& out) const
 
 bool CKivRelOpStruct::DecodeText(char** cursor, CKivStatusList* status)
 {
-    return ReportMalformed(status, [&] {
-        if (!AtText(cursor)) {
+    return ReadAt(cursor, [this, status](CKivTextCursor& text, bool* endsText) { return DecodeText(text, status, endsText); });
+}
+
+bool CKivRelOpStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status, bool* endsText)
+{
+    SetEnds(endsText, false);
+    return ReportMalformed(status, cursor, [&] {
+        if (!cursor.IsOk()) {
             return false;
         }
-        const uint32_t number = static_cast<uint32_t>(OSAtoi32(*cursor));
+        const uint32_t number = static_cast<uint32_t>(cursor.ReadInt32());
         const uint32_t operation = number >= KIV_REL_OP_GREATER && number <= KIV_REL_OP_IN ? number : KIV_REL_OP_EQUAL;
-        StepPast(cursor);
-        if (*cursor == nullptr) {
+        if (!cursor.SkipPast()) {
             return false;
         }
         CKivFieldValueOrArithStruct left;
         CKivFieldValueOrArithStruct right;
-        if (!left.DecodeText(cursor, status) || !right.DecodeText(cursor, status)) {
+        if (!left.DecodeText(cursor, status) || !right.DecodeText(cursor, status, endsText)) {
             return false;
         }
         return Set(operation, left, right);
@@ -1643,8 +1670,14 @@ bool CKivQualifierStruct::EncodeText(CGNString& out) const
 
 bool CKivQualifierStruct::DecodeText(char** cursor, CKivStatusList* status)
 {
-    return ReportMalformed(status, [&] {
-        if (!AtText(cursor)) {
+    return ReadAt(cursor, [this, status](CKivTextCursor& text, bool* endsText) { return DecodeText(text, status, endsText); });
+}
+
+bool CKivQualifierStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status, bool* endsText)
+{
+    SetEnds(endsText, false);
+    return ReportMalformed(status, cursor, [&] {
+        if (!cursor.IsOk()) {
             return false;
         }
         const DepthGuard depth;
@@ -1652,14 +1685,14 @@ bool CKivQualifierStruct::DecodeText(char** cursor, CKivStatusList* status)
             Report(__LINE__);
             return false;
         }
-        const uint32_t number = static_cast<uint32_t>(OSAtoi32(*cursor));
-        const uint32_t operation = number >= KIV_COND_OP_AND && number <= KIV_COND_OP_FROM_FIELD ? number : 0;
-        if (std::strncmp(*cursor, "(null)", 6) == 0) {
+        // The empty qualifier of older writers; the cursor stays on it.
+        if (cursor.StartsWith("(null)")) {
             Clear();
             return true;
         }
-        StepPast(cursor);
-        if (*cursor == nullptr) {
+        const uint32_t number = static_cast<uint32_t>(cursor.ReadInt32());
+        const uint32_t operation = number >= KIV_COND_OP_AND && number <= KIV_COND_OP_FROM_FIELD ? number : 0;
+        if (!cursor.SkipPast()) {
             return false;
         }
         bool ok = true;
@@ -1669,7 +1702,7 @@ bool CKivQualifierStruct::DecodeText(char** cursor, CKivStatusList* status)
             break;
         case KIV_COND_OP_NOT: {
             std::unique_ptr<CKivQualifierStruct> negated = NewNode();
-            ok = negated != nullptr && negated->DecodeText(cursor, status);
+            ok = negated != nullptr && negated->DecodeText(cursor, status, endsText);
             DropParts();
             m_negated = std::move(negated);
             m_operation = operation;
@@ -1679,7 +1712,8 @@ bool CKivQualifierStruct::DecodeText(char** cursor, CKivStatusList* status)
         case KIV_COND_OP_OR: {
             std::unique_ptr<CKivQualifierStruct> left = NewNode();
             std::unique_ptr<CKivQualifierStruct> right = NewNode();
-            ok = left != nullptr && right != nullptr && left->DecodeText(cursor, status) && right->DecodeText(cursor, status);
+            ok = left != nullptr && right != nullptr && left->DecodeText(cursor, status) &&
+                 right->DecodeText(cursor, status, endsText);
             DropParts();
             m_left = std::move(left);
             m_right = std::move(right);
@@ -1688,15 +1722,15 @@ bool CKivQualifierStruct::DecodeText(char** cursor, CKivStatusList* status)
         }
         case KIV_COND_OP_REL_OP: {
             std::unique_ptr<CKivRelOpStruct> relation(new (std::nothrow) CKivRelOpStruct);
-            ok = relation != nullptr && relation->DecodeText(cursor, status);
+            ok = relation != nullptr && relation->DecodeText(cursor, status, endsText);
             DropParts();
             m_relation = std::move(relation);
             m_operation = operation;
             break;
         }
         case KIV_COND_OP_FROM_FIELD: {
-            const uint32_t fieldId = OSStrToUInt32(*cursor);
-            StepPastIfAny(cursor);
+            const uint32_t fieldId = cursor.ReadUInt32();
+            cursor.SkipPastOrEnd();
             SetFieldQualifier(fieldId);
             break;
         }

@@ -23,6 +23,7 @@
 
 class CKivQualifierStruct;
 class CKivArithOpStruct;
+class CKivTextCursor;
 
 // Qualifier trees, from the API or from text, nest at most this deep (nodes and arithmetic
 // expressions each count one level).
@@ -73,6 +74,7 @@ public:
     bool Equals(const CKivStatHistoryValue& other) const;
     bool EncodeText(CGNString& out) const;
     bool DecodeText(char** cursor);
+    bool DecodeText(CKivTextCursor& cursor);
 
 private:
     uint32_t m_enum = 0;
@@ -99,6 +101,7 @@ public:
     bool CopyToApi(KivCurrencyPartStruct* out) const;
     bool EncodeText(CGNString& out) const;
     bool DecodeText(char** cursor);
+    bool DecodeText(CKivTextCursor& cursor);
 
 private:
     uint32_t m_fieldId = 0;
@@ -199,6 +202,8 @@ public:
     void GetDisplayText(CGNString& out) const;
     bool EncodeText(CGNString& out) const;
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
+    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
 private:
     using Payload = std::variant<std::monostate, uint32_t, CKivValueStruct, std::unique_ptr<CKivArithOpStruct>,
@@ -254,6 +259,8 @@ public:
 
     bool EncodeText(CGNString& out) const;
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
+    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
 private:
     uint32_t ApiOperation() const;
@@ -297,6 +304,8 @@ public:
     void GetDisplayText(CGNString& out) const;
     bool EncodeText(CGNString& out) const;
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
+    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
 private:
     uint32_t m_operation;
@@ -358,6 +367,8 @@ public:
     // text ends with a value). Nothing past the text's end is read. False for a text that
     // does not decode; a status list, when given, then receives error 402.
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
+    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
 private:
     void DropParts();

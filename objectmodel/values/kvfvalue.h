@@ -10,6 +10,7 @@ class CKivByteList;
 class CKivFuncCurrencyList;
 class CKivNameList;
 class CKivStatusList;
+class CKivTextCursor;
 
 // Conversion errors that the setters and parsers record.
 constexpr uint32_t KIV_ERROR_BAD_DATE_TIME = 1889;
@@ -223,6 +224,10 @@ public:
     // is then null, the cursor stays where the failure was found, and when a status list is
     // given it receives error 402.
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    // The same at a cursor, which moves past the value (to the end when it ends the text);
+    // *endsText (when given) tells whether the value's last field ended the text without its
+    // backslash.
+    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
 private:
     void Swap(CKivValueStruct& other) noexcept;

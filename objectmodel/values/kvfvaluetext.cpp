@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "objectmodel/values/kvfdecimal.h"
@@ -126,66 +127,23 @@ void AppendCounted(CGNString& out, const char* text)
     out.AppendFormat("\\%d\\%s", ClientApiStrLen(text), text != nullptr ? text : "");
 }
 
-// ---- Reading encoded text ----
-
-// A cursor over an encoded text that never passes its terminator.
-class Reader
+// A counted text, then one backslash when it stands there.
+bool ReadCountedText(CKivTextCursor& cursor, CGNString& out)
 {
-public:
-    explicit Reader(char* text) : m_at(text) {}
+    const std::string_view text = cursor.ReadCounted();
+    if (!cursor.IsOk())
+        return false;
+    out.CopyNBytes(text.data(), static_cast<int>(text.size()));
+    cursor.Skip('\\');
+    return true;
+}
 
-    char* At() const { return m_at; }
-
-    int32_t Number() const { return OSAtoi32(m_at); }
-    uint32_t UnsignedNumber() const { return OSStrToUInt32(m_at); }
-
-    // Past the next backslash; false (cursor unchanged) when there is none.
-    bool PastBackslash()
-    {
-        char* backslash = ClientApiStrChr(m_at, '\\');
-        if (backslash == nullptr)
-            return false;
-        m_at = backslash + 1;
-        return true;
-    }
-
-    // A number field and its backslash.
-    bool NumberField(int32_t& number)
-    {
-        number = Number();
-        return PastBackslash();
-    }
-
-    // A counted text: its length, a backslash and that many bytes, then one backslash when
-    // it stands there. False for a negative length or one that the text cannot hold.
-    bool Counted(CGNString& out)
-    {
-        const int32_t length = Number();
-        if (length < 0 || !PastBackslash())
-            return false;
-        if (OSFindPlatformStringLength(m_at, length) != length)
-            return false;
-        out.CopyNBytes(m_at, length);
-        m_at += length;
-        if (*m_at == '\\')
-            ++m_at;
-        return true;
-    }
-
-    // A real with "." or the regional decimal symbol, then one backslash when it stands there.
-    double Real()
-    {
-        const char* end = nullptr;
-        const double value = OSStrToDoubleAnyPoint(m_at, &end);
-        m_at += end - m_at;
-        if (*m_at == '\\')
-            ++m_at;
-        return value;
-    }
-
-private:
-    char* m_at;
-};
+// Whether a backslash ends the field at the cursor: a value's last field may end the text
+// without one.
+bool HasSeparator(const CKivTextCursor& cursor)
+{
+    return cursor.GetRest().find('\\') != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -414,93 +372,112 @@ bool CKivValueStruct::EncodeText(CGNString& out) const
 
 bool CKivValueStruct::DecodeText(char** cursor, CKivStatusList* status)
 {
+    if (cursor == nullptr || *cursor == nullptr) {
+        CKivTextCursor none(nullptr);
+        none.Fail();
+        return DecodeText(none, status);
+    }
+    CKivTextCursor text(*cursor);
+    bool endsText = false;
+    const bool ok = DecodeText(text, status, &endsText);
+    *cursor = endsText ? nullptr : *cursor + text.GetOffset();
+    return ok;
+}
+
+bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status, bool* endsText)
+{
     // Whatever the value held goes first, so that no union word of another type is freed.
     Clear();
-    auto fail = [this, status]() {
+    auto fail = [this, status, &cursor]() {
         Clear();
         if (status != nullptr)
             status->AddStatus(402, 2);
-        return false;
+        return cursor.Fail();
     };
-    if (cursor == nullptr || *cursor == nullptr)
+    // Past the backslash after the value's last field; a value that ends the text has none.
+    auto endValue = [&cursor, endsText]() {
+        if (!HasSeparator(cursor) && endsText != nullptr)
+            *endsText = true;
+        cursor.SkipPastOrEnd();
+        return true;
+    };
+    if (endsText != nullptr)
+        *endsText = false;
+    if (!cursor.IsOk())
         return fail();
-    Reader reader(*cursor);
-    const uint32_t type = reader.UnsignedNumber();
-    if (!reader.PastBackslash()) {
+    const uint32_t type = cursor.ReadUInt32();
+    if (!HasSeparator(cursor)) {
         if (type != KIV_DATA_TYPE_NULL)
             return fail();
-        *cursor = nullptr;
-        return true;
+        return endValue();
     }
-    if (type == KIV_DATA_TYPE_NULL) {
-        *cursor = reader.At();
+    cursor.SkipPast();
+    if (type == KIV_DATA_TYPE_NULL)
         return true;
-    }
     if (IsFieldKind(type)) {
         Report(__LINE__);
         return fail();
     }
 
-    CGNString text;
     switch (type) {
     case KIV_DATA_TYPE_KEYWORD:
-        SetKeywordValue(reader.Number());
+        SetKeywordValue(cursor.ReadInt32());
         break;
     case KIV_DATA_TYPE_INTEGER:
-        SetIntegerValue(reader.Number());
+        SetIntegerValue(cursor.ReadInt32());
         break;
     case KIV_DATA_TYPE_ENUM:
-        SetEnumValue(reader.UnsignedNumber());
+        SetEnumValue(cursor.ReadUInt32());
         break;
     case KIV_DATA_TYPE_TIME:
     case KIV_DATA_TYPE_DATE:
     case KIV_DATA_TYPE_TIME_OF_DAY:
         m_value.dataType = type;
-        m_value.u.intVal = reader.Number();
+        m_value.u.intVal = cursor.ReadInt32();
         break;
     case KIV_DATA_TYPE_BITMASK:
-        SetBitmaskValue(reader.UnsignedNumber());
+        SetBitmaskValue(cursor.ReadUInt32());
         break;
     case KIV_DATA_TYPE_ULONG:
-        SetULongValue(reader.UnsignedNumber());
+        SetULongValue(cursor.ReadUInt32());
         break;
-    case KIV_DATA_TYPE_REAL:
-        SetRealValue(reader.Real());
-        *cursor = reader.At();
+    case KIV_DATA_TYPE_REAL: {
+        // A real written by another writer may end without its backslash.
+        const double real = cursor.ReadReal(CLCGlobalLocale::Instance()->GetDecimalSymbol());
+        if (!cursor.IsOk())
+            return fail();
+        cursor.Skip('\\');
+        SetRealValue(real);
         return true;
+    }
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
     case KIV_DATA_TYPE_DECIMAL:
     case KIV_DATA_TYPE_ATTACH:
     case KIV_DATA_TYPE_VIEW:
-    case KIV_DATA_TYPE_DISPLAY:
-        if (!reader.Counted(text)) {
-            *cursor = reader.At();
+    case KIV_DATA_TYPE_DISPLAY: {
+        CGNString text;
+        if (!ReadCountedText(cursor, text))
             return fail();
-        }
         if (type == KIV_DATA_TYPE_ATTACH)
             text.Replace('\x01', '\n');
         text.ClientFormat();
         Text() = text;
         m_value.dataType = type;
-        *cursor = reader.At();
         return true;
+    }
     case KIV_DATA_TYPE_CURRENCY: {
-        int32_t unused = 0;
         CGNString amount;
         CGNString code;
-        int32_t date = 0;
-        if (!reader.NumberField(unused) || !reader.Counted(amount) || !reader.Counted(code)
-            || !reader.NumberField(date)) {
-            *cursor = reader.At();
-            return fail();
-        }
-        const int32_t count = reader.Number();
+        cursor.ReadInt32Field();
+        ReadCountedText(cursor, amount);
+        ReadCountedText(cursor, code);
+        const int32_t date = cursor.ReadInt32Field();
         // Each functional amount takes at least four backslashes of the text.
-        if (count < 0 || static_cast<size_t>(count) > std::strlen(reader.At()) / 4 || !reader.PastBackslash()) {
-            *cursor = reader.At();
+        const size_t left = cursor.GetLeft();
+        const int32_t count = cursor.ReadInt32();
+        if (!cursor.IsOk() || count < 0 || static_cast<size_t>(count) > left / 4 || !cursor.SkipPast())
             return fail();
-        }
         if (!MakeCurrencyRecord())
             return fail();
         KivCurrencyStruct* record = m_value.u.currencyVal;
@@ -516,10 +493,8 @@ bool CKivValueStruct::DecodeText(char** cursor, CKivStatusList* status)
             for (int32_t i = 0; i < count; ++i) {
                 CGNString entryAmount;
                 CGNString entryCode;
-                if (!reader.Counted(entryAmount) || !reader.Counted(entryCode)) {
-                    *cursor = reader.At();
+                if (!ReadCountedText(cursor, entryAmount) || !ReadCountedText(cursor, entryCode))
                     return fail();
-                }
                 entries[i].value = entryAmount.IsEmpty() ? nullptr : strdup(entryAmount);
                 KivCopyCurrencyCode(entries[i].currencyCode, entryCode);
             }
@@ -538,6 +513,5 @@ bool CKivValueStruct::DecodeText(char** cursor, CKivStatusList* status)
         Report(__LINE__);
         break;
     }
-    *cursor = reader.PastBackslash() ? reader.At() : nullptr;
-    return true;
+    return endValue();
 }

@@ -20,7 +20,8 @@
 // `matches` (may be null) receives the number of matches before first and maximum apply.
 // A row text holds, for each entry-list field, the field's value cut or padded with blanks
 // to the column width, then the column's separator (backslash t: a tab); without fields it
-// is the entry id. Entry ids have one part.
+// is the value of the entry's short description (field 8), or the entry id when it holds
+// none. Entry ids have one part.
 
 // The ids and row texts of the matching entries.
 int32_t ClientApiGetListEntry(CKivControlStruct* control, const char* form,

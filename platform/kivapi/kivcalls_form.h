@@ -11,9 +11,11 @@
 // is). The embedded server keeps the default-view label of a form; a call that gives any
 // other part fails with message 8012, and a form that the server does not hold with 303.
 
-// Part 12: the label of the form's default view (KIV_NAME_SIZE bytes).
+// A form that names the groups whose users may read it (part 6) is refused to any other user
+// with 8052. Part 6: those group ids (empty: every user may). Part 12: the label of the
+// form's default view (KIV_NAME_SIZE bytes).
 int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* part3, void* part4,
-    void* part5, void* part6, void* part7, void* part8, void* part9, void* part10, void* part11,
+    void* part5, KivInternalIdList* groups, void* part7, void* part8, void* part9, void* part10, void* part11,
     char* defaultViewLabel, void* part13, void* part14, void* part15, void* part16, void* part17,
     void* part18, KivStatusList* status);
 

@@ -16,6 +16,8 @@ KIV_ASSERT_COUNTED_LIST(KivValueList, valueList);
 KIV_ASSERT_COUNTED_LIST(KivValueListList, valueListList);
 KIV_ASSERT_COUNTED_LIST(KivFieldValueList, fieldValueList);
 KIV_ASSERT_COUNTED_LIST(KivFuncCurrencyList, funcCurrencyList);
+KIV_ASSERT_COUNTED_LIST(KivObjectValueKeyList, keyList);
+KIV_ASSERT_COUNTED_LIST(KivTimestampList, timestampList);
 static_assert(offsetof(KivDisplayInstanceList, dInstanceList) -
                   offsetof(KivDisplayInstanceList, numItems) ==
               offsetof(KivCountedList, items));
@@ -116,5 +118,14 @@ void ClientApiFreeDisplayInstanceList(KivDisplayInstanceList* list, bool freeStr
         ClientApiFreePropList(&list->dInstanceList[i].props, false);
     }
     KivApiRelease(list->dInstanceList);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeTimestampList(KivTimestampList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    KivApiRelease(list->timestampList);
     KivFinishRecord(list, freeStruct);
 }

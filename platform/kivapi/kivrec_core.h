@@ -128,6 +128,19 @@ struct KivObjectValueKey
     uint32_t reserved;
 };
 
+struct KivObjectValueKeyList
+{
+    uint32_t numItems;
+    KivObjectValueKey* keyList;
+};
+
+// Times, in seconds since 1970.
+struct KivTimestampList
+{
+    uint32_t numItems;
+    uint32_t* timestampList;
+};
+
 struct KivObjectRefStruct
 {
     uint32_t type;
@@ -145,3 +158,4 @@ void ClientApiFreeCoordList(KivCoordList* list, bool freeStruct);
 void ClientApiFreeByteList(KivByteList* list, bool freeStruct);
 void ClientApiFreePropList(KivPropList* list, bool freeStruct);
 void ClientApiFreeDisplayInstanceList(KivDisplayInstanceList* list, bool freeStruct);
+void ClientApiFreeTimestampList(KivTimestampList* list, bool freeStruct);

@@ -14,6 +14,9 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The byte at p, or the terminator at the limit (a null limit: the text's own terminator).
+char ByteAt(const char* p, const char* limit) { return limit != nullptr && p >= limit ? '\0' : *p; }
+
 // Reads white space, a sign and a run of digits; the magnitude saturates at
 // a value above every 32-bit magnitude.
 struct IntegerScan {
@@ -23,19 +26,19 @@ struct IntegerScan {
     const char* end = nullptr;
 };
 
-IntegerScan ScanInteger(const char* text)
+IntegerScan ScanInteger(const char* text, const char* limit)
 {
     IntegerScan scan;
     scan.end = text;
     if (text == nullptr)
         return scan;
     const char* p = text;
-    while (IsSpace(*p))
+    while (IsSpace(ByteAt(p, limit)))
         ++p;
-    if (*p == '+' || *p == '-')
+    if (ByteAt(p, limit) == '+' || ByteAt(p, limit) == '-')
         scan.negative = *p++ == '-';
     constexpr uint64_t kCap = 1ull << 40;
-    for (; IsDigit(*p); ++p) {
+    for (; IsDigit(ByteAt(p, limit)); ++p) {
         scan.any = true;
         if (scan.magnitude < kCap)
             scan.magnitude = scan.magnitude * 10 + static_cast<uint64_t>(*p - '0');
@@ -45,17 +48,8 @@ IntegerScan ScanInteger(const char* text)
     return scan;
 }
 
-locale_t CLocale()
+int32_t ToInt32(const IntegerScan& scan, const char** end, bool* overflow)
 {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return locale;
-}
-
-}  // namespace
-
-int32_t OSStrToInt32(const char* text, const char** end, bool* overflow)
-{
-    const IntegerScan scan = ScanInteger(text);
     if (end != nullptr)
         *end = scan.end;
     bool over = false;
@@ -72,9 +66,8 @@ int32_t OSStrToInt32(const char* text, const char** end, bool* overflow)
     return static_cast<int32_t>(value);
 }
 
-uint32_t OSStrToUInt32(const char* text, const char** end, bool* overflow)
+uint32_t ToUInt32(const IntegerScan& scan, const char** end, bool* overflow)
 {
-    const IntegerScan scan = ScanInteger(text);
     if (end != nullptr)
         *end = scan.end;
     const bool over = scan.magnitude > UINT32_MAX;
@@ -86,7 +79,45 @@ uint32_t OSStrToUInt32(const char* text, const char** end, bool* overflow)
     return scan.negative ? 0u - magnitude : magnitude;
 }
 
-double OSStrToDouble(const char* text, const char** end, const char* decimalPoint, bool* overflow)
+locale_t CLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return locale;
+}
+
+}  // namespace
+
+int32_t OSStrToInt32(const char* text, const char** end, bool* overflow)
+{
+    return ToInt32(ScanInteger(text, nullptr), end, overflow);
+}
+
+int32_t OSStrToInt32N(const char* text, size_t length, const char** end, bool* overflow)
+{
+    return ToInt32(ScanInteger(text, text != nullptr ? text + length : nullptr), end, overflow);
+}
+
+uint32_t OSStrToUInt32(const char* text, const char** end, bool* overflow)
+{
+    return ToUInt32(ScanInteger(text, nullptr), end, overflow);
+}
+
+uint32_t OSStrToUInt32N(const char* text, size_t length, const char** end, bool* overflow)
+{
+    return ToUInt32(ScanInteger(text, text != nullptr ? text + length : nullptr), end, overflow);
+}
+
+namespace {
+
+bool MatchesAt(const char* p, const char* limit, const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (ByteAt(p + i, limit) != text[i])
+            return false;
+    return true;
+}
+
+double ScanReal(const char* text, const char* limit, const char** end, const char* decimalPoint, bool* overflow)
 {
     if (end != nullptr)
         *end = text;
@@ -101,18 +132,18 @@ double OSStrToDouble(const char* text, const char** end, const char* decimalPoin
     // The number in C form, for the C run-time to round exactly.
     std::string number;
     const char* p = text;
-    while (IsSpace(*p))
+    while (IsSpace(ByteAt(p, limit)))
         ++p;
-    if (*p == '+' || *p == '-')
+    if (ByteAt(p, limit) == '+' || ByteAt(p, limit) == '-')
         number += *p++;
     bool digits = false;
-    for (; IsDigit(*p); ++p, digits = true)
+    for (; IsDigit(ByteAt(p, limit)); ++p, digits = true)
         number += *p;
-    if (std::strncmp(p, decimalPoint, pointLength) == 0) {
+    if (MatchesAt(p, limit, decimalPoint, pointLength)) {
         const char* after = p + pointLength;
         bool fraction = false;
         std::string part = ".";
-        for (; IsDigit(*after); ++after, fraction = true)
+        for (; IsDigit(ByteAt(after, limit)); ++after, fraction = true)
             part += *after;
         if (digits || fraction) {
             number += part;
@@ -122,13 +153,13 @@ double OSStrToDouble(const char* text, const char** end, const char* decimalPoin
     }
     if (!digits)
         return 0.0;
-    if (*p == 'e' || *p == 'E') {
+    if (ByteAt(p, limit) == 'e' || ByteAt(p, limit) == 'E') {
         const char* q = p + 1;
         std::string exponent = "e";
-        if (*q == '+' || *q == '-')
+        if (ByteAt(q, limit) == '+' || ByteAt(q, limit) == '-')
             exponent += *q++;
-        if (IsDigit(*q)) {
-            for (; IsDigit(*q); ++q)
+        if (IsDigit(ByteAt(q, limit))) {
+            for (; IsDigit(ByteAt(q, limit)); ++q)
                 exponent += *q;
             number += exponent;
             p = q;
@@ -142,16 +173,38 @@ double OSStrToDouble(const char* text, const char** end, const char* decimalPoin
     return value;
 }
 
-double OSStrToDoubleEitherPoint(const char* text, const char* otherPoint, const char** end)
+double ScanRealEitherPoint(const char* text, const char* limit, const char* otherPoint, const char** end, bool* overflow)
 {
     const char* pointEnd = nullptr;
-    const double point = OSStrToDouble(text, &pointEnd, ".");
+    bool pointOverflow = false;
+    const double point = ScanReal(text, limit, &pointEnd, ".", &pointOverflow);
     const char* otherEnd = nullptr;
-    const double other = OSStrToDouble(text, &otherEnd, otherPoint);
+    bool otherOverflow = false;
+    const double other = ScanReal(text, limit, &otherEnd, otherPoint, &otherOverflow);
     const bool useOther = otherEnd > pointEnd;
     if (end != nullptr)
         *end = useOther ? otherEnd : pointEnd;
+    if (overflow != nullptr)
+        *overflow = useOther ? otherOverflow : pointOverflow;
     return useOther ? other : point;
+}
+
+}  // namespace
+
+double OSStrToDouble(const char* text, const char** end, const char* decimalPoint, bool* overflow)
+{
+    return ScanReal(text, nullptr, end, decimalPoint, overflow);
+}
+
+double OSStrToDoubleEitherPoint(const char* text, const char* otherPoint, const char** end)
+{
+    return ScanRealEitherPoint(text, nullptr, otherPoint, end, nullptr);
+}
+
+double OSStrToDoubleEitherPointN(const char* text, size_t length, const char* otherPoint, const char** end,
+                                 bool* overflow)
+{
+    return ScanRealEitherPoint(text, text != nullptr ? text + length : nullptr, otherPoint, end, overflow);
 }
 
 double OSStrToDoubleAnyPoint(const char* text, const char** end)

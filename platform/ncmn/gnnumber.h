@@ -1,6 +1,7 @@
 #ifndef VORLIX_PLATFORM_NCMN_GNNUMBER_H
 #define VORLIX_PLATFORM_NCMN_GNNUMBER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/ncmn/gnstring.h"
@@ -18,6 +19,10 @@ int32_t OSStrToInt32(const char* text, const char** end = nullptr, bool* overflo
 // 2^32; a magnitude above 4294967295 saturates and sets *overflow.
 uint32_t OSStrToUInt32(const char* text, const char** end = nullptr, bool* overflow = nullptr);
 
+// The same over at most length bytes of text, which need not be terminated there.
+int32_t OSStrToInt32N(const char* text, size_t length, const char** end = nullptr, bool* overflow = nullptr);
+uint32_t OSStrToUInt32N(const char* text, size_t length, const char** end = nullptr, bool* overflow = nullptr);
+
 // atoi and atol of the 32-bit platform: OSStrToInt32 without the end.
 inline int32_t OSAtoi32(const char* text) { return OSStrToInt32(text); }
 
@@ -32,6 +37,11 @@ double OSStrToDouble(const char* text, const char** end = nullptr, const char* d
 
 // As OSStrToDouble with "." or otherPoint as the point, whichever reads further.
 double OSStrToDoubleEitherPoint(const char* text, const char* otherPoint, const char** end = nullptr);
+
+// The same over at most length bytes of text, which need not be terminated there; *overflow
+// (when given) is set as OSStrToDouble sets it for the reading taken.
+double OSStrToDoubleEitherPointN(const char* text, size_t length, const char* otherPoint, const char** end = nullptr,
+                                 bool* overflow = nullptr);
 
 // As OSStrToDoubleEitherPoint with the regional decimal symbol of the global locale as the
 // other point: readers of stored numbers accept both.

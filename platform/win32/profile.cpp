@@ -24,11 +24,20 @@ std::string_view Trim(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
-// The file's lines without their line ends, which are kept apart so that a rewrite keeps them.
+// One line of a file: its text and the line end it had (empty for a last line without one).
+struct IniLine {
+    std::string text;
+    std::string end;
+
+    bool operator==(const IniLine&) const = default;
+};
+
+// The file's lines, each with its own line end, so that a rewrite changes only the lines it
+// touches. New lines take the first line's end.
 struct IniFile {
     std::string bom;
     std::string eol = "\n";
-    std::vector<std::string> lines;
+    std::vector<IniLine> lines;
 
     bool Load(const std::string& path)
     {
@@ -45,22 +54,36 @@ struct IniFile {
         size_t pos = 0;
         while (pos < text.size()) {
             size_t end = text.find('\n', pos);
-            if (end == std::string::npos)
+            IniLine line;
+            if (end == std::string::npos) {
                 end = text.size();
-            std::string line = text.substr(pos, end - pos);
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+            } else {
+                line.end = "\n";
+            }
+            line.text = text.substr(pos, end - pos);
+            if (!line.end.empty() && !line.text.empty() && line.text.back() == '\r') {
+                line.text.pop_back();
+                line.end = "\r\n";
+            }
             lines.push_back(std::move(line));
             pos = end + 1;
         }
         return true;
     }
 
+    // Puts a new line at index at; a last line without a line end gets one first.
+    void Insert(size_t at, std::string text)
+    {
+        if (at > 0 && lines[at - 1].end.empty())
+            lines[at - 1].end = eol;
+        lines.insert(lines.begin() + static_cast<ptrdiff_t>(at), IniLine{std::move(text), eol});
+    }
+
     bool Save(const std::string& path) const
     {
         std::string text = bom;
         for (const auto& line : lines)
-            text += line + eol;
+            text += line.text + line.end;
         return w32::WriteFileAtomically(path, text, 0666);
     }
 
@@ -97,11 +120,11 @@ struct IniFile {
     {
         for (size_t i = 0; i < lines.size(); ++i) {
             std::string_view name;
-            if (!SectionOf(lines[i], name) || !w32::EqualNoCase(name, wanted))
+            if (!SectionOf(lines[i].text, name) || !w32::EqualNoCase(name, wanted))
                 continue;
             begin = i + 1;
             end = begin;
-            while (end < lines.size() && !SectionOf(lines[end], name))
+            while (end < lines.size() && !SectionOf(lines[end].text, name))
                 ++end;
             return true;
         }
@@ -115,7 +138,7 @@ struct IniFile {
             return false;
         for (size_t i = begin; i < end; ++i) {
             std::string_view key, text;
-            if (EntryOf(lines[i], key, text) && w32::EqualNoCase(key, wanted)) {
+            if (EntryOf(lines[i].text, key, text) && w32::EqualNoCase(key, wanted)) {
                 value = text;
                 return true;
             }
@@ -136,9 +159,9 @@ struct IniFile {
             return names;
         for (size_t i = begin; i < end; ++i) {
             std::string_view name, value;
-            if (!section && SectionOf(lines[i], name))
+            if (!section && SectionOf(lines[i].text, name))
                 add(name);
-            else if (section && EntryOf(lines[i], name, value))
+            else if (section && EntryOf(lines[i].text, name, value))
                 add(name);
         }
         return names;
@@ -242,7 +265,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     if (!file.Load(path))
         return w32::FailFromErrno();
     auto& lines = file.lines;
-    const std::vector<std::string> before = lines;
+    const std::vector<IniLine> before = lines;
     size_t begin = 0, end = 0;
     bool found = file.FindSection(sectionName, begin, end);
 
@@ -256,26 +279,26 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         if (found)
             for (size_t i = end; i-- > begin;) {
                 std::string_view entryKey, entryValue;
-                if (IniFile::EntryOf(lines[i], entryKey, entryValue) && w32::EqualNoCase(entryKey, keyName))
+                if (IniFile::EntryOf(lines[i].text, entryKey, entryValue) && w32::EqualNoCase(entryKey, keyName))
                     lines.erase(lines.begin() + static_cast<ptrdiff_t>(i));
             }
     } else if (!found) {
-        lines.push_back("[" + std::string(sectionName) + "]");
-        lines.push_back(std::string(keyName) + "=" + value);
+        file.Insert(lines.size(), "[" + std::string(sectionName) + "]");
+        file.Insert(lines.size(), std::string(keyName) + "=" + value);
     } else {
         bool replaced = false;
         for (size_t i = begin; i < end && !replaced; ++i) {
             std::string_view entryKey, entryValue;
-            if (IniFile::EntryOf(lines[i], entryKey, entryValue) && w32::EqualNoCase(entryKey, keyName)) {
-                lines[i] = std::string(entryKey) + "=" + value;
+            if (IniFile::EntryOf(lines[i].text, entryKey, entryValue) && w32::EqualNoCase(entryKey, keyName)) {
+                lines[i].text = std::string(entryKey) + "=" + value;
                 replaced = true;
             }
         }
         if (!replaced) {
             size_t at = end;
-            while (at > begin && Trim(lines[at - 1]).empty())
+            while (at > begin && Trim(lines[at - 1].text).empty())
                 --at;
-            lines.insert(lines.begin() + static_cast<ptrdiff_t>(at), std::string(keyName) + "=" + value);
+            file.Insert(at, std::string(keyName) + "=" + value);
         }
     }
     if (lines != before && !file.Save(path))

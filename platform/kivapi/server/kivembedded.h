@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/kivapi/server/kivembeddedaccess.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
+#include "platform/kivapi/server/kivembeddedmenus.h"
+#include "platform/kivapi/server/kivembeddedobjvalues.h"
 
 // The embedded in-memory servers that answer the client API's calls. Each server keeps its
 // own C++ model (standard strings and containers); the calls convert every record that
@@ -145,6 +148,16 @@ public:
     // As GetForms().Put(form).
     void PutForm(const CKivEmbeddedForm& form);
 
+    // Groups, the users' groups and the roles of applications (kivembeddedaccess.h).
+    CKivEmbeddedAccess& GetAccess() { return m_access; }
+    const CKivEmbeddedAccess& GetAccess() const { return m_access; }
+    // Values kept for objects: help texts, labels, message texts (kivembeddedobjvalues.h).
+    CKivEmbeddedObjectValues& GetObjectValues() { return m_objectValues; }
+    const CKivEmbeddedObjectValues& GetObjectValues() const { return m_objectValues; }
+    // Character menus (kivembeddedmenus.h).
+    CKivEmbeddedMenus& GetMenus() { return m_menus; }
+    const CKivEmbeddedMenus& GetMenus() const { return m_menus; }
+
     // Workflow objects, in the order they were first put; putting an object of a kind and
     // name that the server holds replaces it.
     void PutWorkflowObject(const CKivEmbeddedWorkflowObject& object);
@@ -163,6 +176,9 @@ private:
     std::map<std::string, std::string> m_namedTexts;
     std::vector<CKivEmbeddedContainer> m_containers;
     CKivEmbeddedForms m_forms;
+    CKivEmbeddedAccess m_access;
+    CKivEmbeddedObjectValues m_objectValues;
+    CKivEmbeddedMenus m_menus;
     std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
     std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
 };

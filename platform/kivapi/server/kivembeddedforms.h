@@ -26,6 +26,7 @@ enum : int32_t {
     KIV_EMBEDDED_MSG_WRONG_TYPE = 8034,      // a value of another data type than its field's
     KIV_EMBEDDED_MSG_OUT_OF_LIMITS = 8035,   // a value outside its field's limits
     KIV_EMBEDDED_MSG_BAD_QUALIFIER = 8036,   // a qualifier part the server does not evaluate
+    KIV_EMBEDDED_MSG_NO_ACCESS = 8052,       // the user may not read the form
 };
 
 // A property of the server's model: an id and a value of a kind that views carry.
@@ -82,6 +83,8 @@ struct CKivEmbeddedForm
     std::vector<CKivEmbeddedView> views{};   // in the order they were made
     std::vector<CKivEmbeddedEntry> entries{}; // in the order they were made
     uint32_t lastEntryNumber = 0;            // entry ids are this number, counted up
+    std::vector<uint32_t> groups{};          // groups whose users may read it; empty: every user
+    std::vector<CKivEmbeddedProp> properties{}; // object properties, which the form list filters by
 };
 
 // The forms of one server, in the order they were first made. Part of the server's model,

@@ -189,10 +189,14 @@ std::string DisplayText(const CKivEmbeddedProp& value)
     }
 }
 
+// The field whose value a row shows when no entry-list fields are given.
+constexpr uint32_t kShortDescriptionField = 8;
+
 std::string RowText(const CKivEmbeddedEntry& entry, const KivEntryListFieldList* fields)
 {
     if (fields == nullptr || fields->fieldsList == nullptr || fields->numItems == 0) {
-        return entry.id;
+        const CKivEmbeddedProp description = KivEmbeddedValueOf(entry, kShortDescriptionField);
+        return description.dataType == KIV_DATA_TYPE_NULL ? entry.id : DisplayText(description);
     }
     std::string row;
     for (uint32_t i = 0; i < fields->numItems; ++i) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
@@ -34,20 +35,38 @@ CKivEmbeddedForm* Admit(CKivEmbeddedModel& server, const char* form,
 } // namespace
 
 int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* part3, void* part4,
-    void* part5, void* part6, void* part7, void* part8, void* part9, void* part10, void* part11,
+    void* part5, KivInternalIdList* groups, void* part7, void* part8, void* part9, void* part10, void* part11,
     char* defaultViewLabel, void* part13, void* part14, void* part15, void* part16, void* part17,
     void* part18, KivStatusList* status)
 {
+    if (groups != nullptr) {
+        std::memset(groups, 0, sizeof *groups);
+    }
     if (defaultViewLabel != nullptr) {
         std::memset(defaultViewLabel, 0, KIV_NAME_SIZE);
     }
     return KivEmbeddedRun("GetSchema", control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const CKivEmbeddedForm* found = Admit(server, form,
-                {part3, part4, part5, part6, part7, part8, part9, part10, part11, part13, part14,
+                {part3, part4, part5, part7, part8, part9, part10, part11, part13, part14,
                     part15, part16, part17, part18},
                 reply);
-            if (found != nullptr && defaultViewLabel != nullptr) {
+            if (found == nullptr) {
+                return;
+            }
+            const std::string user = KivEmbeddedText(control->user, sizeof control->user);
+            if (!found->groups.empty() && !server.GetAccess().IsInAnyGroup(user, found->groups)) {
+                return reply.Error(KIV_EMBEDDED_MSG_NO_ACCESS, "No access to form " + found->name);
+            }
+            if (groups != nullptr && !found->groups.empty()) {
+                groups->internalIdList = static_cast<uint32_t*>(KivApiAllocArray(found->groups.size(), sizeof(uint32_t)));
+                if (groups->internalIdList == nullptr) {
+                    return reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                }
+                groups->numItems = static_cast<uint32_t>(found->groups.size());
+                std::copy(found->groups.begin(), found->groups.end(), groups->internalIdList);
+            }
+            if (defaultViewLabel != nullptr) {
                 KivEmbeddedPutText(found->defaultViewLabel, defaultViewLabel, KIV_NAME_SIZE);
             }
         });

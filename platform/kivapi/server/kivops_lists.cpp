@@ -59,6 +59,42 @@ int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivC
     });
 }
 
+// Two values of the model are equal in kind and content.
+bool SameValue(const CKivEmbeddedProp& a, const CKivEmbeddedProp& b)
+{
+    return a.dataType == b.dataType && a.number == b.number && a.real == b.real && a.text == b.text
+        && a.byteType == b.byteType && a.bytes == b.bytes && a.coords.size() == b.coords.size()
+        && std::equal(a.coords.begin(), a.coords.end(), b.coords.begin(),
+            [](const KivCoordStruct& x, const KivCoordStruct& y) { return x.x == y.x && x.y == y.y; });
+}
+
+// The form holds each of the properties with an equal value.
+bool HoldsProperties(const CKivEmbeddedForm& form, const std::vector<CKivEmbeddedProp>& properties)
+{
+    return std::all_of(properties.begin(), properties.end(), [&](const CKivEmbeddedProp& wanted) {
+        return std::any_of(form.properties.begin(), form.properties.end(), [&](const CKivEmbeddedProp& held) {
+            return held.id == wanted.id && SameValue(held, wanted);
+        });
+    });
+}
+
+std::vector<std::string> NameTexts(const KivNameList* list)
+{
+    std::vector<std::string> names;
+    for (uint32_t i = 0; list != nullptr && list->nameList != nullptr && i < list->numItems; ++i) {
+        names.push_back(KivEmbeddedText(list->nameList[i], sizeof(KivNameType)));
+    }
+    return names;
+}
+
+// A filter keeps an object when it is empty or names one of the object's own.
+bool PassesFilter(const std::vector<std::string>& filter, const std::vector<std::string>& held)
+{
+    return filter.empty() || std::any_of(filter.begin(), filter.end(), [&](const std::string& name) {
+        return std::find(held.begin(), held.end(), name) != held.end();
+    });
+}
+
 bool FormListed(const CKivEmbeddedForm& form, uint32_t changedSince, uint32_t formType,
     const std::vector<uint32_t>& fieldIds)
 {
@@ -104,24 +140,125 @@ bool PutRows(const CKivEmbeddedSqlRows& rows, KivValueListList* out)
     return true;
 }
 
+// The forms that a form list answers, in the server's order; false with the reply filled
+// when the property list holds a kind the server does not keep.
+bool ListForms(CKivEmbeddedModel& server, uint32_t changedSince, uint32_t formType,
+    const KivInternalIdList* fieldIds, const KivPropList* properties, std::vector<const CKivEmbeddedForm*>& out,
+    CKivEmbeddedReply& reply)
+{
+    std::vector<uint32_t> ids;
+    if (fieldIds != nullptr && fieldIds->internalIdList != nullptr) {
+        ids.assign(fieldIds->internalIdList, fieldIds->internalIdList + fieldIds->numItems);
+    }
+    std::vector<CKivEmbeddedProp> wanted;
+    if (!KivEmbeddedReadProps(properties, wanted)) {
+        reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "A property kind that this server does not keep");
+        return false;
+    }
+    CKivEmbeddedForms& forms = server.GetForms();
+    for (const CKivEmbeddedForm& form : forms.List()) {
+        if (FormListed(form, changedSince, formType, ids) && HoldsProperties(form, wanted)) {
+            out.push_back(forms.Find(form.name));
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince, uint32_t formType,
-    const char* /*name*/, const KivInternalIdList* fieldIds, const KivPropList* /*properties*/,
+    const char* /*name*/, const KivInternalIdList* fieldIds, const KivPropList* properties,
     KivNameList* out, KivStatusList* status)
 {
     if (out != nullptr) {
         std::memset(out, 0, sizeof *out);
     }
     return KivEmbeddedRun("GetListSchema", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        std::vector<uint32_t> ids;
-        if (fieldIds != nullptr && fieldIds->internalIdList != nullptr) {
-            ids.assign(fieldIds->internalIdList, fieldIds->internalIdList + fieldIds->numItems);
+        std::vector<const CKivEmbeddedForm*> forms;
+        if (!ListForms(server, changedSince, formType, fieldIds, properties, forms, reply)) {
+            return;
         }
         std::vector<std::string> names;
-        for (const CKivEmbeddedForm& form : server.GetForms().List()) {
-            if (FormListed(form, changedSince, formType, ids)) {
-                names.push_back(form.name);
+        for (const CKivEmbeddedForm* form : forms) {
+            names.push_back(form->name);
+        }
+        if (out != nullptr && !PutNames(names, out)) {
+            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+        }
+    });
+}
+
+int32_t ClientApiGetListSchemaWithProperty(CKivControlStruct* control, uint32_t changedSince,
+    uint32_t formType, const char* /*name*/, const KivInternalIdList* fieldIds, int32_t propertyId,
+    const KivPropList* properties, KivNameList* names, KivNameList* secondNames, KivStatusList* status)
+{
+    for (KivNameList* list : {names, secondNames}) {
+        if (list != nullptr) {
+            std::memset(list, 0, sizeof *list);
+        }
+    }
+    return KivEmbeddedRun("GetListSchemaWithProperty", control, status,
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+            std::vector<const CKivEmbeddedForm*> forms;
+            if (!ListForms(server, changedSince, formType, fieldIds, properties, forms, reply)) {
+                return;
+            }
+            std::vector<std::string> first;
+            std::vector<std::string> second;
+            for (const CKivEmbeddedForm* form : forms) {
+                first.push_back(form->name);
+                const auto property = std::find_if(form->properties.begin(), form->properties.end(),
+                    [&](const CKivEmbeddedProp& held) { return held.id == static_cast<uint32_t>(propertyId); });
+                second.push_back(property != form->properties.end() && property->dataType == KIV_DATA_TYPE_CHAR
+                        ? property->text : std::string());
+            }
+            if ((names != nullptr && !PutNames(first, names)) || (secondNames != nullptr && !PutNames(second, secondNames))) {
+                ClientApiFreeNameList(names, false);
+                ClientApiFreeNameList(secondNames, false);
+                reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            }
+        });
+}
+
+int32_t ClientApiGetListField(CKivControlStruct* control, const char* form, uint32_t /*filter1*/,
+    uint32_t /*filter2*/, KivInternalIdList* out, KivStatusList* status)
+{
+    if (out != nullptr) {
+        std::memset(out, 0, sizeof *out);
+    }
+    return KivEmbeddedRun("GetListField", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
+        const CKivEmbeddedForm* found = server.GetForms().Find(name);
+        if (found == nullptr) {
+            return reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form of this name: " + name);
+        }
+        if (out == nullptr || found->fields.empty()) {
+            return;
+        }
+        out->internalIdList = static_cast<uint32_t*>(KivApiAllocArray(found->fields.size(), sizeof(uint32_t)));
+        if (out->internalIdList == nullptr) {
+            return reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+        }
+        for (const CKivEmbeddedField& field : found->fields) {
+            out->internalIdList[out->numItems++] = field.id;
+        }
+    });
+}
+
+int32_t ClientApiGetListCharMenu(CKivControlStruct* control, uint32_t changedSince, const KivNameList* forms,
+    const KivNameList* activeLinks, int32_t /*reserved*/, KivNameList* out, KivStatusList* status)
+{
+    if (out != nullptr) {
+        std::memset(out, 0, sizeof *out);
+    }
+    return KivEmbeddedRun("GetListCharMenu", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        const std::vector<std::string> formFilter = NameTexts(forms);
+        const std::vector<std::string> linkFilter = NameTexts(activeLinks);
+        std::vector<std::string> names;
+        for (const CKivEmbeddedMenu& menu : server.GetMenus().List()) {
+            if ((changedSince == 0 || menu.changeTime >= changedSince) && PassesFilter(formFilter, menu.forms)
+                && PassesFilter(linkFilter, menu.activeLinks)) {
+                names.push_back(menu.name);
             }
         }
         if (out != nullptr && !PutNames(names, out)) {

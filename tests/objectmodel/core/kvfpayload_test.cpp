@@ -242,6 +242,26 @@ TEST(KivPayloadTest, ReadersOfFieldAssignmentsAndPushFields)
     EXPECT_EQ(status.GetAt(1)->GetMessageNum(), 192);
 }
 
+TEST(KivPayloadTest, AFieldPartThatEndsRightAfterItsQualifierIsRefused)
+{
+    // The qualifier (field 8 = 5) is the text's last item: nothing is left for the no-match
+    // and multiple-match codes, whichever reader reaches the field part.
+    const std::string fieldPart = "0\\\\1\\*\\1\\8\\4\\1\\1\\8\\2\\2\\5";
+    const std::string texts[] = {"536870913\\102\\" + fieldPart, "5\\alpha\\6\\Orders\\1\\8\\4\\1\\1\\8\\2\\2\\5"};
+    for (int push = 0; push < 2; ++push) {
+        SCOPED_TRACE(texts[push]);
+        const auto text = ExactCopy(texts[push]);
+        char* cursor = text.get();
+        CKivStatusList status;
+        CKivFieldAssignStruct assign;
+        CKivPushFieldsStruct pushFields;
+        EXPECT_FALSE(push ? pushFields.ReadDefinition(&cursor, status, 6) : assign.ReadDefinition(&cursor, status, 6));
+        EXPECT_EQ(cursor, text.get());
+        ASSERT_EQ(status.GetCount(), 1);
+        EXPECT_EQ(status.GetAt(0)->GetMessageNum(), 193);
+    }
+}
+
 TEST(KivPayloadTest, DirectSqlInTheCountedAndTheOlderForm)
 {
     struct Case

@@ -306,6 +306,32 @@ TEST(PropListTest, RealsAreWrittenWithAPointAndReadBackExactly)
     }
 }
 
+TEST(PropListTest, EnumerationsWrittenUnsignedReadBackWhole)
+{
+    for (const uint32_t number : {4294967295u, 2147483648u, 7u}) {
+        CKivPropStruct prop;
+        KivPropStruct api{};
+        api.prop = 501;
+        api.value.dataType = KIV_DATA_TYPE_ENUM;
+        api.value.u.enumVal = number;
+        prop.SetFromApi(&api);
+        const std::string text = prop.GetEncodedText();
+        CKivPropStruct back;
+        ASSERT_TRUE(ReadExact(text, [&](char** c) { return back.ReadEncodedText(c); })) << text;
+        EXPECT_EQ(back.GetApiProp().value.u.enumVal, number) << text;
+    }
+}
+
+TEST(PropListTest, RealsBeyondADoubleAreRefusedNotReadAsInfinity)
+{
+    // Infinity would be written as "inf", which reads back as no number at all.
+    for (const char* text : {"501\\3\\1e700\\", "501\\3\\-1e700\\", "501\\3\\inf\\"}) {
+        CKivPropStruct back;
+        EXPECT_FALSE(ReadExact(text, [&](char** c) { return back.ReadEncodedText(c); })) << text;
+        EXPECT_EQ(back.GetApiProp().value.dataType, static_cast<uint32_t>(KIV_DATA_TYPE_NULL)) << text;
+    }
+}
+
 TEST(PropListTest, MalformedTextsFailWithoutReadingPastTheEnd)
 {
     struct Case

@@ -147,6 +147,26 @@ TEST(KivDecodeTest, ValuesOfEveryTypeAndTheirMalformedForms)
     }
 }
 
+TEST(KivDecodeTest, AFailedDecoderZeroesWhateverRecordItWasHanded)
+{
+    // Text values that fail after their type is known: the decoder releases what it made, so
+    // no pointer left over from the caller's garbage may survive in the record.
+    const char* const texts[] = {"7\\4\\5\\abc", "7\\5\\4\\ab\\", "7\\12\\0\\9\\", "7\\9\\0\\-1\\\\", "7\\11\\1\\4\\a\\2\\61\\"};
+    for (const unsigned char fill : {0xABu, 0xFFu, 0x01u}) {
+        for (const char* text : texts) {
+            SCOPED_TRACE(text);
+            const char* cursor = text;
+            KivFieldValueStruct item;
+            std::memset(&item, fill, sizeof item);
+            ASSERT_NE(DecodeFieldValueItem(&cursor, &item), 0);
+            KivFieldValueStruct zero;
+            std::memset(&zero, 0, sizeof zero);
+            EXPECT_EQ(std::memcmp(&item, &zero, sizeof item), 0);
+            EXPECT_EQ(cursor, text);
+        }
+    }
+}
+
 TEST(KivDecodeTest, RealsReadTheRegionalDecimalSymbolToo)
 {
     CLCRegionalSettings settings;
@@ -157,6 +177,13 @@ TEST(KivDecodeTest, RealsReadTheRegionalDecimalSymbolToo)
         KivValueStruct value{};
         ASSERT_EQ(DecodeApiValue(&cursor, &value), 0) << text;
         EXPECT_DOUBLE_EQ(value.u.realVal, 2.5) << text;
+    }
+    // A real beyond a double is malformed, not an infinity.
+    for (const char* text : {"3\\1e999\\", "3\\-inf\\"}) {
+        const char* cursor = text;
+        KivValueStruct value{};
+        EXPECT_EQ(DecodeApiValue(&cursor, &value), 402) << text;
+        EXPECT_EQ(cursor, text);
     }
 }
 

@@ -707,6 +707,15 @@ TEST_F(QualifierText, EmptyQualifierForms)
     EXPECT_FALSE(qualifier.DecodeText(nullptr));
 }
 
+TEST_F(QualifierText, NumbersWrittenUnsignedReadBackWhole)
+{
+    // Status-history and currency-part numbers above 2147483647 keep their value.
+    for (const char* text : {"4\\1\\4\\4294967295l\\3000000000\\2\\2\\0", "4\\1\\6\\4294967295l\\4i\\USD\\2\\2\\5",
+                             "4\\1\\56\\2147483648l\\4294967295i\\1\\7"}) {
+        EXPECT_EQ(Encode(text), text);
+    }
+}
+
 TEST_F(QualifierText, UnknownOperandTagsReadAsFields)
 {
     EXPECT_EQ(Decode("4\\1\\7\\12\\1\\3").api, "(1:12 op1 1:3)");

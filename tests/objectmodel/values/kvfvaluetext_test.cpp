@@ -331,6 +331,29 @@ TEST_F(TextTest, DecodeReadsRealsWithEitherPointAndStopsAtTheTextsEnd)
     EXPECT_EQ(cursor, nullptr);
 }
 
+TEST_F(TextTest, DecodedRealsStayFinite)
+{
+    // The largest double still reads; beyond it the text is refused rather than read as an
+    // infinity that would be written as "inf" and read back as 0.
+    std::string largest = "3\\1.7976931348623157e308\\";
+    char* cursor = largest.data();
+    CKivValueStruct v;
+    ASSERT_TRUE(v.DecodeText(&cursor));
+    CGNString out;
+    ASSERT_TRUE(v.EncodeText(out));
+    EXPECT_STREQ(out, "3\\1.7976931348623157e+308");
+
+    for (const char* text : {"3\\1e700\\", "3\\-1e700", "3\\inf\\"}) {
+        std::string copy = text;
+        cursor = copy.data();
+        CKivStatusList status;
+        EXPECT_FALSE(v.DecodeText(&cursor, &status)) << text;
+        EXPECT_TRUE(v.IsNull()) << text;
+        ASSERT_EQ(status.GetCount(), 1) << text;
+        EXPECT_EQ(status.GetAt(0)->GetMessageNum(), 402) << text;
+    }
+}
+
 TEST_F(TextTest, MalformedEncodedTextsAreRefusedWithoutOverreading)
 {
     const char* malformed[] = {

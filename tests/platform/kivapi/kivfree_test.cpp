@@ -321,6 +321,16 @@ std::vector<FreeCase> FreeCases()
             FillAssignField(list.pushFieldsList[1].field, 56);
             FillAssign(list.pushFieldsList[1].assign, KIV_ASSIGN_TYPE_FIELD);
         }, ClientApiFreePushFieldsList),
+        Case<KivGroupInfoList>("group info list", [](KivGroupInfoList& list) {
+            list.numItems = 2;
+            list.groupList = ApiArray<KivGroupInfoStruct>(2);
+            list.groupList[0].groupName.numItems = 2;
+            list.groupList[0].groupName.nameList = ApiArray<KivNameType>(2);
+        }, ClientApiFreeGroupInfoList),
+        Case<KivTimestampList>("timestamp list", [](KivTimestampList& list) {
+            list.numItems = 3;
+            list.timestampList = ApiArray<uint32_t>(3);
+        }, ClientApiFreeTimestampList),
         Case<KivMacroParmList>("macro parameter list", [](KivMacroParmList& list) {
             list.numItems = 2;
             list.parms = ApiArray<KivMacroParmStruct>(2);

@@ -96,6 +96,25 @@ TEST(OSStrToDoubleEitherPoint, ReadsWithWhicheverPointReadsFurther)
     }
 }
 
+TEST(BoundedNumberReaders, StopAtTheirLength)
+{
+    // The text goes on past the length; nothing there may be read.
+    const char* text = " -1234e5,5";
+    const char* end = nullptr;
+    EXPECT_EQ(OSStrToInt32N(text, 4, &end), -12);
+    EXPECT_EQ(end - text, 4);
+    EXPECT_EQ(OSStrToUInt32N(text, 2, &end), 0u);
+    EXPECT_EQ(end, text) << "a sign alone is no number";
+    EXPECT_EQ(OSStrToDoubleEitherPointN(text, 7, ",", &end), -1234.0) << "an exponent without digits is not read";
+    EXPECT_EQ(end - text, 6);
+    bool overflow = false;
+    EXPECT_EQ(OSStrToDoubleEitherPointN("1,5", 2, ",", &end, &overflow), 1.0);
+    EXPECT_TRUE(std::isinf(OSStrToDoubleEitherPointN("1e999", 5, ",", &end, &overflow)));
+    EXPECT_TRUE(overflow);
+    EXPECT_EQ(OSStrToDoubleEitherPointN("1e99999", 4, ".", &end, &overflow), 1e99);
+    EXPECT_FALSE(overflow);
+}
+
 TEST(OSFormatReal, WritesAsTheCRunTimeDoesInTheCLocale)
 {
     EXPECT_STREQ(OSFormatReal(1234.5, 'f', 2), "1234.50");

@@ -67,6 +67,17 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFileAndItsLineEnds)
                               "[User]\r\nUser=alice\r\n[Accessibility]\r\nAccessibleMode=2\r\n");
 }
 
+TEST_F(ProfileTest, WritesKeepEachUntouchedLineByteForByte)
+{
+    // Mixed line ends, a stray carriage return and a last line without a line end: a write
+    // changes only the line it writes (and gives the last line an end before a new one).
+    WriteText(ini_, "[A]\nx=1\r\r\ny=2\r\n; note\rz\n[B]\nlast=1");
+    ASSERT_TRUE(WritePrivateProfileStringA("A", "y", "3", ini_.c_str()));
+    EXPECT_EQ(ReadText(ini_), "[A]\nx=1\r\r\ny=3\r\n; note\rz\n[B]\nlast=1");
+    ASSERT_TRUE(WritePrivateProfileStringA("B", "new", "4", ini_.c_str()));
+    EXPECT_EQ(ReadText(ini_), "[A]\nx=1\r\r\ny=3\r\n; note\rz\n[B]\nlast=1\nnew=4\n");
+}
+
 TEST_F(ProfileTest, ANullValueDeletesTheKeyAndANullKeyTheSection)
 {
     WriteText(ini_, "[Trace]\n1=first\n2=second\n[Other]\nx=1\n[trace]\n3=third\n");

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// A bounded cursor over an encoded text: the one way the library reads outside text (definition
+// text, encoded values, server answers). It knows where its text ends and never reads past it.
+// It keeps the first error: once a read has failed, every further read fails at once, gives 0
+// or an empty result, and neither moves nor touches the text. A reader hands the cursor itself
+// to its sub-readers and checks IsOk() (or a read's result) when it needs to; no sub-reader can
+// run on from a position that another one gave up.
+//
+// Encoded texts are fields that end with a backslash: numbers, counted texts ("length\bytes")
+// and hexadecimal bytes. Numbers read as the 32-bit platform's atol, strtoul and strtod read
+// them: white space, a sign and digits, the rest of the field ignored, nothing read giving 0.
+//
+//     CKivTextCursor cursor(text);
+//     const int32_t count = cursor.ReadInt32Field();
+//     if (count < 0 || !cursor.CanHold(count, 4))
+//         return cursor.Fail();
+//     for (int32_t i = 0; i < count && cursor.IsOk(); ++i)
+//         item[i].Read(cursor);
+//     return cursor.IsOk();
+class CKivTextCursor
+{
+public:
+    // The error a read records when the text is malformed.
+    static constexpr int32_t kMalformed = 402;
+
+    // The text up to its terminator; a null text is empty.
+    explicit CKivTextCursor(const char* text);
+    // At most length bytes of text, fewer when a terminator comes first.
+    CKivTextCursor(const char* text, std::size_t length);
+
+    // ---- State
+    bool IsOk() const { return m_error == 0; }
+    // The first error recorded; 0 while the cursor is sound.
+    int32_t GetError() const { return m_error; }
+    // Records error unless an earlier one stands; always false, so that a reader can
+    // "return cursor.Fail();".
+    bool Fail(int32_t error = kMalformed);
+
+    // Where the next read starts: after an error, where the failed read started.
+    const char* GetPos() const { return m_pos; }
+    std::size_t GetOffset() const { return static_cast<std::size_t>(m_pos - m_begin); }
+    std::size_t GetLeft() const { return static_cast<std::size_t>(m_end - m_pos); }
+    bool AtEnd() const { return m_pos == m_end; }
+    // The unread text; empty after an error.
+    std::string_view GetRest() const;
+    // The next byte; '\0' at the end and after an error.
+    char Peek() const;
+    bool StartsWith(std::string_view text) const;
+    // Whether the unread text can hold count items of at least itemSize bytes each; false for
+    // a negative count and after an error.
+    bool CanHold(int64_t count, std::size_t itemSize) const;
+
+    // ---- Moving
+    // Over c when it is the next byte; false (and no error) otherwise.
+    bool Skip(char c);
+    // Past the next c; an error when none is left.
+    bool SkipPast(char c = '\\');
+    // Past the next c, or to the end when none is left: the field read was the text's last.
+    void SkipPastOrEnd(char c = '\\');
+    // Over count bytes; an error when fewer are left.
+    bool SkipBytes(std::size_t count);
+
+    // ---- Numbers at the position; the cursor moves past the characters read
+    // As atol: out of the 32-bit range saturates and sets *overflow (when given).
+    int32_t ReadInt32(bool* overflow = nullptr);
+    // As strtoul: '-' negates modulo 2^32; above 4294967295 saturates and sets *overflow.
+    uint32_t ReadUInt32(bool* overflow = nullptr);
+    // As strtod with "." or otherPoint (when given) as the point, whichever reads further; no
+    // hexadecimal forms. A value beyond the range of a double, or an infinity or NaN written
+    // out, is an error: no real read from text is infinite.
+    double ReadReal(const char* otherPoint = nullptr);
+
+    // ---- Fields: the number as above, then past the backslash that ends its field (an error
+    // when none is left)
+    int32_t ReadInt32Field();
+    uint32_t ReadUInt32Field();
+    double ReadRealField(const char* otherPoint = nullptr);
+
+    // ---- Texts and bytes
+    // The bytes up to the next backslash, which is passed; an error when none is left.
+    std::string_view ReadField();
+    // The bytes up to the next line feed, which is passed, or to the end of the text; a
+    // carriage return before the line feed stays in the line. Empty at the end.
+    std::string_view ReadLine();
+    // count bytes; an error when fewer are left.
+    std::string_view ReadBytes(std::size_t count);
+    // A counted text: a length field ("length\") and that many bytes, which must end on a whole
+    // character. The cursor stands right after the bytes. An error for a negative length or
+    // one that the text cannot hold or that splits a character.
+    std::string_view ReadCounted();
+    // count bytes from 2 × count hexadecimal digits into out; an error when a digit is
+    // missing or not one that the case allows (out may then be partly written).
+    enum HexCase { kAnyCase, kLowerCase };
+    bool ReadHexBytes(unsigned char* out, std::size_t count, HexCase digits = kAnyCase);
+
+private:
+    // Past the backslash that ends a field begun at start; on failure back at start.
+    template <class Number>
+    Number EndField(const char* start, Number value);
+
+    const char* m_begin;
+    const char* m_pos;
+    const char* m_end;
+    int32_t m_error;
+};
+
+// The usual public entry point over a cursor: reads the C text at *cursor with read(CKivTextCursor&)
+// and, when it succeeds, moves *cursor past what was read. False (nothing moved) for a null
+// cursor or text and when read fails.
+template <class Char, class Read>
+bool KivReadAtCursor(Char** cursor, Read read)
+{
+    if (cursor == nullptr || *cursor == nullptr)
+        return false;
+    CKivTextCursor text(*cursor);
+    if (!read(text))
+        return false;
+    *cursor += text.GetOffset();
+    return true;
+}

@@ -1,0 +1,158 @@
+// The server connection's lists of distributed mapping, distributed pool and character menu
+// names.
+
+#include <cstring>
+#include <vector>
+
+#include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivserver.h"
+#include "platform/kivapi/kivcalls_entry.h"
+#include "platform/kivapi/kivcalls_lists.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+using CKivApiNames = CKivApiResult<KivNameList, ClientApiFreeNameList>;
+using CKivApiEntries = CKivApiResult<KivEntryListList, ClientApiFreeEntryList>;
+
+// The field that holds the name of a mapping.
+constexpr uint32_t kMappingNameField = 8;
+// Wide enough for any name, so that a long mapping name comes back whole.
+constexpr uint32_t kMappingNameWidth = KIV_NAME_SIZE - 1;
+
+// A qualifier that every entry matches: the integer 0 equals the integer 0.
+struct CKivMatchAll
+{
+    CKivMatchAll()
+    {
+        std::memset(&relation, 0, sizeof relation);
+        relation.operation = KIV_REL_OP_EQUAL;
+        relation.operandLeft.tag = KIV_OPERAND_VALUE;
+        relation.operandLeft.u.value.dataType = KIV_DATA_TYPE_INTEGER;
+        relation.operandRight = relation.operandLeft;
+        std::memset(&qualifier, 0, sizeof qualifier);
+        qualifier.operation = KIV_COND_OP_REL_OP;
+        qualifier.u.relOp = &relation;
+    }
+    CKivMatchAll(const CKivMatchAll&) = delete;
+    CKivMatchAll& operator=(const CKivMatchAll&) = delete;
+
+    KivRelOpStruct relation;
+    KivQualifierStruct qualifier;
+};
+
+} // namespace
+
+bool CKivServer::GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivNameList& cache, bool& cacheValid,
+    CKivCacheLogin& cacheLogin, CKivNameList& out, bool force)
+{
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return false;
+    }
+    if (!force && cacheValid && cacheLogin.Matches(m_control)) {
+        out.CopyFrom(cache);
+        return true;
+    }
+    const CKivMatchAll matchAll;
+    KivEntryListFieldStruct column{};
+    column.fieldId = kMappingNameField;
+    column.columnWidth = nameWidth;
+    KivEntryListFieldList columns{1, &column};
+    // The form's name is asked of the server on every read.
+    const CKivNameType form((this->*formName)());
+    CKivApiEntries rows;
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListEntry(&m_control, form.GetName(), &matchAll.qualifier,
+            nameWidth > 0 ? &columns : nullptr, nullptr, 0, 0, 0, rows.Get(), nullptr, status);
+    });
+    if (code >= 2) {
+        return false;
+    }
+    out.Free(true);
+    for (uint32_t i = 0; rows->entryList != nullptr && i < rows->numItems; ++i) {
+        CGNString text(rows->entryList[i].shortDesc);
+        text.RightTrim();
+        out.Add(CKivNameType(text));
+    }
+    out.Sort();
+    cache.CopyFrom(out);
+    cacheValid = true;
+    cacheLogin.Set(m_control);
+    return true;
+}
+
+bool CKivServer::GetDistMapNames(CKivNameList& out, bool force)
+{
+    return GetFormEntryNames(&CKivServer::GetDistMappingFormName, kMappingNameWidth, m_distMapNames,
+        m_distMapCacheValid, m_distMapCacheLogin, out, force);
+}
+
+bool CKivServer::GetDistPoolNames(CKivNameList& out, bool force)
+{
+    return GetFormEntryNames(&CKivServer::GetDistPoolFormName, 0, m_distPoolNames, m_distPoolCacheValid,
+        m_distPoolCacheLogin, out, force);
+}
+
+bool CKivServer::HasDistPools()
+{
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return false;
+    }
+    if (m_poolCheckDone && m_poolCheckLogin.Matches(m_control)) {
+        return m_poolsAvailable;
+    }
+    const CKivMatchAll matchAll;
+    const CKivNameType formName(GetDistPoolFormName());
+    CKivApiEntries rows;
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListEntry(&m_control, formName.GetName(), &matchAll.qualifier, nullptr, nullptr, 0, 0, 0,
+            rows.Get(), nullptr, status);
+    });
+    // Only an answer is kept: a refusal may pass, so the next call asks again.
+    m_poolsAvailable = code < 2;
+    m_poolCheckDone = m_poolsAvailable;
+    m_poolCheckLogin.Set(m_control);
+    return m_poolsAvailable;
+}
+
+bool CKivServer::IsDistributedServerAvailable()
+{
+    return HasDistributedServerInfo() && HasDistPools();
+}
+
+bool CKivServer::GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameList* activeLinks,
+    uint32_t changedSince, bool force)
+{
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return false;
+    }
+    const bool filtered = (forms != nullptr && forms->GetCount() > 0)
+        || (activeLinks != nullptr && activeLinks->GetCount() > 0) || changedSince != 0;
+    if (!force && !filtered && m_menuCacheValid && m_menuCacheLogin.Matches(m_control)) {
+        out.CopyFrom(m_menuNames);
+        return true;
+    }
+    KivNameList formFilter{};
+    KivNameList linkFilter{};
+    if ((forms != nullptr && !forms->ToApi(&formFilter)) || (activeLinks != nullptr && !activeLinks->ToApi(&linkFilter))) {
+        return false;
+    }
+    CKivApiNames names;
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListCharMenu(&m_control, changedSince, &formFilter, &linkFilter, 0, names.Get(), status);
+    });
+    if (code >= 2) {
+        return false;
+    }
+    SortApiNames(*names);
+    out.SetFromApi(*names);
+    if (!filtered) {
+        m_menuNames.CopyFrom(out);
+        m_menuCacheValid = true;
+        m_menuCacheLogin.Set(m_control);
+    }
+    return true;
+}

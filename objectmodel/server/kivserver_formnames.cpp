@@ -1,0 +1,302 @@
+// The server connection's form names by form type, with their kept lists, and the field ids
+// of a form.
+
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "objectmodel/core/kvfprop.h"
+#include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivserver.h"
+#include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivcalls_lists.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+using CKivApiNames = CKivApiResult<KivNameList, ClientApiFreeNameList>;
+using CKivApiIds = CKivApiResult<KivInternalIdList, ClientApiFreeInternalIdList>;
+
+constexpr uint32_t kNameFilterProperty = 90002;
+constexpr uint32_t kNumberFilterProperty = 90011;
+
+// The form-type codes whose kept lists GetCachedFormNames hands out for a selection, in order.
+std::vector<uint32_t> CachedSelection(unsigned selection)
+{
+    std::vector<uint32_t> codes;
+    const auto in = [selection](std::initializer_list<unsigned> selections) {
+        return std::find(selections.begin(), selections.end(), selection) != selections.end();
+    };
+    if (in({0, 4, 6})) {
+        codes.push_back(1);
+    }
+    if (in({1, 4, 6})) {
+        codes.push_back(2);
+    }
+    if (in({2, 4, 6})) {
+        codes.push_back(8);
+    }
+    if (in({3, 4, 6})) {
+        codes.push_back(3);
+    }
+    if (in({5, 6})) {
+        codes.push_back(6);
+    }
+    return codes;
+}
+
+void PointError(CKivError* error, CKivStatusList* status)
+{
+    if (error != nullptr) {
+        error->SetStatusList(status);
+    }
+}
+
+void TellError(CKivError* error)
+{
+    if (error != nullptr) {
+        error->GetCode();
+    }
+}
+
+} // namespace
+
+std::pair<CKivNameList*, CKivNameList*> CKivServer::GetFormNameCaches(uint32_t typeCode)
+{
+    switch (typeCode) {
+    case 1:
+        return {&m_formNamesType1, &m_formNames2Type1};
+    case 2:
+        return {&m_formNamesType2, &m_formNames2Type2};
+    case 3:
+        return {&m_formNamesType3, &m_formNames2Type3};
+    case 6:
+        return {&m_formNamesType6, &m_formNames2Type6};
+    case 8:
+        return {&m_formNamesType8, &m_formNames2Type8};
+    default:
+        return {nullptr, nullptr};
+    }
+}
+
+bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* error, bool hidden, bool pruneA,
+    bool pruneB, uint32_t changedSince, bool force, const char* propText, int32_t propValue)
+{
+    out.Free(true);
+    if (!HasLogin()) {
+        return false;
+    }
+    CKivPropList properties;
+    if (propText != nullptr) {
+        properties.SetPropText(kNameFilterProperty, propText);
+    }
+    if (propValue != 0) {
+        properties.SetPropLong(kNumberFilterProperty, propValue);
+    }
+    uint32_t* codes = nullptr;
+    CKivNameList** caches = nullptr;
+    const unsigned count = GetFormTypeSelection(selection, &codes, &caches);
+    const std::unique_ptr<uint32_t, decltype(&std::free)> codesOwner(codes, &std::free);
+    const std::unique_ptr<CKivNameList*, decltype(&std::free)> cachesOwner(caches, &std::free);
+    const bool prune = pruneA && pruneB;
+
+    const bool cacheAnswers = !force && properties.GetCount() == 0 && changedSince == 0 && m_formCacheValid
+        && m_formCacheHidden == hidden && m_formCachePruned == prune && m_formCacheChangedSince == 0
+        && m_formCacheLogin.Matches(m_control);
+    if (cacheAnswers) {
+        for (unsigned i = 0; i < count; ++i) {
+            out.Append(*caches[i]);
+        }
+        out.Sort();
+        return true;
+    }
+
+    KivPropList apiProperties{};
+    if (!properties.ToApi(&apiProperties)) {
+        return false;
+    }
+    const KivNameType emptyName = {};
+    CKivNameList found;
+    for (unsigned i = 0; i < count; ++i) {
+        CKivApiNames names;
+        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+            return ClientApiGetListSchema(&m_control, changedSince, codes[i] | (hidden ? KIV_FORM_TYPE_HIDDEN : 0),
+                emptyName, nullptr, &apiProperties, names.Get(), status);
+        });
+        PointError(error, &m_lastStatus);
+        if (code >= 2) {
+            TellError(error);
+            return false;
+        }
+        CKivNameList ofType;
+        ofType.SetFromApi(*names);
+        if (prune) {
+            RemoveUnreadableForms(ofType, false, nullptr);
+        }
+        found.Append(ofType);
+    }
+    out.CopyFrom(found);
+    out.Sort();
+    return true;
+}
+
+bool CKivServer::GetCachedFormNames(CKivNameList& out, unsigned selection, int32_t extra, CKivNameList& out2,
+    CKivError* error, bool hidden, bool pruneA, bool pruneB, uint32_t changedSince, bool force)
+{
+    const bool cacheAnswers = !force && m_formCacheValid && m_formCacheWithProp && m_formCacheHidden == hidden
+        && m_formCachePruned == (pruneA && pruneB) && m_formCacheChangedSince == changedSince
+        && m_formCacheExtra == extra && m_formCacheLogin.Matches(m_control);
+    if (!cacheAnswers && !RefreshFormNameCaches(error, hidden, pruneA, pruneB, changedSince, true, extra)) {
+        return false;
+    }
+    out.Free(true);
+    out2.Free(true);
+    for (const uint32_t code : CachedSelection(selection)) {
+        const auto [names, names2] = GetFormNameCaches(code);
+        out.Append(*names);
+        out2.Append(*names2);
+    }
+    return true;
+}
+
+bool CKivServer::RefreshFormNameCaches(CKivError* error, bool hidden, bool pruneA, bool pruneB,
+    uint32_t changedSince, bool withProp, int32_t extra)
+{
+    // The pairs hold one refresh: types this one does not read are left empty, and a failed
+    // refresh leaves them marked invalid.
+    m_formCacheValid = false;
+    for (const uint32_t code : {1u, 2u, 6u, 8u, 3u}) {
+        const auto [names, names2] = GetFormNameCaches(code);
+        names->Free(true);
+        names2->Free(true);
+    }
+    std::vector<uint32_t> codes = {1, 2};
+    const uint32_t major = GetMajorVersion();
+    if (major >= 4) {
+        codes.push_back(6);
+    }
+    if (major >= 5) {
+        codes.insert(codes.end(), {8, 3});
+    }
+    for (const uint32_t code : codes) {
+        const auto [names, names2] = GetFormNameCaches(code);
+        if (!GetFormNamesOfType(code, *names, error, hidden, pruneA, pruneB, changedSince, withProp, extra, *names2)) {
+            return false;
+        }
+    }
+    m_formCacheValid = true;
+    m_formCacheWithProp = withProp;
+    m_formCacheHidden = hidden;
+    m_formCachePruned = pruneA && pruneB;
+    m_formCacheChangedSince = changedSince;
+    m_formCacheExtra = extra;
+    m_formCacheLogin.Set(m_control);
+    return true;
+}
+
+bool CKivServer::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKivError* error, bool hidden,
+    bool pruneA, bool pruneB, uint32_t changedSince, bool withProp, int32_t extra, CKivNameList& names2)
+{
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return false;
+    }
+    const KivNameType emptyName = {};
+    const uint32_t formType = typeCode | (hidden ? KIV_FORM_TYPE_HIDDEN : 0);
+    CKivApiNames list1;
+    CKivApiNames list2;
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return withProp
+            ? ClientApiGetListSchemaWithProperty(&m_control, changedSince, formType, emptyName, nullptr, extra, nullptr,
+                list1.Get(), list2.Get(), status)
+            : ClientApiGetListSchema(&m_control, changedSince, formType, emptyName, nullptr, nullptr, list1.Get(),
+                status);
+    });
+    PointError(error, &m_lastStatus);
+    if (code >= 2) {
+        TellError(error);
+        return false;
+    }
+    names.SetFromApi(*list1);
+    names2.Free(true);
+    if (withProp) {
+        // Entry for entry with the names; a short second list reads as empty names.
+        for (uint32_t i = 0; list1->nameList != nullptr && i < list1->numItems; ++i) {
+            const bool present = list2->nameList != nullptr && i < list2->numItems;
+            names2.Add(CKivNameType(present ? KivSlotText(list2->nameList[i]).CStr() : ""));
+        }
+    }
+    if (pruneA && pruneB) {
+        RemoveUnreadableForms(names, withProp, &names2);
+    }
+    return true;
+}
+
+bool CKivServer::RemoveUnreadableForms(CKivNameList& names, bool parallel, CKivNameList* names2)
+{
+    OSKeepAwake awake(1);
+    for (int i = 0; i < names.GetCount(); ++i) {
+        const CKivNameType form(names.GetItemAt(i)->GetName());
+        CKivApiIds groups;
+        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+            return ClientApiGetSchema(&m_control, form.GetName(), nullptr, nullptr, nullptr, groups.Get(), nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                status);
+        });
+        // Anything but a clean read, a warning too, leaves the form out.
+        if (code >= 1) {
+            names.Delete(i);
+            if (parallel && names2 != nullptr) {
+                names2->Delete(i);
+            }
+            --i;
+        }
+    }
+    return true;
+}
+
+bool CKivServer::GetFormNamesByFieldIds(KivInternalIdList* fieldIds, CKivNameList& out, CKivError* error,
+    uint32_t changedSince)
+{
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return false;
+    }
+    const KivNameType emptyName = {};
+    CKivApiNames names;
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListSchema(&m_control, changedSince, KIV_FORM_TYPE_HIDDEN, emptyName, fieldIds, nullptr,
+            names.Get(), status);
+    });
+    PointError(error, &m_lastStatus);
+    if (code >= 2) {
+        TellError(error);
+        return false;
+    }
+    out.SetFromApi(*names);
+    return true;
+}
+
+bool CKivServer::GetFormFieldIds(const CKivNameType& form, CKivInternalIdList& out, uint32_t filter1, uint32_t filter2)
+{
+    OSKeepAwake awake(1);
+    if (form.IsEmpty()) {
+        return false;
+    }
+    out.Free(true);
+    CKivApiIds ids;
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListField(&m_control, form.GetName(), filter1, filter2, ids.Get(), status);
+    });
+    if (code >= 2) {
+        return false;
+    }
+    for (uint32_t i = 0; ids->internalIdList != nullptr && i < ids->numItems; ++i) {
+        if (!out.Add(CKivInternalId(&ids->internalIdList[i]))) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,328 @@
+// The server connection's group records, the lists built from them and the group lookups.
+
+#include <cctype>
+#include <cstring>
+
+#include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivserver.h"
+#include "platform/kivapi/kivcalls_access.h"
+#include "platform/ncmn/gnnumber.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+// The group's first name, null when it has none.
+const char* FirstName(const KivGroupInfoStruct& group)
+{
+    return group.groupName.nameList != nullptr && group.groupName.numItems > 0 ? group.groupName.nameList[0]
+                                                                               : nullptr;
+}
+
+bool HasName(const KivGroupInfoStruct& group, const char* name, bool firstOnly)
+{
+    const uint32_t count = firstOnly ? (FirstName(group) != nullptr ? 1 : 0) : group.groupName.numItems;
+    for (uint32_t i = 0; group.groupName.nameList != nullptr && i < count; ++i) {
+        if (KivSlotText(group.groupName.nameList[i]) == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+const KivGroupInfoStruct* FindGroup(const KivGroupInfoList& groups, uint32_t id)
+{
+    for (uint32_t i = 0; groups.groupList != nullptr && i < groups.numItems; ++i) {
+        if (groups.groupList[i].groupId == id) {
+            return &groups.groupList[i];
+        }
+    }
+    return nullptr;
+}
+
+// The number a text of decimal digits and nothing else names; false for a sign, white
+// space, any other character or a value past 32 bits.
+bool ReadGroupNumber(const char* text, uint32_t& id)
+{
+    if (!std::isdigit(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    const char* end = nullptr;
+    bool overflow = false;
+    id = OSStrToUInt32(text, &end, &overflow);
+    return *end == '\0' && !overflow;
+}
+
+// A number names a group when the server has a group of that id or the id is a reserved one.
+bool IsKnownGroupNumber(const KivGroupInfoList& groups, uint32_t id)
+{
+    return FindGroup(groups, id) != nullptr || IsReservedGroupId(id);
+}
+
+} // namespace
+
+bool IsReservedGroupId(uint32_t id)
+{
+    return id == 0 || id == 3 || id == 4 || id == 7 || (id >= 60000 && id <= 60999);
+}
+
+bool IsGroupOneOrFive(uint32_t id)
+{
+    return id == 1 || id == 5;
+}
+
+bool CKivServer::CKivGroupFilter::Keeps(uint32_t id, uint32_t category) const
+{
+    if (skipCategoryTwo && !keepCategoryTwo && category == 2) {
+        return false;
+    }
+    if (!includeReserved && IsReservedGroupId(id) && !(keepGroupZero && id == 0)) {
+        return false;
+    }
+    return includeOneAndFive || !IsGroupOneOrFive(id);
+}
+
+void CKivServer::FreeGroupLists()
+{
+    ClientApiFreeGroupInfoList(&m_groups, false);
+    ClientApiFreeGroupInfoList(&m_userGroups, false);
+    m_groupCacheValid = false;
+    m_groupNameCacheValid = false;
+    m_groupIdCacheValid = false;
+    m_userGroupCacheValid = false;
+}
+
+void CKivServer::CheckAccessLogin()
+{
+    if (!m_accessLogin.Matches(m_control)) {
+        FreeGroupLists();
+        m_roles.Free();
+        m_userRoles.Free();
+        m_accessLogin.Set(m_control);
+    }
+}
+
+int CKivServer::GetGroupInfoList(KivGroupInfoList** out, bool force)
+{
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return 0;
+    }
+    CheckAccessLogin();
+    if (out != nullptr) {
+        *out = &m_groups;
+    }
+    if (m_groupCacheValid && !force) {
+        return 1;
+    }
+    // The lists built from the records go with them, also when the read fails.
+    m_groupCacheValid = false;
+    m_groupNameCacheValid = false;
+    m_groupIdCacheValid = false;
+    ClientApiFreeGroupInfoList(&m_groups, false);
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListGroup(&m_control, nullptr, nullptr, &m_groups, status);
+    });
+    if (code >= 2) {
+        ClientApiFreeGroupInfoList(&m_groups, false);
+        return 0;
+    }
+    m_groupCacheValid = true;
+    return 1;
+}
+
+bool CKivServer::LoadGroupsFor(bool& valid, CKivGroupFilter& keptFilter, const CKivGroupFilter& filter, bool force)
+{
+    CheckAccessLogin();
+    if (valid && !force && keptFilter == filter) {
+        return true;
+    }
+    if (GetGroupInfoList(nullptr, force) == 0) {
+        return false;
+    }
+    keptFilter = filter;
+    valid = false;
+    return true;
+}
+
+bool CKivServer::GetGroupInfo(CGNStringList** out, bool includeReserved, bool includeOneAndFive, bool force,
+    bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo)
+{
+    const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
+    if (!LoadGroupsFor(m_groupNameCacheValid, m_groupNameFilter, filter, force)) {
+        return false;
+    }
+    if (!m_groupNameCacheValid) {
+        m_groupNames.Free();
+        for (uint32_t i = 0; m_groups.groupList != nullptr && i < m_groups.numItems; ++i) {
+            const KivGroupInfoStruct& group = m_groups.groupList[i];
+            for (uint32_t n = 0; filter.Keeps(group.groupId, group.groupCategory) && group.groupName.nameList != nullptr
+                 && n < group.groupName.numItems; ++n) {
+                m_groupNames.AddItem(KivSlotText(group.groupName.nameList[n]));
+            }
+        }
+        m_groupNameCacheValid = true;
+    }
+    if (out != nullptr) {
+        *out = &m_groupNames;
+    }
+    return true;
+}
+
+bool CKivServer::GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool includeOneAndFive, bool force,
+    bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo)
+{
+    const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
+    if (!LoadGroupsFor(m_groupIdCacheValid, m_groupIdFilter, filter, force)) {
+        return false;
+    }
+    if (!m_groupIdCacheValid) {
+        m_groupIds.clear();
+        for (uint32_t i = 0; m_groups.groupList != nullptr && i < m_groups.numItems; ++i) {
+            const KivGroupInfoStruct& group = m_groups.groupList[i];
+            for (uint32_t n = 0; filter.Keeps(group.groupId, group.groupCategory) && group.groupName.nameList != nullptr
+                 && n < group.groupName.numItems; ++n) {
+                m_groupIds.emplace(KivSlotText(group.groupName.nameList[n]).CStr(), static_cast<int32_t>(group.groupId));
+            }
+        }
+        m_groupIdCacheValid = true;
+    }
+    if (out != nullptr) {
+        *out = &m_groupIds;
+    }
+    return true;
+}
+
+int32_t CKivServer::LoadUserGroups()
+{
+    CheckAccessLogin();
+    if (m_userGroupCacheValid) {
+        return 0;
+    }
+    ClientApiFreeGroupInfoList(&m_userGroups, false);
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, &m_userGroups, status);
+    });
+    if (code >= 2) {
+        ClientApiFreeGroupInfoList(&m_userGroups, false);
+    }
+    m_userGroupCacheValid = code < 2;
+    return code;
+}
+
+bool CKivServer::GetUserGroupNames(CGNStringList& out)
+{
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return false;
+    }
+    const int32_t code = LoadUserGroups();
+    out.Free();
+    for (uint32_t i = 0; m_userGroups.groupList != nullptr && i < m_userGroups.numItems; ++i) {
+        if (const char* name = FirstName(m_userGroups.groupList[i])) {
+            out.AddItem(KivSlotText(name));
+        }
+    }
+    return code < 2;
+}
+
+bool CKivServer::GetUserGroupIds(CKivInternalIdList& out)
+{
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return false;
+    }
+    const int32_t code = LoadUserGroups();
+    out.Free(true);
+    for (uint32_t i = 0; m_userGroups.groupList != nullptr && i < m_userGroups.numItems; ++i) {
+        const uint32_t id = m_userGroups.groupList[i].groupId;
+        out.Add(CKivInternalId(&id));
+    }
+    return code < 2;
+}
+
+int32_t CKivServer::GetUserGroupListRaw(KivGroupInfoList* out, KivStatusList* status)
+{
+    OSKeepAwake awake(1);
+    CKivApiTimer timer;
+    return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, out, status);
+}
+
+bool CKivServer::IsGroupId(int32_t id)
+{
+    KivGroupInfoList* groups = nullptr;
+    return GetGroupInfoList(&groups, false) != 0 && FindGroup(*groups, static_cast<uint32_t>(id)) != nullptr;
+}
+
+bool CKivServer::IsGroupText(const char* text)
+{
+    KivGroupInfoList* groups = nullptr;
+    if (text == nullptr || GetGroupInfoList(&groups, false) == 0) {
+        return false;
+    }
+    for (uint32_t i = 0; groups->groupList != nullptr && i < groups->numItems; ++i) {
+        if (HasName(groups->groupList[i], text, true)) {
+            return true;
+        }
+    }
+    uint32_t id = 0;
+    return ReadGroupNumber(text, id) && FindGroup(*groups, id) != nullptr;
+}
+
+bool CKivServer::FindGroupId(const char* name, int32_t* outId, bool force)
+{
+    if (outId != nullptr) {
+        *outId = 0;
+    }
+    KivGroupInfoList* groups = nullptr;
+    if (name == nullptr || GetGroupInfoList(&groups, force) == 0) {
+        return false;
+    }
+    uint32_t id = 0;
+    bool found = false;
+    for (uint32_t i = 0; !found && groups->groupList != nullptr && i < groups->numItems; ++i) {
+        if (HasName(groups->groupList[i], name, false)) {
+            id = groups->groupList[i].groupId;
+            found = true;
+        }
+    }
+    // A one-digit text stands for that id.
+    if (!found && std::strlen(name) == 1 && ReadGroupNumber(name, id)) {
+        found = IsKnownGroupNumber(*groups, id);
+    }
+    if (found && outId != nullptr) {
+        *outId = static_cast<int32_t>(id);
+    }
+    return found;
+}
+
+int32_t CKivServer::GetGroupIdByName(const char* name)
+{
+    KivGroupInfoList* groups = nullptr;
+    if (name == nullptr || GetGroupInfoList(&groups, false) == 0) {
+        return 0;
+    }
+    for (uint32_t i = 0; groups->groupList != nullptr && i < groups->numItems; ++i) {
+        if (HasName(groups->groupList[i], name, true)) {
+            return static_cast<int32_t>(groups->groupList[i].groupId);
+        }
+    }
+    uint32_t id = 0;
+    return ReadGroupNumber(name, id) && IsKnownGroupNumber(*groups, id) ? static_cast<int32_t>(id) : 0;
+}
+
+bool CKivServer::GetGroupName(int32_t id, CGNString& out)
+{
+    out.sprintf("%d", id);
+    KivGroupInfoList* groups = nullptr;
+    if (GetGroupInfoList(&groups, false) == 0) {
+        return false;
+    }
+    const KivGroupInfoStruct* group = FindGroup(*groups, static_cast<uint32_t>(id));
+    if (group == nullptr) {
+        return false;
+    }
+    if (const char* name = FirstName(*group)) {
+        out = KivSlotText(name);
+    }
+    return true;
+}

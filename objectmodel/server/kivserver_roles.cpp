@@ -1,0 +1,296 @@
+// The server connection's roles of applications and the translation between role names and
+// role ids.
+
+#include <cctype>
+#include <cstring>
+
+#include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivserver.h"
+#include "platform/kivapi/kivcalls_access.h"
+#include "platform/ncmn/gnnumber.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+// A role id as the library writes it.
+CGNString IdText(int32_t id)
+{
+    CGNString text;
+    text.sprintf("%d", id);
+    return text;
+}
+
+// A '-' followed by decimal digits that fit in 32 bits, and nothing else.
+bool IsRoleIdText(const char* text)
+{
+    if (text[0] != '-' || !std::isdigit(static_cast<unsigned char>(text[1]))) {
+        return false;
+    }
+    const char* end = nullptr;
+    bool overflow = false;
+    OSStrToInt32(text, &end, &overflow);
+    return *end == '\0' && !overflow;
+}
+
+CGNString RoleName(const KivRoleInfoStruct& role)
+{
+    return KivSlotText(role.roleName);
+}
+
+const KivRoleInfoStruct* FindRoleByName(const KivRoleInfoList* roles, const CGNString& name)
+{
+    for (uint32_t i = 0; roles != nullptr && roles->roleList != nullptr && i < roles->numItems; ++i) {
+        if (RoleName(roles->roleList[i]) == name) {
+            return &roles->roleList[i];
+        }
+    }
+    return nullptr;
+}
+
+const KivRoleInfoStruct* FindRoleById(const KivRoleInfoList* roles, const CGNString& idText)
+{
+    for (uint32_t i = 0; roles != nullptr && roles->roleList != nullptr && i < roles->numItems; ++i) {
+        if (IdText(roles->roleList[i].roleId) == idText) {
+            return &roles->roleList[i];
+        }
+    }
+    return nullptr;
+}
+
+// Deletes the item from the list.
+void RemoveItem(CKivRoleList& list, const CKivRoleItem* item)
+{
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (list.GetAt(i) == item) {
+            list.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+CKivRoleItem* CKivServer::FindRoleItem(const CGNString& application, CKivRoleList* list)
+{
+    if (application.IsEmpty() || list == nullptr) {
+        return nullptr;
+    }
+    // Items keep the name as the client API carries it, cut to a name's length.
+    const CKivNameType name(application);
+    for (int i = 0; i < list->GetCount(); ++i) {
+        CKivRoleItem* item = list->GetAt(i);
+        if (std::strcmp(item->GetApplication().GetName(), name.GetName()) == 0) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& application, bool force)
+{
+    if (application.IsEmpty()) {
+        return 0;
+    }
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return 0;
+    }
+    CheckAccessLogin();
+    CKivRoleItem* item = FindRoleItem(application, &m_roles);
+    if (item != nullptr && !force) {
+        if (out != nullptr) {
+            *out = item->GetRoleInfo();
+        }
+        return 1;
+    }
+    if (item == nullptr) {
+        item = new CKivRoleItem(application);
+        if (!m_roles.Add(item)) {
+            delete item;
+            return 0;
+        }
+    }
+    ClientApiFreeRoleInfoList(item->GetRoleInfo(), false);
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListRole(&m_control, item->GetApplication().GetName(), nullptr, nullptr,
+            item->GetRoleInfo(), status);
+    });
+    if (code >= 2) {
+        // Nothing is kept of a failed read, so the next call asks again.
+        RemoveItem(m_roles, item);
+        if (out != nullptr) {
+            *out = nullptr;
+        }
+        return 0;
+    }
+    if (out != nullptr) {
+        *out = item->GetRoleInfo();
+    }
+    return 1;
+}
+
+bool CKivServer::GetApplicationRoleNames(CGNStringList& out, const CGNString& application, bool force)
+{
+    KivRoleInfoList* roles = nullptr;
+    if (application.IsEmpty() || GetApplicationRoleList(&roles, application, force) == 0) {
+        return false;
+    }
+    out.Free();
+    for (uint32_t i = 0; roles->roleList != nullptr && i < roles->numItems; ++i) {
+        out.AddItem(RoleName(roles->roleList[i]));
+    }
+    return true;
+}
+
+CKivRoleItem* CKivServer::LoadUserRoles(const CGNString& application)
+{
+    CheckAccessLogin();
+    if (CKivRoleItem* item = FindRoleItem(application, &m_userRoles)) {
+        return item;
+    }
+    auto* item = new CKivRoleItem(application);
+    if (!m_userRoles.Add(item)) {
+        delete item;
+        return nullptr;
+    }
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListRole(&m_control, item->GetApplication().GetName(), m_control.user,
+            m_control.password, item->GetRoleInfo(), status);
+    });
+    if (code >= 2) {
+        // Nothing is kept of a failed read, so the next call asks again.
+        RemoveItem(m_userRoles, item);
+        return nullptr;
+    }
+    return item;
+}
+
+bool CKivServer::GetUserRoleNames(CGNStringList& out, const CGNString& application)
+{
+    if (application.IsEmpty()) {
+        return false;
+    }
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return false;
+    }
+    out.Free();
+    CKivRoleItem* item = LoadUserRoles(application);
+    if (item == nullptr) {
+        return false;
+    }
+    const KivRoleInfoList* roles = item->GetRoleInfo();
+    for (uint32_t i = 0; roles->roleList != nullptr && i < roles->numItems; ++i) {
+        out.AddItem(RoleName(roles->roleList[i]));
+    }
+    return true;
+}
+
+bool CKivServer::GetUserRoleIdTexts(CGNStringList& out, const CGNString& application)
+{
+    if (application.IsEmpty()) {
+        return false;
+    }
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return false;
+    }
+    out.Free();
+    CKivRoleItem* item = LoadUserRoles(application);
+    if (item == nullptr) {
+        return false;
+    }
+    const KivRoleInfoList* roles = item->GetRoleInfo();
+    for (uint32_t i = 0; roles->roleList != nullptr && i < roles->numItems; ++i) {
+        out.AddItem(IdText(roles->roleList[i].roleId));
+    }
+    return true;
+}
+
+bool CKivServer::GetUserRoleIds(CKivInternalIdList& out, const CGNString& application)
+{
+    CGNStringList texts;
+    const bool read = GetUserRoleIdTexts(texts, application);
+    out.Free(true);
+    for (int i = 0; i < texts.GetCount(); ++i) {
+        const uint32_t id = static_cast<uint32_t>(texts.GetItem(i)->Number());
+        out.Add(CKivInternalId(&id));
+    }
+    return read;
+}
+
+int32_t CKivServer::GetUserRoleListRaw(KivRoleInfoList* out, const CGNString& application, KivStatusList* status)
+{
+    if (application.IsEmpty()) {
+        return 0;
+    }
+    OSKeepAwake awake(1);
+    CKivApiTimer timer;
+    const CKivNameType name(application);
+    return ClientApiGetListRole(&m_control, name.GetName(), m_control.user, m_control.password, out, status);
+}
+
+bool CKivServer::IsApplicationRole(const CGNString& role, const CGNString& application, bool byId)
+{
+    KivRoleInfoList* roles = nullptr;
+    if (application.IsEmpty() || GetApplicationRoleList(&roles, application, false) == 0) {
+        return false;
+    }
+    if (byId) {
+        return FindRoleById(roles, role) != nullptr;
+    }
+    if (FindRoleByName(roles, role) != nullptr) {
+        return true;
+    }
+    return IsRoleIdText(role) && FindRoleById(roles, role) != nullptr;
+}
+
+bool CKivServer::GetRoleIdText(const CGNString& roleName, CGNString* outId, const CGNString& application, bool force)
+{
+    if (outId != nullptr) {
+        outId->Empty();
+    }
+    KivRoleInfoList* roles = nullptr;
+    if (roleName.IsEmpty() || application.IsEmpty() || GetApplicationRoleList(&roles, application, force) == 0) {
+        return false;
+    }
+    CGNString id;
+    if (const KivRoleInfoStruct* role = FindRoleByName(roles, roleName)) {
+        id = IdText(role->roleId);
+    } else if (IsRoleIdText(roleName)) {
+        id = roleName;
+    } else {
+        return false;
+    }
+    if (outId != nullptr) {
+        *outId = id;
+    }
+    return true;
+}
+
+CGNString CKivServer::GetRoleId(const CGNString& roleName, const CGNString& application)
+{
+    KivRoleInfoList* roles = nullptr;
+    if (application.IsEmpty() || GetApplicationRoleList(&roles, application, false) == 0) {
+        return CGNString();
+    }
+    if (const KivRoleInfoStruct* role = FindRoleByName(roles, roleName)) {
+        return IdText(role->roleId);
+    }
+    return IsRoleIdText(roleName) ? roleName : CGNString();
+}
+
+void CKivServer::GetRoleName(const CGNString& idText, CGNString* outName, const CGNString& application)
+{
+    if (outName == nullptr) {
+        return;
+    }
+    *outName = idText;
+    KivRoleInfoList* roles = nullptr;
+    if (application.IsEmpty() || GetApplicationRoleList(&roles, application, false) == 0) {
+        return;
+    }
+    if (const KivRoleInfoStruct* role = FindRoleById(roles, idText)) {
+        *outName = RoleName(*role);
+    }
+}

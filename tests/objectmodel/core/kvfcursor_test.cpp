@@ -1,0 +1,202 @@
+// The bounded cursor of the encoded-text readers.
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "objectmodel/core/kvfcursor.h"
+#include "tests/support/exactcopy.h"
+
+namespace {
+
+// A heap copy of the bytes without a terminator, so that a read past them shows under the
+// address sanitizer.
+std::unique_ptr<char[]> Unterminated(const std::string& text)
+{
+    auto copy = std::make_unique<char[]>(text.size());
+    std::memcpy(copy.get(), text.data(), text.size());
+    return copy;
+}
+
+TEST(TextCursor, ReadsFieldsInTurn)
+{
+    const auto text = ExactCopy(" -12\\4294967295\\1.5\\junk7\\3\\a\\b\\0aFf\\last");
+    CKivTextCursor cursor(text.get());
+    EXPECT_EQ(cursor.ReadInt32Field(), -12);
+    EXPECT_EQ(cursor.ReadUInt32Field(), 4294967295u);
+    EXPECT_EQ(cursor.ReadRealField(), 1.5);
+    EXPECT_EQ(cursor.ReadInt32Field(), 0) << "a field that holds no number reads as 0";
+    EXPECT_EQ(cursor.ReadCounted(), "a\\b") << "a counted text may hold the separator";
+    EXPECT_TRUE(cursor.Skip('\\'));
+    unsigned char bytes[2] = {};
+    ASSERT_TRUE(cursor.ReadHexBytes(bytes, 2));
+    EXPECT_EQ(bytes[0], 0x0a);
+    EXPECT_EQ(bytes[1], 0xff);
+    EXPECT_EQ(cursor.ReadField(), "");
+    EXPECT_TRUE(cursor.StartsWith("last"));
+    cursor.SkipPastOrEnd();
+    EXPECT_TRUE(cursor.AtEnd());
+    EXPECT_TRUE(cursor.IsOk());
+    EXPECT_EQ(cursor.GetOffset(), std::strlen(text.get()));
+
+    CKivTextCursor lines("one\r\ntwo\nlast");
+    EXPECT_EQ(lines.ReadLine(), "one\r");
+    EXPECT_EQ(lines.ReadLine(), "two");
+    EXPECT_EQ(lines.ReadLine(), "last");
+    EXPECT_TRUE(lines.AtEnd());
+    EXPECT_EQ(lines.ReadLine(), "");
+}
+
+TEST(TextCursor, NumbersReadAsThe32BitPlatformReadsThem)
+{
+    struct Case {
+        const char* text;
+        int32_t signedValue;
+        uint32_t unsignedValue;
+    };
+    const Case cases[] = {
+        {"2147483648\\", INT32_MAX, 2147483648u},
+        {"-2147483649\\", INT32_MIN, 2147483647u},
+        {"4294967296\\", INT32_MAX, UINT32_MAX},
+        {"-1\\", -1, UINT32_MAX},
+        {"+7x\\", 7, 7},
+    };
+    for (const Case& c : cases) {
+        CKivTextCursor signedCursor(c.text);
+        CKivTextCursor unsignedCursor(c.text);
+        EXPECT_EQ(signedCursor.ReadInt32Field(), c.signedValue) << c.text;
+        EXPECT_EQ(unsignedCursor.ReadUInt32Field(), c.unsignedValue) << c.text;
+        EXPECT_TRUE(signedCursor.AtEnd() && unsignedCursor.AtEnd()) << c.text;
+    }
+    bool overflow = false;
+    CKivTextCursor cursor("99999999999");
+    cursor.ReadUInt32(&overflow);
+    EXPECT_TRUE(overflow);
+    EXPECT_TRUE(cursor.AtEnd()) << "a number alone moves the cursor past its digits only";
+}
+
+TEST(TextCursor, RealsBeyondADoubleAreErrors)
+{
+    for (const char* text : {"1e700\\", "-1e999\\", "inf\\", " -INF\\", "nan\\"}) {
+        CKivTextCursor cursor(text);
+        EXPECT_EQ(cursor.ReadRealField(), 0.0) << text;
+        EXPECT_EQ(cursor.GetError(), CKivTextCursor::kMalformed) << text;
+        EXPECT_EQ(cursor.GetOffset(), 0u) << text;
+    }
+    CKivTextCursor comma("2,5\\1e-400\\");
+    EXPECT_EQ(comma.ReadRealField(","), 2.5);
+    EXPECT_EQ(comma.ReadRealField(), 0.0) << "underflow reads as zero";
+    EXPECT_TRUE(comma.IsOk());
+}
+
+TEST(TextCursor, RefusesWhatTheTextCannotHold)
+{
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"4\\abc", "a counted text longer than the text"},
+        {"-1\\abc", "a negative length"},
+        {"1\\\xC3\xA9", "a length that splits a character"},
+        {"3abc", "a length without its backslash"},
+        {"", "nothing at all"},
+    };
+    for (const Case& c : cases) {
+        const auto text = ExactCopy(c.text);
+        CKivTextCursor cursor(text.get());
+        EXPECT_EQ(cursor.ReadCounted(), "") << c.why;
+        EXPECT_FALSE(cursor.IsOk()) << c.why;
+        EXPECT_EQ(cursor.GetPos(), text.get()) << c.why << ": the cursor stays where the read began";
+    }
+    CKivTextCursor hex("0g\\");
+    unsigned char byte = 0;
+    EXPECT_FALSE(hex.ReadHexBytes(&byte, 1));
+    CKivTextCursor shortHex("0");
+    EXPECT_FALSE(shortHex.ReadHexBytes(&byte, 1));
+    CKivTextCursor upper("0A");
+    EXPECT_FALSE(upper.ReadHexBytes(&byte, 1, CKivTextCursor::kLowerCase));
+    CKivTextCursor noSeparator("12");
+    EXPECT_EQ(noSeparator.ReadInt32Field(), 0);
+    EXPECT_FALSE(noSeparator.IsOk());
+    EXPECT_EQ(noSeparator.GetOffset(), 0u);
+}
+
+TEST(TextCursor, NeverReadsPastItsLength)
+{
+    // Every read of a cursor over bytes with no terminator stops at its length.
+    const std::string text = "12\\3\\abc\\ff\\7";
+    const auto bytes = Unterminated(text);
+    CKivTextCursor cursor(bytes.get(), text.size());
+    EXPECT_EQ(cursor.ReadInt32Field(), 12);
+    EXPECT_EQ(cursor.ReadCounted(), "abc");
+    unsigned char byte = 0;
+    EXPECT_TRUE(cursor.Skip('\\') && cursor.ReadHexBytes(&byte, 1) && cursor.Skip('\\'));
+    EXPECT_EQ(cursor.ReadInt32(), 7);
+    EXPECT_TRUE(cursor.AtEnd());
+    EXPECT_EQ(cursor.ReadInt32Field(), 0);
+    EXPECT_FALSE(cursor.IsOk());
+
+    for (const std::string tail : {"  -", "1.5e", "12", "5\\abc"}) {
+        const auto part = Unterminated(tail);
+        CKivTextCursor number(part.get(), tail.size());
+        number.ReadReal();
+        CKivTextCursor counted(part.get(), tail.size());
+        counted.ReadCounted();
+        CKivTextCursor field(part.get(), tail.size());
+        field.SkipPastOrEnd();
+        field.SkipPastOrEnd();
+        EXPECT_TRUE(field.AtEnd()) << tail;
+    }
+
+    // A terminator inside the length ends the text there.
+    CKivTextCursor cut("ab\0cd", 5);
+    EXPECT_EQ(cut.GetLeft(), 2u);
+}
+
+TEST(TextCursor, AfterTheFirstErrorNothingIsRead)
+{
+    auto text = std::make_unique<char[]>(16);
+    std::strcpy(text.get(), "x\\5\\2\\ab");
+    CKivTextCursor cursor(text.get());
+    cursor.ReadField();
+    EXPECT_EQ(cursor.ReadCounted(), "") << "5 bytes are not left";
+    EXPECT_FALSE(cursor.Fail(193));
+    EXPECT_EQ(cursor.GetError(), CKivTextCursor::kMalformed) << "the first error stays";
+    const char* stopped = cursor.GetPos();
+
+    // The text is gone: a read that touched it would show under the address sanitizer.
+    text.reset();
+    unsigned char byte = 0;
+    EXPECT_EQ(cursor.ReadInt32Field(), 0);
+    EXPECT_EQ(cursor.ReadUInt32(), 0u);
+    EXPECT_EQ(cursor.ReadReal(), 0.0);
+    EXPECT_EQ(cursor.ReadField(), "");
+    EXPECT_EQ(cursor.ReadCounted(), "");
+    EXPECT_EQ(cursor.ReadBytes(1), "");
+    EXPECT_EQ(cursor.ReadLine(), "");
+    EXPECT_FALSE(cursor.ReadHexBytes(&byte, 1));
+    EXPECT_FALSE(cursor.SkipPast());
+    cursor.SkipPastOrEnd();
+    EXPECT_FALSE(cursor.Skip('2'));
+    EXPECT_FALSE(cursor.StartsWith(""));
+    EXPECT_EQ(cursor.Peek(), '\0');
+    EXPECT_TRUE(cursor.GetRest().empty());
+    EXPECT_FALSE(cursor.CanHold(0, 1));
+    EXPECT_EQ(cursor.GetPos(), stopped);
+}
+
+TEST(TextCursor, CanHoldBoundsCountsByTheTextLeft)
+{
+    CKivTextCursor cursor("12345678");
+    EXPECT_TRUE(cursor.CanHold(2, 4));
+    EXPECT_FALSE(cursor.CanHold(3, 4));
+    EXPECT_FALSE(cursor.CanHold(-1, 4));
+    EXPECT_FALSE(cursor.CanHold(INT64_MAX, 1));
+    EXPECT_TRUE(CKivTextCursor(nullptr).AtEnd());
+}
+
+}  // namespace
