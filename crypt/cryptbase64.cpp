@@ -52,7 +52,7 @@ int32_t Base64EncodeLines(const unsigned char* data, uint32_t length, char** out
     }
     char* copy = static_cast<char*>(malloc(text.size() + 1));
     if (!copy)
-        return kCryptNoMemory;
+        return KIV_MSG_NO_MEMORY;
     memcpy(copy, text.c_str(), text.size() + 1);
     *out = copy;
     return 0;
@@ -63,10 +63,10 @@ int32_t Base64Decode(const char* text, unsigned char** out, uint32_t* outLength)
     const size_t length = strlen(text);
     const size_t room = length / 4 * 3 + 3;
     if (room > UINT32_MAX)
-        return kCryptNoMemory;
+        return KIV_MSG_NO_MEMORY;
     unsigned char* bytes = static_cast<unsigned char*>(malloc(room));
     if (!bytes)
-        return kCryptNoMemory;
+        return KIV_MSG_NO_MEMORY;
     uint32_t produced = 0;
     uint32_t group = 0;
     int count = 0;

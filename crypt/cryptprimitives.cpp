@@ -91,7 +91,7 @@ int32_t CipherPass(bool encipher, CryptBytes& out, const unsigned char* key, con
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
                                                                             EVP_CIPHER_CTX_free);
     if (!context)
-        return kCryptNoMemory;
+        return KIV_MSG_NO_MEMORY;
     const int direction = encipher ? 1 : 0;
     bool ok = EVP_CipherInit_ex(context.get(), cipher, nullptr, key, iv, direction) == 1;
     if (ok && keyLengthOverride > 0)

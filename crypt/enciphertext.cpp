@@ -41,7 +41,7 @@ int32_t HandOut(const CryptBytes& bytes, unsigned char** out, uint32_t* outLengt
     if (!bytes.empty()) {
         copy = static_cast<unsigned char*>(malloc(bytes.size()));
         if (!copy)
-            return kCryptNoMemory;
+            return KIV_MSG_NO_MEMORY;
         memcpy(copy, bytes.data(), bytes.size());
     }
     *out = copy;
@@ -390,7 +390,7 @@ int32_t DecryptCharData(int digestFlag, const char* enciphered, const char* keyT
     if (result == 0) {
         plain = static_cast<char*>(malloc(text.size() + 1));
         if (!plain)
-            result = kCryptNoMemory;
+            result = KIV_MSG_NO_MEMORY;
     }
     if (result) {
         CryptoTrace(kTraceFailure, "-->DecryptCharData Failed:(%d)\n", result);

@@ -105,7 +105,7 @@ int32_t RunOaep(EVP_PKEY* key, bool encrypt, const unsigned char* data, uint32_t
     size_t room = static_cast<size_t>(EVP_PKEY_get_size(key));
     unsigned char* buffer = static_cast<unsigned char*>(malloc(room));
     if (!buffer)
-        return kCryptNoMemory;
+        return KIV_MSG_NO_MEMORY;
     const int ok = encrypt ? EVP_PKEY_encrypt(context.get(), buffer, &room, data, length)
                            : EVP_PKEY_decrypt(context.get(), buffer, &room, data, length);
     if (ok != 1) {
@@ -169,7 +169,7 @@ int32_t GenPPKeyPair(int32_t, int32_t algorithm, PublicKeyData* publicKey, Priva
             free(modulusBytes);
             if (text)
                 OPENSSL_clear_free(text, strlen(text));
-            result = kCryptNoMemory;
+            result = KIV_MSG_NO_MEMORY;
         }
     }
     if (result == 0) {
@@ -265,7 +265,7 @@ int32_t GenDataEncryptKeys(int32_t, int32_t algorithm, const unsigned char secre
     unsigned char* server = static_cast<unsigned char*>(malloc(16));
     unsigned char* client = static_cast<unsigned char*>(malloc(16));
     if (result == 0 && (!server || !client))
-        result = kCryptNoMemory;
+        result = KIV_MSG_NO_MEMORY;
     if (result) {
         free(server);
         free(client);

@@ -202,14 +202,14 @@ int32_t CheckHashedPassword(const char* password, const char* hashText, int allo
     if (!*password && strcmp(hashText, " ") == 0)
         return 0;
     if (strnlen(hashText, kHashTextLength) < kHashTextLength)
-        return kCryptHashTooShort;
+        return KIV_MSG_BAD_ARGUMENT;
     unsigned char* stored = nullptr;
     uint32_t storedLength = 0;
     int32_t result = Base64Decode(hashText, &stored, &storedLength);
     if (result)
         return result;
     if (storedLength < kHashLength || strnlen(password, kPasswordMaximum + 1) > kPasswordMaximum)
-        result = kCryptHashTooShort;
+        result = KIV_MSG_BAD_ARGUMENT;
     else
         result = VerifyPasswordHash(password, stored);
     if (result == kCryptPasswordMismatch && allowBlank && !*password)

@@ -217,7 +217,7 @@ bool ReadReported(CKivStatusList& status, CKivTextCursor& cursor, Reader reader)
         return true;
     }
     if (status.GetCount() == before) {
-        Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     return cursor.Fail();
 }
@@ -418,7 +418,7 @@ bool CKivAssignFieldStruct::CopyTo(KivAssignFieldStruct* record) const
 bool CKivAssignFieldStruct::ReadText(char** cursor, CKivStatusList& status)
 {
     if (cursor == nullptr || *cursor == nullptr) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+        return Fail(status, KIV_DEF_MISSING_TEXT);
     }
     return KivReadAtCursor(cursor, [this, &status](CKivTextCursor& text) { return ReadText(text, status); });
 }
@@ -427,19 +427,19 @@ bool CKivAssignFieldStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& sta
 {
     *this = CKivAssignFieldStruct();
     if (!cursor.IsOk()) {
-        return Refuse(status, cursor, KIV_ERROR_MISSING_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MISSING_TEXT);
     }
     if (!ReadCountedName(cursor, m_server, KIV_SERVER_NAME_SIZE) || !ReadCountedName(cursor, m_schema, KIV_NAME_SIZE)) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     const uint32_t apiTag = static_cast<uint32_t>(cursor.ReadInt32Field());
     if (!cursor.IsOk()) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     bool known = false;
     m_tag = FieldTagFromApi(apiTag, &known);
     if (!known) {
-        return Refuse(status, cursor, KIV_ERROR_BAD_FIELD_TAG);
+        return Refuse(status, cursor, KIV_DEF_UNKNOWN_FIELD_TAG);
     }
     switch (m_tag) {
     case KIV_ASSIGN_FIELD_TAG_STAT_HISTORY:
@@ -455,7 +455,7 @@ bool CKivAssignFieldStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& sta
         break;
     }
     if (!cursor.IsOk() || cursor.AtEnd()) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     m_qualifier = std::make_unique<CKivQualifierStruct>();
     if (!ReadReported(status, cursor, [this, &status, &cursor] { return m_qualifier->DecodeText(cursor, &status); })) {
@@ -463,11 +463,11 @@ bool CKivAssignFieldStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& sta
     }
     // The match codes follow the qualifier; a qualifier that ends the text leaves none.
     if (cursor.AtEnd()) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     m_noMatch = NoMatchFromApi(static_cast<uint32_t>(cursor.ReadInt32Field()));
     if (!cursor.IsOk()) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     m_multiMatch = MultiMatchFromApi(static_cast<uint32_t>(cursor.ReadInt32()));
     cursor.SkipPastOrEnd();
@@ -1007,7 +1007,7 @@ bool CKivAssignStruct::ReadText(char** cursor, CKivStatusList& status, unsigned 
     if (cursor == nullptr || *cursor == nullptr) {
         Free();
         m_level = level;
-        return Fail(status, KIV_ERROR_MALFORMED_TEXT);
+        return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
     return KivReadAtCursor(cursor, [this, &status, level](CKivTextCursor& text) { return ReadText(text, status, level); });
 }
@@ -1017,7 +1017,7 @@ bool CKivAssignStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& status, 
     Free();
     m_level = level;
     if (!cursor.IsOk()) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     if (!ReadAt(cursor, status, 0)) {
         Free();
@@ -1029,15 +1029,15 @@ bool CKivAssignStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& status, 
 bool CKivAssignStruct::ReadAt(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth)
 {
     if (depth > KIV_ASSIGN_MAX_DEPTH) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     const int32_t code = cursor.ReadInt32();
     if (code < static_cast<int32_t>(kKindCodeBase)) {
-        return Refuse(status, cursor, KIV_ERROR_BAD_ASSIGN_KIND);
+        return Refuse(status, cursor, KIV_DEF_BAD_ASSIGN_KIND);
     }
     const uint32_t kind = static_cast<uint32_t>(code) - kKindCodeBase;
     if (!cursor.SkipPast()) {
-        return Refuse(status, cursor, KIV_ERROR_MISSING_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MISSING_TEXT);
     }
     switch (kind) {
     case KIV_ASSIGN_TYPE_VALUE: {
@@ -1059,7 +1059,7 @@ bool CKivAssignStruct::ReadAt(CKivTextCursor& cursor, CKivStatusList& status, un
     case KIV_ASSIGN_TYPE_PROCESS: {
         CGNString text;
         if (!ReadCounted(cursor, text)) {
-            return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+            return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
         }
         if (text.CStr()[0] == '@' && ClientApiStrChr(text.CStr() + 1, ':') != nullptr &&
             m_level >= KIV_ASSIGN_PARTS_LEVEL) {
@@ -1087,7 +1087,7 @@ bool CKivAssignStruct::ReadArith(CKivTextCursor& cursor, CKivStatusList& status,
     auto arith = std::make_unique<CKivArithAssignStruct>();
     arith->m_operation = ArithFromApi(static_cast<uint32_t>(cursor.ReadInt32Field()));
     if (!cursor.IsOk()) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     arith->m_left.m_level = m_level;
     arith->m_right.m_level = m_level;
@@ -1106,18 +1106,18 @@ bool CKivAssignStruct::ReadFunction(CKivTextCursor& cursor, CKivStatusList& stat
     auto function = std::make_unique<CKivFunctionAssignStruct>();
     function->m_code = CKivFunctionAssignStruct::CodeFromApi(cursor.ReadUInt32Field());
     if (!cursor.IsOk()) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     const int32_t count = cursor.ReadInt32Field();
     // Every argument takes at least four characters ("100\").
     if (!cursor.CanHold(count, 4)) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     function->m_arguments.resize(static_cast<std::size_t>(count));
     for (CKivAssignStruct& argument : function->m_arguments) {
         argument.m_level = m_level;
         if (cursor.AtEnd()) {
-            return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+            return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
         }
         if (!argument.ReadAt(cursor, status, depth + 1)) {
             return false;
@@ -1132,11 +1132,11 @@ bool CKivAssignStruct::ReadDDE(CKivTextCursor& cursor, CKivStatusList& status)
     auto dde = std::make_unique<CKivDDEStruct>();
     CGNString service, topic, file, command, item;
     if (!ReadCounted(cursor, service) || !ReadCounted(cursor, topic)) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     const uint32_t action = cursor.ReadUInt32Field();
     if (!cursor.IsOk() || !ReadCounted(cursor, file) || !ReadCounted(cursor, command) || !ReadCounted(cursor, item)) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     dde->SetService(service);
     dde->SetTopic(topic);
@@ -1153,13 +1153,13 @@ bool CKivAssignStruct::ReadSQL(CKivTextCursor& cursor, CKivStatusList& status)
     auto sql = std::make_unique<CKivSQLAssignStruct>();
     CGNString command;
     if (!ReadCountedName(cursor, sql->m_server, KIV_SERVER_NAME_SIZE) || !ReadCounted(cursor, command)) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     sql->SetCommand(command);
     sql->m_valueIndex = cursor.ReadUInt32Field();
     sql->m_noMatch = cursor.ReadInt32Field() == 2;
     if (!cursor.IsOk()) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     sql->m_multiMatch = SqlMultiMatchFromText(static_cast<uint32_t>(cursor.ReadInt32()));
     cursor.SkipPastOrEnd();

@@ -11,13 +11,10 @@
 #include "objectmodel/values/kvfqual.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivrec_action.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnstring.h"
 
 // Status numbers (type error) of the definition-text readers of assignments and payloads.
-constexpr int32_t KIV_ERROR_BAD_ASSIGN_KIND = 191;
-constexpr int32_t KIV_ERROR_MISSING_TEXT = 192;
-constexpr int32_t KIV_ERROR_MALFORMED_TEXT = 193;
-constexpr int32_t KIV_ERROR_BAD_FIELD_TAG = 194;
 
 // Assignments nest through arithmetic and function kinds at most this deep.
 constexpr unsigned KIV_ASSIGN_MAX_DEPTH = 64;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/ncmn/gnmessages.h"
+
 // A bounded cursor over an encoded text: the one way the library reads outside text (definition
 // text, encoded values, server answers). It knows where its text ends and never reads past it.
 // It keeps the first error: once a read has failed, every further read fails at once, gives 0
@@ -26,7 +28,7 @@ class CKivTextCursor
 {
 public:
     // The error a read records when the text is malformed.
-    static constexpr int32_t kMalformed = 402;
+    static constexpr int32_t kMalformed = KIV_DEF_MALFORMED_VALUE;
 
     // The text up to its terminator; a null text is empty.
     explicit CKivTextCursor(const char* text);

@@ -11,6 +11,7 @@
 #include "objectmodel/core/kvflist.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/mbstring.h"
 
@@ -23,9 +24,6 @@ constexpr std::string_view kKey(KIV_DISPLAY_INSTANCE_KEY, kKeyLength);
 // Longest line of an instance, in characters; continuation lines carry the key.
 constexpr size_t kMaxLine = 325;
 constexpr size_t kMaxContinuation = kMaxLine - kKeyLength - 1;
-
-// Status number of a malformed display-instance value.
-constexpr int32_t kBadDisplayInstance = 108;
 
 void Report(int line)
 {
@@ -863,8 +861,8 @@ bool CKivDispInstList::ReadDefinition(CKivTextCursor& cursor, CKivStatusList& st
             }
         }
         if (!read) {
-            status.AddStatus(kBadDisplayInstance, 2);
-            return cursor.Fail(kBadDisplayInstance);
+            status.AddStatus(KIV_DEF_BAD_DISPLAY_INSTANCE, 2);
+            return cursor.Fail(KIV_DEF_BAD_DISPLAY_INSTANCE);
         }
         cursor = lines;
     }

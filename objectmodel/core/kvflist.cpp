@@ -9,6 +9,7 @@
 #include "objectmodel/core/kvfpayload.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gndatetime.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
@@ -197,9 +198,9 @@ void FillValidRange(CGNString& text, int32_t number)
     CGNString earliest;
     CGNString latest;
     switch (number) {
-    case 1889: CGNDateTime::GetMinMaxDateRange(3, earliest, latest); break;
-    case 1891: CGNDateTime::GetMinMaxTimeRange(earliest, latest); break;
-    case 1892: CGNDateTime::GetMinMaxDateTimeRange(3, earliest, latest); break;
+    case KIV_ERROR_BAD_DATE_TIME: CGNDateTime::GetMinMaxDateRange(3, earliest, latest); break;
+    case KIV_ERROR_BAD_TIME_OF_DAY: CGNDateTime::GetMinMaxTimeRange(earliest, latest); break;
+    case KIV_ERROR_DATE_TIME_RANGE: CGNDateTime::GetMinMaxDateTimeRange(3, earliest, latest); break;
     default: return;
     }
     CKivMessageCatalog::FillArguments(text, {earliest.CStr(), latest.CStr()});

@@ -188,7 +188,7 @@ bool CKivFieldAssignStruct::SetFromApi(const KivFieldAssignStruct& record)
 bool CKivFieldAssignStruct::ReadDefinition(char** cursor, CKivStatusList& status, unsigned level)
 {
     if (cursor == nullptr || *cursor == nullptr) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+        return Fail(status, KIV_DEF_MISSING_TEXT);
     }
     return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status, level); });
 }
@@ -197,7 +197,7 @@ bool CKivFieldAssignStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusLis
 {
     const uint32_t fieldId = cursor.ReadUInt32Field();
     if (!cursor.IsOk()) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     if (!m_source.ReadText(cursor, status, level)) {
         return false;
@@ -288,7 +288,7 @@ bool CKivPushFieldsStruct::SetFromApi(const KivPushFieldsStruct& record)
 bool CKivPushFieldsStruct::ReadDefinition(char** cursor, CKivStatusList& status, unsigned level)
 {
     if (cursor == nullptr || *cursor == nullptr) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+        return Fail(status, KIV_DEF_MISSING_TEXT);
     }
     return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status, level); });
 }
@@ -381,7 +381,7 @@ void CKivSQLStruct::SetCommand(const CGNString& command)
 bool CKivSQLStruct::ReadDirectSql(char** cursor, CKivStatusList& status, unsigned level)
 {
     if (cursor == nullptr || *cursor == nullptr) {
-        return Fail(status, KIV_ERROR_MISSING_TEXT);
+        return Fail(status, KIV_DEF_MISSING_TEXT);
     }
     return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadDirectSql(text, status, level); });
 }
@@ -390,14 +390,14 @@ bool CKivSQLStruct::ReadDirectSql(CKivTextCursor& cursor, CKivStatusList& status
 {
     const std::string_view server = cursor.ReadCounted();
     if (!cursor.IsOk() || server.size() >= KIV_SERVER_NAME_SIZE) {
-        return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+        return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     cursor.Skip('\\');
     CGNString command;
     if (level >= kCountedSqlLevel) {
         const std::string_view text = cursor.ReadCounted();
         if (!cursor.IsOk()) {
-            return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+            return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
         }
         command.CopyNBytes(text.data(), static_cast<int>(text.size()));
     } else {
@@ -406,12 +406,12 @@ bool CKivSQLStruct::ReadDirectSql(CKivTextCursor& cursor, CKivStatusList& status
         const int32_t count = cursor.ReadInt32Field();
         const std::string_view text = cursor.ReadField();
         if (!cursor.IsOk()) {
-            return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+            return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
         }
         command.CopyNBytes(text.data(), static_cast<int>(text.size()));
         command.Replace(kDirectSqlContinuation, "");
         if (command.GetLength() != count) {
-            return Refuse(status, cursor, KIV_ERROR_MALFORMED_TEXT);
+            return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
         }
     }
     CGNString name;

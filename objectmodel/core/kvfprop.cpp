@@ -1,5 +1,6 @@
 #include "objectmodel/core/kvfprop.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -67,16 +68,67 @@ void AppendCountedText(CGNString& out, const char* text)
 
 } // namespace
 
-uint32_t KivGetPropDataType(uint32_t propId)
+namespace {
+
+struct KivTypedRange
 {
-    for (const KivPropTypeRanges& row : KivGetPropTypeTable()) {
-        for (const KivPropIdRange& range : row.ids) {
-            if (propId >= range.first && propId <= range.last) {
-                return row.dataType;
+    uint32_t first;
+    uint32_t last;
+    uint32_t dataType;
+};
+
+// The ranges of the type table sorted by their first id, for a bisection: every property of
+// every display instance read is looked up here.
+const std::vector<KivTypedRange>& SortedTypeRanges()
+{
+    static const std::vector<KivTypedRange> ranges = [] {
+        std::vector<KivTypedRange> sorted;
+        for (const KivPropTypeRanges& row : KivGetPropTypeTable()) {
+            for (const KivPropIdRange& range : row.ids) {
+                sorted.push_back({range.first, range.last, row.dataType});
             }
         }
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const KivTypedRange& a, const KivTypedRange& b) { return a.first < b.first; });
+        return sorted;
+    }();
+    return ranges;
+}
+
+// The data types of the ids below kDirectIds, one byte each.
+constexpr uint32_t kDirectIds = 6144;
+
+uint32_t TypeFromRanges(uint32_t propId);
+
+const std::vector<uint8_t>& DirectTypes()
+{
+    static const std::vector<uint8_t> types = [] {
+        std::vector<uint8_t> direct(kDirectIds);
+        for (uint32_t id = 0; id < kDirectIds; ++id) {
+            direct[id] = static_cast<uint8_t>(TypeFromRanges(id));
+        }
+        return direct;
+    }();
+    return types;
+}
+
+uint32_t TypeFromRanges(uint32_t propId)
+{
+    const std::vector<KivTypedRange>& ranges = SortedTypeRanges();
+    auto after = std::upper_bound(ranges.begin(), ranges.end(), propId,
+                                  [](uint32_t id, const KivTypedRange& range) { return id < range.first; });
+    if (after == ranges.begin()) {
+        return KIV_DATA_TYPE_NULL;
     }
-    return KIV_DATA_TYPE_NULL;
+    --after;
+    return propId <= after->last ? after->dataType : KIV_DATA_TYPE_NULL;
+}
+
+} // namespace
+
+uint32_t KivGetPropDataType(uint32_t propId)
+{
+    return propId < kDirectIds ? DirectTypes()[propId] : TypeFromRanges(propId);
 }
 
 // ---- CKivPropStruct: construction and copies ----

@@ -196,6 +196,25 @@ bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* ke
     return true;
 }
 
+CGNString ReadJoinedValue(char** cursor, const char* key)
+{
+    CGNString joined;
+    CGNString part;
+    const char* line = *cursor;
+    for (;;) {
+        GetDefLineValue(line, part);
+        if (!part.IsEmpty() && part.CStr()[part.GetLength() - 1] == '&')
+            part.LeftStringInBytes(part.GetLength() - 1);
+        joined += part;
+        const char* next = NextDefLine(line);
+        if (next == nullptr || !DefLineStartsWith(next, key)) {
+            *cursor = const_cast<char*>(next);
+            return joined;
+        }
+        line = next;
+    }
+}
+
 int ReadEncryptedDefValue(char** cursor, uint32_t scrambleKey, const char* key, CGNString& out)
 {
     if (!cursor || !*cursor)

@@ -9,22 +9,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnstring.h"
 
 class CKivTextCursor;
 
 constexpr int kDefKeyWidth = 20;
 
-// Message numbers that the definition readers record as status entries of type 2.
-enum : int32_t {
-    KIV_DEF_BAD_DISPLAY_INSTANCE = 108, // a bad " display-instance : " value
-    KIV_DEF_MISSING_LINE = 190,         // a required line missing
-    KIV_DEF_BAD_ASSIGN_KIND = 191,      // a bad assignment kind
-    KIV_DEF_MISSING_TEXT = 192,         // a missing text
-    KIV_DEF_BAD_COUNTED_TEXT = 193,     // a malformed counted text
-    KIV_DEF_UNKNOWN_FIELD_TAG = 194,    // an unknown field tag
-    KIV_DEF_MALFORMED_VALUE = 402,      // a malformed value or a key refused at the text's version
-};
+// The definition readers record the KIV_DEF_* message numbers as status entries of type 2
+// (KIV_DEF_MALFORMED_VALUE also for a key refused at the text's version).
 
 // Results of DecodeEncryptedDefValue besides 0 and the deciphering errors.
 constexpr int kDefValueMalformed = 1;
@@ -64,6 +57,11 @@ bool ReadContinuedValue(char** cursor, CGNString& value, const char* key);
 // The same at a cursor on the line; the cursor ends on the line after the last one (at the end
 // of the text when none follows).
 bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* key);
+
+// The value of the line at the cursor joined with the values of the lines right after it that
+// begin with the same key, one trailing "&" of each part dropped. The cursor moves to the line
+// after them (null at the end of the text).
+CGNString ReadJoinedValue(char** cursor, const char* key);
 
 // Reads an enciphered value "L\K\vV\payload" (continued over lines that repeat the key, or, with a
 // null key, the text at the cursor) into out, byte 1 made "\n". Returns 0, or the failure of

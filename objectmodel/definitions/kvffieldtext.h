@@ -4,7 +4,20 @@
 
 #include "platform/ncmn/gnstring.h"
 
+class CKivBaseField;
+class CKivServer;
+class CKivStatusList;
+
 // Reading fields from definition text.
+
+// Makes the field of the "field {" block at the cursor: the class of the block's data type,
+// then the block's lines. Null for a block whose data type no kind has (status 194, the cursor
+// unchanged) or that does not read (the cursor where the reading stopped). On success the
+// cursor stands on the block's "}" line. The caller owns the field.
+CKivBaseField* ReadFieldDefinition(char** cursor, CKivServer* server, int flag, CKivStatusList* status = nullptr);
+
+// The kind named by the first data type line of the block at the cursor; 0 without one.
+int32_t FieldKindFromDefinition(const char** cursor);
 
 // Recognises a keyword reference: "$-n$" with a keyword number n below 47, or "$--1$" and
 // "$--2$" (codes -1 and -2). The part between the dollar signs counts up to 254 bytes. When

@@ -21,9 +21,6 @@ enum : uint32_t {
     KIV_VUI_PROP_WEB_ALIAS = 60019,
 };
 
-// Message number of a view write for a view that the server does not hold.
-constexpr int32_t KIV_MSG_NO_SUCH_VIEW = 388;
-
 // The text of a property, at most 254 characters (the id's default when absent).
 CGNString KivVuiPropText(const CKivPropList* props, uint32_t id);
 // The number of a property; 0 when absent or not a number.

@@ -9,6 +9,7 @@
 #include "objectmodel/definitions/kvfview.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/kivcalls_view.h"
 #include "platform/ncmn/osutil.h"
@@ -20,12 +21,12 @@ constexpr uint32_t kDefaultViewByLabelVersion = 5;
 using CIdResult = CKivApiResult<KivInternalIdList, ClientApiFreeInternalIdList>;
 using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
 
-// Each call fills the caller's status list anew: what an earlier call left in it is released
-// first, so that it ends with the entries of the last call.
-KivStatusList* Fresh(KivStatusList* status)
+// Runs a view or form call inside the bracket. Each call fills the caller's status list anew:
+// what an earlier call left in it is released, so that it ends with the entries of the last call.
+template <class Call>
+int32_t CallApi(KivStatusList* status, const Call& call)
 {
-    ClientApiFreeStatusList(status, false);
-    return status;
+    return KivCallApi(CKivStatusTarget::ApiList(status), call);
 }
 
 bool FirstMessageIs(const KivStatusList* status, int32_t number)
@@ -36,14 +37,18 @@ bool FirstMessageIs(const KivStatusList* status, int32_t number)
 
 int32_t GetDefaultViewLabel(CKivControlStruct* control, const char* form, char* label, KivStatusList* status)
 {
-    return ClientApiGetSchema(control, form, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, label, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, Fresh(status));
+    return CallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetSchema(control, form, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            nullptr, nullptr, label, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, apiStatus);
+    });
 }
 
 int32_t SetDefaultViewLabel(CKivControlStruct* control, const char* form, const char* label, KivStatusList* status)
 {
-    return ClientApiSetSchema(control, form, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, nullptr, label, nullptr, nullptr, nullptr, nullptr, nullptr, Fresh(status));
+    return CallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiSetSchema(control, form, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            nullptr, nullptr, nullptr, label, nullptr, nullptr, nullptr, nullptr, nullptr, apiStatus);
+    });
 }
 
 // Takes the API's property list into a new list and releases the API's.
@@ -75,8 +80,7 @@ int CKivVuiList::LoadViews(CKivServer* server, const char* form, CKivControlStru
     if (server == nullptr || ids == nullptr)
         return 2;
     OSKeepAwake awake(1);
-    CKivApiTimer timer;
-    int32_t code = ClientApiGetListView(control, form, 0, ids, Fresh(status));
+    int32_t code = CallApi(status, [&](KivStatusList* apiStatus) { return ClientApiGetListView(control, form, 0, ids, apiStatus); });
     if (code >= 2)
         return code;
     m_currentViewId = -1;
@@ -88,7 +92,9 @@ int CKivVuiList::LoadViews(CKivServer* server, const char* form, CKivControlStru
         uint32_t type = 0;
         int32_t timestamp = 0;
         CPropResult props;
-        code = ClientApiGetView(control, form, id, name, locale, &type, props.Get(), &timestamp, Fresh(status));
+        code = CallApi(status, [&](KivStatusList* apiStatus) {
+            return ClientApiGetView(control, form, id, name, locale, &type, props.Get(), &timestamp, apiStatus);
+        });
         if (code >= 2)
             return code;
 
@@ -147,7 +153,6 @@ int CKivVuiList::GetServerDefaultView(CKivServer* server, const char* form, int3
     if (server == nullptr || viewId == nullptr || found == nullptr)
         return 2;
     OSKeepAwake awake(1);
-    CKivApiTimer timer;
     *viewId = -1;
     *found = false;
     const uint32_t major = server->GetMajorVersion();
@@ -159,7 +164,7 @@ int CKivVuiList::GetServerDefaultView(CKivServer* server, const char* form, int3
             return code;
     }
     CIdResult ids;
-    code = ClientApiGetListView(control, form, 0, ids.Get(), Fresh(status));
+    code = CallApi(status, [&](KivStatusList* apiStatus) { return ClientApiGetListView(control, form, 0, ids.Get(), apiStatus); });
     if (code >= 2)
         return code;
     int32_t first = -1;
@@ -170,7 +175,9 @@ int CKivVuiList::GetServerDefaultView(CKivServer* server, const char* form, int3
         char name[KIV_NAME_SIZE] = {};
         uint32_t type = 0;
         CPropResult props;
-        code = ClientApiGetView(control, form, id, name, nullptr, &type, props.Get(), nullptr, Fresh(status));
+        code = CallApi(status, [&](KivStatusList* apiStatus) {
+            return ClientApiGetView(control, form, id, name, nullptr, &type, props.Get(), nullptr, apiStatus);
+        });
         if (code >= 2)
             break;
         const std::unique_ptr<CKivPropList> list = TakeProps(props);
@@ -207,11 +214,10 @@ int CKivVuiList::FixServerDefaultView(CKivServer* server, const char* form, CKiv
     // The server still marks as default a view that the list no longer holds: clear its mark.
     uint32_t type = 0;
     CPropResult props;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetView(control, form, static_cast<uint32_t>(viewId), nullptr, nullptr, &type, props.Get(),
-            nullptr, Fresh(status));
-    }
+    code = CallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetView(control, form, static_cast<uint32_t>(viewId), nullptr, nullptr, &type, props.Get(),
+            nullptr, apiStatus);
+    });
     if (code >= 2)
         return code;
     const std::unique_ptr<CKivPropList> list = TakeProps(props);
@@ -219,11 +225,10 @@ int CKivVuiList::FixServerDefaultView(CKivServer* server, const char* form, CKiv
     KivPropList apiList{};
     if (!list->ToApi(&apiList))
         return 2;
-    {
-        CKivApiTimer timer;
-        code = ClientApiSetView(control, form, static_cast<uint32_t>(viewId), nullptr, nullptr, &type, &apiList,
-            Fresh(status));
-    }
+    code = CallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiSetView(control, form, static_cast<uint32_t>(viewId), nullptr, nullptr, &type, &apiList,
+            apiStatus);
+    });
     return code >= 2 ? code : 0;
 }
 
@@ -239,19 +244,19 @@ int CKivVuiList::SaveView(CKivVui* view, CKivControlStruct* control, KivStatusLi
         return 2;
     uint32_t type = static_cast<uint32_t>(view->m_type);
     const auto create = [&] {
-        CKivApiTimer timer;
-        return ClientApiCreateView(control, m_formName, &view->m_id, view->m_name, view->m_locale, type, &apiList,
-            Fresh(status));
+        return CallApi(status, [&](KivStatusList* apiStatus) {
+            return ClientApiCreateView(control, m_formName, &view->m_id, view->m_name, view->m_locale, type, &apiList,
+                apiStatus);
+        });
     };
     int32_t code = 0;
     if (view->m_state == CKivVui::kNew) {
         code = create();
     } else if (view->m_state == CKivVui::kChanged) {
-        {
-            CKivApiTimer timer;
-            code = ClientApiSetView(control, m_formName, view->m_id, view->m_name, view->m_locale, &type, &apiList,
-                Fresh(status));
-        }
+        code = CallApi(status, [&](KivStatusList* apiStatus) {
+            return ClientApiSetView(control, m_formName, view->m_id, view->m_name, view->m_locale, &type, &apiList,
+                apiStatus);
+        });
         if (code == KIV_MSG_NO_SUCH_VIEW || (code == 2 && FirstMessageIs(status, KIV_MSG_NO_SUCH_VIEW)))
             code = create();
     }
@@ -322,18 +327,17 @@ int CKivVuiList::SaveToServer(CKivServer* server, const char* form, CKivControlS
             return code;
     }
 
-    {
-        CKivApiTimer timer;
-        while (!m_deletedViews.empty()) {
-            const CKivVui& view = *m_deletedViews.front();
-            // A view replaced by one of the same id was written in its place above.
-            if (view.m_onServer && !IsInList(view.m_id)) {
-                code = ClientApiDeleteView(control, m_formName, view.m_id, Fresh(status));
-                if (code > 1)
-                    return code;
-            }
-            m_deletedViews.erase(m_deletedViews.begin());
+    while (!m_deletedViews.empty()) {
+        const CKivVui& view = *m_deletedViews.front();
+        // A view replaced by one of the same id was written in its place above.
+        if (view.m_onServer && !IsInList(view.m_id)) {
+            code = CallApi(status, [&](KivStatusList* apiStatus) {
+                return ClientApiDeleteView(control, m_formName, view.m_id, apiStatus);
+            });
+            if (code > 1)
+                return code;
         }
+        m_deletedViews.erase(m_deletedViews.begin());
     }
 
     code = LoadFromServer(server, form, control, status);

@@ -157,14 +157,10 @@ bool CKivContainerInfoList::LoadFromServer(uint32_t changedSince, bool force, in
         return false;
     }
     CKivApiResult<KivContainerInfoList, ClientApiFreeContainerInfoList> result;
-    KivStatusList status{};
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetListContainer(m_server->GetControl(), changedSince, &m_typeList,
-            m_filterWord, GetOwnerList(), option, result.Get(), &status);
-    }
-    m_server->SetLastStatus(&status);
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*m_server), [&](KivStatusList* status) {
+        return ClientApiGetListContainer(m_server->GetControl(), changedSince, &m_typeList, m_filterWord,
+            GetOwnerList(), option, result.Get(), status);
+    });
     if (code >= 2) {
         return false;
     }

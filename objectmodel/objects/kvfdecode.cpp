@@ -43,7 +43,7 @@ int Result(CKivTextCursor& cursor, int result)
 
 int Malformed(CKivTextCursor& cursor)
 {
-    return Result(cursor, KIV_DECODE_BAD_ENCODING);
+    return Result(cursor, KIV_DEF_MALFORMED_VALUE);
 }
 
 // count bytes from 2 × count hexadecimal digits, which must be followed by a backslash; the
@@ -62,7 +62,7 @@ int ReadCountedCopy(CKivTextCursor& cursor, char** out)
     }
     *out = static_cast<char*>(std::malloc(text.size() + 1));
     if (*out == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     std::memcpy(*out, text.data(), text.size());
     (*out)[text.size()] = '\0';
@@ -89,14 +89,14 @@ int ReadByteList(CKivTextCursor& cursor, KivValueStruct* out)
     }
     auto* list = static_cast<KivByteList*>(std::calloc(1, sizeof(KivByteList)));
     if (list == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->u.byteListVal = list;
     list->type = static_cast<uint32_t>(kind);
     if (size > 0) {
         list->bytes = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
         if (list->bytes == nullptr) {
-            return Result(cursor, KIV_DECODE_NO_MEMORY);
+            return Result(cursor, KIV_MSG_NO_MEMORY);
         }
         list->numItems = static_cast<uint32_t>(size);
     }
@@ -115,12 +115,12 @@ int ReadAttachment(CKivTextCursor& cursor, KivValueStruct* out)
     }
     auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
     if (record == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->u.attachVal = record;
     record->name = static_cast<char*>(std::calloc(1, kAttachNameSize));
     if (record->name == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     std::memcpy(record->name, name.data(), name.size());
     record->origSize = origSize;
@@ -138,7 +138,7 @@ int ReadAttachment(CKivTextCursor& cursor, KivValueStruct* out)
     }
     auto* bytes = static_cast<unsigned char*>(std::calloc(size + 1, 1));
     if (bytes == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     record->filePath = reinterpret_cast<char*>(bytes);
     record->reserved = static_cast<uint32_t>(compSize);
@@ -149,7 +149,7 @@ int ReadCurrency(CKivTextCursor& cursor, KivValueStruct* out)
 {
     auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
     if (record == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->u.currencyVal = record;
     cursor.ReadInt32Field();
@@ -174,7 +174,7 @@ int ReadCurrency(CKivTextCursor& cursor, KivValueStruct* out)
     }
     auto* entries = static_cast<KivFuncCurrencyStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivFuncCurrencyStruct)));
     if (entries == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     record->funcList.funcCurrencyList = entries;
     for (int32_t i = 0; i < count; ++i) {
@@ -200,7 +200,7 @@ int ReadCoordinates(CKivTextCursor& cursor, KivValueStruct* out)
     }
     auto* list = static_cast<KivCoordList*>(std::calloc(1, sizeof(KivCoordList)));
     if (list == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->u.coordListVal = list;
     if (count == 0) {
@@ -210,7 +210,7 @@ int ReadCoordinates(CKivTextCursor& cursor, KivValueStruct* out)
     }
     list->coords = static_cast<KivCoordStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivCoordStruct)));
     if (list->coords == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     list->numItems = static_cast<uint32_t>(count);
     for (int32_t i = 0; i < count; ++i) {
@@ -255,7 +255,7 @@ int ReadValueFields(uint32_t type, CKivTextCursor& cursor, KivValueStruct* out)
         }
         out->u.charVal = static_cast<char*>(std::malloc(text.size() + 1));
         if (out->u.charVal == nullptr) {
-            return Result(cursor, KIV_DECODE_NO_MEMORY);
+            return Result(cursor, KIV_MSG_NO_MEMORY);
         }
         std::memcpy(out->u.charVal, text.data(), text.size());
         out->u.charVal[text.size()] = '\0';
@@ -283,7 +283,7 @@ int ReadCountField(CKivTextCursor& cursor, int32_t* count)
 {
     const std::string_view field = cursor.ReadField();
     if (!cursor.IsOk() || field.empty() || field.size() > kCountFieldMaxLength) {
-        return Result(cursor, KIV_DECODE_BAD_ARGUMENT);
+        return Result(cursor, KIV_MSG_BAD_ARGUMENT);
     }
     *count = FieldNumber(field);
     return KIV_DECODE_OK;
@@ -365,7 +365,7 @@ bool KivReadCountedText(const char** cursor, const char** text, int32_t* length)
 int DecodeApiValue(const char** cursor, KivValueStruct* out)
 {
     if (cursor == nullptr || *cursor == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     return DecodeAt(cursor, [out](CKivTextCursor& text) { return DecodeApiValue(text, out); });
 }
@@ -395,7 +395,7 @@ int DecodeApiValue(CKivTextCursor& cursor, KivValueStruct* out)
 int DecodeFieldValueItem(const char** cursor, KivFieldValueStruct* out)
 {
     if (cursor == nullptr || *cursor == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     return DecodeAt(cursor, [out](CKivTextCursor& text) { return DecodeFieldValueItem(text, out); });
 }
@@ -417,7 +417,7 @@ int DecodeFieldValueItem(CKivTextCursor& cursor, KivFieldValueStruct* out)
 int DecodeFieldValueList(const char** text, KivFieldValueList* out)
 {
     if (text == nullptr || *text == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     CKivTextCursor cursor(*text);
     return DecodeFieldValueList(cursor, out);
@@ -436,7 +436,7 @@ int DecodeFieldValueList(CKivTextCursor& cursor, KivFieldValueList* out)
     }
     auto* items = static_cast<KivFieldValueStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivFieldValueStruct)));
     if (items == nullptr) {
-        return Result(cursor, KIV_DECODE_NO_MEMORY);
+        return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->fieldValueList = items;
     for (int32_t i = 0; i < count; ++i) {
@@ -454,7 +454,7 @@ int DecodeFieldValueList(CKivTextCursor& cursor, KivFieldValueList* out)
 int DecodeNameList(const char* text, KivNameList* out)
 {
     if (text == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     ZeroRecord(out);
     CKivTextCursor cursor(text);
@@ -468,11 +468,11 @@ int DecodeNameList(const char* text, KivNameList* out)
     }
     // Every name takes at least four characters ("1\a\").
     if (count <= 0 || !cursor.CanHold(count, 4)) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     auto* names = static_cast<KivNameType*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivNameType)));
     if (names == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     out->nameList = names;
     out->numItems = static_cast<uint32_t>(count);
@@ -480,7 +480,7 @@ int DecodeNameList(const char* text, KivNameList* out)
         if (!ReadName(cursor, names[i])) {
             ClientApiFreeNameList(out, false);
             ZeroRecord(out);
-            return KIV_DECODE_BAD_ENCODING;
+            return KIV_DEF_MALFORMED_VALUE;
         }
     }
     return KIV_DECODE_OK;
@@ -489,7 +489,7 @@ int DecodeNameList(const char* text, KivNameList* out)
 int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
 {
     if (text == nullptr || out == nullptr) {
-        return KIV_DECODE_BAD_ARGUMENT;
+        return KIV_MSG_BAD_ARGUMENT;
     }
     ZeroRecord(out);
     CKivTextCursor cursor(text);
@@ -503,11 +503,11 @@ int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
     }
     // Every reference takes at least eight characters ("1\5\1\7\").
     if (count <= 0 || !cursor.CanHold(count, 8)) {
-        return KIV_DECODE_BAD_ENCODING;
+        return KIV_DEF_MALFORMED_VALUE;
     }
     auto* items = static_cast<KivQualifierStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivQualifierStruct)));
     if (items == nullptr) {
-        return KIV_DECODE_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     out->qualifierList = items;
     out->numItems = static_cast<uint32_t>(count);
@@ -515,7 +515,7 @@ int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
         if (!ReadFieldReference(cursor, &items[i])) {
             ClientApiFreeQualifierList(out, false);
             ZeroRecord(out);
-            return KIV_DECODE_BAD_ENCODING;
+            return KIV_DEF_MALFORMED_VALUE;
         }
     }
     return KIV_DECODE_OK;

@@ -5,6 +5,7 @@
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_qual.h"
 #include "platform/kivapi/kivrec_values.h"
+#include "platform/ncmn/gnmessages.h"
 
 class CKivTextCursor;
 
@@ -15,10 +16,9 @@ class CKivTextCursor;
 // allocated), and none reads past the terminator of its text.
 
 constexpr int KIV_DECODE_OK = 0;
-constexpr int KIV_DECODE_BAD_ARGUMENT = 233; // a null argument, or a bad leading count field
-constexpr int KIV_DECODE_NO_MEMORY = 300;
-constexpr int KIV_DECODE_BAD_ENCODING = 402;
-constexpr int KIV_DECODE_BAD_TYPE = 110; // a value type above 43
+// The codes besides KIV_DECODE_OK are message numbers: KIV_MSG_BAD_ARGUMENT (a null argument,
+// or a bad leading count field), KIV_MSG_NO_MEMORY, KIV_DEF_MALFORMED_VALUE and
+// KIV_DECODE_BAD_TYPE (a value type above 43).
 
 // A counted text at *cursor: a byte length, a backslash and that many bytes. On success
 // *text points at the bytes, *length is their number and *cursor stands right after them.

@@ -7,13 +7,12 @@
 #include "objectmodel/server/kivfieldvalue.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_entry.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
 
 constexpr int64_t kLowMemoryBytes = 4000000;
-constexpr int32_t kMsgLowMemory = 1894;
-constexpr int32_t kMsgAllFieldsNote = 60;
 
 } // namespace
 
@@ -79,7 +78,7 @@ bool CKivEntryCache::GetEntry(int index, CKivFieldValueList& values, CKivStatusL
             return false;
         }
         if (m_fieldIds == nullptr || m_fieldIds->GetCount() == 0) {
-            status->RemoveByNumber(kMsgAllFieldsNote);
+            status->RemoveByNumber(KIV_MSG_ALL_FIELDS_NOTE);
         }
     }
     if (m_exists.booleanList == nullptr || m_values.valueListList == nullptr) {
@@ -101,7 +100,7 @@ bool CKivEntryCache::Fetch(int index, CKivStatusList* status)
     if (OSGetMemoryStatus(&memory) && memory.m_availablePhysical >= 0
         && memory.m_availablePhysical < kLowMemoryBytes) {
         if (status != nullptr) {
-            status->AddStatus(kMsgLowMemory, CKivStatusStruct::kError);
+            status->AddStatus(KIV_MSG_LOW_MEMORY, CKivStatusStruct::kError);
         }
         return false;
     }
@@ -132,11 +131,11 @@ bool CKivEntryCache::Fetch(int index, CKivStatusList* status)
         m_code = 2;
         return false;
     }
-    {
-        CKivApiTimer timer;
-        m_code = ClientApiGetMultipleEntries(m_server->GetControl(), m_formName.GetName(), apiIds,
-            allFields ? nullptr : &fieldIds, &m_exists, &m_values, &m_status);
-    }
+    // The fetch's status stays in the cache beside its results until the next fetch.
+    m_code = KivCallApi(CKivStatusTarget::ApiList(&m_status), [&](KivStatusList* apiStatus) {
+        return ClientApiGetMultipleEntries(m_server->GetControl(), m_formName.GetName(), apiIds,
+            allFields ? nullptr : &fieldIds, &m_exists, &m_values, apiStatus);
+    });
     KivTakeApiStatus(status, m_status);
     return true;
 }

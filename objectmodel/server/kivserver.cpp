@@ -9,6 +9,7 @@
 #include "objectmodel/server/kivcallbracket.h"
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivtext.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
 
@@ -21,10 +22,6 @@ constexpr uint32_t kInfoItemIds[] = {4, 12, 1, 27, 50, 43, 44, 48, 49, 55, 101, 
     116, 216, 54};
 constexpr int kInfoItemCounts[] = {36, 35, 34, 32, 29, 20, 19, 11, 9};
 constexpr int kFewestInfoItems = 9;
-
-constexpr int32_t kMsgUnknownInfoItem = 123;
-constexpr int32_t kMsgLoginFailed = 173;
-constexpr int32_t kMsgServerItemsNote = 665;
 
 // Copies a text into a fixed-size field of the control record: zero filled, at most the
 // field's size less one byte, never splitting a character.
@@ -77,20 +74,10 @@ void TakeText(const KivServerInfoList& items, uint32_t id, CKivNameType& out)
     }
 }
 
-bool HoldsMessage(const KivStatusList& status, int32_t number)
-{
-    for (uint32_t i = 0; status.statusList != nullptr && i < status.numItems; ++i) {
-        if (status.statusList[i].messageNum == number) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool IsOnlyLoginFailure(const KivStatusList& status)
 {
     return status.numItems == 1 && status.statusList != nullptr
-        && status.statusList[0].messageNum == kMsgLoginFailed;
+        && status.statusList[0].messageNum == KIV_MSG_LOGIN_FAILED;
 }
 
 template <class List>
@@ -324,19 +311,11 @@ int CKivServer::GetServerInfoItems(KivServerInfoList* out)
     for (const int count : kInfoItemCounts) {
         // A try that answered too few items still handed them out.
         ClientApiFreeServerInfoList(out, false);
-        int32_t code = 0;
-        bool unknownItem = false;
-        {
-            CKivApiTimer timer;
-            KivUnsignedIntList request{static_cast<uint32_t>(count), const_cast<uint32_t*>(kInfoItemIds)};
-            KivStatusList status{};
-            code = ClientApiGetServerInfo(&m_control, &request, out, &status);
-            unknownItem = HoldsMessage(status, kMsgUnknownInfoItem);
-            AppendLastStatus(&status);
-            if (unknownItem) {
-                m_lastStatus.RemoveByNumber(kMsgUnknownInfoItem);
-            }
-        }
+        KivUnsignedIntList request{static_cast<uint32_t>(count), const_cast<uint32_t*>(kInfoItemIds)};
+        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this, KivStatusRule::kAppend),
+            [&](KivStatusList* status) { return ClientApiGetServerInfo(&m_control, &request, out, status); });
+        // Each try's message 123 goes again; the last status held none before it.
+        const bool unknownItem = m_lastStatus.RemoveByNumber(KIV_MSG_UNKNOWN_INFO_ITEM);
         if (code < 2 && out->numItems == static_cast<uint32_t>(count)) {
             return count;
         }
@@ -366,9 +345,8 @@ bool CKivServer::LoadServerInfo()
     StoreServerInfo(*items, count);
     items.Release();
 
-    KivStatusList status{};
-    const int32_t code = VerifyWithRetry(&status, &m_verifyFlag1, &m_verifyFlag2, &m_verifyFlag3);
-    AppendLastStatus(&status);
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this, KivStatusRule::kAppend),
+        [&](KivStatusList* status) { return VerifyWithRetry(status, &m_verifyFlag1, &m_verifyFlag2, &m_verifyFlag3); });
     m_infoLoaded = code < 2;
     return m_infoLoaded;
 }
@@ -482,13 +460,8 @@ int32_t CKivServer::VerifyWithRetry(KivStatusList* status, char* flag1, char* fl
 bool CKivServer::VerifyUser(CKivStatusList* status, char* flag1, char* flag2, char* flag3)
 {
     OSKeepAwake awake(1);
-    CKivApiStatus apiStatus;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = VerifyWithRetry(apiStatus.Get(), flag1, flag2, flag3);
-    }
-    KivTakeApiStatus(status, *apiStatus);
+    const int32_t code = KivCallApi(status,
+        [&](KivStatusList* apiStatus) { return VerifyWithRetry(apiStatus, flag1, flag2, flag3); });
     m_verified = code < 2;
     return m_verified;
 }
@@ -498,8 +471,8 @@ bool CKivServer::LoadInfoItem208()
     uint32_t id = 208;
     KivUnsignedIntList request{1, &id};
     CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList> result;
-    CKivApiStatus status;
-    const int32_t code = ClientApiGetServerInfo(&m_control, &request, result.Get(), status.Get());
+    const int32_t code = KivCallApi(nullptr,
+        [&](KivStatusList* status) { return ClientApiGetServerInfo(&m_control, &request, result.Get(), status); });
     if (code >= 2 || result->numItems < 1) {
         m_info208 = 0;
         return false;
@@ -517,15 +490,10 @@ bool CKivServer::ProbeServerItem5()
     uint32_t id = 5;
     KivUnsignedIntList request{1, &id};
     CKivApiResult<KivServerItemList, ClientApiFreeServerItemList> result;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiQueryServerItems(&m_control, &request, result.Get(), status.Get());
-    }
     CKivStatusList messages;
-    messages.SetFromApi(*status);
-    messages.RemoveByNumber(kMsgServerItemsNote);
+    const int32_t code = KivCallApi(&messages,
+        [&](KivStatusList* status) { return ClientApiQueryServerItems(&m_control, &request, result.Get(), status); });
+    messages.RemoveByNumber(KIV_MSG_SERVER_ITEMS_NOTE);
     m_lastStatus.Append(messages);
     m_serverItemsAnswered = code < 2;
     m_serverItemsProbed = m_serverItemsAnswered;
@@ -565,6 +533,12 @@ bool CKivServer::IsVersionAbove50()
 {
     LoadServerInfo();
     return m_majorVersion > 5 || (m_majorVersion == 5 && m_minorVersion >= 1);
+}
+
+char CKivServer::GetVerifyFlag1()
+{
+    LoadServerInfo();
+    return m_verifyFlag1;
 }
 
 char CKivServer::GetVerifyFlag2()

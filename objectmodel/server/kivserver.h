@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -98,6 +99,7 @@ public:
     bool IsVersion4OrLater();
     bool IsVersionAbove44();
     bool IsVersionAbove50();
+    char GetVerifyFlag1();
     char GetVerifyFlag2();
     bool HasDistributedServerInfo();
     int32_t GetInfo140Flag();
@@ -342,7 +344,7 @@ public:
     int GetApplicationRoleList(KivRoleInfoList** out, const CGNString& application, bool force);
     bool GetApplicationRoleNames(CGNStringList& out, const CGNString& application, bool force);
     // The user's roles in the application, read once per application and login: names, id
-    // texts, ids. out is emptied first; false when the read failed.
+    // texts, ids. out is emptied first; false when the roles cannot be had.
     bool GetUserRoleNames(CGNStringList& out, const CGNString& application);
     bool GetUserRoleIdTexts(CGNStringList& out, const CGNString& application);
     bool GetUserRoleIds(CKivInternalIdList& out, const CGNString& application);
@@ -393,16 +395,19 @@ private:
     bool GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivNameList& cache, bool& cacheValid,
         CKivCacheLogin& cacheLogin, CKivNameList& out, bool force);
 
-    // Reads the group records when they are not kept for this filter; false when no records.
-    bool LoadGroupsFor(bool& valid, CKivGroupFilter& keptFilter, const CKivGroupFilter& filter, bool force);
+    // Builds a group-name list or map anew (clear, then add each name the filter keeps with
+    // its group id) unless it is kept for this filter; reads the records when needed. False
+    // when no records can be had; the list or map is then left as it was.
+    bool BuildGroupNames(bool& valid, CKivGroupFilter& keptFilter, const CKivGroupFilter& filter, bool force,
+        const std::function<void()>& clear, const std::function<void(const CGNString&, int32_t)>& add);
     // Drops the group and role lists read under another login.
     void CheckAccessLogin();
     void FreeGroupLists();
     // Reads the user's groups once; the return code of the read, 0 when none was needed.
     int32_t LoadUserGroups();
-    // The item of the user's roles in the application, read when new; null when the read
-    // failed (the item is then dropped).
-    CKivRoleItem* LoadUserRoles(const CGNString& application);
+    // The user's roles in the application, read when new; null without an application or a
+    // login, or when the read failed (nothing is kept then).
+    const KivRoleInfoList* LoadUserRoles(const CGNString& application);
 
     CKivControlStruct m_control;
     bool m_poolCheckDone = false;

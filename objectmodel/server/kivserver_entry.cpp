@@ -29,12 +29,6 @@ struct CNameBuffer
     char text[Size] = {};
 };
 
-void TakeStatus(CKivStatusList* status, KivStatusList& apiStatus)
-{
-    KivTakeApiStatus(status, apiStatus);
-    ClientApiFreeStatusList(&apiStatus, false);
-}
-
 // The entry-list fields in API form, null when none are given; false when they are given
 // and their API form cannot be made.
 bool ApiFields(CKivEntryListFieldList* fields, KivEntryListFieldList*& out)
@@ -134,7 +128,6 @@ bool CKivServer::GetEntryList(const CKivNameType& form, CKivQualifierStruct& qua
     uint32_t* matchCount, uint32_t firstEntry, bool option)
 {
     OSKeepAwake awake(1);
-    CKivApiTimer timer;
     const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
     KivQualifierStruct* apiQualifier = qualifier.GetApiQualifier();
     KivEntryListFieldList* apiFields = nullptr;
@@ -142,11 +135,11 @@ bool CKivServer::GetEntryList(const CKivNameType& form, CKivQualifierStruct& qua
         return false;
     }
     CKivApiResult<KivEntryListList, ClientApiFreeEntryList> rows;
-    CKivApiStatus apiStatus;
-    const int32_t code = ClientApiGetListEntry(&m_control, name.text, apiQualifier, apiFields, sort, firstEntry,
-        maxEntries, option, rows.Get(), matchCount, apiStatus.Get());
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetListEntry(&m_control, name.text, apiQualifier, apiFields, sort, firstEntry, maxEntries,
+            option, rows.Get(), matchCount, apiStatus);
+    });
     out.FromApiList(*rows);
-    TakeStatus(status, *apiStatus);
     return code < 2;
 }
 
@@ -162,7 +155,6 @@ bool CKivServer::GetEntryListWithFieldsEx(const CKivNameType& form, CKivQualifie
     uint32_t first, CKivEntryListFieldList* fields, uint32_t maximum, bool flag)
 {
     OSKeepAwake awake(1);
-    CKivApiTimer timer;
     const CNameBuffer<kNameBufferSize> name(form.GetName());
     KivSortList apiSort{};
     KivEntryListFieldList* apiFields = nullptr;
@@ -170,10 +162,10 @@ bool CKivServer::GetEntryListWithFieldsEx(const CKivNameType& form, CKivQualifie
     if (!sort.GetApiList(&apiSort) || !ApiFields(fields, apiFields) || apiQualifier == nullptr) {
         return false;
     }
-    CKivApiStatus apiStatus;
-    const int32_t code = ClientApiGetListEntryWithFields(&m_control, name.text, apiQualifier, apiFields, &apiSort,
-        first, maximum, flag, out, matches, apiStatus.Get());
-    TakeStatus(status, *apiStatus);
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetListEntryWithFields(&m_control, name.text, apiQualifier, apiFields, &apiSort, first,
+            maximum, flag, out, matches, apiStatus);
+    });
     return code < 2;
 }
 
@@ -189,14 +181,10 @@ bool CKivServer::GetEntryListWithFieldsByIds(const CKivNameType& form, CKivQuali
         return false;
     }
     CKivApiResult<KivEntryListList, ClientApiFreeEntryList> rows;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        CKivApiStatus apiStatus;
-        code = ClientApiGetListEntry(&m_control, name.text, apiQualifier, nullptr, &apiSort, 0, maxEntries, 0,
-            rows.Get(), matchCount, apiStatus.Get());
-        TakeStatus(status, *apiStatus);
-    }
+    int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetListEntry(&m_control, name.text, apiQualifier, nullptr, &apiSort, 0, maxEntries, 0,
+            rows.Get(), matchCount, apiStatus);
+    });
     if (code >= 2) {
         return false;
     }
@@ -214,13 +202,10 @@ bool CKivServer::GetEntryListWithFieldsByIds(const CKivNameType& form, CKivQuali
     rows.Release();
     CKivApiResult<KivBooleanList, ClientApiFreeBooleanList> exists;
     CKivApiResult<KivFieldValueListList, ClientApiFreeFieldValueListList> values;
-    {
-        CKivApiTimer timer;
-        CKivApiStatus apiStatus;
-        code = ClientApiGetMultipleEntries(&m_control, name.text, ids.Get(),
-            columns->numItems > 0 ? columns.Get() : nullptr, exists.Get(), values.Get(), apiStatus.Get());
-        TakeStatus(status, *apiStatus);
-    }
+    code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetMultipleEntries(&m_control, name.text, ids.Get(),
+            columns->numItems > 0 ? columns.Get() : nullptr, exists.Get(), values.Get(), apiStatus);
+    });
     if (code >= 2 || exists->numItems != ids->numItems || values->numItems != ids->numItems) {
         return false;
     }
@@ -236,17 +221,16 @@ bool CKivServer::GetListEntryB(const CKivNameType& form, CKivQualifierStruct& qu
     CKivStatusList* status, uint32_t word5, CKivEntryListFieldList* fields, uint32_t word7, bool flag)
 {
     OSKeepAwake awake(1);
-    CKivApiTimer timer;
     const CNameBuffer<kNameBufferSize> name(form.GetName());
     KivEntryListFieldList* apiFields = nullptr;
     KivQualifierStruct* apiQualifier = qualifier.GetApiQualifier();
     if (!ApiFields(fields, apiFields) || apiQualifier == nullptr) {
         return false;
     }
-    CKivApiStatus apiStatus;
-    const int32_t code = ClientApiGetListEntryB(&m_control, name.text, apiQualifier, apiFields, word5, flag, out,
-        word7, apiStatus.Get());
-    TakeStatus(status, *apiStatus);
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetListEntryB(&m_control, name.text, apiQualifier, apiFields, word5, flag, out, word7,
+            apiStatus);
+    });
     return code < 2;
 }
 
@@ -264,14 +248,10 @@ bool CKivServer::GetEntry(const CKivNameType& form, CKivEntryId& id, CKivInterna
         return false;
     }
     CKivApiResult<KivFieldValueList, ClientApiFreeFieldValueList> values;
-    CKivApiStatus apiStatus;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetEntry(&m_control, name.text, id.GetApi(), apiIds.numItems > 0 ? &apiIds : nullptr,
-            values.Get(), apiStatus.Get());
-    }
-    TakeStatus(status, *apiStatus);
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetEntry(&m_control, name.text, id.GetApi(), apiIds.numItems > 0 ? &apiIds : nullptr,
+            values.Get(), apiStatus);
+    });
     if (code >= 2) {
         return false;
     }
@@ -294,10 +274,11 @@ bool CKivServer::GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id,
         return false;
     }
     CKivApiResult<KivFieldValueList, ClientApiFreeFieldValueList> read;
-    CKivApiStatus apiStatus;
-    const int32_t code = ClientApiGetEntryByValues(&m_control, name.text, &id, values.ToApi(),
-        apiIds.numItems > 0 ? &apiIds : nullptr, read.Get(), apiStatus.Get());
-    TakeStatus(status, *apiStatus);
+    const KivFieldValueList* given = values.ToApi();
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetEntryByValues(&m_control, name.text, &id, given, apiIds.numItems > 0 ? &apiIds : nullptr,
+            read.Get(), apiStatus);
+    });
     if (code >= 2) {
         return false;
     }
@@ -314,14 +295,10 @@ int CKivServer::GetEntryField(const CKivNameType& form, CKivEntryId& id, void* o
         status->Free(true);
     }
     const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
-    CKivApiStatus apiStatus;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetEntryFields(&m_control, name.text, id.GetApi(), fieldId.GetId(),
-            static_cast<KivValueStruct*>(out), apiStatus.Get());
-    }
-    TakeStatus(status, *apiStatus);
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiGetEntryFields(&m_control, name.text, id.GetApi(), fieldId.GetId(),
+            static_cast<KivValueStruct*>(out), apiStatus);
+    });
     return code < 2 ? 1 : 0;
 }
 
@@ -335,13 +312,9 @@ bool CKivServer::CreateEntry(const CKivNameType& form, const CKivFieldValueList&
         return false;
     }
     CKivApiResult<KivEntryIdStruct, ClientApiFreeEntryId> made;
-    CKivApiStatus apiStatus;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiCreateEntry(&m_control, name.text, sent.Get(), made.Get(), apiStatus.Get());
-    }
-    TakeStatus(status, *apiStatus);
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiCreateEntry(&m_control, name.text, sent.Get(), made.Get(), apiStatus);
+    });
     if (code >= 2) {
         return false;
     }
@@ -358,17 +331,9 @@ bool CKivServer::SetEntry(const CKivNameType& form, CKivEntryId& id, const CKivF
     if (!sent.IsComplete(values)) {
         return false;
     }
-    CKivApiStatus apiStatus;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiSetEntry(&m_control, name.text, id.GetApi(), sent.Get(), option, 1, apiStatus.Get());
-    }
-    CKivStatusList messages;
-    TakeStatus(&messages, *apiStatus);
-    if (status != nullptr) {
-        status->Append(messages);
-    }
+    const int32_t code = KivCallApi({status, KivStatusRule::kAppend}, [&](KivStatusList* apiStatus) {
+        return ClientApiSetEntry(&m_control, name.text, id.GetApi(), sent.Get(), option, 1, apiStatus);
+    });
     return code < 2;
 }
 
@@ -376,13 +341,9 @@ bool CKivServer::DeleteEntry(const CKivNameType& form, CKivEntryId& id, CKivStat
 {
     OSKeepAwake awake(1);
     const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
-    CKivApiStatus apiStatus;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiDeleteEntry(&m_control, name.text, id.GetApi(), 0, apiStatus.Get());
-    }
-    TakeStatus(status, *apiStatus);
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+        return ClientApiDeleteEntry(&m_control, name.text, id.GetApi(), 0, apiStatus);
+    });
     return code < 2;
 }
 
@@ -390,9 +351,8 @@ bool CKivServer::GetNameList172(CKivNameList& out, CKivStatusList* status)
 {
     OSKeepAwake awake(1);
     CKivApiResult<KivNameList, ClientApiFreeNameList> names;
-    CKivApiStatus apiStatus;
-    if (ClientApiServerCall172(&m_control, names.Get(), apiStatus.Get()) >= 2) {
-        TakeStatus(status, *apiStatus);
+    if (KivCallApi({status, KivStatusRule::kOnFailure},
+            [&](KivStatusList* apiStatus) { return ClientApiServerCall172(&m_control, names.Get(), apiStatus); }) >= 2) {
         return false;
     }
     out.SetFromApi(*names);
@@ -408,9 +368,8 @@ bool CKivServer::GetNameForName(const CKivNameType* name, CKivNameType& out, CKi
     char given[kNameBufferSize] = {};
     char answer[kNameBufferSize] = {};
     name->CopyTo(given);
-    CKivApiStatus apiStatus;
-    if (ClientApiServerCall173(&m_control, given, answer, apiStatus.Get()) >= 2) {
-        TakeStatus(status, *apiStatus);
+    if (KivCallApi({status, KivStatusRule::kOnFailure},
+            [&](KivStatusList* apiStatus) { return ClientApiServerCall173(&m_control, given, answer, apiStatus); }) >= 2) {
         return false;
     }
     out.SetName(answer);
@@ -427,10 +386,6 @@ bool CKivServer::SetNameForName(const CKivNameType* name, const CKivNameType* va
     char text[kNameBufferSize] = {};
     name->CopyTo(given);
     value->CopyTo(text);
-    CKivApiStatus apiStatus;
-    if (ClientApiServerCall174(&m_control, given, text, apiStatus.Get()) >= 2) {
-        TakeStatus(status, *apiStatus);
-        return false;
-    }
-    return true;
+    return KivCallApi({status, KivStatusRule::kOnFailure},
+               [&](KivStatusList* apiStatus) { return ClientApiServerCall174(&m_control, given, text, apiStatus); }) < 2;
 }

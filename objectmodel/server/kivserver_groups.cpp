@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
@@ -130,7 +131,8 @@ int CKivServer::GetGroupInfoList(KivGroupInfoList** out, bool force)
     return 1;
 }
 
-bool CKivServer::LoadGroupsFor(bool& valid, CKivGroupFilter& keptFilter, const CKivGroupFilter& filter, bool force)
+bool CKivServer::BuildGroupNames(bool& valid, CKivGroupFilter& keptFilter, const CKivGroupFilter& filter,
+    bool force, const std::function<void()>& clear, const std::function<void(const CGNString&, int32_t)>& add)
 {
     CheckAccessLogin();
     if (valid && !force && keptFilter == filter) {
@@ -139,8 +141,16 @@ bool CKivServer::LoadGroupsFor(bool& valid, CKivGroupFilter& keptFilter, const C
     if (GetGroupInfoList(nullptr, force) == 0) {
         return false;
     }
+    clear();
+    for (uint32_t i = 0; m_groups.groupList != nullptr && i < m_groups.numItems; ++i) {
+        const KivGroupInfoStruct& group = m_groups.groupList[i];
+        for (uint32_t n = 0; filter.Keeps(group.groupId, group.groupCategory) && group.groupName.nameList != nullptr
+             && n < group.groupName.numItems; ++n) {
+            add(KivSlotText(group.groupName.nameList[n]), static_cast<int32_t>(group.groupId));
+        }
+    }
     keptFilter = filter;
-    valid = false;
+    valid = true;
     return true;
 }
 
@@ -148,19 +158,9 @@ bool CKivServer::GetGroupInfo(CGNStringList** out, bool includeReserved, bool in
     bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo)
 {
     const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
-    if (!LoadGroupsFor(m_groupNameCacheValid, m_groupNameFilter, filter, force)) {
+    if (!BuildGroupNames(m_groupNameCacheValid, m_groupNameFilter, filter, force, [&] { m_groupNames.Free(); },
+            [&](const CGNString& name, int32_t) { m_groupNames.AddItem(name); })) {
         return false;
-    }
-    if (!m_groupNameCacheValid) {
-        m_groupNames.Free();
-        for (uint32_t i = 0; m_groups.groupList != nullptr && i < m_groups.numItems; ++i) {
-            const KivGroupInfoStruct& group = m_groups.groupList[i];
-            for (uint32_t n = 0; filter.Keeps(group.groupId, group.groupCategory) && group.groupName.nameList != nullptr
-                 && n < group.groupName.numItems; ++n) {
-                m_groupNames.AddItem(KivSlotText(group.groupName.nameList[n]));
-            }
-        }
-        m_groupNameCacheValid = true;
     }
     if (out != nullptr) {
         *out = &m_groupNames;
@@ -172,19 +172,10 @@ bool CKivServer::GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool 
     bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo)
 {
     const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
-    if (!LoadGroupsFor(m_groupIdCacheValid, m_groupIdFilter, filter, force)) {
+    // A name held by several groups keeps the first group's id.
+    if (!BuildGroupNames(m_groupIdCacheValid, m_groupIdFilter, filter, force, [&] { m_groupIds.clear(); },
+            [&](const CGNString& name, int32_t id) { m_groupIds.emplace(name.CStr(), id); })) {
         return false;
-    }
-    if (!m_groupIdCacheValid) {
-        m_groupIds.clear();
-        for (uint32_t i = 0; m_groups.groupList != nullptr && i < m_groups.numItems; ++i) {
-            const KivGroupInfoStruct& group = m_groups.groupList[i];
-            for (uint32_t n = 0; filter.Keeps(group.groupId, group.groupCategory) && group.groupName.nameList != nullptr
-                 && n < group.groupName.numItems; ++n) {
-                m_groupIds.emplace(KivSlotText(group.groupName.nameList[n]).CStr(), static_cast<int32_t>(group.groupId));
-            }
-        }
-        m_groupIdCacheValid = true;
     }
     if (out != nullptr) {
         *out = &m_groupIds;
@@ -243,8 +234,9 @@ bool CKivServer::GetUserGroupIds(CKivInternalIdList& out)
 int32_t CKivServer::GetUserGroupListRaw(KivGroupInfoList* out, KivStatusList* status)
 {
     OSKeepAwake awake(1);
-    CKivApiTimer timer;
-    return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, out, status);
+    return KivCallApi(CKivStatusTarget::ApiList(status), [&](KivStatusList* apiStatus) {
+        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, out, apiStatus);
+    });
 }
 
 bool CKivServer::IsGroupId(int32_t id)

@@ -29,8 +29,10 @@ bool CKivServer::GetServerInfoName(int32_t item, CKivNameType& out)
     uint32_t id = static_cast<uint32_t>(item);
     KivUnsignedIntList request{1, &id};
     CKivApiInfo items;
+    // The status is kept until the refusal is judged: the pool form's fallback drops it.
     CKivApiStatus status;
-    const int32_t code = ClientApiGetServerInfo(&m_control, &request, items.Get(), status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::ApiList(status.Get()),
+        [&](KivStatusList* callStatus) { return ClientApiGetServerInfo(&m_control, &request, items.Get(), callStatus); });
     if (code < 2) {
         const char* text = ItemText(*items, 0);
         out.SetName(text != nullptr ? text : "");
@@ -68,9 +70,8 @@ bool CKivServer::GetServerInfoItem173(uint16_t* out)
         uint32_t id = kSettingItem;
         KivUnsignedIntList request{1, &id};
         CKivApiInfo items;
-        CKivApiStatus status;
-        const int32_t code = ClientApiGetServerInfo(&m_control, &request, items.Get(), status.Get());
-        SetLastStatus(status.Get());
+        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this),
+            [&](KivStatusList* status) { return ClientApiGetServerInfo(&m_control, &request, items.Get(), status); });
         if (code >= 2 || items->serverInfoList == nullptr || items->numItems < 1
             || items->serverInfoList[0].value.dataType != KIV_DATA_TYPE_INTEGER) {
             return false;
@@ -90,9 +91,8 @@ bool CKivServer::SetServerInfoItem173(uint16_t value)
     item.value.dataType = KIV_DATA_TYPE_INTEGER;
     item.value.u.intVal = value;
     KivServerInfoList items{1, &item};
-    CKivApiStatus status;
-    const int32_t code = ClientApiSetServerInfo(&m_control, &items, status.Get());
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this),
+        [&](KivStatusList* status) { return ClientApiSetServerInfo(&m_control, &items, status); });
     if (code >= 2) {
         return false;
     }
@@ -107,13 +107,8 @@ bool CKivServer::RefreshAliasNames()
     uint32_t ids[] = {48, 49};
     KivUnsignedIntList request{2, ids};
     CKivApiInfo items;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetServerInfo(&m_control, &request, items.Get(), status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this),
+        [&](KivStatusList* status) { return ClientApiGetServerInfo(&m_control, &request, items.Get(), status); });
     // A refused or short answer tells nothing about the names: they stay.
     if (code >= 2 || items->serverInfoList == nullptr || items->numItems < 2) {
         return false;

@@ -37,13 +37,8 @@ bool CKivServer::GetWorkflowNames(KivWorkflowListCall call, CKivNameList& cache,
         return false;
     }
     CKivApiNames names;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = call(&m_control, formName, changedSince, 0, names.Get(), status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this),
+        [&](KivStatusList* status) { return call(&m_control, formName, changedSince, 0, names.Get(), status); });
     if (code >= 2) {
         return false;
     }
@@ -94,13 +89,10 @@ bool CKivServer::GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameLis
     for (int i = 0; i < forms.GetCount(); ++i) {
         CKivNameType form(forms.GetItemAt(i)->GetName());
         CKivApiNames names;
-        CKivApiStatus status;
-        int32_t code = 0;
-        {
-            CKivApiTimer timer;
-            code = ClientApiGetListActiveLink(&m_control, form.GetNamePtr(), changedSince, 0, names.Get(), status.Get());
-        }
-        AppendLastStatus(status.Get());
+        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this, KivStatusRule::kAppend),
+            [&](KivStatusList* status) {
+                return ClientApiGetListActiveLink(&m_control, form.GetNamePtr(), changedSince, 0, names.Get(), status);
+            });
         if (code >= 2) {
             failed = true;
             continue;
@@ -129,9 +121,9 @@ bool CKivServer::GetMacroActiveLinkNames(KivNameList* out)
     }
     CKivApiResult<KivValueListList, ClientApiFreeValueListList> rows;
     uint32_t rowCount = 0;
-    CKivApiStatus status;
-    const int32_t code = ClientApiSqlQuery(&m_control, kMacroActiveLinksStatement, 0, rows.Get(), &rowCount, status.Get());
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiSqlQuery(&m_control, kMacroActiveLinksStatement, 0, rows.Get(), &rowCount, status);
+    });
     if (code != 0) {
         return false;
     }
@@ -159,14 +151,10 @@ bool CKivServer::GetAllFormNames(CKivNameList& out, CKivError* error, bool inclu
         return false;
     }
     CKivApiNames names;
-    CKivApiStatus status;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiGetListSchema(&m_control, 0, includeHidden ? KIV_FORM_TYPE_HIDDEN : 0, nullptr,
-            nullptr, nullptr, names.Get(), status.Get());
-    }
-    SetLastStatus(status.Get());
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+        return ClientApiGetListSchema(&m_control, 0, includeHidden ? KIV_FORM_TYPE_HIDDEN : 0, nullptr, nullptr,
+            nullptr, names.Get(), status);
+    });
     if (error != nullptr) {
         error->SetStatusList(&m_lastStatus);
     }

@@ -57,6 +57,15 @@ const KivRoleInfoStruct* FindRoleById(const KivRoleInfoList* roles, const CGNStr
     return nullptr;
 }
 
+// Appends a text of each role.
+template <class Text>
+void AddRoleTexts(CGNStringList& out, const KivRoleInfoList* roles, const Text& text)
+{
+    for (uint32_t i = 0; roles != nullptr && roles->roleList != nullptr && i < roles->numItems; ++i) {
+        out.AddItem(text(roles->roleList[i]));
+    }
+}
+
 // Deletes the item from the list.
 void RemoveItem(CKivRoleList& list, const CKivRoleItem* item)
 {
@@ -136,17 +145,22 @@ bool CKivServer::GetApplicationRoleNames(CGNStringList& out, const CGNString& ap
         return false;
     }
     out.Free();
-    for (uint32_t i = 0; roles->roleList != nullptr && i < roles->numItems; ++i) {
-        out.AddItem(RoleName(roles->roleList[i]));
-    }
+    AddRoleTexts(out, roles, [](const KivRoleInfoStruct& role) { return RoleName(role); });
     return true;
 }
 
-CKivRoleItem* CKivServer::LoadUserRoles(const CGNString& application)
+const KivRoleInfoList* CKivServer::LoadUserRoles(const CGNString& application)
 {
+    if (application.IsEmpty()) {
+        return nullptr;
+    }
+    OSKeepAwake awake(1);
+    if (!HasLogin()) {
+        return nullptr;
+    }
     CheckAccessLogin();
     if (CKivRoleItem* item = FindRoleItem(application, &m_userRoles)) {
-        return item;
+        return item->GetRoleInfo();
     }
     auto* item = new CKivRoleItem(application);
     if (!m_userRoles.Add(item)) {
@@ -162,49 +176,23 @@ CKivRoleItem* CKivServer::LoadUserRoles(const CGNString& application)
         RemoveItem(m_userRoles, item);
         return nullptr;
     }
-    return item;
+    return item->GetRoleInfo();
 }
 
 bool CKivServer::GetUserRoleNames(CGNStringList& out, const CGNString& application)
 {
-    if (application.IsEmpty()) {
-        return false;
-    }
-    OSKeepAwake awake(1);
-    if (!HasLogin()) {
-        return false;
-    }
     out.Free();
-    CKivRoleItem* item = LoadUserRoles(application);
-    if (item == nullptr) {
-        return false;
-    }
-    const KivRoleInfoList* roles = item->GetRoleInfo();
-    for (uint32_t i = 0; roles->roleList != nullptr && i < roles->numItems; ++i) {
-        out.AddItem(RoleName(roles->roleList[i]));
-    }
-    return true;
+    const KivRoleInfoList* roles = LoadUserRoles(application);
+    AddRoleTexts(out, roles, [](const KivRoleInfoStruct& role) { return RoleName(role); });
+    return roles != nullptr;
 }
 
 bool CKivServer::GetUserRoleIdTexts(CGNStringList& out, const CGNString& application)
 {
-    if (application.IsEmpty()) {
-        return false;
-    }
-    OSKeepAwake awake(1);
-    if (!HasLogin()) {
-        return false;
-    }
     out.Free();
-    CKivRoleItem* item = LoadUserRoles(application);
-    if (item == nullptr) {
-        return false;
-    }
-    const KivRoleInfoList* roles = item->GetRoleInfo();
-    for (uint32_t i = 0; roles->roleList != nullptr && i < roles->numItems; ++i) {
-        out.AddItem(IdText(roles->roleList[i].roleId));
-    }
-    return true;
+    const KivRoleInfoList* roles = LoadUserRoles(application);
+    AddRoleTexts(out, roles, [](const KivRoleInfoStruct& role) { return IdText(role.roleId); });
+    return roles != nullptr;
 }
 
 bool CKivServer::GetUserRoleIds(CKivInternalIdList& out, const CGNString& application)
@@ -225,9 +213,10 @@ int32_t CKivServer::GetUserRoleListRaw(KivRoleInfoList* out, const CGNString& ap
         return 0;
     }
     OSKeepAwake awake(1);
-    CKivApiTimer timer;
     const CKivNameType name(application);
-    return ClientApiGetListRole(&m_control, name.GetName(), m_control.user, m_control.password, out, status);
+    return KivCallApi(CKivStatusTarget::ApiList(status), [&](KivStatusList* apiStatus) {
+        return ClientApiGetListRole(&m_control, name.GetName(), m_control.user, m_control.password, out, apiStatus);
+    });
 }
 
 bool CKivServer::IsApplicationRole(const CGNString& role, const CGNString& application, bool byId)

@@ -33,28 +33,9 @@ const char* ValueText(const KivValueStruct& value)
     }
 }
 
-// Appends the call's messages to the caller's list; the API's list is freed by its owner.
-void AppendStatus(CKivStatusList* target, const KivStatusList& status)
-{
-    if (target != nullptr) {
-        CKivStatusList messages;
-        messages.SetFromApi(status);
-        target->Append(messages);
-    }
-}
-
 bool IsSuccess(int32_t code)
 {
     return code <= 0;
-}
-
-// Runs a session call that returns a code, timed, with its status freed unread.
-template <class Call>
-int32_t RunTimed(const Call& call)
-{
-    CKivApiStatus status;
-    CKivApiTimer timer;
-    return call(status.Get());
 }
 
 // Runs a session call inside a keep-awake guard, timed, with its status freed unread; with
@@ -68,7 +49,7 @@ bool RunGuarded(const CKivSession& session, bool mustBeStarted, const Call& call
     }
     CKivControlStruct control;
     session.BuildControlStruct(&control);
-    return IsSuccess(RunTimed([&](KivStatusList* status) { return call(&control, status); }));
+    return IsSuccess(KivCallApi(nullptr, [&](KivStatusList* status) { return call(&control, status); }));
 }
 
 bool Fits(const CGNString& text, std::size_t fieldSize)
@@ -95,27 +76,23 @@ void CKivSession::BuildControlStruct(CKivControlStruct* control) const
     control->sessionWord2 = m_sessionWord2;
 }
 
-int32_t CKivSession::StartApiSession(KivStatusList* status)
+int32_t CKivSession::StartApiSession(const CKivStatusTarget& status)
 {
     CKivControlStruct control;
     std::memset(&control, 0, sizeof control);
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = ClientApiInitialize(&control, status);
-    }
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) { return ClientApiInitialize(&control, apiStatus); });
     m_sessionWord1 = control.sessionWord1;
     m_sessionWord2 = control.sessionWord2;
     SetAuthentication(nullptr);
     return code;
 }
 
-int32_t CKivSession::EndApiSession(KivStatusList* status)
+int32_t CKivSession::EndApiSession(const CKivStatusTarget& status)
 {
     CKivControlStruct control;
     BuildControlStruct(&control);
     std::memcpy(control.authentication, m_authentication, sizeof control.authentication);
-    const int32_t code = ClientApiTerminate(&control, status);
+    const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) { return ClientApiTerminate(&control, apiStatus); });
     // The record held the authentication text.
     explicit_bzero(&control, sizeof control);
     return code;
@@ -127,12 +104,8 @@ void CKivSession::SetVariables78(CKivStatusList* status, int32_t variable7, int3
     BuildControlStruct(&control);
     for (const auto& [id, number] : {std::pair<uint32_t, int32_t>{7, variable7}, {8, variable8}}) {
         const KivValueStruct value = IntegerValue(number);
-        CKivApiStatus callStatus;
-        {
-            CKivApiTimer timer;
-            ClientApiSetSessionVariable(&control, id, &value, callStatus.Get());
-        }
-        AppendStatus(status, *callStatus);
+        KivCallApi({status, KivStatusRule::kAppend},
+            [&](KivStatusList* apiStatus) { return ClientApiSetSessionVariable(&control, id, &value, apiStatus); });
     }
 }
 
@@ -142,9 +115,7 @@ int32_t CKivSession::Initialize(CKivStatusList* status, int32_t variable7, int32
         return 0;
     }
     OSKeepAwake awake(1);
-    CKivApiStatus apiStatus;
-    const int32_t code = StartApiSession(apiStatus.Get());
-    KivTakeApiStatus(status, *apiStatus);
+    const int32_t code = StartApiSession(status);
     if (startup) {
         Startup();
     }
@@ -161,13 +132,7 @@ int32_t CKivSession::Terminate(CKivStatusList* status)
     if (!m_initialized) {
         return 0;
     }
-    CKivApiStatus apiStatus;
-    int32_t code = 0;
-    {
-        CKivApiTimer timer;
-        code = EndApiSession(apiStatus.Get());
-    }
-    KivTakeApiStatus(status, *apiStatus);
+    const int32_t code = EndApiSession(status);
     m_initialized = false;
     return code;
 }
@@ -178,13 +143,8 @@ int32_t CKivSession::Reinitialize(CKivStatusList* status, CKivServer* server, co
     OSKeepAwake awake(1);
     int32_t code = 0;
     if (restart) {
-        CKivApiTimer timer;
-        CKivApiStatus endStatus;
-        EndApiSession(endStatus.Get());
-        AppendStatus(status, *endStatus);
-        CKivApiStatus startStatus;
-        code = StartApiSession(startStatus.Get());
-        AppendStatus(status, *startStatus);
+        EndApiSession({status, KivStatusRule::kAppend});
+        code = StartApiSession({status, KivStatusRule::kAppend});
         SetVariables78(status, variable7, variable8);
         // The old session is gone either way: only a successful start leaves one.
         m_initialized = IsSuccess(code);
@@ -312,8 +272,7 @@ int32_t CKivSession::SetStartupVariable()
     CKivControlStruct control;
     BuildControlStruct(&control);
     const KivValueStruct value = IntegerValue(1);
-    CKivApiStatus status;
-    return ClientApiSetSessionVariable(&control, 9, &value, status.Get());
+    return KivCallApi(nullptr, [&](KivStatusList* status) { return ClientApiSetSessionVariable(&control, 9, &value, status); });
 }
 
 void CKivSession::ReadSessionTexts()
@@ -322,8 +281,7 @@ void CKivSession::ReadSessionTexts()
     BuildControlStruct(&control);
     for (auto [id, text] : {std::pair<uint32_t, CGNString*>{10, &m_sessionText10}, {11, &m_sessionText11}}) {
         CKivApiValue value;
-        CKivApiStatus status;
-        ClientApiGetSessionVariable(&control, id, value.Get(), status.Get());
+        KivCallApi(nullptr, [&](KivStatusList* status) { return ClientApiGetSessionVariable(&control, id, value.Get(), status); });
         *text = ValueText(*value);
     }
 }
@@ -371,7 +329,7 @@ void CKivSession::SetOption5()
     KivValueStruct record{};
     record.dataType = KIV_DATA_TYPE_ULONG;
     record.u.ulongVal = 390600;
-    RunTimed([&](KivStatusList* status) { return ClientApiSetSessionOption(&control, 5, &record, status); });
+    KivCallApi(nullptr, [&](KivStatusList* status) { return ClientApiSetSessionOption(&control, 5, &record, status); });
 }
 
 void CKivSession::SetOption(int32_t option, int32_t value)
@@ -379,7 +337,7 @@ void CKivSession::SetOption(int32_t option, int32_t value)
     CKivControlStruct control;
     BuildControlStruct(&control);
     const KivValueStruct record = IntegerValue(value);
-    RunTimed([&](KivStatusList* status) {
+    KivCallApi(nullptr, [&](KivStatusList* status) {
         return ClientApiSetSessionOption(&control, static_cast<uint32_t>(option), &record, status);
     });
 }

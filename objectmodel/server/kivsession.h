@@ -8,6 +8,7 @@
 #include "platform/ncmn/gnstring.h"
 
 class CKivServer;
+class CKivStatusTarget;
 
 // The host's client API session: it starts and ends the API session, keeps the two session
 // words that the start hands out and puts them into every control record, sets and reads
@@ -93,9 +94,9 @@ public:
 
 private:
     // Starts the API session on a zeroed record and takes its words; the return code.
-    int32_t StartApiSession(KivStatusList* status);
+    int32_t StartApiSession(const CKivStatusTarget& status);
     // Ends the API session of the current words; the return code.
-    int32_t EndApiSession(KivStatusList* status);
+    int32_t EndApiSession(const CKivStatusTarget& status);
     // Sets variables 7 and 8, appending each status to the caller's list.
     void SetVariables78(CKivStatusList* status, int32_t variable7, int32_t variable8);
 

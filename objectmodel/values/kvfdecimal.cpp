@@ -120,7 +120,7 @@ int Store(KivValueStruct* result, const char* text, size_t length)
 {
     auto* copy = static_cast<char*>(std::malloc(length + 1));
     if (copy == nullptr)
-        return KIV_DECIMAL_ERROR_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     std::memcpy(copy, text, length);
     copy[length] = '\0';
     result->u.decimalVal = copy;
@@ -555,7 +555,7 @@ int ConvertFromDecimal(const KivValueStruct* from, KivValueStruct* to)
     if (to->dataType == KIV_DATA_TYPE_CHAR) {
         char* copy = strdup(from->u.decimalVal);
         if (copy == nullptr)
-            return KIV_DECIMAL_ERROR_NO_MEMORY;
+            return KIV_MSG_NO_MEMORY;
         to->u.charVal = copy;
         return 0;
     }
@@ -798,7 +798,7 @@ int SetDecimalPointOverride(const char* text)
             g_overrideTexts = new std::set<std::string>();
         g_override.store(g_overrideTexts->insert(text).first->c_str());
     } catch (const std::bad_alloc&) {
-        return KIV_DECIMAL_ERROR_NO_MEMORY;
+        return KIV_MSG_NO_MEMORY;
     }
     return 0;
 }

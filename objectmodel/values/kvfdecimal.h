@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/kivapi/kivrec_values.h"
+#include "platform/ncmn/gnmessages.h"
 
 // Exact arithmetic on decimal values: value records of data type 10 whose union points to a
 // decimal text (an optional '-', digits, at most one '.'; "12", "-0.50", ".5", "7.", the empty
@@ -13,11 +14,9 @@
 // is not released. Results are written with the magnitude's point form: no zero before the
 // point (".25"), at least one digit after it, '-' in front when negative.
 //
-// Every function returns 0 or an error number:
-constexpr int KIV_DECIMAL_ERROR_INVALID = 8735;   // null argument, not type 10, bad text, over a limit
-constexpr int KIV_DECIMAL_ERROR_NOT_FIT = 8736;   // DecimalFormatFixed: cut or did not fit
-constexpr int KIV_DECIMAL_ERROR_DIVIDE_BY_ZERO = 350;
-constexpr int KIV_DECIMAL_ERROR_NO_MEMORY = 300;
+// Every function returns 0 or a message number: KIV_DECIMAL_ERROR_INVALID (null argument, not
+// type 10, bad text, over a limit), KIV_DECIMAL_ERROR_NOT_FIT (DecimalFormatFixed: cut or did
+// not fit), KIV_DECIMAL_ERROR_DIVIDE_BY_ZERO or KIV_MSG_NO_MEMORY.
 
 // Limits: an operand holds at most 124 characters besides its sign; a sum or difference at
 // most 124 digits (integer digits of the larger operand and fraction digits of the longer

@@ -12,6 +12,7 @@
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnnumber.h"
 
 namespace {
@@ -1306,7 +1307,6 @@ namespace {
 const char* const kOperatorTexts[] = {"", " = ", " > ", " >= ", " < ", " <= ", " != ", " LIKE ", " IN "};
 
 constexpr uint32_t kCurrencyPartWithCode = 4;
-constexpr int32_t kErrorMalformedValue = 402;
 
 // The usual char** entry of the qualifier readers: the cursor moves past what was read, and
 // becomes null when the text ended with a value.
@@ -1342,7 +1342,7 @@ bool ReportMalformed(CKivStatusList* status, CKivTextCursor& cursor, Read read)
     const int before = status != nullptr ? status->GetCount() : 0;
     const bool ok = read();
     if (!ok && status != nullptr && status->GetCount() == before) {
-        status->AddStatus(kErrorMalformedValue, 2);
+        status->AddStatus(KIV_DEF_MALFORMED_VALUE, 2);
     }
     return ok || cursor.Fail();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/kivapi/kivrec_values.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnstring.h"
 
 class CKivByteList;
@@ -12,16 +13,7 @@ class CKivNameList;
 class CKivStatusList;
 class CKivTextCursor;
 
-// Conversion errors that the setters and parsers record.
-constexpr uint32_t KIV_ERROR_BAD_DATE_TIME = 1889;
-constexpr uint32_t KIV_ERROR_BAD_TIME_OF_DAY = 1891;
-constexpr uint32_t KIV_ERROR_BAD_REAL = 1545;
-constexpr uint32_t KIV_ERROR_NOT_A_NUMBER = 1546;
-constexpr uint32_t KIV_ERROR_INTEGER_RANGE = 1547;
-constexpr uint32_t KIV_ERROR_BAD_DECIMAL = 1548;
-constexpr uint32_t KIV_ERROR_BAD_DATE_OR_TIME = 1590;
-constexpr uint32_t KIV_ERROR_BAD_CURRENCY = 1896;
-constexpr uint32_t KIV_ERROR_BAD_DATE = 1897;
+// The setters and parsers record conversion errors as KIV_ERROR_* message numbers.
 
 // One typed value of the workflow system. It owns a client API value record together with
 // everything the record points to. The characters of text kinds (4, 5, 10, 42, 43), the

@@ -391,7 +391,7 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
     auto fail = [this, status, &cursor]() {
         Clear();
         if (status != nullptr)
-            status->AddStatus(402, 2);
+            status->AddStatus(KIV_DEF_MALFORMED_VALUE, 2);
         return cursor.Fail();
     };
     // Past the backslash after the value's last field; a value that ends the text has none.

@@ -4,6 +4,7 @@
 
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_server.h"
+#include "platform/ncmn/gnmessages.h"
 
 // Client API calls on a server. Each takes the control record first and fills the status
 // list last; it returns 0 for success, 1 for a warning and 2 or more for an error. Results
@@ -12,7 +13,7 @@
 // error status, return code 2 and no data.
 
 // The values of the requested server-information items, in the order asked. An item that
-// the server does not give fails the call with message 123.
+// the server does not give fails the call with KIV_MSG_UNKNOWN_INFO_ITEM.
 int32_t ClientApiGetServerInfo(CKivControlStruct* control, const KivUnsignedIntList* items,
     KivServerInfoList* out, KivStatusList* status);
 

@@ -9,9 +9,11 @@
 #include "platform/kivapi/kivrec_values.h"
 
 // Client API calls on the entries of a form, with the conventions of kivcalls.h. An unknown
-// form fails with 303, an unknown field with 8032, a missing entry with 8033, a value of
-// another data type than its field's with 8034, a value outside its field's limits with 8035
-// and a qualifier part that the server does not evaluate with 8036.
+// form fails with KIV_MSG_NO_SUCH_FORM, an unknown field with KIV_EMBEDDED_MSG_NO_FIELD, a
+// missing entry with KIV_EMBEDDED_MSG_NO_ENTRY, a value of another data type than its field's
+// with KIV_EMBEDDED_MSG_WRONG_TYPE, a value outside its field's limits with
+// KIV_EMBEDDED_MSG_OUT_OF_LIMITS and a qualifier part that the server does not evaluate with
+// KIV_EMBEDDED_MSG_BAD_QUALIFIER.
 //
 // Queries take a qualifier (null or the empty qualifier: every entry). The server evaluates
 // AND, OR, NOT and relations (=, >, >=, <, <=, != and LIKE with % and _) between fields and
@@ -77,7 +79,7 @@ int32_t ClientApiDeleteEntry(CKivControlStruct* control, const char* form,
     const KivEntryIdStruct* id, int32_t option, KivStatusList* status);
 
 // Named texts that the server keeps: 172 lists the names, 173 answers the text of a name
-// (8037 for a name it does not hold) into a buffer of 256 bytes, 174 stores a text under a
+// (KIV_EMBEDDED_MSG_NO_NAME for a name it does not hold) into a buffer of 256 bytes, 174 stores a text under a
 // name.
 int32_t ClientApiServerCall172(CKivControlStruct* control, KivNameList* out, KivStatusList* status);
 int32_t ClientApiServerCall173(CKivControlStruct* control, const char* name, char* out,

@@ -8,12 +8,16 @@
 
 // Client API calls on a form as a whole, with the conventions of kivcalls.h. Each part of the
 // form has its argument position; a null part is not asked for (or, when setting, stays as it
-// is). The embedded server keeps the default-view label of a form; a call that gives any
-// other part fails with message 8012, and a form that the server does not hold with 303.
+// is). A call that gives a part the embedded server does not keep fails with
+// KIV_EMBEDDED_MSG_NOT_KEPT, and a form that the server does not hold with KIV_MSG_NO_SUCH_FORM.
 
 // A form that names the groups whose users may read it (part 6) is refused to any other user
-// with 8052. Part 6: those group ids (empty: every user may). Part 12: the label of the
-// form's default view (KIV_NAME_SIZE bytes).
+// with 8052. Part 3: the compound record (KivCompoundSchema, kivrec_form.h), released with
+// ClientApiFreeCompoundSchema. Part 6: those group ids (empty: every user may). Part 7: the
+// result-list columns (KivEntryListFieldList). Part 12: the label of the form's default view
+// (KIV_NAME_SIZE bytes). Part 13: the help text (char**, released with KivApiRelease). Part 14:
+// the timestamp (int32_t*). Part 18: the object properties (KivPropList). Warning 53 when the
+// user lacks the admin-sub-permission.
 int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* part3, void* part4,
     void* part5, KivInternalIdList* groups, void* part7, void* part8, void* part9, void* part10, void* part11,
     char* defaultViewLabel, void* part13, void* part14, void* part15, void* part16, void* part17,
@@ -43,8 +47,9 @@ struct KivFieldDefList
     KivFieldDefStruct* fieldList;
 };
 
-// Makes a form with the given fields and no entries. Fails with 8030 when the server holds a
-// form of that name and with 8031 for a field that it refuses: id 0, an id or name given
-// twice, a data type that entries cannot hold, or limits of another data type.
+// Makes a form with the given fields and no entries. Fails with KIV_EMBEDDED_MSG_FORM_EXISTS
+// when the server holds a form of that name and with KIV_EMBEDDED_MSG_BAD_FIELD for a field
+// that it refuses: id 0, an id or name given twice, a data type that entries cannot hold, or
+// limits of another data type.
 int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
     const KivFieldDefList* fields, KivStatusList* status);

@@ -6,8 +6,8 @@
 #include "platform/kivapi/kivrec_server.h"
 
 // Client API calls on the views of a form, with the conventions of kivcalls.h. A form the
-// server does not hold fails a call with message 303, a view it does not hold with message
-// 388.
+// server does not hold fails a call with KIV_MSG_NO_SUCH_FORM, a view it does not hold with
+// KIV_MSG_NO_SUCH_VIEW.
 
 // The ids of the form's views, in the server's order; changedSince is taken as given.
 int32_t ClientApiGetListView(CKivControlStruct* control, const char* form, uint32_t changedSince,

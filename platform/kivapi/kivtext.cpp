@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
@@ -79,8 +80,10 @@ char* ClientApiStrChr(char* text, int character)
 
 char* ClientApiGetTextForErrorMessage(int32_t number)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "Client API message %d", static_cast<int>(number));
+    char fallback[64];
+    std::snprintf(fallback, sizeof fallback, "Client API message %d", static_cast<int>(number));
+    const GNMessage* known = GNFindMessage(number);
+    const char* text = known != nullptr ? known->text : fallback;
     const std::size_t size = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(size));
     if (copy != nullptr) {

@@ -1,5 +1,6 @@
 #include "platform/ncmn/gnlist.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -61,8 +62,12 @@ void CGNList::Grow()
 {
     if (m_items.size() < m_items.capacity())
         return;
-    const size_t step = m_items.capacity() == 0 ? static_cast<size_t>(m_initialSize) : static_cast<size_t>(m_growBy);
-    m_items.reserve(m_items.capacity() + step);
+    // At least the growth step, and at least double a long list, so that appending stays
+    // linear in the number of items.
+    const size_t capacity = m_items.capacity();
+    const size_t step = capacity == 0 ? static_cast<size_t>(m_initialSize)
+                                      : std::max(static_cast<size_t>(m_growBy), capacity);
+    m_items.reserve(capacity + step);
 }
 
 bool CGNList::AddItem(void* item)

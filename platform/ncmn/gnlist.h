@@ -8,7 +8,7 @@
 // An ordered list of untyped pointers. The list never deletes what its
 // entries point to: removing an entry or freeing the list only drops the
 // pointers. Lists that own their items derive from it and override Free.
-// Its storage grows from initialSize entries in steps of growBy.
+// Its storage grows from initialSize entries in steps of at least growBy.
 class CGNList {
 public:
     explicit CGNList(int initialSize = 10, int growBy = 10);

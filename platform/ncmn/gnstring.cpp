@@ -132,12 +132,14 @@ int CGNString::sprintf(const char* format, ...)
 
 int CGNString::AppendFormat(const char* format, ...)
 {
-    std::string out = m_text;
+    // Formatted apart, so that an argument may be this string's own text, and appended: the
+    // cost is that of the appended text, not of the whole string.
+    std::string piece;
     va_list args;
     va_start(args, format);
-    AppendFormatted(out, format, args);
+    AppendFormatted(piece, format, args);
     va_end(args);
-    m_text = std::move(out);
+    m_text += piece;
     return GetLength();
 }
 

@@ -65,7 +65,11 @@ size_t BoundaryAtOrBelow(const char* text, size_t length, size_t n)
 {
     if (n >= length)
         return length;
+    // Runs of plain ASCII are whole characters byte by byte.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     size_t position = 0;
+    while (position < n && bytes[position] != 0 && bytes[position] < 0x80)
+        ++position;
     while (position < n) {
         size_t step = CharLength(text + position, length - position);
         if (step == 0)

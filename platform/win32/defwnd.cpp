@@ -1,5 +1,7 @@
 // The default window procedure and the paint cycle: invalid windows get WM_PAINT when their
 // thread has nothing else to do, and BeginPaint validates them.
+#include <algorithm>
+
 #include "platform/win32/wndtable.h"
 
 namespace wnd {
@@ -104,6 +106,20 @@ void Redraw(HWND hwnd, UINT flags) {
 }
 
 }  // namespace
+
+bool HasSizeLimits(DWORD style, bool topLevel) {
+    return (style & WS_THICKFRAME) || (topLevel && !(style & (WS_POPUP | WS_CHILD)));
+}
+
+MINMAXINFO AskSizeLimits(HWND hwnd) {
+    MINMAXINFO mm{};
+    mm.ptMaxSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
+    mm.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mm.ptMaxTrackSize = {GetSystemMetrics(SM_CXSCREEN) + 12, GetSystemMetrics(SM_CYSCREEN) + 12};
+    SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+    return mm;
+}
+
 }  // namespace wnd
 
 using namespace wnd;
@@ -124,6 +140,24 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        case WM_WINDOWPOSCHANGING: {
+            // A resizable window is asked for its limits when its size changes, and kept within them.
+            auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+            DWORD style;
+            bool topLevel;
+            {
+                Lock lock(TableMutex());
+                Wnd* w = FindLocked(hwnd);
+                if (!w || !wp) return 0;
+                style = w->style;
+                topLevel = IsTopLevelLocked(w);
+            }
+            if ((wp->flags & SWP_NOSIZE) || (style & (WS_MINIMIZE | WS_MAXIMIZE)) || !HasSizeLimits(style, topLevel)) return 0;
+            MINMAXINFO mm = AskSizeLimits(hwnd);
+            wp->cx = std::clamp<int>(wp->cx, mm.ptMinTrackSize.x, std::max(mm.ptMinTrackSize.x, mm.ptMaxTrackSize.x));
+            wp->cy = std::clamp<int>(wp->cy, mm.ptMinTrackSize.y, std::max(mm.ptMinTrackSize.y, mm.ptMaxTrackSize.y));
+            return 0;
+        }
         case WM_SETTEXT: {
             Lock lock(TableMutex());
             Wnd* w = FindLocked(hwnd);

@@ -41,12 +41,15 @@ UINT DlgCode(HWND hwnd, const MSG* msg = nullptr) {
     return static_cast<UINT>(SendMessageA(hwnd, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)));
 }
 
-// The dialog's direct child that holds hwnd, or null.
+// The control that holds hwnd: the lowest window from hwnd up whose parent is the dialog or a
+// control parent inside it (a child dialog made with DS_CONTROL); null outside the dialog.
 HWND ControlOf(HWND dialog, HWND hwnd) {
     Lock lock(TableMutex());
-    for (Wnd* w = FindLocked(hwnd); w; w = FindLocked(w->parent)) {
-        if (w->parent == dialog) return w->handle;
-        if (IsTopLevelLocked(w)) break;
+    if (hwnd == dialog || !IsDescendantLocked(dialog, hwnd)) return nullptr;
+    for (Wnd* w = FindLocked(hwnd); w && w->handle != dialog; w = FindLocked(w->parent)) {
+        Wnd* p = FindLocked(w->parent);
+        if (!p) break;
+        if (p->handle == dialog || (p->exStyle & WS_EX_CONTROLPARENT)) return w->handle;
     }
     return nullptr;
 }
@@ -90,6 +93,51 @@ void UpdateDefaultLook(HWND dialog, HWND focusControl) {
     for (HWND c : Children(dialog))
         if (c != chosen) SetButtonLook(c, false);
     if (chosen) SetButtonLook(chosen, true);
+}
+
+bool IsDialog(HWND hwnd) {
+    Lock lock(TableMutex());
+    return DialogLocked(hwnd) != nullptr;
+}
+
+// A plain window's default push button: the child that says it is one.
+HWND DefaultPushButton(HWND window) {
+    for (HWND c : Children(window))
+        if (DlgCode(c) & DLGC_DEFPUSHBUTTON) return c;
+    return nullptr;
+}
+
+bool IsTabStop(HWND hwnd) { return (StyleOf(hwnd) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE); }
+
+// The windows of a dialog in tab order: its controls as created, each control parent (a child
+// dialog made with DS_CONTROL) that can take the focus followed by its own controls.
+void TabOrder(HWND level, std::vector<HWND>& out) {
+    for (HWND c : Children(level)) {
+        out.push_back(c);
+        if ((GetWindowLongPtrA(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && IsNavigable(c)) TabOrder(c, out);
+    }
+}
+
+// The group of a control among its siblings: the controls from the nearest WS_GROUP one at or
+// before it up to the next WS_GROUP one, counted round the list as the dialog manager does (a
+// list without any WS_GROUP is one group).
+std::vector<HWND> GroupOf(HWND control) {
+    HWND parent = GetAncestor(control, GA_PARENT);
+    std::vector<HWND> all = Children(parent);
+    size_t n = all.size();
+    size_t at = static_cast<size_t>(std::find(all.begin(), all.end(), control) - all.begin());
+    if (at == n) return {control};
+    size_t start = 0;
+    for (size_t k = 0; k < n; ++k) {
+        size_t i = (at + n - k) % n;
+        if (StyleOf(all[i]) & WS_GROUP) {
+            start = i;
+            break;
+        }
+    }
+    std::vector<HWND> group{all[start]};
+    for (size_t k = 1; k < n && !(StyleOf(all[(start + k) % n]) & WS_GROUP); ++k) group.push_back(all[(start + k) % n]);
+    return group;
 }
 
 bool HasMnemonic(const std::string& text, uint32_t ch) {
@@ -150,21 +198,39 @@ bool HandleMnemonic(HWND dialog, HWND from, uint32_t ch) {
     return false;
 }
 
-void Activate(HWND dialog) {
+// The control that takes the focus when nothing chose one: the first tab stop, else the first
+// control that can take the focus.
+HWND FirstFocus(HWND dialog) {
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    return first ? first : GetNextDlgGroupItem(dialog, nullptr, FALSE);
+}
+
+// A dialog keeps the control that had the focus when it was deactivated or hidden.
+void SaveFocus(HWND dialog) {
+    HWND focus = GetFocus();
+    Lock lock(TableMutex());
+    DialogState* d = DialogLocked(dialog);
+    if (d && focus && focus != dialog && IsDescendantLocked(dialog, focus)) d->savedFocus = focus;
+}
+
+// Activation gives the saved control its focus back when one was saved; focus given to the
+// dialog itself goes to the saved control, else the first tab stop (edit text selected).
+void RestoreFocus(HWND dialog, bool justActivate) {
     HWND target;
     {
         Lock lock(TableMutex());
-        DialogState* d = DialogLocked(dialog);
-        Wnd* saved = d ? FindLocked(d->savedFocus) : nullptr;
-        target = (saved && IsDescendantLocked(dialog, saved->handle) && IsVisibleLocked(saved) && IsEnabledLocked(saved))
-                     ? saved->handle
-                     : nullptr;
+        Wnd* w = FindLocked(dialog);
+        DialogState* d = w ? w->dialog.get() : nullptr;
+        if (!d || d->ended || (w->style & WS_MINIMIZE)) return;
+        Wnd* saved = FindLocked(std::exchange(d->savedFocus, nullptr));
+        target = (saved && IsDescendantLocked(dialog, saved->handle) && saved->handle != dialog) ? saved->handle : nullptr;
     }
-    if (!target) target = GetNextDlgTabItem(dialog, nullptr, FALSE);
-    if (target)
+    if (!target && !justActivate) target = FirstFocus(dialog);
+    if (!target) return;
+    if (justActivate)
         SetFocus(target);
     else
-        SetFocus(dialog);
+        DialogSetFocus(target);
 }
 
 SIZE BaseUnitsOf(HFONT font) {
@@ -235,7 +301,8 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
         d->showPending = modal && (t->style & WS_VISIBLE);
     }
     if (font) SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    UINT defId = 0;
+    UINT defId = IDOK;
+    bool defFound = false;
     for (uint32_t i = 0; i < t->controlCount; ++i) {
         const DLGCONTROL& c = t->controls[i];
         RECT cr = ToPixels(base, c.x, c.y, c.cx, c.cy);
@@ -248,7 +315,10 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
             return nullptr;
         }
         if (font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        if (!defId && (DlgCode(control) & DLGC_DEFPUSHBUTTON)) defId = static_cast<UINT>(c.id);
+        if (!defFound && (DlgCode(control) & DLGC_DEFPUSHBUTTON)) {
+            defId = static_cast<UINT>(c.id);
+            defFound = true;
+        }
     }
     {
         Lock lock(TableMutex());
@@ -256,8 +326,7 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
     }
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     if (SendMessageA(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(dialog)) {
-        first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-        if (first) DialogSetFocus(first);
+        if ((first = FirstFocus(dialog))) DialogSetFocus(first);
     }
     if (!modal && (t->style & WS_VISIBLE) && IsWindow(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
     return IsWindow(dialog) ? dialog : nullptr;
@@ -335,13 +404,7 @@ void MarkMessageBox(HWND dialog, const MESSAGEBOXINFO& info) {
 
 
 void DialogFocusChanged(HWND focus) {
-    HWND dialog = DialogOf(focus);
-    if (!dialog) return;
-    {
-        Lock lock(TableMutex());
-        if (DialogState* d = DialogLocked(dialog)) d->savedFocus = focus;
-    }
-    UpdateDefaultLook(dialog, ControlOf(dialog, focus));
+    if (HWND dialog = DialogOf(focus)) UpdateDefaultLook(dialog, ControlOf(dialog, focus));
 }
 
 LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -379,13 +442,7 @@ const DLGRESOURCE* FindDialogResource(HINSTANCE module, uint32_t id) {
 
 namespace {
 const DLGRESOURCE* FindByName(HINSTANCE instance, LPCSTR name) {
-    uint32_t id;
-    if (IS_INTRESOURCE(name))
-        id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(name));
-    else if (name && name[0] == '#')
-        id = static_cast<uint32_t>(std::strtoul(name + 1, nullptr, 10));
-    else
-        id = 0;
+    uint32_t id = ResourceIdOf(name);
     const DLGRESOURCE* t = id ? FindDialogResource(instance, id) : nullptr;
     if (!t) SetLastError(kErrorResourceNotFound);
     return t;
@@ -498,9 +555,15 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return 1;
         }
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) Activate(dialog);
+            if (LOWORD(wParam) != WA_INACTIVE)
+                RestoreFocus(dialog, true);
+            else
+                SaveFocus(dialog);
             return 0;
-        case WM_SETFOCUS: Activate(dialog); return 0;
+        case WM_SETFOCUS: RestoreFocus(dialog, false); return 0;
+        case WM_SHOWWINDOW:
+            if (!wParam) SaveFocus(dialog);
+            return DefWindowProcA(dialog, message, wParam, lParam);
         case WM_CLOSE: {
             HWND cancel = GetDlgItem(dialog, IDCANCEL);
             if (cancel && !IsWindowEnabled(cancel)) {
@@ -511,13 +574,10 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case DM_GETDEFID: {
-            UINT id;
-            {
-                Lock lock(TableMutex());
-                DialogState* d = DialogLocked(dialog);
-                id = d ? d->defId : 0;
-            }
-            return id ? MAKELRESULT(static_cast<WORD>(id), DC_HASDEFID) : 0;
+            Lock lock(TableMutex());
+            DialogState* d = DialogLocked(dialog);
+            // An ended dialog has no default button any more.
+            return (d && d->defId && !d->ended) ? MAKELRESULT(static_cast<WORD>(d->defId), DC_HASDEFID) : 0;
         }
         case DM_SETDEFID: {
             {
@@ -561,7 +621,14 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
             switch (msg->wParam) {
                 case VK_TAB:
                     if (code & DLGC_WANTTAB) break;
-                    SendMessageA(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0, 0);
+                    if (IsDialog(dialog)) {
+                        SendMessageA(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0, 0);
+                    } else {
+                        // A plain window has no WM_NEXTDLGCTL: the focus moves the same way here.
+                        HWND focus = GetFocus();
+                        if (HWND next = GetNextDlgTabItem(dialog, focus == dialog ? nullptr : focus, GetKeyState(VK_SHIFT) < 0))
+                            DialogSetFocus(next);
+                    }
                     return TRUE;
                 case VK_LEFT:
                 case VK_UP:
@@ -583,7 +650,8 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
                         id = static_cast<UINT>(GetDlgCtrlID(current));
                     } else {
                         LRESULT def = SendMessageA(dialog, DM_GETDEFID, 0, 0);
-                        id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+                        HWND found = HIWORD(def) == DC_HASDEFID || IsDialog(dialog) ? nullptr : DefaultPushButton(dialog);
+                        id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : found ? static_cast<UINT>(GetDlgCtrlID(found)) : IDOK;
                     }
                     HWND button = GetDlgItem(dialog, static_cast<int>(id));
                     if (button && !IsWindowEnabled(button)) {
@@ -619,34 +687,35 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
 }
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
-    std::vector<HWND> all = Children(dialog);
-    if (all.empty()) return nullptr;
+    if (!IsWindow(dialog)) return nullptr;
+    if (control == dialog) control = nullptr;  // the dialog itself starts at the beginning too
     HWND current = control ? ControlOf(dialog, control) : nullptr;
-    auto pos = std::find(all.begin(), all.end(), current);
-    long n = static_cast<long>(all.size());
-    long start = pos == all.end() ? (previous ? 0 : n - 1) : static_cast<long>(pos - all.begin());
+    std::vector<HWND> order;
+    TabOrder(dialog, order);
+    long n = static_cast<long>(order.size());
+    auto pos = std::find(order.begin(), order.end(), current);
+    long start = pos == order.end() ? (previous ? n : -1) : static_cast<long>(pos - order.begin());
     for (long k = 1; k <= n; ++k) {
         long i = ((start + (previous ? -k : k)) % n + n) % n;
-        HWND c = all[static_cast<size_t>(i)];
-        if (IsNavigable(c) && (StyleOf(c) & WS_TABSTOP)) return c;
+        if (IsTabStop(order[static_cast<size_t>(i)])) return order[static_cast<size_t>(i)];
     }
     return current;
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
-    std::vector<HWND> all = Children(dialog);
-    HWND current = control ? ControlOf(dialog, control) : nullptr;
-    auto pos = std::find(all.begin(), all.end(), current);
-    if (pos == all.end()) return all.empty() ? nullptr : all.front();
-    size_t index = static_cast<size_t>(pos - all.begin());
-    size_t first = index;
-    while (first > 0 && !(StyleOf(all[first]) & WS_GROUP)) --first;
-    size_t last = index + 1;
-    while (last < all.size() && !(StyleOf(all[last]) & WS_GROUP)) ++last;
-    size_t count = last - first;
-    for (size_t k = 1; k < count; ++k) {
-        size_t i = previous ? first + (index - first + count - k) % count : first + (index - first + k) % count;
-        if (IsNavigable(all[i])) return all[i];
+    if (!IsWindow(dialog)) return nullptr;
+    HWND current = (control && control != dialog) ? ControlOf(dialog, control) : nullptr;
+    if (!current) {
+        // No start: the first control when it can take the focus, else the search starts there.
+        current = GetWindow(dialog, GW_CHILD);
+        if (!current || IsNavigable(current)) return current;
+    }
+    std::vector<HWND> group = GroupOf(current);
+    size_t n = group.size();
+    size_t at = static_cast<size_t>(std::find(group.begin(), group.end(), current) - group.begin());
+    for (size_t k = 1; k < n; ++k) {
+        HWND c = group[previous ? (at + n - k) % n : (at + k) % n];
+        if (IsNavigable(c)) return c;
     }
     return current;
 }

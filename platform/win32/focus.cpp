@@ -16,8 +16,10 @@ bool CanActivateLocked(const Wnd* w) {
 
 }  // namespace
 
-HWND ActivateWindow(HWND hwnd, WORD how) {
+HWND ActivateWindow(HWND hwnd, WORD how, bool takeFocus) {
     HWND old;
+    DWORD otherThread = 0;
+    std::vector<HWND> thisApp;
     {
         Lock lock(TableMutex());
         ThreadState& ts = CurrentThreadLocked(lock);
@@ -31,6 +33,12 @@ HWND ActivateWindow(HWND hwnd, WORD how) {
             return old;
         }
         if (!FindLocked(old)) old = nullptr;
+        // The thread is this system's application: it hears when it gains or loses activation.
+        if (!old || !hwnd) {
+            thisApp = ThreadWindowsLocked(ts.id);
+            Wnd* fg = FindLocked(g_foreground);
+            if (hwnd && fg && fg->thread != ts.id) otherThread = fg->thread;
+        }
         ts.active = hwnd;
         if (hwnd) g_foreground = hwnd;
         else if (g_foreground == old) g_foreground = nullptr;
@@ -40,18 +48,32 @@ HWND ActivateWindow(HWND hwnd, WORD how) {
         SendMessageA(old, WM_NCACTIVATE, FALSE, 0);
         SendMessageA(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hwnd));
     }
+    for (HWND w : thisApp)
+        if (IsWindow(w)) SendMessageA(w, WM_ACTIVATEAPP, hwnd ? TRUE : FALSE, otherThread);
     if (hwnd && IsWindow(hwnd)) {
         SendMessageA(hwnd, WM_NCACTIVATE, TRUE, 0);
         SendMessageA(hwnd, WM_ACTIVATE, MAKEWPARAM(how, IsIconic(hwnd)), reinterpret_cast<LPARAM>(old));
     }
-    // The focus stays only inside the active window.
-    bool clear;
+    // The focus stays only inside the active window. A window activated with nothing focused inside
+    // takes the focus itself, unless SetFocus activated it and gives the focus next.
+    HWND focusTo = nullptr;
+    bool move = false;
     {
         Lock lock(TableMutex());
         ThreadState& ts = CurrentThreadLocked(lock);
-        clear = ts.focus && !(ts.active && IsDescendantLocked(ts.active, ts.focus));
+        Wnd* active = FindLocked(ts.active);
+        bool inside = ts.focus && active && IsDescendantLocked(active->handle, ts.focus);
+        bool activated = active && active->handle == hwnd;
+        if (activated && !takeFocus) {
+            move = false;
+        } else if (activated && !inside && !(active->style & WS_MINIMIZE)) {
+            move = true;
+            focusTo = hwnd;
+        } else {
+            move = ts.focus && !inside;
+        }
     }
-    if (clear) SetFocus(nullptr);
+    if (move) SetFocus(focusTo);
     return old;
 }
 
@@ -118,7 +140,7 @@ HWND SetFocus(HWND hwnd) {
         }
     }
     if (activate) {
-        ActivateWindow(top, WA_ACTIVE);
+        ActivateWindow(top, WA_ACTIVE, false);
         Lock lock(TableMutex());
         if (CurrentThreadLocked(lock).active != top) return nullptr;
     }

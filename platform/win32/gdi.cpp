@@ -2,9 +2,12 @@
 // metric per font, and a log of drawing calls in place of drawing. Icons and cursors live here too.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
+#include "platform/win32/winres.h"
 #include "platform/win32/wndtable.h"
 
 namespace wnd {
@@ -23,6 +26,8 @@ struct GdiObject {
     LONG width = 0;
     LONG height = 0;
     WORD bitsPixel = 1;
+    bool cursor = false;  // icons
+    POINT hotSpot{};
     RECT region{};
     // Device contexts
     HWND hwnd = nullptr;
@@ -43,7 +48,7 @@ struct Gdi {
     std::vector<headless::DRAWRECORD> log;
     std::unordered_map<int, HGDIOBJ> stock;
     std::unordered_map<int, HGDIOBJ> sysBrushes;
-    std::unordered_map<uintptr_t, HICON> stockIcons;
+    std::map<std::tuple<HINSTANCE, uintptr_t, bool>, HICON> sharedIcons;  // icons and cursors loaded
 };
 
 Gdi& TheGdi() {
@@ -413,6 +418,12 @@ HDC CreateCompatibleDC(HDC) {
     return dc;
 }
 
+HWND WindowFromDC(HDC dc) {
+    GdiLock lock(TheGdi().mutex);
+    GdiObject* d = FindKindLocked(dc, Kind::DC);
+    return d ? d->hwnd : nullptr;
+}
+
 BOOL DeleteDC(HDC dc) {
     GdiLock lock(TheGdi().mutex);
     GdiObject* d = FindKindLocked(dc, Kind::DC);
@@ -632,32 +643,85 @@ HICON NewIconLocked(int width, int height) {
     o->kind = Kind::Icon;
     o->width = width;
     o->height = height;
+    o->hotSpot = POINT{width / 2, height / 2};
     return reinterpret_cast<HICON>(AddLocked(std::move(o)));
 }
 
-// Icons and cursors of the system (a null instance) by their ids; resources of modules are not
-// held by the window system.
-HICON LoadSystemImage(HINSTANCE instance, LPCSTR name, int size) {
-    if (instance || !IS_INTRESOURCE(name)) {
-        SetLastError(1814);  // ERROR_RESOURCE_NAME_NOT_FOUND
+// Icons and cursors of the system (a null instance) by their ids, and those of a module's
+// resources. Loading the same one again gives the same handle, which DestroyIcon leaves alone.
+HICON LoadSharedImage(HINSTANCE instance, LPCSTR name, bool cursor) {
+    const RESOURCEENTRY* resource = nullptr;
+    if (instance) {
+        resource = FindModuleResource(instance, cursor ? RT_CURSOR : RT_ICON, name);
+        if (!resource) {
+            SetLastError(1814);  // ERROR_RESOURCE_NAME_NOT_FOUND
+            return nullptr;
+        }
+    } else if (!IS_INTRESOURCE(name)) {
+        SetLastError(1814);
         return nullptr;
     }
     GdiLock lock(TheGdi().mutex);
-    auto& icons = TheGdi().stockIcons;
-    uintptr_t key = reinterpret_cast<uintptr_t>(name) | (static_cast<uintptr_t>(size) << 16);
-    auto it = icons.find(key);
-    if (it != icons.end()) return it->second;
-    HICON icon = NewIconLocked(size, size);
-    FindGdiLocked(icon)->stock = true;
-    icons[key] = icon;
+    auto key = std::make_tuple(instance, resource ? resource->id : reinterpret_cast<uintptr_t>(name), cursor);
+    auto& shared = TheGdi().sharedIcons;
+    auto it = shared.find(key);
+    if (it != shared.end()) return it->second;
+    int standard = GetSystemMetrics(cursor ? SM_CXCURSOR : SM_CXICON);
+    HICON icon = NewIconLocked(resource && resource->width ? resource->width : standard,
+                               resource && resource->height ? resource->height : standard);
+    GdiObject* o = FindGdiLocked(icon);
+    o->stock = true;
+    o->cursor = cursor;
+    if (cursor) o->hotSpot = resource ? POINT{resource->hotX, resource->hotY} : POINT{0, 0};
+    shared[key] = icon;
     return icon;
+}
+
+HBITMAP BitmapOfResource(const RESOURCEENTRY* resource) {
+    return CreateBitmap(resource->width, resource->height, 1, resource->bitsPerPixel ? resource->bitsPerPixel : 24, nullptr);
 }
 
 }  // namespace
 
-HICON LoadIconA(HINSTANCE instance, LPCSTR name) { return LoadSystemImage(instance, name, 32); }
+HICON LoadIconA(HINSTANCE instance, LPCSTR name) { return LoadSharedImage(instance, name, false); }
 
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) { return LoadSystemImage(instance, name, 33); }
+HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) { return LoadSharedImage(instance, name, true); }
+
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
+    const RESOURCEENTRY* resource = instance ? FindModuleResource(instance, RT_BITMAP, name) : nullptr;
+    if (!resource) {
+        SetLastError(1814);
+        return nullptr;
+    }
+    return BitmapOfResource(resource);
+}
+
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int, int, UINT) {
+    switch (type) {
+        case IMAGE_BITMAP: return LoadBitmapA(instance, name);
+        case IMAGE_ICON: return LoadIconA(instance, name);
+        case IMAGE_CURSOR: return LoadCursorA(instance, name);
+        default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
+    }
+}
+
+BOOL GetIconInfo(HICON icon, ICONINFO* info) {
+    LONG width, height;
+    {
+        GdiLock lock(TheGdi().mutex);
+        GdiObject* o = FindKindLocked(icon, Kind::Icon);
+        if (!o || !info) return FALSE;
+        info->fIcon = !o->cursor;
+        info->xHotspot = static_cast<DWORD>(o->hotSpot.x);
+        info->yHotspot = static_cast<DWORD>(o->hotSpot.y);
+        width = o->width;
+        height = o->height;
+    }
+    // The caller owns the two bitmaps, as with the system's call.
+    info->hbmMask = CreateBitmap(width, height, 1, 1, nullptr);
+    info->hbmColor = CreateBitmap(width, height, 1, 32, nullptr);
+    return TRUE;
+}
 
 HICON CreateIcon(HINSTANCE, int width, int height, BYTE, BYTE, const BYTE*, const BYTE*) {
     GdiLock lock(TheGdi().mutex);

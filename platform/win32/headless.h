@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/commctrl.h"
 #include "platform/win32/winuser.h"
 
 namespace headless {
@@ -13,6 +14,7 @@ namespace headless {
 // Timers run on the real monotonic clock until a test switches to the test clock, which moves
 // only by AdvanceTestClock. Switching keeps the current reading, so due times stay in place.
 void UseTestClock(bool on);
+bool UsingTestClock();
 void AdvanceTestClock(DWORD milliseconds);
 DWORD TimerClockNow();
 
@@ -72,5 +74,61 @@ struct DRAWRECORD {
 constexpr size_t kDrawLogLimit = 10000;
 std::vector<DRAWRECORD> GetDrawLog();
 void ClearDrawLog();
+
+// ---- Popup menus ---------------------------------------------------------------------------
+// A popup menu as it was tracked: each item with its command, text, MF_ state (MF_GRAYED,
+// MF_DISABLED, MF_CHECKED, MF_SEPARATOR, MF_POPUP) and, for a popup, its items.
+struct MENUITEMRECORD {
+    UINT id;
+    std::string text;
+    UINT state;
+    std::vector<MENUITEMRECORD> items;
+};
+struct POPUPMENURECORD {
+    HWND owner;
+    POINT point;
+    UINT flags;
+    std::vector<MENUITEMRECORD> items;
+    UINT chosen;  // 0: the menu was dismissed
+};
+// TrackPopupMenu asks the handler which command a person chooses, after the owner has prepared
+// the menu (WM_INITMENUPOPUP); 0, or a command that is not an enabled item of the menu, dismisses
+// it. Without a handler every menu is dismissed. Each menu tracked is kept with the command
+// chosen, the latest kPopupMenuLogLimit of them.
+typedef UINT (*POPUPMENUHANDLER)(const POPUPMENURECORD& menu);
+POPUPMENUHANDLER SetPopupMenuHandler(POPUPMENUHANDLER handler);
+constexpr size_t kPopupMenuLogLimit = 1000;
+std::vector<POPUPMENURECORD> GetPopupMenuLog();
+void ClearPopupMenuLog();
+
+// ---- Image lists ----------------------------------------------------------------------------
+// What image lists were asked to draw and how images were dragged, in order: "Draw" (style: the
+// ILD_ flags with the overlay), "BeginDrag", "DragEnter", "DragMove", "DragShowNolock" (style: 1
+// to show, 0 to hide), "DragLeave", "EndDrag". Points are those given to the call; hwnd is the
+// window drawn in or locked for the drag. Past kImageListLogLimit the older half is dropped.
+struct IMAGELISTRECORD {
+    std::string call;
+    HIMAGELIST list;
+    int image;
+    HWND hwnd;
+    POINT point;
+    UINT style;
+};
+constexpr size_t kImageListLogLimit = 10000;
+std::vector<IMAGELISTRECORD> GetImageListLog();
+void ClearImageListLog();
+
+// ---- Animations -----------------------------------------------------------------------------
+// What an animation control holds: the clip it opened (0: none) with its frame count, and the
+// last play asked for. Frames are not shown; a clip that plays keeps playing until it is stopped.
+struct ANIMATIONINFO {
+    uint32_t clip;
+    uint32_t frames;
+    bool playing;
+    UINT from;
+    UINT to;
+    UINT repeat;
+};
+bool GetAnimationInfo(HWND animation, ANIMATIONINFO* info);
 
 }  // namespace headless

@@ -564,6 +564,8 @@ void AdvanceTestClock(DWORD milliseconds) {
 
 DWORD TimerClockNow() { return TimerNow(); }
 
+bool UsingTestClock() { return g_testClock; }
+
 BOOL InjectKey(UINT virtualKey, bool down) {
     Lock lock(TableMutex());
     BYTE& k = g_asyncKeys[virtualKey & 0xFF];
@@ -639,7 +641,8 @@ BOOL InjectMouse(UINT message, POINT screen) {
             if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT) return TRUE;
         }
     }
-    if (message == WM_MOUSEMOVE || down)
+    // A window that holds the capture sets the cursor itself: it is not asked.
+    if ((message == WM_MOUSEMOVE || down) && !fromCapture)
         SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(static_cast<WORD>(hit), message));
     UINT classStyle = static_cast<UINT>(GetClassLongPtrA(target, GCL_STYLE));
     if ((message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK) && !(classStyle & CS_DBLCLKS))

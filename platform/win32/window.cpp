@@ -344,6 +344,11 @@ void RegisterSystemClasses() {
         {"ListBox", ListBoxProc, CS_DBLCLKS | CS_PARENTDC, 0, 32512, 0},
         {"ComboBox", ComboBoxProc, CS_DBLCLKS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW, 0, 32512, 0},
         {"ComboBoxEx32", ComboBoxExProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 0, 32512, 0},
+        {"ComboLBox", ComboListProc, CS_DBLCLKS | CS_SAVEBITS, 0, 32512, 0},
+        {"SysAnimate32", AnimateProc, CS_DBLCLKS, 0, 32512, 0},
+        {"SysHeader32", HeaderProc, CS_DBLCLKS, 0, 32512, 0},
+        {"SysListView32", ListViewProc, CS_DBLCLKS, 0, 32512, 0},
+        {"SysTreeView32", TreeViewProc, CS_DBLCLKS, 0, 32512, 0},
         {"#32770", DialogClassProc, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, 32512, COLOR_BTNFACE + 1},
     };
     Table& t = TheTable();
@@ -558,13 +563,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         TheTable().windows.erase(it);
         return nullptr;
     }
-    if (topLevel && ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)))) {
-        MINMAXINFO mm{};
-        mm.ptMaxSize = {GetSystemMetrics(SM_CXMAXIMIZED), GetSystemMetrics(SM_CYMAXIMIZED)};
-        mm.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-        mm.ptMaxTrackSize = {GetSystemMetrics(SM_CXSCREEN) + 12, GetSystemMetrics(SM_CYSCREEN) + 12};
-        SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
-    }
+    if (topLevel && HasSizeLimits(style, true)) AskSizeLimits(hwnd);
     if (!SendMessageA(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         FreeWindow(hwnd);
         return nullptr;
@@ -641,7 +640,10 @@ BOOL DestroyWindow(HWND hwnd) {
         }
         for (HWND h : owned) DestroyWindow(h);
     }
-    if (wasVisible)
+    // Only a child is told that it hides.
+    if (wasVisible && !topLevel)
+        ShowWindow(hwnd, SW_HIDE);
+    else if (wasVisible)
         SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                      SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
     // The focus leaves the window before it goes; a child hands it to its parent.
@@ -657,8 +659,8 @@ BOOL DestroyWindow(HWND hwnd) {
         }
         wasActive = ts.active == hwnd;
     }
-    if (moveFocus) SetFocus(focusTo);
     if (wasActive) ActivateOther(hwnd);
+    if (moveFocus) SetFocus(focusTo);
     SendDestroyMessages(hwnd);
     FreeWindow(hwnd);
     return TRUE;

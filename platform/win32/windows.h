@@ -12,6 +12,7 @@
 #include "platform/win32/winmsg.h"
 #include "platform/win32/winprofile.h"
 #include "platform/win32/winreg.h"
+#include "platform/win32/winres.h"
 #include "platform/win32/winshell.h"
 #include "platform/win32/winsys.h"
 #include "platform/win32/winthread.h"

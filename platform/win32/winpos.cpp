@@ -320,6 +320,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             wp.flags &= ~SWP_SHOWWINDOW;
         else
             wp.flags &= ~SWP_HIDEWINDOW;
+        // What does not change is not asked for.
+        if (wp.x == oldRect.left && wp.y == oldRect.top) wp.flags |= SWP_NOMOVE;
+        if (wp.cx == Width(oldRect) && wp.cy == Height(oldRect)) wp.flags |= SWP_NOSIZE;
         if (!topLevel) wp.flags |= SWP_NOACTIVATE;
     }
     if (!(wp.flags & SWP_NOSENDCHANGING)) SendMessageA(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
@@ -368,10 +371,21 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         wp.cx = Width(newRect);
         wp.cy = Height(newRect);
     }
+    // A visible top-level window is activated before it hears that it moved or showed.
+    if (nowVisible && topLevel && sameThread && !(wp.flags & SWP_NOACTIVATE)) ActivateWindow(hwnd, WA_ACTIVE);
     SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     if (wasVisible && !nowVisible) {
+        // The active window that hides gives up the activation first, then the focus it held.
+        bool wasActive;
+        {
+            Lock lock(TableMutex());
+            Wnd* w = FindLocked(hwnd);
+            ThreadState* ts = w ? FindThreadLocked(w->thread) : nullptr;
+            wasActive = ts && ts->active == hwnd && sameThread;
+        }
+        if (wasActive) ActivateOther(hwnd);
         HWND focusTo = nullptr;
-        bool moveFocus = false, wasActive = false;
+        bool moveFocus = false;
         {
             Lock lock(TableMutex());
             Wnd* w = FindLocked(hwnd);
@@ -380,12 +394,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                 moveFocus = true;
                 focusTo = topLevel ? nullptr : w->parent;
             }
-            wasActive = ts && ts->active == hwnd && sameThread;
         }
         if (moveFocus) SetFocus(focusTo);
-        if (wasActive) ActivateOther(hwnd);
-    } else if (topLevel && nowVisible && sameThread && !(wp.flags & SWP_NOACTIVATE)) {
-        ActivateWindow(hwnd, WA_ACTIVE);
     }
     return TRUE;
 }

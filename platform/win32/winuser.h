@@ -16,6 +16,8 @@ typedef HICON__* HICON;
 typedef HICON HCURSOR;
 struct HHOOK__;
 typedef HHOOK__* HHOOK;
+struct HACCEL__;
+typedef HACCEL__* HACCEL;
 typedef WORD ATOM;
 
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
@@ -337,6 +339,10 @@ constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_HSCROLL = 0x0114;
 constexpr UINT WM_VSCROLL = 0x0115;
+constexpr UINT WM_INITMENU = 0x0116;
+constexpr UINT WM_INITMENUPOPUP = 0x0117;
+constexpr UINT WM_MENUSELECT = 0x011F;
+constexpr UINT WM_UNINITMENUPOPUP = 0x0125;
 constexpr UINT WM_ENTERIDLE = 0x0121;
 constexpr UINT WM_CTLCOLORMSGBOX = 0x0132;
 constexpr UINT WM_CTLCOLOREDIT = 0x0133;
@@ -359,6 +365,8 @@ constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
 constexpr UINT WM_MOUSELAST = 0x020A;
 constexpr UINT WM_PARENTNOTIFY = 0x0210;
+constexpr UINT WM_ENTERMENULOOP = 0x0211;
+constexpr UINT WM_EXITMENULOOP = 0x0212;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_COPY = 0x0301;
@@ -533,6 +541,9 @@ constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_HELP = 0x2F;
 constexpr int VK_APPS = 0x5D;
+constexpr int VK_MULTIPLY = 0x6A;
+constexpr int VK_ADD = 0x6B;
+constexpr int VK_SUBTRACT = 0x6D;
 constexpr int VK_F1 = 0x70;
 constexpr int VK_F2 = 0x71;
 constexpr int VK_F3 = 0x72;
@@ -981,6 +992,97 @@ inline const LPCSTR IDC_CROSS = MAKEINTRESOURCEA(32515);
 inline const LPCSTR IDC_NO = MAKEINTRESOURCEA(32648);
 inline const LPCSTR IDC_HAND = MAKEINTRESOURCEA(32649);
 
+// ---- Menus -------------------------------------------------------------------------------------
+
+constexpr UINT MF_INSERT = 0x00000000;
+constexpr UINT MF_CHANGE = 0x00000080;
+constexpr UINT MF_APPEND = 0x00000100;
+constexpr UINT MF_DELETE = 0x00000200;
+constexpr UINT MF_REMOVE = 0x00001000;
+constexpr UINT MF_BYCOMMAND = 0x00000000;
+constexpr UINT MF_BYPOSITION = 0x00000400;
+constexpr UINT MF_SEPARATOR = 0x00000800;
+constexpr UINT MF_ENABLED = 0x00000000;
+constexpr UINT MF_GRAYED = 0x00000001;
+constexpr UINT MF_DISABLED = 0x00000002;
+constexpr UINT MF_UNCHECKED = 0x00000000;
+constexpr UINT MF_CHECKED = 0x00000008;
+constexpr UINT MF_STRING = 0x00000000;
+constexpr UINT MF_BITMAP = 0x00000004;
+constexpr UINT MF_OWNERDRAW = 0x00000100;
+constexpr UINT MF_POPUP = 0x00000010;
+constexpr UINT MF_MENUBARBREAK = 0x00000020;
+constexpr UINT MF_MENUBREAK = 0x00000040;
+constexpr UINT MF_HILITE = 0x00000080;
+constexpr UINT MF_DEFAULT = 0x00001000;
+constexpr UINT MF_END = 0x00000080;  // in menu templates only
+
+constexpr UINT TPM_LEFTBUTTON = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_LEFTALIGN = 0x0000;
+constexpr UINT TPM_CENTERALIGN = 0x0004;
+constexpr UINT TPM_RIGHTALIGN = 0x0008;
+constexpr UINT TPM_TOPALIGN = 0x0000;
+constexpr UINT TPM_VCENTERALIGN = 0x0010;
+constexpr UINT TPM_BOTTOMALIGN = 0x0020;
+constexpr UINT TPM_NONOTIFY = 0x0080;
+constexpr UINT TPM_RETURNCMD = 0x0100;
+
+// ---- Accelerators ------------------------------------------------------------------------------
+
+struct ACCEL {
+    BYTE fVirt;
+    WORD key;
+    WORD cmd;
+};
+constexpr BYTE FVIRTKEY = 0x01;
+constexpr BYTE FNOINVERT = 0x02;
+constexpr BYTE FSHIFT = 0x04;
+constexpr BYTE FCONTROL = 0x08;
+constexpr BYTE FALT = 0x10;
+
+// ---- Icons and cursors -------------------------------------------------------------------------
+
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+};
+
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_MONOCHROME = 0x0001;
+constexpr UINT LR_LOADFROMFILE = 0x0010;
+constexpr UINT LR_LOADTRANSPARENT = 0x0020;
+constexpr UINT LR_DEFAULTSIZE = 0x0040;
+constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+constexpr UINT LR_SHARED = 0x8000;
+
+// ---- Scroll bars -------------------------------------------------------------------------------
+
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_CTL = 2;
+constexpr int SB_BOTH = 3;
+constexpr int SB_LINEUP = 0;
+constexpr int SB_LINELEFT = 0;
+constexpr int SB_LINEDOWN = 1;
+constexpr int SB_LINERIGHT = 1;
+constexpr int SB_PAGEUP = 2;
+constexpr int SB_PAGELEFT = 2;
+constexpr int SB_PAGEDOWN = 3;
+constexpr int SB_PAGERIGHT = 3;
+constexpr int SB_THUMBPOSITION = 4;
+constexpr int SB_THUMBTRACK = 5;
+constexpr int SB_TOP = 6;
+constexpr int SB_LEFT = 6;
+constexpr int SB_BOTTOM = 7;
+constexpr int SB_RIGHT = 7;
+constexpr int SB_ENDSCROLL = 8;
+constexpr int WHEEL_DELTA = 120;
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM wParam) { return static_cast<short>(HIWORD(wParam)); }
+
 // ---- Classes -----------------------------------------------------------------------------
 
 ATOM RegisterClassA(const WNDCLASSA* wc);
@@ -1141,6 +1243,39 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 BOOL MessageBeep(UINT type);
 UINT GetDoubleClickTime();
 
+// ---- Menus, accelerators, icons and cursors ------------------------------------------------------
+
+// Menus live in a process-wide table; a destroyed menu's handle is invalid. TrackPopupMenu asks
+// the test driver which command a person chose (platform/win32/headless.h).
+HMENU CreateMenu();
+HMENU CreatePopupMenu();
+BOOL DestroyMenu(HMENU menu);  // with its popups
+BOOL IsMenu(HMENU menu);
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);  // -1 for a popup or no item
+HMENU GetSubMenu(HMENU menu, int position);
+int GetMenuStringA(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // -1 for no item
+BOOL InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCSTR newItem);
+BOOL AppendMenuA(HMENU menu, UINT flags, UINT_PTR idNewItem, LPCSTR newItem);
+BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCSTR newItem);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);  // a popup is destroyed with its item
+BOOL RemoveMenu(HMENU menu, UINT position, UINT flags);  // a popup is kept
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT enable);  // the previous state, or -1
+DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);   // the previous state, or -1
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID params);
+
+HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count);
+BOOL DestroyAcceleratorTable(HACCEL table);
+int CopyAcceleratorTableA(HACCEL table, ACCEL* entries, int count);
+int TranslateAcceleratorA(HWND hwnd, HACCEL table, MSG* msg);
+
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name);
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+
 // ---- Dialogs -----------------------------------------------------------------------------
 
 struct DLGRESOURCE;  // our dialog template record, platform/win32/dlgres.h
@@ -1239,3 +1374,13 @@ inline constexpr auto& SetDlgItemText = SetDlgItemTextA;
 inline constexpr auto& GetDlgItemText = GetDlgItemTextA;
 inline constexpr auto& MessageBox = MessageBoxA;
 inline constexpr auto& SystemParametersInfo = SystemParametersInfoA;
+inline constexpr auto& LoadMenu = LoadMenuA;
+inline constexpr auto& GetMenuString = GetMenuStringA;
+inline constexpr auto& InsertMenu = InsertMenuA;
+inline constexpr auto& AppendMenu = AppendMenuA;
+inline constexpr auto& ModifyMenu = ModifyMenuA;
+inline constexpr auto& CreateAcceleratorTable = CreateAcceleratorTableA;
+inline constexpr auto& CopyAcceleratorTable = CopyAcceleratorTableA;
+inline constexpr auto& TranslateAccelerator = TranslateAcceleratorA;
+inline constexpr auto& LoadBitmap = LoadBitmapA;
+inline constexpr auto& LoadImage = LoadImageA;

@@ -56,8 +56,8 @@ struct DialogState {
     DLGPROC proc = nullptr;
     LONG_PTR msgResult = 0;
     LONG_PTR user = 0;
-    UINT defId = 0;
-    HWND savedFocus = nullptr;
+    UINT defId = IDOK;  // a dialog without a default push button answers IDOK
+    HWND savedFocus = nullptr;  // saved when the dialog is deactivated or hidden
     HFONT font = nullptr;
     bool ownsFont = false;
     bool ended = false;
@@ -175,10 +175,15 @@ ThreadState* FindThreadLocked(DWORD id);
 LRESULT CallProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);  // on this thread
 void NotifyParent(HWND control, WORD code);  // WM_COMMAND with the control's id
 LRESULT SendNotify(HWND control, NMHDR* header, UINT code);  // WM_NOTIFY to the parent
-HWND ActivateWindow(HWND hwnd, WORD how);  // activation on this thread
+// Activation on this thread. With takeFocus the window gets the focus when it has none inside;
+// SetFocus activates without, as it sets the focus itself.
+HWND ActivateWindow(HWND hwnd, WORD how, bool takeFocus = true);
 void ActivateOther(HWND leaving);  // next window to activate when leaving is hidden or destroyed
 void RunOnThread(DWORD thread, std::function<void()> call);  // asynchronously
 void ClearThreadWindowState(HWND hwnd);  // focus, capture and timers of a dying window
+// Windows with a sizing frame, and overlapped windows, are asked for their size limits.
+bool HasSizeLimits(DWORD style, bool topLevel);
+MINMAXINFO AskSizeLimits(HWND hwnd);  // WM_GETMINMAXINFO with the system's defaults
 
 // ---- Controls and dialogs ----------------------------------------------------------------------
 std::shared_ptr<ControlState> GetControlState(HWND hwnd);
@@ -189,6 +194,7 @@ std::shared_ptr<T> StateOf(HWND hwnd) {
 }
 void DialogFocusChanged(HWND focus);  // default push button follows the focus
 void RegisterSystemClasses();
+uint32_t ResourceIdOf(LPCSTR name);  // an integer id or "#123"; 0 for another name
 void MarkMessageBox(HWND dialog, const MESSAGEBOXINFO& info);
 
 LRESULT CALLBACK ButtonProc(HWND, UINT, WPARAM, LPARAM);
@@ -196,6 +202,11 @@ LRESULT CALLBACK EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ListBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ComboListProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK AnimateProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK HeaderProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ListViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK ComboBoxExProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 

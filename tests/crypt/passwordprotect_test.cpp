@@ -142,7 +142,7 @@ TEST(PasswordProtection, CutOrDamagedTextsFailWithinTheirEnd)
     const std::string hash = Hashed("pass word");
     for (size_t length = 0; length <= hash.size(); ++length) {
         const auto text = exact(hash.substr(0, length));
-        EXPECT_EQ(CheckHashedPassword("pass word", text.get(), 0), length < 28 ? kCryptHashTooShort : 0)
+        EXPECT_EQ(CheckHashedPassword("pass word", text.get(), 0), length < 28 ? KIV_MSG_BAD_ARGUMENT : 0)
             << "cut at " << length;
     }
     for (const char* damaged : {"!!!!!!!!!!!!!!!!!!!!!!!!!!!!", "AAAAAAAAAAAAAAAAAAAAAAAAAAA\xC3"}) {
@@ -161,9 +161,9 @@ TEST(PasswordProtection, HashesAreSaltedAndChecked)
     EXPECT_EQ(CheckHashedPassword("pass word", second.c_str(), 0), 0);
     EXPECT_EQ(CheckHashedPassword("pass word", "RRflzKurWdhLXf4HmLTRYWITKqvo", 0), 0) << "a stored hash";
     EXPECT_EQ(CheckHashedPassword("pass Word", first.c_str(), 0), kCryptPasswordMismatch);
-    EXPECT_EQ(CheckHashedPassword("pass word", first.substr(0, 27).c_str(), 0), kCryptHashTooShort);
-    EXPECT_EQ(CheckHashedPassword(std::string(31, 'p').c_str(), first.c_str(), 0), kCryptHashTooShort);
-    EXPECT_EQ(CheckHashedPassword("pass word", std::string(28, '=').c_str(), 0), kCryptHashTooShort)
+    EXPECT_EQ(CheckHashedPassword("pass word", first.substr(0, 27).c_str(), 0), KIV_MSG_BAD_ARGUMENT);
+    EXPECT_EQ(CheckHashedPassword(std::string(31, 'p').c_str(), first.c_str(), 0), KIV_MSG_BAD_ARGUMENT);
+    EXPECT_EQ(CheckHashedPassword("pass word", std::string(28, '=').c_str(), 0), KIV_MSG_BAD_ARGUMENT)
         << "a hash text that decodes to fewer than 21 bytes";
     EXPECT_EQ(CheckHashedPassword(std::string(30, 'p').c_str(), Hashed(std::string(30, 'p')).c_str(), 0), 0);
 }
@@ -171,7 +171,7 @@ TEST(PasswordProtection, HashesAreSaltedAndChecked)
 TEST(PasswordProtection, BlankPasswordRules)
 {
     EXPECT_EQ(CheckHashedPassword("", " ", 0), 0) << "a blank hash text stands for no password";
-    EXPECT_EQ(CheckHashedPassword("x", " ", 0), kCryptHashTooShort);
+    EXPECT_EQ(CheckHashedPassword("x", " ", 0), KIV_MSG_BAD_ARGUMENT);
     const std::string blank = Hashed(" ");
     EXPECT_EQ(CheckHashedPassword("", blank.c_str(), 1), 0);
     EXPECT_EQ(CheckHashedPassword("", blank.c_str(), 0), kCryptPasswordMismatch);

@@ -51,6 +51,36 @@ protected:
         return numbers;
     }
 
+    // The names of a name list, in order.
+    static std::vector<std::string> Names(const CKivNameList& list)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            names.push_back(list.GetItemAt(i)->GetName());
+        }
+        return names;
+    }
+
+    // The names of a client API name list, in order.
+    static std::vector<std::string> Names(const KivNameList& list)
+    {
+        std::vector<std::string> names;
+        for (uint32_t i = 0; list.nameList != nullptr && i < list.numItems; ++i) {
+            names.emplace_back(list.nameList[i], strnlen(list.nameList[i], sizeof list.nameList[i]));
+        }
+        return names;
+    }
+
+    // The texts of a string list, in order.
+    static std::vector<std::string> Texts(const CGNStringList& list)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            texts.emplace_back(list.GetItem(i)->CStr());
+        }
+        return texts;
+    }
+
     // A control record naming server, user and password.
     static CKivControlStruct Control(const std::string& server = "alpha",
         const std::string& user = "demo", const std::string& password = "secret")

@@ -16,6 +16,7 @@
 #include "platform/kivapi/server/kivembeddedforms.h"
 #include "platform/kivapi/server/kivembeddedmenus.h"
 #include "platform/kivapi/server/kivembeddedobjvalues.h"
+#include "platform/ncmn/gnmessages.h"
 
 // The embedded in-memory servers that answer the client API's calls. Each server keeps its
 // own C++ model (standard strings and containers); the calls convert every record that
@@ -92,17 +93,6 @@ struct CKivEmbeddedCallRecord
 {
     std::string operation;
     std::string server;
-};
-
-// Message numbers of the server's own answers.
-enum : int32_t {
-    KIV_EMBEDDED_MSG_UNKNOWN_INFO_ITEM = 123, // a server-information item the server does not give
-    KIV_EMBEDDED_MSG_LOGIN_FAILED = 173,      // unknown user or wrong password
-    KIV_EMBEDDED_MSG_UNKNOWN_SERVER_ITEM = 666,
-    KIV_EMBEDDED_MSG_NO_MEMORY = 300,
-    KIV_EMBEDDED_MSG_NO_SERVER = 8010,        // no server of that name
-    KIV_EMBEDDED_MSG_NO_NAME = 8037,          // no named text of that name
-    KIV_EMBEDDED_MSG_NOT_RELEASED = 8090,     // a held call that no test released in time
 };
 
 // What one server holds: its users, items, texts, containers, forms, workflow objects and

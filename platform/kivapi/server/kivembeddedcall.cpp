@@ -59,7 +59,7 @@ int32_t KivEmbeddedRun(const char* operation, const CKivControlStruct* control,
         const std::string user = KivEmbeddedText(control->user, sizeof control->user);
         CKivEmbeddedServer::Fault fault;
         if (!model->IsValidLogin(user, KivEmbeddedText(control->password, sizeof control->password))) {
-            reply.Error(KIV_EMBEDDED_MSG_LOGIN_FAILED, "Login failed for user " + user);
+            reply.Error(KIV_MSG_LOGIN_FAILED, "Login failed for user " + user);
         } else if (const bool faulted = server->TakeFault(operation, fault); !faulted || fault.code < 2) {
             body(*model, reply);
             if (faulted) {
@@ -86,6 +86,22 @@ void KivEmbeddedPutText(const std::string& text, char* field, std::size_t size)
 {
     std::memset(field, 0, size);
     mbstrncpy(field, text.c_str(), size - 1);
+}
+
+bool KivEmbeddedPutNames(const std::vector<std::string>& names, KivNameList* out)
+{
+    if (names.empty()) {
+        return true;
+    }
+    out->nameList = static_cast<KivNameType*>(KivApiAllocArray(names.size(), sizeof(KivNameType)));
+    if (out->nameList == nullptr) {
+        return false;
+    }
+    out->numItems = static_cast<uint32_t>(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        KivEmbeddedPutText(names[i], out->nameList[i], sizeof(KivNameType));
+    }
+    return true;
 }
 
 bool KivEmbeddedPutValue(const CKivEmbeddedValue& value, KivValueStruct* out)

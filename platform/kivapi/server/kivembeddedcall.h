@@ -52,6 +52,9 @@ std::string KivEmbeddedText(const char* field, std::size_t size);
 // ending inside a UTF-8 character.
 void KivEmbeddedPutText(const std::string& text, char* field, std::size_t size);
 
+// Builds a name list of API blocks; false when memory runs out (the list is then empty).
+bool KivEmbeddedPutNames(const std::vector<std::string>& names, KivNameList* out);
+
 // Builds a value record on the C heap's API blocks; false when memory runs out.
 bool KivEmbeddedPutValue(const CKivEmbeddedValue& value, KivValueStruct* out);
 

@@ -8,26 +8,12 @@
 #include <vector>
 
 #include "platform/kivapi/kivrec_core.h"
+#include "platform/ncmn/gnmessages.h"
 
 // What an embedded server keeps of its forms: the views and the label of the default view
-// that the view calls need, and the fields and entries of the entry calls. The form calls
-// answer only the default-view label and refuse every other part they are asked for.
-
-// Message numbers of the form and view calls.
-enum : int32_t {
-    KIV_EMBEDDED_MSG_NO_FORM = 303,          // no form of that name
-    KIV_EMBEDDED_MSG_NO_VIEW = 388,          // no view of that id in the form
-    KIV_EMBEDDED_MSG_VIEW_EXISTS = 389,      // a view of that id exists already
-    KIV_EMBEDDED_MSG_NOT_KEPT = 8012,        // a form part or property kind the server does not keep
-    KIV_EMBEDDED_MSG_FORM_EXISTS = 8030,     // a form of that name exists already
-    KIV_EMBEDDED_MSG_BAD_FIELD = 8031,       // a field definition the server refuses
-    KIV_EMBEDDED_MSG_NO_FIELD = 8032,        // no field of that id in the form
-    KIV_EMBEDDED_MSG_NO_ENTRY = 8033,        // no entry of that id in the form
-    KIV_EMBEDDED_MSG_WRONG_TYPE = 8034,      // a value of another data type than its field's
-    KIV_EMBEDDED_MSG_OUT_OF_LIMITS = 8035,   // a value outside its field's limits
-    KIV_EMBEDDED_MSG_BAD_QUALIFIER = 8036,   // a qualifier part the server does not evaluate
-    KIV_EMBEDDED_MSG_NO_ACCESS = 8052,       // the user may not read the form
-};
+// that the view calls need, the fields and entries of the entry calls, and what a read of the
+// whole form answers (type and join members, result-list columns, timestamp, help text and
+// object properties). The form calls refuse every other part they are asked for.
 
 // A property of the server's model: an id and a value of a kind that views carry.
 struct CKivEmbeddedProp
@@ -72,6 +58,25 @@ struct CKivEmbeddedEntry
     std::map<uint32_t, CKivEmbeddedProp> values;
 };
 
+// The members of a join form and its criterion: a field of the first member equals a field of
+// the second.
+struct CKivEmbeddedJoin
+{
+    std::string memberA;
+    std::string memberB;
+    uint32_t fieldA = 0;
+    uint32_t fieldB = 0;
+    uint32_t option = 0;
+};
+
+// A column of a form's result list.
+struct CKivEmbeddedListField
+{
+    uint32_t fieldId = 0;
+    uint32_t width = 0;
+    std::string separator;
+};
+
 struct CKivEmbeddedForm
 {
     std::string name;
@@ -85,6 +90,12 @@ struct CKivEmbeddedForm
     uint32_t lastEntryNumber = 0;            // entry ids are this number, counted up
     std::vector<uint32_t> groups{};          // groups whose users may read it; empty: every user
     std::vector<CKivEmbeddedProp> properties{}; // object properties, which the form list filters by
+
+    // What a read of the whole form answers besides the views and the properties.
+    CKivEmbeddedJoin join{};                          // the members of a join (type 2)
+    std::vector<CKivEmbeddedListField> listFields{};  // the columns of its result list
+    std::string helpText{};
+    std::vector<std::string> usersWithoutSubPerm{};   // users answered warning 53
 };
 
 // The forms of one server, in the order they were first made. Part of the server's model,

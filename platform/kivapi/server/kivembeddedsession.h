@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/kivapi/server/kivembeddedcall.h"
+#include "platform/ncmn/gnmessages.h"
 
 // The client sessions of the embedded client API. ClientApiInitialize opens one and writes
 // its two words into the control record; every other session call names its session by
@@ -34,11 +35,6 @@ struct CKivEmbeddedSession
     std::map<uint32_t, CKivEmbeddedValue> variables;
     std::map<uint32_t, CKivEmbeddedValue> options;
     std::vector<CKivEmbeddedSessionRequest> requests;
-};
-
-enum : int32_t {
-    KIV_EMBEDDED_MSG_NO_SESSION = 8011,       // the control record names no open session
-    KIV_EMBEDDED_MSG_UNKNOWN_VARIABLE = 8012, // a session variable or option never set
 };
 
 // What a session call does to its session besides its body.

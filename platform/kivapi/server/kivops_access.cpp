@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kMsgNoApplication = 8050;
-
 std::string Text(const char* text, std::size_t size)
 {
     return text == nullptr ? std::string() : KivEmbeddedText(text, size);
@@ -22,7 +20,7 @@ bool AdmitUser(CKivEmbeddedModel& server, const std::string& user, const char* p
     CKivEmbeddedReply& reply)
 {
     if (!server.IsValidLogin(user, Text(password, KIV_PASSWORD_SIZE))) {
-        reply.Error(KIV_EMBEDDED_MSG_LOGIN_FAILED, "Login failed for user " + user);
+        reply.Error(KIV_MSG_LOGIN_FAILED, "Login failed for user " + user);
         return false;
     }
     return true;
@@ -33,18 +31,7 @@ bool PutGroup(const CKivEmbeddedGroup& group, KivGroupInfoStruct& out)
     out.groupId = group.id;
     out.groupType = group.type;
     out.groupCategory = group.category;
-    if (group.names.empty()) {
-        return true;
-    }
-    out.groupName.nameList = static_cast<KivNameType*>(KivApiAllocArray(group.names.size(), sizeof(KivNameType)));
-    if (out.groupName.nameList == nullptr) {
-        return false;
-    }
-    out.groupName.numItems = static_cast<uint32_t>(group.names.size());
-    for (std::size_t i = 0; i < group.names.size(); ++i) {
-        KivEmbeddedPutText(group.names[i], out.groupName.nameList[i], sizeof(KivNameType));
-    }
-    return true;
+    return KivEmbeddedPutNames(group.names, &out.groupName);
 }
 
 bool PutGroups(const std::vector<CKivEmbeddedGroup>& groups, KivGroupInfoList* out)
@@ -99,7 +86,7 @@ int32_t ClientApiGetListGroup(CKivControlStruct* control, const char* user, cons
         const std::vector<CKivEmbeddedGroup> groups =
             name.empty() ? server.GetAccess().GetGroups() : server.GetAccess().GetUserGroups(name);
         if (out != nullptr && !PutGroups(groups, out)) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -120,11 +107,11 @@ int32_t ClientApiGetListRole(CKivControlStruct* control, const char* application
         const bool known = name.empty() ? server.GetAccess().GetRoles(app, roles)
                                         : server.GetAccess().GetUserRoles(app, name, roles);
         if (!known) {
-            return reply.Error(kMsgNoApplication, "No application of this name: " + app);
+            return reply.Error(KIV_EMBEDDED_MSG_NO_APPLICATION, "No application of this name: " + app);
         }
         if (out != nullptr && !PutRoles(roles, out)) {
             ClientApiFreeRoleInfoList(out, false);
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }

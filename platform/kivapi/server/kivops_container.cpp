@@ -99,7 +99,7 @@ int32_t ClientApiGetListContainer(CKivControlStruct* control, uint32_t /*changed
             }
             if (out != nullptr && !PutContainers(found, *out)) {
                 ClientApiFreeContainerInfoList(out, false);
-                reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             }
         });
 }

@@ -33,7 +33,7 @@ CKivEmbeddedForm* FindForm(CKivEmbeddedModel& server, const char* form, CKivEmbe
     const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
     CKivEmbeddedForm* found = server.GetForms().Find(name);
     if (found == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form of this name: " + name);
+        reply.Error(KIV_MSG_NO_SUCH_FORM, "No form of this name: " + name);
     }
     return found;
 }
@@ -274,7 +274,7 @@ bool PutEntryListValues(const CKivEmbeddedForm& form, const std::vector<const CK
 
 void OutOfMemory(CKivEmbeddedReply& reply)
 {
-    reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+    reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
 }
 
 } // namespace

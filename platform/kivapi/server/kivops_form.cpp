@@ -8,6 +8,8 @@
 
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivrec_entry.h"
+#include "platform/kivapi/kivrec_form.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
 
@@ -27,30 +29,96 @@ CKivEmbeddedForm* Admit(CKivEmbeddedModel& server, const char* form,
     const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
     CKivEmbeddedForm* found = server.GetForms().Find(name);
     if (found == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form of this name: " + name);
+        reply.Error(KIV_MSG_NO_SUCH_FORM, "No form of this name: " + name);
     }
     return found;
 }
 
 } // namespace
 
+namespace {
+
+// The compound record of a form: its type and, for a join, the members and the criterion.
+bool PutCompound(const CKivEmbeddedForm& form, KivCompoundSchema& out)
+{
+    out.schemaType = form.type;
+    if (form.type != KIV_SCHEMA_JOIN) {
+        return true;
+    }
+    KivJoinSchema& join = out.u.join;
+    KivEmbeddedPutText(form.join.memberA, join.memberA, KIV_NAME_SIZE);
+    KivEmbeddedPutText(form.join.memberB, join.memberB, KIV_NAME_SIZE);
+    join.option = form.join.option;
+    auto* relation = static_cast<KivRelOpStruct*>(KivApiAlloc(sizeof(KivRelOpStruct)));
+    if (relation == nullptr) {
+        return false;
+    }
+    relation->operation = 1;
+    relation->operandLeft.tag = 1;
+    relation->operandLeft.u.fieldId = form.join.fieldA;
+    relation->operandRight.tag = 1;
+    relation->operandRight.u.fieldId = form.join.fieldB;
+    join.joinQual.operation = KIV_COND_OP_REL_OP;
+    join.joinQual.u.relOp = relation;
+    return true;
+}
+
+bool PutListFields(const std::vector<CKivEmbeddedListField>& fields, KivEntryListFieldList& out)
+{
+    if (fields.empty()) {
+        return true;
+    }
+    out.fieldsList = static_cast<KivEntryListFieldStruct*>(KivApiAllocArray(fields.size(), sizeof(KivEntryListFieldStruct)));
+    if (out.fieldsList == nullptr) {
+        return false;
+    }
+    for (const CKivEmbeddedListField& field : fields) {
+        KivEntryListFieldStruct& item = out.fieldsList[out.numItems++];
+        item.fieldId = field.fieldId;
+        item.columnWidth = field.width;
+        KivEmbeddedPutText(field.separator, item.separator, sizeof item.separator);
+    }
+    return true;
+}
+
+} // namespace
+
+// Part 3: the compound record (KivCompoundSchema). Part 7: the result-list columns (KivEntryListFieldList).
+// Part 12: the default view's label. Part 13: the help text (char**, an API block). Part 14:
+// the timestamp (int32_t*). Part 18: the object properties (KivPropList). A user the form
+// denies the admin-sub-permission gets warning 53.
 int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* part3, void* part4,
     void* part5, KivInternalIdList* groups, void* part7, void* part8, void* part9, void* part10, void* part11,
     char* defaultViewLabel, void* part13, void* part14, void* part15, void* part16, void* part17,
     void* part18, KivStatusList* status)
 {
+    auto* compound = static_cast<KivCompoundSchema*>(part3);
+    auto* listFields = static_cast<KivEntryListFieldList*>(part7);
+    auto* helpText = static_cast<char**>(part13);
+    auto* timestamp = static_cast<int32_t*>(part14);
+    auto* props = static_cast<KivPropList*>(part18);
     if (groups != nullptr) {
         std::memset(groups, 0, sizeof *groups);
     }
     if (defaultViewLabel != nullptr) {
         std::memset(defaultViewLabel, 0, KIV_NAME_SIZE);
     }
+    if (compound != nullptr) {
+        std::memset(compound, 0, sizeof *compound);
+    }
+    if (listFields != nullptr) {
+        std::memset(listFields, 0, sizeof *listFields);
+    }
+    if (helpText != nullptr) {
+        *helpText = nullptr;
+    }
+    if (props != nullptr) {
+        std::memset(props, 0, sizeof *props);
+    }
     return KivEmbeddedRun("GetSchema", control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const CKivEmbeddedForm* found = Admit(server, form,
-                {part3, part4, part5, part7, part8, part9, part10, part11, part13, part14,
-                    part15, part16, part17, part18},
-                reply);
+                {part4, part5, part8, part9, part10, part11, part15, part16, part17}, reply);
             if (found == nullptr) {
                 return;
             }
@@ -61,13 +129,35 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
             if (groups != nullptr && !found->groups.empty()) {
                 groups->internalIdList = static_cast<uint32_t*>(KivApiAllocArray(found->groups.size(), sizeof(uint32_t)));
                 if (groups->internalIdList == nullptr) {
-                    return reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                    return reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
                 }
                 groups->numItems = static_cast<uint32_t>(found->groups.size());
                 std::copy(found->groups.begin(), found->groups.end(), groups->internalIdList);
             }
+            const bool built = (compound == nullptr || PutCompound(*found, *compound))
+                && (listFields == nullptr || PutListFields(found->listFields, *listFields))
+                && (helpText == nullptr || (*helpText = KivApiStrDup(found->helpText.c_str())) != nullptr)
+                && (props == nullptr || KivEmbeddedPutProps(found->properties, props));
+            if (!built) {
+                ClientApiFreeInternalIdList(groups, false);
+                ClientApiFreeCompoundSchema(compound, false);
+                ClientApiFreeEntryListFieldList(listFields, false);
+                KivApiRelease(helpText != nullptr ? *helpText : nullptr);
+                if (helpText != nullptr) {
+                    *helpText = nullptr;
+                }
+                ClientApiFreePropList(props, false);
+                return reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
+            }
             if (defaultViewLabel != nullptr) {
                 KivEmbeddedPutText(found->defaultViewLabel, defaultViewLabel, KIV_NAME_SIZE);
+            }
+            if (timestamp != nullptr) {
+                *timestamp = static_cast<int32_t>(found->changeTime);
+            }
+            const auto& denied = found->usersWithoutSubPerm;
+            if (std::find(denied.begin(), denied.end(), user) != denied.end()) {
+                reply.Warning(KIV_MSG_NO_ADMIN_SUB_PERM, "No admin-sub-permission on " + found->name);
             }
         });
 }
@@ -151,7 +241,7 @@ int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
             if (name.empty()) {
-                return reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form name");
+                return reply.Error(KIV_MSG_NO_SUCH_FORM, "No form name");
             }
             if (server.GetForms().Find(name) != nullptr) {
                 return reply.Error(KIV_EMBEDDED_MSG_FORM_EXISTS, "A form of this name exists already: " + name);

@@ -8,11 +8,11 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_lists.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
+#include "platform/ncmn/gnmessages.h"
 
 namespace {
 
 // Message numbers of these answers.
-constexpr int32_t kMsgUnknownStatement = 8013;
 
 bool Listed(const CKivEmbeddedWorkflowObject& object, const char* formName, uint32_t changedSince)
 {
@@ -21,23 +21,6 @@ bool Listed(const CKivEmbeddedWorkflowObject& object, const char* formName, uint
     }
     return formName == nullptr || formName[0] == '\0'
         || std::find(object.forms.begin(), object.forms.end(), formName) != object.forms.end();
-}
-
-// Builds a name list; false when memory runs out (the list is then empty).
-bool PutNames(const std::vector<std::string>& names, KivNameList* out)
-{
-    if (names.empty()) {
-        return true;
-    }
-    out->nameList = static_cast<KivNameType*>(KivApiAllocArray(names.size(), sizeof(KivNameType)));
-    if (out->nameList == nullptr) {
-        return false;
-    }
-    out->numItems = static_cast<uint32_t>(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        KivEmbeddedPutText(names[i], out->nameList[i], sizeof(KivNameType));
-    }
-    return true;
 }
 
 int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivControlStruct* control,
@@ -53,8 +36,8 @@ int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivC
                 names.push_back(object.name);
             }
         }
-        if (out != nullptr && !PutNames(names, out)) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+        if (out != nullptr && !KivEmbeddedPutNames(names, out)) {
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -182,8 +165,8 @@ int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince
         for (const CKivEmbeddedForm* form : forms) {
             names.push_back(form->name);
         }
-        if (out != nullptr && !PutNames(names, out)) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+        if (out != nullptr && !KivEmbeddedPutNames(names, out)) {
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -212,10 +195,10 @@ int32_t ClientApiGetListSchemaWithProperty(CKivControlStruct* control, uint32_t 
                 second.push_back(property != form->properties.end() && property->dataType == KIV_DATA_TYPE_CHAR
                         ? property->text : std::string());
             }
-            if ((names != nullptr && !PutNames(first, names)) || (secondNames != nullptr && !PutNames(second, secondNames))) {
+            if ((names != nullptr && !KivEmbeddedPutNames(first, names)) || (secondNames != nullptr && !KivEmbeddedPutNames(second, secondNames))) {
                 ClientApiFreeNameList(names, false);
                 ClientApiFreeNameList(secondNames, false);
-                reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             }
         });
 }
@@ -230,14 +213,14 @@ int32_t ClientApiGetListField(CKivControlStruct* control, const char* form, uint
         const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
         const CKivEmbeddedForm* found = server.GetForms().Find(name);
         if (found == nullptr) {
-            return reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form of this name: " + name);
+            return reply.Error(KIV_MSG_NO_SUCH_FORM, "No form of this name: " + name);
         }
         if (out == nullptr || found->fields.empty()) {
             return;
         }
         out->internalIdList = static_cast<uint32_t*>(KivApiAllocArray(found->fields.size(), sizeof(uint32_t)));
         if (out->internalIdList == nullptr) {
-            return reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            return reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
         for (const CKivEmbeddedField& field : found->fields) {
             out->internalIdList[out->numItems++] = field.id;
@@ -261,8 +244,8 @@ int32_t ClientApiGetListCharMenu(CKivControlStruct* control, uint32_t changedSin
                 names.push_back(menu.name);
             }
         }
-        if (out != nullptr && !PutNames(names, out)) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+        if (out != nullptr && !KivEmbeddedPutNames(names, out)) {
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -300,7 +283,7 @@ int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uin
     return KivEmbeddedRun("SqlQuery", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedSqlRows answer;
         if (statement == nullptr || !server.GetSqlAnswer(statement, answer)) {
-            reply.Error(kMsgUnknownStatement, "The server cannot run this statement");
+            reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_STATEMENT, "The server cannot run this statement");
             return;
         }
         if (maxRows > 0 && answer.size() > maxRows) {
@@ -308,7 +291,7 @@ int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uin
         }
         if (rows != nullptr && !PutRows(answer, rows)) {
             ClientApiFreeValueListList(rows, false);
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             return;
         }
         if (rowCount != nullptr) {

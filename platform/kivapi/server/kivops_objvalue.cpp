@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int32_t kMsgNoKey = 8051;
-
 CKivEmbeddedObjectKey ReadKey(const KivObjectValueKey& key)
 {
     return CKivEmbeddedObjectKey{key.kind, KivEmbeddedText(key.keyText, sizeof key.keyText), key.fieldId};
@@ -44,11 +42,11 @@ int32_t ClientApiGetObjectValue(CKivControlStruct* control, const KivObjectValue
     }
     return KivEmbeddedRun("GetObjectValue", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (key == nullptr) {
-            return reply.Error(kMsgNoKey, "No object key");
+            return reply.Error(KIV_EMBEDDED_MSG_NO_KEY, "No object key");
         }
         if (!PutObjectValue(server, *key, value, timestamp)) {
             ClientApiFreeValue(value, false);
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }
@@ -64,7 +62,7 @@ int32_t ClientApiGetObjectValueList(CKivControlStruct* control, const KivObjectV
     }
     return KivEmbeddedRun("GetObjectValueList", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (keys == nullptr || (keys->numItems > 0 && keys->keyList == nullptr)) {
-            return reply.Error(kMsgNoKey, "No object keys");
+            return reply.Error(KIV_EMBEDDED_MSG_NO_KEY, "No object keys");
         }
         // Zeroed arrays hold null values and times 0, which the free routines accept.
         const uint32_t count = keys->numItems;
@@ -86,7 +84,7 @@ int32_t ClientApiGetObjectValueList(CKivControlStruct* control, const KivObjectV
         if (!made) {
             ClientApiFreeValueList(values, false);
             ClientApiFreeTimestampList(timestamps, false);
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }

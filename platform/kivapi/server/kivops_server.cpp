@@ -44,7 +44,7 @@ int32_t ClientApiGetServerInfo(CKivControlStruct* control, const KivUnsignedIntL
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const std::vector<uint32_t> ids = KivEmbeddedNumbers(items);
             if (ids.size() > server.GetInfoAnswerLimit()) {
-                reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_INFO_ITEM,
+                reply.Error(KIV_MSG_UNKNOWN_INFO_ITEM,
                     "The server gives at most " + std::to_string(server.GetInfoAnswerLimit())
                         + " information items");
                 return;
@@ -52,14 +52,14 @@ int32_t ClientApiGetServerInfo(CKivControlStruct* control, const KivUnsignedIntL
             std::vector<CKivEmbeddedValue> values(ids.size());
             for (std::size_t i = 0; i < ids.size(); ++i) {
                 if (!server.GetInfoItem(ids[i], values[i])) {
-                    reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_INFO_ITEM,
+                    reply.Error(KIV_MSG_UNKNOWN_INFO_ITEM,
                         "Unknown server information item " + std::to_string(ids[i]));
                     return;
                 }
             }
             if (out != nullptr && !PutItems(ids, values, out->serverInfoList, out->numItems)) {
                 ClientApiFreeServerInfoList(out, false);
-                reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             }
         });
 }
@@ -90,14 +90,14 @@ int32_t ClientApiQueryServerItems(CKivControlStruct* control, const KivUnsignedI
             std::vector<CKivEmbeddedValue> values(ids.size());
             for (std::size_t i = 0; i < ids.size(); ++i) {
                 if (!server.GetServerItem(ids[i], values[i])) {
-                    reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_SERVER_ITEM,
+                    reply.Error(KIV_MSG_UNKNOWN_SERVER_ITEM,
                         "Unknown server item " + std::to_string(ids[i]));
                     return;
                 }
             }
             if (out != nullptr && !PutItems(ids, values, out->itemList, out->numItems)) {
                 ClientApiFreeServerItemList(out, false);
-                reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             }
         });
 }

@@ -38,7 +38,7 @@ int32_t GetValue(const char* operation, CKivControlStruct* control, KivValueStru
         }
         if (value != nullptr && !KivEmbeddedPutValue(found->second, value)) {
             ClientApiFreeValue(value, false);
-            reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });
 }

@@ -22,7 +22,7 @@ CKivEmbeddedForm* FindForm(CKivEmbeddedModel& server, const char* form, CKivEmbe
 {
     CKivEmbeddedForm* found = server.GetForms().Find(FormName(form));
     if (found == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_FORM, "No form of this name: " + FormName(form));
+        reply.Error(KIV_MSG_NO_SUCH_FORM, "No form of this name: " + FormName(form));
     }
     return found;
 }
@@ -37,7 +37,7 @@ CKivEmbeddedView* FindView(CKivEmbeddedForm& form, uint32_t id, CKivEmbeddedRepl
 {
     const auto found = FindView(form, id);
     if (found == form.views.end()) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_VIEW, "No view of id " + std::to_string(id) + " in " + form.name);
+        reply.Error(KIV_MSG_NO_SUCH_VIEW, "No view of id " + std::to_string(id) + " in " + form.name);
         return nullptr;
     }
     return &*found;
@@ -73,7 +73,7 @@ int32_t ClientApiGetListView(CKivControlStruct* control, const char* form, uint3
             }
             out->internalIdList = static_cast<uint32_t*>(KivApiAllocArray(found->views.size(), sizeof(uint32_t)));
             if (out->internalIdList == nullptr) {
-                reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
                 return;
             }
             for (const CKivEmbeddedView& view : found->views) {
@@ -102,7 +102,7 @@ int32_t ClientApiGetView(CKivControlStruct* control, const char* form, uint32_t 
                 return;
             }
             if (props != nullptr && !KivEmbeddedPutProps(view->props, props)) {
-                reply.Error(KIV_EMBEDDED_MSG_NO_MEMORY, "Out of memory");
+                reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
                 return;
             }
             if (name != nullptr) {
@@ -138,7 +138,7 @@ int32_t ClientApiCreateView(CKivControlStruct* control, const char* form, uint32
                 }
                 ++view.id;
             } else if (FindView(*found, view.id) != found->views.end()) {
-                reply.Error(KIV_EMBEDDED_MSG_VIEW_EXISTS, "A view of id " + std::to_string(view.id) + " exists");
+                reply.Error(KIV_MSG_VIEW_EXISTS, "A view of id " + std::to_string(view.id) + " exists");
                 return;
             }
             view.name = name != nullptr ? name : "";

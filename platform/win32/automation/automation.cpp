@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <variant>
 
 #include "platform/win32/commctrl.h"
 
@@ -18,6 +19,7 @@ struct DriverState {
     std::map<uint32_t, std::deque<DialogScript>> scripts;
     std::deque<int> answers;
     std::vector<MessageBoxRecord> boxes;
+    std::deque<std::variant<UINT, std::string>> menuChoices;
 };
 
 DriverState& State() {
@@ -219,6 +221,29 @@ bool PickListEntry(HWND list, const std::string& text) {
 
 int Pump() { return headless::PumpWaitingMessages(); }
 
+bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds) {
+    Pump();
+    if (condition()) return true;
+    DWORD start = headless::TimerClockNow();
+    if (headless::UsingTestClock()) {
+        // On the test clock the time passes at once.
+        headless::AdvanceTestClock(milliseconds);
+        Pump();
+        return condition();
+    }
+    for (;;) {
+        DWORD spent = headless::TimerClockNow() - start;
+        if (spent >= milliseconds) return condition();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - spent, QS_ALLINPUT);
+        Pump();
+        if (condition()) return true;
+    }
+}
+
+HoldKeys::HoldKeys(UINT modifiers) : modifiers_(modifiers) { Modifiers(modifiers_, true); }
+
+HoldKeys::~HoldKeys() { Modifiers(modifiers_, false); }
+
 void AnswerMessageBox(int answer) {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().answers.push_back(answer);
@@ -241,15 +266,70 @@ size_t PendingScripts() {
     return n;
 }
 
-Session::Session() { headless::SetModalIdleHook(IdleHook); }
+namespace {
+
+std::string WithoutPrefix(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+UINT FindByText(const std::vector<headless::MENUITEMRECORD>& items, const std::string& text) {
+    for (const auto& item : items) {
+        if (item.state & MF_POPUP) {
+            if (UINT found = FindByText(item.items, text)) return found;
+        } else if (!(item.state & MF_SEPARATOR) && WithoutPrefix(item.text) == text) {
+            return item.id;
+        }
+    }
+    return 0;
+}
+
+// A person picks the next command waiting, or dismisses the menu.
+UINT ChooseFromMenu(const headless::POPUPMENURECORD& menu) {
+    std::variant<UINT, std::string> choice;
+    {
+        std::lock_guard<std::mutex> lock(State().mutex);
+        if (State().menuChoices.empty()) return 0;
+        choice = State().menuChoices.front();
+        State().menuChoices.pop_front();
+    }
+    if (const UINT* id = std::get_if<UINT>(&choice)) return *id;
+    return FindByText(menu.items, std::get<std::string>(choice));
+}
+
+}  // namespace
+
+void ChooseMenuCommand(UINT command) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().menuChoices.push_back(command);
+}
+
+void ChooseMenuCommand(const std::string& text) {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().menuChoices.push_back(text);
+}
+
+std::vector<headless::POPUPMENURECORD> PopupMenus() { return headless::GetPopupMenuLog(); }
+
+Session::Session() {
+    headless::SetModalIdleHook(IdleHook);
+    headless::SetPopupMenuHandler(ChooseFromMenu);
+}
 
 Session::~Session() {
     headless::SetModalIdleHook(nullptr);
+    headless::SetPopupMenuHandler(nullptr);
     headless::UseTestClock(false);
+    headless::ClearPopupMenuLog();
     std::lock_guard<std::mutex> lock(State().mutex);
     State().scripts.clear();
     State().answers.clear();
     State().boxes.clear();
+    State().menuChoices.clear();
 }
 
 // ---- Recording -----------------------------------------------------------------------------------
@@ -263,6 +343,12 @@ const char* MessageName(UINT message) {
         case WM_PARENTNOTIFY: return "WM_PARENTNOTIFY";
         case WM_DRAWITEM: return "WM_DRAWITEM";
         case WM_MEASUREITEM: return "WM_MEASUREITEM";
+        case WM_COMPAREITEM: return "WM_COMPAREITEM";
+        case WM_SHOWWINDOW: return "WM_SHOWWINDOW";
+        case WM_ACTIVATEAPP: return "WM_ACTIVATEAPP";
+        case WM_CONTEXTMENU: return "WM_CONTEXTMENU";
+        case WM_INITMENUPOPUP: return "WM_INITMENUPOPUP";
+        case BM_SETSTATE: return "BM_SETSTATE";
         case WM_DELETEITEM: return "WM_DELETEITEM";
         case WM_SETFOCUS: return "WM_SETFOCUS";
         case WM_KILLFOCUS: return "WM_KILLFOCUS";
@@ -310,10 +396,141 @@ LRESULT CALLBACK MessageRecorder::Proc(HWND hwnd, UINT message, WPARAM wParam, L
             auto* header = reinterpret_cast<const NMHDR*>(lParam);
             m.id = static_cast<int>(header->idFrom);
             m.code = static_cast<int>(header->code);
+        } else if (lParam && (message == WM_MEASUREITEM || message == WM_DRAWITEM || message == WM_DELETEITEM)) {
+            UINT item = message == WM_MEASUREITEM  ? reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam)->itemID
+                        : message == WM_DRAWITEM   ? reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->itemID
+                                                   : reinterpret_cast<const DELETEITEMSTRUCT*>(lParam)->itemID;
+            m.code = static_cast<int>(item);
+        } else if (message == WM_COMPAREITEM && lParam) {
+            m.code = static_cast<int>(reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam)->itemID1);
         }
         self->messages_.push_back(m);
     }
     return CallWindowProcA(self->previous_, hwnd, message, wParam, lParam);
+}
+
+// ---- List views and tree views -------------------------------------------------------------------
+
+namespace {
+
+POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+POINT ToScreen(HWND hwnd, POINT client) {
+    ClientToScreen(hwnd, &client);
+    return client;
+}
+
+// A press and release of a button at a point of the window's client area, with keys held.
+bool ButtonAt(HWND hwnd, POINT client, UINT down, UINT up, UINT modifiers, bool twice = false) {
+    if (!IsWindow(hwnd)) return false;
+    POINT p = ToScreen(hwnd, client);
+    HoldKeys keys(modifiers);
+    bool ok = Mouse(WM_MOUSEMOVE, p) && Mouse(down, p) && Mouse(up, p);
+    if (twice) ok = ok && Mouse(down == WM_LBUTTONDOWN ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK, p) && Mouse(up, p);
+    return ok;
+}
+
+bool ListCell(HWND list, int row, int column, RECT* cell) {
+    if (row < 0 || row >= SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) return false;
+    SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    *cell = RECT{column == 0 ? LVIR_LABEL : LVIR_BOUNDS, column, 0, 0};
+    return SendMessageA(list, column == 0 ? LVM_GETITEMRECT : LVM_GETSUBITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(cell)) != 0;
+}
+
+bool TreeLabel(HWND tree, HTREEITEM item, RECT* label) {
+    SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    return TreeView_GetItemRect(tree, item, label, TRUE) != FALSE;
+}
+
+// Types the text into the open editor and ends the edit.
+bool TypeIntoEditor(HWND editor, const std::string& text, bool commit) {
+    if (!editor || GetFocus() != editor) return false;
+    SendMessageA(editor, EM_SETSEL, 0, -1);
+    bool ok = text.empty() ? PressKey(VK_DELETE) : TypeText(text);
+    return PressKey(commit ? VK_RETURN : VK_ESCAPE) && ok;
+}
+
+}  // namespace
+
+bool ClickListRow(HWND list, int row, UINT modifiers) { return ClickListCell(list, row, 0, modifiers); }
+
+bool ClickListCell(HWND list, int row, int column, UINT modifiers) {
+    RECT cell;
+    return ListCell(list, row, column, &cell) && ButtonAt(list, Middle(cell), WM_LBUTTONDOWN, WM_LBUTTONUP, modifiers);
+}
+
+bool DoubleClickListRow(HWND list, int row, UINT modifiers) {
+    RECT cell;
+    return ListCell(list, row, 0, &cell) && ButtonAt(list, Middle(cell), WM_LBUTTONDOWN, WM_LBUTTONUP, modifiers, true);
+}
+
+bool RightClickListRow(HWND list, int row) {
+    RECT cell;
+    return ListCell(list, row, 0, &cell) && ButtonAt(list, Middle(cell), WM_RBUTTONDOWN, WM_RBUTTONUP, 0);
+}
+
+bool EditListLabel(HWND list, int row, const std::string& text, bool commit) {
+    auto editor = [&] { return reinterpret_cast<HWND>(SendMessageA(list, LVM_GETEDITCONTROL, 0, 0)); };
+    if (!(SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) & LVIS_SELECTED) && !ClickListRow(list, row))
+        return false;
+    // A second click on the selected label opens the editor once no double click can follow.
+    if (!ClickListRow(list, row) || !PumpUntil([&] { return editor() != nullptr; }, 2 * GetDoubleClickTime())) return false;
+    return TypeIntoEditor(editor(), text, commit);
+}
+
+bool SelectTreeItem(HWND tree, HTREEITEM item, UINT modifiers) {
+    RECT label;
+    return TreeLabel(tree, item, &label) && ButtonAt(tree, Middle(label), WM_LBUTTONDOWN, WM_LBUTTONUP, modifiers);
+}
+
+bool ExpandTreeItem(HWND tree, HTREEITEM item) {
+    RECT label;
+    if (!TreeLabel(tree, item, &label)) return false;
+    // The button sits in the indent before the item.
+    for (int x = 0; x < label.left; ++x) {
+        TVHITTESTINFO hit{POINT{x, (label.top + label.bottom) / 2}, 0, nullptr};
+        SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+        if (hit.hItem == item && (hit.flags & TVHT_ONITEMBUTTON)) return ButtonAt(tree, hit.pt, WM_LBUTTONDOWN, WM_LBUTTONUP, 0);
+    }
+    return DoubleClickTreeItem(tree, item);
+}
+
+bool DoubleClickTreeItem(HWND tree, HTREEITEM item, UINT modifiers) {
+    RECT label;
+    return TreeLabel(tree, item, &label) && ButtonAt(tree, Middle(label), WM_LBUTTONDOWN, WM_LBUTTONUP, modifiers, true);
+}
+
+bool RightClickTreeItem(HWND tree, HTREEITEM item) {
+    RECT label;
+    return TreeLabel(tree, item, &label) && ButtonAt(tree, Middle(label), WM_RBUTTONDOWN, WM_RBUTTONUP, 0);
+}
+
+bool DragTreeItem(HWND tree, HTREEITEM item, HWND target, POINT targetClient, UINT modifiers) {
+    RECT label;
+    if (!TreeLabel(tree, item, &label) || !IsWindow(target)) return false;
+    POINT from = ToScreen(tree, Middle(label)), to = ToScreen(target, targetClient);
+    HoldKeys keys(modifiers);
+    if (!Mouse(WM_MOUSEMOVE, from) || !Mouse(WM_LBUTTONDOWN, from)) return false;
+    // Past the drag distance first, then on in steps to the target.
+    int step = std::max(GetSystemMetrics(SM_CXDRAG), GetSystemMetrics(SM_CYDRAG)) * 2 + 1;
+    Mouse(WM_MOUSEMOVE, POINT{from.x + step, from.y + step});
+    for (int k = 1; k <= 4; ++k)
+        Mouse(WM_MOUSEMOVE, POINT{from.x + step + (to.x - from.x - step) * k / 4, from.y + step + (to.y - from.y - step) * k / 4});
+    return Mouse(WM_LBUTTONUP, to);
+}
+
+bool DragTreeItem(HWND tree, HTREEITEM item, HWND targetTree, HTREEITEM onto, UINT modifiers) {
+    RECT label;
+    return TreeLabel(targetTree, onto, &label) && DragTreeItem(tree, item, targetTree, Middle(label), modifiers);
+}
+
+bool EditTreeLabel(HWND tree, HTREEITEM item, const std::string& text, bool commit) {
+    auto editor = [&] { return reinterpret_cast<HWND>(SendMessageA(tree, TVM_GETEDITCONTROL, 0, 0)); };
+    HTREEITEM caret = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (caret != item && !SelectTreeItem(tree, item)) return false;
+    if (!editor() && !SelectTreeItem(tree, item)) return false;
+    if (!PumpUntil([&] { return editor() != nullptr; }, 2 * GetDoubleClickTime())) return false;
+    return TypeIntoEditor(editor(), text, commit);
 }
 
 }  // namespace automation

@@ -43,6 +43,52 @@ bool PickListEntry(HWND list, int index);
 bool PickListEntry(HWND list, const std::string& text);
 // Handles the messages now waiting, as the innermost modal loop would.
 int Pump();
+// Handles messages until the condition holds or the time (on the timer clock: the test clock
+// moves by it at once) has passed; returns whether it holds.
+bool PumpUntil(const std::function<bool()>& condition, DWORD milliseconds);
+
+// Holds modifier keys (kShift, kCtrl, kAlt) down for its life, as a person does while clicking;
+// the focused window sees the key presses, and GetKeyState and the mouse messages report them.
+class HoldKeys {
+public:
+    explicit HoldKeys(UINT modifiers);
+    ~HoldKeys();
+    HoldKeys(const HoldKeys&) = delete;
+    HoldKeys& operator=(const HoldKeys&) = delete;
+
+private:
+    UINT modifiers_;
+};
+
+// ---- List views ----------------------------------------------------------------------------------
+// Rows are scrolled into view first. A click on a row lands on its label; on a cell, in the
+// cell. Editing clicks the label of the selected row, waits the double-click time for the editor,
+// types the text and ends with Enter (commit) or Esc.
+bool ClickListRow(HWND list, int row, UINT modifiers = 0);
+bool ClickListCell(HWND list, int row, int column, UINT modifiers = 0);
+bool DoubleClickListRow(HWND list, int row, UINT modifiers = 0);
+bool RightClickListRow(HWND list, int row);
+bool EditListLabel(HWND list, int row, const std::string& text, bool commit = true);
+
+// ---- Tree views ----------------------------------------------------------------------------------
+// Items are made visible first (their parents expanded, as a person would). Clicks land on the
+// label; expanding clicks the item's button (a double click on the label without buttons). A drag
+// presses the item's label, moves past the drag distance and on to the target, and releases
+// there. Editing works as in list views.
+bool SelectTreeItem(HWND tree, HTREEITEM item, UINT modifiers = 0);
+bool ExpandTreeItem(HWND tree, HTREEITEM item);
+bool DoubleClickTreeItem(HWND tree, HTREEITEM item, UINT modifiers = 0);
+bool RightClickTreeItem(HWND tree, HTREEITEM item);
+bool DragTreeItem(HWND tree, HTREEITEM item, HWND target, POINT targetClient, UINT modifiers = 0);
+bool DragTreeItem(HWND tree, HTREEITEM item, HWND targetTree, HTREEITEM onto, UINT modifiers = 0);
+bool EditTreeLabel(HWND tree, HTREEITEM item, const std::string& text, bool commit = true);
+
+// ---- Popup menus ---------------------------------------------------------------------------------
+// The commands chosen from the next popup menus, in turn: by command id, or by the item's text
+// without its '&'; a menu with no choice waiting is dismissed. The menus tracked are recorded.
+void ChooseMenuCommand(UINT command);
+void ChooseMenuCommand(const std::string& text);
+std::vector<headless::POPUPMENURECORD> PopupMenus();
 
 // ---- Message boxes ---------------------------------------------------------------------------------
 struct MessageBoxRecord {
@@ -66,8 +112,8 @@ void OnDialog(uint32_t templateId, DialogScript script);
 // Scripts registered and not yet run.
 size_t PendingScripts();
 
-// Installs the driver for the life of the object; it forgets scripts, answers and records, and
-// puts the timers back on the real clock, when it ends.
+// Installs the driver for the life of the object; it forgets scripts, answers, menu choices and
+// records, and puts the timers back on the real clock, when it ends.
 class Session {
 public:
     Session();
@@ -78,7 +124,8 @@ public:
 
 // ---- Recording -------------------------------------------------------------------------------------
 // A message that reached a window: for WM_COMMAND the control id and the notification code,
-// for WM_NOTIFY the sender's id and code, otherwise wParam and 0.
+// for WM_NOTIFY the sender's id and code, for the owner-draw messages the control id and the
+// item (the first item of WM_COMPAREITEM), otherwise wParam and 0.
 struct RecordedMessage {
     UINT message;
     int id;

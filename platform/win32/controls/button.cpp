@@ -9,8 +9,7 @@ struct ButtonState : CtlBase {
     UINT check = BST_UNCHECKED;
     bool pushed = false;
     bool focused = false;
-    bool mouseDown = false;  // the left button went down on us and we hold the capture
-    bool spaceDown = false;
+    bool pressing = false;  // a press by the left button or the space bar, with the capture held
     HANDLE image = nullptr;
 };
 
@@ -48,7 +47,8 @@ void UncheckGroupSiblings(HWND hwnd) {
     }
 }
 
-void Click(HWND hwnd, ButtonState& s) {
+// An automatic button checks itself when it is clicked.
+void Check(HWND hwnd, ButtonState& s) {
     switch (TypeOf(hwnd)) {
         case BS_AUTOCHECKBOX: SendMessageA(hwnd, BM_SETCHECK, s.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0); break;
         case BS_AUTO3STATE: SendMessageA(hwnd, BM_SETCHECK, (s.check + 1) % 3, 0); break;
@@ -58,7 +58,6 @@ void Click(HWND hwnd, ButtonState& s) {
             break;
         default: break;
     }
-    NotifyParent(hwnd, BN_CLICKED);
 }
 
 void Paint(HWND hwnd, ButtonState& s) {
@@ -116,7 +115,7 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
         case BM_SETSTATE: SetPushed(hwnd, *s, wParam != 0); return 0;
         case BM_SETSTYLE:
-            SetStyleBits(hwnd, 0xFFFF, static_cast<DWORD>(wParam));
+            SetStyleBits(hwnd, BS_TYPEMASK, static_cast<DWORD>(wParam));
             if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case BM_CLICK:
@@ -136,48 +135,46 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             if (type == BS_GROUPBOX) return 0;
             if (GetFocus() != hwnd) SetFocus(hwnd);
             SetCapture(hwnd);
-            s->mouseDown = true;
-            SetPushed(hwnd, *s, true);
+            s->pressing = true;
+            SendMessageA(hwnd, BM_SETSTATE, TRUE, 0);
             return 0;
         case WM_MOUSEMOVE:
-            if (s->mouseDown) {
+            if (s->pressing && (wParam & MK_LBUTTON) && GetCapture() == hwnd) {
                 RECT r;
                 GetClientRect(hwnd, &r);
-                SetPushed(hwnd, *s, PtInRect(&r, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
-            }
-            return 0;
-        case WM_LBUTTONUP: {
-            if (!s->mouseDown) return 0;
-            s->mouseDown = false;
-            bool inside = s->pushed;
-            SetPushed(hwnd, *s, false);
-            ReleaseCapture();
-            if (inside) Click(hwnd, *s);
-            return 0;
-        }
-        case WM_CAPTURECHANGED:
-            if (s->mouseDown && reinterpret_cast<HWND>(lParam) != hwnd) {
-                s->mouseDown = false;
-                SetPushed(hwnd, *s, false);
+                SendMessageA(hwnd, BM_SETSTATE, PtInRect(&r, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), 0);
             }
             return 0;
         case WM_KEYDOWN:
-            if (wParam == VK_SPACE && type != BS_GROUPBOX) {
-                if (!s->spaceDown) {
-                    s->spaceDown = true;
-                    SetPushed(hwnd, *s, true);
-                }
-                return 0;
+            if (wParam != VK_SPACE || type == BS_GROUPBOX) return DefWindowProcA(hwnd, message, wParam, lParam);
+            if (!s->pressing) {
+                SendMessageA(hwnd, BM_SETSTATE, TRUE, 0);
+                s->pressing = true;
+                SetCapture(hwnd);
             }
-            return DefWindowProcA(hwnd, message, wParam, lParam);
+            return 0;
         case WM_KEYUP:
-            if (wParam == VK_SPACE && s->spaceDown) {
-                s->spaceDown = false;
-                SetPushed(hwnd, *s, false);
-                Click(hwnd, *s);
-                return 0;
+            if (wParam != VK_SPACE) return DefWindowProcA(hwnd, message, wParam, lParam);
+            [[fallthrough]];
+        case WM_LBUTTONUP: {
+            // The release clicks when the button is still pushed: always for the space bar.
+            if (!std::exchange(s->pressing, false)) return 0;
+            bool pushed = s->pushed;
+            if (pushed) SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
+            if (pushed && message == WM_LBUTTONUP) {
+                RECT r;
+                GetClientRect(hwnd, &r);
+                pushed = PtInRect(&r, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             }
-            return DefWindowProcA(hwnd, message, wParam, lParam);
+            if (pushed) Check(hwnd, *s);
+            ReleaseCapture();
+            if (pushed) NotifyParent(hwnd, BN_CLICKED);
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            if (reinterpret_cast<HWND>(lParam) != hwnd && std::exchange(s->pressing, false) && s->pushed)
+                SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
+            return 0;
         case WM_CHAR:
             if (wParam == ' ') return 0;
             return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -188,12 +185,11 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         case WM_KILLFOCUS:
             s->focused = false;
-            s->spaceDown = false;
-            if (s->mouseDown) {
-                s->mouseDown = false;
-                ReleaseCapture();
+            if (s->pressing && GetCapture() == hwnd) {
+                ReleaseCapture();  // ends the press: WM_CAPTURECHANGED
+            } else if (std::exchange(s->pressing, false) && s->pushed) {
+                SendMessageA(hwnd, BM_SETSTATE, FALSE, 0);
             }
-            SetPushed(hwnd, *s, false);
             InvalidateRect(hwnd, nullptr, FALSE);
             if (StyleOf(hwnd) & BS_NOTIFY) NotifyParent(hwnd, BN_KILLFOCUS);
             return 0;

@@ -9,6 +9,7 @@ namespace wnd {
 namespace {
 
 constexpr int kEditId = 1001;
+constexpr int kListId = 1000;
 
 struct ComboState : CtlBase {
     ItemList list;
@@ -18,8 +19,10 @@ struct ComboState : CtlBase {
     bool extendedUI = false;
     int droppedWidth = 0;
     int droppedHeight = 0;  // the height the combo was given: field and list together
+    bool relayout = false;  // the combo sizes its own field
     int itemHeight = 0;
     HWND edit = nullptr;
+    HWND listWindow = nullptr;
     bool focused = false;
     bool settingText = false;  // the combo writes its own edit field: no CBN_EDITCHANGE
     bool openingClick = false;
@@ -62,6 +65,10 @@ void Open(HWND hwnd, ComboState& s) {
     if (!IsWindow(hwnd)) return;
     s.dropped = true;
     if (s.cur >= 0) s.top = std::min(s.top, s.cur);
+    RECT list = ListRect(hwnd, s);
+    MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&list), 2);
+    SetWindowPos(s.listWindow, nullptr, list.left, list.top, list.right - list.left, list.bottom - list.top,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOZORDER);
     SetCapture(hwnd);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -70,6 +77,7 @@ void Close(HWND hwnd, ComboState& s, bool ok) {
     if (!s.dropped) return;
     s.dropped = false;
     s.pickDown = s.openingClick = false;
+    ShowWindow(s.listWindow, SW_HIDE);
     if (GetCapture() == hwnd) ReleaseCapture();
     NotifyParent(hwnd, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
     NotifyParent(hwnd, CBN_CLOSEUP);
@@ -90,9 +98,10 @@ void UserSelect(HWND hwnd, ComboState& s, int index) {
 void Relayout(HWND hwnd, ComboState& s) {
     RECT r;
     GetWindowRect(hwnd, &r);
-    if (Kind(hwnd) != CBS_SIMPLE)
-        SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, std::max(s.droppedHeight, FieldHeight(s)),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Kind(hwnd) == CBS_SIMPLE) return;
+    s.relayout = true;
+    SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, FieldHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    s.relayout = false;
 }
 
 bool OnKey(HWND hwnd, ComboState& s, WPARAM key) {
@@ -158,6 +167,22 @@ void Paint(HWND hwnd, ComboState& s) {
 
 }  // namespace
 
+// The list window of a combo box, which CB_GETCOMBOBOXINFO names. It shows while the list is
+// open; the items are the combo's own, and it answers the list-box queries from them.
+LRESULT CALLBACK ComboListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND combo = ParentOf(hwnd);
+    switch (message) {
+        case LB_GETCOUNT: return SendMessageA(combo, CB_GETCOUNT, 0, 0);
+        case LB_GETTEXT: return SendMessageA(combo, CB_GETLBTEXT, wParam, lParam);
+        case LB_GETTEXTLEN: return SendMessageA(combo, CB_GETLBTEXTLEN, wParam, 0);
+        case LB_GETCURSEL: return SendMessageA(combo, CB_GETCURSEL, 0, 0);
+        case LB_GETITEMDATA: return SendMessageA(combo, CB_GETITEMDATA, wParam, 0);
+        case LB_GETTOPINDEX: return SendMessageA(combo, CB_GETTOPINDEX, 0, 0);
+        case LB_GETITEMHEIGHT: return SendMessageA(combo, CB_GETITEMHEIGHT, 0, 0);
+        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
 LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<ComboState>());
     auto s = StateOf<ComboState>(hwnd);
@@ -175,15 +200,17 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                                           FieldHeight(*s), hwnd, reinterpret_cast<HMENU>(static_cast<intptr_t>(kEditId)),
                                           cs->hInstance, nullptr);
             }
+            s->listWindow = CreateWindowExA(0, "ComboLBox", "", WS_CHILD | WS_BORDER | WS_VSCROLL, 0, 0, 0, 0, hwnd,
+                                            reinterpret_cast<HMENU>(static_cast<intptr_t>(kListId)), cs->hInstance, nullptr);
             Relayout(hwnd, *s);
-            return 0;
+            return s->listWindow ? 0 : -1;
         }
         case WM_NCCALCSIZE: return 0;  // WS_VSCROLL belongs to the list; the field has no frame
         case WM_WINDOWPOSCHANGING: {
             // The combo's own window is the field; the height it is given is that of the open list.
             auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
             if (!(wp->flags & SWP_NOSIZE) && Kind(hwnd) != CBS_SIMPLE) {
-                s->droppedHeight = wp->cy;
+                if (!s->relayout) s->droppedHeight = wp->cy;
                 wp->cy = FieldHeight(*s);
             }
             return 0;
@@ -332,7 +359,7 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             info->stateButton = 0;
             info->hwndCombo = hwnd;
             info->hwndItem = s->edit;
-            info->hwndList = nullptr;
+            info->hwndList = s->listWindow;
             return TRUE;
         }
         case WM_GETDLGCODE: {
@@ -346,8 +373,10 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             if (reinterpret_cast<HWND>(lParam) == s->edit && s->edit) {
                 switch (HIWORD(wParam)) {
                     case EN_SETFOCUS:
+                        // Gaining the focus selects the whole field, before the parent hears of it.
                         if (!s->focused) {
                             s->focused = true;
+                            SendMessageA(s->edit, EM_SETSEL, 0, -1);
                             NotifyParent(hwnd, CBN_SETFOCUS);
                         }
                         break;
@@ -437,7 +466,8 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             }
             return DefWindowProcA(hwnd, message, wParam, lParam);
         case WM_CHAR: {
-            if (s->edit || wParam < 0x20 || wParam > 0x7E) return 0;
+            if (s->edit) return SendMessageA(s->edit, message, wParam, lParam);  // typed into the field
+            if (wParam < 0x20 || wParam > 0x7E) return 0;
             char prefix[2] = {static_cast<char>(wParam), 0};
             UserSelect(hwnd, *s, s->list.Find(s->cur, prefix, false, false));
             return 0;

@@ -35,13 +35,6 @@ std::string ComboText(HWND combo, int index) {
     return text;
 }
 
-std::string WindowText(HWND hwnd) {
-    std::string text(static_cast<size_t>(std::max(GetWindowTextLengthA(hwnd), 0)) + 1, '\0');
-    GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()));
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
 int Find(const ComboExState& s, int start, LPCSTR wanted, bool exact) {
     if (!wanted) return CB_ERR;
     bool caseSensitive = s.exStyle & CBES_EX_CASESENSITIVE;

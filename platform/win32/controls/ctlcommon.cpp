@@ -1,5 +1,7 @@
 #include "platform/win32/controls/ctlcommon.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace wnd {
@@ -71,6 +73,94 @@ std::string EncodeUtf8(uint32_t c) {
         s += static_cast<char>(0x80 | (c & 0x3F));
     }
     return s;
+}
+
+namespace {
+
+constexpr char kEditorProc[] = "LabelEditorProc";
+
+LRESULT CALLBACK LabelEditorProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto original = reinterpret_cast<WNDPROC>(GetPropA(edit, kEditorProc));
+    if (!original) return DefWindowProcA(edit, message, wParam, lParam);
+    HWND view = ParentOf(edit);
+    switch (message) {
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+                SendMessageA(view, kEndLabelEdit, wParam == VK_RETURN, reinterpret_cast<LPARAM>(edit));
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            if (wParam == '\r' || wParam == 0x1B) return 0;
+            break;
+        case WM_KILLFOCUS: {
+            LRESULT r = CallWindowProcA(original, edit, message, wParam, lParam);
+            SendMessageA(view, kEndLabelEdit, TRUE, reinterpret_cast<LPARAM>(edit));
+            return r;
+        }
+        case WM_NCDESTROY:
+            SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+            RemovePropA(edit, kEditorProc);
+            break;
+        default: break;
+    }
+    return CallWindowProcA(original, edit, message, wParam, lParam);
+}
+
+}  // namespace
+
+HWND MakeLabelEditor(HWND view, const std::string& text, const RECT& rect, HFONT font) {
+    HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(view, GWLP_HINSTANCE));
+    HWND edit = CreateWindowExA(0, "Edit", text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_LEFT, rect.left, rect.top,
+                                rect.right - rect.left, rect.bottom - rect.top, view, nullptr, instance, nullptr);
+    if (!edit) return nullptr;
+    SendMessageA(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetPropA(edit, kEditorProc, reinterpret_cast<HANDLE>(GetWindowLongPtrA(edit, GWLP_WNDPROC)));
+    SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&LabelEditorProc));
+    return edit;
+}
+
+bool IsLabelEditor(HWND hwnd) { return hwnd && GetPropA(hwnd, kEditorProc) != nullptr; }
+
+void ShowLabelEditor(HWND editor) {
+    ShowWindow(editor, SW_SHOWNORMAL);
+    SetFocus(editor);
+    SendMessageA(editor, EM_SETSEL, 0, -1);
+}
+
+void CloseLabelEditor(HWND editor) {
+    if (!IsWindow(editor)) return;
+    ShowWindow(editor, SW_HIDE);
+    DestroyWindow(editor);
+}
+
+std::string WindowText(HWND hwnd) {
+    std::string text(static_cast<size_t>(std::max(GetWindowTextLengthA(hwnd), 0)) + 1, '\0');
+    GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()));
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+RECT ClientRect(HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    return r;
+}
+
+SIZE ImageListSize(HIMAGELIST list) {
+    int cx = 0, cy = 0;
+    if (list) ImageList_GetIconSize(list, &cx, &cy);
+    return SIZE{cx, cy};
+}
+
+int CompareNoCase(const std::string& a, const std::string& b) {
+    std::string x = LowerCase(a), y = LowerCase(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+bool PastDragDistance(POINT from, POINT to) {
+    return std::abs(to.x - from.x) > GetSystemMetrics(SM_CXDRAG) || std::abs(to.y - from.y) > GetSystemMetrics(SM_CYDRAG);
 }
 
 int ItemList::Insert(int index, const std::string& text) {

@@ -11,15 +11,6 @@ namespace {
 
 constexpr uint32_t kNameField = 8;
 
-std::vector<std::string> Names(const CKivNameList& list)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        names.push_back(list.GetItemAt(i)->GetName());
-    }
-    return names;
-}
-
 // The server's mapping and pool forms ("Distributed Mapping" and "Distributed Pool", as its
 // server information names them) hold their entries' names in field 8.
 class ServerDistNamesTest : public CKivEmbeddedFixture

@@ -400,7 +400,7 @@ TEST_F(EntryServerTest, ServerRefusalsComeBackAsErrorStatuses)
         {"unknown form", [&](CKivStatusList& status) {
              CKivEntryId id = existing;
              return m_server->GetEntry(CKivNameType("Nope"), id, all, read, &status);
-         }, KIV_EMBEDDED_MSG_NO_FORM},
+         }, KIV_MSG_NO_SUCH_FORM},
         {"unknown field", [&](CKivStatusList& s) { return create(Values({{99, Integer(1)}}), s); },
             KIV_EMBEDDED_MSG_NO_FIELD},
         {"missing entry", [&](CKivStatusList& status) {

@@ -14,15 +14,6 @@ constexpr uint32_t kNameFilter = 90002;
 constexpr uint32_t kNumberFilter = 90011;
 constexpr int32_t kLabelProperty = 90005;
 
-std::vector<std::string> Names(const CKivNameList& list)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        names.push_back(list.GetItemAt(i)->GetName());
-    }
-    return names;
-}
-
 CKivEmbeddedProp TextProp(uint32_t id, const std::string& text)
 {
     CKivEmbeddedProp prop;

@@ -9,15 +9,6 @@
 
 namespace {
 
-std::vector<std::string> Texts(const CGNStringList& list)
-{
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        texts.emplace_back(*list.GetItem(i));
-    }
-    return texts;
-}
-
 std::vector<uint32_t> Ids(CKivInternalIdList& list)
 {
     std::vector<uint32_t> ids;

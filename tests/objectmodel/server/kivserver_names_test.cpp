@@ -25,16 +25,6 @@ protected:
     {
         server.Lock()->PutWorkflowObject(CKivEmbeddedWorkflowObject{kind, name, changeTime, 1, std::move(forms)});
     }
-
-    static std::vector<std::string> Names(const CKivNameList& list)
-    {
-        std::vector<std::string> names;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            names.push_back(list.GetItemAt(i)->GetName());
-        }
-        return names;
-    }
-
 };
 
 struct FamilyCase

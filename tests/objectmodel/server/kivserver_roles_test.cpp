@@ -9,15 +9,6 @@
 
 namespace {
 
-std::vector<std::string> Texts(const CGNStringList& list)
-{
-    std::vector<std::string> texts;
-    for (int i = 0; i < list.GetCount(); ++i) {
-        texts.emplace_back(*list.GetItem(i));
-    }
-    return texts;
-}
-
 // The roles of the application "Helpdesk": the user "demo" belongs to groups 12 and 20,
 // which hold the roles Manager and Agent. One role is named like another's id.
 class ServerRolesTest : public CKivEmbeddedFixture
@@ -56,7 +47,7 @@ TEST_F(ServerRolesTest, ApplicationRolesAreReadOncePerApplicationAndAgainWhenFor
     // Application names compare byte for byte: another case is another application, which
     // this server does not hold.
     EXPECT_FALSE(server.GetApplicationRoleNames(names, "helpdesk", false));
-    EXPECT_EQ(Numbers(*server.GetLastStatus()), std::vector<int32_t>{8050});
+    EXPECT_EQ(Numbers(*server.GetLastStatus()), std::vector<int32_t>{KIV_EMBEDDED_MSG_NO_APPLICATION});
     ASSERT_TRUE(server.GetApplicationRoleNames(names, "Billing", false));
     EXPECT_EQ(Texts(names), std::vector<std::string>{"Clerk"});
     EXPECT_FALSE(server.GetApplicationRoleNames(names, "", false));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/kivapi/kivapi.h"
+#include "platform/ncmn/gnmessages.h"
 
 namespace {
 
@@ -78,6 +79,12 @@ TEST(ClientApiGetTextForErrorMessage, GivesANewTextForTheCallerToFree)
     std::free(first);
     std::free(second);
     EXPECT_EQ(KivApiOutstandingBlocks(), before);
+
+    // A number of the message table gives the table's text.
+    char* known = ClientApiGetTextForErrorMessage(KIV_MSG_NO_SUCH_FORM);
+    ASSERT_NE(known, nullptr);
+    EXPECT_STREQ(known, GNFindMessage(KIV_MSG_NO_SUCH_FORM)->text);
+    std::free(known);
 }
 
 } // namespace

@@ -46,8 +46,21 @@ const DLGRESOURCE kHost = {700, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 10, 10, 2
 // Called for each WM_COMMAND and WM_NOTIFY, to look at a control while it reports.
 std::function<void(UINT, WPARAM, LPARAM)> g_onReport;
 
+// Answers the owner-draw questions: an item is 10 pixels high plus its index, and items compare
+// by their data.
+INT_PTR AnswerOwnerDraw(UINT message, LPARAM lParam) {
+    if (message == WM_MEASUREITEM) {
+        auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        m->itemHeight = 10 + m->itemID;
+        return TRUE;
+    }
+    auto* c = reinterpret_cast<COMPAREITEMSTRUCT*>(lParam);
+    return c->itemData1 < c->itemData2 ? -1 : c->itemData1 > c->itemData2 ? 1 : 0;
+}
+
 INT_PTR CALLBACK HostProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
     if ((message == WM_COMMAND || message == WM_NOTIFY) && g_onReport) g_onReport(message, wParam, lParam);
+    if (message == WM_MEASUREITEM || message == WM_COMPAREITEM) return AnswerOwnerDraw(message, lParam);
     return message == WM_INITDIALOG;
 }
 
@@ -491,6 +504,165 @@ TEST_F(ControlTest, ExtendedComboReportsEditingAsItsOwn) {
     EXPECT_EQ(Take(), (Table{Cmd(kMulti, LBN_KILLFOCUS), Note(kEx, CBEN_BEGINEDIT), Cmd(kEx, CBN_SETFOCUS), Cmd(kEx, CBN_DROPDOWN),
                              Cmd(kEx, CBN_SELCHANGE), Cmd(kEx, CBN_SELENDOK), Cmd(kEx, CBN_CLOSEUP)}));
     EXPECT_EQ(Text(ex), "alice");
+}
+
+// ---- How Windows' standard controls behave -------------------------------------------------------------
+
+TEST_F(ControlTest, ListBoxCaretStartsAtZeroAndAnswersForAMultipleSelection) {
+    HWND single = Item(kList), multi = Item(kMulti);
+    EXPECT_EQ(SendMessageA(single, LB_GETCARETINDEX, 0, 0), 0);  // before any item
+    EXPECT_EQ(SendMessageA(single, LB_GETCURSEL, 0, 0), LB_ERR);
+    EXPECT_EQ(SendMessageA(multi, LB_GETCURSEL, 0, 0), LB_ERR);  // empty
+    Add(kMulti, LB_ADDSTRING, {"a", "b", "c", "d"});
+    EXPECT_EQ(SendMessageA(multi, LB_GETCURSEL, 0, 0), 0);  // the caret, though nothing is selected
+    SendMessageA(multi, LB_SETSEL, TRUE, 2);
+    EXPECT_EQ(SendMessageA(multi, LB_GETCARETINDEX, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(multi, LB_GETCURSEL, 0, 0), 2);
+    SendMessageA(multi, LB_SETSEL, FALSE, 1);  // deselecting leaves the caret where it is
+    EXPECT_EQ(SendMessageA(multi, LB_GETCARETINDEX, 0, 0), 2);
+    headless::InjectKey(VK_SHIFT, true);  // a Shift-click ranges from the item LB_SETSEL selected
+    Focus(kMulti);
+    RECT r;
+    SendMessageA(multi, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&r));
+    automation::ClickAt(multi, POINT{5, (r.top + r.bottom) / 2});
+    headless::InjectKey(VK_SHIFT, false);
+    automation::Pump();
+    int selected[4] = {};
+    ASSERT_EQ(SendMessageA(multi, LB_GETSELITEMS, 4, reinterpret_cast<LPARAM>(selected)), 2);
+    EXPECT_EQ(selected[0], 2);
+    EXPECT_EQ(selected[1], 3);
+}
+
+TEST_F(ControlTest, OwnerDrawnListsAskTheirOwnerForHeightsAndOrder) {
+    recorder_.reset();  // one recorder to a window
+    recorder_ = std::make_unique<automation::MessageRecorder>(dialog_, std::vector<UINT>{WM_MEASUREITEM, WM_COMPAREITEM});
+    auto make = [&](int id, DWORD style) {
+        return CreateWindowExA(0, "ListBox", "", WS_CHILD | WS_VISIBLE | style, 0, 0, 80, 100, dialog_,
+                               reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    };
+    enum : int { kVariable = 300, kSorted };
+    HWND variable = make(kVariable, LBS_OWNERDRAWVARIABLE | LBS_HASSTRINGS);
+    EXPECT_EQ(Take(), Table{});  // a variable list is measured item by item
+    Add(kVariable, LB_ADDSTRING, {"a", "bb", "ccc"});
+    EXPECT_EQ(Take(), (Table{{WM_MEASUREITEM, kVariable, 0}, {WM_MEASUREITEM, kVariable, 1}, {WM_MEASUREITEM, kVariable, 2}}));
+    EXPECT_EQ(SendMessageA(variable, LB_GETITEMHEIGHT, 1, 0), 11);
+    RECT r;
+    SendMessageA(variable, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+    EXPECT_EQ(r.top, 21);
+    EXPECT_EQ(r.bottom, 33);
+    EXPECT_EQ(LOWORD(SendMessageA(variable, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 22))), 2);
+
+    HWND sorted = make(kSorted, LBS_OWNERDRAWFIXED | LBS_SORT);
+    EXPECT_EQ(Take(), (Table{{WM_MEASUREITEM, kSorted, 0}}));  // a fixed list is measured once
+    struct Step {
+        LPARAM data;
+        Table compared;  // a binary search over the items so far
+    } steps[] = {{30, {}},
+                 {10, {{WM_COMPAREITEM, kSorted, 0}}},
+                 {20, {{WM_COMPAREITEM, kSorted, 0}, {WM_COMPAREITEM, kSorted, 1}}},
+                 {40, {{WM_COMPAREITEM, kSorted, 1}, {WM_COMPAREITEM, kSorted, 2}}}};
+    for (const Step& step : steps) {
+        SendMessageA(sorted, LB_ADDSTRING, 0, step.data);
+        EXPECT_EQ(Take(), step.compared) << step.data;
+    }
+    std::vector<LRESULT> order;
+    for (int i = 0; i < 4; ++i) order.push_back(SendMessageA(sorted, LB_GETITEMDATA, i, 0));
+    EXPECT_EQ(order, (std::vector<LRESULT>{10, 20, 30, 40}));
+    EXPECT_EQ(SendMessageA(sorted, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), 30), 2);  // found by its data
+}
+
+TEST_F(ControlTest, ListBoxLosingTheFocusWithAClickHeldEndsTheClick) {
+    HWND list = Item(kList);
+    Add(kList, LB_ADDSTRING, {"apple", "fig", "pear"});
+    RECT item;
+    SendMessageA(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+    POINT p{5, (item.top + item.bottom) / 2};
+    ClientToScreen(list, &p);
+    headless::InjectMouse(WM_LBUTTONDOWN, p);
+    automation::Pump();
+    EXPECT_EQ(GetCapture(), list);
+    EXPECT_EQ(Take(), (Table{Cmd(kName, EN_KILLFOCUS), Cmd(kList, LBN_SETFOCUS)}));  // the change waits for the release
+    Focus(kName);
+    EXPECT_EQ(GetCapture(), nullptr);
+    headless::InjectMouse(WM_LBUTTONUP, p);
+    automation::Pump();
+    EXPECT_EQ(Take(), Table{});  // reported once, when the focus went
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(ControlTest, ListBoxFocusLossReportsTheHeldChangeFirst) {
+    HWND list = Item(kList);
+    Add(kList, LB_ADDSTRING, {"apple", "fig"});
+    RECT item;
+    SendMessageA(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+    POINT p{5, (item.top + item.bottom) / 2};
+    ClientToScreen(list, &p);
+    headless::InjectMouse(WM_LBUTTONDOWN, p);
+    automation::Pump();
+    Take();
+    SetFocus(Item(kName));
+    EXPECT_EQ(Take(), (Table{Cmd(kList, LBN_SELCHANGE), Cmd(kList, LBN_KILLFOCUS), Cmd(kName, EN_SETFOCUS)}));
+    headless::InjectMouse(WM_LBUTTONUP, p);
+    automation::Pump();
+}
+
+TEST_F(ControlTest, ButtonStyleChangesOnlyTheTypeAndPressesGoThroughTheStateMessage) {
+    HWND push = Item(kPush);
+    SendMessageA(push, BM_SETSTYLE, BS_DEFPUSHBUTTON | BS_LEFTTEXT, TRUE);
+    DWORD style = static_cast<DWORD>(GetWindowLongPtrA(push, GWL_STYLE));
+    EXPECT_EQ(style & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_TRUE(style & BS_NOTIFY);  // the rest of the style stays
+    EXPECT_FALSE(style & BS_LEFTTEXT);
+    SendMessageA(push, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+
+    Focus(kPush);
+    automation::MessageRecorder states(push, {BM_SETSTATE});
+    automation::Click(push);
+    EXPECT_EQ(states.Take(), (Table{{BM_SETSTATE, TRUE, 0}, {BM_SETSTATE, FALSE, 0}}));
+    EXPECT_EQ(Take(), Table{Cmd(kPush, BN_CLICKED)});
+    headless::InjectKey(VK_SPACE, true);
+    automation::Pump();
+    EXPECT_EQ(GetCapture(), push);  // the space bar takes the capture while it is down
+    EXPECT_TRUE(SendMessageA(push, BM_GETSTATE, 0, 0) & BST_PUSHED);
+    headless::InjectKey(VK_SPACE, false);
+    automation::Pump();
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(states.Take(), (Table{{BM_SETSTATE, TRUE, 0}, {BM_SETSTATE, FALSE, 0}}));
+    EXPECT_EQ(Take(), Table{Cmd(kPush, BN_CLICKED)});
+}
+
+TEST_F(ControlTest, DropDownSelectsItsFieldOnFocusAndTakesCharactersSentToIt) {
+    HWND combo = Item(kDrop);
+    SetWindowTextA(combo, "beta");
+    LRESULT selectionWhenReported = 0;
+    g_onReport = [&](UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_COMMAND && HIWORD(wParam) == CBN_SETFOCUS) selectionWhenReported = SendMessageA(combo, CB_GETEDITSEL, 0, 0);
+    };
+    SetFocus(combo);  // by the program: the combo selects the field itself
+    EXPECT_EQ(selectionWhenReported, MAKELRESULT(0, 4));
+    Take();
+    SendMessageA(combo, WM_CHAR, 'x', 1);
+    EXPECT_EQ(Text(combo), "x");
+    EXPECT_EQ(Take(), (Table{Cmd(kDrop, CBN_EDITUPDATE), Cmd(kDrop, CBN_EDITCHANGE)}));
+}
+
+TEST_F(ControlTest, ComboBoxInfoNamesTheListWindow) {
+    for (int id : {kDrop, kDropList}) {
+        HWND combo = Item(id);
+        Add(id, CB_ADDSTRING, {"one", "two"});
+        COMBOBOXINFO info{sizeof(COMBOBOXINFO), {}, {}, 0, nullptr, nullptr, nullptr};
+        ASSERT_TRUE(SendMessageA(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info)));
+        ASSERT_TRUE(IsWindow(info.hwndList)) << id;
+        char name[32];
+        GetClassNameA(info.hwndList, name, sizeof name);
+        EXPECT_STREQ(name, "ComboLBox");
+        EXPECT_EQ(SendMessageA(info.hwndList, LB_GETCOUNT, 0, 0), 2);
+        EXPECT_FALSE(IsWindowVisible(info.hwndList));  // shown only while the list is open
+        SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        EXPECT_TRUE(IsWindowVisible(info.hwndList));
+        SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+        EXPECT_FALSE(IsWindowVisible(info.hwndList));
+    }
 }
 
 }  // namespace

@@ -336,4 +336,150 @@ TEST_F(DialogTest, ItemTextNumbersAndChecks) {
     EXPECT_EQ(IsDlgButtonChecked(dialog, kFast), BST_CHECKED);
 }
 
+// ---- How Windows' dialog manager behaves ------------------------------------------------------------
+
+TEST_F(DialogTest, TheDefaultIdIsOkUntilTheDialogEnds) {
+    static const DLGCONTROL kPlain[] = {{"Edit", "", kEdit, WS_TABSTOP | WS_VISIBLE, 0, 4, 4, 80, 12},
+                                        {"Button", "Go", kHelp, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 4, 20, 40, 14}};
+    DLGRESOURCE t{610, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 100, 50, "Plain", "MS Sans Serif", 8, kPlain, 2, nullptr};
+    HWND dialog = Modeless(t);
+    EXPECT_EQ(SendMessageA(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(IDOK, DC_HASDEFID));  // no default button: IDOK
+    SendMessageA(dialog, DM_SETDEFID, kHelp, 0);
+    EXPECT_EQ(SendMessageA(dialog, DM_GETDEFID, 0, 0), MAKELRESULT(kHelp, DC_HASDEFID));
+    EndDialog(dialog, 0);
+    EXPECT_EQ(SendMessageA(dialog, DM_GETDEFID, 0, 0), 0);
+}
+
+TEST_F(DialogTest, WithoutTabStopsTheFirstControlTakesTheFocus) {
+    static const DLGCONTROL kNoStops[] = {{"Edit", "text", kEdit, WS_VISIBLE, 0, 4, 4, 80, 12},
+                                          {"Button", "Go", kHelp, BS_PUSHBUTTON | WS_VISIBLE, 0, 4, 20, 40, 14}};
+    DLGRESOURCE t{611, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 100, 50, "No stops", "MS Sans Serif", 8, kNoStops, 2, nullptr};
+    HWND dialog = Modeless(t);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kEdit));
+    EXPECT_EQ(SendDlgItemMessageA(dialog, kEdit, EM_GETSEL, 0, 0), MAKELRESULT(0, 4));
+}
+
+TEST_F(DialogTest, FocusGivenToTheDialogGoesToTheFirstTabStopAndActivationRestoresOnlyWhatWasSaved) {
+    g_initResult = FALSE;  // the procedure chooses no focus
+    HWND shown = Modeless(template_);
+    // Activated with nothing saved, the dialog hands its own focus to the first tab stop, text selected.
+    EXPECT_EQ(FocusId(), kEdit);
+    EXPECT_EQ(SendDlgItemMessageA(shown, kEdit, EM_GETSEL, 0, 0), MAKELRESULT(0, 7));
+    DestroyWindow(shown);
+
+    DLGRESOURCE hidden = Template(612, DS_MODALFRAME | WS_POPUP | WS_CAPTION);
+    HWND dialog = Modeless(hidden);
+    automation::MessageRecorder recorder(dialog);
+    SetFocus(GetDlgItem(dialog, kCheck));  // activates the dialog, which has saved nothing
+    EXPECT_EQ(FocusId(), kCheck);
+    EXPECT_EQ(recorder.Take(), std::vector<automation::RecordedMessage>{});  // the edit field never had the focus
+    SetFocus(dialog);
+    EXPECT_EQ(FocusId(), kEdit);
+    EXPECT_EQ(recorder.Take(), (std::vector<automation::RecordedMessage>{{WM_COMMAND, kEdit, EN_SETFOCUS}}));
+}
+
+// The dialog manager's orders: groups are counted round the list of controls, so a first control
+// without WS_GROUP belongs to the last group; disabled and hidden controls are passed over.
+TEST_F(DialogTest, TabAndGroupOrderFollowTheDialogManager) {
+    enum : int { kA = 30, kB, kC, kD, kE, kF, kG };
+    static const DLGCONTROL kOrder[] = {
+        {"Edit", "", kA, WS_TABSTOP | WS_VISIBLE, 0, 4, 4, 60, 12},
+        {"Button", "B", kB, BS_RADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 0, 4, 20, 40, 10},
+        {"Button", "C", kC, BS_RADIOBUTTON | WS_DISABLED | WS_VISIBLE, 0, 4, 32, 40, 10},
+        {"Button", "D", kD, BS_RADIOBUTTON | WS_VISIBLE, 0, 4, 44, 40, 10},
+        {"Button", "E", kE, BS_PUSHBUTTON | WS_GROUP | WS_TABSTOP | WS_DISABLED | WS_VISIBLE, 0, 60, 20, 40, 14},
+        {"Button", "F", kF, BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 60, 36, 40, 14},
+        {"Edit", "", kG, WS_VISIBLE, 0, 60, 52, 40, 12},
+    };
+    DLGRESOURCE t{613, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 120, 80, "Order", "MS Sans Serif", 8, kOrder, 7, nullptr};
+    HWND dialog = Modeless(t);
+    auto item = [&](int id) { return id == 0 ? nullptr : id == -1 ? dialog : GetDlgItem(dialog, id); };
+    struct Case {
+        bool group;
+        int from;  // 0 no control, -1 the dialog itself
+        BOOL previous;
+        int expected;
+    } cases[] = {
+        {true, kA, FALSE, kF},   // round into the last group, past the disabled E
+        {true, kA, TRUE, kG},    //
+        {true, kD, FALSE, kB},   // the end of a group wraps to its start
+        {true, kB, TRUE, kD},    // and back, past the disabled C
+        {true, kB, FALSE, kD},   //
+        {true, kC, FALSE, kD},   // a disabled start
+        {true, 0, FALSE, kA},    // no start: the first control
+        {true, -1, TRUE, kA},    // the dialog itself: the same
+        {false, 0, FALSE, kA},   //
+        {false, 0, TRUE, kF},    // the last tab stop that can take the focus
+        {false, -1, FALSE, kA},  //
+        {false, kF, FALSE, kA},  // wraps
+        {false, kA, TRUE, kF},   //
+        {false, kB, FALSE, kF},  // E is disabled, C and D are no tab stops
+        {false, kC, FALSE, kF},  // a disabled start
+    };
+    for (const Case& c : cases) {
+        HWND found = c.group ? GetNextDlgGroupItem(dialog, item(c.from), c.previous) : GetNextDlgTabItem(dialog, item(c.from), c.previous);
+        EXPECT_EQ(GetDlgCtrlID(found), c.expected) << (c.group ? "group" : "tab") << " from " << c.from << (c.previous ? " back" : "");
+    }
+}
+
+TEST_F(DialogTest, IsDialogMessageWorksAPlainWindow) {
+    HWND window = keep_(wintest::MakeTop("plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    auto child = [&](const char* cls, const char* text, int id, DWORD style) {
+        return CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 0, id * 20, 60, 16, window,
+                               reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    };
+    HWND edit = child("Edit", "abc", 1, 0);
+    HWND push = child("Button", "Push", 2, BS_PUSHBUTTON);
+    HWND def = child("Button", "Default", 5, BS_DEFPUSHBUTTON);
+    auto key = [&](UINT vk) {
+        MSG msg{GetFocus(), WM_KEYDOWN, vk, 1, 0, {}};
+        return IsDialogMessageA(window, &msg);
+    };
+    SetFocus(edit);
+    EXPECT_TRUE(key(VK_TAB));
+    EXPECT_EQ(GetFocus(), push);
+    key(VK_TAB);
+    key(VK_TAB);
+    EXPECT_EQ(GetFocus(), edit);
+    EXPECT_EQ(SendMessageA(edit, EM_GETSEL, 0, 0), MAKELRESULT(0, 3));  // the text selected on the way in
+    wintest::Log().clear();
+    EXPECT_TRUE(key(VK_RETURN));  // the default push button is pressed
+    auto command = std::find_if(wintest::Log().begin(), wintest::Log().end(), [&](auto& l) { return l.message == WM_COMMAND; });
+    ASSERT_NE(command, wintest::Log().end());
+    EXPECT_EQ(command->hwnd, window);
+    EXPECT_EQ(command->wParam, MAKEWPARAM(5, BN_CLICKED));
+    EXPECT_EQ(reinterpret_cast<HWND>(command->lParam), def);
+}
+
+TEST_F(DialogTest, AfterAModalBoxTheFocusReturnsToTheControlThatHadIt) {
+    automation::Session session;
+    HWND dialog = Modeless(template_);
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kCheck)), TRUE);
+    automation::AnswerMessageBox(IDOK);
+    EXPECT_EQ(MessageBoxA(dialog, "Saved.", "Dialog", MB_OK), IDOK);
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    EXPECT_EQ(FocusId(), kCheck);  // saved when the box took the activation, given back when it went
+}
+
+TEST_F(DialogTest, TabGoesThroughAChildDialogMadeWithDsControl) {
+    static const DLGCONTROL kInner[] = {{"Edit", "", 51, WS_TABSTOP | WS_VISIBLE, 0, 2, 2, 40, 12},
+                                        {"Edit", "", 52, WS_TABSTOP | WS_VISIBLE, 0, 2, 16, 40, 12}};
+    DLGRESOURCE inner{620, WS_CHILD | DS_CONTROL | WS_VISIBLE, 0, 0, 50, 60, 40, nullptr, "MS Sans Serif", 8, kInner, 2, nullptr};
+    HWND dialog = Modeless(template_);
+    HWND child = CreateDialogIndirectParamA(nullptr, &inner, dialog, LoggingDialog, 0);
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(GetWindowLongPtrA(child, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kHelp)), TRUE);
+    std::vector<int> order;
+    for (int i = 0; i < 4; ++i) {
+        automation::PressKey(VK_TAB);
+        order.push_back(FocusId());
+    }
+    EXPECT_EQ(order, (std::vector<int>{51, 52, kEdit, kCheck}));  // the child dialog's controls come after the host's last
+    automation::PressKey(VK_TAB, automation::kShift);
+    automation::PressKey(VK_TAB, automation::kShift);
+    EXPECT_EQ(FocusId(), 52);
+    EXPECT_EQ(GetParent(GetFocus()), child);
+}
+
 }  // namespace

@@ -40,12 +40,16 @@ TEST(WindowClass, RegistrationIsCaseInsensitiveAndChecked) {
 TEST(WindowLife, CreationMessagesComeInTheirOrder) {
     Cleanup keep;
     HWND top = keep(wintest::MakeTop("top", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
-    const std::vector<UINT> kinds = {WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE,    WM_SIZE,
-                                     WM_MOVE,          WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED,
-                                     WM_NCACTIVATE,    WM_ACTIVATE, WM_SETFOCUS, WM_PARENTNOTIFY};
+    const std::vector<UINT> kinds = {WM_GETMINMAXINFO, WM_NCCREATE,   WM_NCCALCSIZE,        WM_CREATE,
+                                     WM_SIZE,          WM_MOVE,       WM_SHOWWINDOW,        WM_WINDOWPOSCHANGING,
+                                     WM_ACTIVATEAPP,   WM_NCACTIVATE, WM_ACTIVATE,          WM_SETFOCUS,
+                                     WM_WINDOWPOSCHANGED, WM_PARENTNOTIFY};
+    // The first window of the thread to activate brings the thread's activation; it comes while
+    // the window shows, before it hears that it moved.
     EXPECT_EQ(Messages(top, kinds),
               (std::vector<UINT>{WM_GETMINMAXINFO, WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW,
-                                 WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS}));
+                                 WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE, WM_ACTIVATE, WM_SETFOCUS,
+                                 WM_WINDOWPOSCHANGED}));
     EXPECT_EQ(GetActiveWindow(), top);
     EXPECT_EQ(GetFocus(), top);
 
@@ -381,10 +385,11 @@ TEST(WindowFocus, ActivationMovesFromTheOldWindowToTheNew) {
     HWND second = keep(wintest::MakeTop("second", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
     HWND child = wintest::MakeChild(first, 1);
     wintest::Log().clear();
-    SetFocus(child);  // activates the child's top-level window first
+    SetFocus(child);  // activates the child's top-level window first; the thread stays active
     std::vector<std::pair<HWND, UINT>> seen;
     for (auto& l : wintest::Log())
-        if (l.message == WM_NCACTIVATE || l.message == WM_ACTIVATE || l.message == WM_SETFOCUS || l.message == WM_KILLFOCUS)
+        if (l.message == WM_NCACTIVATE || l.message == WM_ACTIVATE || l.message == WM_SETFOCUS || l.message == WM_KILLFOCUS ||
+            l.message == WM_ACTIVATEAPP)
             seen.push_back({l.hwnd, l.message});
     EXPECT_EQ(seen, (std::vector<std::pair<HWND, UINT>>{{second, WM_NCACTIVATE},
                                                          {second, WM_ACTIVATE},
@@ -524,6 +529,90 @@ TEST(WindowPaint, InvalidWindowsArePaintedOnceWhenTheQueueIsIdle) {
     EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
     RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));  // painted at once
+}
+
+// ---- How Windows orders activation, hiding and sizing -------------------------------------------------
+
+std::vector<std::pair<HWND, UINT>> Seen(const std::vector<UINT>& kinds) {
+    std::vector<std::pair<HWND, UINT>> seen;
+    for (auto& l : wintest::Log())
+        if (std::find(kinds.begin(), kinds.end(), l.message) != kinds.end()) seen.push_back({l.hwnd, l.message});
+    return seen;
+}
+
+TEST(WindowActivation, TheActiveWindowGoingGivesUpActivationBeforeTheFocus) {
+    const std::vector<UINT> kinds = {WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCACTIVATE, WM_ACTIVATE,
+                                     WM_ACTIVATEAPP, WM_KILLFOCUS,     WM_DESTROY,          WM_NCDESTROY};
+    for (bool destroy : {false, true}) {
+        Cleanup keep;
+        HWND top = keep(wintest::MakeTop("only", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        HWND child = wintest::MakeChild(top, 1);
+        SetFocus(child);
+        wintest::Log().clear();
+        if (destroy)
+            DestroyWindow(top);
+        else
+            ShowWindow(top, SW_HIDE);
+        // A top-level window is hidden without WM_SHOWWINDOW when it is destroyed.
+        const std::pair<HWND, UINT> hidden[] = {{top, WM_SHOWWINDOW},       {top, WM_WINDOWPOSCHANGING}, {top, WM_WINDOWPOSCHANGED},
+                                                {top, WM_NCACTIVATE},       {top, WM_ACTIVATE},          {top, WM_ACTIVATEAPP},
+                                                {child, WM_KILLFOCUS}};
+        const std::pair<HWND, UINT> destroyed[] = {{top, WM_WINDOWPOSCHANGING}, {top, WM_WINDOWPOSCHANGED}, {top, WM_NCACTIVATE},
+                                                   {top, WM_ACTIVATE},          {top, WM_ACTIVATEAPP},       {child, WM_KILLFOCUS},
+                                                   {top, WM_DESTROY},           {child, WM_DESTROY},         {child, WM_NCDESTROY},
+                                                   {top, WM_NCDESTROY}};
+        std::vector<std::pair<HWND, UINT>> expected = destroy ? std::vector<std::pair<HWND, UINT>>(std::begin(destroyed), std::end(destroyed))
+                                                              : std::vector<std::pair<HWND, UINT>>(std::begin(hidden), std::end(hidden));
+        EXPECT_EQ(Seen(kinds), expected) << (destroy ? "destroyed" : "hidden");
+        EXPECT_EQ(GetActiveWindow(), nullptr);
+    }
+}
+
+TEST(WindowLife, AVisibleChildThatIsDestroyedHidesFirst) {
+    Cleanup keep;
+    HWND top = keep(wintest::MakeTop("t", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    HWND child = wintest::MakeChild(top, 1);
+    SetFocus(child);
+    wintest::Log().clear();
+    DestroyWindow(child);
+    EXPECT_EQ(Seen({WM_PARENTNOTIFY, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_KILLFOCUS, WM_SETFOCUS, WM_DESTROY,
+                    WM_NCDESTROY}),
+              (std::vector<std::pair<HWND, UINT>>{{top, WM_PARENTNOTIFY},
+                                                   {child, WM_SHOWWINDOW},
+                                                   {child, WM_WINDOWPOSCHANGING},
+                                                   {child, WM_WINDOWPOSCHANGED},
+                                                   {child, WM_KILLFOCUS},
+                                                   {top, WM_SETFOCUS},
+                                                   {child, WM_DESTROY},
+                                                   {child, WM_NCDESTROY}}));
+    auto shown = std::find_if(wintest::Log().begin(), wintest::Log().end(), [](auto& l) { return l.message == WM_SHOWWINDOW; });
+    EXPECT_EQ(shown->wParam, static_cast<WPARAM>(FALSE));
+}
+
+TEST(WindowRects, AResizableWindowIsAskedForItsLimitsWhenItsSizeChanges) {
+    struct Case {
+        DWORD style;
+        int cx;
+        bool asked;
+        int width;  // after the change
+    } cases[] = {
+        {WS_OVERLAPPEDWINDOW, 50, true, 112},           // kept at the minimum tracking size
+        {WS_POPUP | WS_THICKFRAME, 200, true, 200},     //
+        {WS_POPUP | WS_BORDER, 50, false, 50},          // not resizable: not asked, not kept
+        {WS_OVERLAPPEDWINDOW, 300, false, 300},         // the same size: nothing asked
+    };
+    for (const Case& c : cases) {
+        Cleanup keep;
+        HWND top = keep(wintest::MakeTop("t", c.style, nullptr, 0, 0, 300, 200));
+        wintest::Log().clear();
+        MoveWindow(top, 10, 10, c.cx, 200, TRUE);
+        std::vector<UINT> expected = c.asked ? std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGED}
+                                             : std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED};
+        EXPECT_EQ(Messages(top, {WM_WINDOWPOSCHANGING, WM_GETMINMAXINFO, WM_WINDOWPOSCHANGED}), expected) << c.style << " " << c.cx;
+        RECT r;
+        GetWindowRect(top, &r);
+        EXPECT_EQ(r.right - r.left, c.width);
+    }
 }
 
 }  // namespace

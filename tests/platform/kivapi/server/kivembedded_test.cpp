@@ -55,8 +55,8 @@ TEST_F(EmbeddedServerTest, EveryCallIsRefusedWithoutDataForAnUnknownServerOrABad
     MakeServer();
     const RefusalCase cases[] = {
         {"unknown server", "beta", "demo", "secret", KIV_EMBEDDED_MSG_NO_SERVER},
-        {"wrong password", "alpha", "demo", "wrong", KIV_EMBEDDED_MSG_LOGIN_FAILED},
-        {"unknown user", "alpha", "nobody", "secret", KIV_EMBEDDED_MSG_LOGIN_FAILED},
+        {"wrong password", "alpha", "demo", "wrong", KIV_MSG_LOGIN_FAILED},
+        {"unknown user", "alpha", "nobody", "secret", KIV_MSG_LOGIN_FAILED},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.label);

@@ -10,11 +10,6 @@ namespace {
 
 using EmbeddedListsTest = CKivEmbeddedFixture;
 
-std::vector<std::string> Names(const KivNameList& names)
-{
-    return std::vector<std::string>(names.nameList, names.nameList + names.numItems);
-}
-
 TEST_F(EmbeddedListsTest, FormListsFilterByTypeHiddenStateChangeTimeAndFields)
 {
     CKivEmbeddedServer& server = MakeServer();

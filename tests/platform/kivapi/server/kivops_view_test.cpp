@@ -112,20 +112,20 @@ TEST_F(EmbeddedViewTest, RefusalsAnswerTheirMessages)
     uint32_t taken = 42;
     const Case cases[] = {
         {"unknown form", [&] { return ClientApiGetListView(&m_control, "Nope", 0, nullptr, &m_status); },
-            KIV_EMBEDDED_MSG_NO_FORM},
-        {"unknown view", [&] { return ClientApiDeleteView(&m_control, "Orders", 7, &m_status); }, KIV_EMBEDDED_MSG_NO_VIEW},
+            KIV_MSG_NO_SUCH_FORM},
+        {"unknown view", [&] { return ClientApiDeleteView(&m_control, "Orders", 7, &m_status); }, KIV_MSG_NO_SUCH_VIEW},
         {"set of an unknown view",
             [&] { return ClientApiSetView(&m_control, "Orders", 7, "x", nullptr, nullptr, nullptr, &m_status); },
-            KIV_EMBEDDED_MSG_NO_VIEW},
+            KIV_MSG_NO_SUCH_VIEW},
         {"id in use",
             [&] { return ClientApiCreateView(&m_control, "Orders", &taken, "b", "", 1, nullptr, &m_status); },
-            KIV_EMBEDDED_MSG_VIEW_EXISTS},
+            KIV_MSG_VIEW_EXISTS},
         {"property kind not kept",
             [&] { return ClientApiCreateView(&m_control, "Orders", &id, "b", "", 1, &unkept, &m_status); },
             KIV_EMBEDDED_MSG_NOT_KEPT},
         {"form part not kept",
             [&] {
-                return ClientApiGetSchema(&m_control, "Orders", nullptr, nullptr, nullptr, nullptr, &dummy, nullptr,
+                return ClientApiGetSchema(&m_control, "Orders", nullptr, nullptr, nullptr, nullptr, nullptr, &dummy,
                     nullptr, nullptr, nullptr, label, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &m_status);
             },
             KIV_EMBEDDED_MSG_NOT_KEPT},

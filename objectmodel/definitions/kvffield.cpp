@@ -1,0 +1,537 @@
+#include "objectmodel/definitions/kvffield.h"
+
+#include <new>
+
+#include "objectmodel/core/kvfbytes.h"
+#include "objectmodel/core/kvfcoord.h"
+#include "objectmodel/definitions/kvfatt.h"
+#include "objectmodel/definitions/kvfcurr.h"
+#include "objectmodel/definitions/kvffieldkinds.h"
+#include "objectmodel/definitions/kvfpropstore.h"
+#include "objectmodel/definitions/kvfschma.h"
+#include "objectmodel/definitions/kvftable.h"
+#include "platform/ncmn/gnassert.h"
+
+namespace {
+
+struct KindRow
+{
+    int32_t kind;
+    uint32_t dataType;
+};
+
+// Kinds and their client API data types; kinds 12, 22 and 23 come from no data type.
+constexpr KindRow kKinds[] = {
+    {KIV_FIELD_CHAR, KIV_DATA_TYPE_CHAR},
+    {KIV_FIELD_DIARY, KIV_DATA_TYPE_DIARY},
+    {KIV_FIELD_ENUM, KIV_DATA_TYPE_ENUM},
+    {KIV_FIELD_INTEGER, KIV_DATA_TYPE_INTEGER},
+    {KIV_FIELD_REAL, KIV_DATA_TYPE_REAL},
+    {KIV_FIELD_TRIM, 31},
+    {KIV_FIELD_CONTROL, 32},
+    {KIV_FIELD_TIME, KIV_DATA_TYPE_TIME},
+    {KIV_FIELD_TABLE, KIV_DATA_TYPE_TABLE},
+    {KIV_FIELD_COLUMN, KIV_DATA_TYPE_COLUMN},
+    {KIV_FIELD_ATTACH, KIV_DATA_TYPE_ATTACH},
+    {KIV_FIELD_PAGE, 35},
+    {KIV_FIELD_PAGE_HOLDER, 36},
+    {KIV_FIELD_DECIMAL, KIV_DATA_TYPE_DECIMAL},
+    {KIV_FIELD_ATTACH_POOL, 37},
+    {KIV_FIELD_VIEW, KIV_DATA_TYPE_VIEW},
+    {KIV_FIELD_DISPLAY, KIV_DATA_TYPE_DISPLAY},
+    {KIV_FIELD_CURRENCY, KIV_DATA_TYPE_CURRENCY},
+    {KIV_FIELD_DATE, KIV_DATA_TYPE_DATE},
+    {KIV_FIELD_TIME_OF_DAY, KIV_DATA_TYPE_TIME_OF_DAY},
+};
+
+constexpr uint32_t kStatusFieldId = 15;
+
+void Report(int line)
+{
+    CGNAssert::Instance()->cgnassert(0, "kvffield", line);
+}
+
+}  // namespace
+
+// ---- kinds and the factory ----
+
+bool IsReservedFieldId(uint32_t fieldId)
+{
+    return fieldId == 104 || fieldId == 112 || (fieldId >= 2000 && fieldId <= 2199) ||
+           (fieldId >= 60000 && fieldId <= 60999);
+}
+
+bool IsPlainDataFieldKind(int32_t kind)
+{
+    switch (kind) {
+    case KIV_FIELD_CHAR:
+    case KIV_FIELD_DIARY:
+    case KIV_FIELD_ENUM:
+    case KIV_FIELD_INTEGER:
+    case KIV_FIELD_REAL:
+    case KIV_FIELD_TIME:
+    case KIV_FIELD_RESERVED:
+    case KIV_FIELD_DECIMAL:
+    case KIV_FIELD_TIME_OF_DAY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int32_t KindForFieldId(uint32_t fieldId, int32_t kind)
+{
+    return IsReservedFieldId(fieldId) && IsPlainDataFieldKind(kind) ? KIV_FIELD_RESERVED : kind;
+}
+
+int32_t FieldKindFromApiDataType(uint32_t dataType)
+{
+    for (const KindRow& row : kKinds) {
+        if (row.dataType == dataType) {
+            return row.kind;
+        }
+    }
+    return KIV_FIELD_NONE;
+}
+
+uint32_t ApiDataTypeFromFieldKind(int32_t kind)
+{
+    for (const KindRow& row : kKinds) {
+        if (row.kind == kind) {
+            return row.dataType;
+        }
+    }
+    return KIV_DATA_TYPE_NULL;
+}
+
+CKivBaseField* CreateFieldOfKind(int32_t kind)
+{
+    CKivBaseField* field = nullptr;
+    switch (kind) {
+    case KIV_FIELD_CHAR:
+    case KIV_FIELD_DIARY:
+    case KIV_FIELD_ENUM:
+    case KIV_FIELD_INTEGER:
+    case KIV_FIELD_REAL:
+    case KIV_FIELD_TIME:
+    case KIV_FIELD_RESERVED:
+    case KIV_FIELD_DECIMAL:
+    case KIV_FIELD_TIME_OF_DAY:
+        field = new (std::nothrow) CKivDataField(kind);
+        break;
+    case KIV_FIELD_TRIM:
+        field = new (std::nothrow) CKivTrimField;
+        break;
+    case KIV_FIELD_CONTROL:
+        field = new (std::nothrow) CKivControlField;
+        break;
+    case KIV_FIELD_TABLE:
+        field = new (std::nothrow) CKivTableField;
+        break;
+    case KIV_FIELD_COLUMN:
+        field = new (std::nothrow) CKivColumnField;
+        break;
+    case KIV_FIELD_ATTACH:
+        field = new (std::nothrow) CKivAttachField;
+        break;
+    case KIV_FIELD_PAGE:
+        field = new (std::nothrow) CKivPageField;
+        break;
+    case KIV_FIELD_PAGE_HOLDER:
+        field = new (std::nothrow) CKivPageHolderField;
+        break;
+    case KIV_FIELD_ATTACH_POOL:
+        field = new (std::nothrow) CKivAttachPoolField;
+        break;
+    case KIV_FIELD_VIEW:
+        field = new (std::nothrow) CKivViewField;
+        break;
+    case KIV_FIELD_DISPLAY:
+        field = new (std::nothrow) CKivDisplayField;
+        break;
+    case KIV_FIELD_CURRENCY:
+        field = new (std::nothrow) CKivCurrencyField;
+        break;
+    case KIV_FIELD_DATE:
+        field = new (std::nothrow) CKivDateField;
+        break;
+    case KIV_FIELD_UNIT_MEASURE:
+        field = new (std::nothrow) CKivUnitMeasureField;
+        break;
+    case KIV_FIELD_BITMASK:
+        field = new (std::nothrow) CKivBitmaskField;
+        break;
+    default:
+        return nullptr;
+    }
+    if (field != nullptr) {
+        field->SetKind(kind);
+    }
+    return field;
+}
+
+CKivBaseField* CreateFieldFromApiDefinition(uint32_t dataType, uint32_t fieldId, const char* name,
+    const KivFieldLimitStruct* limit, const KivValueStruct* defaultValue)
+{
+    CKivBaseField* field = CreateFieldOfKind(KindForFieldId(fieldId, FieldKindFromApiDataType(dataType)));
+    if (field == nullptr) {
+        return nullptr;
+    }
+    field->SetId(fieldId);
+    if (name != nullptr) {
+        field->SetName(name);
+    }
+    if (limit != nullptr) {
+        if (CKivDataField* data = field->AsDataField()) {
+            data->SetLimitsFromApi(*limit);
+        } else if (CKivAttachField* attach = field->AsAttachField()) {
+            attach->GetAttachLimit().SetFromApi(*limit);
+        } else if (CKivTableField* table = field->AsTableField(); table != nullptr &&
+                   limit->dataType == KIV_DATA_TYPE_TABLE) {
+            const KivTableLimitsStruct& part = limit->u.tableLimits;
+            table->SetColumnCount(part.numColumns);
+            table->GetQualifier().SetFromApi(&part.qualifier);
+            table->SetMaxRows(part.maxRetrieve);
+            table->SetSourceForm(part.schema);
+            table->SetSourceServer(part.server);
+            table->SetRefForm(part.sampleSchema);
+            table->SetRefServer(part.sampleServer);
+        } else if (CKivColumnField* column = field->AsColumnField(); column != nullptr &&
+                   limit->dataType == KIV_DATA_TYPE_COLUMN) {
+            const KivColumnLimitsStruct& part = limit->u.columnLimits;
+            column->SetParentId(part.parent);
+            column->SetDataFieldId(part.dataField);
+            column->SetDataSource(part.dataSource);
+            column->SetColumnLength(part.colLength);
+        }
+    }
+    if (defaultValue != nullptr) {
+        if (CKivDataField* data = field->AsDataField()) {
+            data->GetDefaultValue().SetFromApiValue(defaultValue);
+        }
+    }
+    return field;
+}
+
+// ---- CKivBaseField ----
+
+CKivBaseField::CKivBaseField()
+    : CKivBaseField(KIV_FIELD_NONE)
+{
+}
+
+CKivBaseField::CKivBaseField(int32_t kind)
+    : m_inCurrentView(false)
+    , m_hostFlag(false)
+    , m_kind(kind)
+    , m_createMode(0)
+    , m_helpTextSet(false)
+    , m_timestamp(0)
+    , m_schema(nullptr)
+    , m_server(nullptr)
+    , m_loaded(false)
+    , m_modified(false)
+    , m_fieldOption(0)
+    , m_singleViewId(0)
+{
+}
+
+CKivBaseField::CKivBaseField(const CKivBaseField& other)
+    : CKivBaseField(other.m_kind)
+{
+    CopyBase(other);
+}
+
+CKivBaseField& CKivBaseField::operator=(const CKivBaseField& other)
+{
+    if (this != &other) {
+        CopyBase(other);
+    }
+    return *this;
+}
+
+CKivBaseField::~CKivBaseField() = default;
+
+void CKivBaseField::CopyBase(const CKivBaseField& other)
+{
+    // The text cache is rebuilt on demand.
+    m_defText.reset();
+    m_inCurrentView = other.m_inCurrentView;
+    m_hostFlag = other.m_hostFlag;
+    m_id = other.m_id;
+    m_name = other.m_name;
+    m_savedName = other.m_savedName;
+    m_kind = other.m_kind;
+    m_createMode = other.m_createMode;
+    m_fieldOption = other.m_fieldOption;
+    m_dispInstList = other.m_dispInstList;
+    m_helpText = other.m_helpText;
+    m_helpTextSet = other.m_helpTextSet;
+    m_timestamp = other.m_timestamp;
+    m_schema = other.m_schema;
+    m_serverName = other.m_serverName;
+    m_server = other.m_server;
+    m_changeDiary = other.m_changeDiary;
+    m_diaryEntry = other.m_diaryEntry;
+    m_userName1 = other.m_userName1;
+    m_userName2 = other.m_userName2;
+    m_permissions = other.m_permissions;
+    m_loaded = other.m_loaded;
+    m_modified = other.m_modified;
+    m_singleViewId = other.m_singleViewId;
+}
+
+bool CKivBaseField::LinkToFieldList(CKivBaseFieldList*, void*)
+{
+    return true;
+}
+
+CKivBaseField* CKivBaseField::CloneBase() const
+{
+    CKivBaseField* field = CreateFieldOfKind(m_kind);
+    if (field != nullptr) {
+        *field = *this;
+    }
+    return field;
+}
+
+void CKivBaseField::SetHelpText(const CGNString& text)
+{
+    m_helpText = text;
+    m_helpTextSet = true;
+}
+
+void CKivBaseField::SetDispInstFromApi(KivDisplayInstanceList list)
+{
+    const CKivDispInstList read(list);
+    m_dispInstList = read;
+}
+
+uint32_t CKivBaseField::GetApiDataType() const
+{
+    return m_kind == KIV_FIELD_RESERVED ? KIV_DATA_TYPE_CHAR : ApiDataTypeFromFieldKind(m_kind);
+}
+
+bool CKivBaseField::IsValueField()
+{
+    return m_kind == KIV_FIELD_ATTACH || AsDataField() != nullptr;
+}
+
+bool CKivBaseField::IsPlainValueField()
+{
+    return IsValueField() && m_kind != KIV_FIELD_ATTACH && m_kind != KIV_FIELD_DIARY &&
+           GetFieldId() != kStatusFieldId;
+}
+
+bool CKivBaseField::IsNumericOrTimeField() const
+{
+    switch (m_kind) {
+    case KIV_FIELD_INTEGER:
+    case KIV_FIELD_REAL:
+    case KIV_FIELD_TIME:
+    case KIV_FIELD_DECIMAL:
+    case KIV_FIELD_CURRENCY:
+    case KIV_FIELD_DATE:
+    case KIV_FIELD_TIME_OF_DAY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKivBaseField::HasMenu()
+{
+    if (IsReservedFieldId(GetFieldId()) || m_kind == KIV_FIELD_CURRENCY) {
+        return true;
+    }
+    CKivNameType menu;
+    const CKivDataField* data = AsDataField();
+    return data != nullptr && data->GetCharMenuName(menu) && !menu.IsEmpty();
+}
+
+// ---- display properties ----
+
+CKivPropStore* CKivBaseField::GetStore() const
+{
+    return m_schema != nullptr && m_schema->GetDisplayMode() == KIV_DISPLAY_IN_STORE ? m_schema->GetPropStore()
+                                                                                      : nullptr;
+}
+
+bool CKivBaseField::IsInStoreMode() const
+{
+    return GetStore() != nullptr;
+}
+
+int CKivBaseField::GetPropTextCopy(uint32_t viewId, uint32_t propertyId, char** out)
+{
+    if (const CKivPropStore* store = GetStore()) {
+        return store->GetPropTextCopy(GetFieldId(), viewId, propertyId, out);
+    }
+    return m_dispInstList.GetPropTextCopy(viewId, propertyId, out);
+}
+
+int CKivBaseField::GetPropText(uint32_t viewId, uint32_t propertyId, char* buffer, int size)
+{
+    if (const CKivPropStore* store = GetStore()) {
+        return store->GetPropText(GetFieldId(), viewId, propertyId, buffer, size);
+    }
+    return m_dispInstList.GetPropText(viewId, propertyId, buffer, size);
+}
+
+int CKivBaseField::GetPropLong(uint32_t viewId, uint32_t propertyId, int32_t* out)
+{
+    if (const CKivPropStore* store = GetStore()) {
+        return store->GetPropLong(GetFieldId(), viewId, propertyId, out);
+    }
+    return out != nullptr ? m_dispInstList.GetPropLong(viewId, propertyId, *out) : KIV_PROP_FAILED;
+}
+
+int CKivBaseField::GetPropULong(uint32_t viewId, uint32_t propertyId, uint32_t* out)
+{
+    if (const CKivPropStore* store = GetStore()) {
+        return store->GetPropULong(GetFieldId(), viewId, propertyId, out);
+    }
+    return out != nullptr ? m_dispInstList.GetPropULong(viewId, propertyId, *out) : KIV_PROP_FAILED;
+}
+
+int CKivBaseField::GetPropCoords(uint32_t viewId, uint32_t propertyId, CKivCoordList& out)
+{
+    if (const CKivPropStore* store = GetStore()) {
+        return store->GetPropCoords(GetFieldId(), viewId, propertyId, out);
+    }
+    return m_dispInstList.GetPropCoords(viewId, propertyId, out);
+}
+
+int CKivBaseField::GetPropBytes(uint32_t viewId, uint32_t propertyId, CKivByteList& out)
+{
+    if (const CKivPropStore* store = GetStore()) {
+        return store->GetPropBytes(GetFieldId(), viewId, propertyId, out);
+    }
+    return m_dispInstList.GetPropBytes(viewId, propertyId, out);
+}
+
+int CKivBaseField::SetPropLong(uint32_t viewId, uint32_t propertyId, int32_t value)
+{
+    if (CKivPropStore* store = GetStore()) {
+        return store->SetPropLong(GetFieldId(), viewId, propertyId, value) ? KIV_PROP_STORED : KIV_PROP_FAILED;
+    }
+    return m_dispInstList.SetPropLong(viewId, propertyId, value);
+}
+
+int CKivBaseField::SetPropCoords(uint32_t viewId, uint32_t propertyId, const CKivCoordList& coords)
+{
+    if (CKivPropStore* store = GetStore()) {
+        return store->SetPropCoords(GetFieldId(), viewId, propertyId, coords) ? KIV_PROP_STORED : KIV_PROP_FAILED;
+    }
+    KivCoordList list{};
+    coords.CopyTo(&list);
+    return m_dispInstList.SetPropCoords(viewId, propertyId, &list);
+}
+
+int CKivBaseField::SetPropText(uint32_t viewId, uint32_t propertyId, const char* text)
+{
+    // The store keeps no texts that can change: nothing is written.
+    if (GetStore() != nullptr) {
+        return KIV_PROP_FAILED;
+    }
+    return m_dispInstList.SetPropText(viewId, propertyId, text);
+}
+
+bool CKivBaseField::HasViewInstance(uint32_t viewId)
+{
+    if (const CKivPropStore* store = GetStore()) {
+        return store->HasView(GetFieldId(), viewId);
+    }
+    return m_dispInstList.HasInstance(viewId);
+}
+
+CKivDispInstList& CKivBaseField::GetDispInstList()
+{
+    if (IsInStoreMode()) {
+        Report(__LINE__);
+    }
+    return m_dispInstList;
+}
+
+const CKivDispInstList& CKivBaseField::GetDispInstList() const
+{
+    if (IsInStoreMode()) {
+        Report(__LINE__);
+    }
+    return m_dispInstList;
+}
+
+void CKivBaseField::SetCurrentView(uint32_t viewId)
+{
+    if (IsInStoreMode()) {
+        m_inCurrentView = HasViewInstance(viewId);
+        return;
+    }
+    m_inCurrentView = m_dispInstList.SetCurrentInstance(viewId);
+    if (!m_inCurrentView) {
+        m_dispInstList.SetCurrentInstance(0);
+    }
+}
+
+// ---- CKivDataField ----
+
+CKivDataField::CKivDataField(int32_t kind)
+    : CKivBaseField(kind)
+    , m_option(KIV_FIELD_OPTION_OPTIONAL)
+{
+    switch (kind) {
+    case KIV_FIELD_REAL:
+        m_limit.SetRealPrecision(-1);
+        break;
+    case KIV_FIELD_DECIMAL:
+        m_limit.SetDecimalPrecision(-1);
+        break;
+    case KIV_FIELD_CURRENCY:
+        m_limit.InitCurrencyLimit();
+        break;
+    default:
+        break;
+    }
+}
+
+CKivDataField::~CKivDataField() = default;
+
+CKivBaseField* CKivDataField::Clone() const
+{
+    return new (std::nothrow) CKivDataField(*this);
+}
+
+const CKivValueStruct& CKivDataField::GetValueOrDefault() const
+{
+    return m_value.IsNull() ? m_defaultValue : m_value;
+}
+
+void CKivDataField::SetValueFromText(const CGNString& text)
+{
+    if (text.IsEmpty()) {
+        m_value.SetNull();
+    } else {
+        m_value.SetFromString(static_cast<int>(GetApiDataType()), text);
+    }
+}
+
+bool CKivDataField::GetCharMenuName(CKivNameType& out) const
+{
+    if (m_kind != KIV_FIELD_CHAR && m_kind != KIV_FIELD_RESERVED && m_kind != KIV_FIELD_CURRENCY) {
+        return false;
+    }
+    return m_limit.GetCharMenuName(out);
+}
+
+int32_t CKivDataField::GetMaxLength() const
+{
+    switch (m_kind) {
+    case KIV_FIELD_CHAR:
+    case KIV_FIELD_RESERVED:
+        return m_limit.GetDataType() == KIV_DATA_TYPE_NULL ? 0 : m_limit.GetMaxLength();
+    case KIV_FIELD_DIARY:
+        return 0;
+    default:
+        return -1;
+    }
+}

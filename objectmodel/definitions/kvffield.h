@@ -1,0 +1,313 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "objectmodel/core/kvfdispinst.h"
+#include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfpayload.h"
+#include "objectmodel/core/kvfstrct.h"
+#include "objectmodel/definitions/kvflimit.h"
+#include "objectmodel/values/kvfvalue.h"
+#include "platform/kivapi/kivrec_limit.h"
+#include "platform/ncmn/gnstring.h"
+
+class CKivBaseField;
+class CKivBaseFieldList;
+class CKivByteList;
+class CKivCoordList;
+class CKivPropStore;
+class CKivSchema;
+class CKivServer;
+class CKivStatusList;
+
+class CKivDataField;
+class CKivControlField;
+class CKivTrimField;
+class CKivTableField;
+class CKivColumnField;
+class CKivAttachField;
+class CKivAttachPoolField;
+class CKivPageField;
+class CKivPageHolderField;
+class CKivViewField;
+class CKivDisplayField;
+class CKivCurrencyField;
+class CKivDateField;
+class CKivUnitMeasureField;
+class CKivBitmaskField;
+
+// Field kinds: what class a field is made of, derived from the client API's data type.
+enum : int32_t {
+    KIV_FIELD_NONE = 0,
+    KIV_FIELD_CHAR = 1,
+    KIV_FIELD_DIARY = 2,
+    KIV_FIELD_ENUM = 3,
+    KIV_FIELD_INTEGER = 4,
+    KIV_FIELD_REAL = 5,
+    KIV_FIELD_TRIM = 6,
+    KIV_FIELD_CONTROL = 7,
+    KIV_FIELD_TIME = 8,
+    KIV_FIELD_TABLE = 9,
+    KIV_FIELD_COLUMN = 10,
+    KIV_FIELD_ATTACH = 11,
+    KIV_FIELD_RESERVED = 12, // a character field with a reserved id
+    KIV_FIELD_PAGE = 13,
+    KIV_FIELD_PAGE_HOLDER = 14,
+    KIV_FIELD_DECIMAL = 15,
+    KIV_FIELD_ATTACH_POOL = 16,
+    KIV_FIELD_VIEW = 17,
+    KIV_FIELD_DISPLAY = 18,
+    KIV_FIELD_CURRENCY = 19,
+    KIV_FIELD_DATE = 20,
+    KIV_FIELD_TIME_OF_DAY = 21,
+    KIV_FIELD_UNIT_MEASURE = 22,
+    KIV_FIELD_BITMASK = 23,
+    KIV_FIELD_KIND_COUNT = 24,
+};
+
+// Internal option codes of value fields.
+enum : int32_t {
+    KIV_FIELD_OPTION_REQUIRED = 0,
+    KIV_FIELD_OPTION_OPTIONAL = 1,
+    KIV_FIELD_OPTION_SYSTEM = 2,
+    KIV_FIELD_OPTION_DISPLAY_ONLY = 3,
+};
+
+// Ids 104, 112, 2000-2199 and 60000-60999.
+bool IsReservedFieldId(uint32_t fieldId);
+// Kinds made of the plain data-field class (1-5, 8, 12, 15, 21).
+bool IsPlainDataFieldKind(int32_t kind);
+// 12 for a reserved id of a plain data kind; otherwise the kind. A field of another class
+// keeps its kind, so that its class and kind always agree.
+int32_t KindForFieldId(uint32_t fieldId, int32_t kind);
+// 0 for a data type that no kind has (character gives 1, never 12).
+int32_t FieldKindFromApiDataType(uint32_t dataType);
+// The data type of a kind; 0 for kinds 0, 12, 22 and 23.
+uint32_t ApiDataTypeFromFieldKind(int32_t kind);
+// A new field of the kind's class with the kind set; null for a kind outside 1-23.
+CKivBaseField* CreateFieldOfKind(int32_t kind);
+// A new field for a definition from the server: the kind of the data type (12 for a reserved
+// id), the id, and the name, limits and default value when given.
+CKivBaseField* CreateFieldFromApiDefinition(uint32_t dataType, uint32_t fieldId, const char* name,
+    const KivFieldLimitStruct* limit, const KivValueStruct* defaultValue);
+
+// The base of every field of a form: id, name, kind, display instances, help text, timestamp,
+// the server it came from, permissions and bookkeeping. Copies and clones carry everything
+// but the cached definition text, which is rebuilt on demand.
+class CKivBaseField
+{
+public:
+    CKivBaseField();
+    explicit CKivBaseField(int32_t kind);
+    CKivBaseField(const CKivBaseField& other);
+    CKivBaseField& operator=(const CKivBaseField& other);
+    virtual ~CKivBaseField();
+
+    // A new object of the field's own class holding a copy of all of it; null when memory
+    // runs out.
+    virtual CKivBaseField* Clone() const = 0;
+    // Called on every field of a complete field list; false stops the walk.
+    virtual bool LinkToFieldList(CKivBaseFieldList* fields, void* arg);
+
+    virtual CKivDataField* AsDataField() { return nullptr; }
+    virtual CKivControlField* AsControlField() { return nullptr; }
+    virtual CKivTrimField* AsTrimField() { return nullptr; }
+    virtual CKivTableField* AsTableField() { return nullptr; }
+    virtual CKivColumnField* AsColumnField() { return nullptr; }
+    virtual CKivAttachField* AsAttachField() { return nullptr; }
+    virtual CKivAttachPoolField* AsAttachPoolField() { return nullptr; }
+    virtual CKivPageField* AsPageField() { return nullptr; }
+    virtual CKivPageHolderField* AsPageHolderField() { return nullptr; }
+    virtual CKivViewField* AsViewField() { return nullptr; }
+    virtual CKivDisplayField* AsDisplayField() { return nullptr; }
+    virtual CKivCurrencyField* AsCurrencyField() { return nullptr; }
+    virtual CKivDateField* AsDateField() { return nullptr; }
+    virtual CKivUnitMeasureField* AsUnitMeasureField() { return nullptr; }
+    virtual CKivBitmaskField* AsBitmaskField() { return nullptr; }
+
+    // Consumes at most one line of a "field {" block; false stops the block. Keys that the
+    // class does not know are passed over. Problems are recorded in status when given.
+    virtual bool ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status = nullptr);
+
+    // The factory's object of the field's kind, given this field's base part.
+    CKivBaseField* CloneBase() const;
+
+    // ---- accessors ----
+    const CKivInternalId& GetId() const { return m_id; }
+    uint32_t GetFieldId() const { return m_id.GetId(); }
+    void SetId(uint32_t id) { m_id.SetId(id); }
+    const char* GetName() const { return m_name.GetName(); }
+    void SetName(const CGNString& name) { m_name.SetName(name); }
+    const char* GetSavedName() const { return m_savedName.GetName(); }
+    void SetSavedName(const char* name) { m_savedName.SetName(name); }
+    int32_t GetKind() const { return m_kind; }
+    void SetKind(int32_t kind) { m_kind = kind; }
+    int32_t GetCreateMode() const { return m_createMode; }
+    void SetCreateMode(int32_t mode) { m_createMode = mode; }
+    const char* GetServerName() const { return m_serverName.GetName(); }
+    void SetServerName(const char* name) { m_serverName.SetName(name); }
+    CKivServer* GetServer() const { return m_server; }
+    void SetServer(CKivServer* server) { m_server = server; }
+    CKivSchema* GetSchema() const { return m_schema; }
+    void SetSchema(CKivSchema* schema) { m_schema = schema; }
+    int32_t GetTimestamp() const { return m_timestamp; }
+    void SetTimestamp(int32_t timestamp) { m_timestamp = timestamp; }
+    const CGNString& GetHelpText() const { return m_helpText; }
+    void SetHelpText(const CGNString& text);
+    bool HasHelpText() const { return m_helpTextSet; }
+    const CGNString& GetChangeDiary() const { return m_changeDiary; }
+    void SetChangeDiary(const CGNString& diary) { m_changeDiary = diary; }
+    const CGNString& GetDiaryEntry() const { return m_diaryEntry; }
+    void SetDiaryEntry(const CGNString& entry) { m_diaryEntry = entry; }
+    const char* GetUserName1() const { return m_userName1.GetName(); }
+    void SetUserName1(const CKivNameType& name) { m_userName1 = name; }
+    const char* GetUserName2() const { return m_userName2.GetName(); }
+    void SetUserName2(const char* name) { m_userName2.SetName(name); }
+    CKivPermissionList& GetPermissions() { return m_permissions; }
+    void SetPermissionsFromApi(const KivPermissionList& list) { m_permissions.SetFromApi(list); }
+    void SetDispInstFromApi(KivDisplayInstanceList list);
+    bool IsLoaded() const { return m_loaded; }
+    void SetLoaded(bool loaded) { m_loaded = loaded; }
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+    uint32_t GetFieldOption() const { return m_fieldOption; }
+    void SetFieldOption(uint32_t option) { m_fieldOption = option; }
+    uint32_t GetSingleViewId() const { return m_singleViewId; }
+    void SetSingleViewId(uint32_t viewId) { m_singleViewId = viewId; }
+    bool GetHostFlag() const { return m_hostFlag; }
+    void SetHostFlag(bool flag) { m_hostFlag = flag; }
+    bool IsInCurrentView() const { return m_inCurrentView; }
+
+    // The data type of the field's kind; kind 12 gives 4, kinds 0, 22 and 23 give 0.
+    uint32_t GetApiDataType() const;
+    // Value fields: every data field and the attachment field.
+    bool IsValueField();
+    // A value field that is neither an attachment nor a diary and not field 15.
+    bool IsPlainValueField();
+    bool IsNumericOrTimeField() const;
+    // A reserved id, a currency field, or a character menu named in the limit.
+    bool HasMenu();
+
+    // ---- display properties: from the form's property store when the form keeps them there
+    // (display mode 1), else from the field's own display instances ----
+    bool IsInStoreMode() const;
+    int GetPropTextCopy(uint32_t viewId, uint32_t propertyId, char** out);
+    int GetPropText(uint32_t viewId, uint32_t propertyId, char* buffer, int size);
+    int GetPropLong(uint32_t viewId, uint32_t propertyId, int32_t* out);
+    int GetPropULong(uint32_t viewId, uint32_t propertyId, uint32_t* out);
+    int GetPropCoords(uint32_t viewId, uint32_t propertyId, CKivCoordList& out);
+    int GetPropBytes(uint32_t viewId, uint32_t propertyId, CKivByteList& out);
+    // In store mode only properties that the store holds change, and texts never do: what is
+    // not written answers -1.
+    int SetPropLong(uint32_t viewId, uint32_t propertyId, int32_t value);
+    int SetPropCoords(uint32_t viewId, uint32_t propertyId, const CKivCoordList& coords);
+    int SetPropText(uint32_t viewId, uint32_t propertyId, const char* text);
+    bool HasViewInstance(uint32_t viewId);
+    // The field's own instances; in store mode they are not the field's truth, which is
+    // reported through the assertion service.
+    CKivDispInstList& GetDispInstList();
+    const CKivDispInstList& GetDispInstList() const;
+    // Selects the view for m_inCurrentView and the list's current instance.
+    void SetCurrentView(uint32_t viewId);
+
+    // ---- definition text ----
+    // Reads a "field {" block into this field; the cursor ends on the block's "}" line.
+    bool ReadDefinitionBlock(char** cursor, int flag, CKivStatusList* status = nullptr);
+    // The second pass over the block at the cursor: its display-instance and display-prop
+    // lines, into the form's store in store mode, else into the field's own list (reset
+    // first unless keep is set). The cursor ends on the block's "}" line.
+    bool ReadDisplayDefinition(char** cursor, CKivStatusList& status, bool keep);
+    // The field's short header: "field {", id, data type, timestamp, its display instances
+    // and "}".
+    const char* GetDefinitionText();
+    const char* GetCachedDefinitionText();
+    // The whole block, which reads back as the same field.
+    void WriteDefinition(CGNString& out);
+
+protected:
+    // Appends the key lines of the field's class to a written block.
+    virtual void WriteDefinitionLines(CGNString& out) const;
+    // The store of the field's form in store mode, else null.
+    CKivPropStore* GetStore() const;
+
+    std::unique_ptr<CGNString> m_defText;
+    bool m_inCurrentView;
+    bool m_hostFlag;
+    CKivInternalId m_id;
+    CKivNameType m_name;
+    CKivNameType m_savedName;
+    int32_t m_kind;
+    int32_t m_createMode;
+    CKivDispInstList m_dispInstList;
+    CGNString m_helpText;
+    bool m_helpTextSet;
+    int32_t m_timestamp;
+    CKivSchema* m_schema;
+    CKivServerNameType m_serverName;
+    CKivServer* m_server;
+    CGNString m_changeDiary;
+    CGNString m_diaryEntry;
+    CKivNameType m_userName1;
+    CKivNameType m_userName2;
+    CKivPermissionList m_permissions;
+    bool m_loaded;
+    bool m_modified;
+    uint32_t m_fieldOption;
+    uint32_t m_singleViewId;
+
+private:
+    void CopyBase(const CKivBaseField& other);
+};
+
+// A field that holds a value: its limit, option, a current and a default value, and the
+// selection names and numbers met while its definition block is read.
+class CKivDataField : public CKivBaseField
+{
+public:
+    explicit CKivDataField(int32_t kind = KIV_FIELD_CHAR);
+    CKivDataField(const CKivDataField& other) = default;
+    CKivDataField& operator=(const CKivDataField& other) = default;
+    ~CKivDataField() override;
+
+    CKivBaseField* Clone() const override;
+    CKivDataField* AsDataField() override { return this; }
+    bool ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status = nullptr) override;
+    virtual int32_t GetOption() const { return m_option; }
+    virtual void SetOption(int32_t option) { m_option = option; }
+
+    const CKivValueStruct& GetValue() const { return m_value; }
+    void SetValue(const CKivValueStruct& value) { m_value = value; }
+    const CKivValueStruct& GetDefaultValue() const { return m_defaultValue; }
+    CKivValueStruct& GetDefaultValue() { return m_defaultValue; }
+    void SetDefaultValue(const CKivValueStruct& value) { m_defaultValue = value; }
+    const CKivFieldLimit& GetLimits() const { return m_limit; }
+    CKivFieldLimit& GetLimits() { return m_limit; }
+    void SetLimits(const CKivFieldLimit& limit) { m_limit = limit; }
+    void SetLimitsFromApi(const KivFieldLimitStruct& limit) { m_limit.SetFromApi(limit); }
+
+    // The value when it is not null, else the default value.
+    const CKivValueStruct& GetValueOrDefault() const;
+    // An empty text makes the value null; otherwise the text is parsed for the data type.
+    void SetValueFromText(const CGNString& text);
+    // False unless the kind is 1, 12 or 19; otherwise the limit's character-menu name.
+    bool GetCharMenuName(CKivNameType& out) const;
+    // Characters (kinds 1, 12): 0 without a limit, else its maximum length; diary: 0;
+    // others: -1.
+    int32_t GetMaxLength() const;
+
+protected:
+    void WriteDefinitionLines(CGNString& out) const override;
+
+    CKivFieldLimit m_limit;
+    int32_t m_option;
+    CKivValueStruct m_value;
+    CKivValueStruct m_defaultValue;
+    CKivNameList m_enumNames;
+    std::vector<uint32_t> m_enumNumbers;
+
+private:
+    bool ReadDefaultValue(const char* line);
+    bool BuildSelectionList(CKivStatusList* status);
+};

@@ -1,0 +1,1018 @@
+#include "objectmodel/definitions/kvfpropstore.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "objectmodel/core/kvfbytes.h"
+#include "objectmodel/core/kvfcoord.h"
+#include "objectmodel/core/kvfdispinst.h"
+#include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfprop.h"
+#include "objectmodel/definitions/kvfdeftext.h"
+#include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/mbstring.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+constexpr uint32_t kNone = KIV_PROPSTORE_NONE;
+constexpr size_t kKeyLength = kDefKeyWidth;
+
+void Report(int line)
+{
+    CGNAssert::Instance()->cgnassert(0, "kvfpropstore", line);
+}
+
+// How a property of an id's data type keeps its value.
+enum class Storage { None, Word, Text, Bytes, Coords };
+
+Storage StorageOf(uint32_t dataType)
+{
+    switch (dataType) {
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_ULONG:
+        return Storage::Word;
+    case KIV_DATA_TYPE_CHAR:
+        return Storage::Text;
+    case KIV_DATA_TYPE_BYTES:
+        return Storage::Bytes;
+    case KIV_DATA_TYPE_COORDS:
+        return Storage::Coords;
+    default:
+        return Storage::None;
+    }
+}
+
+// The end of the line that starts at line: its line feed, or the end of the text.
+const char* LineEnd(const char* line)
+{
+    const char* end = std::strchr(line, '\n');
+    return end != nullptr ? end : line + std::strlen(line);
+}
+
+}  // namespace
+
+// ---- arenas ----
+
+CKivPropStoreMemoryManager::CKivPropStoreMemoryManager()
+    : CKivPropStoreMemoryManager(kInitialSize)
+{
+}
+
+CKivPropStoreMemoryManager::CKivPropStoreMemoryManager(uint32_t size)
+    : m_buffer(static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size)))
+    , m_used(0)
+    , m_capacity(m_buffer != nullptr ? size : 0)
+{
+}
+
+CKivPropStoreMemoryManager::CKivPropStoreMemoryManager(const CKivPropStoreMemoryManager& other)
+    : m_buffer(nullptr)
+    , m_used(0)
+    , m_capacity(0)
+{
+    *this = other;
+}
+
+CKivPropStoreMemoryManager& CKivPropStoreMemoryManager::operator=(const CKivPropStoreMemoryManager& other)
+{
+    if (this == &other) {
+        return *this;
+    }
+    const uint32_t capacity = std::max(other.m_used, 1u);
+    auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
+    if (buffer == nullptr) {
+        Report(__LINE__);
+        return *this;
+    }
+    if (other.m_used > 0) {
+        std::memcpy(buffer, other.m_buffer, other.m_used);
+    }
+    std::free(m_buffer);
+    m_buffer = buffer;
+    m_used = other.m_used;
+    m_capacity = capacity;
+    return *this;
+}
+
+CKivPropStoreMemoryManager::~CKivPropStoreMemoryManager()
+{
+    std::free(m_buffer);
+}
+
+void CKivPropStoreMemoryManager::Reset()
+{
+    std::free(m_buffer);
+    m_buffer = static_cast<unsigned char*>(std::malloc(kInitialSize));
+    m_used = 0;
+    m_capacity = m_buffer != nullptr ? kInitialSize : 0;
+}
+
+uint32_t CKivPropStoreMemoryManager::Alloc(uint32_t size)
+{
+    // Offsets are 32-bit and KIV_PROPSTORE_NONE is not one: the arena stays below 2 GB.
+    constexpr uint64_t kLimit = 0x80000000u;
+    const uint64_t rounded = (static_cast<uint64_t>(size) + 3u) & ~uint64_t{3};
+    const uint64_t needed = m_used + rounded;
+    if (needed > kLimit) {
+        return kNone;
+    }
+    if (needed > m_capacity || m_buffer == nullptr) {
+        uint64_t capacity = m_capacity == 0 ? kInitialSize : m_capacity;
+        while (capacity < needed) {
+            capacity *= 2;
+        }
+        capacity = std::min(capacity, kLimit);
+        auto* grown = static_cast<unsigned char*>(std::realloc(m_buffer, static_cast<size_t>(capacity)));
+        if (grown == nullptr) {
+            return kNone;
+        }
+        m_buffer = grown;
+        m_capacity = static_cast<uint32_t>(capacity);
+    }
+    const uint32_t offset = m_used;
+    m_used = static_cast<uint32_t>(needed);
+    return offset;
+}
+
+void CKivPropStoreMemoryManager::Compact()
+{
+    if (m_buffer == nullptr || m_used >= m_capacity) {
+        return;
+    }
+    if (auto* shrunk = static_cast<unsigned char*>(std::realloc(m_buffer, std::max(m_used, 1u)))) {
+        m_buffer = shrunk;
+        m_capacity = m_used;
+    }
+}
+
+void* CKivPropStoreMemoryManager::At(uint32_t offset, uint32_t size) const
+{
+    if (m_buffer == nullptr || offset > m_used || size > m_used - offset) {
+        return nullptr;
+    }
+    return m_buffer + offset;
+}
+
+uint32_t CKivPropStoreSpecialValueManager::AddText(const char* text, uint32_t length)
+{
+    if (length == kNone) {
+        return kNone;
+    }
+    const uint32_t offset = Alloc(length + 1);
+    if (offset == kNone) {
+        return kNone;
+    }
+    char* target = static_cast<char*>(At(offset, length + 1));
+    if (length > 0) {
+        std::memcpy(target, text, length);
+    }
+    target[length] = '\0';
+    return offset;
+}
+
+uint32_t CKivPropStoreSpecialValueManager::AddByteList(uint32_t type, const unsigned char* bytes, uint32_t count)
+{
+    // Both blocks are taken before anything is written, so a failure leaves no half record.
+    const uint32_t offset = Alloc(3 * sizeof(uint32_t));
+    const uint32_t data = offset == kNone ? kNone : Alloc(count);
+    if (data == kNone) {
+        return kNone;
+    }
+    const uint32_t record[3] = {type, count, data};
+    std::memcpy(At(offset, sizeof record), record, sizeof record);
+    if (count > 0) {
+        std::memcpy(At(data, count), bytes, count);
+    }
+    return offset;
+}
+
+uint32_t CKivPropStoreSpecialValueManager::AddCoordList(const int32_t* points, uint32_t count)
+{
+    if (count > 0x0FFFFFFFu) {
+        return kNone;
+    }
+    const uint32_t offset = Alloc(2 * sizeof(uint32_t));
+    const uint32_t data = offset == kNone ? kNone : Alloc(count * 8u);
+    if (data == kNone) {
+        return kNone;
+    }
+    const uint32_t record[2] = {count, data};
+    std::memcpy(At(offset, sizeof record), record, sizeof record);
+    if (count > 0) {
+        std::memcpy(At(data, count * 8u), points, count * 8u);
+    }
+    return offset;
+}
+
+const char* CKivPropStoreSpecialValueManager::GetText(uint32_t offset) const
+{
+    const char* text = static_cast<const char*>(At(offset));
+    // The text and its terminator lie in the arena.
+    return text != nullptr && std::memchr(text, '\0', m_used - offset) != nullptr ? text : nullptr;
+}
+
+bool CKivPropStoreSpecialValueManager::GetByteList(uint32_t offset, CKivByteList& out) const
+{
+    uint32_t record[3];
+    const void* at = At(offset, sizeof record);
+    if (at == nullptr) {
+        return false;
+    }
+    std::memcpy(record, at, sizeof record);
+    const void* bytes = At(record[2], record[1]);
+    return bytes != nullptr && out.Set(record[0], record[1], static_cast<const unsigned char*>(bytes));
+}
+
+bool CKivPropStoreSpecialValueManager::GetCoordList(uint32_t offset, CKivCoordList& out) const
+{
+    uint32_t record[2];
+    const void* at = At(offset, sizeof record);
+    if (at == nullptr) {
+        return false;
+    }
+    std::memcpy(record, at, sizeof record);
+    const void* points = record[0] <= 0x0FFFFFFFu ? At(record[1], record[0] * 8u) : nullptr;
+    if (points == nullptr) {
+        return false;
+    }
+    KivCoordList list{record[0], static_cast<KivCoordStruct*>(const_cast<void*>(points))};
+    return out.SetFromApi(list);
+}
+
+bool CKivPropStoreSpecialValueManager::SetCoordList(uint32_t offset, const CKivCoordList& coords)
+{
+    uint32_t record[2];
+    void* at = At(offset, sizeof record);
+    if (at == nullptr) {
+        return false;
+    }
+    std::memcpy(record, at, sizeof record);
+    if (coords.GetCount() > record[0]) {
+        return false;
+    }
+    void* points = At(record[1], record[0] * 8u);
+    if (points == nullptr) {
+        return false;
+    }
+    if (coords.GetCount() > 0) {
+        std::memcpy(points, coords.GetPoints(), coords.GetCount() * 8u);
+    }
+    record[0] = coords.GetCount();
+    std::memcpy(at, record, sizeof record);
+    return true;
+}
+
+bool CKivPropStorePropertyManager::AddProperty(KivPropStoreRecord& view, uint32_t id, uint32_t value)
+{
+    const uint32_t offset = Alloc(sizeof(KivPropStoreProperty));
+    if (offset == kNone) {
+        return false;
+    }
+    const KivPropStoreProperty property{id, value};
+    std::memcpy(At(offset, sizeof property), &property, sizeof property);
+    if (view.count == 0) {
+        view.first = offset;
+    }
+    ++view.count;
+    return true;
+}
+
+void CKivPropStoreDispInstStructManager::Reset()
+{
+    CKivPropStoreMemoryManager::Reset();
+    m_current = kNone;
+}
+
+bool CKivPropStoreDispInstStructManager::AddView(KivPropStoreRecord& field, uint32_t viewId)
+{
+    const uint32_t offset = Alloc(sizeof(KivPropStoreRecord));
+    if (offset == kNone) {
+        return false;
+    }
+    const KivPropStoreRecord view{viewId, 0, kNone};
+    std::memcpy(At(offset, sizeof view), &view, sizeof view);
+    if (field.count == 0) {
+        field.first = offset;
+    }
+    ++field.count;
+    m_current = offset;
+    return true;
+}
+
+KivPropStoreRecord* CKivPropStoreDispInstStructManager::GetCurrent() const
+{
+    return m_current == kNone ? nullptr
+                              : static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
+}
+
+void CKivPropStoreDispInstListManager::Reset()
+{
+    CKivPropStoreMemoryManager::Reset();
+    m_current = kNone;
+}
+
+bool CKivPropStoreDispInstListManager::AddField(uint32_t fieldId)
+{
+    const uint32_t offset = Alloc(sizeof(KivPropStoreRecord));
+    if (offset == kNone) {
+        return false;
+    }
+    const KivPropStoreRecord field{fieldId, 0, kNone};
+    std::memcpy(At(offset, sizeof field), &field, sizeof field);
+    m_current = offset;
+    return true;
+}
+
+KivPropStoreRecord* CKivPropStoreDispInstListManager::GetCurrent() const
+{
+    return m_current == kNone ? nullptr
+                              : static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
+}
+
+KivPropStoreRecord* CKivPropStoreDispInstListManager::RecordAt(uint32_t index) const
+{
+    if (index >= Count()) {
+        return nullptr;
+    }
+    return static_cast<KivPropStoreRecord*>(At(index * sizeof(KivPropStoreRecord), sizeof(KivPropStoreRecord)));
+}
+
+// ---- reading ----
+
+// Reads the fields of one display-instance or property-list text, which it never reads past.
+class CKivPropStore::CPropertyReader
+{
+public:
+    CPropertyReader(const char* text, const char* end) : m_pos(text), m_end(end) {}
+
+    bool IsOk() const { return m_ok; }
+    bool Fail() { return m_ok = false; }
+    const char* GetPos() const { return m_pos; }
+    std::size_t GetLeft() const { return static_cast<std::size_t>(m_end - m_pos); }
+    bool CanHold(int64_t count, std::size_t itemSize) const
+    {
+        return m_ok && count >= 0 && static_cast<uint64_t>(count) <= GetLeft() / itemSize;
+    }
+
+    // Over c when it is the next byte; false (and no error) otherwise.
+    bool Skip(char c)
+    {
+        if (!m_ok || m_pos == m_end || *m_pos != c) {
+            return false;
+        }
+        ++m_pos;
+        return true;
+    }
+    // Over count bytes; an error when fewer are left.
+    bool SkipBytes(std::size_t count)
+    {
+        if (!m_ok || count > GetLeft()) {
+            return Fail();
+        }
+        m_pos += count;
+        return true;
+    }
+    // Past the next backslash; an error when none is left.
+    bool SkipPast()
+    {
+        if (m_ok && m_pos < m_end && *m_pos == '\\') {
+            ++m_pos;
+            return true;
+        }
+        const void* at = m_ok ? std::memchr(m_pos, '\\', GetLeft()) : nullptr;
+        if (at == nullptr) {
+            return Fail();
+        }
+        m_pos = static_cast<const char*>(at) + 1;
+        return true;
+    }
+    // A number as atol or strtoul read it, then past the backslash that ends its field.
+    int32_t ReadInt32Field()
+    {
+        bool negative = false;
+        const uint64_t magnitude = ReadMagnitude(negative);
+        const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+        const int64_t clamped = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value;
+        return SkipPast() ? static_cast<int32_t>(clamped) : 0;
+    }
+    uint32_t ReadUInt32Field()
+    {
+        bool negative = false;
+        const uint64_t magnitude = ReadMagnitude(negative);
+        const uint32_t value = magnitude > UINT32_MAX ? UINT32_MAX
+                               : negative             ? 0u - static_cast<uint32_t>(magnitude)
+                                                      : static_cast<uint32_t>(magnitude);
+        return SkipPast() ? value : 0;
+    }
+    // A counted text "length\bytes": the bytes must lie in the text and end on a whole
+    // character.
+    bool ReadCounted(const char*& text, uint32_t& length)
+    {
+        const int32_t count = ReadInt32Field();
+        if (!m_ok || count < 0 || static_cast<std::size_t>(count) > GetLeft() ||
+            OSFindPlatformStringLength(m_pos, count) != count) {
+            return Fail();
+        }
+        text = m_pos;
+        length = static_cast<uint32_t>(count);
+        m_pos += count;
+        return true;
+    }
+
+private:
+    // The number at the position as atol and strtoul read it (blanks, a sign, digits; large
+    // values held up to 2^40 for the callers to saturate); the position moves past it.
+    uint64_t ReadMagnitude(bool& negative)
+    {
+        uint64_t magnitude = 0;
+        if (!m_ok) {
+            return 0;
+        }
+        const char* p = m_pos;
+        while (p < m_end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
+            ++p;
+        }
+        if (p < m_end && (*p == '+' || *p == '-')) {
+            negative = *p++ == '-';
+        }
+        const char* digits = p;
+        for (; p < m_end && *p >= '0' && *p <= '9'; ++p) {
+            if (magnitude < (uint64_t{1} << 40)) {
+                magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
+            }
+        }
+        if (p != digits) {
+            m_pos = p;
+        }
+        return magnitude;
+    }
+
+    const char* m_pos;
+    const char* m_end;
+    bool m_ok = true;
+};
+
+CKivPropStore::CKivPropStore()
+    : m_sorted(false)
+    , m_values(this)
+    , m_props(this)
+    , m_views(this)
+    , m_fields(this)
+{
+}
+
+CKivPropStore::CKivPropStore(const CKivPropStore& other)
+    : CKivPropStore()
+{
+    *this = other;
+}
+
+CKivPropStore& CKivPropStore::operator=(const CKivPropStore& other)
+{
+    if (this != &other) {
+        // The arenas keep pointing back at this store; only their contents are copied.
+        static_cast<CKivPropStoreMemoryManager&>(m_values) = other.m_values;
+        static_cast<CKivPropStoreMemoryManager&>(m_props) = other.m_props;
+        static_cast<CKivPropStoreMemoryManager&>(m_views) = other.m_views;
+        static_cast<CKivPropStoreMemoryManager&>(m_fields) = other.m_fields;
+        m_views.m_current = other.m_views.m_current;
+        m_fields.m_current = other.m_fields.m_current;
+        m_sorted = other.m_sorted;
+    }
+    return *this;
+}
+
+bool CKivPropStore::BeginField(uint32_t fieldId)
+{
+    if (m_sorted) {
+        return false;
+    }
+    const KivPropStoreRecord* current = m_fields.GetCurrent();
+    return (current != nullptr && current->id == fieldId) || m_fields.AddField(fieldId);
+}
+
+bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, char** cursor, CKivStatusList& status)
+{
+    if (cursor == nullptr || !BeginField(fieldId)) {
+        return false;
+    }
+    std::string joined;
+    while (*cursor != nullptr && DefLineStartsWith(*cursor, KIV_DISPLAY_INSTANCE_KEY)) {
+        const char* line = *cursor;
+        const char* end = LineEnd(line);
+        bool read = true;
+        if (end > line && end[-1] == '&') {
+            // An instance continued over lines that end in "&": each part after its key.
+            joined.assign(line, end - 1);
+            while (read && *end == '\n' && end[-1] == '&') {
+                line = end + 1;
+                end = LineEnd(line);
+                read = DefLineStartsWith(line, KIV_DISPLAY_INSTANCE_KEY);
+                if (read) {
+                    const bool more = end > line + kKeyLength && end[-1] == '&';
+                    joined.append(line + kKeyLength, more ? end - 1 : end);
+                    if (!more) {
+                        break;
+                    }
+                }
+            }
+            read = read && end[-1] != '&' && ReadInstance(joined.data(), joined.size());
+        } else {
+            read = ReadInstance(line, static_cast<std::size_t>(end - line));
+        }
+        if (!read) {
+            status.AddStatus(KIV_DEF_BAD_DISPLAY_INSTANCE, CKivStatusStruct::kError);
+            return false;
+        }
+        *cursor = *end == '\n' && end[1] != '\0' ? const_cast<char*>(end + 1) : nullptr;
+    }
+    return true;
+}
+
+bool CKivPropStore::ReadInstance(const char* text, std::size_t length)
+{
+    if (length < kKeyLength) {
+        return false;
+    }
+    CPropertyReader reader(text + kKeyLength, text + length);
+    const uint32_t viewId = reader.ReadUInt32Field();
+    KivPropStoreRecord* field = m_fields.GetCurrent();
+    return reader.IsOk() && field != nullptr && m_views.AddView(*field, viewId) && ReadPropertyList(reader);
+}
+
+bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, char** cursor)
+{
+    if (cursor == nullptr || *cursor == nullptr || !BeginField(fieldId)) {
+        return false;
+    }
+    KivPropStoreRecord* field = m_fields.GetCurrent();
+    if (field == nullptr || !m_views.AddView(*field, 0)) {
+        return false;
+    }
+    CPropertyReader reader(*cursor, *cursor + std::strlen(*cursor));
+    if (!ReadPropertyList(reader)) {
+        return false;
+    }
+    const char* at = reader.GetPos();
+    *cursor = const_cast<char*>(*at == '\n' ? at + 1 : at);
+    return true;
+}
+
+bool CKivPropStore::ReadPropertyList(CPropertyReader& reader)
+{
+    const int32_t count = std::atoi(reader.GetPos());
+    if (count == 0) {
+        // An empty list may stand without its separator.
+        if (std::memchr(reader.GetPos(), '\\', reader.GetLeft()) != nullptr) {
+            reader.SkipPast();
+        }
+        return reader.IsOk();
+    }
+    reader.ReadInt32Field();
+    // Each property takes at least four bytes ("1\0\").
+    if (!reader.CanHold(count, 4)) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!ReadProperty(reader)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CKivPropStore::ReadProperty(CPropertyReader& reader)
+{
+    const uint32_t id = reader.ReadUInt32Field();
+    uint32_t given = reader.ReadUInt32Field();
+    if (!reader.IsOk()) {
+        return false;
+    }
+    const uint32_t own = KivGetPropDataType(id);
+    if (id == 27 && given == KIV_DATA_TYPE_ENUM) {
+        given = KIV_DATA_TYPE_BITMASK;
+    }
+    if (own == KIV_DATA_TYPE_ULONG && given == KIV_DATA_TYPE_ENUM) {
+        given = KIV_DATA_TYPE_ULONG;
+    }
+
+    // The value is read whatever its type, so that the text goes on after it.
+    uint32_t value = 0;
+    bool stored = true;
+    switch (given) {
+    case KIV_DATA_TYPE_NULL:
+        break;
+    case KIV_DATA_TYPE_INTEGER:
+        value = static_cast<uint32_t>(reader.ReadInt32Field());
+        break;
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_ULONG:
+        value = reader.ReadUInt32Field();
+        break;
+    case KIV_DATA_TYPE_CHAR: {
+        const char* text = nullptr;
+        uint32_t length = 0;
+        if (!reader.ReadCounted(text, length) || !reader.SkipPast()) {
+            return false;
+        }
+        value = m_values.AddText(text, length);
+        stored = value != kNone;
+        if (stored) {
+            char* copy = static_cast<char*>(m_values.At(value, length + 1));
+            std::replace(copy, copy + length, '\x01', '\n');
+        }
+        break;
+    }
+    case KIV_DATA_TYPE_BYTES: {
+        const uint32_t type = reader.ReadUInt32Field();
+        const int32_t count = reader.ReadInt32Field();
+        if (!reader.CanHold(count, 2)) {
+            return false;
+        }
+        std::string bytes(static_cast<std::size_t>(count), '\0');
+        const char* hex = reader.GetPos();
+        for (int32_t i = 0; i < count; ++i) {
+            const char pair[3] = {hex[2 * i], hex[2 * i + 1], '\0'};
+            if (!HexDecodeText(2, pair, &bytes[i])) {
+                return false;
+            }
+        }
+        // Past the digits and the backslash that may follow them.
+        reader.SkipBytes(2 * static_cast<std::size_t>(count));
+        reader.Skip('\\');
+        value = m_values.AddByteList(type, reinterpret_cast<const unsigned char*>(bytes.data()),
+                                     static_cast<uint32_t>(count));
+        stored = value != kNone;
+        break;
+    }
+    case KIV_DATA_TYPE_COORDS: {
+        const int32_t count = reader.ReadInt32Field();
+        if (count == 0) {
+            // No points: the count may stand with two separators.
+            reader.Skip('\\');
+        }
+        if (!reader.CanHold(count, 4)) {
+            return false;
+        }
+        std::basic_string<int32_t> points(2 * static_cast<std::size_t>(count), 0);
+        for (int32_t& coordinate : points) {
+            coordinate = reader.ReadInt32Field();
+        }
+        if (!reader.IsOk()) {
+            return false;
+        }
+        value = m_values.AddCoordList(points.data(), static_cast<uint32_t>(count));
+        stored = value != kNone;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (!reader.IsOk() || !stored) {
+        return false;
+    }
+
+    // A property is kept only with its id's own data type, so that its value word is always
+    // read as what it is. Integer ids also take unsigned values. Ids that the table does not
+    // know, and null values of ids that keep their value apart, have nothing to answer and
+    // are passed over.
+    const bool fits = given == own || (own == KIV_DATA_TYPE_INTEGER && given == KIV_DATA_TYPE_ULONG);
+    if (own == KIV_DATA_TYPE_NULL || (given == KIV_DATA_TYPE_NULL && StorageOf(own) != Storage::Word)) {
+        return true;
+    }
+    if (!fits && given != KIV_DATA_TYPE_NULL) {
+        Report(__LINE__);
+        return false;
+    }
+    KivPropStoreRecord* view = m_views.GetCurrent();
+    return view != nullptr && m_props.AddProperty(*view, id, value);
+}
+
+// ---- sorting and searching ----
+
+namespace {
+
+template <class Record>
+Record* Records(const CKivPropStoreMemoryManager& arena, uint32_t first, uint32_t count)
+{
+    if (count == 0) {
+        return nullptr;
+    }
+    if (count > arena.GetUsed() / sizeof(Record)) {
+        return nullptr;
+    }
+    return static_cast<Record*>(arena.At(first, count * static_cast<uint32_t>(sizeof(Record))));
+}
+
+// Sorted by id, ascending; equal ids keep their order, so the first of them is the one that
+// was read first, sorted or not.
+template <class Record>
+void SortById(Record* records, uint32_t count)
+{
+    if (records != nullptr) {
+        std::stable_sort(records, records + count, [](const Record& a, const Record& b) { return a.id < b.id; });
+    }
+}
+
+template <class Record>
+const Record* FindById(const Record* records, uint32_t count, uint32_t id, bool sorted)
+{
+    if (records == nullptr) {
+        return nullptr;
+    }
+    const Record* end = records + count;
+    const Record* found = sorted
+        ? std::lower_bound(records, end, id, [](const Record& r, uint32_t key) { return r.id < key; })
+        : std::find_if(records, end, [id](const Record& r) { return r.id == id; });
+    return found != end && found->id == id ? found : nullptr;
+}
+
+}  // namespace
+
+void CKivPropStore::Sort()
+{
+    m_values.Compact();
+    m_props.Compact();
+    m_views.Compact();
+    m_fields.Compact();
+    const uint32_t fieldCount = m_fields.Count();
+    auto* fields = Records<KivPropStoreRecord>(m_fields, 0, fieldCount);
+    SortById(fields, fieldCount);
+    for (uint32_t f = 0; f < fieldCount; ++f) {
+        auto* views = Records<KivPropStoreRecord>(m_views, fields[f].first, fields[f].count);
+        SortById(views, fields[f].count);
+        for (uint32_t v = 0; views != nullptr && v < fields[f].count; ++v) {
+            SortById(Records<KivPropStoreProperty>(m_props, views[v].first, views[v].count), views[v].count);
+        }
+    }
+    // The record being filled has moved; nothing is filled after sorting.
+    m_fields.m_current = kNone;
+    m_views.m_current = kNone;
+    m_sorted = true;
+}
+
+void CKivPropStore::Clear()
+{
+    m_values.Reset();
+    m_props.Reset();
+    m_views.Reset();
+    m_fields.Reset();
+    m_sorted = false;
+}
+
+const KivPropStoreRecord* CKivPropStore::FindField(uint32_t fieldId) const
+{
+    const uint32_t count = m_fields.Count();
+    return FindById(Records<KivPropStoreRecord>(m_fields, 0, count), count, fieldId, m_sorted);
+}
+
+const KivPropStoreRecord* CKivPropStore::FindView(const KivPropStoreRecord& field, uint32_t viewId) const
+{
+    return FindById(Records<KivPropStoreRecord>(m_views, field.first, field.count), field.count, viewId, m_sorted);
+}
+
+const KivPropStoreProperty* CKivPropStore::FindProperty(const KivPropStoreRecord& view, uint32_t propertyId) const
+{
+    return FindById(Records<KivPropStoreProperty>(m_props, view.first, view.count), view.count, propertyId,
+                    m_sorted);
+}
+
+bool CKivPropStore::HasView(uint32_t fieldId, uint32_t viewId) const
+{
+    const KivPropStoreRecord* field = FindField(fieldId);
+    return field != nullptr && FindView(*field, viewId) != nullptr;
+}
+
+// ---- getting and setting ----
+
+// The fall-back order: the view's own value; then, only when the id has a default, the
+// field's common properties (view 0); then the default.
+template <class Read, class Default>
+int CKivPropStore::Get(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, Read read,
+                       Default readDefault) const
+{
+    const KivPropStoreRecord* field = FindField(fieldId);
+    const KivPropStoreRecord* view = field != nullptr ? FindView(*field, viewId) : nullptr;
+    if (view == nullptr) {
+        return KIV_PROP_FAILED;
+    }
+    if (const KivPropStoreProperty* own = FindProperty(*view, propertyId)) {
+        return read(own->value);
+    }
+    // A default read whole answers 1; a cut default text keeps its 2.
+    int result = readDefault();
+    if (result == KIV_PROP_READ) {
+        result = KIV_PROP_DEFAULT;
+    }
+    if (result == KIV_PROP_FAILED || viewId == 0) {
+        return result;
+    }
+    const KivPropStoreRecord* common = FindView(*field, 0);
+    const KivPropStoreProperty* shared = common != nullptr ? FindProperty(*common, propertyId) : nullptr;
+    return shared != nullptr ? read(shared->value) : result;
+}
+
+int CKivPropStore::GetPropTextCopy(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, char** out) const
+{
+    if (out == nullptr || StorageOf(KivGetPropDataType(propertyId)) != Storage::Text) {
+        return KIV_PROP_FAILED;
+    }
+    *out = nullptr;
+    return Get(
+        fieldId, viewId, propertyId,
+        [&](uint32_t value) {
+            const char* text = m_values.GetText(value);
+            *out = text != nullptr ? strdup(text) : nullptr;
+            return *out != nullptr ? KIV_PROP_READ : KIV_PROP_FAILED;
+        },
+        [&] { return CKivPropStruct::GetDefaultTextCopy(propertyId, out); });
+}
+
+int CKivPropStore::GetPropText(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, char* buffer, int size) const
+{
+    if (buffer == nullptr || size < 1 || StorageOf(KivGetPropDataType(propertyId)) != Storage::Text) {
+        return KIV_PROP_FAILED;
+    }
+    buffer[0] = '\0';
+    return Get(
+        fieldId, viewId, propertyId,
+        [&](uint32_t value) {
+            const char* text = m_values.GetText(value);
+            if (text == nullptr) {
+                return KIV_PROP_FAILED;
+            }
+            std::memset(buffer, 0, static_cast<size_t>(size));
+            mbstrncpy(buffer, text, static_cast<size_t>(size) - 1);
+            return text[std::strlen(buffer)] != '\0' ? KIV_PROP_CUT : KIV_PROP_READ;
+        },
+        [&] { return CKivPropStruct::GetDefaultText(propertyId, buffer, size); });
+}
+
+int CKivPropStore::GetPropLong(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, int32_t* out) const
+{
+    if (out == nullptr || StorageOf(KivGetPropDataType(propertyId)) != Storage::Word) {
+        return KIV_PROP_FAILED;
+    }
+    return Get(
+        fieldId, viewId, propertyId,
+        [&](uint32_t value) {
+            *out = static_cast<int32_t>(value);
+            return KIV_PROP_READ;
+        },
+        [&] { return CKivPropStruct::GetDefaultLong(propertyId, *out); });
+}
+
+int CKivPropStore::GetPropULong(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, uint32_t* out) const
+{
+    if (out == nullptr || StorageOf(KivGetPropDataType(propertyId)) != Storage::Word) {
+        return KIV_PROP_FAILED;
+    }
+    return Get(
+        fieldId, viewId, propertyId,
+        [&](uint32_t value) {
+            // As the property list answers them: these two hold 16-bit values.
+            *out = propertyId == 60 || propertyId == 61 ? value % 65536 : value;
+            return KIV_PROP_READ;
+        },
+        [&] { return CKivPropStruct::GetDefaultULong(propertyId, *out); });
+}
+
+int CKivPropStore::GetPropCoords(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, CKivCoordList& out) const
+{
+    if (StorageOf(KivGetPropDataType(propertyId)) != Storage::Coords) {
+        return KIV_PROP_FAILED;
+    }
+    return Get(
+        fieldId, viewId, propertyId,
+        [&](uint32_t value) { return m_values.GetCoordList(value, out) ? KIV_PROP_READ : KIV_PROP_FAILED; },
+        [&] { return CKivPropStruct::GetDefaultCoords(propertyId, out); });
+}
+
+int CKivPropStore::GetPropBytes(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, CKivByteList& out) const
+{
+    if (StorageOf(KivGetPropDataType(propertyId)) != Storage::Bytes) {
+        return KIV_PROP_FAILED;
+    }
+    return Get(
+        fieldId, viewId, propertyId,
+        [&](uint32_t value) { return m_values.GetByteList(value, out) ? KIV_PROP_READ : KIV_PROP_FAILED; },
+        [&] { return CKivPropStruct::GetDefaultBytes(propertyId, out); });
+}
+
+KivPropStoreProperty* CKivPropStore::FindStored(uint32_t fieldId, uint32_t viewId, uint32_t propertyId)
+{
+    const KivPropStoreRecord* field = FindField(fieldId);
+    const KivPropStoreRecord* view = field != nullptr ? FindView(*field, viewId) : nullptr;
+    return view != nullptr ? const_cast<KivPropStoreProperty*>(FindProperty(*view, propertyId)) : nullptr;
+}
+
+bool CKivPropStore::SetPropLong(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, int32_t value)
+{
+    KivPropStoreProperty* property = FindStored(fieldId, viewId, propertyId);
+    if (property == nullptr || StorageOf(KivGetPropDataType(propertyId)) != Storage::Word) {
+        return false;
+    }
+    property->value = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool CKivPropStore::SetPropCoords(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, const CKivCoordList& coords)
+{
+    KivPropStoreProperty* property = FindStored(fieldId, viewId, propertyId);
+    return property != nullptr && StorageOf(KivGetPropDataType(propertyId)) == Storage::Coords &&
+           m_values.SetCoordList(property->value, coords);
+}
+
+int CKivPropStore::GetPropertyCount(uint32_t fieldId, uint32_t viewId) const
+{
+    const KivPropStoreRecord* field = FindField(fieldId);
+    const KivPropStoreRecord* view = field != nullptr ? FindView(*field, viewId) : nullptr;
+    return view != nullptr ? static_cast<int>(view->count) : -1;
+}
+
+bool CKivPropStore::GetPropertyAt(uint32_t fieldId, uint32_t viewId, int index, CKivPropStruct& out) const
+{
+    const KivPropStoreRecord* field = FindField(fieldId);
+    const KivPropStoreRecord* view = field != nullptr ? FindView(*field, viewId) : nullptr;
+    if (view == nullptr || index < 0 || static_cast<uint32_t>(index) >= view->count) {
+        return false;
+    }
+    const auto* records = Records<KivPropStoreProperty>(m_props, view->first, view->count);
+    if (records == nullptr) {
+        return false;
+    }
+    const KivPropStoreProperty& property = records[index];
+    const uint32_t type = KivGetPropDataType(property.id);
+    CKivByteList bytes;
+    CKivCoordList coords;
+    KivPropStruct entry{};
+    entry.prop = property.id;
+    entry.value.dataType = type;
+    switch (StorageOf(type)) {
+    case Storage::Word:
+        entry.value.u.ulongVal = property.value;
+        break;
+    case Storage::Text:
+        entry.value.u.charVal = const_cast<char*>(m_values.GetText(property.value));
+        if (entry.value.u.charVal == nullptr) {
+            return false;
+        }
+        break;
+    case Storage::Bytes:
+        if (!m_values.GetByteList(property.value, bytes)) {
+            return false;
+        }
+        entry.value.u.byteListVal = bytes.GetApiList();
+        break;
+    case Storage::Coords:
+        if (!m_values.GetCoordList(property.value, coords)) {
+            return false;
+        }
+        entry.value.u.coordListVal = coords.GetApiList();
+        break;
+    case Storage::None:
+        return false;
+    }
+    return out.SetFromApi(&entry);
+}
+
+bool CKivPropStore::GetDisplayInstances(uint32_t fieldId, CKivDispInstList& out) const
+{
+    out.Reset();
+    out.GetCommonProps().Free(true);
+    const KivPropStoreRecord* field = FindField(fieldId);
+    if (field == nullptr) {
+        return false;
+    }
+    // What the getters answer: the first record of each view id.
+    const auto* views = Records<KivPropStoreRecord>(m_views, field->first, field->count);
+    bool common = false;
+    for (uint32_t v = 0; views != nullptr && v < field->count; ++v) {
+        if (views[v].id == 0 && std::exchange(common, true)) {
+            continue;
+        }
+        CKivPropList props;
+        for (int i = 0; i < static_cast<int>(views[v].count); ++i) {
+            CKivPropStruct prop;
+            if (GetPropertyAt(fieldId, views[v].id, i, prop)) {
+                props.Add(&prop);
+            }
+        }
+        if (views[v].id == 0) {
+            out.GetCommonProps().Append(props);
+            continue;
+        }
+        KivDisplayInstance instance{views[v].id, {}};
+        props.ToApi(&instance.props);
+        const CKivDispInstStruct item(instance);
+        out.AddInstance(item);
+    }
+    return true;
+}

@@ -1,0 +1,214 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CKivByteList;
+class CKivCoordList;
+class CKivDispInstList;
+class CKivPropStore;
+class CKivPropStruct;
+class CKivStatusList;
+
+// Records of the display property store. They lie end to end in the store's arenas and name
+// each other by byte offsets, never by pointers, so that an arena may move when it grows.
+constexpr uint32_t KIV_PROPSTORE_NONE = 0xFFFFFFFFu; // no first child yet
+
+// A field (children: its views) or a view (children: its properties).
+struct KivPropStoreRecord
+{
+    uint32_t id;
+    uint32_t count; // number of children
+    uint32_t first; // offset of the first child in the child arena, KIV_PROPSTORE_NONE while none
+};
+
+// A property: the number itself for word types, else the offset of the value in the value
+// arena.
+struct KivPropStoreProperty
+{
+    uint32_t id;
+    uint32_t value;
+};
+
+// One growable block of the C heap from which records are handed out as offsets. It starts at
+// 2,048 bytes and doubles; Compact shrinks it to its use.
+class CKivPropStoreMemoryManager
+{
+public:
+    static constexpr uint32_t kInitialSize = 2048;
+
+    CKivPropStoreMemoryManager();
+    explicit CKivPropStoreMemoryManager(uint32_t size);
+    CKivPropStoreMemoryManager(const CKivPropStoreMemoryManager& other);
+    CKivPropStoreMemoryManager& operator=(const CKivPropStoreMemoryManager& other);
+    virtual ~CKivPropStoreMemoryManager();
+
+    // Frees the block and starts again with a new 2,048-byte one.
+    virtual void Reset();
+
+    // The offset of size bytes (rounded up to 4) at the end of the block; the block doubles
+    // until they fit. KIV_PROPSTORE_NONE, with the arena unchanged, when it cannot grow.
+    uint32_t Alloc(uint32_t size);
+    void Compact();
+    // The address of size bytes at the offset; null unless all of them lie within the bytes
+    // handed out. Valid until the next Alloc of this arena.
+    void* At(uint32_t offset, uint32_t size = 1) const;
+
+    uint32_t GetUsed() const { return m_used; }
+    uint32_t GetCapacity() const { return m_capacity; }
+
+protected:
+    unsigned char* m_buffer;
+    uint32_t m_used;
+    uint32_t m_capacity;
+};
+
+// Values that do not fit a property's word: texts, byte lists and coordinate lists.
+class CKivPropStoreSpecialValueManager : public CKivPropStoreMemoryManager
+{
+public:
+    explicit CKivPropStoreSpecialValueManager(CKivPropStore* owner) : m_owner(owner) {}
+
+    // Offsets of the stored copies; KIV_PROPSTORE_NONE when an allocation fails.
+    uint32_t AddText(const char* text, uint32_t length);
+    // A byte-list record {type, count, offset of the bytes} and the bytes.
+    uint32_t AddByteList(uint32_t type, const unsigned char* bytes, uint32_t count);
+    // A coordinate record {count, offset of the points} and the points.
+    uint32_t AddCoordList(const int32_t* points, uint32_t count);
+
+    // The stored text at the offset, null when it does not lie in the arena.
+    const char* GetText(uint32_t offset) const;
+    bool GetByteList(uint32_t offset, CKivByteList& out) const;
+    bool GetCoordList(uint32_t offset, CKivCoordList& out) const;
+    // Overwrites the stored points with count points; false when the offset holds fewer.
+    bool SetCoordList(uint32_t offset, const CKivCoordList& coords);
+
+private:
+    friend class CKivPropStore;
+    CKivPropStore* m_owner;
+};
+
+// Property records.
+class CKivPropStorePropertyManager : public CKivPropStoreMemoryManager
+{
+public:
+    explicit CKivPropStorePropertyManager(CKivPropStore* owner) : m_owner(owner) {}
+
+    // Appends a property to the view record (which lies in another arena).
+    bool AddProperty(KivPropStoreRecord& view, uint32_t id, uint32_t value);
+
+private:
+    friend class CKivPropStore;
+    CKivPropStore* m_owner;
+};
+
+// View records, with the one being filled.
+class CKivPropStoreDispInstStructManager : public CKivPropStoreMemoryManager
+{
+public:
+    explicit CKivPropStoreDispInstStructManager(CKivPropStore* owner) : m_owner(owner) {}
+
+    void Reset() override;
+    // Appends a view record to the field record and makes it current.
+    bool AddView(KivPropStoreRecord& field, uint32_t viewId);
+    KivPropStoreRecord* GetCurrent() const;
+
+private:
+    friend class CKivPropStore;
+    CKivPropStore* m_owner;
+    uint32_t m_current = KIV_PROPSTORE_NONE;
+};
+
+// Field records, with the one being filled.
+class CKivPropStoreDispInstListManager : public CKivPropStoreMemoryManager
+{
+public:
+    explicit CKivPropStoreDispInstListManager(CKivPropStore* owner) : m_owner(owner) {}
+
+    void Reset() override;
+    // Appends a field record and makes it current.
+    bool AddField(uint32_t fieldId);
+    KivPropStoreRecord* GetCurrent() const;
+    uint32_t Count() const { return m_used / sizeof(KivPropStoreRecord); }
+    KivPropStoreRecord* RecordAt(uint32_t index) const;
+
+private:
+    friend class CKivPropStore;
+    CKivPropStore* m_owner;
+    uint32_t m_current = KIV_PROPSTORE_NONE;
+};
+
+// The display properties of all fields of a form in one compact store: filled field by field
+// from the fields' display lines, sorted once, then searched by bisection. Getters answer 0
+// (the view's own value), 1 (a default was used), 2 (a text was cut to the buffer) or -1
+// (nothing). A property is kept only with the data type that its id has, so every value is
+// read back as what it was stored as.
+class CKivPropStore
+{
+public:
+    CKivPropStore();
+    // A copy holds copies of every record and value; it may be filled or read on its own.
+    CKivPropStore(const CKivPropStore& other);
+    CKivPropStore& operator=(const CKivPropStore& other);
+    ~CKivPropStore() = default;
+
+    // Reads the " display-instance : " lines at the cursor into the field's records and leaves
+    // the cursor on the first other line (null at the end of the text). A malformed instance
+    // adds status 108 and fails; a sorted store refuses.
+    bool ReadDisplayInstances(uint32_t fieldId, char** cursor, CKivStatusList& status);
+    // Reads a property-list text at the cursor as the field's common properties (view 0) and
+    // moves the cursor past it. A sorted store refuses.
+    bool ReadCommonProperties(uint32_t fieldId, char** cursor);
+
+    void Sort();
+    void Clear();
+    bool IsSorted() const { return m_sorted; }
+
+    const KivPropStoreRecord* FindField(uint32_t fieldId) const;
+    const KivPropStoreRecord* FindView(const KivPropStoreRecord& field, uint32_t viewId) const;
+    const KivPropStoreProperty* FindProperty(const KivPropStoreRecord& view, uint32_t propertyId) const;
+
+    // A new C-heap copy of the text (null for a default without text); the caller frees it.
+    int GetPropTextCopy(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, char** out) const;
+    // Copies at most size - 1 bytes, never splitting a character, and always terminates.
+    int GetPropText(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, char* buffer, int size) const;
+    int GetPropLong(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, int32_t* out) const;
+    int GetPropULong(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, uint32_t* out) const;
+    int GetPropCoords(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, CKivCoordList& out) const;
+    int GetPropBytes(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, CKivByteList& out) const;
+
+    // Overwrite a property that the store holds; the store never gains properties this way.
+    // SetPropCoords refuses a list with more points than the stored one.
+    bool SetPropLong(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, int32_t value);
+    bool SetPropCoords(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, const CKivCoordList& coords);
+
+    // -1 when the field or view is missing.
+    int GetPropertyCount(uint32_t fieldId, uint32_t viewId) const;
+    bool GetPropertyAt(uint32_t fieldId, uint32_t viewId, int index, CKivPropStruct& out) const;
+    bool HasView(uint32_t fieldId, uint32_t viewId) const;
+    // The field's views as display instances, view 0 as the common properties; out is
+    // replaced. False when the field has no record.
+    bool GetDisplayInstances(uint32_t fieldId, CKivDispInstList& out) const;
+
+    // The arenas, for inspection.
+    const CKivPropStoreSpecialValueManager& GetValueArena() const { return m_values; }
+    const CKivPropStorePropertyManager& GetPropertyArena() const { return m_props; }
+    const CKivPropStoreDispInstStructManager& GetViewArena() const { return m_views; }
+    const CKivPropStoreDispInstListManager& GetFieldArena() const { return m_fields; }
+
+private:
+    class CPropertyReader;
+    template <class Read, class Default>
+    int Get(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, Read read, Default readDefault) const;
+    KivPropStoreProperty* FindStored(uint32_t fieldId, uint32_t viewId, uint32_t propertyId);
+    bool BeginField(uint32_t fieldId);
+    bool ReadInstance(const char* text, std::size_t length);
+    bool ReadPropertyList(CPropertyReader& reader);
+    bool ReadProperty(CPropertyReader& reader);
+
+    bool m_sorted;
+    CKivPropStoreSpecialValueManager m_values;
+    CKivPropStorePropertyManager m_props;
+    CKivPropStoreDispInstStructManager m_views;
+    CKivPropStoreDispInstListManager m_fields;
+};

@@ -1,0 +1,325 @@
+// A form: its copy, its accessors and its "begin schema" block of definition text.
+
+#include "objectmodel/definitions/kvfschma.h"
+
+#include <cstring>
+#include <string>
+
+#include "objectmodel/definitions/kvfdeftext.h"
+#include "objectmodel/definitions/kvffield.h"
+#include "objectmodel/definitions/kvffieldlist.h"
+#include "objectmodel/definitions/kvffieldtext.h"
+#include "objectmodel/definitions/kvfpropstore.h"
+#include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kvfqual.h"
+#include "platform/ncmn/gnnumber.h"
+
+namespace {
+
+const char kBlockStart[] = "begin schema";
+const char kNameKey[] = "   name           : ";
+const char kTimestampKey[] = "   timestamp      : ";
+const char kTypeKey[] = "   schema-type    : ";
+const char kAdminSubPermKey[] = "   admin-sub-perm : ";
+const char kListFieldsKey[] = "   get-list-flds  : ";
+const char kObjPropsKey[] = "   obj-props      : ";
+const char kDefaultVuiKey[] = "   default-vui    : ";
+const char kViewStart[] = "vui  {";
+const char kFieldStart[] = "field {";
+
+// Below this major version a join form has no admin-sub-permission.
+constexpr uint32_t kJoinSubPermVersion = 5;
+
+bool IsKey(const char* line, const char* key)
+{
+    return std::strncmp(line, key, kDefKeyWidth) == 0;
+}
+
+// Moves the cursor line by line to a line that begins with "}", then past that line.
+void SkipPastBlockEnd(char** cursor)
+{
+    while (*cursor != nullptr && **cursor != '}') {
+        *cursor = NextDefLine(*cursor);
+    }
+    if (*cursor != nullptr) {
+        *cursor = NextDefLine(*cursor);
+    }
+}
+
+// A copy of the type word and, for a join, of the members and their criterion; the copy owns
+// its own criterion.
+void CopyCompound(KivCompoundSchema& target, const KivCompoundSchema& source)
+{
+    ClientApiFreeCompoundSchema(&target, false);
+    target.schemaType = source.schemaType;
+    if (source.schemaType == KIV_SCHEMA_JOIN) {
+        std::memcpy(target.u.join.memberA, source.u.join.memberA, sizeof target.u.join.memberA);
+        std::memcpy(target.u.join.memberB, source.u.join.memberB, sizeof target.u.join.memberB);
+        target.u.join.option = source.u.join.option;
+        CopyKivQualifierStruct(&target.u.join.joinQual, &source.u.join.joinQual);
+    }
+}
+
+}  // namespace
+
+CKivSchema::CKivSchema()
+    : m_helpTextRead(false)
+    , m_compound{}
+    , m_adminSubPerm(false)
+    , m_timestamp(0)
+    , m_hostFlag(false)
+    , m_displayMode(KIV_DISPLAY_IN_FIELDS)
+    , m_propStore(std::make_unique<CKivPropStore>())
+    , m_pendingType(0)
+    , m_pendingTypeSet(false)
+    , m_adminSubPermSet(false)
+{
+}
+
+CKivSchema::CKivSchema(const CKivSchema& other)
+    : CKivSchema()
+{
+    CopyFrom(other);
+}
+
+CKivSchema& CKivSchema::operator=(const CKivSchema& other)
+{
+    if (this != &other) {
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+CKivSchema::~CKivSchema()
+{
+    ClientApiFreeCompoundSchema(&m_compound, false);
+}
+
+void CKivSchema::CopyFrom(const CKivSchema& other)
+{
+    m_name = other.m_name;
+    m_helpText = other.m_helpText;
+    m_helpTextRead = other.m_helpTextRead;
+    m_vuiList = other.m_vuiList;
+    m_listFields = other.m_listFields;
+    m_objProps = other.m_objProps;
+    CopyCompound(m_compound, other.m_compound);
+    m_adminSubPerm = other.m_adminSubPerm;
+    m_vuiText = other.m_vuiText;
+    m_timestamp = other.m_timestamp;
+    m_objectText = other.m_objectText;
+    m_hostFlag = other.m_hostFlag;
+    m_displayMode = other.m_displayMode;
+    *m_propStore = *other.m_propStore;
+    m_pendingType = other.m_pendingType;
+    m_pendingTypeSet = other.m_pendingTypeSet;
+    m_adminSubPermSet = other.m_adminSubPermSet;
+}
+
+uint32_t CKivSchema::GetSchemaType() const
+{
+    return m_pendingTypeSet ? static_cast<uint32_t>(m_pendingType) : m_compound.schemaType;
+}
+
+bool CKivSchema::IsJoin() const
+{
+    return GetSchemaType() == KIV_SCHEMA_JOIN;
+}
+
+bool CKivSchema::GetJoinMemberNames(CKivNameType& first, CKivNameType& second) const
+{
+    first.SetName("");
+    second.SetName("");
+    if (!IsJoin()) {
+        return false;
+    }
+    // The names are read from the record only when the record itself is a join's.
+    if (m_compound.schemaType == KIV_SCHEMA_JOIN) {
+        first.SetName(std::string(m_compound.u.join.memberA, strnlen(m_compound.u.join.memberA, KIV_NAME_SIZE)).c_str());
+        second.SetName(std::string(m_compound.u.join.memberB, strnlen(m_compound.u.join.memberB, KIV_NAME_SIZE)).c_str());
+    }
+    return true;
+}
+
+bool CKivSchema::HasAdminSubPerm(CKivServer* server)
+{
+    if (server != nullptr && server->GetMajorVersion() < kJoinSubPermVersion) {
+        return m_adminSubPerm && !IsJoin();
+    }
+    return m_adminSubPerm;
+}
+
+int32_t CKivSchema::GetViewId(const CGNString& label)
+{
+    int32_t id = m_vuiList.GetCurrentViewId();
+    if (!label.IsEmpty()) {
+        if (const int32_t found = m_vuiList.FindViewIdByLabel(label); found > 0) {
+            id = found;
+        }
+    }
+    return id;
+}
+
+const CGNString& CKivSchema::RefreshVuiText()
+{
+    m_vuiText = m_vuiList.GetDefinitionText();
+    return m_vuiText;
+}
+
+// ---- definition text ----
+
+bool CKivSchema::ReadProperties(char** cursor)
+{
+    // The value is read from a copy of its lines, so the reader cannot run on past them.
+    std::string value(ReadJoinedValue(cursor, kObjPropsKey).CStr());
+    char* at = value.data();
+    return m_objProps.ReadDefinition(&at);
+}
+
+bool CKivSchema::ReadDefinition(char** cursor)
+{
+    CKivStatusList status;
+    return ReadBlock(cursor, nullptr, nullptr, status);
+}
+
+bool CKivSchema::ReadDefinition(char** cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status)
+{
+    if (m_displayMode == KIV_DISPLAY_IN_STORE) {
+        m_propStore->Clear();
+    }
+    const int first = fields.GetCount();
+    const bool read = ReadBlock(cursor, &fields, server, status);
+    if (m_displayMode == KIV_DISPLAY_IN_STORE) {
+        m_propStore->Sort();
+    }
+    for (int i = first; i < fields.GetCount(); ++i) {
+        fields.GetAt(i)->SetSchema(this);
+    }
+    return fields.LinkAll(nullptr) && read;
+}
+
+bool CKivSchema::ReadField(char** cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status)
+{
+    char* block = *cursor;
+    const char* start = block;
+    if (FieldKindFromDefinition(&start) == 0) {
+        // A block of a kind this library does not know is passed over.
+        status.AddStatus(KIV_DEF_UNKNOWN_FIELD_TAG, CKivStatusStruct::kError);
+        SkipPastBlockEnd(cursor);
+        return true;
+    }
+    CKivBaseField* field = ReadFieldDefinition(cursor, server, 0, &status);
+    if (field == nullptr) {
+        return false;
+    }
+    // The display lines are read in a second pass over the block, into this form's store or
+    // the field's own list.
+    field->SetSchema(this);
+    if (!field->ReadDisplayDefinition(&block, status, false)) {
+        delete field;
+        return false;
+    }
+    SkipPastBlockEnd(cursor);
+    return fields.Adopt(field);
+}
+
+bool CKivSchema::ReadBlock(char** cursor, CKivBaseFieldList* fields, CKivServer* server, CKivStatusList& status)
+{
+    if (cursor == nullptr || !DefLineStartsWith(*cursor, kBlockStart)) {
+        return false;
+    }
+    *cursor = NextDefLine(*cursor);
+    CGNString defaultVui;
+    CGNString text;
+    while (*cursor != nullptr && **cursor != '\0') {
+        const char* line = *cursor;
+        if (IsKey(line, kObjPropsKey)) {
+            if (!ReadProperties(cursor)) {
+                status.AddStatus(KIV_DEF_MALFORMED_VALUE, CKivStatusStruct::kError);
+                return false;
+            }
+            continue;
+        }
+        if (DefLineStartsWith(line, kFieldStart)) {
+            if (fields == nullptr) {
+                // The form's own keys never come from its fields' blocks.
+                SkipPastBlockEnd(cursor);
+            } else if (!ReadField(cursor, *fields, server, status)) {
+                return false;
+            }
+            continue;
+        }
+        if (DefLineStartsWith(line, kViewStart)) {
+            const bool read = m_vuiList.ReadDefinition(cursor, &status);
+            if (read) {
+                m_vuiList.SetCurrentView(static_cast<uint32_t>(m_vuiList.FindViewIdByLabel(defaultVui)), false);
+            }
+            if (*cursor != nullptr && DefLineStartsWith(*cursor, "end")) {
+                *cursor = NextDefLine(*cursor);
+            }
+            return read;
+        }
+        if (DefLineStartsWith(line, "end")) {
+            *cursor = NextDefLine(*cursor);
+            return true;
+        }
+        if (IsKey(line, kNameKey)) {
+            GetDefLineValue(line, text);
+            m_name.SetName(text);
+        } else if (IsKey(line, kTimestampKey)) {
+            m_timestamp = OSStrToInt32(line + kDefKeyWidth);
+        } else if (IsKey(line, kTypeKey)) {
+            m_pendingType = OSAtoi32(line + kDefKeyWidth);
+            m_pendingTypeSet = true;
+        } else if (IsKey(line, kAdminSubPermKey)) {
+            m_adminSubPerm = OSAtoi32(line + kDefKeyWidth) == 1;
+            m_adminSubPermSet = true;
+        } else if (IsKey(line, kListFieldsKey)) {
+            GetDefLineValue(line, text);
+            const std::string copy = std::string(kListFieldsKey) + text.CStr();
+            const char* at = copy.c_str();
+            if (!m_listFields.Parse(&at)) {
+                status.AddStatus(KIV_DEF_MALFORMED_VALUE, CKivStatusStruct::kError);
+                return false;
+            }
+        } else if (IsKey(line, kDefaultVuiKey)) {
+            GetDefLineValue(line, defaultVui);
+        }
+        *cursor = NextDefLine(*cursor);
+    }
+    return true;
+}
+
+void CKivSchema::WriteDefinition(CKivBaseFieldList& fields, CGNString& out)
+{
+    out += kBlockStart;
+    out += "\n";
+    out.AppendFormat("%s%s\n%s%d\n", kNameKey, m_name.GetName(), kTimestampKey, m_timestamp);
+    if (m_pendingTypeSet || m_compound.schemaType != KIV_SCHEMA_NONE) {
+        out.AppendFormat("%s%u\n", kTypeKey, GetSchemaType());
+    }
+    if (m_adminSubPermSet) {
+        out.AppendFormat("%s%d\n", kAdminSubPermKey, m_adminSubPerm ? 1 : 0);
+    }
+    if (m_listFields.GetCount() > 0) {
+        out += m_listFields.GetText();
+        out += "\n";
+    }
+    if (m_objProps.GetCount() > 0) {
+        out.AppendFormat("%s%s\n", kObjPropsKey, m_objProps.GetDefinitionText());
+    }
+    // The current view is named when it is not the first (which a reader makes current) and its
+    // label finds it again.
+    const int32_t current = m_vuiList.GetCurrentViewId();
+    CGNString label;
+    if (current > 0 && m_vuiList.GetViewCount() > 0 && m_vuiList.GetViewIdAt(0) != static_cast<uint32_t>(current) &&
+        m_vuiList.GetLabel(static_cast<uint32_t>(current), label) && !label.IsEmpty() &&
+        m_vuiList.FindViewIdByLabel(label) == current) {
+        out.AppendFormat("%s%s\n", kDefaultVuiKey, label.CStr());
+    }
+    for (int i = 0; i < fields.GetCount(); ++i) {
+        fields.GetAt(i)->WriteDefinition(out);
+    }
+    out += RefreshVuiText();
+    out += "end\n";
+}

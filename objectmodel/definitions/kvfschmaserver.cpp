@@ -1,0 +1,122 @@
+// Loading a form from a server: its definition, its views, its admin-sub-permission and its
+// help text.
+
+#include <cstring>
+
+#include "objectmodel/core/kvflist.h"
+#include "objectmodel/definitions/kvfschma.h"
+#include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivserver.h"
+#include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcalls_form.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+// The text of the form's object property that the host tools show.
+constexpr uint32_t kObjectTextProperty = 60018;
+
+using CListFieldsResult = CKivApiResult<KivEntryListFieldList, ClientApiFreeEntryListFieldList>;
+using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
+using CIdResult = CKivApiResult<KivInternalIdList, ClientApiFreeInternalIdList>;
+
+}  // namespace
+
+bool CKivSchema::LoadFromServer(const CKivNameType& name, CKivServer* server, CKivStatusList* status)
+{
+    if (status != nullptr) {
+        status->Free(true);
+    }
+    m_adminSubPerm = false;
+    if (server == nullptr) {
+        return false;
+    }
+    OSKeepAwake awake(1);
+    // A form read before leaves its compound record: it is released before the new one comes.
+    ClientApiFreeCompoundSchema(&m_compound, false);
+    CListFieldsResult listFields;
+    CPropResult props;
+    CKivStatusList answer;
+    const int32_t code = KivCallApi(&answer, [&](KivStatusList* apiStatus) {
+        return ClientApiGetSchema(server->GetControl(), name.GetName(), &m_compound, nullptr, nullptr, nullptr,
+            listFields.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &m_timestamp, nullptr, nullptr,
+            nullptr, props.Get(), apiStatus);
+    });
+    // A missing admin-sub-permission comes as a first warning: it only clears the flag.
+    const bool noSubPerm =
+        code < 2 && answer.GetCount() > 0 && answer.GetAt(0)->GetMessageNum() == KIV_MSG_NO_ADMIN_SUB_PERM;
+    if (noSubPerm) {
+        answer.Delete(0);
+    }
+    if (status != nullptr) {
+        *status = answer;
+    }
+    if (code >= 2) {
+        return false;
+    }
+    m_name = name;
+    m_listFields.FromApiList(*listFields);
+    listFields.Release();
+    m_adminSubPerm = !noSubPerm;
+
+    const CKivPropList objectProps(*props);
+    props.Release();
+    char* text = nullptr;
+    m_objectText = objectProps.GetPropTextCopy(kObjectTextProperty, &text) >= 0 && text != nullptr ? text : "";
+    std::free(text);
+
+    CKivApiStatus viewStatus;
+    if (m_vuiList.LoadFromServer(server, name.GetName(), server->GetControl(), viewStatus.Get()) >= 2) {
+        KivTakeApiStatus(status, *viewStatus);
+        return false;
+    }
+    return true;
+}
+
+void CKivSchema::LoadAdminSubPerm(CKivServer* server)
+{
+    if (m_name.IsEmpty() || server == nullptr) {
+        return;
+    }
+    OSKeepAwake awake(1);
+    int32_t code = 2;
+    CKivStatusList answer;
+    if (server->GetVerifyFlag1() != 0 || server->GetVerifyFlag2() != 0) {
+        ClientApiFreeCompoundSchema(&m_compound, false);
+        CIdResult ids;
+        code = KivCallApi(&answer, [&](KivStatusList* apiStatus) {
+            return ClientApiGetSchema(server->GetControl(), m_name.GetName(), &m_compound, nullptr, nullptr,
+                ids.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, nullptr, apiStatus);
+        });
+    }
+    m_adminSubPerm =
+        code < 2 && !(answer.GetCount() > 0 && answer.GetAt(0)->GetMessageNum() == KIV_MSG_NO_ADMIN_SUB_PERM);
+}
+
+bool CKivSchema::GetHelpText(const CKivNameType& name, CKivServer* server, CGNString& out, CKivStatusList* status)
+{
+    out.Empty();
+    if (server == nullptr) {
+        return false;
+    }
+    OSKeepAwake awake(1);
+    if (!m_helpTextRead) {
+        char* text = nullptr;
+        const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
+            return ClientApiGetSchema(server->GetControl(), name.GetName(), nullptr, nullptr, nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &text, nullptr, nullptr, nullptr, nullptr,
+                nullptr, apiStatus);
+        });
+        if (code >= 2) {
+            KivApiRelease(text);
+            return false;
+        }
+        m_helpText = text != nullptr ? text : "";
+        m_helpText.ClientFormat();
+        KivApiRelease(text);
+        m_helpTextRead = true;
+    }
+    out = m_helpText;
+    return true;
+}

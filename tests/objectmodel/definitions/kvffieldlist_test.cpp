@@ -1,0 +1,121 @@
+// Field lists: the owning list of a form's fields and the lists that point into it.
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "objectmodel/definitions/kvfatt.h"
+#include "objectmodel/definitions/kvffield.h"
+#include "objectmodel/definitions/kvffieldlist.h"
+#include "objectmodel/definitions/kvftable.h"
+
+namespace {
+
+// A field that records the walk and can stop it.
+class CLinkProbe : public CKivDataField
+{
+public:
+    CLinkProbe(std::vector<uint32_t>* visits, bool answer) : m_visits(visits), m_answer(answer) {}
+    CKivBaseField* Clone() const override { return new CLinkProbe(*this); }
+    bool LinkToFieldList(CKivBaseFieldList*, void*) override
+    {
+        m_visits->push_back(GetFieldId());
+        return m_answer;
+    }
+
+private:
+    std::vector<uint32_t>* m_visits;
+    bool m_answer;
+};
+
+CKivColumnField Column(uint32_t id, uint32_t parent)
+{
+    CKivColumnField column;
+    column.SetId(id);
+    column.SetParentId(parent);
+    return column;
+}
+
+TEST(FieldList, HoldsIndependentClones)
+{
+    CKivDataField field;
+    field.SetId(536870913);
+    field.SetName("first");
+    CKivBaseFieldList list;
+    ASSERT_TRUE(list.AddItem(&field));
+    ASSERT_TRUE(list.AddItem(&field));
+    list.GetAt(0)->SetName("changed");
+    field.SetName("caller's");
+    EXPECT_STREQ(list.GetAt(0)->GetName(), "changed");
+    EXPECT_STREQ(list.GetAt(1)->GetName(), "first");
+    EXPECT_EQ(list.FindById(536870913), list.GetAt(0));
+    EXPECT_EQ(list.FindById(2), nullptr);
+    EXPECT_FALSE(list.AddItem(nullptr));
+
+    CKivBaseFieldList copy(list);
+    EXPECT_NE(copy.GetAt(0), list.GetAt(0));
+    EXPECT_STREQ(copy.GetAt(0)->GetName(), "changed");
+
+    list.DeleteItem(-1);
+    list.DeleteItem(2);
+    EXPECT_EQ(list.GetCount(), 2);
+    list.DeleteItem(0);
+    EXPECT_STREQ(list.GetAt(0)->GetName(), "first");
+}
+
+TEST(FieldList, DetachedFieldsBelongToWhoeverHoldsThem)
+{
+    CKivDataField field;
+    auto list = std::make_unique<CKivBaseFieldList>();
+    list->AddItem(&field);
+    std::unique_ptr<CKivBaseField> held(list->GetAt(0));
+    list->DetachAll();
+    list.reset();
+    held->SetName("still alive");
+    EXPECT_STREQ(held->GetName(), "still alive");
+}
+
+TEST(FieldList, LinkAllStopsAtTheFirstFieldThatRefuses)
+{
+    std::vector<uint32_t> visits;
+    CKivBaseFieldList list;
+    EXPECT_TRUE(list.LinkAll(nullptr));
+    for (uint32_t id : {1u, 2u, 3u}) {
+        CLinkProbe probe(&visits, id != 2);
+        probe.SetId(id);
+        list.AddItem(&probe);
+    }
+    EXPECT_FALSE(list.LinkAll(nullptr));
+    EXPECT_EQ(visits, (std::vector<uint32_t>{1, 2}));
+}
+
+TEST(FieldList, TablesLinkTheirOwnColumnsInListOrder)
+{
+    CKivTableField table;
+    table.SetId(100);
+    CKivBaseFieldList list;
+    list.AddItem(&table);
+    for (const CKivColumnField& column : {Column(103, 100), Column(101, 200), Column(102, 100)}) {
+        list.AddItem(&column);
+    }
+    ASSERT_TRUE(list.LinkAll(nullptr));
+    ASSERT_TRUE(list.LinkAll(nullptr));
+    CKivColumnFieldPtrList& columns = list.GetAt(0)->AsTableField()->GetColumns();
+    ASSERT_EQ(columns.GetCount(), 2);
+    EXPECT_EQ(columns.GetAt(0)->GetFieldId(), 103u);
+    EXPECT_EQ(columns.GetAt(1)->GetFieldId(), 102u);
+
+    // The column list points into the field list and leaves its fields alive.
+    {
+        CKivColumnFieldPtrList pointers;
+        pointers.AddItem(columns.GetAt(0));
+    }
+    EXPECT_EQ(list.GetAt(1)->GetFieldId(), 103u);
+
+    // A clone of the table links anew in the list it is put into.
+    std::unique_ptr<CKivBaseField> clone(list.GetAt(0)->Clone());
+    EXPECT_EQ(clone->AsTableField()->GetColumns().GetCount(), 0);
+}
+
+}  // namespace

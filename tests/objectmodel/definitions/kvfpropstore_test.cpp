@@ -1,0 +1,337 @@
+// The display property store: its arenas, its readers, sorting and the fall-back of its getters.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "objectmodel/core/kvfcoord.h"
+#include "objectmodel/core/kvfdispinst.h"
+#include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfprop.h"
+#include "objectmodel/definitions/kvfdeftext.h"
+#include "objectmodel/definitions/kvfpropstore.h"
+
+namespace {
+
+constexpr uint32_t kLabel = 20;        // text, default ""
+constexpr uint32_t kNoDefaultText = 230; // text without a default
+constexpr uint32_t kWidth = 220;       // unsigned, default 10000
+constexpr uint32_t kNoDefaultWord = 14; // unsigned without a default
+constexpr uint32_t kRect = 3;          // coordinates
+
+// One display-instance line of the view with the properties' text.
+std::string Instance(uint32_t viewId, CKivPropList& props)
+{
+    return std::string(KIV_DISPLAY_INSTANCE_KEY) + std::to_string(viewId) + "\\" + props.GetDefinitionText() + "\n";
+}
+
+std::string Labelled(uint32_t viewId, const char* label)
+{
+    CKivPropList props;
+    props.SetPropText(kLabel, label);
+    return Instance(viewId, props);
+}
+
+bool Read(CKivPropStore& store, uint32_t fieldId, std::string text, CKivStatusList& status)
+{
+    char* cursor = text.data();
+    return store.ReadDisplayInstances(fieldId, &cursor, status);
+}
+
+bool Read(CKivPropStore& store, uint32_t fieldId, const std::string& text)
+{
+    CKivStatusList status;
+    return Read(store, fieldId, text, status);
+}
+
+std::string Text(const CKivPropStore& store, uint32_t field, uint32_t view, uint32_t id, int* result = nullptr)
+{
+    char buffer[64] = {};
+    const int read = store.GetPropText(field, view, id, buffer, sizeof buffer);
+    if (result != nullptr) {
+        *result = read;
+    }
+    return buffer;
+}
+
+TEST(PropStoreArena, AllocatesInFourByteStepsAndGrowsByDoubling)
+{
+    CKivPropStoreMemoryManager arena;
+    EXPECT_EQ(arena.GetCapacity(), 2048u);
+    EXPECT_EQ(arena.Alloc(5), 0u);
+    EXPECT_EQ(arena.GetUsed(), 8u);
+
+    CKivPropStoreSpecialValueManager values(nullptr);
+    const std::string big(4000, 'x');
+    const uint32_t at = values.AddText(big.c_str(), static_cast<uint32_t>(big.size()));
+    ASSERT_NE(at, KIV_PROPSTORE_NONE);
+    EXPECT_EQ(values.GetCapacity(), 4096u);
+    EXPECT_EQ(values.GetText(at), big);
+
+    values.Compact();
+    EXPECT_EQ(values.GetCapacity(), values.GetUsed());
+    EXPECT_EQ(values.GetText(at), big);
+}
+
+TEST(PropStoreArena, RefusesWhatItCannotHoldAndReadsOnlyWhatItHandedOut)
+{
+    CKivPropStoreMemoryManager arena;
+    ASSERT_EQ(arena.Alloc(16), 0u);
+    EXPECT_EQ(arena.Alloc(0xFFFFFFF0u), KIV_PROPSTORE_NONE);
+    EXPECT_EQ(arena.GetUsed(), 16u);
+    EXPECT_EQ(arena.GetCapacity(), 2048u);
+
+    EXPECT_NE(arena.At(12, 4), nullptr);
+    EXPECT_EQ(arena.At(12, 5), nullptr);
+    EXPECT_EQ(arena.At(16), nullptr);
+    EXPECT_EQ(arena.At(0xFFFFFFFFu, 8), nullptr);
+}
+
+TEST(PropStore, FallsBackToTheCommonPropertiesOnlyForIdsWithADefault)
+{
+    CKivPropStore store;
+    CKivPropList common;
+    common.SetPropText(kLabel, "common label");
+    common.SetPropText(kNoDefaultText, "common text");
+    common.SetPropULong(kNoDefaultWord, 7);
+    CKivPropList own;
+    own.SetPropULong(kWidth, 250);
+    ASSERT_TRUE(Read(store, 1, Instance(0, common) + Instance(3, own)));
+
+    struct Case {
+        uint32_t view;
+        uint32_t id;
+        int result;
+        std::string text;
+    };
+    const Case cases[] = {
+        {3, kLabel, KIV_PROP_READ, "common label"},     // a default exists: view 0 answers
+        {3, kNoDefaultText, KIV_PROP_FAILED, ""},       // no default: view 0 is not looked at
+        {5, kLabel, KIV_PROP_FAILED, ""},               // no view 5
+        {0, kLabel, KIV_PROP_READ, "common label"},
+        {0, 5020, KIV_PROP_DEFAULT, ""},                // neither own nor common: the default
+    };
+    for (const Case& c : cases) {
+        int result = 0;
+        EXPECT_EQ(Text(store, 1, c.view, c.id, &result), c.text) << c.view << "/" << c.id;
+        EXPECT_EQ(result, c.result) << c.view << "/" << c.id;
+    }
+
+    uint32_t number = 0;
+    EXPECT_EQ(store.GetPropULong(1, 3, kWidth, &number), KIV_PROP_READ);
+    EXPECT_EQ(number, 250u);
+    EXPECT_EQ(store.GetPropULong(1, 3, kNoDefaultWord, &number), KIV_PROP_FAILED);
+    EXPECT_EQ(store.GetPropULong(1, 0, kWidth, &number), KIV_PROP_DEFAULT);
+    EXPECT_EQ(number, 10000u);
+    EXPECT_EQ(store.GetPropULong(2, 3, kWidth, &number), KIV_PROP_FAILED);
+}
+
+TEST(PropStore, ReadsContinuedInstancesAndStopsAtTheFirstOtherLine)
+{
+    CKivPropList props;
+    props.SetPropText(kLabel, std::string(400, 'L').c_str());
+    props.SetPropULong(kWidth, 42);
+    CKivDispInstStruct instance(7);
+    instance.SetPropText(kLabel, std::string(400, 'L').c_str());
+    instance.SetPropULong(kWidth, 42);
+    const std::string continued = std::string(instance.GetEncodedText()) + "\n";
+    ASSERT_NE(continued.find("&\n"), std::string::npos);
+
+    CKivPropStore store;
+    std::string text = continued + "   other          : x\n" + Labelled(8, "later");
+    char* cursor = text.data();
+    CKivStatusList status;
+    ASSERT_TRUE(store.ReadDisplayInstances(4, &cursor, status));
+    EXPECT_TRUE(DefLineStartsWith(cursor, "   other"));
+    char label[512] = {};
+    EXPECT_EQ(store.GetPropText(4, 7, kLabel, label, sizeof label), KIV_PROP_READ);
+    EXPECT_EQ(std::string(label), std::string(400, 'L'));
+    EXPECT_FALSE(store.HasView(4, 8));
+}
+
+TEST(PropStore, KeepsAPropertyOnlyWithItsIdsDataType)
+{
+    struct Case {
+        const char* properties; // the property-list text of one instance
+        bool read;
+    };
+    const Case cases[] = {
+        {"1\\27\\6\\5\\", true},           // an enumeration given for the bitmask id is a bitmask
+        {"1\\220\\6\\5\\", true},          // an enumeration given for an unsigned id is unsigned
+        {"1\\20\\2\\77\\", false},         // a number given for a text id
+        {"1\\3\\4\\2\\ab\\", false},       // a text given for a coordinate id
+        {"1\\20\\9\\1\\2\\abcd\\", false}, // bytes given for a text id
+        {"1\\20\\0\\", true},              // a null text: nothing to answer
+        {"1\\99999\\4\\3\\abc\\", true},   // an id the table does not know is passed over
+        {"1\\20\\4\\9\\abc\\", false},     // a count beyond the line
+        {"2\\20\\4\\3\\abc\\", false},     // fewer properties than counted
+        {"1\\20\\4\\-1\\abc\\", false},
+        {"1\\20\\77\\1\\", false},         // no such data type
+    };
+    for (const Case& c : cases) {
+        CKivPropStore store;
+        CKivStatusList status;
+        const std::string line = std::string(KIV_DISPLAY_INSTANCE_KEY) + "1\\" + c.properties + "\n" + Labelled(2, "x");
+        EXPECT_EQ(Read(store, 9, line, status), c.read) << c.properties;
+        EXPECT_EQ(status.GetCount(), c.read ? 0 : 1) << c.properties;
+        if (!c.read) {
+            EXPECT_EQ(status.GetAt(0)->GetMessageNum(), KIV_DEF_BAD_DISPLAY_INSTANCE);
+        }
+    }
+
+    CKivPropStore store;
+    ASSERT_TRUE(Read(store, 9, std::string(KIV_DISPLAY_INSTANCE_KEY) + "1\\1\\27\\6\\5\\\n"));
+    CKivPropStruct prop;
+    ASSERT_TRUE(store.GetPropertyAt(9, 1, 0, prop));
+    EXPECT_EQ(prop.GetDataType(), KIV_DATA_TYPE_BITMASK);
+    EXPECT_EQ(prop.GetApiProp().value.u.ulongVal, 5u);
+    char label[8];
+    EXPECT_EQ(store.GetPropText(9, 1, 27, label, sizeof label), KIV_PROP_FAILED);
+}
+
+TEST(PropStore, RefusesReadingOnceSortedUntilCleared)
+{
+    CKivPropStore store;
+    ASSERT_TRUE(Read(store, 1, Labelled(1, "a")));
+    store.Sort();
+    EXPECT_FALSE(Read(store, 2, Labelled(1, "b")));
+    std::string common = "1\\20\\4\\1\\c\\";
+    char* cursor = common.data();
+    EXPECT_FALSE(store.ReadCommonProperties(2, &cursor));
+    store.Clear();
+    EXPECT_FALSE(store.HasView(1, 1));
+    EXPECT_TRUE(Read(store, 2, Labelled(1, "b")));
+    EXPECT_EQ(Text(store, 2, 1, kLabel), "b");
+}
+
+TEST(PropStore, FindsTheSameRecordsSortedAsUnsorted)
+{
+    // Field and view ids across the whole unsigned range, in shuffled order.
+    std::vector<uint32_t> fields = {1, 2, 536870913, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFF0u, 3000000000u};
+    const std::vector<uint32_t> views = {0x90000000u, 1, 0x7FFFFFFFu, 536870920};
+    std::mt19937 random(7);
+    std::shuffle(fields.begin(), fields.end(), random);
+
+    CKivPropStore store;
+    for (uint32_t field : fields) {
+        std::string text;
+        for (uint32_t view : views) {
+            text += Labelled(view, (std::to_string(field) + "/" + std::to_string(view)).c_str());
+        }
+        ASSERT_TRUE(Read(store, field, text));
+    }
+    std::vector<std::string> before;
+    for (uint32_t field : fields) {
+        for (uint32_t view : views) {
+            before.push_back(Text(store, field, view, kLabel));
+        }
+    }
+    store.Sort();
+    size_t at = 0;
+    for (uint32_t field : fields) {
+        for (uint32_t view : views) {
+            EXPECT_EQ(Text(store, field, view, kLabel), before[at++]);
+            EXPECT_EQ(before[at - 1], std::to_string(field) + "/" + std::to_string(view));
+        }
+    }
+}
+
+TEST(PropStore, CopiesTextsIntoTheCallersBufferWhole_Cut_AndTerminated)
+{
+    CKivPropStore store;
+    ASSERT_TRUE(Read(store, 1, Labelled(1, "h\xC3\xA9llo")));  // 6 bytes, 5 characters
+    struct Case {
+        int size;
+        const char* text;
+        int result;
+    };
+    const Case cases[] = {
+        {7, "h\xC3\xA9llo", KIV_PROP_READ},
+        {6, "h\xC3\xA9ll", KIV_PROP_CUT},
+        {3, "h", KIV_PROP_CUT},   // the two-byte character does not fit and is not split
+        {1, "", KIV_PROP_CUT},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> buffer(static_cast<size_t>(c.size) + 1, '#');
+        EXPECT_EQ(store.GetPropText(1, 1, kLabel, buffer.data(), c.size), c.result) << c.size;
+        EXPECT_STREQ(buffer.data(), c.text) << c.size;
+        EXPECT_EQ(buffer[static_cast<size_t>(c.size)], '#') << c.size;
+    }
+    char* copy = nullptr;
+    EXPECT_EQ(store.GetPropTextCopy(1, 1, kLabel, &copy), KIV_PROP_READ);
+    EXPECT_STREQ(copy, "h\xC3\xA9llo");
+    std::free(copy);
+}
+
+TEST(PropStore, SettersChangeOnlyWhatTheStoreHolds)
+{
+    CKivCoordList rect;
+    rect.SetRect(1, 2, 30, 40);
+    CKivPropList props;
+    props.SetPropULong(kWidth, 5);
+    props.SetPropCoords(kRect, rect.GetApiList());
+    CKivPropStore store;
+    ASSERT_TRUE(Read(store, 1, Instance(1, props)));
+    store.Sort();
+
+    EXPECT_TRUE(store.SetPropLong(1, 1, kWidth, 9));
+    EXPECT_FALSE(store.SetPropLong(1, 1, kNoDefaultWord, 9));
+    EXPECT_FALSE(store.SetPropLong(1, 2, kWidth, 9));
+    EXPECT_EQ(store.GetPropertyCount(1, 1), 2);
+    uint32_t width = 0;
+    store.GetPropULong(1, 1, kWidth, &width);
+    EXPECT_EQ(width, 9u);
+
+    CKivCoordList moved;
+    moved.SetRect(7, 8, 30, 40);
+    CKivCoordList longer;
+    longer.SetBox(0, 0, 1, 1);
+    EXPECT_TRUE(store.SetPropCoords(1, 1, kRect, moved));
+    EXPECT_FALSE(store.SetPropCoords(1, 1, kRect, longer));
+    CKivCoordList read;
+    EXPECT_EQ(store.GetPropCoords(1, 1, kRect, read), KIV_PROP_READ);
+    EXPECT_TRUE(read == moved);
+}
+
+TEST(PropStore, ACopyHoldsItsOwnRecordsAndValues)
+{
+    auto store = std::make_unique<CKivPropStore>();
+    ASSERT_TRUE(Read(*store, 1, Labelled(1, "kept")));
+    CKivPropStore copy(*store);
+    store.reset();
+    EXPECT_EQ(Text(copy, 1, 1, kLabel), "kept");
+    EXPECT_TRUE(Read(copy, 1, Labelled(2, "more")));
+    EXPECT_EQ(Text(copy, 1, 2, kLabel), "more");
+}
+
+TEST(PropStore, HandsBackAFieldsRecordsAsDisplayInstances)
+{
+    CKivPropList common;
+    common.SetPropText(kLabel, "all");
+    CKivPropList own;
+    own.SetPropULong(kWidth, 12);
+    own.SetPropText(kNoDefaultText, "own");
+    CKivPropStore store;
+    ASSERT_TRUE(Read(store, 3, Instance(4, own)));
+    std::string commonText = common.GetDefinitionText();
+    char* cursor = commonText.data();
+    ASSERT_TRUE(store.ReadCommonProperties(3, &cursor));
+    store.Sort();
+
+    CKivDispInstList list;
+    ASSERT_TRUE(store.GetDisplayInstances(3, list));
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetCommonProps().GetCount(), 1);
+    uint32_t width = 0;
+    EXPECT_EQ(list.GetPropULong(4, kWidth, width), KIV_PROP_READ);
+    EXPECT_EQ(width, 12u);
+    EXPECT_FALSE(store.GetDisplayInstances(99, list));
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+// A form in definition text: the "begin schema" block with its fields and views, read and
+// written back; and the copy of a form.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "objectmodel/core/kvflist.h"
+#include "objectmodel/definitions/kvfdeftext.h"
+#include "objectmodel/definitions/kvffield.h"
+#include "objectmodel/definitions/kvffieldlist.h"
+#include "objectmodel/definitions/kvfpropstore.h"
+#include "objectmodel/definitions/kvfschma.h"
+#include "objectmodel/definitions/kvftable.h"
+#include "objectmodel/server/kiventrylist.h"
+#include "tests/support/exactcopy.h"
+
+namespace {
+
+constexpr uint32_t kFirstView = 536870912;
+constexpr uint32_t kSecondView = 536870913;
+
+std::string Line(const char* key, const std::string& value)
+{
+    return std::string(key) + value + "\n";
+}
+
+std::string PropsText(CKivPropList props)
+{
+    return props.GetDefinitionText();
+}
+
+std::string Labels(const char* label)
+{
+    CKivPropList props;
+    props.SetPropText(20, label);
+    return PropsText(props);
+}
+
+// A field block of the data type with display instances in both views.
+std::string FieldBlock(uint32_t id, uint32_t dataType, const std::string& lines)
+{
+    const std::string name = "F" + std::to_string(id);
+    CKivPropList common;
+    common.SetPropULong(220, id % 100);
+    return "field {\n" + Line("   id             : ", std::to_string(id)) + Line("   name           : ", name) +
+           Line("   datatype       : ", std::to_string(dataType)) + Line("   timestamp      : ", "1700000001") +
+           lines + " display-instance : " + std::to_string(kFirstView) + "\\" + Labels((name + " one").c_str()) +
+           "\n" + " display-instance : " + std::to_string(kSecondView) + "\\" + Labels((name + " two").c_str()) +
+           "\n" + Line("   display-prop   : ", PropsText(common)) + "}\n";
+}
+
+std::string CurrencyDefault()
+{
+    CKivValueStruct amount;
+    amount.SetCurrencyFromString("10.00 USD", 0, false);
+    CGNString text;
+    amount.EncodeText(text);
+    return text.CStr();
+}
+
+std::string TableQuery()
+{
+    CKivQualifierStruct query;
+    query.SetFieldQualifier(536870913);
+    CGNString text;
+    query.EncodeText(text);
+    return text.CStr();
+}
+
+// A form with a field of every kind that definition text can hold and two views.
+std::string FormText()
+{
+    CKivEntryListFieldList listFields;
+    CKivEntryListField column;
+    column.SetFieldId(536870913);
+    column.SetWidth(20);
+    listFields.AddItem(column);
+    CKivPropList objProps;
+    objProps.SetPropText(60018, "object text");
+    std::string text = "begin schema\n" + Line("   name           : ", "Orders") +
+                       Line("   timestamp      : ", "1700000000") + Line("   schema-type    : ", "1") +
+                       Line("   admin-sub-perm : ", "1") + std::string(listFields.GetText()) + "\n" +
+                       Line("   obj-props      : ", PropsText(objProps)) + Line("   default-vui    : ", "Second");
+    text += FieldBlock(536870913, 4, "   maxlength      : 30\n   char-menu      : Menu\n   default        : a\x01" "b\n");
+    text += FieldBlock(536870914, 5, "   default        : diary\n");
+    text += FieldBlock(536870915, 6, "   enum-value-num : 5\\Low\n   enum-value-num : 10\\High\n   default        : 10\n");
+    text += FieldBlock(536870916, 2, "   range-low      : -5\n   range-high     : 99\n   default        : $-5$\n");
+    text += FieldBlock(536870917, 3, "   range-low      : 0.5\n   range-high     : 2.25\n   precision      : 2\n"
+                                      "   default        : 1.75\n");
+    text += FieldBlock(536870918, 31, "");
+    text += FieldBlock(536870919, 32, "");
+    text += FieldBlock(536870920, 7, "   default        : 1700000000\n");
+    text += FieldBlock(536870921, 33, "tablefield-server : @\ntablefield-schema : Lines\ntablefield-query  : " +
+                                          TableQuery() + "\ntablefield-maxret : 50\n");
+    text += FieldBlock(536870922, 34, "colfield-parent   : 536870921\ncolfield-datafield: 8\ncolfield-datasrc  : 0\n");
+    text += FieldBlock(536870923, 11, "   maxsize        : 4096\n   attachtype     : 2\n   option         : 4\n");
+    text += FieldBlock(60005, 4, "   default        : reserved\n");
+    text += FieldBlock(536870924, 35, "");
+    text += FieldBlock(536870925, 36, "");
+    text += FieldBlock(536870926, 10, "   range-low      : 1.00\n   range-high     : 9.99\n   precision      : 2\n"
+                                       "   default        : 2.50\n");
+    text += FieldBlock(536870927, 37, "");
+    text += FieldBlock(536870928, 42, "");
+    text += FieldBlock(536870929, 43, "");
+    text += FieldBlock(536870930, 12, "   default        : " + CurrencyDefault() + "\n");
+    text += FieldBlock(536870931, 13, "   default        : 20000\n");
+    text += FieldBlock(536870932, 14, "   default        : 3600\n");
+    text += "vui  {\n   id             : " + std::to_string(kFirstView) + "\n   display-prop   : " +
+            Labels("First") + "}\n";
+    text += "vui  {\n   id             : " + std::to_string(kSecondView) + "\n   display-prop   : " +
+            Labels("Second") + "}\n";
+    return text + "end\n";
+}
+
+bool ReadForm(const std::string& text, CKivSchema& form, CKivBaseFieldList& fields, CKivStatusList& status)
+{
+    std::unique_ptr<char[]> exact = ExactCopy(text);
+    char* cursor = exact.get();
+    return form.ReadDefinition(&cursor, fields, nullptr, status);
+}
+
+std::string Label(CKivBaseField& field, uint32_t view)
+{
+    char label[64] = {};
+    field.GetPropText(view, 20, label, sizeof label);
+    return label;
+}
+
+TEST(FormText, AFormWithFieldsOfEveryKindWritesBackAndReadsAgainTheSame)
+{
+    for (int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
+        SCOPED_TRACE(mode);
+        CKivSchema first;
+        first.SetDisplayMode(mode);
+        CKivBaseFieldList firstFields;
+        CKivStatusList status;
+        ASSERT_TRUE(ReadForm(FormText(), first, firstFields, status));
+        EXPECT_EQ(status.GetCount(), 0);
+        ASSERT_EQ(firstFields.GetCount(), 21);
+        CGNString written;
+        first.WriteDefinition(firstFields, written);
+
+        CKivSchema second;
+        second.SetDisplayMode(mode);
+        CKivBaseFieldList fields;
+        ASSERT_TRUE(ReadForm(written.CStr(), second, fields, status));
+        CGNString again;
+        second.WriteDefinition(fields, again);
+        EXPECT_EQ(std::string(written.CStr()), std::string(again.CStr()));
+
+        // What was written holds the form as it was read.
+        EXPECT_STREQ(second.GetName(), "Orders");
+        EXPECT_EQ(second.GetTimestamp(), 1700000000);
+        EXPECT_FALSE(second.IsJoin());
+        EXPECT_TRUE(second.GetAdminSubPermFlag());
+        EXPECT_EQ(second.GetListFields().GetCount(), 1);
+        char* objectText = nullptr;
+        second.GetObjProps().GetPropTextCopy(60018, &objectText);
+        EXPECT_STREQ(objectText, "object text");
+        free(objectText);
+        EXPECT_EQ(second.GetVuiList()->GetViewCount(), 2);
+        EXPECT_EQ(second.GetVuiList()->GetCurrentViewId(), static_cast<int32_t>(kSecondView));
+        for (int i = 0; i < fields.GetCount(); ++i) {
+            CKivBaseField& field = *fields.GetAt(i);
+            EXPECT_EQ(field.GetSchema(), &second);
+            EXPECT_EQ(Label(field, kSecondView), std::string(field.GetName()) + " two");
+            uint32_t width = 0;
+            EXPECT_EQ(field.GetPropULong(kFirstView, 220, &width), KIV_PROP_READ);
+            EXPECT_EQ(width, field.GetFieldId() % 100);
+            EXPECT_EQ(firstFields.GetAt(i)->GetKind(), field.GetKind());
+        }
+        EXPECT_EQ(fields.FindById(60005)->GetKind(), KIV_FIELD_RESERVED);
+        EXPECT_STREQ(fields.FindById(536870913)->AsDataField()->GetDefaultValue().GetCharValue(), "a\nb");
+        EXPECT_EQ(fields.FindById(536870916)->AsDataField()->GetDefaultValue().GetDataType(), KIV_DATA_TYPE_KEYWORD);
+        CKivTableField* table = fields.FindById(536870921)->AsTableField();
+        EXPECT_EQ(table->GetQualifier().GetFieldId(), 536870913u);
+        ASSERT_EQ(table->GetColumns().GetCount(), 1);
+        EXPECT_EQ(table->GetColumns().GetAt(0)->GetFieldId(), 536870922u);
+        CGNString amount, code;
+        int32_t date = 0;
+        fields.FindById(536870930)->AsDataField()->GetDefaultValue().GetCurrencyParts(amount, code, date);
+        EXPECT_STREQ(code, "USD");
+    }
+}
+
+TEST(FormText, WritesBackTheSameWhenCommonPropertiesRepeat)
+{
+    const std::string cases[] = {
+        // Common properties given twice, once as the instance of view 0.
+        "begin schema\nfield {\n   id             : 8\n   datatype       : 4\n display-instance : 0\\1\\20\\4\\1\\a\\\n"
+        "   display-prop   : 1\\220\\40\\5\\\n}\nend\n",
+    };
+    for (int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
+        for (const std::string& text : cases) {
+            SCOPED_TRACE(text);
+            CKivSchema form;
+            form.SetDisplayMode(mode);
+            CKivBaseFieldList fields;
+            CKivStatusList status;
+            ASSERT_TRUE(ReadForm(text, form, fields, status));
+            CGNString written;
+            form.WriteDefinition(fields, written);
+            CKivSchema back;
+            back.SetDisplayMode(mode);
+            CKivBaseFieldList backFields;
+            ASSERT_TRUE(ReadForm(written.CStr(), back, backFields, status));
+            CGNString again;
+            back.WriteDefinition(backFields, again);
+            EXPECT_EQ(std::string(written.CStr()), std::string(again.CStr()));
+        }
+    }
+}
+
+TEST(FormText, ReadsTheFormsKeys)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool join;
+        bool adminSubPerm;
+    };
+    const Case cases[] = {
+        {"only the opening line", "begin schema", false, false},
+        {"a join by its type line", "begin schema\n   schema-type    : 2\n", true, false},
+        {"admin-sub-perm 1", "begin schema\n   admin-sub-perm : 1\n", false, true},
+        {"admin-sub-perm 0", "begin schema\n   admin-sub-perm : 0\n", false, false},
+        {"admin-sub-perm 7", "begin schema\n   admin-sub-perm : 7\n", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKivSchema form;
+        std::unique_ptr<char[]> exact = ExactCopy(c.text);
+        char* cursor = exact.get();
+        EXPECT_TRUE(form.ReadDefinition(&cursor));
+        EXPECT_EQ(form.IsJoin(), c.join);
+        EXPECT_EQ(form.GetAdminSubPermFlag(), c.adminSubPerm);
+        EXPECT_STREQ(form.GetName(), "");
+    }
+
+    CKivSchema form;
+    std::string text = "nothing";
+    char* cursor = text.data();
+    EXPECT_FALSE(form.ReadDefinition(&cursor));
+}
+
+TEST(FormText, JoinsObjectPropertiesContinuedOverLines)
+{
+    CKivPropList props;
+    props.SetPropText(60018, "a text long enough to split");
+    props.SetPropULong(60008, 3);
+    const std::string value = PropsText(props);
+    const std::string text = "begin schema\n   obj-props      : " + value.substr(0, 10) + "&\n   obj-props      : " +
+                             value.substr(10, 10) + "&\n   obj-props      : " + value.substr(20) +
+                             "\n   name           : After\n";
+    CKivSchema form;
+    std::unique_ptr<char[]> exact = ExactCopy(text);
+    char* cursor = exact.get();
+    ASSERT_TRUE(form.ReadDefinition(&cursor));
+    EXPECT_TRUE(form.GetObjProps() == props);
+    EXPECT_STREQ(form.GetName(), "After");
+}
+
+TEST(FormText, TheFormsKeysNeverComeFromItsFieldsOrTheTextAfterIt)
+{
+    const std::string text = "begin schema\n   name           : Form\n   timestamp      : 5\n"
+                             "field {\n   id             : 8\n   name           : Field\n   datatype       : 4\n"
+                             "   timestamp      : 9\n}\nend\nbegin schema\n   name           : Next\n";
+    CKivSchema form;
+    std::unique_ptr<char[]> exact = ExactCopy(text);
+    char* cursor = exact.get();
+    ASSERT_TRUE(form.ReadDefinition(&cursor));
+    EXPECT_STREQ(form.GetName(), "Form");
+    EXPECT_EQ(form.GetTimestamp(), 5);
+    EXPECT_TRUE(DefLineStartsWith(cursor, "begin schema"));
+}
+
+TEST(FormText, RecordsMalformedFieldBlocksAndReadsNothingPastTheText)
+{
+    struct Case {
+        const char* what;
+        std::string fields;
+        bool read;
+        int count;
+        std::vector<int32_t> status;
+    };
+    const Case cases[] = {
+        {"a block of no known kind is passed over",
+         "field {\n   id             : 7\n   datatype       : 99\n}\nfield {\n   id             : 8\n"
+         "   datatype       : 4\n}\n",
+         true, 1, {KIV_DEF_UNKNOWN_FIELD_TAG}},
+        {"a display instance that does not read",
+         "field {\n   id             : 8\n   datatype       : 4\n display-instance : 5\\3\\\n}\n", false, 0,
+         {KIV_DEF_BAD_DISPLAY_INSTANCE}},
+        {"a query that does not decode",
+         "field {\n   id             : 8\n   datatype       : 33\ntablefield-query  : 4\\\n}\n", false, 0,
+         {KIV_DEF_MALFORMED_VALUE}},
+        {"a block that the text ends inside", "field {\n   id             : 8\n   datatype       : 4\n   name ", true,
+         1, {}},
+    };
+    for (int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " in mode " + std::to_string(mode));
+            CKivSchema form;
+            form.SetDisplayMode(mode);
+            CKivBaseFieldList fields;
+            CKivStatusList status;
+            EXPECT_EQ(ReadForm("begin schema\n" + c.fields, form, fields, status), c.read);
+            EXPECT_EQ(fields.GetCount(), c.count);
+            std::vector<int32_t> numbers;
+            for (int i = 0; i < status.GetCount(); ++i) {
+                numbers.push_back(status.GetAt(i)->GetMessageNum());
+            }
+            EXPECT_EQ(numbers, c.status);
+        }
+    }
+}
+
+TEST(FormCopy, OwnsItsCompoundRecordAndItsStore)
+{
+    auto form = std::make_unique<CKivSchema>();
+    form->SetDisplayMode(KIV_DISPLAY_IN_STORE);
+    CKivBaseFieldList fields;
+    CKivStatusList status;
+    ASSERT_TRUE(ReadForm(FormText(), *form, fields, status));
+
+    CKivSchema copy(*form);
+    EXPECT_NE(copy.GetPropStore(), form->GetPropStore());
+    EXPECT_EQ(copy.GetDisplayMode(), KIV_DISPLAY_IN_STORE);
+    form.reset();
+    EXPECT_STREQ(copy.GetName(), "Orders");
+    EXPECT_TRUE(copy.GetPropStore()->HasView(536870913, kFirstView));
+    CKivSchema assigned;
+    assigned = copy;
+    assigned = assigned;
+    EXPECT_EQ(assigned.GetVuiList()->GetViewCount(), 2);
+}
+
+}  // namespace
