@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "platform/ncmn/gnstring.h"
 
@@ -37,6 +38,17 @@ protected:
 
     uint32_t m_size;
 };
+
+// The Clone of a wrapper class: a new copy of source, or a default object for null; null when
+// memory runs out.
+template <class Item>
+CKivListItemStruct* KivCloneItem(const CKivListItemStruct* source)
+{
+    if (source == nullptr) {
+        return new (std::nothrow) Item;
+    }
+    return new (std::nothrow) Item(static_cast<const Item&>(*source));
+}
 
 // One node of a CKivCoreList: it owns its item.
 class CKivListItem

@@ -1,7 +1,6 @@
 #include "objectmodel/core/kvfpayload.h"
 
 #include <cstring>
-#include <new>
 
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfmessagecatalog.h"
@@ -29,15 +28,6 @@ bool Refuse(CKivStatusList& status, CKivTextCursor& cursor, int32_t number)
 {
     Fail(status, number);
     return cursor.Fail(number);
-}
-
-template <class Item>
-CKivListItemStruct* CloneAs(const CKivListItemStruct* source)
-{
-    if (source == nullptr) {
-        return new (std::nothrow) Item;
-    }
-    return new (std::nothrow) Item(static_cast<const Item&>(*source));
 }
 
 } // namespace
@@ -102,7 +92,7 @@ void CKivMessageStruct::SetMessageText(const char* text)
 
 CKivListItemStruct* CKivMessageStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivMessageStruct>(source);
+    return KivCloneItem<CKivMessageStruct>(source);
 }
 
 bool CKivMessageStruct::CopyTo(void* target) const
@@ -135,7 +125,7 @@ void CKivMacroParmStruct::GetText(CGNString& out) const
 
 CKivListItemStruct* CKivMacroParmStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivMacroParmStruct>(source);
+    return KivCloneItem<CKivMacroParmStruct>(source);
 }
 
 bool CKivMacroParmStruct::CopyTo(void* target) const
@@ -208,7 +198,7 @@ bool CKivFieldAssignStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusLis
 
 CKivListItemStruct* CKivFieldAssignStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivFieldAssignStruct>(source);
+    return KivCloneItem<CKivFieldAssignStruct>(source);
 }
 
 bool CKivFieldAssignStruct::CopyTo(void* target) const
@@ -300,7 +290,7 @@ bool CKivPushFieldsStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList
 
 CKivListItemStruct* CKivPushFieldsStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivPushFieldsStruct>(source);
+    return KivCloneItem<CKivPushFieldsStruct>(source);
 }
 
 bool CKivPushFieldsStruct::CopyTo(void* target) const
@@ -468,7 +458,7 @@ void CKivSQLStruct::GetText(CGNString& out) const
 
 CKivListItemStruct* CKivSQLStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivSQLStruct>(source);
+    return KivCloneItem<CKivSQLStruct>(source);
 }
 
 bool CKivSQLStruct::CopyTo(void* target) const
@@ -503,7 +493,7 @@ void CKivCommitChangesStruct::GetText(CGNString& out) const
 
 CKivListItemStruct* CKivCommitChangesStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivCommitChangesStruct>(source);
+    return KivCloneItem<CKivCommitChangesStruct>(source);
 }
 
 bool CKivCommitChangesStruct::CopyTo(void* target) const
@@ -531,7 +521,7 @@ CKivPermissionStruct::CKivPermissionStruct(const KivPermissionStruct& pair)
 
 CKivListItemStruct* CKivPermissionStruct::Clone(const CKivListItemStruct* source) const
 {
-    return CloneAs<CKivPermissionStruct>(source);
+    return KivCloneItem<CKivPermissionStruct>(source);
 }
 
 bool CKivPermissionStruct::CopyTo(void* target) const

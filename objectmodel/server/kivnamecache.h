@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "objectmodel/core/kvflist.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_server.h"
 #include "platform/ncmn/gnstring.h"
@@ -31,4 +32,13 @@ public:
 private:
     std::string m_server;
     std::string m_user;
+};
+
+// A name list kept for later calls, beside what makes it answer: it was read, and for which
+// login.
+struct CKivKeptNames
+{
+    CKivNameList names;
+    bool valid = false;
+    CKivCacheLogin login;
 };

@@ -80,16 +80,15 @@ bool IsOnlyLoginFailure(const KivStatusList& status)
         && status.statusList[0].messageNum == KIV_MSG_LOGIN_FAILED;
 }
 
-template <class List>
-void FreeOwnedPair(List& owner, List& refs)
+// Releases a pair of summary lists: the second holds items of the first, which deletes them.
+void ReleaseSummaries(CKivCoreList& owner, CKivCoreList& refs)
 {
     refs.ReleaseItems();
     refs.Free(true);
     owner.Free(true);
 }
 
-template <class List>
-void FreeAllPair(List& owner, List& refs)
+void ReleaseSummaries(CKivContainerSummaryList& owner, CKivContainerSummaryList& refs)
 {
     refs.Free();
     owner.FreeAll();
@@ -97,11 +96,22 @@ void FreeAllPair(List& owner, List& refs)
 
 } // namespace
 
+CKivServer::CCaches::CCaches(CKivServer* server)
+    : currencyCache(std::make_unique<CKivCurrencyCache>(server))
+{
+}
+
+CKivServer::CCaches::~CCaches()
+{
+    ClientApiFreeGroupInfoList(&groups, false);
+    ClientApiFreeGroupInfoList(&userGroups, false);
+}
+
 CKivServer::CKivServer(const char* server, const char* user, const char* password,
     int32_t sessionWord1, int32_t sessionWord2, const char* authentication)
 {
     ClearControl();
-    m_poolFormName.SetName("Distributed Pool");
+    m_caches.emplace(this);
     SetServerName(server);
     SetUser(user);
     SetPassword(password);
@@ -111,15 +121,12 @@ CKivServer::CKivServer(const char* server, const char* user, const char* passwor
     if (HasLogin()) {
         LoadServerInfo();
     }
-    m_currencyCache = std::make_unique<CKivCurrencyCache>(this);
-    m_groupNames.Free();
 }
 
 CKivServer::CKivServer(const CKivServer& other)
 {
     OSKeepAwake awake(1);
     CopyServerState(other);
-    InvalidateCaches();
 }
 
 CKivServer& CKivServer::operator=(const CKivServer& other)
@@ -129,25 +136,13 @@ CKivServer& CKivServer::operator=(const CKivServer& other)
     }
     OSKeepAwake awake(1);
     CopyServerState(other);
-    InvalidateCaches();
     return *this;
 }
 
 CKivServer::~CKivServer()
 {
     OSKeepAwake awake(1);
-    FreeOwnedPair(m_formSummaries, m_formSummaryRefs);
-    FreeOwnedPair(m_activeLinkSummaries, m_activeLinkSummaryRefs);
-    FreeOwnedPair(m_escalationSummaries, m_escalationSummaryRefs);
-    FreeOwnedPair(m_filterSummaries, m_filterSummaryRefs);
-    FreeOwnedPair(m_menuSummaries, m_menuSummaryRefs);
-    FreeAllPair(m_guideSummaries, m_guideSummaryRefs);
-    FreeAllPair(m_appSummaries, m_appSummaryRefs);
-    FreeAllPair(m_packSummaries, m_packSummaryRefs);
-    FreeAllPair(m_guideSummaries2, m_guideSummaryRefs2);
-    FreeAllPair(m_webServiceSummaries, m_webServiceSummaryRefs);
-    FreeGroupLists();
-    m_groupNames.Free();
+    std::apply([](auto&... pairs) { (ReleaseSummaries(pairs.owned, pairs.refs), ...); }, m_summaries);
     // The record holds the password and the authentication text.
     explicit_bzero(&m_control, sizeof m_control);
 }
@@ -155,90 +150,18 @@ CKivServer::~CKivServer()
 void CKivServer::CopyServerState(const CKivServer& other)
 {
     m_control = other.m_control;
-    m_infoText104 = other.m_infoText104;
-    m_infoText105 = other.m_infoText105;
-    m_info103 = other.m_info103;
-    m_info107 = other.m_info107;
-    m_info106 = other.m_info106;
-    m_info108 = other.m_info108;
-    m_platform = other.m_platform;
-    m_platformText = other.m_platformText;
-    m_verifyFlag1 = other.m_verifyFlag1;
-    m_verifyFlag2 = other.m_verifyFlag2;
-    m_verifyFlag3 = other.m_verifyFlag3;
-    m_verified = other.m_verified;
-    m_serverItemsAnswered = other.m_serverItemsAnswered;
-    m_hasDistMapFormName = other.m_hasDistMapFormName;
-    m_majorVersion = other.m_majorVersion;
-    m_minorVersion = other.m_minorVersion;
-    m_patchVersion = other.m_patchVersion;
-    m_databaseText = other.m_databaseText;
-    m_infoText27 = other.m_infoText27;
-    m_distMapFormName = other.m_distMapFormName;
-    m_infoItem44Name = other.m_infoItem44Name;
-    m_aliasName = other.m_aliasName;
-    m_aliasName2 = other.m_aliasName2;
-    m_infoText55 = other.m_infoText55;
-    m_info101 = other.m_info101;
-    m_poolFormName = other.m_poolFormName;
-    m_infoName139 = other.m_infoName139;
-    m_infoText149 = other.m_infoText149;
-    m_infoText150 = other.m_infoText150;
-    m_infoText158 = other.m_infoText158;
-    m_info62 = other.m_info62;
-    m_infoText167 = other.m_infoText167;
-    m_currencyRefreshMinutes = other.m_currencyRefreshMinutes;
-    m_infoText189 = other.m_infoText189;
-    m_serverTimeOffset = other.m_serverTimeOffset;
-    m_info216 = other.m_info216;
-    m_info208 = other.m_info208;
-    m_info54 = other.m_info54;
-    m_info20 = other.m_info20;
-    m_info50 = other.m_info50;
-    m_info121 = other.m_info121;
-    m_info113 = other.m_info113;
-    m_info122 = other.m_info122;
-    m_info140 = other.m_info140;
-    m_connected = other.m_connected;
-    m_infoLoaded = other.m_infoLoaded;
-    m_serverItemsProbed = other.m_serverItemsProbed;
-    m_info173 = other.m_info173;
-}
-
-void CKivServer::InvalidateCaches()
-{
-    m_poolCheckDone = false;
-    m_poolsAvailable = false;
-    m_currencyNames.clear();
-    m_currencyCodesLoaded = false;
-    m_currencyNamesPending = false;
-    m_currencyCache = std::make_unique<CKivCurrencyCache>(this);
-    m_formCacheHidden = false;
-    m_activeLinkCacheValid = false;
-    m_formCacheValid = false;
-    m_filterCacheValid = false;
-    m_escalationCacheValid = false;
-    m_groupCacheValid = false;
-    m_groupNameCacheValid = false;
-    m_groupIdCacheValid = false;
-    m_userGroupCacheValid = false;
-    m_distMapCacheValid = false;
-    m_menuCacheValid = false;
-    m_containerCacheValid = false;
-    m_distPoolCacheValid = false;
-    m_formCacheWithProp = false;
-    FreeGroupLists();
-    m_roles.Free();
-    m_userRoles.Free();
+    m_info = other.m_info;
+    m_caches.reset();
+    m_caches.emplace(this);
 }
 
 bool CKivServer::HasValidCache() const
 {
-    return m_poolCheckDone || m_currencyCodesLoaded || m_activeLinkCacheValid || m_formCacheValid
-        || m_filterCacheValid || m_escalationCacheValid || m_groupCacheValid
-        || m_groupNameCacheValid || m_groupIdCacheValid || m_userGroupCacheValid
-        || m_distMapCacheValid || m_menuCacheValid || m_containerCacheValid
-        || m_distPoolCacheValid;
+    const CCaches& caches = *m_caches;
+    return caches.poolCheckDone || caches.currencyCodesLoaded || caches.formCacheValid || caches.activeLinks.valid
+        || caches.filters.valid || caches.escalations.valid || caches.menus.valid || caches.distMaps.valid
+        || caches.distPools.valid || caches.containerCacheValid || caches.groupCacheValid
+        || caches.userGroupCacheValid || caches.groupNameCacheValid || caches.groupIdCacheValid;
 }
 
 void CKivServer::ClearControl()
@@ -329,13 +252,13 @@ int CKivServer::GetServerInfoItems(KivServerInfoList* out)
 
 bool CKivServer::LoadServerInfo()
 {
-    if (m_infoLoaded) {
+    if (m_info.infoLoaded) {
         return true;
     }
     OSKeepAwake awake(1);
     m_lastStatus.Free(true);
-    m_poolFormName.SetName("Distributed Pool");
-    m_info54 = 0;
+    m_info.poolFormName.SetName("Distributed Pool");
+    m_info.info54 = 0;
 
     CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList> items;
     const int count = GetServerInfoItems(items.Get());
@@ -346,96 +269,96 @@ bool CKivServer::LoadServerInfo()
     items.Release();
 
     const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this, KivStatusRule::kAppend),
-        [&](KivStatusList* status) { return VerifyWithRetry(status, &m_verifyFlag1, &m_verifyFlag2, &m_verifyFlag3); });
-    m_infoLoaded = code < 2;
-    return m_infoLoaded;
+        [&](KivStatusList* status) { return VerifyWithRetry(status, &m_info.verifyFlag1, &m_info.verifyFlag2, &m_info.verifyFlag3); });
+    m_info.infoLoaded = code < 2;
+    return m_info.infoLoaded;
 }
 
 void CKivServer::StoreServerInfo(const KivServerInfoList& items, int count)
 {
     const char* version = ItemText(items, 4);
     if (version != nullptr && version[0] != '\0') {
-        m_majorVersion = static_cast<uint32_t>(std::atoi(version));
+        m_info.majorVersion = static_cast<uint32_t>(std::atoi(version));
         if (const char* dot = ClientApiStrChr(version, '.')) {
-            m_minorVersion = static_cast<uint32_t>(std::atoi(dot + 1));
+            m_info.minorVersion = static_cast<uint32_t>(std::atoi(dot + 1));
             if (const char* second = ClientApiStrChr(dot + 1, '.')) {
-                m_patchVersion = static_cast<uint32_t>(std::atoi(second + 1));
+                m_info.patchVersion = static_cast<uint32_t>(std::atoi(second + 1));
             }
         }
     }
 
     const char* platform = ItemText(items, 12);
     if (platform != nullptr && mbstrstr(platform, "Windows") != nullptr) {
-        m_platform = 2;
+        m_info.platform = 2;
     } else {
-        m_platform = 1;
-        m_platformText = platform;
+        m_info.platform = 1;
+        m_info.platformText = platform;
     }
 
     const char* database = ItemText(items, 1);
     const char* text27 = ItemText(items, 27);
     if (database != nullptr && text27 != nullptr) {
-        m_databaseText = database;
-        m_infoText27 = text27;
+        m_info.databaseText = database;
+        m_info.infoText27 = text27;
     }
 
     int32_t info50 = 0;
     TakeNumber(items, 50, info50);
-    m_info50 = info50 == 1 || info50 == 2 ? info50 : 0;
+    m_info.info50 = info50 == 1 || info50 == 2 ? info50 : 0;
 
     if (const char* text = ItemText(items, 43)) {
-        m_distMapFormName.SetName(text);
-        m_hasDistMapFormName = true;
+        m_info.distMapFormName.SetName(text);
+        m_info.hasDistMapFormName = true;
     }
-    TakeText(items, 44, m_infoItem44Name);
-    TakeText(items, 48, m_aliasName);
-    TakeText(items, 49, m_aliasName2);
+    TakeText(items, 44, m_info.infoItem44Name);
+    TakeText(items, 48, m_info.aliasName);
+    TakeText(items, 49, m_info.aliasName2);
 
     if (count >= 11) {
-        TakeText(items, 55, m_infoText55);
-        TakeNumber(items, 101, m_info101);
+        TakeText(items, 55, m_info.infoText55);
+        TakeNumber(items, 101, m_info.info101);
     }
     if (count >= 19) {
-        TakeNumber(items, 103, m_info103);
-        TakeNumber(items, 106, m_info106);
-        TakeNumber(items, 107, m_info107);
-        TakeNumber(items, 108, m_info108);
-        TakeNumber(items, 121, m_info121);
-        TakeNumber(items, 113, m_info113);
-        TakeText(items, 104, m_infoText104);
-        TakeText(items, 105, m_infoText105);
+        TakeNumber(items, 103, m_info.info103);
+        TakeNumber(items, 106, m_info.info106);
+        TakeNumber(items, 107, m_info.info107);
+        TakeNumber(items, 108, m_info.info108);
+        TakeNumber(items, 121, m_info.info121);
+        TakeNumber(items, 113, m_info.info113);
+        TakeText(items, 104, m_info.infoText104);
+        TakeText(items, 105, m_info.infoText105);
     }
     if (count >= 20) {
-        TakeNumber(items, 122, m_info122);
+        TakeNumber(items, 122, m_info.info122);
     }
     if (count >= 29) {
-        TakeNumber(items, 140, m_info140);
-        TakeText(items, 127, m_poolFormName);
-        TakeText(items, 139, m_infoName139);
-        TakeText(items, 149, m_infoText149);
-        TakeText(items, 150, m_infoText150);
-        TakeText(items, 158, m_infoText158);
-        TakeNumber(items, 62, m_info62);
-        m_infoText167 = ItemText(items, 167);
+        TakeNumber(items, 140, m_info.info140);
+        TakeText(items, 127, m_info.poolFormName);
+        TakeText(items, 139, m_info.infoName139);
+        TakeText(items, 149, m_info.infoText149);
+        TakeText(items, 150, m_info.infoText150);
+        TakeText(items, 158, m_info.infoText158);
+        TakeNumber(items, 62, m_info.info62);
+        m_info.infoText167 = ItemText(items, 167);
     }
     if (count >= 32) {
-        TakeNumber(items, 175, m_currencyRefreshMinutes);
-        TakeNumber(items, 20, m_info20);
+        TakeNumber(items, 175, m_info.currencyRefreshMinutes);
+        TakeNumber(items, 20, m_info.info20);
     }
     if (count >= 34) {
-        m_infoText189 = ItemText(items, 189);
+        m_info.infoText189 = ItemText(items, 189);
         int32_t serverTime = 0;
         TakeNumber(items, 116, serverTime);
         const std::time_t now = std::time(nullptr);
         if (FindItem(items, 116) != nullptr && now > serverTime) {
-            m_serverTimeOffset = static_cast<int32_t>(now - serverTime);
+            m_info.serverTimeOffset = static_cast<int32_t>(now - serverTime);
         }
     }
     if (count >= 35) {
-        TakeNumber(items, 216, m_info216);
+        TakeNumber(items, 216, m_info.info216);
     }
     if (count == 36) {
-        TakeNumber(items, 54, m_info54);
+        TakeNumber(items, 54, m_info.info54);
     }
 }
 
@@ -444,7 +367,7 @@ int32_t CKivServer::VerifyWithRetry(KivStatusList* status, char* flag1, char* fl
     int32_t code = ClientApiVerifyUser(&m_control, flag1, flag2, flag3, status);
     // Only a server known to be older than version 4 gets the retry: with the version
     // unknown (0) a wrong password would otherwise pass as a warning.
-    if (code >= 2 && IsOnlyLoginFailure(*status) && m_majorVersion > 0 && m_majorVersion < 4) {
+    if (code >= 2 && IsOnlyLoginFailure(*status) && m_info.majorVersion > 0 && m_info.majorVersion < 4) {
         ClientApiFreeStatusList(status, false);
         std::memset(m_control.locale, 0, sizeof m_control.locale);
         code = ClientApiVerifyUser(&m_control, flag1, flag2, flag3, status);
@@ -462,8 +385,8 @@ bool CKivServer::VerifyUser(CKivStatusList* status, char* flag1, char* flag2, ch
     OSKeepAwake awake(1);
     const int32_t code = KivCallApi(status,
         [&](KivStatusList* apiStatus) { return VerifyWithRetry(apiStatus, flag1, flag2, flag3); });
-    m_verified = code < 2;
-    return m_verified;
+    m_info.verified = code < 2;
+    return m_info.verified;
 }
 
 bool CKivServer::LoadInfoItem208()
@@ -474,19 +397,19 @@ bool CKivServer::LoadInfoItem208()
     const int32_t code = KivCallApi(nullptr,
         [&](KivStatusList* status) { return ClientApiGetServerInfo(&m_control, &request, result.Get(), status); });
     if (code >= 2 || result->numItems < 1) {
-        m_info208 = 0;
+        m_info.info208 = 0;
         return false;
     }
-    TakeNumber(*result, 208, m_info208);
-    return (m_info208 & 0xFF) != 0;
+    TakeNumber(*result, 208, m_info.info208);
+    return (m_info.info208 & 0xFF) != 0;
 }
 
 bool CKivServer::ProbeServerItem5()
 {
-    if (m_serverItemsProbed) {
+    if (m_info.serverItemsProbed) {
         return true;
     }
-    m_serverItemsAnswered = false;
+    m_info.serverItemsAnswered = false;
     uint32_t id = 5;
     KivUnsignedIntList request{1, &id};
     CKivApiResult<KivServerItemList, ClientApiFreeServerItemList> result;
@@ -495,72 +418,72 @@ bool CKivServer::ProbeServerItem5()
         [&](KivStatusList* status) { return ClientApiQueryServerItems(&m_control, &request, result.Get(), status); });
     messages.RemoveByNumber(KIV_MSG_SERVER_ITEMS_NOTE);
     m_lastStatus.Append(messages);
-    m_serverItemsAnswered = code < 2;
-    m_serverItemsProbed = m_serverItemsAnswered;
-    return m_serverItemsProbed;
+    m_info.serverItemsAnswered = code < 2;
+    m_info.serverItemsProbed = m_info.serverItemsAnswered;
+    return m_info.serverItemsProbed;
 }
 
 uint32_t CKivServer::GetMajorVersion()
 {
     LoadServerInfo();
-    return m_majorVersion;
+    return m_info.majorVersion;
 }
 
 void CKivServer::GetVersion(int32_t* major, int32_t* minor)
 {
     LoadServerInfo();
     if (major != nullptr) {
-        *major = static_cast<int32_t>(m_majorVersion);
+        *major = static_cast<int32_t>(m_info.majorVersion);
     }
     if (minor != nullptr) {
-        *minor = static_cast<int32_t>(m_minorVersion);
+        *minor = static_cast<int32_t>(m_info.minorVersion);
     }
 }
 
 bool CKivServer::IsVersion4OrLater()
 {
     LoadServerInfo();
-    return m_majorVersion >= 4;
+    return m_info.majorVersion >= 4;
 }
 
 bool CKivServer::IsVersionAbove44()
 {
     LoadServerInfo();
-    return m_majorVersion > 4 || (m_majorVersion == 4 && m_minorVersion >= 5);
+    return m_info.majorVersion > 4 || (m_info.majorVersion == 4 && m_info.minorVersion >= 5);
 }
 
 bool CKivServer::IsVersionAbove50()
 {
     LoadServerInfo();
-    return m_majorVersion > 5 || (m_majorVersion == 5 && m_minorVersion >= 1);
+    return m_info.majorVersion > 5 || (m_info.majorVersion == 5 && m_info.minorVersion >= 1);
 }
 
 char CKivServer::GetVerifyFlag1()
 {
     LoadServerInfo();
-    return m_verifyFlag1;
+    return m_info.verifyFlag1;
 }
 
 char CKivServer::GetVerifyFlag2()
 {
     LoadServerInfo();
-    return m_verifyFlag2;
+    return m_info.verifyFlag2;
 }
 
 bool CKivServer::HasDistributedServerInfo()
 {
     LoadServerInfo();
-    return m_hasDistMapFormName;
+    return m_info.hasDistMapFormName;
 }
 
 int32_t CKivServer::GetInfo140Flag()
 {
     LoadServerInfo();
-    return m_info140;
+    return m_info.info140;
 }
 
 const CGNString& CKivServer::GetDatabaseText()
 {
     LoadServerInfo();
-    return m_databaseText;
+    return m_info.databaseText;
 }

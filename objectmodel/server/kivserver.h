@@ -4,7 +4,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -106,28 +108,28 @@ public:
     const CGNString& GetDatabaseText();
 
     // Plain accessors.
-    const CGNString& GetAliasName() const { return m_aliasName; }
-    const CGNString& GetAliasName2() const { return m_aliasName2; }
-    int32_t GetCurrencyRefreshMinutes() const { return m_currencyRefreshMinutes; }
-    bool IsInfoLoaded() const { return m_infoLoaded; }
-    bool IsVerified() const { return m_verified; }
-    int32_t GetPlatform() const { return m_platform; }
-    const CGNString& GetPlatformText() const { return m_platformText; }
-    uint32_t GetPatchVersion() const { return m_patchVersion; }
-    const char* GetDistMapFormName() const { return m_distMapFormName.GetName(); }
-    const char* GetPoolFormName() const { return m_poolFormName.GetName(); }
-    int32_t GetInfo101() const { return m_info101; }
-    int32_t GetInfo216() const { return m_info216; }
-    int32_t GetInfo208() const { return m_info208; }
-    int32_t GetInfo54() const { return m_info54; }
-    int32_t GetServerTimeOffset() const { return m_serverTimeOffset; }
-    bool IsServerItemsAnswered() const { return m_serverItemsAnswered; }
-    CKivCurrencyCache* GetCurrencyCache() const { return m_currencyCache.get(); }
+    const CGNString& GetAliasName() const { return m_info.aliasName; }
+    const CGNString& GetAliasName2() const { return m_info.aliasName2; }
+    int32_t GetCurrencyRefreshMinutes() const { return m_info.currencyRefreshMinutes; }
+    bool IsInfoLoaded() const { return m_info.infoLoaded; }
+    bool IsVerified() const { return m_info.verified; }
+    int32_t GetPlatform() const { return m_info.platform; }
+    const CGNString& GetPlatformText() const { return m_info.platformText; }
+    uint32_t GetPatchVersion() const { return m_info.patchVersion; }
+    const char* GetDistMapFormName() const { return m_info.distMapFormName.GetName(); }
+    const char* GetPoolFormName() const { return m_info.poolFormName.GetName(); }
+    int32_t GetInfo101() const { return m_info.info101; }
+    int32_t GetInfo216() const { return m_info.info216; }
+    int32_t GetInfo208() const { return m_info.info208; }
+    int32_t GetInfo54() const { return m_info.info54; }
+    int32_t GetServerTimeOffset() const { return m_info.serverTimeOffset; }
+    bool IsServerItemsAnswered() const { return m_info.serverItemsAnswered; }
+    CKivCurrencyCache* GetCurrencyCache() const { return m_caches->currencyCache.get(); }
     // True when any cache of the operations holds a valid result.
     bool HasValidCache() const;
 
     // The stored value of server-information item 113, without loading the information.
-    int32_t GetInfo113() const { return m_info113; }
+    int32_t GetInfo113() const { return m_info.info113; }
 
     // ---- entries of forms (kivserver_entry.cpp) ----
     // Each replaces the caller's status list with the call's, except SetEntry, which appends
@@ -180,16 +182,16 @@ public:
 
     // The summary lists that the host fills, two of each kind: the first owns its items, the
     // second (refs) holds items that it does not own.
-    CKivSchemaSummaryList& GetFormSummaries(bool refs) { return refs ? m_formSummaryRefs : m_formSummaries; }
-    CKivActLinkSummaryList& GetActiveLinkSummaries(bool refs) { return refs ? m_activeLinkSummaryRefs : m_activeLinkSummaries; }
-    CKivEscalationSummaryList& GetEscalationSummaries(bool refs) { return refs ? m_escalationSummaryRefs : m_escalationSummaries; }
-    CKivFilterSummaryList& GetFilterSummaries(bool refs) { return refs ? m_filterSummaryRefs : m_filterSummaries; }
-    CKivMenuSummaryList& GetMenuSummaries(bool refs) { return refs ? m_menuSummaryRefs : m_menuSummaries; }
-    CKivGuideSummaryList& GetGuideSummaries(bool refs) { return refs ? m_guideSummaryRefs : m_guideSummaries; }
-    CKivAppSummaryList& GetAppSummaries(bool refs) { return refs ? m_appSummaryRefs : m_appSummaries; }
-    CKivPackSummaryList& GetPackSummaries(bool refs) { return refs ? m_packSummaryRefs : m_packSummaries; }
-    CKivGuideSummaryList& GetGuideSummaries2(bool refs) { return refs ? m_guideSummaryRefs2 : m_guideSummaries2; }
-    CKivWebServiceSummaryList& GetWebServiceSummaries(bool refs) { return refs ? m_webServiceSummaryRefs : m_webServiceSummaries; }
+    CKivSchemaSummaryList& GetFormSummaries(bool refs) { return std::get<kFormSummaries>(m_summaries).Get(refs); }
+    CKivActLinkSummaryList& GetActiveLinkSummaries(bool refs) { return std::get<kActiveLinkSummaries>(m_summaries).Get(refs); }
+    CKivEscalationSummaryList& GetEscalationSummaries(bool refs) { return std::get<kEscalationSummaries>(m_summaries).Get(refs); }
+    CKivFilterSummaryList& GetFilterSummaries(bool refs) { return std::get<kFilterSummaries>(m_summaries).Get(refs); }
+    CKivMenuSummaryList& GetMenuSummaries(bool refs) { return std::get<kMenuSummaries>(m_summaries).Get(refs); }
+    CKivGuideSummaryList& GetGuideSummaries(bool refs) { return std::get<kGuideSummaries>(m_summaries).Get(refs); }
+    CKivAppSummaryList& GetAppSummaries(bool refs) { return std::get<kAppSummaries>(m_summaries).Get(refs); }
+    CKivPackSummaryList& GetPackSummaries(bool refs) { return std::get<kPackSummaries>(m_summaries).Get(refs); }
+    CKivGuideSummaryList& GetGuideSummaries2(bool refs) { return std::get<kGuideSummaries2>(m_summaries).Get(refs); }
+    CKivWebServiceSummaryList& GetWebServiceSummaries(bool refs) { return std::get<kWebServiceSummaries>(m_summaries).Get(refs); }
 
     // Workflow object names, sorted in the user's collation. The list of all active links,
     // filters or escalations (no form name, changedSince 0) is kept and answers later calls
@@ -365,13 +367,11 @@ public:
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,
         KivNameList*, KivStatusList*);
-    bool GetWorkflowNames(KivWorkflowListCall call, CKivNameList& cache, bool& cacheValid,
-        CKivCacheLogin& cacheLogin, CKivNameList& out, const char* formName, uint32_t changedSince,
-        bool force);
+    bool GetWorkflowNames(KivWorkflowListCall call, CKivKeptNames& cache, CKivNameList& out, const char* formName,
+        uint32_t changedSince, bool force);
 
-    // Takes what was learnt of the server; the caches of the result count as invalid.
+    // Takes what was learnt of the server, with the caches made anew.
     void CopyServerState(const CKivServer& other);
-    void InvalidateCaches();
     // The user verification with the message-173 retry; the return code.
     int32_t VerifyWithRetry(KivStatusList* status, char* flag1, char* flag2, char* flag3);
     void StoreServerInfo(const KivServerInfoList& items, int count);
@@ -392,8 +392,8 @@ private:
 
     // The names of the entries of a system form, each row's text without its trailing
     // blanks; with a name column when nameWidth is above 0, else the server's default row.
-    bool GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivNameList& cache, bool& cacheValid,
-        CKivCacheLogin& cacheLogin, CKivNameList& out, bool force);
+    bool GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivKeptNames& cache,
+        CKivNameList& out, bool force);
 
     // Builds a group-name list or map anew (clear, then add each name the filter keeps with
     // its group id) unless it is kept for this filter; reads the records when needed. False
@@ -410,143 +410,157 @@ private:
     const KivRoleInfoList* LoadUserRoles(const CGNString& application);
 
     CKivControlStruct m_control;
-    bool m_poolCheckDone = false;
-    bool m_poolsAvailable = false;
-    CGNString m_infoText104;
-    CGNString m_infoText105;
-    int32_t m_info103 = 0;
-    int32_t m_info107 = 0;
-    int32_t m_info106 = 0;
-    int32_t m_info108 = 0;
     CKivStatusList m_lastStatus;
-    int32_t m_platform = 1;
-    CGNString m_platformText;
-    char m_verifyFlag1 = 0;
-    char m_verifyFlag2 = 0;
-    char m_verifyFlag3 = 0;
-    bool m_verified = false;
-    bool m_serverItemsAnswered = false;
-    bool m_hasDistMapFormName = false;
-    uint32_t m_majorVersion = 0;
-    uint32_t m_minorVersion = 0;
-    uint32_t m_patchVersion = 0;
-    CGNString m_databaseText;
-    CGNString m_infoText27;
-    CKivNameType m_distMapFormName;
-    CKivNameType m_infoItem44Name;
-    CGNString m_aliasName;
-    CGNString m_aliasName2;
-    CGNString m_infoText55;
-    int32_t m_info101 = 3;
-    CKivNameType m_poolFormName;
-    CKivNameType m_infoName139;
-    CGNString m_infoText149;
-    CGNString m_infoText150;
-    CGNString m_infoText158;
-    int32_t m_info62 = 0;
-    CGNString m_infoText167;
-    int32_t m_currencyRefreshMinutes = 0;
-    CGNString m_infoText189;
-    int32_t m_serverTimeOffset = 0;
-    int32_t m_info216 = 1;
-    int32_t m_info208 = 0;
-    int32_t m_info54 = 0;
-    int32_t m_info20 = 0;
 
-    // Currency codes: pairs of code and display name.
-    std::vector<std::pair<CGNString, CGNString>> m_currencyNames;
-    bool m_currencyCodesLoaded = false;
-    bool m_currencyNamesPending = false;
-    CGNString m_currencyNamesForm;
-    std::unique_ptr<CKivCurrencyCache> m_currencyCache;
+    // What the connection learnt of the server. A copy and an assignment take it as a whole.
+    struct CInfo
+    {
+        int32_t platform = 1;
+        CGNString platformText;
+        char verifyFlag1 = 0;
+        char verifyFlag2 = 0;
+        char verifyFlag3 = 0;
+        bool verified = false;
+        bool serverItemsAnswered = false;
+        bool hasDistMapFormName = false;
+        uint32_t majorVersion = 0;
+        uint32_t minorVersion = 0;
+        uint32_t patchVersion = 0;
+        CGNString databaseText;
+        CGNString infoText27;
+        CKivNameType distMapFormName;
+        CKivNameType infoItem44Name;
+        CGNString aliasName;
+        CGNString aliasName2;
+        CGNString infoText55;
+        int32_t info101 = 3;
+        CGNString infoText104;
+        CGNString infoText105;
+        int32_t info103 = 0;
+        int32_t info107 = 0;
+        int32_t info106 = 0;
+        int32_t info108 = 0;
+        CKivNameType poolFormName{"Distributed Pool"};
+        CKivNameType infoName139;
+        CGNString infoText149;
+        CGNString infoText150;
+        CGNString infoText158;
+        int32_t info62 = 0;
+        CGNString infoText167;
+        int32_t currencyRefreshMinutes = 0;
+        CGNString infoText189;
+        int32_t serverTimeOffset = 0;
+        int32_t info216 = 1;
+        int32_t info208 = 0;
+        int32_t info54 = 0;
+        int32_t info20 = 0;
+        int32_t info50 = 0;
+        int32_t info121 = 0;
+        int32_t info113 = 0;
+        int32_t info122 = 0;
+        int32_t info140 = 0;
+        bool connected = false;
+        bool infoLoaded = false;
+        bool serverItemsProbed = false;
+        int32_t info173 = -1;
+    };
+    CInfo m_info;
 
-    int32_t m_info50 = 0;
-    int32_t m_info121 = 0;
-    int32_t m_info113 = 0;
-    int32_t m_info122 = 0;
-    int32_t m_info140 = 0;
+    // The caches of the operations, each list beside what makes it valid. They start empty
+    // and invalid, and a copy or an assignment makes them so again by making them anew.
+    struct CCaches
+    {
+        explicit CCaches(CKivServer* server);
+        ~CCaches();
+        CCaches(const CCaches&) = delete;
+        CCaches& operator=(const CCaches&) = delete;
 
-    // Name-list caches.
-    CKivNameList m_formNamesType1;
-    CKivNameList m_formNamesType2;
-    CKivNameList m_activeLinkNames;
-    CKivNameList m_filterNames;
-    CKivNameList m_menuNames;
-    CKivNameList m_escalationNames;
-    CKivNameList m_distMapNames;
-    CKivNameList m_formNamesType6;
-    CKivNameList m_distPoolNames;
-    CKivNameList m_formNamesType8;
-    CKivNameList m_formNamesType3;
-    CKivNameList m_formNames2Type1;
-    CKivNameList m_formNames2Type2;
-    CKivNameList m_formNames2Type6;
-    CKivNameList m_formNames2Type8;
-    CKivNameList m_formNames2Type3;
+        // The distributed-pool check, made for a login.
+        bool poolCheckDone = false;
+        bool poolsAvailable = false;
+        CKivCacheLogin poolCheckLogin;
 
-    CKivContainerInfoList m_containerInfo;
-    KivGroupInfoList m_groups{};
-    KivGroupInfoList m_userGroups{};
-    CGNStringList m_groupNames;
-    CKivGroupIdMap m_groupIds;
-    CKivGroupFilter m_groupNameFilter;
-    CKivGroupFilter m_groupIdFilter;
-    CKivRoleList m_roles;
-    CKivRoleList m_userRoles;
-    CKivCacheLogin m_accessLogin;
+        // Currency codes: pairs of code and display name; the ratio cache is bound to the server.
+        std::vector<std::pair<CGNString, CGNString>> currencyNames;
+        bool currencyCodesLoaded = false;
+        bool currencyNamesPending = false;
+        CGNString currencyNamesForm;
+        std::unique_ptr<CKivCurrencyCache> currencyCache;
 
-    // Cache state.
-    bool m_formCacheHidden = false;
-    bool m_activeLinkCacheValid = false;
-    bool m_formCacheValid = false;
-    bool m_filterCacheValid = false;
-    bool m_escalationCacheValid = false;
-    bool m_groupCacheValid = false;
-    bool m_groupNameCacheValid = false;
-    bool m_groupIdCacheValid = false;
-    bool m_userGroupCacheValid = false;
-    bool m_distMapCacheValid = false;
-    bool m_menuCacheValid = false;
-    bool m_containerCacheValid = false;
-    bool m_distPoolCacheValid = false;
-    bool m_formCacheWithProp = false;
-    bool m_formCachePruned = false;
-    uint32_t m_formCacheChangedSince = 0;
-    int32_t m_formCacheExtra = 0;
-    CKivCacheLogin m_formCacheLogin;
-    CKivCacheLogin m_activeLinkCacheLogin;
-    CKivCacheLogin m_filterCacheLogin;
-    CKivCacheLogin m_escalationCacheLogin;
-    CKivCacheLogin m_distMapCacheLogin;
-    CKivCacheLogin m_distPoolCacheLogin;
-    CKivCacheLogin m_menuCacheLogin;
-    CKivCacheLogin m_poolCheckLogin;
+        // Form names by form type, with the second lists of the property variant, valid for
+        // one query.
+        CKivNameList formNamesType1;
+        CKivNameList formNamesType2;
+        CKivNameList formNamesType6;
+        CKivNameList formNamesType8;
+        CKivNameList formNamesType3;
+        CKivNameList formNames2Type1;
+        CKivNameList formNames2Type2;
+        CKivNameList formNames2Type6;
+        CKivNameList formNames2Type8;
+        CKivNameList formNames2Type3;
+        bool formCacheValid = false;
+        bool formCacheHidden = false;
+        bool formCacheWithProp = false;
+        bool formCachePruned = false;
+        uint32_t formCacheChangedSince = 0;
+        int32_t formCacheExtra = 0;
+        CKivCacheLogin formCacheLogin;
 
-    bool m_connected = false;
-    bool m_infoLoaded = false;
-    bool m_serverItemsProbed = false;
-    int32_t m_info173 = -1;
+        CKivKeptNames activeLinks;
+        CKivKeptNames filters;
+        CKivKeptNames escalations;
+        CKivKeptNames menus;
+        CKivKeptNames distMaps;
+        CKivKeptNames distPools;
 
-    // Summary lists in pairs: the first of each pair owns its items, the second refers to
-    // items it does not own.
-    CKivSchemaSummaryList m_formSummaries;
-    CKivSchemaSummaryList m_formSummaryRefs;
-    CKivActLinkSummaryList m_activeLinkSummaries;
-    CKivActLinkSummaryList m_activeLinkSummaryRefs;
-    CKivEscalationSummaryList m_escalationSummaries;
-    CKivEscalationSummaryList m_escalationSummaryRefs;
-    CKivFilterSummaryList m_filterSummaries;
-    CKivFilterSummaryList m_filterSummaryRefs;
-    CKivMenuSummaryList m_menuSummaries;
-    CKivMenuSummaryList m_menuSummaryRefs;
-    CKivGuideSummaryList m_guideSummaries;
-    CKivGuideSummaryList m_guideSummaryRefs;
-    CKivAppSummaryList m_appSummaries;
-    CKivAppSummaryList m_appSummaryRefs;
-    CKivPackSummaryList m_packSummaries;
-    CKivPackSummaryList m_packSummaryRefs;
-    CKivGuideSummaryList m_guideSummaries2;
-    CKivGuideSummaryList m_guideSummaryRefs2;
-    CKivWebServiceSummaryList m_webServiceSummaries;
-    CKivWebServiceSummaryList m_webServiceSummaryRefs;
+        CKivContainerInfoList containerInfo;
+        bool containerCacheValid = false;
+
+        // The group records as the server gave them (freed with the caches), and the lists
+        // built from them with the filter they were built for.
+        KivGroupInfoList groups{};
+        bool groupCacheValid = false;
+        KivGroupInfoList userGroups{};
+        bool userGroupCacheValid = false;
+        CGNStringList groupNames;
+        bool groupNameCacheValid = false;
+        CKivGroupFilter groupNameFilter;
+        CKivGroupIdMap groupIds;
+        bool groupIdCacheValid = false;
+        CKivGroupFilter groupIdFilter;
+        CKivRoleList roles;
+        CKivRoleList userRoles;
+        // The login the group and role lists were read under.
+        CKivCacheLogin accessLogin;
+    };
+    std::optional<CCaches> m_caches;
+
+    // A pair of summary lists: the first owns its items, the second refers to items it does
+    // not own. Every pair is released by one loop when the server goes.
+    template <class List>
+    struct CSummaryPair
+    {
+        List& Get(bool wantRefs) { return wantRefs ? refs : owned; }
+        List owned;
+        List refs;
+    };
+    enum {
+        kFormSummaries,
+        kActiveLinkSummaries,
+        kEscalationSummaries,
+        kFilterSummaries,
+        kMenuSummaries,
+        kGuideSummaries,
+        kAppSummaries,
+        kPackSummaries,
+        kGuideSummaries2,
+        kWebServiceSummaries,
+    };
+    std::tuple<CSummaryPair<CKivSchemaSummaryList>, CSummaryPair<CKivActLinkSummaryList>,
+        CSummaryPair<CKivEscalationSummaryList>, CSummaryPair<CKivFilterSummaryList>,
+        CSummaryPair<CKivMenuSummaryList>, CSummaryPair<CKivGuideSummaryList>, CSummaryPair<CKivAppSummaryList>,
+        CSummaryPair<CKivPackSummaryList>, CSummaryPair<CKivGuideSummaryList>,
+        CSummaryPair<CKivWebServiceSummaryList>>
+        m_summaries;
 };

@@ -43,15 +43,15 @@ struct CKivMatchAll
 
 } // namespace
 
-bool CKivServer::GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivNameList& cache, bool& cacheValid,
-    CKivCacheLogin& cacheLogin, CKivNameList& out, bool force)
+bool CKivServer::GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivKeptNames& cache,
+    CKivNameList& out, bool force)
 {
     OSKeepAwake awake(1);
     if (!HasLogin()) {
         return false;
     }
-    if (!force && cacheValid && cacheLogin.Matches(m_control)) {
-        out.CopyFrom(cache);
+    if (!force && cache.valid && cache.login.Matches(m_control)) {
+        out.CopyFrom(cache.names);
         return true;
     }
     const CKivMatchAll matchAll;
@@ -76,22 +76,20 @@ bool CKivServer::GetFormEntryNames(const char* (CKivServer::*formName)(), uint32
         out.Add(CKivNameType(text));
     }
     out.Sort();
-    cache.CopyFrom(out);
-    cacheValid = true;
-    cacheLogin.Set(m_control);
+    cache.names.CopyFrom(out);
+    cache.valid = true;
+    cache.login.Set(m_control);
     return true;
 }
 
 bool CKivServer::GetDistMapNames(CKivNameList& out, bool force)
 {
-    return GetFormEntryNames(&CKivServer::GetDistMappingFormName, kMappingNameWidth, m_distMapNames,
-        m_distMapCacheValid, m_distMapCacheLogin, out, force);
+    return GetFormEntryNames(&CKivServer::GetDistMappingFormName, kMappingNameWidth, m_caches->distMaps, out, force);
 }
 
 bool CKivServer::GetDistPoolNames(CKivNameList& out, bool force)
 {
-    return GetFormEntryNames(&CKivServer::GetDistPoolFormName, 0, m_distPoolNames, m_distPoolCacheValid,
-        m_distPoolCacheLogin, out, force);
+    return GetFormEntryNames(&CKivServer::GetDistPoolFormName, 0, m_caches->distPools, out, force);
 }
 
 bool CKivServer::HasDistPools()
@@ -100,8 +98,8 @@ bool CKivServer::HasDistPools()
     if (!HasLogin()) {
         return false;
     }
-    if (m_poolCheckDone && m_poolCheckLogin.Matches(m_control)) {
-        return m_poolsAvailable;
+    if (m_caches->poolCheckDone && m_caches->poolCheckLogin.Matches(m_control)) {
+        return m_caches->poolsAvailable;
     }
     const CKivMatchAll matchAll;
     const CKivNameType formName(GetDistPoolFormName());
@@ -111,10 +109,10 @@ bool CKivServer::HasDistPools()
             rows.Get(), nullptr, status);
     });
     // Only an answer is kept: a refusal may pass, so the next call asks again.
-    m_poolsAvailable = code < 2;
-    m_poolCheckDone = m_poolsAvailable;
-    m_poolCheckLogin.Set(m_control);
-    return m_poolsAvailable;
+    m_caches->poolsAvailable = code < 2;
+    m_caches->poolCheckDone = m_caches->poolsAvailable;
+    m_caches->poolCheckLogin.Set(m_control);
+    return m_caches->poolsAvailable;
 }
 
 bool CKivServer::IsDistributedServerAvailable()
@@ -131,8 +129,8 @@ bool CKivServer::GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameLi
     }
     const bool filtered = (forms != nullptr && forms->GetCount() > 0)
         || (activeLinks != nullptr && activeLinks->GetCount() > 0) || changedSince != 0;
-    if (!force && !filtered && m_menuCacheValid && m_menuCacheLogin.Matches(m_control)) {
-        out.CopyFrom(m_menuNames);
+    if (!force && !filtered && m_caches->menus.valid && m_caches->menus.login.Matches(m_control)) {
+        out.CopyFrom(m_caches->menus.names);
         return true;
     }
     KivNameList formFilter{};
@@ -150,9 +148,9 @@ bool CKivServer::GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameLi
     SortApiNames(*names);
     out.SetFromApi(*names);
     if (!filtered) {
-        m_menuNames.CopyFrom(out);
-        m_menuCacheValid = true;
-        m_menuCacheLogin.Set(m_control);
+        m_caches->menus.names.CopyFrom(out);
+        m_caches->menus.valid = true;
+        m_caches->menus.login.Set(m_control);
     }
     return true;
 }

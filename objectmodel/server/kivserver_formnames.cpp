@@ -67,15 +67,15 @@ std::pair<CKivNameList*, CKivNameList*> CKivServer::GetFormNameCaches(uint32_t t
 {
     switch (typeCode) {
     case 1:
-        return {&m_formNamesType1, &m_formNames2Type1};
+        return {&m_caches->formNamesType1, &m_caches->formNames2Type1};
     case 2:
-        return {&m_formNamesType2, &m_formNames2Type2};
+        return {&m_caches->formNamesType2, &m_caches->formNames2Type2};
     case 3:
-        return {&m_formNamesType3, &m_formNames2Type3};
+        return {&m_caches->formNamesType3, &m_caches->formNames2Type3};
     case 6:
-        return {&m_formNamesType6, &m_formNames2Type6};
+        return {&m_caches->formNamesType6, &m_caches->formNames2Type6};
     case 8:
-        return {&m_formNamesType8, &m_formNames2Type8};
+        return {&m_caches->formNamesType8, &m_caches->formNames2Type8};
     default:
         return {nullptr, nullptr};
     }
@@ -102,9 +102,9 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
     const std::unique_ptr<CKivNameList*, decltype(&std::free)> cachesOwner(caches, &std::free);
     const bool prune = pruneA && pruneB;
 
-    const bool cacheAnswers = !force && properties.GetCount() == 0 && changedSince == 0 && m_formCacheValid
-        && m_formCacheHidden == hidden && m_formCachePruned == prune && m_formCacheChangedSince == 0
-        && m_formCacheLogin.Matches(m_control);
+    const bool cacheAnswers = !force && properties.GetCount() == 0 && changedSince == 0 && m_caches->formCacheValid
+        && m_caches->formCacheHidden == hidden && m_caches->formCachePruned == prune && m_caches->formCacheChangedSince == 0
+        && m_caches->formCacheLogin.Matches(m_control);
     if (cacheAnswers) {
         for (unsigned i = 0; i < count; ++i) {
             out.Append(*caches[i]);
@@ -145,9 +145,9 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
 bool CKivServer::GetCachedFormNames(CKivNameList& out, unsigned selection, int32_t extra, CKivNameList& out2,
     CKivError* error, bool hidden, bool pruneA, bool pruneB, uint32_t changedSince, bool force)
 {
-    const bool cacheAnswers = !force && m_formCacheValid && m_formCacheWithProp && m_formCacheHidden == hidden
-        && m_formCachePruned == (pruneA && pruneB) && m_formCacheChangedSince == changedSince
-        && m_formCacheExtra == extra && m_formCacheLogin.Matches(m_control);
+    const bool cacheAnswers = !force && m_caches->formCacheValid && m_caches->formCacheWithProp && m_caches->formCacheHidden == hidden
+        && m_caches->formCachePruned == (pruneA && pruneB) && m_caches->formCacheChangedSince == changedSince
+        && m_caches->formCacheExtra == extra && m_caches->formCacheLogin.Matches(m_control);
     if (!cacheAnswers && !RefreshFormNameCaches(error, hidden, pruneA, pruneB, changedSince, true, extra)) {
         return false;
     }
@@ -166,7 +166,7 @@ bool CKivServer::RefreshFormNameCaches(CKivError* error, bool hidden, bool prune
 {
     // The pairs hold one refresh: types this one does not read are left empty, and a failed
     // refresh leaves them marked invalid.
-    m_formCacheValid = false;
+    m_caches->formCacheValid = false;
     for (const uint32_t code : {1u, 2u, 6u, 8u, 3u}) {
         const auto [names, names2] = GetFormNameCaches(code);
         names->Free(true);
@@ -186,13 +186,13 @@ bool CKivServer::RefreshFormNameCaches(CKivError* error, bool hidden, bool prune
             return false;
         }
     }
-    m_formCacheValid = true;
-    m_formCacheWithProp = withProp;
-    m_formCacheHidden = hidden;
-    m_formCachePruned = pruneA && pruneB;
-    m_formCacheChangedSince = changedSince;
-    m_formCacheExtra = extra;
-    m_formCacheLogin.Set(m_control);
+    m_caches->formCacheValid = true;
+    m_caches->formCacheWithProp = withProp;
+    m_caches->formCacheHidden = hidden;
+    m_caches->formCachePruned = pruneA && pruneB;
+    m_caches->formCacheChangedSince = changedSince;
+    m_caches->formCacheExtra = extra;
+    m_caches->formCacheLogin.Set(m_control);
     return true;
 }
 

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <functional>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_access.h"
-#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -44,13 +44,13 @@ const KivGroupInfoStruct* FindGroup(const KivGroupInfoList& groups, uint32_t id)
 // space, any other character or a value past 32 bits.
 bool ReadGroupNumber(const char* text, uint32_t& id)
 {
-    if (!std::isdigit(static_cast<unsigned char>(text[0]))) {
+    CKivTextCursor cursor(text);
+    if (!std::isdigit(static_cast<unsigned char>(cursor.Peek()))) {
         return false;
     }
-    const char* end = nullptr;
     bool overflow = false;
-    id = OSStrToUInt32(text, &end, &overflow);
-    return *end == '\0' && !overflow;
+    id = cursor.ReadUInt32(&overflow);
+    return cursor.IsOk() && cursor.AtEnd() && !overflow;
 }
 
 // A number names a group when the server has a group of that id or the id is a reserved one.
@@ -84,21 +84,21 @@ bool CKivServer::CKivGroupFilter::Keeps(uint32_t id, uint32_t category) const
 
 void CKivServer::FreeGroupLists()
 {
-    ClientApiFreeGroupInfoList(&m_groups, false);
-    ClientApiFreeGroupInfoList(&m_userGroups, false);
-    m_groupCacheValid = false;
-    m_groupNameCacheValid = false;
-    m_groupIdCacheValid = false;
-    m_userGroupCacheValid = false;
+    ClientApiFreeGroupInfoList(&m_caches->groups, false);
+    ClientApiFreeGroupInfoList(&m_caches->userGroups, false);
+    m_caches->groupCacheValid = false;
+    m_caches->groupNameCacheValid = false;
+    m_caches->groupIdCacheValid = false;
+    m_caches->userGroupCacheValid = false;
 }
 
 void CKivServer::CheckAccessLogin()
 {
-    if (!m_accessLogin.Matches(m_control)) {
+    if (!m_caches->accessLogin.Matches(m_control)) {
         FreeGroupLists();
-        m_roles.Free();
-        m_userRoles.Free();
-        m_accessLogin.Set(m_control);
+        m_caches->roles.Free();
+        m_caches->userRoles.Free();
+        m_caches->accessLogin.Set(m_control);
     }
 }
 
@@ -110,24 +110,24 @@ int CKivServer::GetGroupInfoList(KivGroupInfoList** out, bool force)
     }
     CheckAccessLogin();
     if (out != nullptr) {
-        *out = &m_groups;
+        *out = &m_caches->groups;
     }
-    if (m_groupCacheValid && !force) {
+    if (m_caches->groupCacheValid && !force) {
         return 1;
     }
     // The lists built from the records go with them, also when the read fails.
-    m_groupCacheValid = false;
-    m_groupNameCacheValid = false;
-    m_groupIdCacheValid = false;
-    ClientApiFreeGroupInfoList(&m_groups, false);
+    m_caches->groupCacheValid = false;
+    m_caches->groupNameCacheValid = false;
+    m_caches->groupIdCacheValid = false;
+    ClientApiFreeGroupInfoList(&m_caches->groups, false);
     const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListGroup(&m_control, nullptr, nullptr, &m_groups, status);
+        return ClientApiGetListGroup(&m_control, nullptr, nullptr, &m_caches->groups, status);
     });
     if (code >= 2) {
-        ClientApiFreeGroupInfoList(&m_groups, false);
+        ClientApiFreeGroupInfoList(&m_caches->groups, false);
         return 0;
     }
-    m_groupCacheValid = true;
+    m_caches->groupCacheValid = true;
     return 1;
 }
 
@@ -142,8 +142,8 @@ bool CKivServer::BuildGroupNames(bool& valid, CKivGroupFilter& keptFilter, const
         return false;
     }
     clear();
-    for (uint32_t i = 0; m_groups.groupList != nullptr && i < m_groups.numItems; ++i) {
-        const KivGroupInfoStruct& group = m_groups.groupList[i];
+    for (uint32_t i = 0; m_caches->groups.groupList != nullptr && i < m_caches->groups.numItems; ++i) {
+        const KivGroupInfoStruct& group = m_caches->groups.groupList[i];
         for (uint32_t n = 0; filter.Keeps(group.groupId, group.groupCategory) && group.groupName.nameList != nullptr
              && n < group.groupName.numItems; ++n) {
             add(KivSlotText(group.groupName.nameList[n]), static_cast<int32_t>(group.groupId));
@@ -158,12 +158,12 @@ bool CKivServer::GetGroupInfo(CGNStringList** out, bool includeReserved, bool in
     bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo)
 {
     const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
-    if (!BuildGroupNames(m_groupNameCacheValid, m_groupNameFilter, filter, force, [&] { m_groupNames.Free(); },
-            [&](const CGNString& name, int32_t) { m_groupNames.AddItem(name); })) {
+    if (!BuildGroupNames(m_caches->groupNameCacheValid, m_caches->groupNameFilter, filter, force, [&] { m_caches->groupNames.Free(); },
+            [&](const CGNString& name, int32_t) { m_caches->groupNames.AddItem(name); })) {
         return false;
     }
     if (out != nullptr) {
-        *out = &m_groupNames;
+        *out = &m_caches->groupNames;
     }
     return true;
 }
@@ -173,12 +173,12 @@ bool CKivServer::GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool 
 {
     const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
     // A name held by several groups keeps the first group's id.
-    if (!BuildGroupNames(m_groupIdCacheValid, m_groupIdFilter, filter, force, [&] { m_groupIds.clear(); },
-            [&](const CGNString& name, int32_t id) { m_groupIds.emplace(name.CStr(), id); })) {
+    if (!BuildGroupNames(m_caches->groupIdCacheValid, m_caches->groupIdFilter, filter, force, [&] { m_caches->groupIds.clear(); },
+            [&](const CGNString& name, int32_t id) { m_caches->groupIds.emplace(name.CStr(), id); })) {
         return false;
     }
     if (out != nullptr) {
-        *out = &m_groupIds;
+        *out = &m_caches->groupIds;
     }
     return true;
 }
@@ -186,17 +186,17 @@ bool CKivServer::GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool 
 int32_t CKivServer::LoadUserGroups()
 {
     CheckAccessLogin();
-    if (m_userGroupCacheValid) {
+    if (m_caches->userGroupCacheValid) {
         return 0;
     }
-    ClientApiFreeGroupInfoList(&m_userGroups, false);
+    ClientApiFreeGroupInfoList(&m_caches->userGroups, false);
     const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, &m_userGroups, status);
+        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, &m_caches->userGroups, status);
     });
     if (code >= 2) {
-        ClientApiFreeGroupInfoList(&m_userGroups, false);
+        ClientApiFreeGroupInfoList(&m_caches->userGroups, false);
     }
-    m_userGroupCacheValid = code < 2;
+    m_caches->userGroupCacheValid = code < 2;
     return code;
 }
 
@@ -208,8 +208,8 @@ bool CKivServer::GetUserGroupNames(CGNStringList& out)
     }
     const int32_t code = LoadUserGroups();
     out.Free();
-    for (uint32_t i = 0; m_userGroups.groupList != nullptr && i < m_userGroups.numItems; ++i) {
-        if (const char* name = FirstName(m_userGroups.groupList[i])) {
+    for (uint32_t i = 0; m_caches->userGroups.groupList != nullptr && i < m_caches->userGroups.numItems; ++i) {
+        if (const char* name = FirstName(m_caches->userGroups.groupList[i])) {
             out.AddItem(KivSlotText(name));
         }
     }
@@ -224,8 +224,8 @@ bool CKivServer::GetUserGroupIds(CKivInternalIdList& out)
     }
     const int32_t code = LoadUserGroups();
     out.Free(true);
-    for (uint32_t i = 0; m_userGroups.groupList != nullptr && i < m_userGroups.numItems; ++i) {
-        const uint32_t id = m_userGroups.groupList[i].groupId;
+    for (uint32_t i = 0; m_caches->userGroups.groupList != nullptr && i < m_caches->userGroups.numItems; ++i) {
+        const uint32_t id = m_caches->userGroups.groupList[i].groupId;
         out.Add(CKivInternalId(&id));
     }
     return code < 2;

@@ -48,25 +48,25 @@ bool CKivServer::GetServerInfoName(int32_t item, CKivNameType& out)
 
 const char* CKivServer::GetDistMappingFormName()
 {
-    GetServerInfoName(43, m_distMapFormName);
-    return m_distMapFormName.GetName();
+    GetServerInfoName(43, m_info.distMapFormName);
+    return m_info.distMapFormName.GetName();
 }
 
 const char* CKivServer::GetInfoItem44Name()
 {
-    GetServerInfoName(44, m_infoItem44Name);
-    return m_infoItem44Name.GetName();
+    GetServerInfoName(44, m_info.infoItem44Name);
+    return m_info.infoItem44Name.GetName();
 }
 
 const char* CKivServer::GetDistPoolFormName()
 {
-    GetServerInfoName(static_cast<int32_t>(kPoolFormItem), m_poolFormName);
-    return m_poolFormName.GetName();
+    GetServerInfoName(static_cast<int32_t>(kPoolFormItem), m_info.poolFormName);
+    return m_info.poolFormName.GetName();
 }
 
 bool CKivServer::GetServerInfoItem173(uint16_t* out)
 {
-    if (m_info173 == -1) {
+    if (m_info.info173 == -1) {
         uint32_t id = kSettingItem;
         KivUnsignedIntList request{1, &id};
         CKivApiInfo items;
@@ -76,10 +76,10 @@ bool CKivServer::GetServerInfoItem173(uint16_t* out)
             || items->serverInfoList[0].value.dataType != KIV_DATA_TYPE_INTEGER) {
             return false;
         }
-        m_info173 = items->serverInfoList[0].value.u.intVal;
+        m_info.info173 = items->serverInfoList[0].value.u.intVal;
     }
     if (out != nullptr) {
-        *out = static_cast<uint16_t>(m_info173);
+        *out = static_cast<uint16_t>(m_info.info173);
     }
     return true;
 }
@@ -97,7 +97,7 @@ bool CKivServer::SetServerInfoItem173(uint16_t value)
         return false;
     }
     // A value read before would otherwise go on answering for the one just written.
-    m_info173 = value;
+    m_info.info173 = value;
     return true;
 }
 
@@ -115,7 +115,7 @@ bool CKivServer::RefreshAliasNames()
     }
     const char* alias = ItemText(*items, 0);
     const char* alias2 = ItemText(*items, 1);
-    m_aliasName = alias;
-    m_aliasName2 = alias2;
+    m_info.aliasName = alias;
+    m_info.aliasName2 = alias2;
     return alias != nullptr && alias2 != nullptr;
 }

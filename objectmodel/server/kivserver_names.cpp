@@ -24,13 +24,13 @@ constexpr const char* kMacroActiveLinksStatement =
 
 } // namespace
 
-bool CKivServer::GetWorkflowNames(KivWorkflowListCall call, CKivNameList& cache, bool& cacheValid,
-    CKivCacheLogin& cacheLogin, CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
+bool CKivServer::GetWorkflowNames(KivWorkflowListCall call, CKivKeptNames& cache, CKivNameList& out,
+    const char* formName, uint32_t changedSince, bool force)
 {
     OSKeepAwake awake(1);
     const bool wholeList = formName == nullptr && changedSince == 0;
-    if (!force && wholeList && cacheValid && cacheLogin.Matches(m_control)) {
-        out.CopyFrom(cache);
+    if (!force && wholeList && cache.valid && cache.login.Matches(m_control)) {
+        out.CopyFrom(cache.names);
         return true;
     }
     if (!HasLogin()) {
@@ -45,29 +45,26 @@ bool CKivServer::GetWorkflowNames(KivWorkflowListCall call, CKivNameList& cache,
     SortApiNames(*names);
     out.SetFromApi(*names);
     if (wholeList) {
-        cache.CopyFrom(out);
-        cacheValid = true;
-        cacheLogin.Set(m_control);
+        cache.names.CopyFrom(out);
+        cache.valid = true;
+        cache.login.Set(m_control);
     }
     return true;
 }
 
 bool CKivServer::GetActiveLinkNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
 {
-    return GetWorkflowNames(ClientApiGetListActiveLink, m_activeLinkNames, m_activeLinkCacheValid,
-        m_activeLinkCacheLogin, out, formName, changedSince, force);
+    return GetWorkflowNames(ClientApiGetListActiveLink, m_caches->activeLinks, out, formName, changedSince, force);
 }
 
 bool CKivServer::GetFilterNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
 {
-    return GetWorkflowNames(ClientApiGetListFilter, m_filterNames, m_filterCacheValid, m_filterCacheLogin,
-        out, formName, changedSince, force);
+    return GetWorkflowNames(ClientApiGetListFilter, m_caches->filters, out, formName, changedSince, force);
 }
 
 bool CKivServer::GetEscalationNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
 {
-    return GetWorkflowNames(ClientApiGetListEscalation, m_escalationNames, m_escalationCacheValid,
-        m_escalationCacheLogin, out, formName, changedSince, force);
+    return GetWorkflowNames(ClientApiGetListEscalation, m_caches->escalations, out, formName, changedSince, force);
 }
 
 bool CKivServer::GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameList& forms,
@@ -173,11 +170,11 @@ unsigned CKivServer::GetFormTypeSelection(unsigned selector, uint32_t** typeCode
 {
     const uint32_t major = GetMajorVersion();
     std::vector<std::pair<uint32_t, CKivNameList*>> entries;
-    const std::pair<uint32_t, CKivNameList*> type1{1, &m_formNamesType1};
-    const std::pair<uint32_t, CKivNameList*> type2{2, &m_formNamesType2};
-    const std::pair<uint32_t, CKivNameList*> type3{3, &m_formNamesType3};
-    const std::pair<uint32_t, CKivNameList*> type6{6, &m_formNamesType6};
-    const std::pair<uint32_t, CKivNameList*> type8{8, &m_formNamesType8};
+    const std::pair<uint32_t, CKivNameList*> type1{1, &m_caches->formNamesType1};
+    const std::pair<uint32_t, CKivNameList*> type2{2, &m_caches->formNamesType2};
+    const std::pair<uint32_t, CKivNameList*> type3{3, &m_caches->formNamesType3};
+    const std::pair<uint32_t, CKivNameList*> type6{6, &m_caches->formNamesType6};
+    const std::pair<uint32_t, CKivNameList*> type8{8, &m_caches->formNamesType8};
     switch (selector) {
     case 0:
         entries = {type1};

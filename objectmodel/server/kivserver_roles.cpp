@@ -3,11 +3,12 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_access.h"
-#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -21,15 +22,16 @@ CGNString IdText(int32_t id)
 }
 
 // A '-' followed by decimal digits that fit in 32 bits, and nothing else.
-bool IsRoleIdText(const char* text)
+bool IsRoleIdText(const CGNString& text)
 {
-    if (text[0] != '-' || !std::isdigit(static_cast<unsigned char>(text[1]))) {
+    CKivTextCursor cursor(text.CStr(), text.GetLength());
+    const std::string_view start = cursor.GetRest().substr(0, 2);
+    if (start.size() < 2 || start[0] != '-' || !std::isdigit(static_cast<unsigned char>(start[1]))) {
         return false;
     }
-    const char* end = nullptr;
     bool overflow = false;
-    OSStrToInt32(text, &end, &overflow);
-    return *end == '\0' && !overflow;
+    cursor.ReadInt32(&overflow);
+    return cursor.IsOk() && cursor.AtEnd() && !overflow;
 }
 
 CGNString RoleName(const KivRoleInfoStruct& role)
@@ -105,7 +107,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
         return 0;
     }
     CheckAccessLogin();
-    CKivRoleItem* item = FindRoleItem(application, &m_roles);
+    CKivRoleItem* item = FindRoleItem(application, &m_caches->roles);
     if (item != nullptr && !force) {
         if (out != nullptr) {
             *out = item->GetRoleInfo();
@@ -114,7 +116,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
     }
     if (item == nullptr) {
         item = new CKivRoleItem(application);
-        if (!m_roles.Add(item)) {
+        if (!m_caches->roles.Add(item)) {
             delete item;
             return 0;
         }
@@ -126,7 +128,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
     });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
-        RemoveItem(m_roles, item);
+        RemoveItem(m_caches->roles, item);
         if (out != nullptr) {
             *out = nullptr;
         }
@@ -159,11 +161,11 @@ const KivRoleInfoList* CKivServer::LoadUserRoles(const CGNString& application)
         return nullptr;
     }
     CheckAccessLogin();
-    if (CKivRoleItem* item = FindRoleItem(application, &m_userRoles)) {
+    if (CKivRoleItem* item = FindRoleItem(application, &m_caches->userRoles)) {
         return item->GetRoleInfo();
     }
     auto* item = new CKivRoleItem(application);
-    if (!m_userRoles.Add(item)) {
+    if (!m_caches->userRoles.Add(item)) {
         delete item;
         return nullptr;
     }
@@ -173,7 +175,7 @@ const KivRoleInfoList* CKivServer::LoadUserRoles(const CGNString& application)
     });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
-        RemoveItem(m_userRoles, item);
+        RemoveItem(m_caches->userRoles, item);
         return nullptr;
     }
     return item->GetRoleInfo();

@@ -19,4 +19,5 @@
 #include "platform/kivapi/kivrec_qual.h"
 #include "platform/kivapi/kivrec_server.h"
 #include "platform/kivapi/kivrec_values.h"
+#include "platform/kivapi/kivrec_workflow.h"
 #include "platform/kivapi/kivtext.h"

@@ -50,6 +50,27 @@ protected:
     static CKivEmbeddedServer& Embedded() { return *CKivEmbeddedDirectory::Instance().FindServer("alpha"); }
 };
 
+// An assignment makes the caches anew: the kept group records are freed and every list is
+// read again on its next use.
+TEST_F(ServerGroupsTest, AnAssignmentMakesEveryCacheAnew)
+{
+    CKivServer server("alpha", "demo", "secret");
+    KivGroupInfoList* groups = nullptr;
+    ASSERT_EQ(server.GetGroupInfoList(&groups, false), 1);
+    CKivNameList names;
+    ASSERT_TRUE(server.GetActiveLinkNames(names, nullptr, 0, false));
+    EXPECT_TRUE(server.HasValidCache());
+
+    const CKivServer other("alpha", "demo", "secret");
+    server = other;
+    EXPECT_FALSE(server.HasValidCache());
+    EXPECT_EQ(server.GetCurrencyCache()->GetServer(), &server);
+    ASSERT_EQ(server.GetGroupInfoList(&groups, false), 1);
+    ASSERT_TRUE(server.GetActiveLinkNames(names, nullptr, 0, false));
+    EXPECT_EQ(Calls("GetListGroup"), 2u);
+    EXPECT_EQ(Calls("GetListActiveLink"), 2u);
+}
+
 TEST_F(ServerGroupsTest, TheRecordsAreReadOnceAndAgainOnlyWhenForced)
 {
     CKivServer server("alpha", "demo", "secret");

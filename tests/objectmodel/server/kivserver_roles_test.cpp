@@ -123,8 +123,14 @@ TEST_F(ServerRolesTest, TheRawUserRoleReadHandsOverTheRecords)
     ClientApiFreeStatusList(&status, false);
     EXPECT_EQ(server.GetUserRoleListRaw(&roles, "Unknown", &status), 2);
     ClientApiFreeStatusList(&status, false);
+    Embedded().FailNext("GetListRole", 2, {{2, 8900, "roles refused", ""}});
+    EXPECT_EQ(server.GetUserRoleListRaw(&roles, "Helpdesk", &status), 2);
+    EXPECT_EQ(roles.numItems, 0u);
+    ASSERT_EQ(status.numItems, 1u);
+    EXPECT_EQ(status.statusList[0].messageNum, 8900);
+    ClientApiFreeStatusList(&status, false);
     EXPECT_EQ(server.GetUserRoleListRaw(&roles, "", &status), 0);
-    EXPECT_EQ(Calls("GetListRole"), 2u);
+    EXPECT_EQ(Calls("GetListRole"), 3u);
 }
 
 TEST_F(ServerRolesTest, RolesAreNamedByNameOrByAWholeIdText)

@@ -430,9 +430,19 @@ TEST_F(ServerTest, DestroyingAServerDeletesEachSummaryOnce)
     ASSERT_TRUE(server->GetWebServiceSummaries(false).AddItemPtr(new CountedContainer));
     EXPECT_EQ(CountedContainer::s_alive, 2);
 
+    // A copy starts with empty summaries; an assigned server keeps its own.
     CKivServer copy(*server);
     EXPECT_EQ(copy.GetGuideSummaries(false).GetCount(), 0);
+    auto target = std::make_unique<CKivServer>();
+    auto* own = new CountedContainer;
+    ASSERT_TRUE(target->GetAppSummaries(false).AddItemPtr(own));
+    *target = *server;
+    EXPECT_EQ(target->GetGuideSummaries(false).GetCount(), 0);
+    ASSERT_EQ(target->GetAppSummaries(false).GetCount(), 1);
+    EXPECT_EQ(target->GetAppSummaries(false).GetItem(0), own);
     server.reset();
+    EXPECT_EQ(CountedContainer::s_alive, 1);
+    target.reset();
     EXPECT_EQ(CountedContainer::s_alive, 0);
 }
 

@@ -8,23 +8,12 @@
 #include <vector>
 
 #include "platform/kivapi/kivapi.h"
+#include "tests/support/apirecords.h"
 
 namespace {
 
 // Records shaped as the server will hand them out: every block made with the API's
 // allocator, nested as deep as the record kinds allow.
-
-template <class T>
-T* ApiArray(std::size_t count)
-{
-    return static_cast<T*>(KivApiAllocArray(count, sizeof(T)));
-}
-
-template <class T>
-T* ApiRecord()
-{
-    return static_cast<T*>(KivApiAlloc(sizeof(T)));
-}
 
 void FillText(KivValueStruct& value, uint32_t type, const char* text)
 {
