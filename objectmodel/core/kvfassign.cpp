@@ -14,14 +14,11 @@
 namespace {
 
 constexpr uint32_t kStatHistoryFieldId = 15;
-constexpr uint32_t kDefaultMultiMatch = 3;
-constexpr uint32_t kSqlDefaultMultiMatch = 2;
+constexpr uint32_t kDefaultMultiMatch = KIV_MULTI_MATCH_OPTION_4;
+constexpr uint32_t kSqlDefaultMultiMatch = KIV_MULTI_MATCH_OPTION_3;
 constexpr uint32_t kKindCodeBase = 100;
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, "kvfassign", line);
-}
+const char* const kSource = "kvfassign";
 
 bool Fail(CKivStatusList& status, int32_t number)
 {
@@ -33,28 +30,13 @@ bool Fail(CKivStatusList& status, int32_t number)
 
 uint32_t FieldTagFromApi(uint32_t tag, bool* known)
 {
-    *known = true;
-    switch (tag) {
-    case 1:
-        return KIV_ASSIGN_FIELD_TAG_FIELD;
-    case 4:
-        return KIV_ASSIGN_FIELD_TAG_STAT_HISTORY;
-    case 99:
-        return KIV_ASSIGN_FIELD_TAG_99;
-    case 6:
-        return KIV_ASSIGN_FIELD_TAG_CURRENCY;
-    case 56:
-        return KIV_ASSIGN_FIELD_TAG_CURRENCY_56;
-    default:
-        *known = false;
-        return KIV_ASSIGN_FIELD_TAG_FIELD;
-    }
+    *known = KivCodeIsKnown(kKivAssignFieldTags, tag);
+    return KivCodeFromApi(kKivAssignFieldTags, tag, KIV_ASSIGN_FIELD_TAG_FIELD);
 }
 
 uint32_t FieldTagToApi(uint32_t tag)
 {
-    static constexpr uint32_t kApiTags[] = {1, 4, 99, 6, 56};
-    return tag < std::size(kApiTags) ? kApiTags[tag] : 1;
+    return KivCodeToApi(kKivAssignFieldTags, tag, KIV_OPERAND_FIELD);
 }
 
 bool IsCurrencyTag(uint32_t tag)
@@ -64,108 +46,38 @@ bool IsCurrencyTag(uint32_t tag)
 
 uint32_t NoMatchFromApi(uint32_t code)
 {
-    switch (code) {
-    case 2:
-        return 1;
-    case 3:
-        return 5;
-    case 4:
-        return 4;
-    default:
-        return 0;
-    }
+    return KivCodeFromApi(kKivNoMatchCodes, code, KIV_NO_MATCH_OPTION_1);
 }
 
 uint32_t NoMatchToApi(uint32_t option)
 {
-    switch (option) {
-    case 1:
-        return 2;
-    case 4:
-        return 4;
-    case 5:
-        return 3;
-    default:
-        return 1;
-    }
+    return KivCodeToApi(kKivNoMatchCodes, option, 1);
 }
 
 uint32_t MultiMatchFromApi(uint32_t code)
 {
-    switch (code) {
-    case 1:
-        return 0;
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    case 5:
-        return 6;
-    case 6:
-        return 5;
-    case 7:
-        return 7;
-    default:
-        return kDefaultMultiMatch;
-    }
+    return KivCodeFromApi(kKivMultiMatchCodes, code, kDefaultMultiMatch);
 }
 
 uint32_t MultiMatchToApi(uint32_t option)
 {
-    switch (option) {
-    case 0:
-        return 1;
-    case 1:
-        return 2;
-    case 2:
-        return 3;
-    case 5:
-        return 6;
-    case 6:
-        return 5;
-    case 7:
-        return 7;
-    default:
-        return 4;
-    }
+    return KivCodeToApi(kKivMultiMatchCodes, option, 4);
 }
 
 // The SQL part's multiple-match option read from text; the API adds its own rule for 4.
 uint32_t SqlMultiMatchFromText(uint32_t code)
 {
-    switch (code) {
-    case 1:
-        return 0;
-    case 2:
-        return 1;
-    case 3:
-        return 2;
-    case 7:
-        return 7;
-    default:
-        return kDefaultMultiMatch;
-    }
+    return KivCodeFromApi(kKivSqlMultiMatchCodes, code, kDefaultMultiMatch);
 }
 
 uint32_t SqlMultiMatchFromApi(uint32_t code)
 {
-    switch (code) {
-    case 1:
-    case 2:
-    case 3:
-    case 7:
-        return SqlMultiMatchFromText(code);
-    case 4:
-        return kDefaultMultiMatch;
-    default:
-        return kSqlDefaultMultiMatch;
-    }
+    return code == 4 ? kDefaultMultiMatch : KivCodeFromApi(kKivSqlMultiMatchCodes, code, kSqlDefaultMultiMatch);
 }
 
-// API 1 to 6 (and the text's codes) are the internal 0 to 5; anything else is 0.
 uint32_t ArithFromApi(uint32_t code)
 {
-    return code >= 1 && code <= 6 ? code - 1 : 0;
+    return KivCodeFromApi(kKivArithOpCodes, code, KIV_ARITH_OP_ADD);
 }
 
 template <class Record>
@@ -626,36 +538,12 @@ CKivFunctionAssignStruct& CKivFunctionAssignStruct::operator=(const CKivFunction
 
 uint32_t CKivFunctionAssignStruct::CodeFromApi(uint32_t apiCode)
 {
-    if (apiCode <= 7) {
-        return apiCode;
-    }
-    if (apiCode <= 46) {
-        return apiCode + 1;
-    }
-    if (apiCode == 49) {
-        return 8;
-    }
-    if (apiCode == 50) {
-        return 48;
-    }
-    return 0;
+    return KivCodeFromApi(kKivFunctionCodes, apiCode, 0);
 }
 
 uint32_t CKivFunctionAssignStruct::CodeToApi(uint32_t code)
 {
-    if (code <= 7) {
-        return code;
-    }
-    if (code == 8) {
-        return 49;
-    }
-    if (code <= 47) {
-        return code - 1;
-    }
-    if (code == 48) {
-        return 50;
-    }
-    return 0;
+    return KivCodeToApi(kKivFunctionCodes, code, 0);
 }
 
 // ---- CKivAssignStruct ----
@@ -895,7 +783,7 @@ bool CKivAssignStruct::SetFromApiAt(const KivAssignStruct* record, unsigned dept
         return true;
     }
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
 }
@@ -946,7 +834,7 @@ bool CKivAssignStruct::CopyToAt(KivAssignStruct* record) const
             return false;
         }
         const CKivArithAssignStruct& part = *GetArith();
-        arith->operation = part.m_operation + 1;
+        arith->operation = KivCodeToApi(kKivArithOpCodes, part.m_operation, 1);
         const bool left = part.m_operation == CKivArithAssignStruct::kUnaryMinus || part.m_left.CopyToAt(&arith->operandLeft);
         return part.m_right.CopyToAt(&arith->operandRight) && left;
     }
@@ -997,7 +885,7 @@ bool CKivAssignStruct::CopyToAt(KivAssignStruct* record) const
         return true;
     }
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -22,7 +24,8 @@ constexpr unsigned KIV_ASSIGN_MAX_DEPTH = 64;
 // Definition versions from which process texts of the "@server:" form carry their parts.
 constexpr unsigned KIV_ASSIGN_PARTS_LEVEL = 6;
 
-// Internal tags of a field part (the API and the definition text use 1, 4, 99, 6 and 56).
+// Internal tags of a field part and the operand tags they travel as in the API and the
+// definition text.
 enum : uint32_t {
     KIV_ASSIGN_FIELD_TAG_FIELD = 0,
     KIV_ASSIGN_FIELD_TAG_STAT_HISTORY = 1,
@@ -30,6 +33,69 @@ enum : uint32_t {
     KIV_ASSIGN_FIELD_TAG_CURRENCY = 3,
     KIV_ASSIGN_FIELD_TAG_CURRENCY_56 = 4,
 };
+inline constexpr CKivCodePair kKivAssignFieldTags[] = {
+    {KIV_ASSIGN_FIELD_TAG_FIELD, KIV_OPERAND_FIELD},
+    {KIV_ASSIGN_FIELD_TAG_STAT_HISTORY, KIV_OPERAND_STAT_HISTORY},
+    {KIV_ASSIGN_FIELD_TAG_99, KIV_OPERAND_CURRENT_FIELD},
+    {KIV_ASSIGN_FIELD_TAG_CURRENCY, KIV_OPERAND_CURRENCY_FIELD},
+    {KIV_ASSIGN_FIELD_TAG_CURRENCY_56, KIV_OPERAND_CURRENCY_TAG56},
+};
+
+// Internal no-match options of a field part, named by the code they travel as; any other
+// code reads as the first, any other option goes out as code 1.
+enum : uint32_t {
+    KIV_NO_MATCH_OPTION_1 = 0,
+    KIV_NO_MATCH_OPTION_2 = 1,
+    KIV_NO_MATCH_OPTION_3 = 5,
+    KIV_NO_MATCH_OPTION_4 = 4,
+};
+inline constexpr CKivCodePair kKivNoMatchCodes[] = {
+    {KIV_NO_MATCH_OPTION_1, 1},
+    {KIV_NO_MATCH_OPTION_2, 2},
+    {KIV_NO_MATCH_OPTION_3, 3},
+    {KIV_NO_MATCH_OPTION_4, 4},
+};
+
+// Internal multiple-match options, named by the code they travel as; any other code reads as
+// option 4, the default, and any other option goes out as code 4.
+enum : uint32_t {
+    KIV_MULTI_MATCH_OPTION_1 = 0,
+    KIV_MULTI_MATCH_OPTION_2 = 1,
+    KIV_MULTI_MATCH_OPTION_3 = 2,
+    KIV_MULTI_MATCH_OPTION_4 = 3,
+    KIV_MULTI_MATCH_OPTION_5 = 6,
+    KIV_MULTI_MATCH_OPTION_6 = 5,
+    KIV_MULTI_MATCH_OPTION_7 = 7,
+};
+inline constexpr CKivCodePair kKivMultiMatchCodes[] = {
+    {KIV_MULTI_MATCH_OPTION_1, 1},
+    {KIV_MULTI_MATCH_OPTION_2, 2},
+    {KIV_MULTI_MATCH_OPTION_3, 3},
+    {KIV_MULTI_MATCH_OPTION_4, 4},
+    {KIV_MULTI_MATCH_OPTION_5, 5},
+    {KIV_MULTI_MATCH_OPTION_6, 6},
+    {KIV_MULTI_MATCH_OPTION_7, 7},
+};
+// The codes that an SQL part reads as they stand; it reads every other code by its own rule.
+inline constexpr CKivCodePair kKivSqlMultiMatchCodes[] = {
+    {KIV_MULTI_MATCH_OPTION_1, 1},
+    {KIV_MULTI_MATCH_OPTION_2, 2},
+    {KIV_MULTI_MATCH_OPTION_3, 3},
+    {KIV_MULTI_MATCH_OPTION_7, 7},
+};
+
+// Function codes of a function assignment: API 0 to 7 are ours 0 to 7, API 8 to 46 ours 9
+// to 47, API 49 ours 8 and API 50 ours 48. A code outside the table converts to 0.
+inline constexpr auto kKivFunctionCodes = [] {
+    std::array<CKivCodePair, 49> table{};
+    std::size_t n = 0;
+    for (uint32_t api = 0; api <= 46; ++api) {
+        table[n++] = {api <= 7 ? api : api + 1, api};
+    }
+    table[n++] = {8, 49};
+    table[n++] = {48, 50};
+    return table;
+}();
 
 // Releases a block of the C heap.
 struct CKivCFree

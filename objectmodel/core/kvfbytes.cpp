@@ -77,7 +77,7 @@ bool CKivByteList::Set(uint32_t type, uint32_t length, const unsigned char* byte
     }
     auto* copy = static_cast<unsigned char*>(std::malloc(length));
     if (copy == nullptr) {
-        CGNAssert::Instance()->cgnassert(0, kSource, __LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     std::memcpy(copy, bytes, length);
@@ -141,7 +141,7 @@ bool CKivByteList::ReadText(CKivTextCursor& cursor)
     if (length > 0) {
         auto* bytes = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(length), 1));
         if (bytes == nullptr) {
-            CGNAssert::Instance()->cgnassert(0, kSource, __LINE__);
+            CGN_REPORT(kSource);
             return cursor.Fail();
         }
         m_list.numItems = static_cast<uint32_t>(length);

@@ -13,11 +13,6 @@ const char* const kSource = "kvfclist";
 
 thread_local uint64_t t_stepCount = 0;
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, kSource, line);
-}
-
 } // namespace
 
 // ---- CKivListItemStruct ----
@@ -58,7 +53,7 @@ CKivListItem::CKivListItem(const CKivListItemStruct* item)
     if (item != nullptr) {
         m_item = item->Clone(item);
         if (m_item == nullptr) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
         }
     }
 }
@@ -82,7 +77,7 @@ CKivListItem* CKivListItem::operator=(const CKivListItem& other)
     if (other.m_item != nullptr) {
         copy = other.m_item->Clone(other.m_item);
         if (copy == nullptr) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return nullptr;
         }
     }
@@ -141,12 +136,12 @@ bool CKivCoreList::CopyItemsFrom(const CKivCoreList& other)
     bool copied = true;
     for (const CKivListItem* node = other.m_head; node != nullptr; node = node->GetNext()) {
         if (node->GetItem() == nullptr) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             copied = false;
             break;
         }
         if (!Add(node->GetItem())) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             copied = false;
         }
     }
@@ -422,7 +417,7 @@ void* CKivCoreList::BuildApiArray()
     for (const CKivListItem* node = m_head; node != nullptr; node = node->GetNext()) {
         // An item of another size would write past its slot.
         if (node->GetItemSize() != stride) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             delete[] block;
             return nullptr;
         }

@@ -76,12 +76,12 @@ void CKivCoordList::Free()
     m_list.numItems = 0;
 }
 
-bool CKivCoordList::Allocate(uint32_t count, int line)
+bool CKivCoordList::Allocate(uint32_t count)
 {
     Free();
     auto* points = static_cast<KivCoordStruct*>(std::calloc(count, sizeof(KivCoordStruct)));
     if (points == nullptr) {
-        CGNAssert::Instance()->cgnassert(0, kSource, line);
+        CGN_REPORT(kSource);
         return false;
     }
     m_list.numItems = count;
@@ -104,7 +104,7 @@ bool CKivCoordList::SetFromApi(const KivCoordList& list)
         Free();
         return true;
     }
-    if (!Allocate(list.numItems, __LINE__)) {
+    if (!Allocate(list.numItems)) {
         return false;
     }
     std::memcpy(m_list.coords, list.coords, list.numItems * sizeof(KivCoordStruct));
@@ -172,7 +172,7 @@ void CKivCoordList::Offset(int32_t dx, int32_t dy)
 bool CKivCoordList::SetRect(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     const bool cornerOnly = width < 0 || height < 0;
-    if (!Allocate(cornerOnly ? 1 : 2, __LINE__)) {
+    if (!Allocate(cornerOnly ? 1 : 2)) {
         return false;
     }
     m_list.coords[0] = {x, y};
@@ -204,7 +204,7 @@ bool CKivCoordList::GetRect(int32_t& x, int32_t& y, int32_t& width, int32_t& hei
 
 bool CKivCoordList::SetLine(int32_t x, int32_t y, int32_t length, bool vertical)
 {
-    if (!Allocate(2, __LINE__)) {
+    if (!Allocate(2)) {
         return false;
     }
     m_list.coords[0] = {x, y};
@@ -231,7 +231,7 @@ bool CKivCoordList::GetLine(int32_t& x, int32_t& y, int32_t& length, bool& verti
 
 bool CKivCoordList::SetBox(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (!Allocate(4, __LINE__)) {
+    if (!Allocate(4)) {
         return false;
     }
     const int32_t right = Sum(x, width);
@@ -314,7 +314,7 @@ bool CKivCoordList::ReadText(CKivTextCursor& cursor)
         cursor.Skip('\\');
         return true;
     }
-    if (!Allocate(static_cast<uint32_t>(count), __LINE__)) {
+    if (!Allocate(static_cast<uint32_t>(count))) {
         return cursor.Fail();
     }
     for (int32_t i = 0; i < count; ++i) {

@@ -67,7 +67,7 @@ public:
 
 private:
     // Frees, then holds count zeroed points; reports and gives false when that fails.
-    bool Allocate(uint32_t count, int line);
+    bool Allocate(uint32_t count);
 
     KivCoordList m_list;
     std::unique_ptr<CGNString> m_text;

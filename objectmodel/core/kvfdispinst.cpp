@@ -25,11 +25,6 @@ constexpr std::string_view kKey(KIV_DISPLAY_INSTANCE_KEY, kKeyLength);
 constexpr size_t kMaxLine = 325;
 constexpr size_t kMaxContinuation = kMaxLine - kKeyLength - 1;
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, kSource, line);
-}
-
 // Byte offsets of the character boundaries of text, ending with its length.
 std::vector<size_t> CharBoundaries(const char* text)
 {
@@ -76,7 +71,7 @@ CKivDispInstStruct::CKivDispInstStruct(const KivDisplayInstance& entry)
 {
     m_props.reset(new (std::nothrow) CKivPropList);
     if (!m_props || m_props->SetFromApi(entry.props) == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
 }
 
@@ -93,7 +88,7 @@ CKivDispInstStruct& CKivDispInstStruct::operator=(const CKivDispInstStruct& othe
     } else if (!m_props) {
         m_props.reset(new (std::nothrow) CKivPropList(*other.m_props));
     } else if (m_props->operator=(*other.m_props) == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     return *this;
 }
@@ -310,7 +305,7 @@ CKivDispInstList::CKivDispInstList(const KivDisplayInstanceList& list)
     for (uint32_t i = 0; list.dInstanceList != nullptr && i < list.numItems; ++i) {
         const CKivDispInstStruct instance(list.dInstanceList[i]);
         if (!Add(&instance)) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
         }
     }
 }
@@ -340,7 +335,7 @@ void CKivDispInstList::CopyStateFrom(const CKivDispInstList& other)
     m_currentItem = nullptr;
     if (other.m_currentItem != nullptr) {
         m_currentItem = FindInstance(m_currentId);
-        CGNAssert::Instance()->cgnassert(m_currentItem != nullptr, kSource, __LINE__);
+        CGN_ASSERT(m_currentItem != nullptr, kSource);
     }
 }
 
@@ -399,7 +394,7 @@ CKivDispInstStruct* CKivDispInstList::FindInstance(uint32_t viewId, int* index) 
     for (const CKivListItem* node = m_head; node != nullptr; node = node->GetNext(), ++i) {
         auto* instance = static_cast<CKivDispInstStruct*>(node->GetItem());
         if (instance == nullptr) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             continue;
         }
         if (instance->GetViewId() == viewId) {

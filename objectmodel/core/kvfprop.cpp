@@ -27,11 +27,6 @@ const char* const kSource = "kvfstrct";
 // Line breaks of texts are written as this byte, so that a value stays on its line.
 constexpr char kLineBreakMark = '\x01';
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, kSource, line);
-}
-
 bool IsTextKind(uint32_t type)
 {
     return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY || type == KIV_DATA_TYPE_DECIMAL;
@@ -143,7 +138,7 @@ CKivPropStruct::CKivPropStruct(const CKivPropStruct& other)
     : CKivPropStruct()
 {
     if (other.m_prop.prop != 0 && !SetFrom(other)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     if (other.m_text) {
         m_text = std::make_unique<CGNString>(*other.m_text);
@@ -154,7 +149,7 @@ CKivPropStruct::CKivPropStruct(const KivPropStruct& entry)
     : CKivPropStruct()
 {
     if (entry.prop != 0 && !SetFromApi(&entry)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     FixBitmaskType(m_prop);
 }
@@ -172,7 +167,7 @@ CKivPropStruct& CKivPropStruct::operator=(const CKivPropStruct& other)
     ReleaseValue();
     m_prop = KivPropStruct{};
     if (other.m_prop.prop != 0 && !SetFrom(other)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     return *this;
 }
@@ -262,7 +257,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
             value.u.ulongVal = from.u.ulongVal;
         } else {
             // Held without a value.
-            Report(__LINE__);
+            CGN_REPORT(kSource);
         }
         break;
     }
@@ -282,7 +277,7 @@ bool CKivPropStruct::CopyTo(void* target) const
     }
     std::memset(target, 0, m_size);
     if (!IsPropKind(m_prop.value.dataType)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     std::memcpy(target, &m_prop, sizeof m_prop);
@@ -354,13 +349,13 @@ bool CKivPropStruct::CopyDeep(KivPropStruct* target) const
     }
     default:
         if (!IsPropKind(from.dataType)) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return false;
         }
         break;
     }
     if (!made) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         ClientApiFreeValue(&value, false);
         return false;
     }
@@ -377,7 +372,7 @@ bool CKivPropStruct::CheckSet(uint32_t id, uint32_t typeA, uint32_t typeB, uint3
     if (type != KIV_DATA_TYPE_NULL && (type == typeA || type == typeB || type == typeC || type == typeD)) {
         return true;
     }
-    Report(__LINE__);
+    CGN_REPORT(kSource);
     return false;
 }
 
@@ -395,7 +390,7 @@ int CKivPropStruct::SetText(uint32_t id, const char* text)
     }
     char* copy = KivHeapStrDup(text);
     if (text != nullptr && copy == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
     Store(id);
@@ -450,7 +445,7 @@ int CKivPropStruct::SetCoords(uint32_t id, const KivCoordList* coords)
     }
     auto list = std::unique_ptr<CKivCoordList>(new (std::nothrow) CKivCoordList);
     if (!list || (coords != nullptr && !list->SetFromApi(*coords))) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
     Store(id);
@@ -466,7 +461,7 @@ int CKivPropStruct::SetBytes(uint32_t id, const KivByteList* bytes)
     }
     auto list = std::unique_ptr<CKivByteList>(new (std::nothrow) CKivByteList);
     if (!list || (bytes != nullptr && !list->SetFromApi(*bytes))) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
     Store(id);
@@ -490,7 +485,7 @@ bool CKivPropStruct::CheckGet(uint32_t id) const
     if (type != KIV_DATA_TYPE_NULL && type == m_prop.value.dataType) {
         return true;
     }
-    Report(__LINE__);
+    CGN_REPORT(kSource);
     return false;
 }
 
@@ -500,7 +495,7 @@ int CKivPropStruct::GetText(uint32_t id, char* buffer, int size) const
         return KIV_PROP_FAILED;
     }
     if (!IsTextKind(m_prop.value.dataType)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
     std::memset(buffer, 0, static_cast<size_t>(size));
@@ -520,7 +515,7 @@ int CKivPropStruct::GetTextCopy(uint32_t id, char** out) const
     }
     *out = nullptr;
     if (!IsTextKind(m_prop.value.dataType)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
     const char* text = m_prop.value.u.charVal;
@@ -738,7 +733,7 @@ const char* CKivPropStruct::GetEncodedText()
         break;
     default:
         if (value.dataType != KIV_DATA_TYPE_NULL && !(value.dataType >= 12 && value.dataType <= 39)) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
         }
         break;
     }
@@ -756,7 +751,7 @@ bool CKivPropStruct::ReadCountedText(CKivTextCursor& cursor, char*& text) const
     if (!counted.empty()) {
         text = static_cast<char*>(std::malloc(counted.size() + 1));
         if (text == nullptr) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return cursor.Fail();
         }
         std::memcpy(text, counted.data(), counted.size());
@@ -818,7 +813,7 @@ bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
             auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
             if (record == nullptr) {
                 std::free(text);
-                Report(__LINE__);
+                CGN_REPORT(kSource);
                 return cursor.Fail();
             }
             record->name = text;
@@ -894,7 +889,7 @@ bool CKivPropStruct::IsEqualContent(const CKivListItemStruct& other) const
     case KIV_DATA_TYPE_COORDS:
         return m_coords && prop.m_coords && *m_coords == *prop.m_coords;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
 }
@@ -946,7 +941,7 @@ CKivPropList* CKivPropList::SetFromApi(const KivPropList& list)
         }
         const CKivPropStruct prop(list.props[i]);
         if (!Add(&prop)) {
-            CGNAssert::Instance()->cgnassert(0, kSource, __LINE__);
+            CGN_REPORT(kSource);
             result = nullptr;
         }
     }
@@ -1128,7 +1123,7 @@ bool CKivPropList::ToApiCopy(KivPropList* list) const
     }
     auto* entries = static_cast<KivPropStruct*>(std::calloc(static_cast<size_t>(m_count), sizeof(KivPropStruct)));
     if (entries == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     list->props = entries;

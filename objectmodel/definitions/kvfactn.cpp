@@ -267,7 +267,7 @@ bool CKivActionStruct::SetChangeField(uint32_t fieldId, const char* charMenu, co
     change->fieldId.SetId(fieldId);
     change->charMenu.SetName(charMenu);
     change->props = props;
-    change->focus = focus;
+    change->focus = focus != 0 ? 1 : 0;
     change->accessOption = accessOption;
     change->option = option;
     return Hold(KIV_ACTION_CHANGE_FIELD, std::move(change));

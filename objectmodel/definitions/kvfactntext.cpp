@@ -199,7 +199,8 @@ bool CKivActionStruct::CReader::Step()
         if (At(kCharMenuKey)) {
             change->charMenu.SetName(Value());
         } else if (At(kFocusKey)) {
-            change->focus = static_cast<uint32_t>(OSAtoi32(Value()));
+            // A flag, as the records carry it.
+            change->focus = OSAtoi32(Value()) != 0 ? 1 : 0;
         } else if (At(kAccessKey)) {
             change->accessOption = CKivChangeFieldAction::AccessFromRecord(static_cast<uint32_t>(OSAtoi32(Value())));
         } else {

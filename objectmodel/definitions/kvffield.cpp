@@ -14,42 +14,9 @@
 
 namespace {
 
-struct KindRow
-{
-    int32_t kind;
-    uint32_t dataType;
-};
-
-// Kinds and their client API data types; kinds 12, 22 and 23 come from no data type.
-constexpr KindRow kKinds[] = {
-    {KIV_FIELD_CHAR, KIV_DATA_TYPE_CHAR},
-    {KIV_FIELD_DIARY, KIV_DATA_TYPE_DIARY},
-    {KIV_FIELD_ENUM, KIV_DATA_TYPE_ENUM},
-    {KIV_FIELD_INTEGER, KIV_DATA_TYPE_INTEGER},
-    {KIV_FIELD_REAL, KIV_DATA_TYPE_REAL},
-    {KIV_FIELD_TRIM, 31},
-    {KIV_FIELD_CONTROL, 32},
-    {KIV_FIELD_TIME, KIV_DATA_TYPE_TIME},
-    {KIV_FIELD_TABLE, KIV_DATA_TYPE_TABLE},
-    {KIV_FIELD_COLUMN, KIV_DATA_TYPE_COLUMN},
-    {KIV_FIELD_ATTACH, KIV_DATA_TYPE_ATTACH},
-    {KIV_FIELD_PAGE, 35},
-    {KIV_FIELD_PAGE_HOLDER, 36},
-    {KIV_FIELD_DECIMAL, KIV_DATA_TYPE_DECIMAL},
-    {KIV_FIELD_ATTACH_POOL, 37},
-    {KIV_FIELD_VIEW, KIV_DATA_TYPE_VIEW},
-    {KIV_FIELD_DISPLAY, KIV_DATA_TYPE_DISPLAY},
-    {KIV_FIELD_CURRENCY, KIV_DATA_TYPE_CURRENCY},
-    {KIV_FIELD_DATE, KIV_DATA_TYPE_DATE},
-    {KIV_FIELD_TIME_OF_DAY, KIV_DATA_TYPE_TIME_OF_DAY},
-};
-
 constexpr uint32_t kStatusFieldId = 15;
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, "kvffield", line);
-}
+const char* const kSource = "kvffield";
 
 }  // namespace
 
@@ -86,22 +53,12 @@ int32_t KindForFieldId(uint32_t fieldId, int32_t kind)
 
 int32_t FieldKindFromApiDataType(uint32_t dataType)
 {
-    for (const KindRow& row : kKinds) {
-        if (row.dataType == dataType) {
-            return row.kind;
-        }
-    }
-    return KIV_FIELD_NONE;
+    return static_cast<int32_t>(KivCodeFromApi(kKivFieldKindDataTypes, dataType, KIV_FIELD_NONE));
 }
 
 uint32_t ApiDataTypeFromFieldKind(int32_t kind)
 {
-    for (const KindRow& row : kKinds) {
-        if (row.kind == kind) {
-            return row.dataType;
-        }
-    }
-    return KIV_DATA_TYPE_NULL;
+    return KivCodeToApi(kKivFieldKindDataTypes, static_cast<uint32_t>(kind), KIV_DATA_TYPE_NULL);
 }
 
 CKivBaseField* CreateFieldOfKind(int32_t kind)
@@ -448,7 +405,7 @@ bool CKivBaseField::HasViewInstance(uint32_t viewId)
 CKivDispInstList& CKivBaseField::GetDispInstList()
 {
     if (IsInStoreMode()) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     return m_dispInstList;
 }
@@ -456,7 +413,7 @@ CKivDispInstList& CKivBaseField::GetDispInstList()
 const CKivDispInstList& CKivBaseField::GetDispInstList() const
 {
     if (IsInStoreMode()) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
     return m_dispInstList;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "objectmodel/core/kvfcodes.h"
 #include "objectmodel/core/kvfdispinst.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfpayload.h"
@@ -65,6 +66,30 @@ enum : int32_t {
     KIV_FIELD_UNIT_MEASURE = 22,
     KIV_FIELD_BITMASK = 23,
     KIV_FIELD_KIND_COUNT = 24,
+};
+
+// Kinds and the client API data types they come from; kinds 12, 22 and 23 come from none.
+inline constexpr CKivCodePair kKivFieldKindDataTypes[] = {
+    {KIV_FIELD_CHAR, KIV_DATA_TYPE_CHAR},
+    {KIV_FIELD_DIARY, KIV_DATA_TYPE_DIARY},
+    {KIV_FIELD_ENUM, KIV_DATA_TYPE_ENUM},
+    {KIV_FIELD_INTEGER, KIV_DATA_TYPE_INTEGER},
+    {KIV_FIELD_REAL, KIV_DATA_TYPE_REAL},
+    {KIV_FIELD_TRIM, 31},
+    {KIV_FIELD_CONTROL, 32},
+    {KIV_FIELD_TIME, KIV_DATA_TYPE_TIME},
+    {KIV_FIELD_TABLE, KIV_DATA_TYPE_TABLE},
+    {KIV_FIELD_COLUMN, KIV_DATA_TYPE_COLUMN},
+    {KIV_FIELD_ATTACH, KIV_DATA_TYPE_ATTACH},
+    {KIV_FIELD_PAGE, 35},
+    {KIV_FIELD_PAGE_HOLDER, 36},
+    {KIV_FIELD_DECIMAL, KIV_DATA_TYPE_DECIMAL},
+    {KIV_FIELD_ATTACH_POOL, 37},
+    {KIV_FIELD_VIEW, KIV_DATA_TYPE_VIEW},
+    {KIV_FIELD_DISPLAY, KIV_DATA_TYPE_DISPLAY},
+    {KIV_FIELD_CURRENCY, KIV_DATA_TYPE_CURRENCY},
+    {KIV_FIELD_DATE, KIV_DATA_TYPE_DATE},
+    {KIV_FIELD_TIME_OF_DAY, KIV_DATA_TYPE_TIME_OF_DAY},
 };
 
 // Internal option codes of value fields.

@@ -66,7 +66,7 @@ void CKivFuncCurrencyStruct::SetValue(const char* text)
     char* copy = nullptr;
     if (text != nullptr && *text != '\0') {
         copy = strdup(text);
-        CGNAssert::Instance()->cgnassert(copy != nullptr, kSource, __LINE__);
+        CGN_ASSERT(copy != nullptr, kSource);
     }
     std::free(m_value);
     m_value = copy;

@@ -21,10 +21,7 @@ namespace {
 constexpr uint32_t kNone = KIV_PROPSTORE_NONE;
 constexpr size_t kKeyLength = kDefKeyWidth;
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, "kvfpropstore", line);
-}
+const char* const kSource = "kvfpropstore";
 
 // How a property of an id's data type keeps its value.
 enum class Storage { None, Word, Text, Bytes, Coords };
@@ -87,7 +84,7 @@ CKivPropStoreMemoryManager& CKivPropStoreMemoryManager::operator=(const CKivProp
     const uint32_t capacity = std::max(other.m_used, 1u);
     auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
     if (buffer == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return *this;
     }
     if (other.m_used > 0) {
@@ -688,7 +685,7 @@ bool CKivPropStore::ReadProperty(CPropertyReader& reader)
         return true;
     }
     if (!fits && given != KIV_DATA_TYPE_NULL) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     KivPropStoreRecord* view = m_views.GetCurrent();

@@ -66,11 +66,9 @@ bool CKivSchema::LoadFromServer(const CKivNameType& name, CKivServer* server, CK
     std::free(text);
 
     CKivApiStatus viewStatus;
-    if (m_vuiList.LoadFromServer(server, name.GetName(), server->GetControl(), viewStatus.Get()) >= 2) {
-        KivTakeApiStatus(status, *viewStatus);
-        return false;
-    }
-    return true;
+    const int32_t viewCode = m_vuiList.LoadFromServer(server, name.GetName(), server->GetControl(), viewStatus.Get());
+    CKivStatusTarget(status, KivStatusRule::kOnFailure).Take(viewCode, *viewStatus);
+    return viewCode < 2;
 }
 
 void CKivSchema::LoadAdminSubPerm(CKivServer* server)

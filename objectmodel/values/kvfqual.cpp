@@ -19,11 +19,6 @@ namespace {
 
 const char* const kSource = "kvfqual";
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, kSource, line);
-}
-
 template <class Record>
 Record* NewRecord()
 {
@@ -50,47 +45,14 @@ private:
     bool m_ok;
 };
 
-struct KindTag
-{
-    uint32_t kind;
-    uint32_t tag;
-};
-
-constexpr KindTag kKindTags[] = {
-    {KIV_OPERAND_KIND_FIELD, KIV_OPERAND_FIELD},
-    {KIV_OPERAND_KIND_VALUE, KIV_OPERAND_VALUE},
-    {KIV_OPERAND_KIND_ARITH, KIV_OPERAND_ARITH},
-    {KIV_OPERAND_KIND_STAT_HISTORY, KIV_OPERAND_STAT_HISTORY},
-    {KIV_OPERAND_KIND_VALUE_SET, KIV_OPERAND_VALUE_SET},
-    {KIV_OPERAND_KIND_FIELD_TAG50, KIV_OPERAND_FIELD_TAG50},
-    {KIV_OPERAND_KIND_FIELD_TAG51, KIV_OPERAND_FIELD_TAG51},
-    {KIV_OPERAND_KIND_NUMBER, KIV_OPERAND_NUMBER},
-    {KIV_OPERAND_KIND_QUERY, KIV_OPERAND_QUERY},
-    {KIV_OPERAND_KIND_CURRENT_FIELD, KIV_OPERAND_CURRENT_FIELD},
-    {KIV_OPERAND_KIND_CURRENCY_FIELD, KIV_OPERAND_CURRENCY_FIELD},
-    {KIV_OPERAND_KIND_CURRENCY_TAG56, KIV_OPERAND_CURRENCY_TAG56},
-    {KIV_OPERAND_KIND_CURRENCY_TAG54, KIV_OPERAND_CURRENCY_TAG54},
-    {KIV_OPERAND_KIND_CURRENCY_TAG55, KIV_OPERAND_CURRENCY_TAG55},
-};
-
 uint32_t KindOfTag(uint32_t tag)
 {
-    for (const KindTag& entry : kKindTags) {
-        if (entry.tag == tag) {
-            return entry.kind;
-        }
-    }
-    return 0;
+    return KivCodeFromApi(kKivOperandKindTags, tag, 0);
 }
 
 uint32_t TagOfKind(uint32_t kind)
 {
-    for (const KindTag& entry : kKindTags) {
-        if (entry.kind == kind) {
-            return entry.tag;
-        }
-    }
-    return 0;
+    return KivCodeToApi(kKivOperandKindTags, kind, 0);
 }
 
 bool IsFieldKind(uint32_t kind)
@@ -226,7 +188,7 @@ bool CKivQueryValueStruct::SetFromApi(const KivQueryValueStruct& record)
     m_schema.SetName(FixedText(record.schema).c_str());
     m_server.SetName(FixedText(record.server).c_str());
     m_valueField.SetId(record.valueField);
-    m_multiMatchCode = record.multiMatchCode >= 1 && record.multiMatchCode <= 3 ? record.multiMatchCode - 1 : 0;
+    m_multiMatchCode = KivCodeFromApi(kKivQueryMultiMatchCodes, record.multiMatchCode, 0);
     m_qualifier = std::move(qualifier);
     return ok;
 }
@@ -241,11 +203,11 @@ bool CKivQueryValueStruct::CopyToApi(KivQueryValueStruct* out)
     m_server.CopyTo(out->server);
     out->qualifier = m_qualifier != nullptr ? m_qualifier->GetApiQualifier() : nullptr;
     out->valueField = m_valueField.GetId();
-    if (m_multiMatchCode > 2) {
-        Report(__LINE__);
+    out->multiMatchCode = KivCodeToApi(kKivQueryMultiMatchCodes, m_multiMatchCode, 0);
+    if (out->multiMatchCode == 0) {
+        CGN_REPORT(kSource);
         return false;
     }
-    out->multiMatchCode = m_multiMatchCode + 1;
     return true;
 }
 
@@ -500,7 +462,7 @@ bool CKivFieldValueOrArithStruct::SetFromApi(const KivFieldValueOrArithStruct& r
             }
             break;
         default:
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             FreePayload();
             return false;
         }
@@ -563,7 +525,7 @@ bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copie
                 for (int i = 0; i < count; ++i) {
                     CKivValueStruct* item = values->GetItem(i);
                     if (item == nullptr) {
-                        Report(__LINE__);
+                        CGN_REPORT(kSource);
                         continue;
                     }
                     CopyKivValueStruct(&items[i], item->GetApiValue());
@@ -586,7 +548,7 @@ bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copie
             }
             break;
         default:
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             operand.tag = 0;
             return false;
         }
@@ -675,17 +637,17 @@ void CKivArithOpStruct::SetRightValue(const CKivValueStruct& value)
 
 uint32_t CKivArithOpStruct::ApiOperation() const
 {
-    return m_operation <= KIV_ARITH_OP_NEGATE ? m_operation + 1 : 1;
+    return KivCodeToApi(kKivArithOpCodes, m_operation, 1);
 }
 
 bool CKivArithOpStruct::SetFromApi(const KivArithOpStruct& record)
 {
     const DepthGuard depth;
     if (!depth.Ok()) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
-    const uint32_t operation = record.operation >= 1 && record.operation <= 6 ? record.operation - 1 : 0;
+    const uint32_t operation = KivCodeFromApi(kKivArithOpCodes, record.operation, KIV_ARITH_OP_ADD);
     bool ok = m_right.SetFromApi(record.operandRight);
     if (operation == KIV_ARITH_OP_NEGATE) {
         m_left.SetEmptyValue();
@@ -1010,7 +972,7 @@ bool CKivQualifierStruct::SetFromApi(const KivQualifierStruct* record)
     }
     const DepthGuard depth;
     if (!depth.Ok()) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         Clear();
         return false;
     }
@@ -1052,7 +1014,7 @@ bool CKivQualifierStruct::SetFromApi(const KivQualifierStruct* record)
         SetFieldQualifier(record->u.fieldId);
         break;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     return ok;
@@ -1132,7 +1094,7 @@ bool CKivQualifierStruct::CopyToApi(KivQualifierStruct* out)
         out->u.fieldId = m_fieldId;
         return true;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         out->operation = KIV_COND_OP_NONE;
         return false;
     }
@@ -1421,7 +1383,7 @@ void CKivFieldValueOrArithStruct::GetDisplayText(CGNString& out) const
     } else if (const CKivValueStruct* value = GetValue(); value != nullptr && m_kind == KIV_OPERAND_KIND_VALUE) {
         value->GetQualifierText(out);
     } else {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
     }
 }
 
@@ -1447,7 +1409,7 @@ bool CKivFieldValueOrArithStruct::EncodeText(CGNString& out) const
             break;
         default:
             // Value sets, numbers and queries have no encoded form.
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             ok = false;
             break;
         }
@@ -1473,7 +1435,7 @@ bool CKivFieldValueOrArithStruct::DecodeText(CKivTextCursor& cursor, CKivStatusL
         // A tag that is no known one reads as a field reference.
         const uint32_t kind = KindOfTag(tag) != 0 ? KindOfTag(tag) : KIV_OPERAND_KIND_FIELD;
         if (kind == KIV_OPERAND_KIND_VALUE_SET || kind == KIV_OPERAND_KIND_NUMBER || kind == KIV_OPERAND_KIND_QUERY) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return false;
         }
         if (!cursor.SkipPast()) {
@@ -1531,7 +1493,7 @@ bool CKivArithOpStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* statu
     return ReportMalformed(status, cursor, [&] {
         const DepthGuard depth;
         if (!depth.Ok()) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return false;
         }
         if (!cursor.IsOk()) {
@@ -1682,7 +1644,7 @@ bool CKivQualifierStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* sta
         }
         const DepthGuard depth;
         if (!depth.Ok()) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return false;
         }
         // The empty qualifier of older writers; the cursor stays on it.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <variant>
 
+#include "objectmodel/core/kvfcodes.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/values/kvfvalue.h"
@@ -56,6 +57,38 @@ enum : uint32_t {
     KIV_ARITH_OP_MODULO = 4,
     KIV_ARITH_OP_NEGATE = 5, // unary minus: the right operand only
 };
+
+// Operand kinds and the tags they travel as.
+inline constexpr CKivCodePair kKivOperandKindTags[] = {
+    {KIV_OPERAND_KIND_FIELD, KIV_OPERAND_FIELD},
+    {KIV_OPERAND_KIND_VALUE, KIV_OPERAND_VALUE},
+    {KIV_OPERAND_KIND_ARITH, KIV_OPERAND_ARITH},
+    {KIV_OPERAND_KIND_STAT_HISTORY, KIV_OPERAND_STAT_HISTORY},
+    {KIV_OPERAND_KIND_VALUE_SET, KIV_OPERAND_VALUE_SET},
+    {KIV_OPERAND_KIND_FIELD_TAG50, KIV_OPERAND_FIELD_TAG50},
+    {KIV_OPERAND_KIND_FIELD_TAG51, KIV_OPERAND_FIELD_TAG51},
+    {KIV_OPERAND_KIND_NUMBER, KIV_OPERAND_NUMBER},
+    {KIV_OPERAND_KIND_QUERY, KIV_OPERAND_QUERY},
+    {KIV_OPERAND_KIND_CURRENT_FIELD, KIV_OPERAND_CURRENT_FIELD},
+    {KIV_OPERAND_KIND_CURRENCY_FIELD, KIV_OPERAND_CURRENCY_FIELD},
+    {KIV_OPERAND_KIND_CURRENCY_TAG56, KIV_OPERAND_CURRENCY_TAG56},
+    {KIV_OPERAND_KIND_CURRENCY_TAG54, KIV_OPERAND_CURRENCY_TAG54},
+    {KIV_OPERAND_KIND_CURRENCY_TAG55, KIV_OPERAND_CURRENCY_TAG55},
+};
+
+// Arithmetic operations of qualifiers and assignments and their API codes; an unknown API
+// code reads as an addition, an unknown operation goes out as code 1.
+inline constexpr CKivCodePair kKivArithOpCodes[] = {
+    {KIV_ARITH_OP_ADD, 1},
+    {KIV_ARITH_OP_SUBTRACT, 2},
+    {KIV_ARITH_OP_MULTIPLY, 3},
+    {KIV_ARITH_OP_DIVIDE, 4},
+    {KIV_ARITH_OP_MODULO, 5},
+    {KIV_ARITH_OP_NEGATE, 6},
+};
+
+// Multiple-match codes of a query operand: ours 0 to 2 travel as 1 to 3.
+inline constexpr CKivCodePair kKivQueryMultiMatchCodes[] = {{0, 1}, {1, 2}, {2, 3}};
 
 // The status-history operand: an enumeration value and an index.
 class CKivStatHistoryValue

@@ -17,11 +17,6 @@ namespace {
 
 const char* const kSource = "kvfvalue";
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, kSource, line);
-}
-
 const CGNString& EmptyText()
 {
     static const CGNString empty;
@@ -138,7 +133,7 @@ void DupFuncArray(KivFuncCurrencyList& target, const KivFuncCurrencyList& source
     auto* entries =
         static_cast<KivFuncCurrencyStruct*>(std::calloc(source.numItems, sizeof(KivFuncCurrencyStruct)));
     if (entries == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return;
     }
     for (uint32_t i = 0; i < source.numItems; ++i) {
@@ -387,7 +382,7 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
     }
     const uint32_t type = m_value.dataType;
     if (IsFieldKind(type)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     out->dataType = type;
@@ -415,7 +410,7 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
     case KIV_DATA_TYPE_CURRENCY: {
         auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
         if (record == nullptr) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return false;
         }
         const KivCurrencyStruct* own = m_value.u.currencyVal;
@@ -456,7 +451,7 @@ KivValueStruct* CKivValueStruct::GetApiValue()
         if (m_value.u.attachVal == nullptr) {
             m_value.u.attachVal = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
             if (m_value.u.attachVal == nullptr) {
-                Report(__LINE__);
+                CGN_REPORT(kSource);
                 break;
             }
         }
@@ -471,7 +466,7 @@ KivValueStruct* CKivValueStruct::GetApiValue()
         if (m_value.u.currencyVal == nullptr) {
             m_value.u.currencyVal = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
             if (m_value.u.currencyVal == nullptr) {
-                Report(__LINE__);
+                CGN_REPORT(kSource);
                 break;
             }
         }
@@ -885,7 +880,7 @@ void CKivValueStruct::SetAttachValue(const CGNString& path, int32_t origSize, in
     Clear();
     auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
     if (record == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return;
     }
     m_value.dataType = KIV_DATA_TYPE_ATTACH;
@@ -940,7 +935,7 @@ void CKivValueStruct::SetCurrencyConversionDate(int32_t date)
         }
         auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
         if (record == nullptr) {
-            Report(__LINE__);
+            CGN_REPORT(kSource);
             return;
         }
         m_value.dataType = KIV_DATA_TYPE_CURRENCY;
@@ -962,7 +957,7 @@ void CKivValueStruct::SetFuncCurrencyList(const CKivFuncCurrencyList& list)
     }
     auto* entries = static_cast<KivFuncCurrencyStruct*>(std::calloc(count, sizeof(KivFuncCurrencyStruct)));
     if (entries == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return;
     }
     for (int i = 0; i < count; ++i) {

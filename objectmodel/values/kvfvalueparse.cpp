@@ -16,10 +16,7 @@
 
 namespace {
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, "kvfvalue", line);
-}
+const char* const kSource = "kvfvalue";
 
 CGNString Trimmed(const CGNString& text)
 {
@@ -222,7 +219,7 @@ bool CKivValueStruct::MakeCurrencyRecord()
     Clear();
     auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
     if (record == nullptr) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     m_value.dataType = KIV_DATA_TYPE_CURRENCY;
@@ -317,7 +314,7 @@ void CKivValueStruct::SetFromString(int dataType, const CGNString& text)
         break;
     default:
         // Byte lists, coordinates and unknown types have no text form here.
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         break;
     }
 }

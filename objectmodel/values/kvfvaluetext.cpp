@@ -21,10 +21,7 @@
 
 namespace {
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, "kvfvalue", line);
-}
+const char* const kSource = "kvfvalue";
 
 struct Keyword {
     int32_t code;
@@ -258,7 +255,7 @@ void CKivValueStruct::GetDisplayText(CGNString& out) const
             FormatCurrencyForDisplay(*m_text, m_precision, out, true);
         break;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         break;
     }
 }
@@ -304,7 +301,7 @@ void CKivValueStruct::GetQualifierText(CGNString& out) const
         out += "\"";
         break;
     default:
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         out = "TODO";
         break;
     }
@@ -364,7 +361,7 @@ bool CKivValueStruct::EncodeText(CGNString& out) const
     }
     default:
         // Byte lists and coordinates have text forms of their own.
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return false;
     }
     return true;
@@ -415,7 +412,7 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
     if (type == KIV_DATA_TYPE_NULL)
         return true;
     if (IsFieldKind(type)) {
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         return fail();
     }
 
@@ -510,7 +507,7 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
     }
     default:
         // Byte lists and coordinates are read by their own readers; the field is skipped.
-        Report(__LINE__);
+        CGN_REPORT(kSource);
         break;
     }
     return endValue();

@@ -1,6 +1,8 @@
 #ifndef VORLIX_PLATFORM_NCMN_GNASSERT_H
 #define VORLIX_PLATFORM_NCMN_GNASSERT_H
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,15 +16,20 @@ struct CGNAssertReport {
 
 // The process-wide assertion service. A violated condition is recorded and
 // the call returns; the caller then takes its own failure path. Nothing is
-// ever aborted. Safe to call from any thread.
+// ever aborted. It keeps the last kKeptReports reports and counts them all.
+// Safe to call from any thread.
 class CGNAssert {
 public:
+    static constexpr std::size_t kKeptReports = 64;
+
     static CGNAssert* Instance();
 
     // Records a report when condition is 0; does nothing otherwise.
     void cgnassert(unsigned char condition, const char* sourceName, int line);
 
+    // The last reports, oldest first.
     std::vector<CGNAssertReport> GetReports() const;
+    // Every report since the last reset, also those no longer kept.
     int GetReportCount() const;
     void ResetReports();
 
@@ -33,7 +40,13 @@ private:
     CGNAssert() = default;
 
     mutable std::mutex m_mutex;
-    std::vector<CGNAssertReport> m_reports;
+    std::deque<CGNAssertReport> m_reports;
+    int m_count = 0;
 };
+
+// Reports a violated internal condition at this line under the source's name.
+#define CGN_REPORT(source) CGNAssert::Instance()->cgnassert(0, (source), __LINE__)
+// Reports at this line under the source's name when the condition does not hold.
+#define CGN_ASSERT(condition, source) CGNAssert::Instance()->cgnassert((condition) ? 1 : 0, (source), __LINE__)
 
 #endif

@@ -9,6 +9,7 @@
 #include "objectmodel/core/kvfassign.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
 namespace {
@@ -99,6 +100,7 @@ std::string Nested(int depth)
 
 TEST(KivAssignTest, ReadsEveryKindAndRefusesMalformedTexts)
 {
+    ExpectAssertReports();
     const std::string longServer(65, 's');
     const std::vector<ReadCase> cases = {
         {"100\\", true, "none", "", 0},
@@ -465,6 +467,7 @@ struct ApiFixture
 
 TEST(KivAssignTest, EveryKindConvertsFromTheApiAndBack)
 {
+    ExpectAssertReports();
     const ApiFixture api;
     CKivAssignStruct assign;
     ASSERT_TRUE(assign.SetFromApi(&api.root));
@@ -512,7 +515,7 @@ TEST(KivAssignTest, EveryKindConvertsFromTheApiAndBack)
 
 TEST(KivAssignTest, EmptyAndUnknownKindsHaveNoApiForm)
 {
-    CGNAssert::Instance()->ResetReports();
+    ExpectAssertReports();
     CKivAssignStruct empty;
     KivAssignStruct record;
     EXPECT_FALSE(empty.CopyTo(&record));
@@ -527,7 +530,6 @@ TEST(KivAssignTest, EmptyAndUnknownKindsHaveNoApiForm)
     EXPECT_EQ(assign.GetKind(), KIV_ASSIGN_TYPE_NONE);
     EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 2);
     EXPECT_FALSE(assign.SetFromApi(nullptr));
-    CGNAssert::Instance()->ResetReports();
 }
 
 TEST(KivAssignTest, ApiNestingIsBounded)

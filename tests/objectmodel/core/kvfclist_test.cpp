@@ -7,6 +7,7 @@
 #include "objectmodel/core/kvfclist.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/assertreports.h"
 
 namespace {
 
@@ -148,8 +149,6 @@ uint32_t IdAt(CKivCoreList& list, int index)
 class CKivCoreListTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
-
     static std::vector<std::string> ReportSources()
     {
         std::vector<std::string> sources;
@@ -327,6 +326,7 @@ TEST_F(CKivCoreListTest, AddStoresAClonesAndAdoptTakesTheItemItself)
 
 TEST_F(CKivCoreListTest, FailedClonesAreReportedAndLeaveTheListUnchanged)
 {
+    ExpectAssertReports();
     CTestList list = MakeList({1, 2});
     CTestItem broken(5);
     broken.m_failClone = true;
@@ -380,6 +380,7 @@ TEST_F(CKivCoreListTest, ApiArrayOfAnEmptyListKeepsTheEarlierOne)
 
 TEST_F(CKivCoreListTest, ApiArrayThatCannotBeBuiltIsNotKept)
 {
+    ExpectAssertReports();
     CTestList list = MakeList({1, 2});
     ASSERT_NE(list.BuildApiArray(), nullptr);
     static_cast<CTestItem*>(list.GetItem(1))->m_failCopy = true;
@@ -436,6 +437,7 @@ TEST_F(CKivCoreListTest, AssignmentReplacesTheItemsAndIsSelfSafe)
 
 TEST_F(CKivCoreListTest, CopyingReportsItemsThatCannotBeCopied)
 {
+    ExpectAssertReports();
     CTestList source = MakeList({1, 2, 3});
     static_cast<CTestItem*>(source.GetItem(1))->m_failClone = true;
 
@@ -546,6 +548,7 @@ TEST_F(CKivCoreListTest, ListsCompareTheirItemsByContent)
 
 TEST_F(CKivCoreListTest, NodeCopiesCloneTheItem)
 {
+    ExpectAssertReports();
     const CTestItem item(3, "three");
     CKivListItem node(&item);
     ASSERT_NE(node.GetItem(), nullptr);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "objectmodel/core/kvfpayload.h"
+#include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
 namespace {
@@ -136,6 +137,7 @@ TEST(KivPayloadTest, PermissionsFromPairsAndFromGroupIds)
 
 TEST(KivPayloadTest, FieldAssignmentsConvertAndRefuseEmptySources)
 {
+    ExpectAssertReports();
     KivFieldAssignStruct raw[2] = {};
     raw[0].fieldId = 536870913;
     raw[0].assignment.assignType = KIV_ASSIGN_TYPE_VALUE;
@@ -169,6 +171,7 @@ TEST(KivPayloadTest, FieldAssignmentsConvertAndRefuseEmptySources)
 
 TEST(KivPayloadTest, PushFieldsFailWhenEitherSideHasNoApiForm)
 {
+    ExpectAssertReports();
     CKivAssignFieldStruct target;
     target.SetSchema("Orders");
     target.SetFieldId(8);

@@ -14,6 +14,7 @@
 #include "objectmodel/core/kvfproptable.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
 namespace {
@@ -72,6 +73,7 @@ TEST(PropTableTest, TypesAndDefaultsAgree)
 
 TEST(PropListTest, TypedAccessResults)
 {
+    ExpectAssertReports();
     CKivPropList list;
     EXPECT_EQ(list.SetPropText(90013, "label"), KIV_PROP_ADDED);
     EXPECT_EQ(list.SetPropText(90013, "other"), KIV_PROP_STORED);
@@ -174,7 +176,6 @@ const Sample kSamples[] = {
 TEST(PropListTest, EveryDataTypeRoundTripsThroughApiAndText)
 {
     const size_t blocks = KivApiOutstandingBlocks();
-    CGNAssert::Instance()->ResetReports();
     CKivPropList list;
     for (const Sample& sample : kSamples) {
         KivPropStruct api{};

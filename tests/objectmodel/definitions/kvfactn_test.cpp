@@ -9,248 +9,14 @@
 
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/actionrecords.h"
+#include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
 
 namespace {
 
-// ---- a full description of an action record, so that round trips compare everything ----
-
-std::string Text(const char* text)
-{
-    return text != nullptr ? std::string("'") + text + "'" : "null";
-}
-
-std::string Describe(const KivAssignStruct& assign)
-{
-    std::ostringstream out;
-    out << "kind" << assign.assignType;
-    switch (assign.assignType) {
-    case KIV_ASSIGN_TYPE_VALUE:
-        out << ":" << assign.u.value.dataType << "/";
-        if (assign.u.value.dataType == KIV_DATA_TYPE_CHAR) {
-            out << Text(assign.u.value.u.charVal);
-        } else {
-            out << assign.u.value.u.intVal;
-        }
-        break;
-    case KIV_ASSIGN_TYPE_FIELD:
-        out << ":" << assign.u.field->schema << "/" << assign.u.field->tag << "/" << assign.u.field->u.fieldId;
-        break;
-    case KIV_ASSIGN_TYPE_PROCESS:
-        out << ":" << Text(assign.u.process);
-        break;
-    default:
-        break;
-    }
-    return out.str();
-}
-
-std::string Describe(const KivFieldAssignList& list)
-{
-    std::ostringstream out;
-    out << "[";
-    for (uint32_t i = 0; i < list.numItems; ++i) {
-        out << list.fieldAssignList[i].fieldId << "=" << Describe(list.fieldAssignList[i].assignment) << ";";
-    }
-    return out.str() + "]";
-}
-
-std::string Describe(const KivPushFieldsList& list)
-{
-    std::ostringstream out;
-    out << "[";
-    for (uint32_t i = 0; i < list.numItems; ++i) {
-        const KivPushFieldsStruct& item = list.pushFieldsList[i];
-        out << item.field.schema << "/" << item.field.u.fieldId << "=" << Describe(item.assign) << ";";
-    }
-    return out.str() + "]";
-}
-
-std::string Describe(const KivCOMValueStruct& value)
-{
-    std::ostringstream out;
-    out << Text(value.valueIId) << "," << value.transId << "," << value.valueType << ",";
-    if (value.valueType == KIV_COM_VALUE_FIELD) {
-        out << value.u.fieldId;
-    } else if (value.valueType == KIV_COM_VALUE_VALUE) {
-        out << value.u.value.dataType << ":"
-            << (value.u.value.dataType == KIV_DATA_TYPE_CHAR ? Text(value.u.value.u.charVal)
-                                                             : std::to_string(value.u.value.u.intVal));
-    }
-    return out.str();
-}
-
-std::string Describe(const KivAutomationStruct& automation)
-{
-    std::ostringstream out;
-    out << Text(automation.autoServerName) << " " << Text(automation.clsId) << " " << Text(automation.action) << " "
-        << automation.isVisible << " {";
-    for (uint32_t i = 0; i < automation.numMethods; ++i) {
-        const KivCOMMethodStruct& method = automation.methodList[i];
-        out << Text(method.methodName) << " " << Text(method.methodIId) << " " << method.methodType << " ("
-            << Describe(method.methodValue) << ")";
-        for (int32_t j = 0; j < method.numParms; ++j) {
-            out << " " << Text(method.parmList[j].parmName) << ":" << method.parmList[j].parmType << "("
-                << Describe(method.parmList[j].parmValue) << ")";
-        }
-        out << ";";
-    }
-    return out.str() + "}";
-}
-
-std::string Describe(const KivMessageStruct& message)
-{
-    std::ostringstream out;
-    out << message.messageType << "/" << message.messageNum << "/" << Text(message.messageText) << "/"
-        << message.usePromptingPane;
-    return out.str();
-}
-
-std::string DescribeQuery(const KivQualifierStruct& query)
-{
-    CKivQualifierStruct qualifier;
-    qualifier.SetFromApi(&query);
-    CGNString text;
-    qualifier.EncodeText(text);
-    return text.CStr();
-}
-
-std::string Describe(const KivOpenDlgStruct& open)
-{
-    std::ostringstream out;
-    out << open.serverName << " " << open.schemaName << " " << open.vuiLabel << " " << int(open.closeBox) << " "
-        << Describe(open.inputValueFieldPairs) << Describe(open.outputValueFieldPairs) << " " << open.windowMode << " "
-        << Text(open.targetLocation) << " " << DescribeQuery(open.query) << " " << int(open.noMatchContinue)
-        << int(open.suppressEmptyList) << " " << Describe(open.message) << " " << open.pollInterval << " "
-        << Text(open.reportString) << " sort";
-    for (uint32_t i = 0; i < open.sortOrderList.numItems; ++i) {
-        out << " " << open.sortOrderList.sortList[i].fieldId << "/" << open.sortOrderList.sortList[i].sortOrder;
-    }
-    return out.str();
-}
-
-std::string Describe(const KivCallGuideStruct& guide)
-{
-    std::ostringstream out;
-    out << guide.serverName << " " << guide.guideName << " mode " << guide.guideMode << " table " << guide.guideTableId
-        << " " << Describe(guide.inputValueFieldPairs) << Describe(guide.outputValueFieldPairs);
-    return out.str();
-}
-
-std::string Describe(const KivActiveLinkAction& record)
-{
-    std::ostringstream out;
-    out << "code " << record.action << ": ";
-    const auto& u = record.u;
-    switch (record.action) {
-    case KIV_AL_ACTION_MACRO:
-        out << u.macro.macroName << " " << Text(u.macro.macroText);
-        for (uint32_t i = 0; i < u.macro.macroParms.numItems; ++i) {
-            out << " " << u.macro.macroParms.parms[i].name << "=" << Text(u.macro.macroParms.parms[i].value);
-        }
-        break;
-    case KIV_AL_ACTION_SET_FIELDS:
-        out << Describe(u.setFields);
-        break;
-    case KIV_AL_ACTION_PROCESS:
-        out << Text(u.process);
-        break;
-    case KIV_AL_ACTION_MESSAGE:
-        out << Describe(u.message);
-        break;
-    case KIV_AL_ACTION_CHANGE_FIELD: {
-        CKivPropList props(u.characteristics.props);
-        out << u.characteristics.option << " " << u.characteristics.fieldId << " " << Text(u.characteristics.charMenu)
-            << " " << props.GetDefinitionText() << " " << u.characteristics.focus << " "
-            << u.characteristics.accessOption;
-        break;
-    }
-    case KIV_AL_ACTION_DDE:
-        out << Text(u.dde.serviceName) << Text(u.dde.topic) << Text(u.dde.item) << u.dde.action
-            << Text(u.dde.pathToProgram) << Text(u.dde.command);
-        break;
-    case KIV_AL_ACTION_PUSH_FIELDS:
-        out << Describe(u.pushFields);
-        break;
-    case KIV_AL_ACTION_SQL:
-        out << u.sqlCommand.server << " " << Text(u.sqlCommand.command);
-        break;
-    case KIV_AL_ACTION_AUTOMATION:
-        out << Describe(u.automation);
-        break;
-    case KIV_AL_ACTION_OPEN_WINDOW:
-        out << Describe(u.openDlg);
-        break;
-    case KIV_AL_ACTION_COMMIT_CHANGES:
-        out << u.commitChanges.schemaName;
-        break;
-    case KIV_AL_ACTION_CLOSE_WINDOW:
-        out << int(u.closeWnd.closeAll);
-        break;
-    case KIV_AL_ACTION_CALL_GUIDE:
-        out << Describe(u.callGuide);
-        break;
-    case KIV_AL_ACTION_EXIT_GUIDE:
-        out << int(u.exitGuide.closeAll);
-        break;
-    case KIV_AL_ACTION_GOTO_GUIDE_LABEL:
-        out << Text(u.gotoGuide.label);
-        break;
-    case KIV_AL_ACTION_WAIT:
-        out << Text(u.waitAction.continueButtonTitle);
-        break;
-    case KIV_AL_ACTION_GOTO_ACTION:
-        out << u.gotoAction.tag << "/" << u.gotoAction.fieldIdOrValue;
-        break;
-    case KIV_AL_ACTION_SERVICE:
-        out << u.service.serverName << " " << u.service.schemaName << " request " << u.service.requestId << " "
-            << Describe(u.service.inputFieldMapping) << Describe(u.service.outputFieldMapping);
-        break;
-    default:
-        break;
-    }
-    return out.str();
-}
-
-std::string Describe(const KivFilterAction& record)
-{
-    std::ostringstream out;
-    out << "code " << record.action << ": ";
-    const auto& u = record.u;
-    switch (record.action) {
-    case KIV_FILTER_ACTION_MESSAGE:
-        out << u.message.messageType << "/" << u.message.messageNum << "/" << Text(u.message.messageText);
-        break;
-    case KIV_FILTER_ACTION_SET_FIELDS:
-        out << Describe(u.setFields);
-        break;
-    case KIV_FILTER_ACTION_PROCESS:
-        out << Text(u.process);
-        break;
-    case KIV_FILTER_ACTION_PUSH_FIELDS:
-        out << Describe(u.pushFields);
-        break;
-    case KIV_FILTER_ACTION_SQL:
-        out << u.sqlCommand.server << " " << Text(u.sqlCommand.command);
-        break;
-    case KIV_FILTER_ACTION_GOTO_ACTION:
-        out << u.gotoAction.tag << "/" << u.gotoAction.fieldIdOrValue;
-        break;
-    case KIV_FILTER_ACTION_CALL_GUIDE:
-        out << Describe(u.callGuide);
-        break;
-    case KIV_FILTER_ACTION_EXIT_GUIDE:
-        out << int(u.exitGuide.closeAll);
-        break;
-    case KIV_FILTER_ACTION_GOTO_GUIDE_LABEL:
-        out << Text(u.gotoGuide.label);
-        break;
-    default:
-        break;
-    }
-    return out.str();
-}
+using actionrecords::Describe;
 
 // ---- actions of every type with every member set ----
 
@@ -436,17 +202,6 @@ CKivActionStruct MakeAction(uint32_t type)
 class KivActionTest : public CKivEmbeddedFixture
 {
 protected:
-    void SetUp() override
-    {
-        CKivEmbeddedFixture::SetUp();
-        CGNAssert::Instance()->ResetReports();
-    }
-    void TearDown() override
-    {
-        CGNAssert::Instance()->ResetReports();
-        CKivEmbeddedFixture::TearDown();
-    }
-
     static std::vector<int> ReportedLines()
     {
         std::vector<int> lines;
@@ -475,7 +230,7 @@ const std::vector<ActiveLinkCase> kActiveLinkCases = {
     {KIV_ACTION_CHANGE_FIELD, KIV_AL_ACTION_CHANGE_FIELD, "1 8 'Menu' 1\\20\\"},
     {KIV_ACTION_DDE, KIV_AL_ACTION_DDE, "'service''topic''item'3'file''command'"},
     {KIV_ACTION_MACRO, KIV_AL_ACTION_MACRO, "Macro 'text' p='5'"},
-    {KIV_ACTION_PUSH_FIELDS, KIV_AL_ACTION_PUSH_FIELDS, "[Other/9=kind1:2/3;]"},
+    {KIV_ACTION_PUSH_FIELDS, KIV_AL_ACTION_PUSH_FIELDS, "[/Other/0/1/9/14=kind1:2/3;]"},
     {KIV_ACTION_DIRECT_SQL, KIV_AL_ACTION_SQL, "alpha 'DELETE FROM t'"},
     {KIV_ACTION_OPEN_WINDOW, KIV_AL_ACTION_OPEN_WINDOW, "'Existing' 5\\536870913 01 2/4711/'none'/1 30 'report' sort 1/1 3/2"},
     {KIV_ACTION_COMMIT_CHANGES, KIV_AL_ACTION_COMMIT_CHANGES, "Orders"},
@@ -609,7 +364,9 @@ TEST_F(KivActionTest, RecordsWithoutAFormAreRefusedAndReported)
         EXPECT_EQ(ReportedLines(), std::vector<int>{1873});
     }
 
-    // A payload without an API form fails the export; the record holds no action.
+    // A payload without an API form fails the export; the record holds no action, and the
+    // empty assignment reports that it has no API form.
+    ExpectAssertReports();
     CKivFieldAssignList list = Mappings(1);
     list.Add(CKivFieldAssignStruct());
     CKivActionStruct setFields;

@@ -86,14 +86,14 @@ TEST_F(KivActionText, EveryKindOfBlock)
              EXPECT_STREQ(parms.GetAt(1)->GetValue(), "");
          }},
         {"change field",
-         "      id          : 536870913\n      char-menu   : " + longName + "\n      focus       : 1\n"
+         "      id          : 536870913\n      char-menu   : " + longName + "\n      focus       : 2\n"
          "      access-opt  : 7\n      option      : 2\n   display-prop   : 1\\20\\4\\5\\Label\\\n",
          0, KIV_ACTION_CHANGE_FIELD,
          [&longName](const CKivActionStruct& a) {
              const auto* c = a.GetPayload<CKivChangeFieldAction>();
              EXPECT_EQ(c->fieldId.GetId(), 536870913u) << "the properties leave the field id";
              EXPECT_EQ(std::string(c->charMenu.GetName()), longName.substr(0, 254));
-             EXPECT_EQ(c->focus, 1u);
+             EXPECT_EQ(c->focus, 1u) << "a flag, as in the records";
              EXPECT_EQ(c->accessOption, 3u);
              EXPECT_EQ(c->option, 2u);
              EXPECT_EQ(c->props.GetCount(), 1);

@@ -16,6 +16,7 @@
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/definitions/kvftable.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/assertreports.h"
 
 namespace {
 
@@ -352,6 +353,7 @@ protected:
 
 TEST_F(FieldDisplay, RoutesToTheFormsStoreOnlyInStoreMode)
 {
+    ExpectAssertReports();
     EXPECT_FALSE(field.IsInStoreMode()); // no form
     EXPECT_EQ(Label(1), "own");
     field.SetSchema(&form);

@@ -15,6 +15,7 @@
 #include "objectmodel/core/kvfprop.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/definitions/kvfpropstore.h"
+#include "tests/support/assertreports.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ TEST(PropStore, ReadsContinuedInstancesAndStopsAtTheFirstOtherLine)
 
 TEST(PropStore, KeepsAPropertyOnlyWithItsIdsDataType)
 {
+    ExpectAssertReports();
     struct Case {
         const char* properties; // the property-list text of one instance
         bool read;

@@ -8,6 +8,7 @@
 
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
 namespace {
@@ -282,8 +283,6 @@ std::string Describe(const KivQualifierStruct* node)
 
 class QualifierApi : public ::testing::Test
 {
-protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
 };
 
 // Read from the API, every kind keeps its operation, tag and payload through the cached
@@ -534,6 +533,7 @@ TEST_F(QualifierApi, SettersTakeCopiesOfPartsOfTheirOwnTree)
 
 TEST_F(QualifierApi, UnknownOperationsAndTagsAreRefused)
 {
+    ExpectAssertReports();
     KivQualifierStruct unknown{};
     unknown.operation = 9;
     CKivQualifierStruct qualifier;
@@ -575,6 +575,7 @@ KivQualifierStruct* NestedNots(int depth)
 
 TEST_F(QualifierApi, NestingIsBounded)
 {
+    ExpectAssertReports();
     KivQualifierStruct* deepest = NestedNots(KIV_QUALIFIER_MAX_DEPTH);
     KivQualifierStruct* tooDeep = NestedNots(KIV_QUALIFIER_MAX_DEPTH + 1);
 
@@ -633,8 +634,6 @@ std::string Encode(const std::string& text)
 
 class QualifierText : public ::testing::Test
 {
-protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
 };
 
 // Encoded texts of every node kind, relational operation and encodable operand kind, read
@@ -727,6 +726,7 @@ TEST_F(QualifierText, UnknownOperandTagsReadAsFields)
 // end; each part stays within its field.
 TEST_F(QualifierText, MalformedTextsFail)
 {
+    ExpectAssertReports();
     const char* const cases[] = {
         "",
         "1\\0\\",
@@ -772,6 +772,7 @@ std::string Nested(const char* prefix, int count, const char* innermost)
 
 TEST_F(QualifierText, NestingIsBounded)
 {
+    ExpectAssertReports();
     EXPECT_TRUE(Decode(Nested("3\\", KIV_QUALIFIER_MAX_DEPTH - 1, "0\\")).ok);
     EXPECT_FALSE(Decode(Nested("3\\", KIV_QUALIFIER_MAX_DEPTH, "0\\")).ok);
     EXPECT_TRUE(Decode("4\\1\\1\\1\\" + Nested("3\\1\\1\\1\\", KIV_QUALIFIER_MAX_DEPTH - 1, "1\\2")).ok);
@@ -783,6 +784,7 @@ TEST_F(QualifierText, NestingIsBounded)
 
 TEST_F(QualifierText, KindsWithoutEncodedFormFail)
 {
+    ExpectAssertReports();
     CKivFieldValueOrArithStruct field;
     field.SetField(1);
     struct Case
@@ -812,6 +814,7 @@ TEST_F(QualifierText, KindsWithoutEncodedFormFail)
 
 TEST_F(QualifierText, DisplayText)
 {
+    ExpectAssertReports();
     const struct
     {
         const char* text;

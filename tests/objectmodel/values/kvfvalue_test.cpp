@@ -13,6 +13,7 @@
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/assertreports.h"
 
 namespace {
 
@@ -93,7 +94,6 @@ protected:
     void SetUp() override
     {
         m_blocks = KivApiOutstandingBlocks();
-        CGNAssert::Instance()->ResetReports();
     }
     void TearDown() override { EXPECT_EQ(KivApiOutstandingBlocks(), m_blocks) << "client API blocks leaked"; }
 
@@ -292,6 +292,7 @@ TEST_F(ValueTest, CopyToApiValueNeverFollowsThePointerTheCallerHeld)
 
 TEST_F(ValueTest, CopyToApiValueRefusesFieldKinds)
 {
+    ExpectAssertReports();
     for (uint32_t type : {15u, 27u, 39u, 44u}) {
         KivValueStruct api = ApiNumber(type, 1);
         CKivValueStruct v;

@@ -8,6 +8,7 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/lclocale.h"
+#include "tests/support/assertreports.h"
 
 namespace {
 
@@ -24,8 +25,6 @@ CLCRegionalSettings CommaSettings()
 class ParseTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
-
     CLCScopedSettings m_defaults{CLCRegionalSettings()};
 };
 
@@ -254,6 +253,7 @@ TEST_F(ParseTest, DatesAndTimes)
 
 TEST_F(ParseTest, SetFromStringByDataType)
 {
+    ExpectAssertReports();
     struct Case {
         int type;
         const char* text;

@@ -13,6 +13,7 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/lclocale.h"
+#include "tests/support/assertreports.h"
 
 namespace {
 
@@ -30,8 +31,6 @@ CLCRegionalSettings CommaSettings()
 class TextTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { CGNAssert::Instance()->ResetReports(); }
-
     CLCScopedSettings m_defaults{CLCRegionalSettings()};
 };
 
@@ -82,6 +81,7 @@ std::string Display(const CKivValueStruct& v)
 
 TEST_F(TextTest, DisplayTextByTypeAndSettings)
 {
+    ExpectAssertReports();
     struct Case {
         CKivValueStruct value;
         const char* point;
@@ -356,6 +356,7 @@ TEST_F(TextTest, DecodedRealsStayFinite)
 
 TEST_F(TextTest, MalformedEncodedTextsAreRefusedWithoutOverreading)
 {
+    ExpectAssertReports();
     const char* malformed[] = {
         "4\\10\\abc",                        // count beyond the text
         "4\\-1\\abc",                        // negative count

@@ -9,6 +9,7 @@
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnlclst.h"
 #include "platform/ncmn/osutil.h"
+#include "tests/support/assertreports.h"
 
 namespace {
 
@@ -30,6 +31,31 @@ TEST(CGNAssert, RecordsEachViolationAndReturns)
     service->ResetReports();
     EXPECT_EQ(service->GetReportCount(), 0);
     EXPECT_EQ(CGNAssert::Instance(), service);
+}
+
+TEST(CGNAssert, KeepsTheLastReportsAndCountsThemAll)
+{
+    ExpectAssertReports();
+    CGNAssert* service = CGNAssert::Instance();
+    const int total = static_cast<int>(CGNAssert::kKeptReports) + 5;
+    for (int line = 1; line <= total; ++line) {
+        service->cgnassert(0, "kvfclist", line);
+    }
+    CGN_REPORT("kvfvalue");
+    const int reportLine = __LINE__ - 1;
+    CGN_ASSERT(total > 0, "kvfvalue");
+    EXPECT_EQ(service->GetReportCount(), total + 1);
+    const auto reports = service->GetReports();
+    ASSERT_EQ(reports.size(), CGNAssert::kKeptReports);
+    EXPECT_EQ(reports.front().m_line, total + 2 - static_cast<int>(CGNAssert::kKeptReports));
+    EXPECT_EQ(reports.back().m_sourceName, "kvfvalue");
+    EXPECT_EQ(reports.back().m_line, reportLine);
+}
+
+// Run on its own by ctest, which expects the test main to fail it.
+TEST(CGNAssert, DISABLED_UndeclaredReportFailsTheTest)
+{
+    CGN_REPORT("kvfclist");
 }
 
 TEST(CGNLclSt, CummKivtimeIsPerThread)
