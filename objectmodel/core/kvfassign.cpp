@@ -102,7 +102,7 @@ bool ReadCounted(CKivTextCursor& cursor, CGNString& out)
     if (!cursor.IsOk()) {
         return false;
     }
-    out.CopyNBytes(text.data(), static_cast<int>(text.size()));
+    out = KivTextOf(text);
     cursor.Skip('\\');
     return true;
 }
@@ -186,7 +186,7 @@ bool CKivCommandParts::Decode(const char* text, int numberCount)
     if (!cursor.IsOk() || !cursor.Skip('\\')) {
         return false;
     }
-    m_command.CopyNBytes(command.data(), static_cast<int>(command.size()));
+    m_command = KivTextOf(command);
     for (int i = 0; i < numberCount; ++i) {
         m_numbers[i] = cursor.ReadInt32Field();
     }

@@ -1,6 +1,7 @@
 #include "objectmodel/core/kvfcursor.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/utf8text.h"
@@ -170,13 +171,13 @@ Number CKivTextCursor::EndField(const char* start, Number value)
     return Number();
 }
 
-int32_t CKivTextCursor::ReadInt32Field()
+int32_t CKivTextCursor::ReadLongInt32Field()
 {
     const char* start = m_pos;
     return EndField(start, ReadInt32());
 }
 
-uint32_t CKivTextCursor::ReadUInt32Field()
+uint32_t CKivTextCursor::ReadLongUInt32Field()
 {
     const char* start = m_pos;
     return EndField(start, ReadUInt32());
@@ -244,4 +245,9 @@ bool CKivTextCursor::ReadHexBytes(unsigned char* out, std::size_t count, HexCase
     }
     m_pos += 2 * count;
     return true;
+}
+
+CGNString KivTextOf(std::string_view bytes)
+{
+    return CGNString(std::string(bytes).c_str());
 }

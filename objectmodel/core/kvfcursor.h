@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/ncmn/gnmessages.h"
+#include "platform/ncmn/gnstring.h"
 
 // A bounded cursor over an encoded text: the one way the library reads outside text (definition
 // text, encoded values, server answers). It knows where its text ends and never reads past it.
@@ -79,8 +80,16 @@ public:
 
     // ---- Fields: the number as above, then past the backslash that ends its field (an error
     // when none is left)
-    int32_t ReadInt32Field();
-    uint32_t ReadUInt32Field();
+    int32_t ReadInt32Field()
+    {
+        uint32_t value = 0;
+        return ReadShortField(value) ? static_cast<int32_t>(value) : ReadLongInt32Field();
+    }
+    uint32_t ReadUInt32Field()
+    {
+        uint32_t value = 0;
+        return ReadShortField(value) ? value : ReadLongUInt32Field();
+    }
     double ReadRealField(const char* otherPoint = nullptr);
 
     // ---- Texts and bytes
@@ -101,6 +110,27 @@ public:
     bool ReadHexBytes(unsigned char* out, std::size_t count, HexCase digits = kAnyCase);
 
 private:
+    // The usual field, at most nine digits and its backslash, read at once (nine digits cannot
+    // leave either 32-bit range); false, nothing moved, for any other field.
+    bool ReadShortField(uint32_t& value)
+    {
+        constexpr std::ptrdiff_t kMaxDigits = 9;
+        if (m_error != 0)
+            return false;
+        const char* p = m_pos;
+        const char* limit = m_end - m_pos > kMaxDigits ? m_pos + kMaxDigits : m_end;
+        uint32_t number = 0;
+        for (; p != limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
+            number = number * 10 + static_cast<uint32_t>(*p - '0');
+        if (p == m_pos || p == m_end || *p != '\\')
+            return false;
+        m_pos = p + 1;
+        value = number;
+        return true;
+    }
+    // The fields that the short read leaves: signs, blanks, long numbers, other endings.
+    int32_t ReadLongInt32Field();
+    uint32_t ReadLongUInt32Field();
     // Past the backslash that ends a field begun at start; on failure back at start.
     template <class Number>
     Number EndField(const char* start, Number value);
@@ -110,6 +140,10 @@ private:
     const char* m_end;
     int32_t m_error;
 };
+
+// The bytes that a read gave as a text. (CGNString::CopyNBytes looks past its count for the
+// end of a character, which a cursor's text may not have.)
+CGNString KivTextOf(std::string_view bytes);
 
 // The usual public entry point over a cursor: reads the C text at *cursor with read(CKivTextCursor&)
 // and, when it succeeds, moves *cursor past what was read. False (nothing moved) for a null

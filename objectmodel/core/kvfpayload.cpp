@@ -389,7 +389,7 @@ bool CKivSQLStruct::ReadDirectSql(CKivTextCursor& cursor, CKivStatusList& status
         if (!cursor.IsOk()) {
             return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
         }
-        command.CopyNBytes(text.data(), static_cast<int>(text.size()));
+        command = KivTextOf(text);
     } else {
         // The older form: the command runs to the next backslash and is checked against its
         // count once its continuation lines are joined.
@@ -398,15 +398,13 @@ bool CKivSQLStruct::ReadDirectSql(CKivTextCursor& cursor, CKivStatusList& status
         if (!cursor.IsOk()) {
             return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
         }
-        command.CopyNBytes(text.data(), static_cast<int>(text.size()));
+        command = KivTextOf(text);
         command.Replace(kDirectSqlContinuation, "");
         if (command.GetLength() != count) {
             return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
         }
     }
-    CGNString name;
-    name.CopyNBytes(server.data(), static_cast<int>(server.size()));
-    m_server.SetName(name);
+    m_server.SetName(KivTextOf(server));
     SetCommand(command);
     return true;
 }

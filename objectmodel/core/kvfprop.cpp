@@ -61,6 +61,24 @@ void AppendCountedText(CGNString& out, const char* text)
     out.AppendFormat("%zu\\%s\\", std::strlen(converted.data()), converted.data());
 }
 
+// A counted text on a definition line: no value may break its line, so every line feed (and
+// in a text value every carriage return) is written as the mark, which reads back as a line
+// feed. The held text keeps its line breaks; only the written copy is marked.
+void AppendMarkedText(CGNString& out, const char* text, bool returns)
+{
+    if (text == nullptr) {
+        AppendCountedText(out, nullptr);
+        return;
+    }
+    std::string marked(text);
+    for (char& c : marked) {
+        if (c == '\n' || (returns && c == '\r')) {
+            c = kLineBreakMark;
+        }
+    }
+    AppendCountedText(out, marked.c_str());
+}
+
 } // namespace
 
 namespace {
@@ -700,26 +718,14 @@ const char* CKivPropStruct::GetEncodedText()
         out += "\\";
         break;
     case KIV_DATA_TYPE_CHAR:
-    case KIV_DATA_TYPE_DIARY: {
-        if (value.u.charVal == nullptr) {
-            AppendCountedText(out, nullptr);
-            break;
-        }
-        // The held text keeps its line breaks; only the written copy is marked.
-        std::string text(value.u.charVal);
-        for (char& c : text) {
-            if (c == '\r' || c == '\n') {
-                c = kLineBreakMark;
-            }
-        }
-        AppendCountedText(out, text.c_str());
+    case KIV_DATA_TYPE_DIARY:
+        AppendMarkedText(out, value.u.charVal, true);
         break;
-    }
     case KIV_DATA_TYPE_DECIMAL:
-        AppendCountedText(out, value.u.charVal);
+        AppendMarkedText(out, value.u.charVal, false);
         break;
     case KIV_DATA_TYPE_ATTACH:
-        AppendCountedText(out, value.u.attachVal != nullptr ? value.u.attachVal->name : nullptr);
+        AppendMarkedText(out, value.u.attachVal != nullptr ? value.u.attachVal->name : nullptr, false);
         break;
     case KIV_DATA_TYPE_BYTES:
         if (m_bytes) {
@@ -809,6 +815,11 @@ bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
         if (!ReadCountedText(cursor, text)) {
             return false;
         }
+        for (char* c = text; c != nullptr && *c != '\0'; ++c) {
+            if (*c == kLineBreakMark) {
+                *c = '\n';
+            }
+        }
         if (type == KIV_DATA_TYPE_ATTACH) {
             auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
             if (record == nullptr) {
@@ -819,13 +830,6 @@ bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
             record->name = text;
             value.u.attachVal = record;
         } else {
-            if (type != KIV_DATA_TYPE_DECIMAL && text != nullptr) {
-                for (char* c = text; *c != '\0'; ++c) {
-                    if (*c == kLineBreakMark) {
-                        *c = '\n';
-                    }
-                }
-            }
             value.u.charVal = text;
         }
         value.dataType = type;

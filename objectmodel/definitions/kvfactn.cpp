@@ -1,7 +1,9 @@
 #include "objectmodel/definitions/kvfactn.h"
 
 #include <cstring>
+#include <span>
 
+#include "objectmodel/core/kvfcodes.h"
 #include "platform/ncmn/gnassert.h"
 
 namespace {
@@ -16,58 +18,38 @@ constexpr int kLineReservedExport = 1743;
 constexpr int kLineReservedFilterExport = 1848;
 constexpr int kLineFilterExport = 1873;
 
-void Report(int line)
-{
-    CGNAssert::Instance()->cgnassert(0, kSource, line);
-}
-
 constexpr uint32_t kNoType = UINT32_MAX;
 constexpr uint32_t kNoCode = UINT32_MAX;
 
-// The action type of each record code.
-constexpr uint32_t kTypeOfActiveLinkCode[] = {
-    KIV_ACTION_NONE,        KIV_ACTION_MACRO,          KIV_ACTION_SET_FIELDS,       KIV_ACTION_PROCESS,
-    KIV_ACTION_MESSAGE,     KIV_ACTION_CHANGE_FIELD,   KIV_ACTION_DDE,              KIV_ACTION_PUSH_FIELDS,
-    KIV_ACTION_DIRECT_SQL,  KIV_ACTION_AUTOMATION,     KIV_ACTION_OPEN_WINDOW,      KIV_ACTION_COMMIT_CHANGES,
-    KIV_ACTION_CLOSE_WINDOW, KIV_ACTION_CALL_GUIDE,    KIV_ACTION_EXIT_GUIDE,       KIV_ACTION_GOTO_GUIDE_LABEL,
-    KIV_ACTION_WAIT,        KIV_ACTION_GOTO_ACTION,    KIV_ACTION_SERVICE,
+// The action type of each record code; a type with two codes is written with the first.
+constexpr CKivCodePair kActiveLinkCodes[] = {
+    {KIV_ACTION_NONE, 0},           {KIV_ACTION_MACRO, 1},          {KIV_ACTION_SET_FIELDS, 2},
+    {KIV_ACTION_PROCESS, 3},        {KIV_ACTION_MESSAGE, 4},        {KIV_ACTION_CHANGE_FIELD, 5},
+    {KIV_ACTION_DDE, 6},            {KIV_ACTION_PUSH_FIELDS, 7},    {KIV_ACTION_DIRECT_SQL, 8},
+    {KIV_ACTION_AUTOMATION, 9},     {KIV_ACTION_OPEN_WINDOW, 10},   {KIV_ACTION_COMMIT_CHANGES, 11},
+    {KIV_ACTION_CLOSE_WINDOW, 12},  {KIV_ACTION_CALL_GUIDE, 13},    {KIV_ACTION_EXIT_GUIDE, 14},
+    {KIV_ACTION_GOTO_GUIDE_LABEL, 15}, {KIV_ACTION_WAIT, 16},       {KIV_ACTION_GOTO_ACTION, 17},
+    {KIV_ACTION_SERVICE, 18},
 };
-constexpr uint32_t kTypeOfFilterCode[] = {
-    KIV_ACTION_NONE,        KIV_ACTION_NONE,           KIV_ACTION_MESSAGE,          kNoType,
-    KIV_ACTION_SET_FIELDS,  KIV_ACTION_PROCESS,        KIV_ACTION_PUSH_FIELDS,      KIV_ACTION_DIRECT_SQL,
-    KIV_ACTION_GOTO_ACTION, KIV_ACTION_CALL_GUIDE,     KIV_ACTION_EXIT_GUIDE,       KIV_ACTION_GOTO_GUIDE_LABEL,
+constexpr CKivCodePair kFilterCodes[] = {
+    {KIV_ACTION_NONE, 0},           {KIV_ACTION_NONE, 1},           {KIV_ACTION_MESSAGE, 2},
+    {KIV_ACTION_SET_FIELDS, 4},     {KIV_ACTION_PROCESS, 5},        {KIV_ACTION_PUSH_FIELDS, 6},
+    {KIV_ACTION_DIRECT_SQL, 7},     {KIV_ACTION_GOTO_ACTION, 8},    {KIV_ACTION_CALL_GUIDE, 9},
+    {KIV_ACTION_EXIT_GUIDE, 10},    {KIV_ACTION_GOTO_GUIDE_LABEL, 11},
 };
-
-template <std::size_t N>
-uint32_t TypeOfCode(const uint32_t (&types)[N], uint32_t code)
-{
-    return code < N ? types[code] : kNoType;
-}
-
-// The first code of the type; kNoCode when the record has none.
-template <std::size_t N>
-uint32_t CodeOfType(const uint32_t (&types)[N], uint32_t type)
-{
-    for (std::size_t code = 0; code < N; ++code) {
-        if (types[code] == type) {
-            return static_cast<uint32_t>(code);
-        }
-    }
-    return kNoCode;
-}
 
 // Zeroes the record and gives it the type's code; false (reported on refusedLine) when the
 // record has no code for the type.
-template <class Record, std::size_t N>
-bool StartRecord(Record* record, const uint32_t (&types)[N], uint32_t type, int refusedLine)
+template <class Record>
+bool StartRecord(Record* record, std::span<const CKivCodePair> codes, uint32_t type, int refusedLine)
 {
     if (record == nullptr) {
         return false;
     }
     std::memset(record, 0, sizeof *record);
-    const uint32_t code = CodeOfType(types, type);
+    const uint32_t code = KivCodeToApi(codes, type, kNoCode);
     if (code == kNoCode) {
-        Report(refusedLine);
+        CGN_REPORT_AT(kSource, refusedLine);
         return false;
     }
     record->action = code;
@@ -112,30 +94,12 @@ void CKivGotoActionStruct::CopyTo(KivGotoActionStruct* record) const
 
 uint32_t CKivChangeFieldAction::AccessFromRecord(uint32_t option)
 {
-    switch (option) {
-    case 1:
-        return 0;
-    case 3:
-        return 1;
-    case 2:
-        return 2;
-    default:
-        return 3;
-    }
+    return KivCodeFromApi(kKivAccessOptionCodes, option, KIV_ACCESS_NO_CHANGE);
 }
 
 uint32_t CKivChangeFieldAction::AccessToRecord(uint32_t option)
 {
-    switch (option) {
-    case 0:
-        return 1;
-    case 1:
-        return 3;
-    case 2:
-        return 2;
-    default:
-        return 0;
-    }
+    return KivCodeToApi(kKivAccessOptionCodes, option, 0);
 }
 
 // ---- CKivServerCommandAction ----
@@ -406,9 +370,9 @@ bool CKivActionStruct::SetSharedPayload(uint32_t type, const Union& u)
 
 bool CKivActionStruct::SetFromActiveLinkRecord(const KivActiveLinkAction& record)
 {
-    const uint32_t type = TypeOfCode(kTypeOfActiveLinkCode, record.action);
+    const uint32_t type = KivCodeFromApi(kActiveLinkCodes, record.action, kNoType);
     if (type == kNoType) {
-        Report(kLineActiveLinkCode);
+        CGN_REPORT_AT(kSource, kLineActiveLinkCode);
         return SetNone();
     }
     if (SetSharedPayload(type, record.u)) {
@@ -463,9 +427,9 @@ bool CKivActionStruct::SetFromActiveLinkRecord(const KivActiveLinkAction& record
 
 bool CKivActionStruct::SetFromFilterRecord(const KivFilterAction& record)
 {
-    const uint32_t type = TypeOfCode(kTypeOfFilterCode, record.action);
+    const uint32_t type = KivCodeFromApi(kFilterCodes, record.action, kNoType);
     if (type == kNoType) {
-        Report(kLineFilterCode);
+        CGN_REPORT_AT(kSource, kLineFilterCode);
         return SetNone();
     }
     // Code 1's payload is not taken over: it gives an empty action.
@@ -520,7 +484,7 @@ bool CKivActionStruct::ExportToActiveLinkApi(KivActiveLinkAction* record)
 {
     // A server command has no record form: it is refused, never dropped.
     const int refused = m_type == KIV_ACTION_SERVER_COMMAND ? kLineServerCommandExport : kLineReservedExport;
-    if (!StartRecord(record, kTypeOfActiveLinkCode, m_type, refused)) {
+    if (!StartRecord(record, kActiveLinkCodes, m_type, refused)) {
         return false;
     }
     auto& u = record->u;
@@ -579,7 +543,7 @@ bool CKivActionStruct::ExportToActiveLinkApi(KivActiveLinkAction* record)
 bool CKivActionStruct::ExportToFilterApi(KivFilterAction* record)
 {
     const int refused = m_type == KIV_ACTION_RESERVED ? kLineReservedFilterExport : kLineFilterExport;
-    if (!StartRecord(record, kTypeOfFilterCode, m_type, refused)) {
+    if (!StartRecord(record, kFilterCodes, m_type, refused)) {
         return false;
     }
     auto& u = record->u;

@@ -6,6 +6,7 @@
 
 #include "objectmodel/core/kvfassign.h"
 #include "objectmodel/core/kvfclist.h"
+#include "objectmodel/core/kvfcodes.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfpayload.h"
 #include "objectmodel/core/kvfprop.h"
@@ -63,6 +64,12 @@ private:
     uint32_t m_tag = 2;
     uint32_t m_value = 0;
 };
+
+// The access option that leaves a field's access alone.
+constexpr uint32_t KIV_ACCESS_NO_CHANGE = 3;
+// Access options 0 to 2 and the codes 1 to 3 that records and definition text write them as;
+// code 0 is no change.
+inline constexpr CKivCodePair kKivAccessOptionCodes[] = {{0, 1}, {1, 3}, {2, 2}, {KIV_ACCESS_NO_CHANGE, 0}};
 
 // Changes a field's characteristics: its character menu, display properties, focus and
 // access. The access option is 0 to 3 (3 leaves the access alone).

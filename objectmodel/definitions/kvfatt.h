@@ -35,7 +35,8 @@ public:
     CKivBaseField* Clone() const override;
     bool LinkToFieldList(CKivBaseFieldList* fields, void* arg) override;
     CKivAttachField* AsAttachField() override { return this; }
-    bool ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status = nullptr) override;
+    using CKivBaseField::ParseDefinitionLine;
+    bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
     virtual int32_t GetOption() const { return m_option; }
     virtual void SetOption(int32_t option) { m_option = option; }
 

@@ -113,7 +113,7 @@ void GetDefLineValue(std::string_view line, CGNString& value)
     if (line.size() < static_cast<size_t>(kDefKeyWidth))
         return;
     line.remove_prefix(kDefKeyWidth);
-    value.CopyNBytes(line.data(), static_cast<int>(line.size()));
+    value = KivTextOf(line);
 }
 
 bool ReadDefCountedText(char** cursor, CGNString& text)
@@ -130,7 +130,7 @@ bool ReadDefCountedText(CKivTextCursor& cursor, CGNString& text)
     // The count may end inside a character: the text stops before it.
     const std::string_view rest = cursor.GetRest();
     const size_t bytes = ncmn::BoundaryAtOrBelow(rest.data(), rest.size(), static_cast<size_t>(count));
-    text.CopyNBytes(rest.data(), static_cast<int>(bytes));
+    text = KivTextOf(rest.substr(0, bytes));
     cursor.SkipBytes(bytes);
     cursor.Skip('\\');
     return true;
@@ -174,7 +174,7 @@ bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* ke
         return false;
     if (!key) {
         const std::string_view rest = cursor.GetRest();
-        value.CopyNBytes(rest.data(), static_cast<int>(rest.size()));
+        value = KivTextOf(rest);
         return false;
     }
     CKivTextCursor lines = cursor;
@@ -198,21 +198,32 @@ bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* ke
 
 CGNString ReadJoinedValue(char** cursor, const char* key)
 {
+    if (!cursor || !*cursor)
+        return CGNString();
+    return ReadLines(cursor, [key](CKivTextCursor& text) { return ReadJoinedValue(text, key); });
+}
+
+CGNString ReadJoinedValue(CKivTextCursor& cursor, const char* key)
+{
     CGNString joined;
     CGNString part;
-    const char* line = *cursor;
+    if (!cursor.IsOk())
+        return joined;
     for (;;) {
-        GetDefLineValue(line, part);
+        GetDefLineValue(cursor.ReadLine(), part);
         if (!part.IsEmpty() && part.CStr()[part.GetLength() - 1] == '&')
             part.LeftStringInBytes(part.GetLength() - 1);
         joined += part;
-        const char* next = NextDefLine(line);
-        if (next == nullptr || !DefLineStartsWith(next, key)) {
-            *cursor = const_cast<char*>(next);
+        if (cursor.AtEnd() || !cursor.StartsWith(key))
             return joined;
-        }
-        line = next;
     }
+}
+
+void SkipPastDefBlockEnd(CKivTextCursor& cursor)
+{
+    while (!cursor.AtEnd() && cursor.Peek() != '}')
+        cursor.ReadLine();
+    cursor.ReadLine();
 }
 
 int ReadEncryptedDefValue(char** cursor, uint32_t scrambleKey, const char* key, CGNString& out)
@@ -233,7 +244,7 @@ int ReadEncryptedDefValue(CKivTextCursor& cursor, uint32_t scrambleKey, const ch
     CGNString taken;
     if (!key) {
         const std::string_view rest = cursor.GetRest();
-        taken.CopyNBytes(rest.data(), static_cast<int>(rest.size()));
+        taken = KivTextOf(rest);
     } else if (ReadContinuedValue(cursor, taken, key)) {
         taken = CGNString(taken.CStr() + strlen(key));
     } else {

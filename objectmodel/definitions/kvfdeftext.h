@@ -62,6 +62,12 @@ bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* ke
 // begin with the same key, one trailing "&" of each part dropped. The cursor moves to the line
 // after them (null at the end of the text).
 CGNString ReadJoinedValue(char** cursor, const char* key);
+// The same at a cursor on the line; the cursor ends on the line after them (at the end of the
+// text when none follows).
+CGNString ReadJoinedValue(CKivTextCursor& cursor, const char* key);
+
+// Moves the cursor line by line to a line that begins with "}", then past that line.
+void SkipPastDefBlockEnd(CKivTextCursor& cursor);
 
 // Reads an enciphered value "L\K\vV\payload" (continued over lines that repeat the key, or, with a
 // null key, the text at the cursor) into out, byte 1 made "\n". Returns 0, or the failure of

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "objectmodel/core/kvfcodes.h"
@@ -22,6 +23,7 @@ class CKivPropStore;
 class CKivSchema;
 class CKivServer;
 class CKivStatusList;
+class CKivTextCursor;
 
 class CKivDataField;
 class CKivControlField;
@@ -152,9 +154,12 @@ public:
     virtual CKivUnitMeasureField* AsUnitMeasureField() { return nullptr; }
     virtual CKivBitmaskField* AsBitmaskField() { return nullptr; }
 
-    // Consumes at most one line of a "field {" block; false stops the block. Keys that the
-    // class does not know are passed over. Problems are recorded in status when given.
-    virtual bool ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status = nullptr);
+    // Consumes at most one line of a "field {" block; false stops the block (and fails the
+    // cursor). Keys that the class does not know are passed over. Problems are recorded in
+    // status when given.
+    virtual bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr);
+    // The same at a C text; the cursor is null once no line is left.
+    bool ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status = nullptr);
 
     // The factory's object of the field's kind, given this field's base part.
     CKivBaseField* CloneBase() const;
@@ -238,12 +243,15 @@ public:
     void SetCurrentView(uint32_t viewId);
 
     // ---- definition text ----
-    // Reads a "field {" block into this field; the cursor ends on the block's "}" line.
+    // Reads a "field {" block into this field; the cursor ends on the block's "}" line (null,
+    // or at the end, when the text ends first), or where a line failed.
     bool ReadDefinitionBlock(char** cursor, int flag, CKivStatusList* status = nullptr);
+    bool ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr);
     // The second pass over the block at the cursor: its display-instance and display-prop
     // lines, into the form's store in store mode, else into the field's own list (reset
     // first unless keep is set). The cursor ends on the block's "}" line.
     bool ReadDisplayDefinition(char** cursor, CKivStatusList& status, bool keep);
+    bool ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep);
     // The field's short header: "field {", id, data type, timestamp, its display instances
     // and "}".
     const char* GetDefinitionText();
@@ -252,6 +260,12 @@ public:
     void WriteDefinition(CGNString& out);
 
 protected:
+    // Completes what the block's lines gave when the block ends, at its "}" line or at the end
+    // of the text; false fails the block.
+    virtual bool EndDefinitionBlock(CKivStatusList* status);
+    // The base keys of the line at the cursor, whose key (one of the block's key texts, or
+    // null) the caller has looked up.
+    bool ParseBaseLine(CKivTextCursor& cursor, std::string_view line, const char* key, CKivStatusList* status);
     // Appends the key lines of the field's class to a written block.
     virtual void WriteDefinitionLines(CGNString& out) const;
     // The store of the field's form in store mode, else null.
@@ -298,7 +312,8 @@ public:
 
     CKivBaseField* Clone() const override;
     CKivDataField* AsDataField() override { return this; }
-    bool ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status = nullptr) override;
+    using CKivBaseField::ParseDefinitionLine;
+    bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
     virtual int32_t GetOption() const { return m_option; }
     virtual void SetOption(int32_t option) { m_option = option; }
 
@@ -333,6 +348,7 @@ protected:
     std::vector<uint32_t> m_enumNumbers;
 
 private:
-    bool ReadDefaultValue(const char* line);
+    bool ReadDefaultValue(std::string_view line);
+    bool EndDefinitionBlock(CKivStatusList* status) override;
     bool BuildSelectionList(CKivStatusList* status);
 };

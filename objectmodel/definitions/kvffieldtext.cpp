@@ -7,8 +7,10 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfatt.h"
 #include "objectmodel/definitions/kvfdeftext.h"
@@ -59,50 +61,114 @@ const char kColumnLengthKey[] = "colfield-collength: ";
 const char kColumnSourceKey[] = "colfield-datasrc  : ";
 const char kDisplayPropKey[] = "   display-prop   : ";
 
-// The key of the line: one of the constants above (compared by address), or null for a line
-// that begins with no key of a field block. Every line of a block is looked up once per
-// class that reads it, by bisection.
-const char* FindKey(const char* line)
+// A key's 20 bytes as three numbers that order as the bytes do.
+struct KeyCode {
+    uint64_t head;
+    uint64_t middle;
+    uint32_t tail;
+    const char* key;
+
+    bool operator<(const KeyCode& other) const
+    {
+        return head != other.head     ? head < other.head
+               : middle != other.middle ? middle < other.middle
+                                        : tail < other.tail;
+    }
+    bool SameBytes(const KeyCode& other) const
+    {
+        return head == other.head && middle == other.middle && tail == other.tail;
+    }
+};
+static_assert(kDefKeyWidth == 20, "a key code holds 20 bytes");
+
+KeyCode CodeOf(const char* text)
 {
-    static const std::vector<const char*> keys = [] {
-        std::vector<const char*> sorted = {kIdKey, kNameKey, kDataTypeKey, kTimestampKey, kHelpTextKey,
-            kEnumValueKey, kEnumValueNumKey, kCharMenuKey, kMenuStyleKey, kCreateModeKey, kOptionKey,
-            kMaxLengthKey, kRangeLowKey, kRangeHighKey, kPrecisionKey, kDefaultKey, kQbeMatchOpKey, kPatternKey,
-            kFullTextKey, kFieldTypeKey, kMaxSizeKey, kAttachTypeKey, kTableServerKey, kTableFormKey,
-            kTableQueryKey, kTableMaxRowsKey, kTableColumnsKey, kColumnParentKey, kColumnDataFieldKey,
-            kColumnLengthKey, kColumnSourceKey, kDisplayPropKey};
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const char* a, const char* b) { return std::memcmp(a, b, kDefKeyWidth) < 0; });
+    KeyCode code{0, 0, 0, text};
+    std::memcpy(&code.head, text, 8);
+    std::memcpy(&code.middle, text + 8, 8);
+    std::memcpy(&code.tail, text + 16, 4);
+    code.head = __builtin_bswap64(code.head);
+    code.middle = __builtin_bswap64(code.middle);
+    code.tail = __builtin_bswap32(code.tail);
+    return code;
+}
+
+// The key of the line: one of the constants above (compared by address), or null for a line
+// that begins with no key of a field block. Each line of a block is looked up once, by
+// bisection.
+const char* FindKey(std::string_view line)
+{
+    static const std::vector<KeyCode> keys = [] {
+        std::vector<KeyCode> sorted;
+        for (const char* key : {kIdKey, kNameKey, kDataTypeKey, kTimestampKey, kHelpTextKey, kEnumValueKey,
+                 kEnumValueNumKey, kCharMenuKey, kMenuStyleKey, kCreateModeKey, kOptionKey, kMaxLengthKey,
+                 kRangeLowKey, kRangeHighKey, kPrecisionKey, kDefaultKey, kQbeMatchOpKey, kPatternKey, kFullTextKey,
+                 kFieldTypeKey, kMaxSizeKey, kAttachTypeKey, kTableServerKey, kTableFormKey, kTableQueryKey,
+                 kTableMaxRowsKey, kTableColumnsKey, kColumnParentKey, kColumnDataFieldKey, kColumnLengthKey,
+                 kColumnSourceKey, kDisplayPropKey}) {
+            sorted.push_back(CodeOf(key));
+        }
+        std::sort(sorted.begin(), sorted.end());
         return sorted;
     }();
-    if (line == nullptr || strnlen(line, kDefKeyWidth) < kDefKeyWidth) {
+    if (line.size() < static_cast<size_t>(kDefKeyWidth)) {
         return nullptr;
     }
-    const auto found = std::lower_bound(keys.begin(), keys.end(), line,
-        [](const char* key, const char* text) { return std::memcmp(key, text, kDefKeyWidth) < 0; });
-    return found != keys.end() && std::memcmp(*found, line, kDefKeyWidth) == 0 ? *found : nullptr;
+    const KeyCode code = CodeOf(line.data());
+    const auto found = std::lower_bound(keys.begin(), keys.end(), code);
+    return found != keys.end() && found->SameBytes(code) ? found->key : nullptr;
+}
+
+// The line at the cursor without its line feed; the cursor stays.
+std::string_view PeekLine(const CKivTextCursor& cursor)
+{
+    CKivTextCursor line = cursor;
+    return line.ReadLine();
+}
+
+bool StartsWith(std::string_view line, std::string_view text)
+{
+    return line.substr(0, text.size()) == text;
+}
+
+bool IsBlockEnd(std::string_view line)
+{
+    return !line.empty() && line.front() == '}';
 }
 
 // The value of the line: the text after its 20-character key.
-const char* Value(const char* line)
+std::string_view Value(std::string_view line)
 {
-    return line + kDefKeyWidth;
+    return line.size() > static_cast<size_t>(kDefKeyWidth) ? line.substr(kDefKeyWidth) : std::string_view();
 }
 
-// Moves the cursor past the line it stands on; null when no text follows.
-bool StepLine(char** cursor)
+// The value read as atol and strtoul read it, within the line.
+int32_t ValueInt(std::string_view line)
 {
-    *cursor = NextDefLine(*cursor);
+    const std::string_view value = Value(line);
+    return OSStrToInt32N(value.data(), value.size());
+}
+
+uint32_t ValueUInt(std::string_view line)
+{
+    const std::string_view value = Value(line);
+    return OSStrToUInt32N(value.data(), value.size());
+}
+
+// Moves the cursor past the line it stands on.
+bool StepLine(CKivTextCursor& cursor)
+{
+    cursor.ReadLine();
     return true;
 }
 
-void LineValue(const char* line, CGNString& out)
+void LineValue(std::string_view line, CGNString& out)
 {
     GetDefLineValue(line, out);
 }
 
 // A text value: byte 1 stands for a line break, and the text takes the client's line breaks.
-CGNString TextValue(const char* line)
+CGNString TextValue(std::string_view line)
 {
     CGNString text;
     GetDefLineValue(line, text);
@@ -127,9 +193,9 @@ void Report(CKivStatusList* status, int32_t number)
     }
 }
 
-int32_t OptionFromText(const char* value)
+int32_t OptionFromValue(int32_t value)
 {
-    switch (OSAtoi32(value)) {
+    switch (value) {
     case 1:
         return KIV_FIELD_OPTION_REQUIRED;
     case 3:
@@ -180,24 +246,58 @@ bool ParseKeywordToken(const CGNString& text, int32_t& code)
 
 int32_t FieldKindFromDefinition(const char** cursor)
 {
-    if (cursor == nullptr || !DefLineStartsWith(*cursor, kBlockStart)) {
+    if (cursor == nullptr || *cursor == nullptr) {
         return KIV_FIELD_NONE;
     }
-    for (const char* line = NextDefLine(*cursor); line != nullptr && *line != '}'; line = NextDefLine(line)) {
-        if (DefLineStartsWith(line, kDataTypeKey)) {
-            return FieldKindFromApiDataType(static_cast<uint32_t>(OSAtoi32(Value(line))));
+    return FieldKindFromDefinition(CKivTextCursor(*cursor));
+}
+
+int32_t FieldKindFromDefinition(const CKivTextCursor& cursor)
+{
+    if (!cursor.StartsWith(kBlockStart)) {
+        return KIV_FIELD_NONE;
+    }
+    CKivTextCursor lines = cursor;
+    lines.ReadLine();
+    while (!lines.AtEnd() && lines.Peek() != '}') {
+        const std::string_view line = lines.ReadLine();
+        if (StartsWith(line, kDataTypeKey)) {
+            return FieldKindFromApiDataType(static_cast<uint32_t>(ValueInt(line)));
         }
     }
     return KIV_FIELD_NONE;
 }
+
+namespace {
+
+// The cursor of a char** reader afterwards: where the reader stopped, null at the end of the
+// text; unchanged when nothing was read.
+void MoveTo(char** cursor, const CKivTextCursor& text)
+{
+    if (text.GetOffset() > 0) {
+        *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
+    }
+}
+
+}  // namespace
 
 CKivBaseField* ReadFieldDefinition(char** cursor, CKivServer* server, int flag, CKivStatusList* status)
 {
     if (cursor == nullptr || *cursor == nullptr) {
         return nullptr;
     }
-    const char* start = *cursor;
-    CKivBaseField* field = CreateFieldOfKind(FieldKindFromDefinition(&start));
+    CKivTextCursor text(*cursor);
+    CKivBaseField* field = ReadFieldDefinition(text, server, flag, status);
+    MoveTo(cursor, text);
+    return field;
+}
+
+CKivBaseField* ReadFieldDefinition(CKivTextCursor& cursor, CKivServer* server, int flag, CKivStatusList* status)
+{
+    if (!cursor.IsOk()) {
+        return nullptr;
+    }
+    CKivBaseField* field = CreateFieldOfKind(FieldKindFromDefinition(cursor));
     if (field == nullptr) {
         Report(status, KIV_DEF_UNKNOWN_FIELD_TAG);
         return nullptr;
@@ -214,20 +314,35 @@ CKivBaseField* ReadFieldDefinition(char** cursor, CKivServer* server, int flag, 
 
 bool CKivBaseField::ReadDefinitionBlock(char** cursor, int flag, CKivStatusList* status)
 {
-    if (cursor == nullptr || !DefLineStartsWith(*cursor, kBlockStart)) {
+    if (cursor == nullptr || *cursor == nullptr) {
         return false;
+    }
+    CKivTextCursor text(*cursor);
+    const bool read = ReadDefinitionBlock(text, flag, status);
+    MoveTo(cursor, text);
+    return read;
+}
+
+bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status)
+{
+    if (!cursor.StartsWith(kBlockStart)) {
+        return cursor.Fail();
     }
     for (;;) {
         if (!ParseDefinitionLine(cursor, flag, status)) {
-            return false;
+            return cursor.Fail();
         }
-        if (*cursor == nullptr) {
+        if (cursor.AtEnd()) {
+            // A block that the text ends inside is complete as far as it goes.
+            if (!EndDefinitionBlock(status)) {
+                return cursor.Fail();
+            }
             break;
         }
-        if (**cursor == '}') {
+        if (cursor.Peek() == '}') {
             // The closing line ends the block; a class that refuses the block there fails it.
             if (!ParseDefinitionLine(cursor, flag, status)) {
-                return false;
+                return cursor.Fail();
             }
             break;
         }
@@ -236,54 +351,72 @@ bool CKivBaseField::ReadDefinitionBlock(char** cursor, int flag, CKivStatusList*
     return true;
 }
 
-bool CKivBaseField::ParseDefinitionLine(char** cursor, int, CKivStatusList* status)
+bool CKivBaseField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status)
 {
-    const char* line = *cursor;
-    const char* key = FindKey(line);
-    if (*line == '}') {
+    if (cursor == nullptr || *cursor == nullptr) {
+        return false;
+    }
+    CKivTextCursor text(*cursor);
+    const bool read = ParseDefinitionLine(text, flag, status);
+    MoveTo(cursor, text);
+    return read;
+}
+
+bool CKivBaseField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
+{
+    const std::string_view line = PeekLine(cursor);
+    return ParseBaseLine(cursor, line, FindKey(line), status);
+}
+
+bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line, const char* key,
+                                  CKivStatusList* status)
+{
+    if (!cursor.IsOk()) {
+        return false;
+    }
+    if (IsBlockEnd(line)) {
         return true;
     }
     if (key == kIdKey) {
-        m_id.SetId(OSStrToUInt32(Value(line)));
+        m_id.SetId(ValueUInt(line));
     } else if (key == kNameKey) {
         CGNString name;
         LineValue(line, name);
         m_name.SetName(name);
     } else if (key == kDataTypeKey) {
-        // The block's class was made from its data type: a second one must not contradict it.
-        const int32_t kind = FieldKindFromApiDataType(static_cast<uint32_t>(OSAtoi32(Value(line))));
-        const bool sameClass = kind == m_kind || (IsPlainDataFieldKind(kind) && IsPlainDataFieldKind(m_kind));
-        if (!sameClass) {
+        // The block's field was made from its data type, and its lines were read for that
+        // kind: a second data type line must name the same kind.
+        if (FieldKindFromApiDataType(static_cast<uint32_t>(ValueInt(line))) != m_kind) {
             Report(status, KIV_DEF_MALFORMED_VALUE);
-            return false;
+            return cursor.Fail();
         }
-        m_kind = kind;
     } else if (key == kTimestampKey) {
-        m_timestamp = OSStrToInt32(Value(line));
+        m_timestamp = ValueInt(line);
     } else if (key == kHelpTextKey) {
         SetHelpText(TextValue(line));
     }
     return StepLine(cursor);
 }
 
-bool CKivDataField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status)
+bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
-    const char* line = *cursor;
+    const std::string_view line = PeekLine(cursor);
     const char* key = FindKey(line);
-    const char* value = Value(line);
-    CGNString text;
-    if (DefLineStartsWith(line, kBlockStart)) {
+    if (StartsWith(line, kBlockStart)) {
         m_enumNames.Free(true);
         m_enumNumbers.clear();
         if (m_kind == KIV_FIELD_CHAR) {
             m_limit.SetMaxLength(0);
         }
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+        return ParseBaseLine(cursor, line, key, status);
     }
-    if (*line == '}') {
-        return (m_kind != KIV_FIELD_ENUM || BuildSelectionList(status)) &&
-               CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+    if (IsBlockEnd(line)) {
+        if (!EndDefinitionBlock(status)) {
+            return cursor.Fail();
+        }
+        return ParseBaseLine(cursor, line, key, status);
     }
+    CGNString text;
     if (key == kEnumValueKey) {
         LineValue(line, text);
         m_enumNames.Add(CKivNameType(text));
@@ -299,13 +432,13 @@ bool CKivDataField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList*
         LineValue(line, text);
         m_limit.SetCharMenuName(text);
     } else if (key == kMenuStyleKey) {
-        m_limit.SetMenuStyle(OSAtoi32(value) == 2 ? 2 : 1);
+        m_limit.SetMenuStyle(ValueInt(line) == 2 ? 2 : 1);
     } else if (key == kCreateModeKey) {
-        m_createMode = OSAtoi32(value) == 2 ? 1 : 0;
+        m_createMode = ValueInt(line) == 2 ? 1 : 0;
     } else if (key == kOptionKey) {
-        m_option = OptionFromText(value);
+        m_option = OptionFromValue(ValueInt(line));
     } else if (key == kMaxLengthKey) {
-        m_limit.SetMaxLength(static_cast<uint32_t>(OSAtoi32(value)));
+        m_limit.SetMaxLength(static_cast<uint32_t>(ValueInt(line)));
     } else if (key == kRangeLowKey || key == kRangeHighKey) {
         const bool low = key == kRangeLowKey;
         LineValue(line, text);
@@ -327,17 +460,17 @@ bool CKivDataField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList*
         }
     } else if (key == kPrecisionKey) {
         if (m_kind == KIV_FIELD_REAL) {
-            m_limit.SetRealPrecision(OSAtoi32(value));
+            m_limit.SetRealPrecision(ValueInt(line));
         } else if (m_kind == KIV_FIELD_DECIMAL) {
-            m_limit.SetDecimalPrecision(OSAtoi32(value));
+            m_limit.SetDecimalPrecision(ValueInt(line));
         }
     } else if (key == kDefaultKey) {
         if (!ReadDefaultValue(line)) {
             Report(status, KIV_DEF_MALFORMED_VALUE);
-            return false;
+            return cursor.Fail();
         }
     } else if (key == kQbeMatchOpKey) {
-        const int32_t operation = OSAtoi32(value);
+        const int32_t operation = ValueInt(line);
         m_limit.SetQbeMatchOp(operation == 1 ? 0 : operation == 2 ? 1 : 2);
     } else if (key == kPatternKey) {
         LineValue(line, text);
@@ -345,9 +478,19 @@ bool CKivDataField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList*
     } else if (key == kFullTextKey || key == kFieldTypeKey) {
         // Kept by the server alone.
     } else {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+        return ParseBaseLine(cursor, line, key, status);
     }
     return StepLine(cursor);
+}
+
+bool CKivBaseField::EndDefinitionBlock(CKivStatusList*)
+{
+    return true;
+}
+
+bool CKivDataField::EndDefinitionBlock(CKivStatusList* status)
+{
+    return m_kind != KIV_FIELD_ENUM || BuildSelectionList(status);
 }
 
 // The selection list of the names and numbers read. Names and numbers that do not pair up
@@ -368,7 +511,7 @@ bool CKivDataField::BuildSelectionList(CKivStatusList* status)
     return built;
 }
 
-bool CKivDataField::ReadDefaultValue(const char* line)
+bool CKivDataField::ReadDefaultValue(std::string_view line)
 {
     const CGNString text = TextValue(line);
     int32_t code = 0;
@@ -403,9 +546,8 @@ bool CKivDataField::ReadDefaultValue(const char* line)
         m_defaultValue.SetDecimalFromString(text);
         break;
     case KIV_FIELD_CURRENCY: {
-        std::string encoded(text.CStr());
-        char* at = encoded.data();
-        if (!m_defaultValue.DecodeText(&at)) {
+        CKivTextCursor encoded(text.CStr(), static_cast<size_t>(text.GetLength()));
+        if (!m_defaultValue.DecodeText(encoded)) {
             return false;
         }
         break;
@@ -423,35 +565,28 @@ bool CKivDataField::ReadDefaultValue(const char* line)
     return true;
 }
 
-bool CKivAttachField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status)
+bool CKivAttachField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
-    const char* line = *cursor;
+    const std::string_view line = PeekLine(cursor);
     const char* key = FindKey(line);
-    const char* value = Value(line);
-    if (*line == '}' || DefLineStartsWith(line, kBlockStart)) {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
-    }
     if (key == kMaxSizeKey) {
-        m_attachLimit.SetAttachMaxSize(OSStrToUInt32(value));
+        m_attachLimit.SetAttachMaxSize(ValueUInt(line));
     } else if (key == kAttachTypeKey) {
-        m_attachLimit.SetAttachType(static_cast<uint32_t>(OSAtoi32(value)));
+        m_attachLimit.SetAttachType(static_cast<uint32_t>(ValueInt(line)));
     } else if (key == kFullTextKey) {
-        m_attachLimit.SetAttachFullTextOptions(static_cast<uint32_t>(OSAtoi32(value)));
+        m_attachLimit.SetAttachFullTextOptions(static_cast<uint32_t>(ValueInt(line)));
     } else if (key == kOptionKey) {
-        m_option = OSAtoi32(value) == 4 ? KIV_FIELD_OPTION_DISPLAY_ONLY : KIV_FIELD_OPTION_OPTIONAL;
+        m_option = ValueInt(line) == 4 ? KIV_FIELD_OPTION_DISPLAY_ONLY : KIV_FIELD_OPTION_OPTIONAL;
     } else {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+        return ParseBaseLine(cursor, line, key, status);
     }
     return StepLine(cursor);
 }
 
-bool CKivTableField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status)
+bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
-    const char* line = *cursor;
+    const std::string_view line = PeekLine(cursor);
     const char* key = FindKey(line);
-    if (*line == '}' || DefLineStartsWith(line, kBlockStart)) {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
-    }
     CGNString text;
     if (key == kTableServerKey) {
         LineValue(line, text);
@@ -469,41 +604,40 @@ bool CKivTableField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList
             LineValue(line, text);
             StepLine(cursor);
         }
-        std::string encoded(text.CStr());
-        char* at = encoded.data();
+        // The line's end ends the query's last field as a backslash would: an empty part at
+        // the end (written "0") needs it.
+        text += "\\";
+        CKivTextCursor encoded(text.CStr(), static_cast<size_t>(text.GetLength()));
         CKivQualifierStruct query;
-        if (!query.DecodeText(&at, status)) {
-            return false;
+        if (!query.DecodeText(encoded, status)) {
+            return cursor.Fail();
         }
         m_qualifier = query;
         return true;
     } else if (key == kTableMaxRowsKey) {
-        m_maxRows = OSStrToUInt32(Value(line));
+        m_maxRows = ValueUInt(line);
     } else if (key == kTableColumnsKey) {
         // Counted by the column fields themselves.
     } else {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+        return ParseBaseLine(cursor, line, key, status);
     }
     return StepLine(cursor);
 }
 
-bool CKivColumnField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status)
+bool CKivColumnField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
-    const char* line = *cursor;
+    const std::string_view line = PeekLine(cursor);
     const char* key = FindKey(line);
-    if (*line == '}' || DefLineStartsWith(line, kBlockStart)) {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
-    }
     if (key == kColumnParentKey) {
-        m_parentId = OSStrToUInt32(Value(line));
+        m_parentId = ValueUInt(line);
     } else if (key == kColumnDataFieldKey) {
-        m_dataFieldId = OSStrToUInt32(Value(line));
+        m_dataFieldId = ValueUInt(line);
     } else if (key == kColumnLengthKey) {
         // Kept by the server alone.
     } else if (key == kColumnSourceKey) {
-        m_dataSource = OSStrToUInt32(Value(line));
+        m_dataSource = ValueUInt(line);
     } else {
-        return CKivBaseField::ParseDefinitionLine(cursor, flag, status);
+        return ParseBaseLine(cursor, line, key, status);
     }
     return StepLine(cursor);
 }
@@ -512,33 +646,44 @@ bool CKivColumnField::ParseDefinitionLine(char** cursor, int flag, CKivStatusLis
 
 bool CKivBaseField::ReadDisplayDefinition(char** cursor, CKivStatusList& status, bool keep)
 {
-    if (cursor == nullptr || !DefLineStartsWith(*cursor, kBlockStart)) {
+    if (cursor == nullptr || *cursor == nullptr) {
         return false;
+    }
+    CKivTextCursor text(*cursor);
+    const bool read = ReadDisplayDefinition(text, status, keep);
+    MoveTo(cursor, text);
+    return read;
+}
+
+bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep)
+{
+    if (!cursor.StartsWith(kBlockStart)) {
+        return cursor.Fail();
     }
     if (!keep) {
         m_dispInstList.Reset();
     }
     CKivPropStore* store = GetStore();
-    while (*cursor != nullptr && **cursor != '}') {
-        const char* line = *cursor;
-        if (DefLineStartsWith(line, KIV_DISPLAY_INSTANCE_KEY)) {
+    while (!cursor.AtEnd() && cursor.Peek() != '}') {
+        if (cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY)) {
             // Later runs of instances in the block add to the earlier ones.
+            const size_t start = cursor.GetOffset();
             const bool read = store != nullptr ? store->ReadDisplayInstances(GetFieldId(), cursor, status)
-                                               : m_dispInstList.ReadDefinition(cursor, status, true);
+                                               : m_dispInstList.ReadDefinition(cursor, status);
             if (!read) {
-                return false;
+                return cursor.Fail();
             }
-            if (*cursor == line) {
+            if (cursor.GetOffset() == start) {
                 StepLine(cursor);
             }
-        } else if (DefLineStartsWith(line, kDisplayPropKey)) {
-            std::string joined(ReadJoinedValue(cursor, kDisplayPropKey).CStr());
-            char* at = joined.data();
-            const bool read = store != nullptr ? store->ReadCommonProperties(GetFieldId(), &at)
-                                               : m_dispInstList.GetCommonProps().ReadDefinition(&at);
+        } else if (cursor.StartsWith(kDisplayPropKey)) {
+            const CGNString joined = ReadJoinedValue(cursor, kDisplayPropKey);
+            CKivTextCursor props(joined.CStr(), static_cast<size_t>(joined.GetLength()));
+            const bool read = store != nullptr ? store->ReadCommonProperties(GetFieldId(), props)
+                                               : m_dispInstList.GetCommonProps().ReadDefinition(props);
             if (!read) {
                 status.AddStatus(KIV_DEF_MALFORMED_VALUE, CKivStatusStruct::kError);
-                return false;
+                return cursor.Fail();
             }
         } else {
             StepLine(cursor);
@@ -723,8 +868,9 @@ void CKivTableField::WriteDefinitionLines(CGNString& out) const
 {
     AppendLine(out, kTableServerKey, m_sourceServer.GetName());
     AppendLine(out, kTableFormKey, m_sourceForm.GetName());
+    // An empty query is written as no line: its encoded text ("0") reads as no qualifier.
     CGNString query;
-    if (m_qualifier.EncodeText(query)) {
+    if (m_qualifier.GetOperation() != KIV_COND_OP_NONE && m_qualifier.EncodeText(query)) {
         AppendLine(out, kTableQueryKey, query);
     }
     AppendNumber(out, kTableMaxRowsKey, m_maxRows);

@@ -7,6 +7,7 @@
 class CKivBaseField;
 class CKivServer;
 class CKivStatusList;
+class CKivTextCursor;
 
 // Reading fields from definition text.
 
@@ -15,9 +16,13 @@ class CKivStatusList;
 // unchanged) or that does not read (the cursor where the reading stopped). On success the
 // cursor stands on the block's "}" line. The caller owns the field.
 CKivBaseField* ReadFieldDefinition(char** cursor, CKivServer* server, int flag, CKivStatusList* status = nullptr);
+// The same at a cursor, which has failed when the block does not read.
+CKivBaseField* ReadFieldDefinition(CKivTextCursor& cursor, CKivServer* server, int flag,
+                                   CKivStatusList* status = nullptr);
 
 // The kind named by the first data type line of the block at the cursor; 0 without one.
 int32_t FieldKindFromDefinition(const char** cursor);
+int32_t FieldKindFromDefinition(const CKivTextCursor& cursor);
 
 // Recognises a keyword reference: "$-n$" with a keyword number n below 47, or "$--1$" and
 // "$--2$" (codes -1 and -2). The part between the dollar signs counts up to 254 bytes. When

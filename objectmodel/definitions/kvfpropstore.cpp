@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "objectmodel/core/kvfbytes.h"
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfcoord.h"
 #include "objectmodel/core/kvfdispinst.h"
 #include "objectmodel/core/kvflist.h"
@@ -43,13 +46,6 @@ Storage StorageOf(uint32_t dataType)
     default:
         return Storage::None;
     }
-}
-
-// The end of the line that starts at line: its line feed, or the end of the text.
-const char* LineEnd(const char* line)
-{
-    const char* end = std::strchr(line, '\n');
-    return end != nullptr ? end : line + std::strlen(line);
 }
 
 }  // namespace
@@ -110,7 +106,7 @@ void CKivPropStoreMemoryManager::Reset()
     m_capacity = m_buffer != nullptr ? kInitialSize : 0;
 }
 
-uint32_t CKivPropStoreMemoryManager::Alloc(uint32_t size)
+uint32_t CKivPropStoreMemoryManager::Grow(uint32_t size)
 {
     // Offsets are 32-bit and KIV_PROPSTORE_NONE is not one: the arena stays below 2 GB.
     constexpr uint64_t kLimit = 0x80000000u;
@@ -272,7 +268,7 @@ bool CKivPropStorePropertyManager::AddProperty(KivPropStoreRecord& view, uint32_
         return false;
     }
     const KivPropStoreProperty property{id, value};
-    std::memcpy(At(offset, sizeof property), &property, sizeof property);
+    std::memcpy(m_buffer + offset, &property, sizeof property);
     if (view.count == 0) {
         view.first = offset;
     }
@@ -342,119 +338,6 @@ KivPropStoreRecord* CKivPropStoreDispInstListManager::RecordAt(uint32_t index) c
 
 // ---- reading ----
 
-// Reads the fields of one display-instance or property-list text, which it never reads past.
-class CKivPropStore::CPropertyReader
-{
-public:
-    CPropertyReader(const char* text, const char* end) : m_pos(text), m_end(end) {}
-
-    bool IsOk() const { return m_ok; }
-    bool Fail() { return m_ok = false; }
-    const char* GetPos() const { return m_pos; }
-    std::size_t GetLeft() const { return static_cast<std::size_t>(m_end - m_pos); }
-    bool CanHold(int64_t count, std::size_t itemSize) const
-    {
-        return m_ok && count >= 0 && static_cast<uint64_t>(count) <= GetLeft() / itemSize;
-    }
-
-    // Over c when it is the next byte; false (and no error) otherwise.
-    bool Skip(char c)
-    {
-        if (!m_ok || m_pos == m_end || *m_pos != c) {
-            return false;
-        }
-        ++m_pos;
-        return true;
-    }
-    // Over count bytes; an error when fewer are left.
-    bool SkipBytes(std::size_t count)
-    {
-        if (!m_ok || count > GetLeft()) {
-            return Fail();
-        }
-        m_pos += count;
-        return true;
-    }
-    // Past the next backslash; an error when none is left.
-    bool SkipPast()
-    {
-        if (m_ok && m_pos < m_end && *m_pos == '\\') {
-            ++m_pos;
-            return true;
-        }
-        const void* at = m_ok ? std::memchr(m_pos, '\\', GetLeft()) : nullptr;
-        if (at == nullptr) {
-            return Fail();
-        }
-        m_pos = static_cast<const char*>(at) + 1;
-        return true;
-    }
-    // A number as atol or strtoul read it, then past the backslash that ends its field.
-    int32_t ReadInt32Field()
-    {
-        bool negative = false;
-        const uint64_t magnitude = ReadMagnitude(negative);
-        const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
-        const int64_t clamped = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value;
-        return SkipPast() ? static_cast<int32_t>(clamped) : 0;
-    }
-    uint32_t ReadUInt32Field()
-    {
-        bool negative = false;
-        const uint64_t magnitude = ReadMagnitude(negative);
-        const uint32_t value = magnitude > UINT32_MAX ? UINT32_MAX
-                               : negative             ? 0u - static_cast<uint32_t>(magnitude)
-                                                      : static_cast<uint32_t>(magnitude);
-        return SkipPast() ? value : 0;
-    }
-    // A counted text "length\bytes": the bytes must lie in the text and end on a whole
-    // character.
-    bool ReadCounted(const char*& text, uint32_t& length)
-    {
-        const int32_t count = ReadInt32Field();
-        if (!m_ok || count < 0 || static_cast<std::size_t>(count) > GetLeft() ||
-            OSFindPlatformStringLength(m_pos, count) != count) {
-            return Fail();
-        }
-        text = m_pos;
-        length = static_cast<uint32_t>(count);
-        m_pos += count;
-        return true;
-    }
-
-private:
-    // The number at the position as atol and strtoul read it (blanks, a sign, digits; large
-    // values held up to 2^40 for the callers to saturate); the position moves past it.
-    uint64_t ReadMagnitude(bool& negative)
-    {
-        uint64_t magnitude = 0;
-        if (!m_ok) {
-            return 0;
-        }
-        const char* p = m_pos;
-        while (p < m_end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) {
-            ++p;
-        }
-        if (p < m_end && (*p == '+' || *p == '-')) {
-            negative = *p++ == '-';
-        }
-        const char* digits = p;
-        for (; p < m_end && *p >= '0' && *p <= '9'; ++p) {
-            if (magnitude < (uint64_t{1} << 40)) {
-                magnitude = magnitude * 10 + static_cast<uint64_t>(*p - '0');
-            }
-        }
-        if (p != digits) {
-            m_pos = p;
-        }
-        return magnitude;
-    }
-
-    const char* m_pos;
-    const char* m_end;
-    bool m_ok = true;
-};
-
 CKivPropStore::CKivPropStore()
     : m_sorted(false)
     , m_values(this)
@@ -496,99 +379,123 @@ bool CKivPropStore::BeginField(uint32_t fieldId)
 
 bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, char** cursor, CKivStatusList& status)
 {
-    if (cursor == nullptr || !BeginField(fieldId)) {
+    if (cursor == nullptr) {
         return false;
     }
+    CKivTextCursor text(*cursor);
+    const bool read = ReadDisplayInstances(fieldId, text, status);
+    if (text.GetOffset() > 0) {
+        *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
+    }
+    return read;
+}
+
+bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& cursor, CKivStatusList& status)
+{
+    if (!cursor.IsOk() || !BeginField(fieldId)) {
+        return cursor.Fail();
+    }
+    const std::string_view key(KIV_DISPLAY_INSTANCE_KEY, kKeyLength);
     std::string joined;
-    while (*cursor != nullptr && DefLineStartsWith(*cursor, KIV_DISPLAY_INSTANCE_KEY)) {
-        const char* line = *cursor;
-        const char* end = LineEnd(line);
+    while (cursor.StartsWith(key)) {
+        CKivTextCursor lines = cursor;
+        std::size_t start = lines.GetOffset();
+        std::string_view line = lines.ReadLine();
+        bool broken = lines.GetOffset() - start > line.size();
         bool read = true;
-        if (end > line && end[-1] == '&') {
+        if (!line.empty() && line.back() == '&') {
             // An instance continued over lines that end in "&": each part after its key.
-            joined.assign(line, end - 1);
-            while (read && *end == '\n' && end[-1] == '&') {
-                line = end + 1;
-                end = LineEnd(line);
-                read = DefLineStartsWith(line, KIV_DISPLAY_INSTANCE_KEY);
-                if (read) {
-                    const bool more = end > line + kKeyLength && end[-1] == '&';
-                    joined.append(line + kKeyLength, more ? end - 1 : end);
-                    if (!more) {
-                        break;
-                    }
+            joined.assign(line.data(), line.size() - 1);
+            bool open = true;
+            while (open && broken) {
+                if (!lines.StartsWith(key)) {
+                    read = false;
+                    break;
                 }
+                start = lines.GetOffset();
+                line = lines.ReadLine();
+                broken = lines.GetOffset() - start > line.size();
+                open = line.size() > kKeyLength && line.back() == '&';
+                joined.append(line.substr(kKeyLength, line.size() - kKeyLength - (open ? 1 : 0)));
             }
-            read = read && end[-1] != '&' && ReadInstance(joined.data(), joined.size());
+            read = read && !open && ReadInstance(joined);
         } else {
-            read = ReadInstance(line, static_cast<std::size_t>(end - line));
+            read = ReadInstance(line);
         }
         if (!read) {
             status.AddStatus(KIV_DEF_BAD_DISPLAY_INSTANCE, CKivStatusStruct::kError);
-            return false;
+            return cursor.Fail(KIV_DEF_BAD_DISPLAY_INSTANCE);
         }
-        *cursor = *end == '\n' && end[1] != '\0' ? const_cast<char*>(end + 1) : nullptr;
+        cursor = lines;
     }
     return true;
 }
 
-bool CKivPropStore::ReadInstance(const char* text, std::size_t length)
+bool CKivPropStore::ReadInstance(std::string_view line)
 {
-    if (length < kKeyLength) {
+    if (line.size() < kKeyLength) {
         return false;
     }
-    CPropertyReader reader(text + kKeyLength, text + length);
-    const uint32_t viewId = reader.ReadUInt32Field();
+    CKivTextCursor cursor(line.data() + kKeyLength, line.size() - kKeyLength);
+    const uint32_t viewId = cursor.ReadUInt32Field();
     KivPropStoreRecord* field = m_fields.GetCurrent();
-    return reader.IsOk() && field != nullptr && m_views.AddView(*field, viewId) && ReadPropertyList(reader);
+    if (!cursor.IsOk() || field == nullptr || !m_views.AddView(*field, viewId)) {
+        return false;
+    }
+    // The view record stays where it is while its properties are added: they go to another
+    // arena.
+    KivPropStoreRecord* view = m_views.GetCurrent();
+    return view != nullptr && ReadPropertyList(cursor, *view);
 }
 
 bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, char** cursor)
 {
-    if (cursor == nullptr || *cursor == nullptr || !BeginField(fieldId)) {
-        return false;
+    return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadCommonProperties(fieldId, text); });
+}
+
+bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& cursor)
+{
+    if (!cursor.IsOk() || !BeginField(fieldId)) {
+        return cursor.Fail();
     }
     KivPropStoreRecord* field = m_fields.GetCurrent();
-    if (field == nullptr || !m_views.AddView(*field, 0)) {
-        return false;
+    KivPropStoreRecord* view = field != nullptr && m_views.AddView(*field, 0) ? m_views.GetCurrent() : nullptr;
+    if (view == nullptr || !ReadPropertyList(cursor, *view)) {
+        return cursor.Fail();
     }
-    CPropertyReader reader(*cursor, *cursor + std::strlen(*cursor));
-    if (!ReadPropertyList(reader)) {
-        return false;
-    }
-    const char* at = reader.GetPos();
-    *cursor = const_cast<char*>(*at == '\n' ? at + 1 : at);
+    cursor.Skip('\n');
     return true;
 }
 
-bool CKivPropStore::ReadPropertyList(CPropertyReader& reader)
+bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view)
 {
-    const int32_t count = std::atoi(reader.GetPos());
+    CKivTextCursor counted = cursor;
+    const int32_t count = counted.ReadInt32();
     if (count == 0) {
         // An empty list may stand without its separator.
-        if (std::memchr(reader.GetPos(), '\\', reader.GetLeft()) != nullptr) {
-            reader.SkipPast();
+        if (counted.SkipPast()) {
+            cursor = counted;
         }
-        return reader.IsOk();
+        return cursor.IsOk();
     }
-    reader.ReadInt32Field();
+    cursor.ReadInt32Field();
     // Each property takes at least four bytes ("1\0\").
-    if (!reader.CanHold(count, 4)) {
-        return false;
+    if (!cursor.CanHold(count, 4)) {
+        return cursor.Fail();
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (!ReadProperty(reader)) {
-            return false;
+        if (!ReadProperty(cursor, view)) {
+            return cursor.Fail();
         }
     }
     return true;
 }
 
-bool CKivPropStore::ReadProperty(CPropertyReader& reader)
+bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view)
 {
-    const uint32_t id = reader.ReadUInt32Field();
-    uint32_t given = reader.ReadUInt32Field();
-    if (!reader.IsOk()) {
+    const uint32_t id = cursor.ReadUInt32Field();
+    uint32_t given = cursor.ReadUInt32Field();
+    if (!cursor.IsOk()) {
         return false;
     }
     const uint32_t own = KivGetPropDataType(id);
@@ -606,20 +513,20 @@ bool CKivPropStore::ReadProperty(CPropertyReader& reader)
     case KIV_DATA_TYPE_NULL:
         break;
     case KIV_DATA_TYPE_INTEGER:
-        value = static_cast<uint32_t>(reader.ReadInt32Field());
+        value = static_cast<uint32_t>(cursor.ReadInt32Field());
         break;
     case KIV_DATA_TYPE_ENUM:
     case KIV_DATA_TYPE_BITMASK:
     case KIV_DATA_TYPE_ULONG:
-        value = reader.ReadUInt32Field();
+        value = cursor.ReadUInt32Field();
         break;
     case KIV_DATA_TYPE_CHAR: {
-        const char* text = nullptr;
-        uint32_t length = 0;
-        if (!reader.ReadCounted(text, length) || !reader.SkipPast()) {
+        const std::string_view text = cursor.ReadCounted();
+        if (!cursor.IsOk() || !cursor.SkipPast()) {
             return false;
         }
-        value = m_values.AddText(text, length);
+        const auto length = static_cast<uint32_t>(text.size());
+        value = m_values.AddText(text.data(), length);
         stored = value != kNone;
         if (stored) {
             char* copy = static_cast<char*>(m_values.At(value, length + 1));
@@ -628,51 +535,54 @@ bool CKivPropStore::ReadProperty(CPropertyReader& reader)
         break;
     }
     case KIV_DATA_TYPE_BYTES: {
-        const uint32_t type = reader.ReadUInt32Field();
-        const int32_t count = reader.ReadInt32Field();
-        if (!reader.CanHold(count, 2)) {
+        const uint32_t type = cursor.ReadUInt32Field();
+        const int32_t count = cursor.ReadInt32Field();
+        if (!cursor.CanHold(count, 2)) {
             return false;
         }
         std::string bytes(static_cast<std::size_t>(count), '\0');
-        const char* hex = reader.GetPos();
-        for (int32_t i = 0; i < count; ++i) {
-            const char pair[3] = {hex[2 * i], hex[2 * i + 1], '\0'};
-            if (!HexDecodeText(2, pair, &bytes[i])) {
-                return false;
-            }
+        if (!cursor.ReadHexBytes(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(),
+                                 CKivTextCursor::kLowerCase)) {
+            return false;
         }
-        // Past the digits and the backslash that may follow them.
-        reader.SkipBytes(2 * static_cast<std::size_t>(count));
-        reader.Skip('\\');
+        // The backslash after the digits may be missing.
+        cursor.Skip('\\');
         value = m_values.AddByteList(type, reinterpret_cast<const unsigned char*>(bytes.data()),
                                      static_cast<uint32_t>(count));
         stored = value != kNone;
         break;
     }
     case KIV_DATA_TYPE_COORDS: {
-        const int32_t count = reader.ReadInt32Field();
+        const int32_t count = cursor.ReadInt32Field();
         if (count == 0) {
             // No points: the count may stand with two separators.
-            reader.Skip('\\');
+            cursor.Skip('\\');
         }
-        if (!reader.CanHold(count, 4)) {
+        if (!cursor.CanHold(count, 4)) {
             return false;
         }
-        std::basic_string<int32_t> points(2 * static_cast<std::size_t>(count), 0);
-        for (int32_t& coordinate : points) {
-            coordinate = reader.ReadInt32Field();
+        // A rectangle's few points are read on the stack.
+        int32_t few[16];
+        std::vector<int32_t> many;
+        int32_t* points = few;
+        if (2 * static_cast<std::size_t>(count) > std::size(few)) {
+            many.resize(2 * static_cast<std::size_t>(count));
+            points = many.data();
         }
-        if (!reader.IsOk()) {
+        for (int32_t i = 0; i < 2 * count; ++i) {
+            points[i] = cursor.ReadInt32Field();
+        }
+        if (!cursor.IsOk()) {
             return false;
         }
-        value = m_values.AddCoordList(points.data(), static_cast<uint32_t>(count));
+        value = m_values.AddCoordList(points, static_cast<uint32_t>(count));
         stored = value != kNone;
         break;
     }
     default:
         return false;
     }
-    if (!reader.IsOk() || !stored) {
+    if (!cursor.IsOk() || !stored) {
         return false;
     }
 
@@ -688,8 +598,7 @@ bool CKivPropStore::ReadProperty(CPropertyReader& reader)
         CGN_REPORT(kSource);
         return false;
     }
-    KivPropStoreRecord* view = m_views.GetCurrent();
-    return view != nullptr && m_props.AddProperty(*view, id, value);
+    return m_props.AddProperty(view, id, value);
 }
 
 // ---- sorting and searching ----
@@ -713,8 +622,23 @@ Record* Records(const CKivPropStoreMemoryManager& arena, uint32_t first, uint32_
 template <class Record>
 void SortById(Record* records, uint32_t count)
 {
-    if (records != nullptr) {
+    if (records == nullptr) {
+        return;
+    }
+    // The few properties of a view are sorted in place; a form's many fields need the
+    // merging sort.
+    constexpr uint32_t kFew = 32;
+    if (count > kFew) {
         std::stable_sort(records, records + count, [](const Record& a, const Record& b) { return a.id < b.id; });
+        return;
+    }
+    for (uint32_t i = 1; i < count; ++i) {
+        const Record record = records[i];
+        uint32_t j = i;
+        for (; j > 0 && record.id < records[j - 1].id; --j) {
+            records[j] = records[j - 1];
+        }
+        records[j] = record;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 class CKivByteList;
 class CKivCoordList;
@@ -9,6 +10,7 @@ class CKivDispInstList;
 class CKivPropStore;
 class CKivPropStruct;
 class CKivStatusList;
+class CKivTextCursor;
 
 // Records of the display property store. They lie end to end in the store's arenas and name
 // each other by byte offsets, never by pointers, so that an arena may move when it grows.
@@ -48,7 +50,18 @@ public:
 
     // The offset of size bytes (rounded up to 4) at the end of the block; the block doubles
     // until they fit. KIV_PROPSTORE_NONE, with the arena unchanged, when it cannot grow.
-    uint32_t Alloc(uint32_t size);
+    uint32_t Alloc(uint32_t size)
+    {
+        // Most records fit the room left: they are handed out at once.
+        constexpr uint32_t kQuickSize = 4096;
+        const uint32_t rounded = (size + 3u) & ~3u;
+        if (size > kQuickSize || m_buffer == nullptr || rounded > m_capacity - m_used) {
+            return Grow(size);
+        }
+        const uint32_t offset = m_used;
+        m_used += rounded;
+        return offset;
+    }
     void Compact();
     // The address of size bytes at the offset; null unless all of them lie within the bytes
     // handed out. Valid until the next Alloc of this arena.
@@ -58,6 +71,8 @@ public:
     uint32_t GetCapacity() const { return m_capacity; }
 
 protected:
+    uint32_t Grow(uint32_t size);
+
     unsigned char* m_buffer;
     uint32_t m_used;
     uint32_t m_capacity;
@@ -154,11 +169,15 @@ public:
 
     // Reads the " display-instance : " lines at the cursor into the field's records and leaves
     // the cursor on the first other line (null at the end of the text). A malformed instance
-    // adds status 108 and fails; a sorted store refuses.
+    // adds status 108 and fails, the cursor on its line; a sorted store refuses.
     bool ReadDisplayInstances(uint32_t fieldId, char** cursor, CKivStatusList& status);
+    // The same at a cursor, which ends at the end of the text when no other line follows and
+    // has failed when an instance does not read.
+    bool ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& cursor, CKivStatusList& status);
     // Reads a property-list text at the cursor as the field's common properties (view 0) and
-    // moves the cursor past it. A sorted store refuses.
+    // moves the cursor past it and the line feed after it. A sorted store refuses.
     bool ReadCommonProperties(uint32_t fieldId, char** cursor);
+    bool ReadCommonProperties(uint32_t fieldId, CKivTextCursor& cursor);
 
     void Sort();
     void Clear();
@@ -197,14 +216,13 @@ public:
     const CKivPropStoreDispInstListManager& GetFieldArena() const { return m_fields; }
 
 private:
-    class CPropertyReader;
     template <class Read, class Default>
     int Get(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, Read read, Default readDefault) const;
     KivPropStoreProperty* FindStored(uint32_t fieldId, uint32_t viewId, uint32_t propertyId);
     bool BeginField(uint32_t fieldId);
-    bool ReadInstance(const char* text, std::size_t length);
-    bool ReadPropertyList(CPropertyReader& reader);
-    bool ReadProperty(CPropertyReader& reader);
+    bool ReadInstance(std::string_view line);
+    bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view);
+    bool ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view);
 
     bool m_sorted;
     CKivPropStoreSpecialValueManager m_values;

@@ -2,9 +2,12 @@
 
 #include "objectmodel/definitions/kvfschma.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
@@ -30,19 +33,25 @@ const char kFieldStart[] = "field {";
 // Below this major version a join form has no admin-sub-permission.
 constexpr uint32_t kJoinSubPermVersion = 5;
 
-bool IsKey(const char* line, const char* key)
+bool IsKey(const CKivTextCursor& cursor, const char* key)
 {
-    return std::strncmp(line, key, kDefKeyWidth) == 0;
+    return cursor.StartsWith(std::string_view(key, kDefKeyWidth));
 }
 
-// Moves the cursor line by line to a line that begins with "}", then past that line.
-void SkipPastBlockEnd(char** cursor)
+// The value of the line at the cursor read as atol reads it, and the cursor on the next line.
+int32_t TakeLineInt(CKivTextCursor& cursor)
 {
-    while (*cursor != nullptr && **cursor != '}') {
-        *cursor = NextDefLine(*cursor);
-    }
-    if (*cursor != nullptr) {
-        *cursor = NextDefLine(*cursor);
+    const std::string_view line = cursor.ReadLine();
+    const std::string_view value = line.substr(std::min<size_t>(line.size(), kDefKeyWidth));
+    return OSStrToInt32N(value.data(), value.size());
+}
+
+// The cursor of a char** reader afterwards: where the reader stopped, null at the end of the
+// text; unchanged when nothing was read.
+void MoveTo(char** cursor, const CKivTextCursor& text)
+{
+    if (text.GetOffset() > 0) {
+        *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
     }
 }
 
@@ -168,21 +177,44 @@ const CGNString& CKivSchema::RefreshVuiText()
 
 // ---- definition text ----
 
-bool CKivSchema::ReadProperties(char** cursor)
+bool CKivSchema::ReadProperties(CKivTextCursor& cursor)
 {
-    // The value is read from a copy of its lines, so the reader cannot run on past them.
-    std::string value(ReadJoinedValue(cursor, kObjPropsKey).CStr());
-    char* at = value.data();
-    return m_objProps.ReadDefinition(&at);
+    // The value is read from its own joined text, so the reader cannot run on past its lines.
+    const CGNString value = ReadJoinedValue(cursor, kObjPropsKey);
+    CKivTextCursor props(value.CStr(), static_cast<size_t>(value.GetLength()));
+    return m_objProps.ReadDefinition(props);
 }
 
 bool CKivSchema::ReadDefinition(char** cursor)
+{
+    if (cursor == nullptr || *cursor == nullptr) {
+        return false;
+    }
+    CKivTextCursor text(*cursor);
+    const bool read = ReadDefinition(text);
+    MoveTo(cursor, text);
+    return read;
+}
+
+bool CKivSchema::ReadDefinition(CKivTextCursor& cursor)
 {
     CKivStatusList status;
     return ReadBlock(cursor, nullptr, nullptr, status);
 }
 
 bool CKivSchema::ReadDefinition(char** cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status)
+{
+    if (cursor == nullptr || *cursor == nullptr) {
+        return false;
+    }
+    CKivTextCursor text(*cursor);
+    const bool read = ReadDefinition(text, fields, server, status);
+    MoveTo(cursor, text);
+    return read;
+}
+
+bool CKivSchema::ReadDefinition(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server,
+                                CKivStatusList& status)
 {
     if (m_displayMode == KIV_DISPLAY_IN_STORE) {
         m_propStore->Clear();
@@ -198,94 +230,95 @@ bool CKivSchema::ReadDefinition(char** cursor, CKivBaseFieldList& fields, CKivSe
     return fields.LinkAll(nullptr) && read;
 }
 
-bool CKivSchema::ReadField(char** cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status)
+bool CKivSchema::ReadField(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server,
+                           CKivStatusList& status)
 {
-    char* block = *cursor;
-    const char* start = block;
-    if (FieldKindFromDefinition(&start) == 0) {
+    if (FieldKindFromDefinition(cursor) == 0) {
         // A block of a kind this library does not know is passed over.
         status.AddStatus(KIV_DEF_UNKNOWN_FIELD_TAG, CKivStatusStruct::kError);
-        SkipPastBlockEnd(cursor);
+        SkipPastDefBlockEnd(cursor);
         return true;
     }
-    CKivBaseField* field = ReadFieldDefinition(cursor, server, 0, &status);
+    CKivTextCursor block = cursor;
+    std::unique_ptr<CKivBaseField> field(ReadFieldDefinition(cursor, server, 0, &status));
     if (field == nullptr) {
         return false;
     }
     // The display lines are read in a second pass over the block, into this form's store or
     // the field's own list.
     field->SetSchema(this);
-    if (!field->ReadDisplayDefinition(&block, status, false)) {
-        delete field;
-        return false;
+    if (!field->ReadDisplayDefinition(block, status, false)) {
+        return cursor.Fail(block.GetError());
     }
-    SkipPastBlockEnd(cursor);
-    return fields.Adopt(field);
+    SkipPastDefBlockEnd(cursor);
+    return fields.Adopt(field.release());
 }
 
-bool CKivSchema::ReadBlock(char** cursor, CKivBaseFieldList* fields, CKivServer* server, CKivStatusList& status)
+bool CKivSchema::ReadBlock(CKivTextCursor& cursor, CKivBaseFieldList* fields, CKivServer* server,
+                           CKivStatusList& status)
 {
-    if (cursor == nullptr || !DefLineStartsWith(*cursor, kBlockStart)) {
-        return false;
+    if (!cursor.StartsWith(kBlockStart)) {
+        return cursor.Fail();
     }
-    *cursor = NextDefLine(*cursor);
+    cursor.ReadLine();
     CGNString defaultVui;
-    CGNString text;
-    while (*cursor != nullptr && **cursor != '\0') {
-        const char* line = *cursor;
-        if (IsKey(line, kObjPropsKey)) {
+    while (!cursor.AtEnd()) {
+        if (IsKey(cursor, kObjPropsKey)) {
             if (!ReadProperties(cursor)) {
                 status.AddStatus(KIV_DEF_MALFORMED_VALUE, CKivStatusStruct::kError);
-                return false;
+                return cursor.Fail();
             }
             continue;
         }
-        if (DefLineStartsWith(line, kFieldStart)) {
+        if (cursor.StartsWith(kFieldStart)) {
             if (fields == nullptr) {
                 // The form's own keys never come from its fields' blocks.
-                SkipPastBlockEnd(cursor);
+                SkipPastDefBlockEnd(cursor);
             } else if (!ReadField(cursor, *fields, server, status)) {
-                return false;
+                return cursor.Fail();
             }
             continue;
         }
-        if (DefLineStartsWith(line, kViewStart)) {
+        if (cursor.StartsWith(kViewStart)) {
             const bool read = m_vuiList.ReadDefinition(cursor, &status);
             if (read) {
                 m_vuiList.SetCurrentView(static_cast<uint32_t>(m_vuiList.FindViewIdByLabel(defaultVui)), false);
             }
-            if (*cursor != nullptr && DefLineStartsWith(*cursor, "end")) {
-                *cursor = NextDefLine(*cursor);
+            if (cursor.StartsWith("end")) {
+                cursor.ReadLine();
             }
             return read;
         }
-        if (DefLineStartsWith(line, "end")) {
-            *cursor = NextDefLine(*cursor);
+        if (cursor.StartsWith("end")) {
+            cursor.ReadLine();
             return true;
         }
-        if (IsKey(line, kNameKey)) {
-            GetDefLineValue(line, text);
+        if (IsKey(cursor, kNameKey)) {
+            CGNString text;
+            GetDefLineValue(cursor.ReadLine(), text);
             m_name.SetName(text);
-        } else if (IsKey(line, kTimestampKey)) {
-            m_timestamp = OSStrToInt32(line + kDefKeyWidth);
-        } else if (IsKey(line, kTypeKey)) {
-            m_pendingType = OSAtoi32(line + kDefKeyWidth);
+        } else if (IsKey(cursor, kTimestampKey)) {
+            m_timestamp = TakeLineInt(cursor);
+        } else if (IsKey(cursor, kTypeKey)) {
+            m_pendingType = TakeLineInt(cursor);
             m_pendingTypeSet = true;
-        } else if (IsKey(line, kAdminSubPermKey)) {
-            m_adminSubPerm = OSAtoi32(line + kDefKeyWidth) == 1;
+        } else if (IsKey(cursor, kAdminSubPermKey)) {
+            m_adminSubPerm = TakeLineInt(cursor) == 1;
             m_adminSubPermSet = true;
-        } else if (IsKey(line, kListFieldsKey)) {
-            GetDefLineValue(line, text);
-            const std::string copy = std::string(kListFieldsKey) + text.CStr();
-            const char* at = copy.c_str();
-            if (!m_listFields.Parse(&at)) {
+        } else if (IsKey(cursor, kListFieldsKey)) {
+            CKivTextCursor lines = cursor;
+            const std::string_view line = lines.ReadLine();
+            CKivTextCursor list(line.data(), line.size());
+            if (!m_listFields.Parse(list)) {
                 status.AddStatus(KIV_DEF_MALFORMED_VALUE, CKivStatusStruct::kError);
-                return false;
+                return cursor.Fail();
             }
-        } else if (IsKey(line, kDefaultVuiKey)) {
-            GetDefLineValue(line, defaultVui);
+            cursor = lines;
+        } else if (IsKey(cursor, kDefaultVuiKey)) {
+            GetDefLineValue(cursor.ReadLine(), defaultVui);
+        } else {
+            cursor.ReadLine();
         }
-        *cursor = NextDefLine(*cursor);
     }
     return true;
 }

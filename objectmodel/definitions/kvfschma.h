@@ -15,6 +15,7 @@ class CKivBaseFieldList;
 class CKivPropStore;
 class CKivServer;
 class CKivStatusList;
+class CKivTextCursor;
 
 // Display modes of a form's fields.
 enum : int32_t {
@@ -63,12 +64,14 @@ public:
     // Reads a "begin schema" block: the form's keys and its views; field blocks are passed
     // over. True at the end of the text or of the block.
     bool ReadDefinition(char** cursor);
+    bool ReadDefinition(CKivTextCursor& cursor);
     // Reads a whole form: its keys, each field block into a new field of fields (display
     // lines into this form's store in store mode, else into the field's own list), and the
     // views. The fields are linked to the form and to each other, and the store sorted.
     // Problems are recorded in status: 194 for a field block of no known kind, which is passed
     // over; a malformed block ends the reading with false.
     bool ReadDefinition(char** cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status);
+    bool ReadDefinition(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status);
     // The whole form as definition text, which reads back as the same form and fields.
     void WriteDefinition(CKivBaseFieldList& fields, CGNString& out);
 
@@ -79,9 +82,9 @@ public:
 
 private:
     void CopyFrom(const CKivSchema& other);
-    bool ReadBlock(char** cursor, CKivBaseFieldList* fields, CKivServer* server, CKivStatusList& status);
-    bool ReadField(char** cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status);
-    bool ReadProperties(char** cursor);
+    bool ReadBlock(CKivTextCursor& cursor, CKivBaseFieldList* fields, CKivServer* server, CKivStatusList& status);
+    bool ReadField(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status);
+    bool ReadProperties(CKivTextCursor& cursor);
 
     CKivNameType m_name;
     CGNString m_helpText;

@@ -1,12 +1,14 @@
 // Loading a form from a server: its definition, its views, its admin-sub-permission and its
 // help text.
 
+#include <cstdio>
 #include <cstring>
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/ncmn/osutil.h"
@@ -15,6 +17,8 @@ namespace {
 
 // The text of the form's object property that the host tools show.
 constexpr uint32_t kObjectTextProperty = 60018;
+// The kind of a form's key among the server's object values.
+constexpr uint32_t kFormObjectKind = 4;
 
 using CListFieldsResult = CKivApiResult<KivEntryListFieldList, ClientApiFreeEntryListFieldList>;
 using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
@@ -99,6 +103,16 @@ bool CKivSchema::GetHelpText(const CKivNameType& name, CKivServer* server, CGNSt
         return false;
     }
     OSKeepAwake awake(1);
+    // A help text that the server keeps among its object values comes first.
+    KivObjectValueKey key;
+    std::memset(&key, 0, sizeof key);
+    std::snprintf(key.keyText, sizeof key.keyText, "%s", name.GetName());
+    key.kind = kFormObjectKind;
+    CKivValueStruct value;
+    if (server->GetObjectValue(&key, value, nullptr, status, true) && value.GetDataType() == KIV_DATA_TYPE_CHAR) {
+        out = value.GetTextRef();
+        return true;
+    }
     if (!m_helpTextRead) {
         char* text = nullptr;
         const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {

@@ -26,7 +26,8 @@ public:
     // list order.
     bool LinkToFieldList(CKivBaseFieldList* fields, void* arg) override;
     CKivTableField* AsTableField() override { return this; }
-    bool ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status = nullptr) override;
+    using CKivBaseField::ParseDefinitionLine;
+    bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
 
     const char* GetSourceServer() const { return m_sourceServer.GetName(); }
     void SetSourceServer(const char* name) { m_sourceServer.SetName(name); }
@@ -81,7 +82,8 @@ public:
 
     CKivBaseField* Clone() const override;
     CKivColumnField* AsColumnField() override { return this; }
-    bool ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status = nullptr) override;
+    using CKivBaseField::ParseDefinitionLine;
+    bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
 
     uint32_t GetParentId() const { return m_parentId; }
     void SetParentId(uint32_t id) { m_parentId = id; }

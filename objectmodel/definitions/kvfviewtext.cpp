@@ -32,7 +32,7 @@ bool ReadLineText(const CKivTextCursor& cursor, CGNString& member)
     const size_t end = line.find('\n');
     if (end == std::string_view::npos)
         return false;
-    member.CopyNBytes(line.data() + kDefKeyWidth, static_cast<int>(end - kDefKeyWidth));
+    member = KivTextOf(line.substr(kDefKeyWidth, end - kDefKeyWidth));
     return true;
 }
 
@@ -49,14 +49,6 @@ void DropAmpersand(CGNString& text)
 {
     if (!text.IsEmpty() && text.CStr()[text.GetLength() - 1] == '&')
         text.LeftStringInBytes(text.GetLength() - 1);
-}
-
-// Moves the cursor line by line to a line that begins with "}", then past that line.
-void SkipPastBlockEnd(CKivTextCursor& cursor)
-{
-    while (!cursor.AtEnd() && cursor.Peek() != '}')
-        cursor.ReadLine();
-    cursor.ReadLine();
 }
 
 // The cursor of a char** reader afterwards: null at the end of the text.
@@ -227,7 +219,7 @@ bool CKivVuiList::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
         AppendReadView(std::move(view));
         if (first)
             SetCurrentView(id, false);
-        SkipPastBlockEnd(cursor);
+        SkipPastDefBlockEnd(cursor);
     }
     return true;
 }
@@ -256,6 +248,6 @@ bool CKivVuiList::ReadViewBlock(CKivTextCursor& cursor, CKivStatusList* status)
     AppendReadView(std::move(view));
     if (marked)
         SetCurrentView(id, false);
-    SkipPastBlockEnd(cursor);
+    SkipPastDefBlockEnd(cursor);
     return true;
 }

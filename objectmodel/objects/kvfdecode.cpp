@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/lclocale.h"
@@ -162,6 +163,9 @@ int ReadCurrency(CKivTextCursor& cursor, KivValueStruct* out)
     }
     if (result != KIV_DECODE_OK) {
         return result;
+    }
+    if (!KivCurrencyPartsComeApart(record->value, record->currencyCode)) {
+        return Malformed(cursor);
     }
     record->conversionDate = cursor.ReadInt32Field();
     const int32_t count = cursor.ReadInt32Field();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <string>
 
 #include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/server/kivcallbracket.h"
@@ -186,8 +187,14 @@ void CKivServer::SetPassword(const char* password)
 
 void CKivServer::SetLocale(const char* locale)
 {
+    const std::string before(m_control.locale, strnlen(m_control.locale, KIV_LOCALE_TEXT_SIZE));
     std::memset(m_control.locale, 0, sizeof m_control.locale);
     PutField(m_control.locale, KIV_LOCALE_TEXT_SIZE, locale);
+    // Currency names already read are then read again in the new locale.
+    if (m_caches->currencyCodesLoaded
+        && before != std::string(m_control.locale, strnlen(m_control.locale, KIV_LOCALE_TEXT_SIZE))) {
+        m_caches->currencyNamesPending = true;
+    }
 }
 
 void CKivServer::SetAuthentication(const char* authentication)

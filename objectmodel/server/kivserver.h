@@ -13,6 +13,7 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfobject.h"
 #include "objectmodel/core/kvfstrct.h"
+#include "objectmodel/definitions/kvflimit.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/objects/kivcontainersummary.h"
 #include "objectmodel/server/kivcurrencycache.h"
@@ -32,6 +33,7 @@ class CKivEntryListList;
 class CKivFieldValueList;
 class CKivQualifierStruct;
 class CKivValueList;
+class CKivValueListList;
 class CKivValueStruct;
 
 // Group ids that stand for groups of their own kind: 0, 3, 4, 7 and 60000 to 60999.
@@ -47,6 +49,8 @@ using CKivGroupIdMap = std::map<std::string, int32_t>;
 // server-information items, the user verification), the status of the last call made
 // without a caller's status list, and the caches and summary lists of the operations.
 // It has no virtual functions and no lock: one thread uses it at a time.
+struct KivTextList;
+
 class CKivServer
 {
 public:
@@ -127,6 +131,101 @@ public:
     CKivCurrencyCache* GetCurrencyCache() const { return m_caches->currencyCache.get(); }
     // True when any cache of the operations holds a valid result.
     bool HasValidCache() const;
+
+    // ---- currency (kivserver_currency.cpp) ----
+    // The ratio that converts an amount in fromCurrency into toCurrency, with the ratio text
+    // of the currency-ratio cache, which is fetched first when it is due.
+    bool ConvertCurrency(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result);
+    // The ratio text of each time into out (emptied first). The method takes over the array of
+    // times and releases it; the caller must not.
+    bool GetCurrencyRatioTexts(KivTimestampList times, CGNStringList& out, CKivStatusList* status);
+    // The server's ratio for the pair under the ratio text; result receives whatever value the
+    // server answered, also on failure (the null value when none).
+    bool GetCurrencyRatio(const CGNString& ratioText, const CGNString& fromCurrency, const CGNString& toCurrency,
+        CKivValueStruct* result, CKivStatusList* status);
+    // The precision of the currency code (compared byte for byte) among the codes loaded so
+    // far; -1 when it is not among them.
+    int GetCurrencyPrecision(const CGNString& code) const;
+    // The server's currency codes, read from its currency form on first use.
+    CKivCurrencyDetailList* GetCurrencyDetails();
+    // Reads the codes, precisions and display names of the currency form into details (which
+    // they replace) and the connection's names; the codes count as loaded afterwards, also
+    // when the read failed. False when there is no currency form or the read fails.
+    bool LoadCurrencyCodes(CKivCurrencyDetailList& details);
+    // Replaces the display names by those the localized-names form holds for the locale; true
+    // when it holds at least one.
+    bool LocalizeCurrencyNames(const CGNString& locale);
+    // The display name of the code (empty when it has none) into name; name stays as it is for
+    // an empty or unknown code. Names of the control record's locale are read first when due.
+    void GetCurrencyName(const CGNString& code, CGNString& name);
+    // The first form that holds all the fields; empty when none. False when the server
+    // refuses the list.
+    bool FindFormByFieldIds(KivInternalIdList ids, CGNString& form);
+
+    // ---- direct SQL, text commands and server queries (kivserver_commands.cpp) ----
+    // Each replaces the caller's status list with the call's; none checks server name or user.
+    // A text that the server returns is copied out also with an error.
+
+    // "+", the connection's password scrambled under AccumulateAsciiForStr(text) into 30
+    // characters (30 blanks for an empty password), then text.
+    void BuildCommandText(CGNString& out, const CGNString& text);
+    // The rows of the statement, sent with the command prefix; rows is emptied whatever the
+    // outcome and filled on success.
+    bool RunSqlCommand(const CGNString& sql, CKivValueListList& rows, uint32_t* rowCount, CKivStatusList* status,
+        uint32_t maxRows);
+    // Runs the text (its leading white space removed) as a text command, with the command
+    // prefix; with wantResult the server's text goes to result and its number to *extra.
+    bool RunTextCommand(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status);
+    bool RunTextCommand(const CGNString& text, CKivStatusList* status);
+    bool RunTextCommandEx(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status,
+        bool wantResult);
+    // The server queries: the numbers pass through unchanged, the name (may be null) in a
+    // 255-byte buffer. The first kind empties rows whatever the outcome and fills it on success.
+    bool CallServerQueryA(const CGNString* name, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+        CKivValueListList& rows, int32_t a6, CGNString& text, CKivStatusList* status, int32_t a7);
+    bool CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
+        int32_t b6, int32_t b7, CGNString& text1, CGNString& text2, CKivStatusList* status);
+    // Asks for the second text only (b7 goes as 0).
+    bool CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
+        int32_t b6, CGNString& text2, CKivStatusList* status);
+    bool CallServerQueryBEx(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
+        int32_t b6, int32_t b7, CGNString& text1, CGNString& text2, CKivStatusList* status, bool wantText1);
+
+    // ---- the checksum trailer of definition files (kivserver_checksum.cpp) ----
+    // See kivdefchecksum.h. Each fails when the file cannot be read.
+    // The CRC-32 of the file's text before its trailer into *crc (0xFFFFFFFF on failure).
+    static bool ComputeDefinitionChecksum(const char* path, uint32_t* crc);
+    // The enciphered value of the file's trailer.
+    static bool ReadChecksumTrailer(const char* path, CGNString& value);
+    // Writes a whole trailer text as the file's last bytes; nonzero on success.
+    static int WriteChecksumTrailer(const char* path, const CGNString& trailer);
+    // Ends the file with the trailer of its text, in place of a trailer it has; false when
+    // nothing could be computed, enciphered or written.
+    static bool AppendDefinitionChecksum(const char* path);
+    static bool VerifyDefinitionChecksum(const char* path);
+    // Cuts a trailer off the end of the file; true when there was none or it is gone.
+    static bool RemoveChecksumTrailer(const char* path);
+
+    // ---- the configuration page of a web application (kivserver_configpage.cpp) ----
+    // The value of the configuration page of the application at url (kivconfigpage.h); empty
+    // on any failure.
+    static CGNString FetchConfigPage(const CGNString& url);
+    // The value in the first block of the reply of an open request; empty when it has none.
+    static CGNString ParseConfigPage(void* request);
+
+    // ---- definition export (kivserver_export.cpp) ----
+    // The server writes the object's definition text into the file at path (made anew, or
+    // added to with append); the call's status replaces the caller's list. False when the
+    // file cannot be opened (status untouched), the export is refused, the file cannot be
+    // written out, or its trailer cannot be added.
+    // A form, after a header line "#&<alias name 2> <user>" when the file is made anew; no
+    // trailer.
+    bool ExportDefinitionsA(const CKivNameType& name, const CGNString& path, CKivStatusList* status, bool append);
+    // The form's view of the second name, with a trailer.
+    bool ExportDefinitionsB(const CKivNameType& name, const CKivNameType& secondName, const CGNString& path,
+        CKivStatusList* status, bool append);
+    // The form with all its views, with a trailer.
+    bool ExportDefinitionsC(const CKivNameType& name, const CGNString& path, CKivStatusList* status, bool append);
 
     // The stored value of server-information item 113, without loading the information.
     int32_t GetInfo113() const { return m_info.info113; }
@@ -364,11 +463,28 @@ public:
     // The name of the role of that id text; the id text itself when no role has it.
     void GetRoleName(const CGNString& idText, CGNString* outName, const CGNString& application);
 
+    // ---- containers (kivserver_containers.cpp) ----
+    // The containers of one type for a filter word and owner records, into out (its query
+    // set to these). Unless forced, a kept list of the same query answers without a call. A
+    // query whose first owner record has owner type 1 replaces the kept list; any other is
+    // never kept. False when the read fails (status in the last-status list; kept list as it
+    // was).
+    bool GetContainerList(CKivContainerInfoList& out, uint32_t containerType, uint32_t filterWord,
+        const KivContainerOwnerList* owners, uint32_t changedSince, bool force);
+    // The labels, descriptions and timestamps of the containers of infos (by their names,
+    // with infos' type list and filter word) into the caller's lists, which the caller frees.
+    // The call's status replaces status; false when the read fails.
+    bool GetContainerLabels(const CKivContainerInfoList* infos, KivTextList* labels, KivTextList* descriptions,
+        KivTimestampList* timestamps, CKivStatusList* status);
+
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,
         KivNameList*, KivStatusList*);
     bool GetWorkflowNames(KivWorkflowListCall call, CKivKeptNames& cache, CKivNameList& out, const char* formName,
         uint32_t changedSince, bool force);
+
+    bool ExportDefinitions(uint32_t itemType, const CKivNameType& name, const CKivNameType* secondName,
+        const CGNString& path, CKivStatusList* status, bool append, bool header, bool checksum);
 
     // Takes what was learnt of the server, with the caches made anew.
     void CopyServerState(const CKivServer& other);
@@ -480,7 +596,9 @@ private:
         bool poolsAvailable = false;
         CKivCacheLogin poolCheckLogin;
 
-        // Currency codes: pairs of code and display name; the ratio cache is bound to the server.
+        // Currency codes: the details, and pairs of code and display name; the ratio cache is
+        // bound to the server.
+        CKivCurrencyDetailList currencyDetails;
         std::vector<std::pair<CGNString, CGNString>> currencyNames;
         bool currencyCodesLoaded = false;
         bool currencyNamesPending = false;
@@ -516,6 +634,7 @@ private:
 
         CKivContainerInfoList containerInfo;
         bool containerCacheValid = false;
+        CKivCacheLogin containerLogin;
 
         // The group records as the server gave them (freed with the caches), and the lists
         // built from them with the filter they were built for.

@@ -105,7 +105,7 @@ void CKivSession::SetVariables78(CKivStatusList* status, int32_t variable7, int3
     for (const auto& [id, number] : {std::pair<uint32_t, int32_t>{7, variable7}, {8, variable8}}) {
         const KivValueStruct value = IntegerValue(number);
         KivCallApi({status, KivStatusRule::kAppend},
-            [&](KivStatusList* apiStatus) { return ClientApiSetSessionVariable(&control, id, &value, apiStatus); });
+            [&, id = id](KivStatusList* apiStatus) { return ClientApiSetSessionVariable(&control, id, &value, apiStatus); });
     }
 }
 
@@ -281,7 +281,7 @@ void CKivSession::ReadSessionTexts()
     BuildControlStruct(&control);
     for (auto [id, text] : {std::pair<uint32_t, CGNString*>{10, &m_sessionText10}, {11, &m_sessionText11}}) {
         CKivApiValue value;
-        KivCallApi(nullptr, [&](KivStatusList* status) { return ClientApiGetSessionVariable(&control, id, value.Get(), status); });
+        KivCallApi(nullptr, [&, id = id](KivStatusList* status) { return ClientApiGetSessionVariable(&control, id, value.Get(), status); });
         *text = ValueText(*value);
     }
 }

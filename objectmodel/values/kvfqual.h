@@ -25,10 +25,16 @@
 class CKivQualifierStruct;
 class CKivArithOpStruct;
 class CKivTextCursor;
+class CKivEntryListList;
+class CKivEntryListRow;
+class CKivInternalIdList;
 
 // Qualifier trees, from the API or from text, nest at most this deep (nodes and arithmetic
 // expressions each count one level).
 constexpr int KIV_QUALIFIER_MAX_DEPTH = 64;
+
+// A qualifier built from entry ids holds at most this many of them.
+constexpr int KIV_QUALIFIER_MAX_ENTRY_IDS = 3000;
 
 // Operand kinds and the API tags they travel as.
 enum : uint32_t {
@@ -238,7 +244,33 @@ public:
     // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
     bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
+    // ---- comparison (kvfqualeval.cpp) ----
+    // Operands of different kinds are unequal; field references and currency parts are equal
+    // by their field id (never by a field's contents), values by CKivValueStruct's comparisons,
+    // arithmetic and status histories by their structure. Greater and less hold only between
+    // two values. Each twin ignores letter case in the values it compares.
+    bool IsEqual(const CKivFieldValueOrArithStruct& other) const;
+    bool IsEqualNoCase(const CKivFieldValueOrArithStruct& other) const;
+    bool IsGreater(const CKivFieldValueOrArithStruct& other) const;
+    bool IsGreaterNoCase(const CKivFieldValueOrArithStruct& other) const;
+    bool IsGreaterOrEqual(const CKivFieldValueOrArithStruct& other) const;
+    bool IsGreaterOrEqualNoCase(const CKivFieldValueOrArithStruct& other) const;
+    bool IsLess(const CKivFieldValueOrArithStruct& other) const;
+    bool IsLessNoCase(const CKivFieldValueOrArithStruct& other) const;
+    bool IsLessOrEqual(const CKivFieldValueOrArithStruct& other) const;
+    bool IsLessOrEqualNoCase(const CKivFieldValueOrArithStruct& other) const;
+    bool IsNotEqual(const CKivFieldValueOrArithStruct& other) const;
+    bool IsNotEqualNoCase(const CKivFieldValueOrArithStruct& other) const;
+
+    // Empties out, then adds each field id that the operand refers to once: a field, the
+    // fields of an arithmetic's operands, 15 for a status history, a currency part's field.
+    // Values, value sets and numbers refer to none; other kinds report a violated condition.
+    void GetReferencedFieldIds(CKivInternalIdList& out) const;
+
 private:
+    bool Equal(const CKivFieldValueOrArithStruct& other, bool ignoreCase) const;
+    void CollectFieldIds(CKivInternalIdList& out) const;
+
     using Payload = std::variant<std::monostate, uint32_t, CKivValueStruct, std::unique_ptr<CKivArithOpStruct>,
                                  CKivStatHistoryValue, CKivValueList, CKivQueryValueStruct, CKivCurrencyPartStruct>;
 
@@ -295,6 +327,9 @@ public:
     // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
     bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
+    // The same operation and equal operands (case counts).
+    bool Equals(const CKivArithOpStruct& other) const;
+
 private:
     uint32_t ApiOperation() const;
 
@@ -339,6 +374,15 @@ public:
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
     // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
     bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
+
+    // ---- evaluation (kvfqualeval.cpp) ----
+    // The same operation and equal operands (case counts).
+    bool Equals(const CKivRelOpStruct& other) const;
+    // Whether the relation holds between its operands as they stand (fields compare as
+    // references). IN reports a violated condition and is false.
+    bool Evaluate(bool ignoreCase) const;
+    // LIKE of two character or diary values: the left text against the right pattern.
+    bool EvaluateLike(bool ignoreCase) const;
 
 private:
     uint32_t m_operation;
@@ -402,6 +446,23 @@ public:
     bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
     // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
     bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
+
+    // ---- evaluation and building (kvfqualeval.cpp) ----
+    // Structural equality of two trees.
+    bool Equals(const CKivQualifierStruct& other) const;
+    // The tree's truth where every relation compares its operands as they stand: the empty
+    // qualifier is true, a field's own qualifier false; AND and OR stop at the first operand
+    // that decides.
+    bool Evaluate(bool ignoreCase) const;
+    // The node becomes the relation "entry id (field 1) = the row's entry id".
+    void SetEntryIdEquals(const CKivEntryListRow& row);
+    // A new OR node that owns both operands.
+    static CKivQualifierStruct* MakeOr(CKivQualifierStruct* left, CKivQualifierStruct* right);
+    // The node becomes "the entry id is one of the rows' ids": a balanced OR tree whose leaves
+    // follow the list's order (the empty qualifier for no rows). At most
+    // KIV_QUALIFIER_MAX_ENTRY_IDS rows are taken: false when the list holds more (the tree then
+    // covers the first of them) or when memory ran out (the qualifier is then empty).
+    bool BuildFromEntryIds(const CKivEntryListList& list);
 
 private:
     void DropParts();

@@ -8,6 +8,7 @@
 #include "platform/ncmn/gnstring.h"
 
 class CKivByteList;
+class CKivFieldLimit;
 class CKivFuncCurrencyList;
 class CKivNameList;
 class CKivStatusList;
@@ -221,7 +222,50 @@ public:
     // backslash.
     bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
+    // ---- comparison and arithmetic (kvfvaluearith.cpp) ----
+    // Each compares copies with CompareValueRecords; what cannot be compared is false (and not
+    // equal).
+
+    bool IsEqual(const CKivValueStruct& other) const;
+    bool IsEqualNoCase(const CKivValueStruct& other) const;
+    bool IsGreater(const CKivValueStruct& other) const;
+    bool IsGreaterNoCase(const CKivValueStruct& other) const;
+    bool IsGreaterOrEqual(const CKivValueStruct& other) const;
+    bool IsLess(const CKivValueStruct& other) const;
+    bool IsLessNoCase(const CKivValueStruct& other) const;
+    bool IsLessOrEqual(const CKivValueStruct& other) const;
+    bool IsNotEqual(const CKivValueStruct& other) const;
+
+    // result = this op other (KIV_VALUE_OP_*) by ValueArithmetic, after a text and a non-text
+    // have been made two texts (MakeComparableTexts); a KIV_ARITH_* code. result may be this
+    // or other.
+    int Arithmetic(int op, const CKivValueStruct& other, CKivValueStruct& result) const;
+    int Add(const CKivValueStruct& other, CKivValueStruct& result) const;
+    int Subtract(const CKivValueStruct& other, CKivValueStruct& result) const;
+    int Multiply(const CKivValueStruct& other, CKivValueStruct& result) const;
+    int Divide(const CKivValueStruct& other, CKivValueStruct& result) const;
+    int Modulo(const CKivValueStruct& other, CKivValueStruct& result) const;
+    int Negate(CKivValueStruct& result) const;
+
+    // Fills a zeroed record with a deep copy of the value on the C heap, to be released with
+    // ClientApiFreeValue(out, false): texts (an empty one when there is none), an attachment
+    // named by its path, a currency with its amount, code, conversion date and functional
+    // currencies.
+    void MakeApiCopy(KivValueStruct* out) const;
+
+    // ---- expression literals (kvfvalueexpr.cpp) ----
+    // The value as written in an expression: texts, decimals and attachments in double quotes
+    // with their specials escaped, numbers plain, reals with "." whatever the region, a
+    // currency's parts each followed by the byte 0x04. Types without a literal give "TODO:".
+    void GetExpressionText(CGNString& out) const;
+    // The same for a person: dates and times formatted, an enumeration by its item name from
+    // the limit (when it has one), texts with their quotes doubled and line breaks blanked.
+    void GetExpressionTextForDisplay(CGNString& out, const CKivFieldLimit* limit) const;
+    // The same without the quotes around texts.
+    void GetExpressionTextUnquoted(CGNString& out) const;
+
 private:
+    bool Compare(int op, const CKivValueStruct& other, bool ignoreCase) const;
     void Swap(CKivValueStruct& other) noexcept;
     void FreeEnumNames();
     bool IsCurrencyWithRecord() const;
@@ -250,6 +294,10 @@ void CopyKivValueStruct(KivValueStruct* target, const KivValueStruct* source);
 
 // Splits the text form of a currency value ("10.00 USD") into its amount and its code.
 void KivSplitCurrencyText(const CGNString& text, CGNString& amount, CGNString& code);
+// Whether an amount and a code read as the parts of a currency come apart as they were from
+// the text that a value keeps of them: the amount a number in C form (or empty), the code
+// letters.
+bool KivCurrencyPartsComeApart(const char* amount, const char* code);
 
 // ---- number texts (kvfvalueparse.cpp) ----
 

@@ -246,9 +246,15 @@ void CKivValueStruct::SetFromString(int dataType, const CGNString& text)
     case KIV_DATA_TYPE_INTEGER:
         SetIntegerValue(OSAtoi32(text));
         break;
-    case KIV_DATA_TYPE_REAL:
-        SetRealValue(OSStrToDoubleAnyPoint(text));
+    case KIV_DATA_TYPE_REAL: {
+        // Beyond the range of a real the text is refused, as SetRealFromString refuses it.
+        const double real = OSStrToDoubleAnyPoint(text);
+        if (std::isinf(real))
+            SetConversionError(KIV_ERROR_BAD_REAL, text, 0);
+        else
+            SetRealValue(real);
         break;
+    }
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
     case KIV_DATA_TYPE_VIEW:
@@ -376,7 +382,14 @@ void CKivValueStruct::SetRealFromString(const CGNString& text)
     }
     const CGNString s = Trimmed(text);
     const char* end = nullptr;
-    SetRealValue(OSStrToDoubleAnyPoint(s, &end));
+    const double real = OSStrToDoubleAnyPoint(s, &end);
+    // Beyond the range of a real the number is refused: an infinity has no text that reads back.
+    if (std::isinf(real)) {
+        SetNull();
+        SetConversionError(KIV_ERROR_BAD_REAL, s, 0);
+        return;
+    }
+    SetRealValue(real);
     if (*end != '\0')
         SetConversionError(KIV_ERROR_BAD_REAL, s, 0);
 }

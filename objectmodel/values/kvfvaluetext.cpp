@@ -130,8 +130,36 @@ bool ReadCountedText(CKivTextCursor& cursor, CGNString& out)
     const std::string_view text = cursor.ReadCounted();
     if (!cursor.IsOk())
         return false;
-    out.CopyNBytes(text.data(), static_cast<int>(text.size()));
+    out = KivTextOf(text);
     cursor.Skip('\\');
+    return true;
+}
+
+// A decimal number in C form: a '-', digits and at most one point (not the point alone).
+bool IsDecimalText(const CGNString& text)
+{
+    const char* c = text.CStr();
+    if (*c == '-')
+        ++c;
+    bool digits = false;
+    bool point = false;
+    for (; *c != '\0'; ++c) {
+        if (*c >= '0' && *c <= '9')
+            digits = true;
+        else if (*c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits || !point;
+}
+
+bool IsLetters(const CGNString& text)
+{
+    for (const char* c = text.CStr(); *c != '\0'; ++c) {
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z')))
+            return false;
+    }
     return true;
 }
 
@@ -195,6 +223,11 @@ void KivSplitCurrencyText(const CGNString& text, CGNString& amount, CGNString& c
     const CGNCurrency currency(text);
     amount = currency.GetDecimalPortion();
     code = currency.GetCodePortion();
+}
+
+bool KivCurrencyPartsComeApart(const char* amount, const char* code)
+{
+    return (*amount == '\0' || IsDecimalText(amount)) && IsLetters(code);
 }
 
 // ---- CKivValueStruct ----
@@ -349,7 +382,8 @@ bool CKivValueStruct::EncodeText(CGNString& out) const
         const uint32_t count = record != nullptr ? record->funcList.numItems : 0;
         out += "\\0";
         AppendCounted(out, amount);
-        AppendCounted(out, code);
+        // The code as a record holds it: at most three bytes.
+        AppendCounted(out, CGNString(code, KIV_CURRENCY_CODE_SIZE - 1));
         out.AppendFormat("\\%d\\%u", record != nullptr ? record->conversionDate : 0, count);
         for (uint32_t i = 0; i < count && record->funcList.funcCurrencyList != nullptr; ++i) {
             const KivFuncCurrencyStruct& entry = record->funcList.funcCurrencyList[i];
@@ -470,6 +504,10 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
         ReadCountedText(cursor, amount);
         ReadCountedText(cursor, code);
         const int32_t date = cursor.ReadInt32Field();
+        // The amount is a number and the code letters: the value's text joins them, and they
+        // must come apart again as they were.
+        if (!KivCurrencyPartsComeApart(amount, code))
+            return fail();
         // Each functional amount takes at least four backslashes of the text.
         const size_t left = cursor.GetLeft();
         const int32_t count = cursor.ReadInt32();
@@ -497,7 +535,9 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
             }
         }
         if (!amount.IsEmpty() || !code.IsEmpty()) {
-            CGNCurrency currency(amount + " " + code);
+            // The text takes the code as the record holds it (at most three bytes), so that
+            // both say the same.
+            CGNCurrency currency(amount + " " + record->currencyCode);
             currency.GetDisplayCurrency(Text());
             Text().ClientFormat();
         } else {

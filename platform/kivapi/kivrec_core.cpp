@@ -18,6 +18,7 @@ KIV_ASSERT_COUNTED_LIST(KivFieldValueList, fieldValueList);
 KIV_ASSERT_COUNTED_LIST(KivFuncCurrencyList, funcCurrencyList);
 KIV_ASSERT_COUNTED_LIST(KivObjectValueKeyList, keyList);
 KIV_ASSERT_COUNTED_LIST(KivTimestampList, timestampList);
+KIV_ASSERT_COUNTED_LIST(KivTextList, textList);
 static_assert(offsetof(KivDisplayInstanceList, dInstanceList) -
                   offsetof(KivDisplayInstanceList, numItems) ==
               offsetof(KivCountedList, items));
@@ -127,5 +128,17 @@ void ClientApiFreeTimestampList(KivTimestampList* list, bool freeStruct)
         return;
     }
     KivApiRelease(list->timestampList);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeTextList(KivTextList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; list->textList != nullptr && i < list->numItems; ++i) {
+        KivApiRelease(list->textList[i]);
+    }
+    KivApiRelease(list->textList);
     KivFinishRecord(list, freeStruct);
 }

@@ -141,6 +141,13 @@ struct KivTimestampList
     uint32_t* timestampList;
 };
 
+// Texts that the server hands out, each a C-heap text.
+struct KivTextList
+{
+    uint32_t numItems;
+    char** textList;
+};
+
 struct KivObjectRefStruct
 {
     uint32_t type;
@@ -159,3 +166,4 @@ void ClientApiFreeByteList(KivByteList* list, bool freeStruct);
 void ClientApiFreePropList(KivPropList* list, bool freeStruct);
 void ClientApiFreeDisplayInstanceList(KivDisplayInstanceList* list, bool freeStruct);
 void ClientApiFreeTimestampList(KivTimestampList* list, bool freeStruct);
+void ClientApiFreeTextList(KivTextList* list, bool freeStruct);

@@ -44,8 +44,10 @@ private:
     int m_count = 0;
 };
 
-// Reports a violated internal condition at this line under the source's name.
-#define CGN_REPORT(source) CGNAssert::Instance()->cgnassert(0, (source), __LINE__)
+// Reports a violated internal condition under the source's name: at this line, or at a line
+// that the source names for the condition.
+#define CGN_REPORT(source) CGN_REPORT_AT((source), __LINE__)
+#define CGN_REPORT_AT(source, line) CGNAssert::Instance()->cgnassert(0, (source), (line))
 // Reports at this line under the source's name when the condition does not hold.
 #define CGN_ASSERT(condition, source) CGNAssert::Instance()->cgnassert((condition) ? 1 : 0, (source), __LINE__)
 

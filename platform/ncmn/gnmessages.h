@@ -65,6 +65,11 @@
     X(8050, KIV_EMBEDDED_MSG_NO_APPLICATION, Embedded, "No application of this name.") \
     X(8051, KIV_EMBEDDED_MSG_NO_KEY, Embedded, "No object key was given.") \
     X(8052, KIV_EMBEDDED_MSG_NO_ACCESS, Embedded, "The user may not read the form.") \
+    X(8060, KIV_EMBEDDED_MSG_BAD_RATIO_TEXT, Embedded, "The currency ratio text is not one that the server wrote.") \
+    X(8061, KIV_EMBEDDED_MSG_NO_RATIO, Embedded, "The server holds no ratio for this pair of currencies.") \
+    X(8062, KIV_EMBEDDED_MSG_BAD_PREFIX, Embedded, "The command does not carry the user's password.") \
+    X(8063, KIV_EMBEDDED_MSG_CANNOT_EXPORT, Embedded, "The server cannot export objects of this item type.") \
+    X(8070, KIV_EMBEDDED_MSG_NO_CONTAINER, Embedded, "No container of this name.") \
     X(8090, KIV_EMBEDDED_MSG_NOT_RELEASED, Embedded, "A held call that no test released in time.") \
     X(8735, KIV_DECIMAL_ERROR_INVALID, Library, "The decimal value is not valid.") \
     X(8736, KIV_DECIMAL_ERROR_NOT_FIT, Library, "The decimal value does not fit.") \

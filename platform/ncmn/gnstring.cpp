@@ -303,7 +303,19 @@ int32_t CGNString::Number() const
     return static_cast<int32_t>(value);
 }
 
-void CGNString::ClientFormat() { Replace("\r\n", "\n"); }
+void CGNString::ClientFormat()
+{
+    // Every carriage return before a line feed goes, so that no pair is left to turn.
+    std::string text;
+    text.reserve(m_text.size());
+    for (const char c : m_text) {
+        if (c == '\n')
+            while (!text.empty() && text.back() == '\r')
+                text.pop_back();
+        text += c;
+    }
+    m_text.swap(text);
+}
 
 void CGNString::ServerFormat() {}
 

@@ -91,7 +91,8 @@ public:
     int32_t Number() const;
 
     // Line breaks of texts that come from a server become the client's form
-    // ("\n"); CR LF pairs turn into LF. Code pages are UTF-8 on both sides.
+    // ("\n"): the carriage returns before a line feed go, so that a text in
+    // this form stays as it is. Code pages are UTF-8 on both sides.
     void ClientFormat();
     // Texts go to the server in the form they are held; nothing changes.
     void ServerFormat();

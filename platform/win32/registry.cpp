@@ -207,7 +207,8 @@ bool UnescapeKeyName(std::string_view text, std::string& name)
         name += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    return !name.empty() && name.size() <= kMaxKeyName;
+    // No call can name a key whose name holds a NUL byte.
+    return !name.empty() && name.size() <= kMaxKeyName && name.find('\0') == std::string::npos;
 }
 
 std::string HexBytes(std::string_view bytes)
@@ -327,7 +328,7 @@ bool ParseValue(std::string_view line, Value& value)
 {
     size_t pos = 0;
     if (!ReadQuoted(line, pos, value.name) || value.name.size() > kMaxValueName || pos >= line.size() ||
-        line[pos] != '=')
+        line[pos] != '=' || value.name.find('\0') != std::string::npos)
         return false;
     std::string_view rest = line.substr(pos + 1);
     size_t colon = rest.find(':');

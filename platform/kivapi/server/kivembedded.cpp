@@ -193,6 +193,31 @@ std::vector<CKivEmbeddedContainer> CKivEmbeddedModel::GetContainers() const
     return m_containers;
 }
 
+void CKivEmbeddedModel::PutContainer(const CKivEmbeddedContainer& container)
+{
+    auto found = std::find_if(m_containers.begin(), m_containers.end(),
+        [&](const CKivEmbeddedContainer& held) { return held.name == container.name; });
+    if (found == m_containers.end()) {
+        m_containers.push_back(container);
+    } else {
+        *found = container;
+    }
+}
+
+const CKivEmbeddedContainer* CKivEmbeddedModel::FindContainer(const std::string& name) const
+{
+    auto found = std::find_if(m_containers.begin(), m_containers.end(),
+        [&](const CKivEmbeddedContainer& held) { return held.name == name; });
+    return found == m_containers.end() ? nullptr : &*found;
+}
+
+bool CKivEmbeddedModel::RemoveContainer(const std::string& name)
+{
+    const auto count = std::erase_if(m_containers,
+        [&](const CKivEmbeddedContainer& held) { return held.name == name; });
+    return count > 0;
+}
+
 CKivEmbeddedServer::CKivEmbeddedServer(std::string name) : m_name(std::move(name))
 {
 }

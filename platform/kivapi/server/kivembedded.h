@@ -13,9 +13,12 @@
 #include <vector>
 
 #include "platform/kivapi/server/kivembeddedaccess.h"
+#include "platform/kivapi/server/kivembeddedcommands.h"
+#include "platform/kivapi/server/kivembeddedcurrency.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
 #include "platform/kivapi/server/kivembeddedmenus.h"
 #include "platform/kivapi/server/kivembeddedobjvalues.h"
+#include "platform/kivapi/server/kivembeddedvalue.h"
 #include "platform/ncmn/gnmessages.h"
 
 // The embedded in-memory servers that answer the client API's calls. Each server keeps its
@@ -26,20 +29,6 @@
 // through their models (CKivEmbeddedServer::Lock), and may read the call log, arm faults or
 // hold calls. Each server has its own lock, so threads calling different servers run in
 // parallel.
-
-// A value of the server's model: a client API data type code with the number or text it
-// holds.
-struct CKivEmbeddedValue
-{
-    uint32_t dataType = 0; // 0: null
-    int32_t number = 0;    // kinds held in the 32-bit word of the value record
-    std::string text;      // character kinds
-
-    static CKivEmbeddedValue Integer(int32_t value);
-    static CKivEmbeddedValue Text(std::string value);
-
-    bool operator==(const CKivEmbeddedValue&) const = default;
-};
 
 struct CKivEmbeddedStatus
 {
@@ -65,12 +54,35 @@ struct CKivEmbeddedOwner
     bool operator==(const CKivEmbeddedOwner&) const = default;
 };
 
+// One reference of a container: an object's name (data type 0) or a value with its groups.
+struct CKivEmbeddedReference
+{
+    std::string label;
+    std::string description;
+    uint32_t type = 2;
+    uint32_t dataType = 0;
+    std::string objectName;
+    std::vector<uint32_t> groupIds;
+    CKivEmbeddedProp value; // data type not 0; its id is not used
+};
+
 // What the server keeps of a guide, application, packing list or web service.
 struct CKivEmbeddedContainer
 {
     std::string name;
     uint32_t type = 1;
     std::vector<CKivEmbeddedOwner> owners;
+    std::string label{};
+    std::string description{};
+    std::vector<CKivEmbeddedReference> references{};
+    std::vector<KivPermissionStruct> permissions{};
+    std::vector<uint32_t> subadminGroups{};
+    std::string helpText{};
+    std::string ownerUser{};
+    std::string lastChangedUser{};
+    std::string changeDiary{};
+    uint32_t timestamp = 0;
+    std::vector<CKivEmbeddedProp> props{};
 };
 
 // What the server keeps of an active link, filter or escalation; the definition calls add
@@ -85,9 +97,6 @@ struct CKivEmbeddedWorkflowObject
     uint32_t connectType = 1;       // form attachment: 1, the forms listed
     std::vector<std::string> forms; // the forms it is attached to
 };
-
-// The rows that the server answers for one SQL statement.
-using CKivEmbeddedSqlRows = std::vector<std::vector<CKivEmbeddedValue>>;
 
 struct CKivEmbeddedCallRecord
 {
@@ -129,8 +138,14 @@ public:
     // The names in byte order.
     std::vector<std::string> GetTextNames() const;
 
+    // Containers, in the order they were first put; names compare byte for byte.
     void AddContainer(const CKivEmbeddedContainer& container);
     std::vector<CKivEmbeddedContainer> GetContainers() const;
+    // Puts the container in place of one of the same name, or appends it.
+    void PutContainer(const CKivEmbeddedContainer& container);
+    // Null when the server holds no container of the name.
+    const CKivEmbeddedContainer* FindContainer(const std::string& name) const;
+    bool RemoveContainer(const std::string& name);
 
     // Forms with their fields, entries and views (kivembeddedforms.h).
     CKivEmbeddedForms& GetForms() { return m_forms; }
@@ -147,6 +162,13 @@ public:
     // Character menus (kivembeddedmenus.h).
     CKivEmbeddedMenus& GetMenus() { return m_menus; }
     const CKivEmbeddedMenus& GetMenus() const { return m_menus; }
+
+    // Canned answers of text commands and server queries (kivembeddedcommands.h).
+    CKivEmbeddedCommands& GetCommands() { return m_commands; }
+    const CKivEmbeddedCommands& GetCommands() const { return m_commands; }
+    // Currency ratio sets (kivembeddedcurrency.h).
+    CKivEmbeddedCurrency& GetCurrency() { return m_currency; }
+    const CKivEmbeddedCurrency& GetCurrency() const { return m_currency; }
 
     // Workflow objects, in the order they were first put; putting an object of a kind and
     // name that the server holds replaces it.
@@ -169,6 +191,8 @@ private:
     CKivEmbeddedAccess m_access;
     CKivEmbeddedObjectValues m_objectValues;
     CKivEmbeddedMenus m_menus;
+    CKivEmbeddedCurrency m_currency;
+    CKivEmbeddedCommands m_commands;
     std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
     std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
 };

@@ -152,3 +152,32 @@ std::vector<uint32_t> KivEmbeddedNumbers(const KivUnsignedIntList* list)
     }
     return std::vector<uint32_t>(list->intList, list->intList + list->numItems);
 }
+
+bool KivEmbeddedPutRows(const CKivEmbeddedSqlRows& rows, KivValueListList* out)
+{
+    if (rows.empty()) {
+        return true;
+    }
+    out->valueListList = static_cast<KivValueList*>(KivApiAllocArray(rows.size(), sizeof(KivValueList)));
+    if (out->valueListList == nullptr) {
+        return false;
+    }
+    out->numItems = static_cast<uint32_t>(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        KivValueList& row = out->valueListList[r];
+        if (rows[r].empty()) {
+            continue;
+        }
+        row.valueList = static_cast<KivValueStruct*>(KivApiAllocArray(rows[r].size(), sizeof(KivValueStruct)));
+        if (row.valueList == nullptr) {
+            return false;
+        }
+        row.numItems = static_cast<uint32_t>(rows[r].size());
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+            if (!KivEmbeddedPutValue(rows[r][c], &row.valueList[c])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}

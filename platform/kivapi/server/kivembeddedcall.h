@@ -58,6 +58,10 @@ bool KivEmbeddedPutNames(const std::vector<std::string>& names, KivNameList* out
 // Builds a value record on the C heap's API blocks; false when memory runs out.
 bool KivEmbeddedPutValue(const CKivEmbeddedValue& value, KivValueStruct* out);
 
+// Builds the rows of a value list list; false when memory runs out (what was made stays in
+// out for its free routine).
+bool KivEmbeddedPutRows(const CKivEmbeddedSqlRows& rows, KivValueListList* out);
+
 // Builds a status list; false when memory runs out (the list is then empty).
 bool KivEmbeddedPutStatus(const std::vector<CKivEmbeddedStatus>& entries, KivStatusList* out);
 

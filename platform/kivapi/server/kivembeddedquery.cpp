@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/ncmn/gndecimal.h"
+#include "platform/ncmn/mblike.h"
 
 namespace {
 
@@ -46,12 +46,6 @@ std::optional<std::string> DecimalTextOf(const CKivEmbeddedProp& value)
         return IsUnsignedKind(value.dataType) ? std::to_string(static_cast<uint32_t>(value.number))
                                               : std::to_string(value.number);
     }
-}
-
-// Byte length of the UTF-8 character that starts with the byte.
-std::size_t CharLength(unsigned char lead)
-{
-    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
 }
 
 class CQualifierEvaluator
@@ -265,30 +259,7 @@ std::optional<int> KivEmbeddedCompare(const CKivEmbeddedProp& a, const CKivEmbed
 
 bool KivEmbeddedLike(const char* text, const char* pattern)
 {
-    const char* star = nullptr;
-    const char* resume = nullptr;
-    while (*text != '\0') {
-        if (*pattern == '%') {
-            star = pattern++;
-            resume = text;
-        } else if (*pattern == '_') {
-            ++pattern;
-            text += std::min(CharLength(static_cast<unsigned char>(*text)), std::strlen(text));
-        } else if (*pattern == *text) {
-            ++pattern;
-            ++text;
-        } else if (star != nullptr) {
-            pattern = star + 1;
-            resume += std::min(CharLength(static_cast<unsigned char>(*resume)), std::strlen(resume));
-            text = resume;
-        } else {
-            return false;
-        }
-    }
-    while (*pattern == '%') {
-        ++pattern;
-    }
-    return *pattern == '\0';
+    return mblike(text, pattern);
 }
 
 bool KivEmbeddedRunQuery(const CKivEmbeddedForm& form, const CKivEmbeddedQuery& query,

@@ -29,7 +29,8 @@ bool KivEmbeddedCheckField(const CKivEmbeddedForm& form, uint32_t id, CKivEmbedd
 // exactly with each other and with the integer kinds.
 std::optional<int> KivEmbeddedCompare(const CKivEmbeddedProp& a, const CKivEmbeddedProp& b);
 
-// The LIKE match: "%" stands for any text, "_" for one character.
+// The LIKE match, by the common run-time's matcher (mblike), so that the server and the
+// library agree on every pattern.
 bool KivEmbeddedLike(const char* text, const char* pattern);
 
 struct CKivEmbeddedQuery

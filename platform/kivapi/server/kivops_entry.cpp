@@ -82,7 +82,9 @@ bool PutEntryId(const std::string& text, KivEntryIdStruct& out)
         return false;
     }
     out.numItems = 1;
-    KivEmbeddedPutText(text, out.entryIdList[0], KIV_ENTRY_ID_PART_SIZE);
+    // The part is a fixed field: an id of 16 characters or more fills it without a
+    // terminator, as a peer may send it, and readers must refuse it.
+    std::memcpy(out.entryIdList[0], text.data(), std::min(text.size(), KIV_ENTRY_ID_PART_SIZE));
     return true;
 }
 

@@ -94,35 +94,6 @@ bool FormListed(const CKivEmbeddedForm& form, uint32_t changedSince, uint32_t fo
     });
 }
 
-bool PutRows(const CKivEmbeddedSqlRows& rows, KivValueListList* out)
-{
-    if (rows.empty()) {
-        return true;
-    }
-    out->valueListList = static_cast<KivValueList*>(KivApiAllocArray(rows.size(), sizeof(KivValueList)));
-    if (out->valueListList == nullptr) {
-        return false;
-    }
-    out->numItems = static_cast<uint32_t>(rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        KivValueList& row = out->valueListList[r];
-        if (rows[r].empty()) {
-            continue;
-        }
-        row.valueList = static_cast<KivValueStruct*>(KivApiAllocArray(rows[r].size(), sizeof(KivValueStruct)));
-        if (row.valueList == nullptr) {
-            return false;
-        }
-        row.numItems = static_cast<uint32_t>(rows[r].size());
-        for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            if (!KivEmbeddedPutValue(rows[r][c], &row.valueList[c])) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 // The forms that a form list answers, in the server's order; false with the reply filled
 // when the property list holds a kind the server does not keep.
 bool ListForms(CKivEmbeddedModel& server, uint32_t changedSince, uint32_t formType,
@@ -281,15 +252,21 @@ int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uin
         *rowCount = 0;
     }
     return KivEmbeddedRun("SqlQuery", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        // A statement may carry a command prefix; it is then answered without it.
+        std::string command;
+        if (KivEmbeddedReadPrefix(statement, control->password, command) == KivEmbeddedPrefix::kInvalid) {
+            reply.Error(KIV_EMBEDDED_MSG_BAD_PREFIX, "The statement does not carry the user's password");
+            return;
+        }
         CKivEmbeddedSqlRows answer;
-        if (statement == nullptr || !server.GetSqlAnswer(statement, answer)) {
+        if (statement == nullptr || !server.GetSqlAnswer(command, answer)) {
             reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_STATEMENT, "The server cannot run this statement");
             return;
         }
         if (maxRows > 0 && answer.size() > maxRows) {
             answer.resize(maxRows);
         }
-        if (rows != nullptr && !PutRows(answer, rows)) {
+        if (rows != nullptr && !KivEmbeddedPutRows(answer, rows)) {
             ClientApiFreeValueListList(rows, false);
             reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             return;

@@ -5,6 +5,7 @@
 
 #include "objectmodel/core/kvfassign.h"
 #include "objectmodel/core/kvfcodes.h"
+#include "objectmodel/definitions/kvfactn.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/values/kvfqual.h"
 
@@ -68,6 +69,13 @@ TEST(KivCodeTables, MultiMatchOptionsRoundTrip)
 TEST(KivCodeTables, FieldKindDataTypesRoundTrip)
 {
     ExpectRoundTrip(kKivFieldKindDataTypes);
+}
+
+TEST(KivCodeTables, AccessOptionsRoundTrip)
+{
+    ExpectRoundTrip(kKivAccessOptionCodes);
+    EXPECT_EQ(CKivChangeFieldAction::AccessFromRecord(9), KIV_ACCESS_NO_CHANGE);
+    EXPECT_EQ(CKivChangeFieldAction::AccessToRecord(9), 0u);
 }
 
 TEST(KivCodeTables, FunctionCodesRoundTrip)

@@ -152,6 +152,10 @@ TEST(TextCursor, NeverReadsPastItsLength)
         EXPECT_TRUE(field.AtEnd()) << tail;
     }
 
+    // A text made of a read's bytes takes those bytes alone.
+    const auto tail = Unterminated("ab\xC3");
+    EXPECT_STREQ(KivTextOf(std::string_view(tail.get(), 3)), "ab\xC3");
+
     // A terminator inside the length ends the text there.
     CKivTextCursor cut("ab\0cd", 5);
     EXPECT_EQ(cut.GetLeft(), 2u);

@@ -284,6 +284,23 @@ TEST(PropListTest, LineBreaksAreMarkedInTheWrittenCopyOnly)
     EXPECT_STREQ(buffer, "one\n\ntwo");
 }
 
+TEST(PropListTest, NoWrittenValueBreaksItsLine)
+{
+    // A line feed read inside an attachment name or a decimal text would end the definition
+    // line it is written on; the next line could then read as a continuation of the value.
+    for (const uint32_t type : {uint32_t{KIV_DATA_TYPE_ATTACH}, uint32_t{KIV_DATA_TYPE_DECIMAL}}) {
+        const std::string text = "1\\34\\" + std::to_string(type) + "\\23\\a\n   display-prop   : 1\\";
+        CKivPropList read;
+        ASSERT_TRUE(ReadList(read, text)) << type;
+        const std::string written = read.GetDefinitionText();
+        EXPECT_EQ(written.find('\n'), std::string::npos) << written;
+        CKivPropList back;
+        ASSERT_TRUE(ReadList(back, written)) << written;
+        EXPECT_TRUE(back == read) << type;
+        EXPECT_EQ(back.GetDefinitionText(), written);
+    }
+}
+
 TEST(PropListTest, RealsAreWrittenWithAPointAndReadBackExactly)
 {
     for (const double value : {0.1 + 0.2, 1e-7, -123456.789012345678, 2.0}) {

@@ -244,6 +244,8 @@ TEST_F(KivActionText, MalformedBlocksRecordTheirStatus)
          {193}},
         {"set field without backslash", kOpen + "      set-field   : 0\n" + kEnd, 4, {402}},
         {"set field of a bad kind", kOpen + "      set-field   : 0\\1\\99\\\n" + kEnd, 4, {191}},
+        {"set field of a currency whose parts would change places",
+         kOpen + "      set-field   : 5\\7\\101\\12\\0\\1\\i\\2\\us\\104\\0\\0\\\n" + kEnd, 4, {402}},
         {"push field with a bad tag",
          kOpen + "      push-field  : 0\\5\\alpha\\6\\Orders\\3\\8\\0\\1\\1\\101\\2\\3\\\n" + kEnd, 4, {194}},
         {"wait that is not the last line", kOpen + "      wait        : x\n      other       : y\n" + kEnd, 0,

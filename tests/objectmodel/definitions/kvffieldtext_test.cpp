@@ -245,6 +245,9 @@ TEST(FieldBlock, RefusesMalformedBlocksWithAStatusAndReadsNothingPastTheText)
          KIV_DEF_MALFORMED_VALUE},
         {"a second data type of another class", Block({"   datatype       : 4", "   datatype       : 11"}),
          KIV_DEF_MALFORMED_VALUE},
+        // Lines read for one kind would be written for another.
+        {"a second data type of another kind", Block({"   datatype       : 10", "   datatype       : 4"}),
+         KIV_DEF_MALFORMED_VALUE},
         {"a currency default that does not decode", Block({"   datatype       : 12", "   default        : 12\\"}),
          KIV_DEF_MALFORMED_VALUE},
     };

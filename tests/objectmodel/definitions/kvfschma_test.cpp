@@ -186,12 +186,19 @@ TEST(FormText, AFormWithFieldsOfEveryKindWritesBackAndReadsAgainTheSame)
     }
 }
 
-TEST(FormText, WritesBackTheSameWhenCommonPropertiesRepeat)
+TEST(FormText, WritesBackTheSameForUnusualBlocks)
 {
     const std::string cases[] = {
         // Common properties given twice, once as the instance of view 0.
         "begin schema\nfield {\n   id             : 8\n   datatype       : 4\n display-instance : 0\\1\\20\\4\\1\\a\\\n"
         "   display-prop   : 1\\220\\40\\5\\\n}\nend\n",
+        // A selection field whose block the text ends inside, after a line of a character
+        // field's limit.
+        "begin schema\nfield {\n   id             : 9\n   datatype       : 6\n   maxlength      : 30\n"
+        "   enum-value     : Low",
+        // A table whose query is empty, and one whose query ends with an empty part.
+        "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 0\\\n}\nend\n",
+        "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 2\\0\\0\\\n}\nend\n",
     };
     for (int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
         for (const std::string& text : cases) {

@@ -169,6 +169,42 @@ TEST_F(FormServerTest, ReadsTheHelpTextOnce)
     EXPECT_EQ(Calls("GetSchema"), 1u);
 }
 
+TEST_F(FormServerTest, AsksTheServersObjectValuesForTheHelpTextFirst)
+{
+    CKivEmbeddedServer& embedded = MakeFormServer();
+    CKivServer server("alpha", "demo", "secret");
+    CKivSchema form;
+    CGNString text;
+    CKivStatusList status;
+
+    // A refused object-value read and a value that is no text fall back to the form's own help
+    // text, whose read's status replaces the caller's list.
+    embedded.FailNext("GetObjectValue", 2, {CKivEmbeddedStatus{2, 9998, "refused", {}}});
+    status.AddStatus(42, 1);
+    ASSERT_TRUE(form.GetHelpText(CKivNameType("Orders"), &server, text, &status));
+    EXPECT_STREQ(text, "Help\ntext");
+    EXPECT_EQ(status.GetCount(), 0);
+    CKivEmbeddedProp number;
+    number.dataType = KIV_DATA_TYPE_INTEGER;
+    number.number = 5;
+    embedded.Lock()->GetObjectValues().Set({4, "Orders", 0}, number, 1000);
+    ASSERT_TRUE(form.GetHelpText(CKivNameType("Orders"), &server, text, &status));
+    EXPECT_STREQ(text, "Help\ntext");
+
+    CKivEmbeddedProp value;
+    value.dataType = KIV_DATA_TYPE_CHAR;
+    value.text = "kept help";
+    embedded.Lock()->GetObjectValues().Set({4, "Orders", 0}, value, 1001);
+    CKivEmbeddedDirectory::Instance().ClearCallLog();
+    ASSERT_TRUE(form.GetHelpText(CKivNameType("Orders"), &server, text, &status));
+    EXPECT_STREQ(text, "kept help");
+    CKivSchema fresh;
+    ASSERT_TRUE(fresh.GetHelpText(CKivNameType("Orders"), &server, text, &status));
+    EXPECT_STREQ(text, "kept help");
+    EXPECT_EQ(Calls("GetObjectValue"), 2u);
+    EXPECT_EQ(Calls("GetSchema"), 0u);
+}
+
 TEST_F(FormServerTest, AJoinHasNoAdminSubPermissionBelowVersionFive)
 {
     for (const char* version : {"4.5.0", "5.0.0"}) {

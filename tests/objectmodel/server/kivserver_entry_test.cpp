@@ -11,55 +11,13 @@
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
 #include "tests/support/kiventryfixture.h"
+#include "tests/support/qualifierbuilders.h"
 
 namespace {
 
+using namespace qualtest;
+
 using CRows = CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList>;
-
-CKivFieldValueOrArithStruct FieldOperand(uint32_t id)
-{
-    CKivFieldValueOrArithStruct operand;
-    operand.SetField(id);
-    return operand;
-}
-
-CKivFieldValueOrArithStruct ValueOperand(const CKivValueStruct& value)
-{
-    CKivFieldValueOrArithStruct operand;
-    operand.SetValue(value);
-    return operand;
-}
-
-CKivQualifierStruct Relation(uint32_t operation, const CKivFieldValueOrArithStruct& left,
-    const CKivFieldValueOrArithStruct& right)
-{
-    CKivRelOpStruct relation;
-    relation.Set(operation, left, right);
-    CKivQualifierStruct qualifier;
-    qualifier.SetRelOp(relation);
-    return qualifier;
-}
-
-CKivQualifierStruct And(const CKivQualifierStruct& left, const CKivQualifierStruct& right)
-{
-    CKivQualifierStruct qualifier;
-    qualifier.SetAnd(left, right);
-    return qualifier;
-}
-
-CKivQualifierStruct Or(const CKivQualifierStruct& left, const CKivQualifierStruct& right)
-{
-    CKivQualifierStruct qualifier;
-    qualifier.SetOr(left, right);
-    return qualifier;
-}
-
-CKivQualifierStruct Not(const CKivQualifierStruct& operand)
-{
-    CKivQualifierStruct qualifier;
-    qualifier.SetNot(operand);
-    return qualifier;
-}
 
 CKivEntryListField Column(uint32_t id, uint32_t width, const char* separator)
 {
@@ -164,7 +122,7 @@ TEST_F(EntryServerTest, EntriesAreCreatedReadChangedListedSortedQueriedAndDelete
     EXPECT_EQ(read.GetAt(1)->GetValue()->GetIntValue(), 4);
 
     // Priority 3 and above, highest first, with the summary and priority as columns.
-    CKivQualifierStruct urgent = Relation(KIV_REL_OP_GREATER_EQUAL, FieldOperand(kPriority), ValueOperand(Integer(3)));
+    CKivQualifierStruct urgent = Relation(KIV_REL_OP_GREATER_EQUAL, Field(kPriority), Value(Integer(3)));
     CKivSortList sort = Sort({{kPriority, KIV_SORT_DESCENDING}});
     CKivEntryListFieldList columns;
     columns.AddItem(Column(kSummary, 12, "\\t"));
@@ -201,10 +159,10 @@ TEST_F(EntryServerTest, QualifiersFilterEntriesInTheOrderTheyWereMade)
     FourTickets();
     using Names = std::vector<std::string>;
     const auto summaryIs = [](const char* text) {
-        return Relation(KIV_REL_OP_EQUAL, FieldOperand(kSummary), ValueOperand(Text(text)));
+        return Relation(KIV_REL_OP_EQUAL, Field(kSummary), Value(Text(text)));
     };
     const auto priority = [](uint32_t operation, int32_t number) {
-        return Relation(operation, FieldOperand(kPriority), ValueOperand(Integer(number)));
+        return Relation(operation, Field(kPriority), Value(Integer(number)));
     };
     struct Case
     {
@@ -220,23 +178,26 @@ TEST_F(EntryServerTest, QualifiersFilterEntriesInTheOrderTheyWereMade)
         {"<", priority(KIV_REL_OP_LESS, 3), {"Paper low"}},
         {"<=", priority(KIV_REL_OP_LESS_EQUAL, 1), {"Paper low"}},
         {"!=", priority(KIV_REL_OP_NOT_EQUAL, 3), {"Network down", "Paper low"}},
-        {"like %", Relation(KIV_REL_OP_LIKE, FieldOperand(kSummary), ValueOperand(Text("Printer%"))),
+        {"like %", Relation(KIV_REL_OP_LIKE, Field(kSummary), Value(Text("Printer%"))),
             {"Printer jam", "Printer toner"}},
-        {"like _", Relation(KIV_REL_OP_LIKE, FieldOperand(kSummary), ValueOperand(Text("P_per%"))), {"Paper low"}},
-        {"field > field", Relation(KIV_REL_OP_GREATER, FieldOperand(kCost), FieldOperand(kPriority)),
+        {"like _", Relation(KIV_REL_OP_LIKE, Field(kSummary), Value(Text("P_per%"))), {"Paper low"}},
+        {"like [...]", Relation(KIV_REL_OP_LIKE, Field(kSummary), Value(Text("%[k-n]o%"))), {"Paper low"}},
+        {"like [^...]", Relation(KIV_REL_OP_LIKE, Field(kSummary), Value(Text("P[^a]%"))),
+            {"Printer jam", "Printer toner"}},
+        {"field > field", Relation(KIV_REL_OP_GREATER, Field(kCost), Field(kPriority)),
             {"Printer jam", "Network down", "Printer toner"}},
-        {"value < field", Relation(KIV_REL_OP_LESS, ValueOperand(Real(39.5)), FieldOperand(kCost)),
+        {"value < field", Relation(KIV_REL_OP_LESS, Value(Real(39.5)), Field(kCost)),
             {"Network down", "Printer toner"}},
-        {"null = empty field", Relation(KIV_REL_OP_EQUAL, FieldOperand(kNotes), ValueOperand(CKivValueStruct())),
+        {"null = empty field", Relation(KIV_REL_OP_EQUAL, Field(kNotes), Value(CKivValueStruct())),
             {"Printer jam", "Network down", "Paper low", "Printer toner"}},
-        {"null > value", Relation(KIV_REL_OP_GREATER, FieldOperand(kNotes), ValueOperand(Integer(0))), {}},
+        {"null > value", Relation(KIV_REL_OP_GREATER, Field(kNotes), Value(Integer(0))), {}},
         {"not", Not(priority(KIV_REL_OP_EQUAL, 3)), {"Network down", "Paper low"}},
         {"and", And(priority(KIV_REL_OP_EQUAL, 3),
-                    Relation(KIV_REL_OP_LESS, FieldOperand(kCost), ValueOperand(Real(20)))),
+                    Relation(KIV_REL_OP_LESS, Field(kCost), Value(Real(20)))),
             {"Printer jam"}},
-        {"or", Or(priority(KIV_REL_OP_EQUAL, 1), Relation(KIV_REL_OP_EQUAL, FieldOperand(kCost), ValueOperand(Real(100)))),
+        {"or", Or(priority(KIV_REL_OP_EQUAL, 1), Relation(KIV_REL_OP_EQUAL, Field(kCost), Value(Real(100)))),
             {"Network down", "Paper low"}},
-        {"text vs number", Relation(KIV_REL_OP_EQUAL, FieldOperand(kSummary), ValueOperand(Integer(3))), {}},
+        {"text vs number", Relation(KIV_REL_OP_EQUAL, Field(kSummary), Value(Integer(3))), {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Query(c.qualifier), c.expected) << c.name;
@@ -281,7 +242,7 @@ TEST_F(EntryServerTest, SortKeysFirstEntryAndMaximumShapeTheWindow)
 TEST_F(EntryServerTest, ListWithFieldsByIdsReadsTheEntriesThatTheQueryFound)
 {
     FourTickets();
-    CKivQualifierStruct printers = Relation(KIV_REL_OP_LIKE, FieldOperand(kSummary), ValueOperand(Text("Pr%")));
+    CKivQualifierStruct printers = Relation(KIV_REL_OP_LIKE, Field(kSummary), Value(Text("Pr%")));
     CKivSortList sort = Sort({{kCost, KIV_SORT_ASCENDING}});
     CKivEntryListFieldList columns;
     columns.AddItem(Column(kSummary, 10, ""));
@@ -302,7 +263,7 @@ TEST_F(EntryServerTest, ListWithFieldsByIdsReadsTheEntriesThatTheQueryFound)
     EXPECT_EQ(Calls("GetMultipleEntries"), 1u);
 
     // No match: true and an empty answer.
-    CKivQualifierStruct none = Relation(KIV_REL_OP_EQUAL, FieldOperand(kSummary), ValueOperand(Text("x")));
+    CKivQualifierStruct none = Relation(KIV_REL_OP_EQUAL, Field(kSummary), Value(Text("x")));
     CRows empty;
     empty->numItems = 5;
     ASSERT_TRUE(m_server->GetEntryListWithFieldsByIds(m_form, none, &matches, empty.Get(), sort, &status, nullptr, 0));
@@ -421,7 +382,7 @@ TEST_F(EntryServerTest, ServerRefusalsComeBackAsErrorStatuses)
         {"qualifier part", [&](CKivStatusList& s) { return list(fieldQualifier, CKivSortList(), nullptr, s); },
             KIV_EMBEDDED_MSG_BAD_QUALIFIER},
         {"qualifier field", [&](CKivStatusList& s) {
-             return list(Relation(KIV_REL_OP_EQUAL, FieldOperand(66), ValueOperand(Integer(1))), CKivSortList(), nullptr, s);
+             return list(Relation(KIV_REL_OP_EQUAL, Field(66), Value(Integer(1))), CKivSortList(), nullptr, s);
          }, KIV_EMBEDDED_MSG_NO_FIELD},
         {"sort field", [&](CKivStatusList& s) { return list(CKivQualifierStruct(), Sort({{66, 1}}), nullptr, s); },
             KIV_EMBEDDED_MSG_NO_FIELD},

@@ -107,6 +107,15 @@ TEST_F(ParseTest, IntegersUnsignedAndReals)
     ExpectHeld(v, {KIV_DATA_TYPE_REAL, "2.500000", KIV_ERROR_BAD_REAL}, "2.5kg");
     EXPECT_STREQ(v.GetConversionErrorText(), "2.5kg");
 
+    // Beyond a double the text is refused: an infinity would be written as "inf", which
+    // does not read back.
+    for (const char* huge : {"1e999", "-1.1E99994"}) {
+        v.SetRealFromString(huge);
+        ExpectHeld(v, {KIV_DATA_TYPE_NULL, "", KIV_ERROR_BAD_REAL}, huge);
+        v.SetFromString(KIV_DATA_TYPE_REAL, huge);
+        ExpectHeld(v, {KIV_DATA_TYPE_NULL, "", KIV_ERROR_BAD_REAL}, huge);
+    }
+
     CLCScopedSettings comma(CommaSettings());
     v.SetRealFromString("2,5");
     ExpectHeld(v, {KIV_DATA_TYPE_REAL, "2.500000"}, "2,5");

@@ -354,6 +354,38 @@ TEST_F(TextTest, DecodedRealsStayFinite)
     }
 }
 
+TEST_F(TextTest, ALongCurrencyCodeIsCutAlikeInTheTextAndTheRecord)
+{
+    std::string text = "12\\0\\1\\5\\5\\EUROS\\0\\0\\0";
+    char* cursor = text.data();
+    CKivValueStruct v;
+    ASSERT_TRUE(v.DecodeText(&cursor));
+    CGNString encoded;
+    ASSERT_TRUE(v.EncodeText(encoded));
+    EXPECT_STREQ(encoded, "12\\0\\1\\5\\3\\EUR\\0\\0\\0");
+    EXPECT_STREQ(v.GetApiValue()->u.currencyVal->currencyCode, "EUR");
+
+    // A value set from a longer code is written as its record holds it.
+    CKivValueStruct parsed;
+    parsed.SetCurrencyFromString("5 SOON", 0, false);
+    ASSERT_TRUE(parsed.EncodeText(encoded));
+    EXPECT_NE(std::string(encoded).find("\\3\\SOO\\"), std::string::npos) << encoded.CStr();
+}
+
+TEST_F(TextTest, ACurrencyAmountThatIsNoNumberOrACodeOfOtherThanLettersIsRefused)
+{
+    // The value's text joins amount and code; they would not come apart as they were.
+    for (const char* text : {"12\\0\\6\\SELECT\\1\\W\\0\\0\\0", "12\\0\\3\\1,5\\3\\EUR\\0\\0\\0",
+                             "12\\0\\1\\5\\2\\E1\\0\\0\\0", "12\\0\\0\\\\1\\\\\\0\\0\\0"}) {
+        std::string copy = text;
+        char* cursor = copy.data();
+        CKivValueStruct v;
+        CKivStatusList status;
+        EXPECT_FALSE(v.DecodeText(&cursor, &status)) << text;
+        EXPECT_TRUE(v.IsNull()) << text;
+    }
+}
+
 TEST_F(TextTest, MalformedEncodedTextsAreRefusedWithoutOverreading)
 {
     ExpectAssertReports();

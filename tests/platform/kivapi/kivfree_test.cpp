@@ -320,6 +320,11 @@ std::vector<FreeCase> FreeCases()
             list.numItems = 3;
             list.timestampList = ApiArray<uint32_t>(3);
         }, ClientApiFreeTimestampList),
+        Case<KivTextList>("text list", [](KivTextList& list) {
+            list.numItems = 2;
+            list.textList = ApiArray<char*>(2);
+            list.textList[1] = KivApiStrDup("EUR");
+        }, ClientApiFreeTextList),
         Case<KivMacroParmList>("macro parameter list", [](KivMacroParmList& list) {
             list.numItems = 2;
             list.parms = ApiArray<KivMacroParmStruct>(2);

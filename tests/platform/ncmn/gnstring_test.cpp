@@ -194,6 +194,11 @@ TEST(CGNString, ClientFormatGivesLineFeedsAndServerFormatKeepsTheText)
     EXPECT_STREQ(s.CStr(), "a\nb\nc\r");
     s.ServerFormat();
     EXPECT_STREQ(s.CStr(), "a\nb\nc\r");
+
+    // A second pass changes nothing: no CR LF pair is left behind.
+    CGNString runs("a\r\r\nb\r\r\r\n");
+    runs.ClientFormat();
+    EXPECT_STREQ(runs.CStr(), "a\nb\n");
 }
 
 TEST(CGNString, ExpandSpecialsAndQuotes)

@@ -292,6 +292,18 @@ TEST_F(RegistryTest, MalformedHivesAreRefusedWhole)
     }
 }
 
+TEST_F(RegistryTest, AHiveNamingAKeyOrValueWithANulByteIsRefused)
+{
+    // No call could name them: enumerating would give names that no query finds.
+    for (const std::string& body : {std::string("[Soft%00ware]\n"), std::string("\"a\\x00b\"=sz:\"v\"\n"),
+                                   std::string("\"a") + '\0' + "b\"=sz:\"v\"\n"}) {
+        std::filesystem::create_directories(settings_);
+        WriteText(settings_ / "user.reg", "VORLIX REGISTRY 1\n" + body + "END\n");
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "", 0, KEY_ALL_ACCESS, &key), ERROR_BADDB) << body;
+    }
+}
+
 TEST_F(RegistryTest, TextsGivenAsHexBytesAreKeptWithOneTerminatorAndSurviveARewrite)
 {
     std::filesystem::create_directories(settings_);

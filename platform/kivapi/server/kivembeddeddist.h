@@ -1,0 +1,9 @@
+#pragma once
+
+#include "platform/kivapi/server/kivembedded.h"
+
+// Puts the server's distributed mapping and pool forms, named by server-information items 43
+// and 127, with the fields that mappings and pools are kept in: ordinary forms whose entries
+// the entry calls find, make and change. A form of the same name is replaced; an item that
+// names no form gives none.
+void KivEmbeddedPutDistributedForms(CKivEmbeddedModel& model);

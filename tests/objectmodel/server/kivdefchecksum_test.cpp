@@ -1,0 +1,206 @@
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "crypt/enciphertext.h"
+#include "objectmodel/server/kivdefchecksum.h"
+#include "objectmodel/server/kivserver.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DefinitionChecksumTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vorlix-checksum-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+
+    void TearDown() override
+    {
+        fs::remove_all(m_dir);
+        SetStoredValueKey(kDefaultKey);
+    }
+
+    std::string Write(const std::string& contents, const char* name = "export.def")
+    {
+        const std::string path = (m_dir / name).string();
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static uint32_t Crc(const std::string& text) { return gencrc32(0xFFFFFFFFu, text.data(), text.size()) ^ 0xFFFFFFFFu; }
+
+    static std::size_t Count(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    // A definition body of the given size.
+    static std::string Body(std::size_t size)
+    {
+        std::string body = "begin schema\n   name           : Orders\n";
+        while (body.size() < size) {
+            body += "   field { id : " + std::to_string(body.size()) + " }\n";
+        }
+        body.resize(size);
+        return body;
+    }
+
+    static constexpr const char* kDefaultKey = "Vorlix#Def&Auth2026!";
+    fs::path m_dir;
+};
+
+TEST_F(DefinitionChecksumTest, AnAppendedTrailerVerifiesAndAnyChangeBeforeItFailsIt)
+{
+    const std::string body = Body(1000);
+    const std::string path = Write(body);
+    ASSERT_TRUE(CKivServer::AppendDefinitionChecksum(path.c_str()));
+
+    // The trailer ends the file: "CKSUM{", the checksum as "%ul" enciphered with the key of
+    // stored values, "}".
+    const std::string written = Read(path);
+    ASSERT_EQ(written.compare(0, body.size(), body), 0);
+    ASSERT_EQ(written.compare(body.size(), 6, "CKSUM{"), 0);
+    ASSERT_EQ(written.back(), '}');
+    CGNString value;
+    ASSERT_TRUE(CKivServer::ReadChecksumTrailer(path.c_str(), value));
+    EXPECT_EQ(std::string(value.CStr()), written.substr(body.size() + 6, written.size() - body.size() - 7));
+    char* plain = nullptr;
+    ASSERT_EQ(DecryptCharData(1, value.CStr(), kDefaultKey, &plain), 0);
+    EXPECT_EQ(std::string(plain), std::to_string(Crc(body)) + "l");
+    std::free(plain);
+    uint32_t crc = 0;
+    ASSERT_TRUE(CKivServer::ComputeDefinitionChecksum(path.c_str(), &crc));
+    EXPECT_EQ(crc, Crc(body));
+    EXPECT_TRUE(CKivServer::VerifyDefinitionChecksum(path.c_str()));
+
+    for (std::size_t at : {std::size_t{0}, body.size() / 2, body.size() - 1}) {
+        SCOPED_TRACE(at);
+        std::string changed = written;
+        changed[at] ^= 1;
+        EXPECT_FALSE(CKivServer::VerifyDefinitionChecksum(Write(changed, "changed.def").c_str()));
+    }
+
+    // Read under another key text, the trailer does not verify.
+    EXPECT_FALSE(SetStoredValueKey("too short"));
+    ASSERT_TRUE(SetStoredValueKey("Another key, 20 byte"));
+    EXPECT_FALSE(CKivServer::VerifyDefinitionChecksum(path.c_str()));
+}
+
+TEST_F(DefinitionChecksumTest, AddingAChecksumAgainReplacesTheTrailer)
+{
+    const std::string body = Body(400);
+    const std::string path = Write(body);
+    ASSERT_TRUE(CKivServer::AppendDefinitionChecksum(path.c_str()));
+    ASSERT_TRUE(CKivServer::AppendDefinitionChecksum(path.c_str()));
+    const std::string written = Read(path);
+    EXPECT_EQ(Count(written, "CKSUM{"), 1u);
+    EXPECT_EQ(written.compare(0, body.size(), body), 0);
+    EXPECT_TRUE(CKivServer::VerifyDefinitionChecksum(path.c_str()));
+
+    // Removing it gives the body back.
+    ASSERT_TRUE(CKivServer::RemoveChecksumTrailer(path.c_str()));
+    EXPECT_EQ(Read(path), body);
+    EXPECT_TRUE(CKivServer::RemoveChecksumTrailer(path.c_str()));
+    EXPECT_FALSE(CKivServer::VerifyDefinitionChecksum(path.c_str()));
+}
+
+TEST_F(DefinitionChecksumTest, TheTrailerIsTheLastOneInTheFilesLast200Bytes)
+{
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        const char* value; // null: no trailer
+    };
+    const std::string pad(200, 'x');
+    const Case cases[] = {
+        {"after a body", pad + "CKSUM{abc}", "abc"},
+        {"exactly 200 bytes", std::string(190, 'x') + "CKSUM{abc}", nullptr},
+        {"201 bytes", std::string(191, 'x') + "CKSUM{abc}", "abc"},
+        {"at the window's first byte", "x" + std::string("CKSUM{") + std::string(193, 'a') + "}", nullptr},
+        {"followed by a line end", pad + "CKSUM{abc}\n", nullptr},
+        {"empty", pad + "CKSUM{}", nullptr},
+        {"not closed", pad + "CKSUM{abc", nullptr},
+        {"without its brace", pad + "CKSUMabc}", nullptr},
+        // The body may hold the same characters; the last start is the trailer's.
+        {"after a look-alike", pad + "CKSUM{fake} and CKSUM{real}", "real"},
+        {"after a bare mark", pad + "CKSUM and CKSUM{real}", "real"},
+        // The window is read as a text, which ends at its first NUL.
+        {"before a NUL", pad + "CKSUM{abc}" + std::string(1, '\0') + "junk", "abc"},
+        {"after a NUL", pad + std::string(1, '\0') + "CKSUM{abc}", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string value = "old";
+        EXPECT_EQ(KivFindChecksumTrailer(c.file.data(), c.file.size(), value), c.value != nullptr);
+        EXPECT_EQ(value, c.value != nullptr ? c.value : "old");
+    }
+}
+
+TEST_F(DefinitionChecksumTest, TheChecksumCoversTheTextBeforeTheTrailerOrAllOfIt)
+{
+    const std::string body = Body(300);
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        bool computed;
+        std::string covered;
+    };
+    const Case cases[] = {
+        {"no trailer", body, true, body},
+        {"a trailer", body + "CKSUM{abc}", true, body},
+        // Not a trailer: the checksum covers it.
+        {"a trailer and a line end", body + "CKSUM{abc}\n", true, body + "CKSUM{abc}\n"},
+        // The text ends at its first NUL; bytes after it are not covered.
+        {"a NUL after the text", body + std::string(1, '\0') + "x", true, body},
+        // The window finds a trailer that does not end the text.
+        {"a NUL before the trailer", body + std::string(1, '\0') + std::string(200, 'y') + "CKSUM{abc}", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t crc = 0;
+        EXPECT_EQ(KivComputeDefinitionChecksum(c.file.data(), c.file.size(), crc), c.computed);
+        EXPECT_EQ(crc, c.computed ? Crc(c.covered) : 0xFFFFFFFFu);
+    }
+}
+
+TEST_F(DefinitionChecksumTest, FilesThatCannotBeReadOrComputedGetNoTrailer)
+{
+    const std::string missing = (m_dir / "missing.def").string();
+    uint32_t crc = 0;
+    CGNString value;
+    EXPECT_FALSE(CKivServer::ComputeDefinitionChecksum(missing.c_str(), &crc));
+    EXPECT_EQ(crc, 0xFFFFFFFFu);
+    EXPECT_FALSE(CKivServer::ReadChecksumTrailer(missing.c_str(), value));
+    EXPECT_FALSE(CKivServer::AppendDefinitionChecksum(missing.c_str()));
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_FALSE(CKivServer::VerifyDefinitionChecksum(missing.c_str()));
+
+    const std::string unreadable = Body(300) + std::string(1, '\0') + std::string(200, 'y') + "CKSUM{abc}";
+    const std::string path = Write(unreadable);
+    EXPECT_FALSE(CKivServer::AppendDefinitionChecksum(path.c_str()));
+    EXPECT_EQ(Read(path), unreadable);
+}
+
+} // namespace
