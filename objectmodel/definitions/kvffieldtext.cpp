@@ -821,6 +821,21 @@ void CKivDataField::WriteDefinitionLines(CGNString& out) const
     // The default value in the form its kind reads.
     const CKivValueStruct& value = m_defaultValue;
     CGNString text;
+    // A currency field reads its default, keywords aside, as an encoded value of any type. Its
+    // text is counted with the line breaks the reader will see, and they are written as byte 1.
+    const uint32_t type = value.GetDataType();
+    if (m_kind == KIV_FIELD_CURRENCY && type != KIV_DATA_TYPE_NULL && type != KIV_DATA_TYPE_KEYWORD) {
+        CKivValueStruct written(value);
+        if (type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY) {
+            CGNString lines(value.GetTextRef());
+            lines.ClientFormat();
+            type == KIV_DATA_TYPE_CHAR ? written.SetCharValue(lines, false) : written.SetDiaryValue(lines);
+        }
+        if (written.EncodeText(text)) {
+            AppendLine(out, kDefaultKey, OneLine(text));
+        }
+        return;
+    }
     switch (value.GetDataType()) {
     case KIV_DATA_TYPE_NULL:
         return;

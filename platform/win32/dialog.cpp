@@ -461,6 +461,11 @@ HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DL
 }
 
 INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGRESOURCE* dialog, HWND parent, DLGPROC proc, LPARAM param) {
+    return headless::RunModalDialog(instance, dialog, parent, proc, param, nullptr, nullptr);
+}
+
+INT_PTR headless::RunModalDialog(HINSTANCE instance, const DLGRESOURCE* dialog, HWND parent, DLGPROC proc, LPARAM param,
+                                 MODALPROC process, void* context) {
     HWND owner = parent ? GetAncestor(parent, GA_ROOT) : nullptr;
     HWND hwnd = CreateDialogInternal(instance, dialog, parent, proc, param, true);
     if (!hwnd) return -1;
@@ -470,7 +475,7 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGRESOURCE* dialog, H
         Lock lock(TableMutex());
         if (DialogState* d = DialogLocked(hwnd)) d->disabledOwner = owner;
     }
-    INT_PTR result = headless::RunModalLoop(hwnd, nullptr, nullptr);
+    INT_PTR result = headless::RunModalLoop(hwnd, process, context);
     // A loop that ended without EndDialog (WM_QUIT, a destroyed dialog) still gives the owner back.
     if (disabled) {
         bool ended;

@@ -27,6 +27,10 @@ typedef void (*MODALPROC)(void* context, MSG* msg);
 // returns the end code. The dialog is shown first when its template asked for it.
 INT_PTR RunModalLoop(HWND dialog, MODALPROC process, void* context);
 
+// DialogBoxIndirectParam with the loop's owner handling each message (see RunModalLoop).
+INT_PTR RunModalDialog(HINSTANCE instance, const DLGRESOURCE* dialog, HWND parent, DLGPROC proc, LPARAM param,
+                       MODALPROC process, void* context);
+
 // The dialog of this thread's innermost modal loop, or null.
 HWND GetModalDialog();
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,7 +27,8 @@ struct Module {
     bool pinned = false;                // never unloaded: the program, built-in modules, modules found by address
 };
 
-std::mutex g_lock;
+// Held while a module's entry routine runs, which may load and ask for modules in turn.
+std::recursive_mutex g_lock;
 
 // Never destroyed: modules may be asked for while the process exits.
 std::vector<std::unique_ptr<Module>>& Modules()
@@ -45,6 +47,19 @@ std::string Folder(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The library's own entry routine DllMain, not one that a library it depends on exports.
+using DllEntry = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+DllEntry EntryRoutine(void* library)
+{
+    void* entry = dlsym(library, "DllMain");
+    link_map* map = nullptr;
+    Dl_info info{};
+    if (!entry || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map || !dladdr(entry, &info))
+        return nullptr;
+    return info.dli_fname && RealPath(info.dli_fname) == RealPath(map->l_name) ? reinterpret_cast<DllEntry>(entry)
+                                                                                  : nullptr;
 }
 
 std::string ProgramPath()
@@ -208,14 +223,25 @@ HMODULE LoadLibraryA(LPCSTR name)
         return nullptr;
     }
     Module* module = FindLibrary(library);
+    bool attach = false;
     if (!module) {
         auto added = std::make_unique<Module>();
         added->library = library;
         added->path = file;
         module = AddModule(std::move(added));
+        attach = true;
     }
     ++module->loads;
-    return reinterpret_cast<HMODULE>(module);
+    HMODULE handle = reinterpret_cast<HMODULE>(module);
+    if (attach)
+        if (DllEntry entry = EntryRoutine(library); entry && !entry(handle, DLL_PROCESS_ATTACH, nullptr)) {
+            entry(handle, DLL_PROCESS_DETACH, nullptr);
+            dlclose(library);
+            std::erase_if(Modules(), [&](const auto& known) { return known.get() == module; });
+            SetLastError(ERROR_DLL_INIT_FAILED);
+            return nullptr;
+        }
+    return handle;
 }
 
 BOOL FreeLibrary(HMODULE handle)
@@ -227,6 +253,9 @@ BOOL FreeLibrary(HMODULE handle)
     if (module->loads == 0)
         return TRUE;
     --module->loads;
+    if (module->loads == 0 && !module->pinned && module->library)
+        if (DllEntry entry = EntryRoutine(module->library))
+            entry(handle, DLL_PROCESS_DETACH, nullptr);
     if (module->library)
         dlclose(module->library);
     if (module->loads == 0 && !module->pinned)

@@ -15,6 +15,15 @@ constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_PIN = 0x1;
 constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x2;
 constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
 
+constexpr DWORD DLL_PROCESS_DETACH = 0;
+constexpr DWORD DLL_PROCESS_ATTACH = 1;
+constexpr DWORD DLL_THREAD_ATTACH = 2;
+constexpr DWORD DLL_THREAD_DETACH = 3;
+
+// A library's entry routine, an exported extern "C" DllMain(HINSTANCE, DWORD reason, LPVOID), is
+// called with DLL_PROCESS_ATTACH when LoadLibraryA first loads it (FALSE fails the load with
+// ERROR_DLL_INIT_FAILED, after a DLL_PROCESS_DETACH call) and with DLL_PROCESS_DETACH before the
+// last FreeLibrary unloads it. It runs under the loader's lock, which the calls here take again.
 // Missing modules fail with ERROR_MOD_NOT_FOUND, files that are no library with ERROR_BAD_EXE_FORMAT.
 HMODULE LoadLibraryA(LPCSTR name);
 // Each load is undone by one free; the library is unloaded after the last.

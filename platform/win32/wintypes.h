@@ -13,7 +13,7 @@ using BOOLEAN = uint8_t;
 using BYTE = uint8_t;
 using UCHAR = uint8_t;
 using CHAR = char;
-using WCHAR = wchar_t;
+using WCHAR = char16_t;  // UTF-16, as on Windows
 using SHORT = int16_t;
 using USHORT = uint16_t;
 using WORD = uint16_t;
@@ -44,8 +44,8 @@ using LPSTR = char*;
 using LPCSTR = const char*;
 using PSTR = char*;
 using PCSTR = const char*;
-using LPWSTR = wchar_t*;
-using LPCWSTR = const wchar_t*;
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
 using TCHAR = char;
 using LPTSTR = char*;
 using LPCTSTR = const char*;
@@ -75,6 +75,7 @@ using PHKEY = HKEY*;
 struct HWND__;
 using HWND = HWND__*;
 using HLOCAL = void*;
+using HGLOBAL = void*;
 // void (*)() converts to and from any function pointer type without a cast-function-type warning.
 using FARPROC = void (*)();
 
@@ -144,6 +145,7 @@ constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_TOO_MANY_POSTS = 298;
 constexpr DWORD ERROR_BADDB = 1009;
 constexpr DWORD ERROR_KEY_DELETED = 1018;
+constexpr DWORD ERROR_DLL_INIT_FAILED = 1114;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
 

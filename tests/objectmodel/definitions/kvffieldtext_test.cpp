@@ -280,6 +280,36 @@ TEST(FieldBlock, WritesItsHeader)
     EXPECT_STREQ(other.GetCachedDefinitionText(), "");
 }
 
+TEST(FieldBlock, ACurrencyFieldWritesItsDefaultAsItReadsIt)
+{
+    CKivValueStruct amount;
+    amount.SetCurrencyFromString("10.00 USD", 0, false);
+    CGNString encoded;
+    ASSERT_TRUE(amount.EncodeText(encoded));
+    // A number, a keyword, a text with a line break and a currency, each written as it stood.
+    for (const std::string& value : {std::string("2\\3"), std::string("$-3$"), std::string("4\\3\\a\x01" "b"),
+                                    std::string(encoded.CStr())}) {
+        SCOPED_TRACE(value);
+        const std::string line = "   default        : " + value;
+        std::unique_ptr<CKivBaseField> field = ReadField(Block({"   datatype       : 12", line}));
+        ASSERT_NE(field, nullptr);
+        CGNString written;
+        field->WriteDefinition(written);
+        EXPECT_NE(std::string(written.CStr()).find("\n" + line + "\n"), std::string::npos) << written.CStr();
+    }
+
+    // A text of the client's line breaks is counted as the reader will see it.
+    CKivDataField field(KIV_FIELD_CURRENCY);
+    CKivValueStruct text;
+    text.SetCharValue("a\r\nb", false);
+    field.SetDefaultValue(text);
+    CGNString written;
+    field.WriteDefinition(written);
+    std::unique_ptr<CKivBaseField> back = ReadField(written.CStr());
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->AsDataField()->GetDefaultValue().GetCharValue(), "a\nb");
+}
+
 TEST(FieldBlock, ReadsDisplayLinesIntoTheFieldOrTheFormsStore)
 {
     CKivPropList common;

@@ -196,6 +196,8 @@ TEST(FormText, WritesBackTheSameForUnusualBlocks)
         // field's limit.
         "begin schema\nfield {\n   id             : 9\n   datatype       : 6\n   maxlength      : 30\n"
         "   enum-value     : Low",
+        // A currency field whose encoded default is a number.
+        "begin schema\nfield {\n   id             : 9\n   datatype       : 12\n   default        : 2\\3\\\n}\nend\n",
         // A table whose query is empty, and one whose query ends with an empty part.
         "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 0\\\n}\nend\n",
         "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 2\\0\\0\\\n}\nend\n",

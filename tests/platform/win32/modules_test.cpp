@@ -79,6 +79,33 @@ TEST(ModuleTest, EachLoadIsUndoneByOneFree)
     EXPECT_EQ(GetModuleHandleA("Win32TestModule.dll"), nullptr);
 }
 
+int Count(const char* counter)
+{
+    const char* value = getenv(counter);
+    return value ? atoi(value) : 0;
+}
+
+TEST(ModuleTest, TheEntryRoutineSeesTheFirstLoadAndTheLastFree)
+{
+    unsetenv("WIN32_TEST_MODULE_ATTACH");
+    unsetenv("WIN32_TEST_MODULE_DETACH");
+    HMODULE first = LoadLibraryA("Win32TestModule.dll");
+    HMODULE second = LoadLibraryA("Win32TestModule.dll");
+    EXPECT_EQ(Count("WIN32_TEST_MODULE_ATTACH"), 1);
+    FreeLibrary(second);
+    EXPECT_EQ(Count("WIN32_TEST_MODULE_DETACH"), 0);
+    FreeLibrary(first);
+    EXPECT_EQ(Count("WIN32_TEST_MODULE_DETACH"), 1);
+
+    setenv("WIN32_TEST_MODULE_REFUSE", "1", 1);
+    EXPECT_EQ(LoadLibraryA("Win32TestModule.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_DLL_INIT_FAILED);
+    unsetenv("WIN32_TEST_MODULE_REFUSE");
+    EXPECT_EQ(Count("WIN32_TEST_MODULE_ATTACH"), 2);
+    EXPECT_EQ(Count("WIN32_TEST_MODULE_DETACH"), 2);
+    EXPECT_EQ(GetModuleHandleA("Win32TestModule.dll"), nullptr);
+}
+
 TEST(ModuleTest, TheProgramAndTheLayerHaveModuleFileNames)
 {
     char resolved[PATH_MAX];

@@ -1,0 +1,50 @@
+# The demo's errors: each case runs the demo and checks its exit status and that it printed
+# exactly the one-line error expected (cmake -P, with DEMO, SAMPLES and WORK set).
+
+function(expect_run status err_regex out_regex)
+  execute_process(COMMAND ${DEMO} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc STREQUAL status OR NOT err MATCHES "${err_regex}" OR NOT out MATCHES "${out_regex}")
+    message(FATAL_ERROR "vorlix-demo ${ARGN}\nexit status ${rc} (expected ${status})\n"
+      "stderr:\n${err}\nexpected to match: ${err_regex}\nstdout:\n${out}\nexpected to match: ${out_regex}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/samples)
+file(GLOB samples ${SAMPLES}/*.def)
+file(COPY ${samples} DESTINATION ${WORK}/samples)
+
+# A file with one byte changed is reported and skipped whole; the others load.
+file(READ ${WORK}/samples/orders.def text)
+string(REPLACE "Quantity" "Quantitz" changed "${text}")
+file(WRITE ${WORK}/samples/orders.def "${changed}")
+expect_run(1 "^vorlix-demo: [^\n]*/orders.def: damaged: its checksum does not match its text; skipped\n$"
+  "2 loaded as Admin, 1 skipped\n.*forms +2: Customers, Products\n"
+  --definitions ${WORK}/samples)
+
+# A file without its trailer is just as damaged.
+string(REGEX REPLACE "CKSUM{[^}]*}$" "" unsigned "${text}")
+file(WRITE ${WORK}/samples/orders.def "${unsigned}")
+expect_run(1 "^vorlix-demo: [^\n]*/orders.def: damaged: [^\n]*\n$" "" --quiet --definitions ${WORK}/samples)
+
+# Something named like a definition file that is no file.
+file(WRITE ${WORK}/samples/orders.def "${text}")
+file(MAKE_DIRECTORY ${WORK}/samples/folder.def)
+expect_run(1 "^vorlix-demo: [^\n]*/folder.def: not a file\n$" "3 loaded as Admin, 1 skipped\n"
+  --definitions ${WORK}/samples)
+
+# A signed file that holds two forms is refused whole: neither form is made.
+file(REMOVE_RECURSE ${WORK}/samples/folder.def)
+string(REGEX REPLACE "CKSUM{[^}]*}$" "" body "${text}")
+string(REPLACE "Orders" "Orders2" second "${body}")
+file(WRITE ${WORK}/samples/orders.def "${body}${second}")
+expect_run(0 "^$" "^$" --sign ${WORK}/samples/orders.def)
+expect_run(1 "^vorlix-demo: [^\n]*/orders.def: text follows the form's \"end\" line\n$"
+  "forms +2: Customers, Products\n" --definitions ${WORK}/samples)
+
+# A bad path, a refused login and an export folder that does not exist.
+expect_run(1 "^vorlix-demo: definitions folder ${WORK}/missing: No such file or directory\n$" "^$"
+  --quiet --definitions ${WORK}/missing)
+expect_run(1 "^vorlix-demo: login as nobody on demo: refused: [^\n]+\n$" "" --quiet --user nobody)
+expect_run(1 "^vorlix-demo: export Orders to ${WORK}/missing/Orders.def: [^\n]+\n$" "" --quiet --export ${WORK}/missing)
+expect_run(2 "^vorlix-demo: unknown argument --bogus\nusage:" "" --bogus)

@@ -1,0 +1,354 @@
+#include "demotour.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <stdlib.h>
+#include <system_error>
+
+#include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfstrct.h"
+#include "objectmodel/definitions/kvfschma.h"
+#include "objectmodel/objects/kivcontainerinfo.h"
+#include "objectmodel/server/kiventryid.h"
+#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/server/kivfieldvalue.h"
+#include "objectmodel/server/kivserver.h"
+#include "objectmodel/server/kivsession.h"
+#include "objectmodel/values/kvfqual.h"
+#include "objectmodel/values/kvfvalue.h"
+#include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/server/kivembedded.h"
+
+namespace {
+
+// The group of the administrator, and the ordinary users' group.
+constexpr uint32_t kAdministratorGroup = 1;
+constexpr uint32_t kStaffGroup = 1000;
+
+// A password of 16 letters and digits, made afresh for every run: the demo has no built-in one.
+std::string RandomPassword()
+{
+    static const char kChars[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::random_device device;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    std::string password;
+    for (int i = 0; i < 16; ++i) {
+        password += kChars[pick(device)];
+    }
+    return password;
+}
+
+std::string Joined(const CKivNameList& names)
+{
+    std::string text;
+    for (int i = 0; i < names.GetCount(); ++i) {
+        text += (i == 0 ? ": " : ", ") + std::string(names.GetItemAt(i)->GetName());
+    }
+    return std::to_string(names.GetCount()) + text;
+}
+
+// A file name made of the object's name: letters, digits, "-" and "_"; anything else "_".
+std::string FileNameOf(const std::string& name)
+{
+    std::string file = name;
+    std::replace_if(file.begin(), file.end(), [](char c) {
+        return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_');
+    }, '_');
+    return file + ".def";
+}
+
+CKivFieldValueOrArithStruct FieldOperand(uint32_t id)
+{
+    CKivFieldValueOrArithStruct operand;
+    operand.SetField(id);
+    return operand;
+}
+
+CKivFieldValueOrArithStruct ValueOperand(const CKivValueStruct& value)
+{
+    CKivFieldValueOrArithStruct operand;
+    operand.SetValue(value);
+    return operand;
+}
+
+CKivValueStruct TextValue(const std::string& text)
+{
+    CKivValueStruct value;
+    value.SetCharValue(text.c_str(), false);
+    return value;
+}
+
+CKivValueStruct NumberValue(int32_t number)
+{
+    CKivValueStruct value;
+    value.SetIntegerValue(number);
+    return value;
+}
+
+CKivEntryListField Column(uint32_t id, uint32_t width)
+{
+    CKivEntryListField column;
+    column.SetFieldId(id);
+    column.SetWidth(width);
+    column.SetSeparator(" ");
+    return column;
+}
+
+} // namespace
+
+CDemoTour::CDemoTour() = default;
+
+CDemoTour::~CDemoTour()
+{
+    Finish();
+}
+
+bool CDemoTour::Fail(const std::string& step, const std::string& what)
+{
+    m_error = step + ": " + what;
+    return false;
+}
+
+void CDemoTour::Report(const std::string& label, const std::string& text)
+{
+    m_report.emplace_back(label, text.substr(0, text.find_last_not_of(' ') + 1));
+}
+
+bool CDemoTour::StartServer()
+{
+    m_adminPassword = RandomPassword();
+    m_userPassword = RandomPassword();
+    m_embedded = CKivEmbeddedDirectory::Instance().CreateServer(kServerName);
+    {
+        auto model = m_embedded->Lock();
+        model->SetUser(kAdministrator, m_adminPassword);
+        model->SetUser(kUser, m_userPassword);
+        model->GetAccess().PutGroup({kAdministratorGroup, 0, {"Administrator"}, 0});
+        model->GetAccess().PutGroup({kStaffGroup, 0, {"Staff"}, 0});
+        model->GetAccess().SetUserGroups(kAdministrator, {kAdministratorGroup});
+        model->GetAccess().SetUserGroups(kUser, {kStaffGroup});
+    }
+    Report("server", std::string(kServerName) + " (embedded, in this process): administrator " + kAdministrator +
+        ", ordinary user " + kUser);
+    return true;
+}
+
+bool CDemoTour::LoadDefinitions(const std::string& folder)
+{
+    CKivServer admin(kServerName, kAdministrator, m_adminPassword.c_str());
+    CDemoLoader loader(admin);
+    std::string error;
+    if (!loader.LoadFolder(folder, error)) {
+        return Fail("definitions folder " + folder, error);
+    }
+    m_loaded = loader.GetLoaded();
+    m_fileErrors = loader.GetErrors();
+    Report("definitions", folder + ": " + std::to_string(m_loaded.size()) + " loaded as " + kAdministrator + ", " +
+        std::to_string(m_fileErrors.size()) + " skipped");
+    for (const CDemoLoaded& loaded : m_loaded) {
+        Report("", loaded.kind + " " + loaded.name + ": " + loaded.detail + " (" + loaded.file + ")");
+    }
+    return true;
+}
+
+bool CDemoTour::Connect(const std::string& user)
+{
+    const std::string step = "login as " + user + " on " + kServerName;
+    m_session = std::make_unique<CKivSession>();
+    CKivStatusList status;
+    if (m_session->Initialize(&status, 3, 0, false) >= 2) {
+        return Fail(step, "the client API session did not start: " + DemoStatusText(status, "no reason given"));
+    }
+    m_server = m_session->GetServer(kServerName, user.c_str(), m_userPassword.c_str());
+    if (m_server == nullptr) {
+        return Fail(step, "no connection could be made");
+    }
+    char flags[3] = {};
+    if (!m_server->VerifyUser(&status, &flags[0], &flags[1], &flags[2])) {
+        return Fail(step, "refused: " + DemoStatusText(status, "no reason given"));
+    }
+    Report("login", user + " through a client API session: accepted");
+    return true;
+}
+
+bool CDemoTour::ListObjects()
+{
+    CKivNameList forms;
+    if (!m_server->GetAllFormNames(forms, nullptr, false)) {
+        return Fail("list forms", DemoStatusText(*m_server->GetLastStatus(), "refused"));
+    }
+    Report("forms", Joined(forms));
+    CKivNameList links;
+    if (!m_server->GetActiveLinkNames(links, nullptr, 0, true)) {
+        return Fail("list active links", DemoStatusText(*m_server->GetLastStatus(), "refused"));
+    }
+    Report("active links", Joined(links));
+    const std::pair<uint32_t, const char*> kinds[] = {{1, "guides"}, {2, "applications"}, {3, "packing lists"}};
+    std::string containers;
+    for (const auto& [type, kind] : kinds) {
+        CKivContainerInfoList list;
+        if (!m_server->GetContainerList(list, type, 0, nullptr, 0, true)) {
+            return Fail(std::string("list ") + kind, DemoStatusText(*m_server->GetLastStatus(), "refused"));
+        }
+        containers += (containers.empty() ? "" : ", ") + std::to_string(list.GetCount()) + " " + kind;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            containers += (i == 0 ? " (" : ", ") + std::string(list.GetAt(i)->GetName()) +
+                (i + 1 == list.GetCount() ? ")" : "");
+        }
+    }
+    Report("containers", containers);
+    CKivNameList menus;
+    if (!m_server->GetMenuNames(menus, nullptr, nullptr, 0, true)) {
+        return Fail("list menus", DemoStatusText(*m_server->GetLastStatus(), "refused"));
+    }
+    Report("menus", Joined(menus));
+    return true;
+}
+
+bool CDemoTour::ChooseEntryForm()
+{
+    for (bool needNumber : {true, false}) {
+        for (const CDemoLoaded& loaded : m_loaded) {
+            const KivFieldDefStruct* text = nullptr;
+            const KivFieldDefStruct* number = nullptr;
+            for (const KivFieldDefStruct& field : loaded.fields) {
+                if (field.dataType == KIV_DATA_TYPE_CHAR && text == nullptr) {
+                    text = &field;
+                } else if (field.dataType == KIV_DATA_TYPE_INTEGER && number == nullptr) {
+                    number = &field;
+                }
+            }
+            if (loaded.kind != "form" || text == nullptr || (needNumber && number == nullptr)) {
+                continue;
+            }
+            m_entryForm = loaded.name;
+            m_textField = text->fieldId;
+            m_textFieldName = text->fieldName;
+            if (number != nullptr) {
+                m_numberField = number->fieldId;
+                m_numberFieldName = number->fieldName;
+                const bool ranged = number->limit.dataType == KIV_DATA_TYPE_INTEGER;
+                m_numberLow = ranged ? number->limit.u.intLimits.rangeLow : 1;
+                m_numberHigh = ranged ? number->limit.u.intLimits.rangeHigh : INT32_MAX;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CDemoTour::ExportForm(const std::string& folder)
+{
+    if (!ChooseEntryForm()) {
+        Report("read back", "no form with a character field was loaded: nothing to read, export or enter");
+        return true;
+    }
+    const CKivNameType name(m_entryForm.c_str());
+    CKivSchema form;
+    CKivStatusList status;
+    if (!form.LoadFromServer(name, m_server, &status)) {
+        return Fail("read form " + m_entryForm + " back", DemoStatusText(status, "refused"));
+    }
+    CKivInternalIdList fieldIds;
+    if (!m_server->GetFormFieldIds(name, fieldIds, 0, 0)) {
+        return Fail("read the fields of " + m_entryForm, DemoStatusText(*m_server->GetLastStatus(), "refused"));
+    }
+    Report("read back", m_entryForm + " as " + kUser + ": " + std::to_string(fieldIds.GetCount()) + " fields, " +
+        std::to_string(form.GetVuiList()->GetViewCount()) + " views");
+
+    m_exportFolder = folder;
+    if (m_exportFolder.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorlix-demo-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            return Fail("export", "no temporary folder could be made in " + std::filesystem::temp_directory_path().string());
+        }
+        m_exportFolder = pattern;
+        m_removeExportFolder = true;
+    }
+    const std::string path = (std::filesystem::path(m_exportFolder) / FileNameOf(m_entryForm)).string();
+    if (!m_server->ExportDefinitionsC(name, path.c_str(), &status, false)) {
+        return Fail("export " + m_entryForm + " to " + path, DemoStatusText(status, "the file cannot be written"));
+    }
+    if (!CKivServer::VerifyDefinitionChecksum(path.c_str())) {
+        return Fail("verify " + path, "its checksum does not match its text");
+    }
+    Report("export", path + ": the form with its views, checksum verified" +
+        (m_removeExportFolder ? std::string(" (a temporary folder; --export DIR keeps it)") : std::string()));
+    return true;
+}
+
+bool CDemoTour::MakeAndQueryEntries()
+{
+    if (m_entryForm.empty()) {
+        return true;
+    }
+    const CKivNameType form(m_entryForm.c_str());
+    const auto numberOf = [&](int32_t n) { return std::clamp(m_numberLow + n - 1, m_numberLow, m_numberHigh); };
+    CKivStatusList status;
+    for (int32_t n = 1; n <= 3; ++n) {
+        CKivFieldValueList values;
+        values.AddItem(CKivFieldValue(m_textField, TextValue("Demo entry " + std::to_string(n))));
+        if (m_numberField != 0) {
+            values.AddItem(CKivFieldValue(m_numberField, NumberValue(numberOf(n))));
+        }
+        CKivEntryId id;
+        if (!m_server->CreateEntry(form, values, id, &status)) {
+            return Fail("make entry " + std::to_string(n) + " in " + m_entryForm, DemoStatusText(status, "refused"));
+        }
+    }
+    Report("entries", "3 made in " + m_entryForm + " as " + kUser);
+
+    CKivRelOpStruct like;
+    like.SetLike(FieldOperand(m_textField), ValueOperand(TextValue("Demo entry %")));
+    CKivQualifierStruct qualifier;
+    qualifier.SetRelOp(like);
+    std::string described = "'" + m_textFieldName + "' LIKE \"Demo entry %\"";
+    CKivEntryListFieldList columns;
+    columns.AddItem(Column(m_textField, 16));
+    if (m_numberField != 0) {
+        CKivRelOpStruct atLeast;
+        atLeast.SetGreaterEqual(FieldOperand(m_numberField), ValueOperand(NumberValue(numberOf(2))));
+        CKivQualifierStruct second;
+        second.SetRelOp(atLeast);
+        CKivQualifierStruct both;
+        both.SetAnd(qualifier, second);
+        qualifier = both;
+        described += " AND '" + m_numberFieldName + "' >= " + std::to_string(numberOf(2));
+        columns.AddItem(Column(m_numberField, 6));
+    }
+    CKivEntryListList rows;
+    uint32_t matches = 0;
+    if (!m_server->GetEntryList(form, qualifier, rows, &status, nullptr, 0, &columns, &matches, 0, false)) {
+        return Fail("query " + m_entryForm, DemoStatusText(status, "refused"));
+    }
+    Report("query", described + ": " + std::to_string(rows.GetCount()) + " found");
+    for (int i = 0; i < rows.GetCount(); ++i) {
+        Report("", rows.GetAt(i)->GetText().CStr());
+    }
+    return true;
+}
+
+bool CDemoTour::Finish()
+{
+    if (m_session != nullptr) {
+        CKivStatusList status;
+        m_session->Terminate(&status);
+        m_session.reset();
+        m_server = nullptr;
+    }
+    if (m_embedded != nullptr) {
+        CKivEmbeddedDirectory::Instance().RemoveServer(kServerName);
+        m_embedded.reset();
+    }
+    if (m_removeExportFolder) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_exportFolder, ignored);
+        m_removeExportFolder = false;
+    }
+    const std::size_t left = KivApiOutstandingBlocks();
+    if (left != 0) {
+        return Fail("shutdown", std::to_string(left) + " client API blocks left unreleased");
+    }
+    return true;
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demoloader.h"
+
+class CKivEmbeddedServer;
+class CKivServer;
+class CKivSession;
+
+// What the demo does, step by step, on one embedded server "demo" with an administrator and an
+// ordinary user: the administrator loads the definition files; the ordinary user logs in
+// through a session, lists the server's objects, reads a form back and exports it, and makes
+// and queries entries. Each step returns false with a one-line error naming the step (or the
+// file); the report collects "label  text" lines.
+class CDemoTour
+{
+public:
+    static constexpr const char* kServerName = "demo";
+    static constexpr const char* kAdministrator = "Admin";
+    static constexpr const char* kUser = "Demo";
+
+    CDemoTour();
+    ~CDemoTour();
+    CDemoTour(const CDemoTour&) = delete;
+    CDemoTour& operator=(const CDemoTour&) = delete;
+
+    // Makes the embedded server with its two users, each with a fresh random password.
+    bool StartServer();
+    // Loads the folder's definition files as the administrator. False only when the folder
+    // cannot be listed; files skipped are in GetFileErrors.
+    bool LoadDefinitions(const std::string& folder);
+    const std::vector<std::string>& GetFileErrors() const { return m_fileErrors; }
+    // Logs in as the user (the ordinary user's password) through a session.
+    bool Connect(const std::string& user);
+    // Forms, active links, containers and menus with their counts.
+    bool ListObjects();
+    // Reads the form chosen for entries back and exports it with its views into the folder
+    // (a fresh temporary folder when empty), then verifies the file's checksum.
+    bool ExportForm(const std::string& folder);
+    // Makes three entries in the chosen form and finds some of them through a qualifier.
+    bool MakeAndQueryEntries();
+    // Ends the session and removes the server; false when client API blocks are left.
+    bool Finish();
+
+    const std::vector<std::pair<std::string, std::string>>& GetReport() const { return m_report; }
+    const std::string& GetError() const { return m_error; }
+
+private:
+    bool Fail(const std::string& step, const std::string& what);
+    void Report(const std::string& label, const std::string& text);
+    // The loaded form the entries go to: the first with a character and an integer field,
+    // else the first with a character field; empty when none has.
+    bool ChooseEntryForm();
+
+    std::shared_ptr<CKivEmbeddedServer> m_embedded;
+    std::string m_adminPassword;
+    std::string m_userPassword;
+    std::unique_ptr<CKivSession> m_session;
+    CKivServer* m_server = nullptr; // the session's
+    std::vector<CDemoLoaded> m_loaded;
+    std::vector<std::string> m_fileErrors;
+    std::string m_entryForm;
+    uint32_t m_textField = 0;
+    std::string m_textFieldName;
+    uint32_t m_numberField = 0;
+    std::string m_numberFieldName;
+    int32_t m_numberLow = 0;
+    int32_t m_numberHigh = 0;
+    std::string m_exportFolder;
+    bool m_removeExportFolder = false;
+    std::vector<std::pair<std::string, std::string>> m_report;
+    std::string m_error;
+};

@@ -1,0 +1,149 @@
+// Control objects: owner drawing handed back to the control, long texts read whole, walks of a
+// list's selection and a tree's items, and menus, bitmaps and image lists found along the
+// extension-module chain.
+#include "platform/mfc/afxcmn.h"
+#include "platform/mfc/afxmodule.h"
+#include "platform/win32/automation/automation.h"
+#include "platform/win32/winres.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class CDrawnList : public CListCtrl {
+public:
+    std::vector<UINT> drawn;
+    void DrawItem(DRAWITEMSTRUCT* item) override { drawn.push_back(item->itemID); }
+};
+
+class ControlTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(parent_.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    }
+    void TearDown() override { parent_.DestroyWindow(); }
+
+    automation::Session session_;
+    CWnd parent_;
+};
+
+TEST_F(ControlTest, OwnerDrawnRowsAreDrawnByTheControlObject) {
+    CDrawnList list;
+    ASSERT_TRUE(list.Create(LVS_REPORT | LVS_OWNERDRAWFIXED | WS_VISIBLE, CRect(0, 0, 300, 200), &parent_, 10));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+    list.InsertItem(0, "a");
+    list.InsertItem(1, "b");
+    list.Invalidate();
+    list.UpdateWindow();
+    EXPECT_EQ(list.drawn, (std::vector<UINT>{0, 1}));
+}
+
+TEST_F(ControlTest, ListRowsTextsDataAndSelection) {
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(LVS_REPORT | WS_VISIBLE, CRect(0, 0, 300, 200), &parent_, 11));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "Value", LVCFMT_LEFT, 100);
+    std::string longText(1000, 'x');
+    for (int row = 0; row < 4; ++row) {
+        list.InsertItem(row, ("row " + std::to_string(row)).c_str());
+        list.SetItemData(row, 100 + row);
+    }
+    EXPECT_TRUE(list.SetItemText(2, 1, longText.c_str()));
+    EXPECT_EQ(list.GetItemText(2, 1).str(), longText);
+    EXPECT_EQ(list.GetItemText(1, 0), "row 1");
+    EXPECT_EQ(list.GetItemData(3), 103u);
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED);
+    std::vector<int> selected;
+    for (POSITION at = list.GetFirstSelectedItemPosition(); at;) selected.push_back(list.GetNextSelectedItem(at));
+    EXPECT_EQ(selected, (std::vector<int>{1, 3}));
+    EXPECT_EQ(list.GetSelectedCount(), 2u);
+}
+
+TEST_F(ControlTest, TreeItemsWalkInVisibleOrder) {
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(TVS_HASBUTTONS | WS_VISIBLE, CRect(0, 0, 200, 200), &parent_, 12));
+    HTREEITEM forms = tree.InsertItem("Forms");
+    HTREEITEM first = tree.InsertItem("First", forms);
+    tree.InsertItem("Second", forms);
+    HTREEITEM links = tree.InsertItem(std::string(600, 'L').c_str());
+    tree.SetItemData(first, 42);
+    EXPECT_EQ(tree.GetItemData(first), 42u);
+    EXPECT_EQ(tree.GetItemText(links).GetLength(), 600);
+    EXPECT_EQ(tree.GetParentItem(first), forms);
+    EXPECT_EQ(tree.GetNextVisibleItem(forms), links) << "collapsed";
+    tree.Expand(forms, TVE_EXPAND);
+    EXPECT_EQ(tree.GetNextVisibleItem(forms), first);
+    EXPECT_TRUE(tree.SelectItem(first));
+    EXPECT_EQ(tree.GetSelectedItem(), first);
+    std::unique_ptr<CImageList> drag(tree.CreateDragImage(first));
+    ASSERT_TRUE(drag);
+    EXPECT_EQ(drag->GetImageCount(), 1);
+}
+
+TEST_F(ControlTest, ComboTextsAndTheWaitCursor) {
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VISIBLE, CRect(0, 0, 100, 100), &parent_, 13));
+    combo.AddString("alpha");
+    combo.AddString("beta");
+    CString text;
+    combo.GetLBText(1, text);
+    EXPECT_EQ(text, "beta");
+    combo.GetLBText(7, text);
+    EXPECT_TRUE(text.IsEmpty());
+
+    HCURSOR before = SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    {
+        CWaitCursor wait;
+        EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_WAIT));
+    }
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+    SetCursor(before);
+}
+
+TEST(ResourceControls, MenusAndImageListsComeFromTheChain) {
+    const MENUTEMPLATEITEM items[] = {
+        {MF_POPUP, 0, "&Help"},
+        {MF_STRING, 7459, "&More"},
+        {MF_STRING | MF_END, 7460, "&About"},
+    };
+    const RESOURCEENTRY entries[] = {
+        {.type = RT_MENU, .id = 5477, .menu = items, .menuCount = 3},
+        {.type = RT_BITMAP, .id = 3104, .width = 64, .height = 16, .bitsPerPixel = 24},
+    };
+    auto extension = reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x7700));
+    RegisterModuleResources(extension, entries, 2);
+    AFX_EXTENSION_MODULE state{};
+    AfxInitExtensionModule(state, extension);
+    new CDynLinkLibrary(state);
+
+    HMENU handle;
+    {
+        CMenu menu;
+        ASSERT_TRUE(menu.LoadMenu(5477));
+        handle = menu.m_hMenu;
+        CMenu* help = menu.GetSubMenu(0);
+        ASSERT_NE(help, nullptr);
+        EXPECT_EQ(help->GetMenuItemCount(), 2);
+        CString text;
+        help->GetMenuString(7459, text, MF_BYCOMMAND);
+        EXPECT_EQ(text, "&More");
+    }
+    EXPECT_FALSE(IsMenu(handle)) << "the object destroyed its menu";
+
+    CImageList images;
+    ASSERT_TRUE(images.Create(3104, 16, 1, RGB(255, 0, 255)));
+    EXPECT_EQ(images.GetImageCount(), 4);
+    EXPECT_EQ(ImageList_GetMaskColor(images), RGB(255, 0, 255));
+    CImageList missing;
+    EXPECT_FALSE(missing.Create(3999, 16, 1, CLR_NONE));
+
+    AfxTermExtensionModule(state);
+    UnregisterModuleResources(extension);
+    afx::DeleteTempMaps();
+}
+
+}  // namespace
