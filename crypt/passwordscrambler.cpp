@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/utf8.h"
+
 namespace
 {
 constexpr int kWidth = 30;
@@ -190,10 +192,8 @@ void ScramblePassword(uint32_t key, char text[31])
         return;
     size_t length = strnlen(text, kWidth + 1);
     if (length > kWidth) {
-        length = kWidth;
-        // Never split a UTF-8 character.
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-            --length;
+        // Never split a UTF-8 character: look far enough to see the last one whole.
+        length = utf8::BoundaryAtOrBelow(text, strnlen(text, kWidth + 3), kWidth);
     }
     unsigned char work[kWidth];
     memcpy(work, text, length);

@@ -11,8 +11,8 @@ endfunction()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/samples)
-file(GLOB samples ${SAMPLES}/*.def)
-file(COPY ${samples} DESTINATION ${WORK}/samples)
+# The three sample forms, which name nothing else.
+file(COPY ${SAMPLES}/customers.def ${SAMPLES}/orders.def ${SAMPLES}/products.def DESTINATION ${WORK}/samples)
 
 # A file with one byte changed is reported and skipped whole; the others load.
 file(READ ${WORK}/samples/orders.def text)

@@ -14,11 +14,14 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
+#include "objectmodel/definitions/kvfrule.h"
 #include "objectmodel/definitions/kvfschma.h"
+#include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivdefchecksum.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivrec_workflow.h"
 
 namespace {
 
@@ -157,6 +160,86 @@ bool LoadForm(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, st
     return true;
 }
 
+// The sample texts are written at definition version 4, where field assignments of actions
+// stand in plain text.
+constexpr uint32_t kActiveLinkTextVersion = 4;
+
+// An active link: its "begin active link" block, attached to the form the block names, then
+// created on the server.
+bool LoadActiveLink(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, std::string& error)
+{
+    CKivActiveLink link;
+    link.SetDefinitionVersion(kActiveLinkTextVersion);
+    CKivStatusList status;
+    if (!link.ReadDefinition(cursor, &status) || HasErrors(status)) {
+        error = "not a readable active link: " + DemoStatusText(status, "malformed definition text");
+        return false;
+    }
+    if (!OnlyBlankLeft(cursor)) {
+        error = "text follows the active link's \"end\" line";
+        return false;
+    }
+    const std::string name = link.GetName();
+    if (name.empty() || link.GetFormName()[0] == '\0') {
+        error = "the active link names no " + std::string(name.empty() ? "name" : "form");
+        return false;
+    }
+    KivNameType form{};
+    std::snprintf(form, sizeof form, "%s", link.GetFormName());
+    KivNameList forms{1, &form};
+    const KivWorkflowConnect connect{1, &forms};
+    if (!link.SetFormList(connect) || !link.SaveToServer(&admin, true)) {
+        error = "active link " + name + " refused: " + DemoStatusText(*admin.GetLastStatus(), "no reason given");
+        return false;
+    }
+    loaded.kind = "active link";
+    loaded.name = name;
+    loaded.detail = "on " + std::string(link.GetFormName()) + ", " +
+        Counted(link.GetIfActions().GetCount(), "action", "actions");
+    if (link.GetElseActions().GetCount() > 0) {
+        loaded.detail += " and " + Counted(link.GetElseActions().GetCount(), "else action", "else actions");
+    }
+    return true;
+}
+
+// A guide, application or packing list: its "begin container" block, created on the server.
+bool LoadContainer(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, std::string& error)
+{
+    CKivContainer container;
+    if (!container.ReadDefinition(cursor)) {
+        error = "not a readable container: malformed definition text";
+        return false;
+    }
+    if (!OnlyBlankLeft(cursor)) {
+        error = "text follows the container's \"end\" line";
+        return false;
+    }
+    const std::string name = container.GetName();
+    if (name.empty()) {
+        error = "the container has no name";
+        return false;
+    }
+    const std::pair<uint32_t, const char*> kinds[] = {
+        {kKivContainerGuide, "guide"}, {kKivContainerApplication, "application"},
+        {kKivContainerPackingList, "packing list"}, {kKivContainerFilterGuide, "filter guide"},
+        {kKivContainerWebService, "web service"}};
+    const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
+        [&](const auto& known) { return known.first == container.GetType(); });
+    if (kind == std::end(kinds)) {
+        error = "container " + name + " has no known type (" + std::to_string(container.GetType()) + ")";
+        return false;
+    }
+    CKivStatusList status;
+    if (!container.SaveToServer(&admin, &status, true)) {
+        error = std::string(kind->second) + " " + name + " refused: " + DemoStatusText(status, "no reason given");
+        return false;
+    }
+    loaded.kind = kind->second;
+    loaded.name = name;
+    loaded.detail = Counted(container.GetReferenceList().GetCount(), "reference", "references");
+    return true;
+}
+
 // The kinds of definition file the demo loads, by the first line of the file.
 struct CDemoKind
 {
@@ -166,7 +249,56 @@ struct CDemoKind
 
 constexpr CDemoKind kKinds[] = {
     {"begin schema", LoadForm},
+    {"begin active link", LoadActiveLink},
+    {"begin container", LoadContainer},
 };
+
+// A definition file whose checksum holds: its text before the trailer and its kind.
+struct CVerifiedFile
+{
+    std::filesystem::path path;
+    std::string text;
+    const CDemoKind* kind;
+};
+
+// Reads the file once and verifies its checksum trailer on those bytes; false with the reason.
+bool ReadVerified(CVerifiedFile& file, std::string& error)
+{
+    std::error_code failure;
+    if (!std::filesystem::is_regular_file(file.path, failure)) {
+        error = "not a file";
+        return false;
+    }
+    std::ifstream in(file.path, std::ios::binary);
+    if (!in) {
+        error = std::string("cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (in.bad()) {
+        error = "cannot be read";
+        return false;
+    }
+    if (!KivVerifyDefinitionChecksum(bytes.c_str(), bytes.size(), GetStoredValueKey().CStr())) {
+        error = "damaged: its checksum does not match its text; skipped";
+        return false;
+    }
+    // The checksum covers the text up to its first NUL and before its trailer: exactly that is
+    // read.
+    file.text = bytes.c_str();
+    file.text.erase(file.text.rfind("CKSUM{"));
+    const std::string_view text = file.text;
+    for (const CDemoKind& kind : kKinds) {
+        const std::string_view line = kind.firstLine;
+        if (text.substr(0, line.size()) == line && (text.size() == line.size() || text[line.size()] == '\n')) {
+            file.kind = &kind;
+            return true;
+        }
+    }
+    error = "holds no kind of definition the demo loads (its first line: \"" +
+        std::string(text.substr(0, text.find('\n'))) + "\")";
+    return false;
+}
 
 } // namespace
 
@@ -206,51 +338,31 @@ bool CDemoLoader::LoadFolder(const std::string& folder, std::string& error)
         return false;
     }
     std::sort(files.begin(), files.end());
+
+    // Every file is read and verified first; then the kinds load in the table's order, so that
+    // forms are on the server before the objects that name them.
+    std::vector<CVerifiedFile> verified;
     for (const std::filesystem::path& file : files) {
-        CDemoLoaded loaded;
+        CVerifiedFile one{file, {}, nullptr};
         std::string reason;
-        if (LoadFile(file.string(), loaded, reason)) {
-            loaded.file = file.filename().string();
-            m_loaded.push_back(loaded);
+        if (ReadVerified(one, reason)) {
+            verified.push_back(std::move(one));
         } else {
             m_errors.push_back(file.string() + ": " + reason);
         }
     }
-    return true;
-}
-
-bool CDemoLoader::LoadFile(const std::string& path, CDemoLoaded& loaded, std::string& error)
-{
-    std::error_code failure;
-    if (!std::filesystem::is_regular_file(path, failure)) {
-        error = "not a file";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = std::string("cannot be opened: ") + std::strerror(errno);
-        return false;
-    }
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) {
-        error = "cannot be read";
-        return false;
-    }
-    if (!KivVerifyDefinitionChecksum(bytes.c_str(), bytes.size(), GetStoredValueKey().CStr())) {
-        error = "damaged: its checksum does not match its text; skipped";
-        return false;
-    }
-    // The checksum covers the text up to its first NUL and before its trailer: exactly that is
-    // read.
-    std::string text(bytes.c_str());
-    text.erase(text.rfind("CKSUM{"));
-    for (const CDemoKind& kind : kKinds) {
-        const std::size_t length = std::strlen(kind.firstLine);
-        if (text.compare(0, length, kind.firstLine) == 0 && (text.size() == length || text[length] == '\n')) {
-            CKivTextCursor cursor(text.data(), text.size());
-            return kind.load(m_admin, cursor, loaded, error);
+    std::stable_sort(verified.begin(), verified.end(),
+        [](const CVerifiedFile& a, const CVerifiedFile& b) { return a.kind < b.kind; });
+    for (const CVerifiedFile& file : verified) {
+        CDemoLoaded loaded;
+        std::string reason;
+        CKivTextCursor cursor(file.text.data(), file.text.size());
+        if (file.kind->load(m_admin, cursor, loaded, reason)) {
+            loaded.file = file.path.filename().string();
+            m_loaded.push_back(loaded);
+        } else {
+            m_errors.push_back(file.path.string() + ": " + reason);
         }
     }
-    error = "holds no kind of definition the demo loads (its first line: \"" + text.substr(0, text.find('\n')) + "\")";
-    return false;
+    return true;
 }

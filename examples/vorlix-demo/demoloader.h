@@ -22,13 +22,13 @@ struct CDemoLoaded
 // own reader and create/save calls. A file is read once; its checksum trailer is verified on
 // those bytes before anything of it is read, so a damaged file is refused whole, never half
 // loaded. The kind of a file is its first line ("begin schema" ...): a kind is one entry of
-// the table in demoloader.cpp.
+// the table in demoloader.cpp, and the kinds load in the table's order.
 class CDemoLoader
 {
 public:
     explicit CDemoLoader(CKivServer& admin) : m_admin(admin) {}
 
-    // Loads every "*.def" file of the folder, in name order. False when the folder cannot be
+    // Loads every "*.def" file of the folder, kind by kind, each kind in name order. False when the folder cannot be
     // listed (the reason in error); a file that cannot be loaded is reported in GetErrors and
     // skipped.
     bool LoadFolder(const std::string& folder, std::string& error);
@@ -38,9 +38,6 @@ public:
     const std::vector<std::string>& GetErrors() const { return m_errors; }
 
 private:
-    // Loads one file; false with the reason.
-    bool LoadFile(const std::string& path, CDemoLoaded& loaded, std::string& error);
-
     CKivServer& m_admin;
     std::vector<CDemoLoaded> m_loaded;
     std::vector<std::string> m_errors;

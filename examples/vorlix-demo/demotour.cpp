@@ -184,14 +184,22 @@ bool CDemoTour::ListObjects()
         return Fail("list active links", DemoStatusText(*m_server->GetLastStatus(), "refused"));
     }
     Report("active links", Joined(links));
-    const std::pair<uint32_t, const char*> kinds[] = {{1, "guides"}, {2, "applications"}, {3, "packing lists"}};
+    struct CKind
+    {
+        uint32_t type;
+        const char* one;
+        const char* many;
+    };
+    const CKind kinds[] = {{1, "guide", "guides"}, {2, "application", "applications"},
+        {3, "packing list", "packing lists"}};
     std::string containers;
-    for (const auto& [type, kind] : kinds) {
+    for (const CKind& kind : kinds) {
         CKivContainerInfoList list;
-        if (!m_server->GetContainerList(list, type, 0, nullptr, 0, true)) {
-            return Fail(std::string("list ") + kind, DemoStatusText(*m_server->GetLastStatus(), "refused"));
+        if (!m_server->GetContainerList(list, kind.type, 0, nullptr, 0, true)) {
+            return Fail(std::string("list ") + kind.many, DemoStatusText(*m_server->GetLastStatus(), "refused"));
         }
-        containers += (containers.empty() ? "" : ", ") + std::to_string(list.GetCount()) + " " + kind;
+        containers += (containers.empty() ? "" : ", ") + std::to_string(list.GetCount()) + " " +
+            (list.GetCount() == 1 ? kind.one : kind.many);
         for (int i = 0; i < list.GetCount(); ++i) {
             containers += (i == 0 ? " (" : ", ") + std::string(list.GetAt(i)->GetName()) +
                 (i + 1 == list.GetCount() ? ")" : "");
@@ -346,9 +354,9 @@ bool CDemoTour::Finish()
         std::filesystem::remove_all(m_exportFolder, ignored);
         m_removeExportFolder = false;
     }
-    const std::size_t left = KivApiOutstandingBlocks();
+    const std::size_t left = KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
     if (left != 0) {
-        return Fail("shutdown", std::to_string(left) + " client API blocks left unreleased");
+        return Fail("shutdown", std::to_string(left) + " C-heap blocks left unreleased");
     }
     return true;
 }

@@ -80,12 +80,6 @@ uint32_t ArithFromApi(uint32_t code)
     return KivCodeFromApi(kKivArithOpCodes, code, KIV_ARITH_OP_ADD);
 }
 
-template <class Record>
-Record* NewCRecord()
-{
-    return static_cast<Record*>(std::calloc(1, sizeof(Record)));
-}
-
 // ---- reading ----
 
 // Records number in status and fails the cursor.
@@ -202,7 +196,9 @@ bool CKivCommandParts::Decode(const char* text, int numberCount)
         }
         // The decoder reads exactly the counted bytes; what it refuses leaves the list empty.
         CKivTextCursor listText(encoding.data(), encoding.size());
-        DecodeFieldValueList(listText, &list);
+        if (DecodeFieldValueList(listText, &list) == KIV_MSG_NO_MEMORY) {
+            CGN_REPORT(kSource);
+        }
     }
     m_held = true;
     return true;
@@ -313,7 +309,7 @@ bool CKivAssignFieldStruct::CopyTo(KivAssignFieldStruct* record) const
         break;
     case KIV_ASSIGN_FIELD_TAG_CURRENCY:
     case KIV_ASSIGN_FIELD_TAG_CURRENCY_56:
-        m_apiCurrencyPart.reset(NewCRecord<KivCurrencyPartStruct>());
+        m_apiCurrencyPart.reset(KivHeapNew<KivCurrencyPartStruct>());
         if (m_apiCurrencyPart == nullptr) {
             return false;
         }
@@ -810,24 +806,23 @@ bool CKivAssignStruct::CopyToAt(KivAssignStruct* record) const
         return true;
     }
     case KIV_ASSIGN_TYPE_FIELD: {
-        auto* field = NewCRecord<KivAssignFieldStruct>();
+        auto* field = KivHeapNew<KivAssignFieldStruct>();
         m_apiBuffer.reset(field);
         record->u.field = field;
         return field != nullptr && GetField()->CopyTo(field);
     }
     case KIV_ASSIGN_TYPE_PROCESS: {
         const CGNString& text = std::get<CGNString>(m_payload);
-        auto* copy = static_cast<char*>(std::malloc(static_cast<std::size_t>(text.GetLength()) + 1));
+        auto* copy = KivHeapStrNDup(text.CStr(), static_cast<std::size_t>(text.GetLength()));
         m_apiBuffer.reset(copy);
         if (copy == nullptr) {
             return false;
         }
-        std::memcpy(copy, text.CStr(), static_cast<std::size_t>(text.GetLength()) + 1);
         record->u.process = copy;
         return true;
     }
     case KIV_ASSIGN_TYPE_ARITH: {
-        auto* arith = NewCRecord<KivArithAssignStruct>();
+        auto* arith = KivHeapNew<KivArithAssignStruct>();
         m_apiBuffer.reset(arith);
         record->u.arithOp = arith;
         if (arith == nullptr) {
@@ -839,7 +834,7 @@ bool CKivAssignStruct::CopyToAt(KivAssignStruct* record) const
         return part.m_right.CopyToAt(&arith->operandRight) && left;
     }
     case KIV_ASSIGN_TYPE_FUNCTION: {
-        auto* function = NewCRecord<KivFunctionAssignStruct>();
+        auto* function = KivHeapNew<KivFunctionAssignStruct>();
         m_apiBuffer.reset(function);
         record->u.function = function;
         if (function == nullptr) {
@@ -852,7 +847,7 @@ bool CKivAssignStruct::CopyToAt(KivAssignStruct* record) const
         if (count == 0) {
             return true;
         }
-        part.m_apiArguments.reset(static_cast<KivAssignStruct*>(std::calloc(count, sizeof(KivAssignStruct))));
+        part.m_apiArguments.reset(KivHeapNewArray<KivAssignStruct>(count));
         if (part.m_apiArguments == nullptr) {
             return false;
         }
@@ -865,7 +860,7 @@ bool CKivAssignStruct::CopyToAt(KivAssignStruct* record) const
         return ok;
     }
     case KIV_ASSIGN_TYPE_DDE: {
-        auto* dde = NewCRecord<KivDDEStruct>();
+        auto* dde = KivHeapNew<KivDDEStruct>();
         m_apiBuffer.reset(dde);
         record->u.dde = dde;
         if (dde == nullptr) {
@@ -875,7 +870,7 @@ bool CKivAssignStruct::CopyToAt(KivAssignStruct* record) const
         return true;
     }
     case KIV_ASSIGN_TYPE_SQL: {
-        auto* sql = NewCRecord<KivAssignSQLStruct>();
+        auto* sql = KivHeapNew<KivAssignSQLStruct>();
         m_apiBuffer.reset(sql);
         record->u.sql = sql;
         if (sql == nullptr) {

@@ -12,6 +12,7 @@
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/values/kvfqual.h"
 #include "objectmodel/values/kvfvalue.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivrec_action.h"
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnstring.h"
@@ -96,12 +97,6 @@ inline constexpr auto kKivFunctionCodes = [] {
     table[n++] = {48, 50};
     return table;
 }();
-
-// Releases a block of the C heap.
-struct CKivCFree
-{
-    void operator()(void* block) const { std::free(block); }
-};
 
 class CKivTextCursor;
 
@@ -198,7 +193,7 @@ private:
     CKivInternalId m_fieldId;
     CKivStatHistoryValue m_statHistory;
     CKivCurrencyPartStruct m_currencyPart;
-    mutable std::unique_ptr<KivCurrencyPartStruct, CKivCFree> m_apiCurrencyPart;
+    mutable CKivHeapBlock<KivCurrencyPartStruct> m_apiCurrencyPart;
 };
 
 // A DDE exchange whose result is the value.
@@ -365,7 +360,7 @@ private:
     Payload m_payload;
     CKivCommandParts m_processParts;
     // The record (or, for a process, the text) that the last CopyTo made.
-    mutable std::unique_ptr<void, CKivCFree> m_apiBuffer;
+    mutable CKivHeapBlock<void> m_apiBuffer;
 };
 
 // An arithmetic expression over two assignments; the unary minus uses the right one only.
@@ -418,5 +413,5 @@ private:
     uint32_t m_code;
     std::vector<CKivAssignStruct> m_arguments;
     // The API arguments that the last CopyTo made.
-    mutable std::unique_ptr<KivAssignStruct[], CKivCFree> m_apiArguments;
+    mutable CKivHeapBlock<KivAssignStruct[]> m_apiArguments;
 };

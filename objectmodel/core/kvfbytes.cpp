@@ -5,6 +5,7 @@
 #include <string>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/osutil.h"
 
@@ -50,8 +51,7 @@ CKivByteList& CKivByteList::operator=(const KivByteList& list)
 
 void CKivByteList::Free()
 {
-    std::free(m_list.bytes);
-    m_list = {};
+    ClientApiFreeByteList(&m_list, false);
 }
 
 bool CKivByteList::SetFrom(const CKivByteList& other)
@@ -70,19 +70,13 @@ bool CKivByteList::SetFromApi(const KivByteList& list)
 bool CKivByteList::Set(uint32_t type, uint32_t length, const unsigned char* bytes)
 {
     Free();
-    m_list.type = type;
     // A length without bytes carries nothing.
-    if (length == 0 || bytes == nullptr) {
-        return true;
-    }
-    auto* copy = static_cast<unsigned char*>(std::malloc(length));
-    if (copy == nullptr) {
+    const KivByteList source{type, length, const_cast<unsigned char*>(bytes)};
+    if (!KivCopyByteList(&m_list, &source)) {
+        m_list.type = type;
         CGN_REPORT(kSource);
         return false;
     }
-    std::memcpy(copy, bytes, length);
-    m_list.numItems = length;
-    m_list.bytes = copy;
     return true;
 }
 
@@ -139,7 +133,7 @@ bool CKivByteList::ReadText(CKivTextCursor& cursor)
     }
     m_list.type = static_cast<uint32_t>(type);
     if (length > 0) {
-        auto* bytes = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(length), 1));
+        auto* bytes = KivHeapNewArray<unsigned char>(static_cast<size_t>(length));
         if (bytes == nullptr) {
             CGN_REPORT(kSource);
             return cursor.Fail();

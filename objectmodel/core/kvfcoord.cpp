@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/osutil.h"
 
@@ -71,15 +72,13 @@ CKivCoordList& CKivCoordList::operator=(const KivCoordList& list)
 
 void CKivCoordList::Free()
 {
-    std::free(m_list.coords);
-    m_list.coords = nullptr;
-    m_list.numItems = 0;
+    ClientApiFreeCoordList(&m_list, false);
 }
 
 bool CKivCoordList::Allocate(uint32_t count)
 {
     Free();
-    auto* points = static_cast<KivCoordStruct*>(std::calloc(count, sizeof(KivCoordStruct)));
+    auto* points = KivHeapNewArray<KivCoordStruct>(count);
     if (points == nullptr) {
         CGN_REPORT(kSource);
         return false;

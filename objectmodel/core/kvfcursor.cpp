@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/ncmn/gnnumber.h"
-#include "platform/ncmn/utf8text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -222,7 +222,7 @@ std::string_view CKivTextCursor::ReadCounted()
     if (!IsOk())
         return {};
     if (length < 0 || static_cast<std::size_t>(length) > GetLeft() ||
-        ncmn::BoundaryAtOrBelow(m_pos, GetLeft(), static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) {
+        utf8::BoundaryAtOrBelow(m_pos, GetLeft(), static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) {
         m_pos = start;
         Fail();
         return {};

@@ -14,6 +14,7 @@
 #include "objectmodel/core/kvfproptable.h"
 #include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -202,11 +203,9 @@ void CKivPropStruct::ReleaseValue()
 {
     KivValueStruct& value = m_prop.value;
     if (IsTextKind(value.dataType)) {
-        std::free(value.u.charVal);
-    } else if (value.dataType == KIV_DATA_TYPE_ATTACH && value.u.attachVal != nullptr) {
-        std::free(value.u.attachVal->name);
-        std::free(value.u.attachVal->filePath);
-        std::free(value.u.attachVal);
+        KivApiRelease(value.u.charVal);
+    } else if (value.dataType == KIV_DATA_TYPE_ATTACH) {
+        KivFreeAttach(value.u.attachVal, true);
     }
     m_bytes.reset();
     m_coords.reset();
@@ -259,15 +258,16 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
         value.u.coordListVal = m_coords->GetApiList();
         break;
     case KIV_DATA_TYPE_ATTACH: {
-        auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+        auto* record = KivHeapNew<KivAttachStruct>();
         if (record == nullptr) {
             value.dataType = KIV_DATA_TYPE_NULL;
             return false;
         }
-        if (from.u.attachVal != nullptr) {
-            record->name = KivHeapStrDup(from.u.attachVal->name);
-        }
         value.u.attachVal = record;
+        if (from.u.attachVal != nullptr && !KivDupText(record->name, from.u.attachVal->name)) {
+            ReleaseValue();
+            return false;
+        }
         break;
     }
     default:
@@ -308,73 +308,14 @@ bool CKivPropStruct::CopyDeep(KivPropStruct* target) const
         return false;
     }
     *target = KivPropStruct{};
-    const KivValueStruct& from = m_prop.value;
-    KivPropStruct copy = m_prop;
-    KivValueStruct& value = copy.value;
-    bool made = true;
-    switch (from.dataType) {
-    case KIV_DATA_TYPE_CHAR:
-    case KIV_DATA_TYPE_DIARY:
-    case KIV_DATA_TYPE_DECIMAL:
-        value.u.charVal = KivHeapStrDup(from.u.charVal);
-        made = from.u.charVal == nullptr || value.u.charVal != nullptr;
-        break;
-    case KIV_DATA_TYPE_BYTES: {
-        auto* list = static_cast<KivByteList*>(std::calloc(1, sizeof(KivByteList)));
-        value.u.byteListVal = list;
-        made = list != nullptr;
-        if (made && from.u.byteListVal != nullptr) {
-            const KivByteList& source = *from.u.byteListVal;
-            list->type = source.type;
-            if (source.numItems != 0 && source.bytes != nullptr) {
-                list->bytes = static_cast<unsigned char*>(std::malloc(source.numItems));
-                made = list->bytes != nullptr;
-                if (made) {
-                    std::memcpy(list->bytes, source.bytes, source.numItems);
-                    list->numItems = source.numItems;
-                }
-            }
-        }
-        break;
-    }
-    case KIV_DATA_TYPE_COORDS: {
-        auto* list = static_cast<KivCoordList*>(std::calloc(1, sizeof(KivCoordList)));
-        value.u.coordListVal = list;
-        made = list != nullptr;
-        if (made && from.u.coordListVal != nullptr) {
-            const KivCoordList& source = *from.u.coordListVal;
-            if (source.numItems != 0 && source.coords != nullptr) {
-                list->coords = static_cast<KivCoordStruct*>(std::calloc(source.numItems, sizeof(KivCoordStruct)));
-                made = list->coords != nullptr;
-                if (made) {
-                    std::memcpy(list->coords, source.coords, source.numItems * sizeof(KivCoordStruct));
-                    list->numItems = source.numItems;
-                }
-            }
-        }
-        break;
-    }
-    case KIV_DATA_TYPE_ATTACH: {
-        auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
-        value.u.attachVal = record;
-        made = record != nullptr;
-        if (made && from.u.attachVal != nullptr) {
-            *record = *from.u.attachVal;
-            record->name = KivHeapStrDup(from.u.attachVal->name);
-            record->filePath = KivHeapStrDup(from.u.attachVal->filePath);
-        }
-        break;
-    }
-    default:
-        if (!IsPropKind(from.dataType)) {
-            CGN_REPORT(kSource);
-            return false;
-        }
-        break;
-    }
-    if (!made) {
+    if (!IsPropKind(m_prop.value.dataType)) {
         CGN_REPORT(kSource);
-        ClientApiFreeValue(&value, false);
+        return false;
+    }
+    KivPropStruct copy{};
+    copy.prop = m_prop.prop;
+    if (!KivCopyValue(&copy.value, &m_prop.value)) {
+        CGN_REPORT(kSource);
         return false;
     }
     *target = copy;
@@ -540,7 +481,8 @@ int CKivPropStruct::GetTextCopy(uint32_t id, char** out) const
     if (text == nullptr) {
         return KIV_PROP_READ;
     }
-    *out = strdup(text);
+    // The caller releases the copy with the C run-time's free.
+    *out = KivRuntimeStrDup(text);
     return *out != nullptr ? KIV_PROP_READ : KIV_PROP_FAILED;
 }
 
@@ -755,13 +697,11 @@ bool CKivPropStruct::ReadCountedText(CKivTextCursor& cursor, char*& text) const
         return cursor.Fail();
     }
     if (!counted.empty()) {
-        text = static_cast<char*>(std::malloc(counted.size() + 1));
+        text = KivHeapStrNDup(counted.data(), counted.size());
         if (text == nullptr) {
             CGN_REPORT(kSource);
             return cursor.Fail();
         }
-        std::memcpy(text, counted.data(), counted.size());
-        text[counted.size()] = '\0';
     }
     return true;
 }
@@ -821,9 +761,9 @@ bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
             }
         }
         if (type == KIV_DATA_TYPE_ATTACH) {
-            auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+            auto* record = KivHeapNew<KivAttachStruct>();
             if (record == nullptr) {
-                std::free(text);
+                KivApiRelease(text);
                 CGN_REPORT(kSource);
                 return cursor.Fail();
             }
@@ -1125,7 +1065,7 @@ bool CKivPropList::ToApiCopy(KivPropList* list) const
     if (m_count == 0) {
         return true;
     }
-    auto* entries = static_cast<KivPropStruct*>(std::calloc(static_cast<size_t>(m_count), sizeof(KivPropStruct)));
+    auto* entries = KivHeapNewArray<KivPropStruct>(static_cast<size_t>(m_count));
     if (entries == nullptr) {
         CGN_REPORT(kSource);
         return false;

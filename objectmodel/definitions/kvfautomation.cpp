@@ -11,9 +11,12 @@
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
 
 namespace {
+
+const char* const kSource = "kvfautomation";
 
 // Shortest encodings of a method and of a parameter; counts that the text cannot hold are
 // refused before anything is allocated.
@@ -89,13 +92,11 @@ int ReadCountedCopy(CKivTextCursor& cursor, std::size_t minChars, std::size_t ma
         cursor.Fail();
         return badCode;
     }
-    *out = static_cast<char*>(std::malloc(text.size() + 1));
+    *out = KivHeapStrNDup(text.data(), text.size());
     if (*out == nullptr) {
         cursor.Fail();
         return KIV_AUTO_NO_MEMORY;
     }
-    std::memcpy(*out, text.data(), text.size());
-    (*out)[text.size()] = '\0';
     return 0;
 }
 
@@ -143,7 +144,7 @@ int ReadParameters(CKivTextCursor& cursor, KivCOMMethodStruct* method, int32_t c
         cursor.Fail();
         return KIV_AUTO_BAD_PARAMETER;
     }
-    method->parmList = static_cast<KivCOMParmStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivCOMParmStruct)));
+    method->parmList = KivHeapNewArray<KivCOMParmStruct>(static_cast<std::size_t>(count));
     if (method->parmList == nullptr) {
         cursor.Fail();
         return KIV_AUTO_NO_MEMORY;
@@ -161,18 +162,6 @@ int ReadParameters(CKivTextCursor& cursor, KivCOMMethodStruct* method, int32_t c
         }
     }
     return 0;
-}
-
-void CopyComValue(KivCOMValueStruct& target, const KivCOMValueStruct& source)
-{
-    target.valueIId = KivHeapStrDup(source.valueIId);
-    target.transId = source.transId;
-    target.valueType = source.valueType;
-    if (source.valueType == KIV_COM_VALUE_VALUE) {
-        CopyKivValueStruct(&target.u.value, &source.u.value);
-    } else if (source.valueType == KIV_COM_VALUE_FIELD) {
-        target.u.fieldId = source.u.fieldId;
-    }
 }
 
 // The first word of a value's data, as the compact layout and the accessors carry it.
@@ -207,27 +196,29 @@ CKivAutomationStruct::CKivAutomationStruct()
 {
 }
 
+// A copy that could not be made whole leaves the object empty and is reported, since
+// constructors and assignments return nothing.
 CKivAutomationStruct::CKivAutomationStruct(const KivAutomationStruct& record)
     : CKivAutomationStruct()
 {
-    CopyFrom(record);
+    CGN_ASSERT(CopyFrom(record), kSource);
 }
 
 CKivAutomationStruct::CKivAutomationStruct(const CKivAutomationStruct& other)
     : CKivAutomationStruct()
 {
-    CopyFrom(other.m_record);
+    CGN_ASSERT(CopyFrom(other.m_record), kSource);
 }
 
 CKivAutomationStruct& CKivAutomationStruct::operator=(const CKivAutomationStruct& other)
 {
-    CopyFrom(other.m_record);
+    CGN_ASSERT(CopyFrom(other.m_record), kSource);
     return *this;
 }
 
 CKivAutomationStruct& CKivAutomationStruct::operator=(const KivAutomationStruct& record)
 {
-    CopyFrom(record);
+    CGN_ASSERT(CopyFrom(record), kSource);
     return *this;
 }
 
@@ -282,7 +273,7 @@ int CKivAutomationStruct::DecodeMethodList(const char* text)
     if (count == 0 || overflow || !cursor.SkipPast() || !cursor.CanHold(count, kMinMethodChars)) {
         return KIV_AUTO_BAD_COUNT;
     }
-    m_record.methodList = static_cast<KivCOMMethodStruct*>(std::calloc(count, sizeof(KivCOMMethodStruct)));
+    m_record.methodList = KivHeapNewArray<KivCOMMethodStruct>(count);
     if (m_record.methodList == nullptr) {
         return KIV_AUTO_NO_MEMORY;
     }
@@ -339,42 +330,10 @@ void CKivAutomationStruct::Free()
 
 bool CKivAutomationStruct::CopyFrom(const KivAutomationStruct& source)
 {
-    // Built aside first: the source may be this object's own record.
+    // Built aside first: the source may be this object's own record. What cannot be copied
+    // whole leaves the object empty.
     KivAutomationStruct copy{};
-    bool complete = true;
-    auto dupText = [&complete](const char* text) {
-        char* dup = KivHeapStrDup(text);
-        complete = complete && (text == nullptr || dup != nullptr);
-        return dup;
-    };
-    copy.autoServerName = dupText(source.autoServerName);
-    copy.clsId = dupText(source.clsId);
-    copy.action = dupText(source.action);
-    copy.isVisible = source.isVisible;
-    if (source.methodList != nullptr && source.numMethods > 0) {
-        copy.methodList = static_cast<KivCOMMethodStruct*>(std::calloc(source.numMethods, sizeof(KivCOMMethodStruct)));
-        complete = complete && copy.methodList != nullptr;
-        copy.numMethods = copy.methodList != nullptr ? source.numMethods : 0;
-    }
-    for (uint32_t i = 0; i < copy.numMethods; ++i) {
-        const KivCOMMethodStruct& from = source.methodList[i];
-        KivCOMMethodStruct& to = copy.methodList[i];
-        to.methodName = dupText(from.methodName);
-        to.methodIId = dupText(from.methodIId);
-        to.methodType = from.methodType;
-        CopyComValue(to.methodValue, from.methodValue);
-        if (from.parmList == nullptr || from.numParms <= 0) {
-            continue;
-        }
-        to.parmList = static_cast<KivCOMParmStruct*>(std::calloc(static_cast<std::size_t>(from.numParms), sizeof(KivCOMParmStruct)));
-        complete = complete && to.parmList != nullptr;
-        to.numParms = to.parmList != nullptr ? from.numParms : 0;
-        for (int32_t j = 0; j < to.numParms; ++j) {
-            to.parmList[j].parmName = dupText(from.parmList[j].parmName);
-            to.parmList[j].parmType = from.parmList[j].parmType;
-            CopyComValue(to.parmList[j].parmValue, from.parmList[j].parmValue);
-        }
-    }
+    const bool complete = KivCopyAutomation(&copy, &source);
     Free();
     m_record = copy;
     return complete;

@@ -1,6 +1,9 @@
 #include "objectmodel/definitions/kvfcurr.h"
 
 #include <new>
+#include <string_view>
+
+#include "objectmodel/core/kvfcursor.h"
 
 CKivBaseField* CKivCurrencyField::Clone() const
 {
@@ -14,4 +17,56 @@ CKivBaseField* CKivCurrencyField::Clone() const
 bool CKivCurrencyField::LinkToFieldList(CKivBaseFieldList* fields, void* arg)
 {
     return CKivDataField::LinkToFieldList(fields, arg);
+}
+
+bool CKivCurrencyField::ParseCurrencyCodes(const char* text, CKivCurrencyDetailList& out)
+{
+    CKivTextCursor cursor(text);
+    if (cursor.AtEnd()) {
+        return true;
+    }
+    const int32_t count = cursor.ReadInt32();
+    if (count < 1) {
+        return true;
+    }
+    if (!cursor.SkipPast('\\')) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string_view code = cursor.ReadField();
+        if (!cursor.IsOk() || code.size() >= KIV_CURRENCY_CODE_SIZE) {
+            return false;
+        }
+        const uint32_t precision = cursor.ReadUInt32();
+        const CGNString codeText = KivTextOf(code);
+        out.AddItem(CKivCurrencyDetail(codeText.CStr(), precision));
+        if (i + 1 < count) {
+            if (!cursor.SkipPast('\\')) {
+                return false;
+            }
+        } else {
+            cursor.SkipPastOrEnd('\\');
+        }
+    }
+    return true;
+}
+
+void CKivCurrencyField::GetFirstFunctionalCode(CGNString& out) const
+{
+    out.Empty();
+    CKivCurrencyDetailList list;
+    m_limit.GetFunctionalCurrencies(list);
+    if (list.GetCount() > 0) {
+        out = list.GetAt(0)->GetCode();
+    }
+}
+
+void CKivCurrencyField::GetFirstAllowableCode(CGNString& out) const
+{
+    out.Empty();
+    CKivCurrencyDetailList list;
+    m_limit.GetAllowableCurrencies(list);
+    if (list.GetCount() > 0) {
+        out = list.GetAt(0)->GetCode();
+    }
 }

@@ -13,4 +13,18 @@ public:
     CKivBaseField* Clone() const override;
     bool LinkToFieldList(CKivBaseFieldList* fields, void* arg) override;
     CKivCurrencyField* AsCurrencyField() override { return this; }
+    // Reads the lists of allowable and functional currencies ("allow-codes", "func-codes",
+    // each continued over lines of the same key with "&"); a list that names none becomes the
+    // server's currencies when the field has a server. Every other line goes to the data
+    // field's reader.
+    using CKivBaseField::ParseDefinitionLine;
+    bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
+
+    // Appends the currencies of a list text ("count\code\precision\..."). True for an empty
+    // text or a count below 1; false at the first malformed entry or a code longer than three
+    // bytes, the entries before it staying in out.
+    static bool ParseCurrencyCodes(const char* text, CKivCurrencyDetailList& out);
+    // The code of the first functional (allowable) currency of the limit; empty when none.
+    void GetFirstFunctionalCode(CGNString& out) const;
+    void GetFirstAllowableCode(CGNString& out) const;
 };

@@ -10,10 +10,11 @@
 #include "crypt/enciphertext.h"
 #include "crypt/passwordscrambler.h"
 #include "objectmodel/core/kvfcursor.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
-#include "platform/ncmn/utf8text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -74,10 +75,7 @@ int HexDigit(char c)
 // A C-heap copy of bytes with a terminating zero; null when memory runs out.
 char* HeapText(const std::string& text)
 {
-    char* copy = static_cast<char*>(malloc(text.size() + 1));
-    if (copy)
-        memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
+    return KivRuntimeTextDup(text.data(), text.size());
 }
 
 }  // namespace
@@ -129,7 +127,7 @@ bool ReadDefCountedText(CKivTextCursor& cursor, CGNString& text)
         return cursor.Fail();
     // The count may end inside a character: the text stops before it.
     const std::string_view rest = cursor.GetRest();
-    const size_t bytes = ncmn::BoundaryAtOrBelow(rest.data(), rest.size(), static_cast<size_t>(count));
+    const size_t bytes = utf8::BoundaryAtOrBelow(rest.data(), rest.size(), static_cast<size_t>(count));
     text = KivTextOf(rest.substr(0, bytes));
     cursor.SkipBytes(bytes);
     cursor.Skip('\\');

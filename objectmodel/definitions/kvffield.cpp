@@ -145,21 +145,10 @@ CKivBaseField* CreateFieldFromApiDefinition(uint32_t dataType, uint32_t fieldId,
             attach->GetAttachLimit().SetFromApi(*limit);
         } else if (CKivTableField* table = field->AsTableField(); table != nullptr &&
                    limit->dataType == KIV_DATA_TYPE_TABLE) {
-            const KivTableLimitsStruct& part = limit->u.tableLimits;
-            table->SetColumnCount(part.numColumns);
-            table->GetQualifier().SetFromApi(&part.qualifier);
-            table->SetMaxRows(part.maxRetrieve);
-            table->SetSourceForm(part.schema);
-            table->SetSourceServer(part.server);
-            table->SetRefForm(part.sampleSchema);
-            table->SetRefServer(part.sampleServer);
+            table->SetLimitFromApi(limit->u.tableLimits);
         } else if (CKivColumnField* column = field->AsColumnField(); column != nullptr &&
                    limit->dataType == KIV_DATA_TYPE_COLUMN) {
-            const KivColumnLimitsStruct& part = limit->u.columnLimits;
-            column->SetParentId(part.parent);
-            column->SetDataFieldId(part.dataField);
-            column->SetDataSource(part.dataSource);
-            column->SetColumnLength(part.colLength);
+            column->SetLimitFromApi(limit->u.columnLimits);
         }
     }
     if (defaultValue != nullptr) {

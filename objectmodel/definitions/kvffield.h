@@ -12,6 +12,7 @@
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvflimit.h"
 #include "objectmodel/values/kvfvalue.h"
+#include "platform/kivapi/kivrec_field.h"
 #include "platform/kivapi/kivrec_limit.h"
 #include "platform/ncmn/gnstring.h"
 
@@ -119,6 +120,14 @@ CKivBaseField* CreateFieldOfKind(int32_t kind);
 // id), the id, and the name, limits and default value when given.
 CKivBaseField* CreateFieldFromApiDefinition(uint32_t dataType, uint32_t fieldId, const char* name,
     const KivFieldLimitStruct* limit, const KivValueStruct* defaultValue);
+
+// Reads one field of the form from the server: a new field of the kind of its data type,
+// owned by the caller, or null. The call's status replaces the caller's list, also when the
+// read fails; a data type that no field kind has gives null with a warning
+// (KIV_DECODE_BAD_TYPE). Permissions, help text and the user names with the change diary are
+// asked for only as the flags say. mapping (may be null) receives the field's mapping.
+CKivBaseField* LoadFieldFromServer(const CKivNameType& form, uint32_t fieldId, CKivServer* server,
+    CKivStatusList* status, KivFieldMappingStruct* mapping, bool withPermissions, bool withHelp, bool withInfo);
 
 // The base of every field of a form: id, name, kind, display instances, help text, timestamp,
 // the server it came from, permissions and bookkeeping. Copies and clones carry everything
@@ -241,6 +250,27 @@ public:
     const CKivDispInstList& GetDispInstList() const;
     // Selects the view for m_inCurrentView and the list's current instance.
     void SetCurrentView(uint32_t viewId);
+
+    // ---- server (kvffieldserver.cpp); the call's status replaces the caller's list ----
+    // Takes the part of the limit record that belongs to the kind: a table's or column's
+    // own limit (their limit field id becomes fieldId), an attachment limit, a data limit.
+    void SetKindLimitsFromApi(int32_t kind, uint32_t fieldId, const KivFieldLimitStruct* limit);
+    // The timestamp and change diary from the server; a failed read changes nothing.
+    bool LoadTimestampAndDiary(const CKivNameType& form, CKivServer* server, CKivStatusList* status);
+    // The help text that the server keeps among its object values, else the field's own,
+    // read from the server first when fetch is set and it was never read.
+    bool GetHelpText(const CKivNameType& form, CKivServer* server, CGNString& out, CKivStatusList* status,
+        bool fetch);
+    // Creates the field (not loaded, or id 0; the id comes back from the server) or changes
+    // it (loaded and modified); a loaded, unmodified field sends nothing. On a server that
+    // keeps UTF-8 text only the current view's instance (or the first, as the single view's)
+    // is sent. mapping goes to the server as given.
+    bool SaveToServer(const CKivNameType& form, CKivServer* server, CKivStatusList* status,
+        const KivFieldMappingStruct* mapping, bool withPermissions, uint32_t createFlag, bool withLimit);
+    // Sends the display instances alone.
+    bool SaveDisplayInstances(const CKivNameType& form, CKivServer* server, CKivStatusList* status);
+    bool DeleteFromServer(const CKivNameType& form, CKivServer* server, uint32_t deleteOption,
+        CKivStatusList* status);
 
     // ---- definition text ----
     // Reads a "field {" block into this field; the cursor ends on the block's "}" line (null,

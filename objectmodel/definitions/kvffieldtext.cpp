@@ -13,10 +13,12 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfatt.h"
+#include "objectmodel/definitions/kvfcurr.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvfpropstore.h"
 #include "objectmodel/definitions/kvftable.h"
+#include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/lclocale.h"
@@ -60,6 +62,8 @@ const char kColumnDataFieldKey[] = "colfield-datafield: ";
 const char kColumnLengthKey[] = "colfield-collength: ";
 const char kColumnSourceKey[] = "colfield-datasrc  : ";
 const char kDisplayPropKey[] = "   display-prop   : ";
+const char kAllowCodesKey[] = "   allow-codes    : ";
+const char kFuncCodesKey[] = "   func-codes     : ";
 
 // A key's 20 bytes as three numbers that order as the bytes do.
 struct KeyCode {
@@ -105,7 +109,7 @@ const char* FindKey(std::string_view line)
                  kRangeLowKey, kRangeHighKey, kPrecisionKey, kDefaultKey, kQbeMatchOpKey, kPatternKey, kFullTextKey,
                  kFieldTypeKey, kMaxSizeKey, kAttachTypeKey, kTableServerKey, kTableFormKey, kTableQueryKey,
                  kTableMaxRowsKey, kTableColumnsKey, kColumnParentKey, kColumnDataFieldKey, kColumnLengthKey,
-                 kColumnSourceKey, kDisplayPropKey}) {
+                 kColumnSourceKey, kDisplayPropKey, kAllowCodesKey, kFuncCodesKey}) {
             sorted.push_back(CodeOf(key));
         }
         std::sort(sorted.begin(), sorted.end());
@@ -218,6 +222,22 @@ void AppendNumber(CGNString& out, const char* key, int64_t value)
 {
     out += key;
     out.AppendFormat("%lld\n", static_cast<long long>(value));
+}
+
+// A currency list as "count\\code\\precision\\...", when it names any.
+void AppendCurrencyCodes(CGNString& out, const char* key, const KivCurrencyDetailList& list)
+{
+    if (list.numItems == 0 || list.currencyDetailList == nullptr) {
+        return;
+    }
+    out += key;
+    out.AppendFormat("%u\\", list.numItems);
+    for (uint32_t i = 0; i < list.numItems; ++i) {
+        const KivCurrencyDetailStruct& item = list.currencyDetailList[i];
+        out.AppendFormat("%.*s\\%u\\", static_cast<int>(strnlen(item.currencyCode, KIV_CURRENCY_CODE_SIZE)),
+            item.currencyCode, item.precision);
+    }
+    out += "\n";
 }
 
 }  // namespace
@@ -463,6 +483,9 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
             m_limit.SetRealPrecision(ValueInt(line));
         } else if (m_kind == KIV_FIELD_DECIMAL) {
             m_limit.SetDecimalPrecision(ValueInt(line));
+        } else if (m_kind == KIV_FIELD_CURRENCY) {
+            // Kept, so that a save does not give the server the default precision.
+            m_limit.SetCurrencyPrecision(ValueInt(line));
         }
     } else if (key == kDefaultKey) {
         if (!ReadDefaultValue(line)) {
@@ -563,6 +586,27 @@ bool CKivDataField::ReadDefaultValue(std::string_view line)
         break;
     }
     return true;
+}
+
+bool CKivCurrencyField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status)
+{
+    const char* key = FindKey(PeekLine(cursor));
+    if (key != kAllowCodesKey && key != kFuncCodesKey) {
+        return CKivDataField::ParseDefinitionLine(cursor, flag, status);
+    }
+    // The list's lines are joined on a copy, which ends with the last line of the key.
+    const CGNString text = ReadJoinedValue(cursor, key);
+    CKivCurrencyDetailList list;
+    ParseCurrencyCodes(text.CStr(), list);
+    if (list.GetCount() == 0 && m_server != nullptr) {
+        list = *m_server->GetCurrencyDetails();
+    }
+    if (key == kAllowCodesKey) {
+        m_limit.SetAllowableCurrencies(list);
+    } else {
+        m_limit.SetFunctionalCurrencies(list);
+    }
+    return cursor.IsOk();
 }
 
 bool CKivAttachField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
@@ -800,6 +844,9 @@ void CKivDataField::WriteDefinitionLines(CGNString& out) const
             if (part.rangeHigh != nullptr) {
                 AppendLine(out, kRangeHighKey, part.rangeHigh);
             }
+            AppendNumber(out, kPrecisionKey, part.precision);
+            AppendCurrencyCodes(out, kAllowCodesKey, part.allowableCurrencies);
+            AppendCurrencyCodes(out, kFuncCodesKey, part.functionalCurrencies);
         }
         break;
     case KIV_DATA_TYPE_ENUM: {

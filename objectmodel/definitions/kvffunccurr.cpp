@@ -2,7 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
 
@@ -43,7 +47,7 @@ CKivFuncCurrencyStruct::CKivFuncCurrencyStruct(const KivFuncCurrencyStruct& entr
 
 CKivFuncCurrencyStruct::~CKivFuncCurrencyStruct()
 {
-    std::free(m_value);
+    KivApiRelease(m_value);
 }
 
 CKivFuncCurrencyStruct& CKivFuncCurrencyStruct::operator=(const CKivFuncCurrencyStruct& other)
@@ -56,6 +60,7 @@ CKivFuncCurrencyStruct& CKivFuncCurrencyStruct::operator=(const CKivFuncCurrency
 
 void CKivFuncCurrencyStruct::Clear()
 {
+    KivApiRelease(m_value);
     m_value = nullptr;
     std::memset(m_code, 0, sizeof m_code);
 }
@@ -65,10 +70,10 @@ void CKivFuncCurrencyStruct::SetValue(const char* text)
     // The new text may be the held one (copying from oneself).
     char* copy = nullptr;
     if (text != nullptr && *text != '\0') {
-        copy = strdup(text);
+        copy = KivHeapStrDup(text);
         CGN_ASSERT(copy != nullptr, kSource);
     }
-    std::free(m_value);
+    KivApiRelease(m_value);
     m_value = copy;
 }
 
@@ -118,6 +123,17 @@ void CKivFuncCurrencyList::SetFromApiList(const KivFuncCurrencyList& list)
     }
 }
 
+bool CKivFuncCurrencyList::ToApiList(KivFuncCurrencyList* out) const
+{
+    std::vector<KivFuncCurrencyStruct> entries;
+    entries.reserve(static_cast<std::size_t>(GetCount()));
+    for (int i = 0; i < GetCount(); ++i) {
+        entries.push_back(GetAt(i)->GetApiEntry());
+    }
+    const KivFuncCurrencyList items{static_cast<uint32_t>(entries.size()), entries.data()};
+    return KivCopyFuncCurrencyList(out, &items);
+}
+
 const char* CKivFuncCurrencyList::GetValueForCode(const CGNString& code) const
 {
     for (int i = 0; i < GetCount(); ++i) {
@@ -127,4 +143,177 @@ const char* CKivFuncCurrencyList::GetValueForCode(const CGNString& code) const
         }
     }
     return "";
+}
+
+// ---- CKivCurrencyStruct ----
+
+namespace {
+
+char* CopyAmount(const char* text)
+{
+    if (text == nullptr || *text == '\0') {
+        return nullptr;
+    }
+    char* copy = KivHeapStrDup(text);
+    CGN_ASSERT(copy != nullptr, kSource);
+    return copy;
+}
+
+} // namespace
+
+CKivCurrencyStruct::CKivCurrencyStruct()
+    : m_value(nullptr)
+    , m_code{}
+    , m_conversionDate(0)
+    , m_funcCount(0)
+    , m_funcArray(nullptr)
+{
+}
+
+CKivCurrencyStruct::CKivCurrencyStruct(const CKivCurrencyStruct& other)
+    : CKivCurrencyStruct()
+{
+    CopyFrom(other);
+}
+
+CKivCurrencyStruct::CKivCurrencyStruct(const KivCurrencyStruct& record)
+    : CKivCurrencyStruct()
+{
+    SetFromApi(record);
+}
+
+CKivCurrencyStruct::~CKivCurrencyStruct()
+{
+    KivApiRelease(m_value);
+    ReleaseFunctional();
+}
+
+CKivCurrencyStruct& CKivCurrencyStruct::operator=(const CKivCurrencyStruct& other)
+{
+    if (this != &other) {
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+void CKivCurrencyStruct::Clear()
+{
+    m_value = nullptr;
+    std::memset(m_code, 0, sizeof m_code);
+    m_conversionDate = 0;
+    m_funcCount = 0;
+    m_funcArray = nullptr;
+}
+
+void CKivCurrencyStruct::SetValue(const char* text)
+{
+    char* copy = CopyAmount(text);
+    KivApiRelease(m_value);
+    m_value = copy;
+}
+
+void CKivCurrencyStruct::SetCode(const char* code)
+{
+    if (code != m_code) {
+        KivCopyCurrencyCode(m_code, code);
+    }
+}
+
+void CKivCurrencyStruct::CopyFrom(const CKivCurrencyStruct& other)
+{
+    m_conversionDate = other.m_conversionDate;
+    SetValue(other.m_value);
+    SetCode(other.m_code);
+    SetFunctionalArray(other.m_funcCount, other.m_funcArray);
+}
+
+void CKivCurrencyStruct::SetFromApi(const KivCurrencyStruct& record)
+{
+    m_conversionDate = record.conversionDate;
+    SetValue(record.value);
+    // The API's code field need not be terminated.
+    char code[KIV_CURRENCY_CODE_SIZE + 1] = {};
+    std::memcpy(code, record.currencyCode, KIV_CURRENCY_CODE_SIZE);
+    SetCode(code);
+    SetFunctionalArray(record.funcList.numItems, record.funcList.funcCurrencyList);
+}
+
+void CKivCurrencyStruct::ReleaseFunctional()
+{
+    for (uint32_t i = 0; m_funcArray != nullptr && i < m_funcCount; ++i) {
+        KivApiRelease(m_funcArray[i].value);
+    }
+    KivApiRelease(m_funcArray);
+    m_funcArray = nullptr;
+    m_funcCount = 0;
+}
+
+void CKivCurrencyStruct::SetFunctionalArray(uint32_t count, const KivFuncCurrencyStruct* entries)
+{
+    // The entries given may be this struct's own.
+    KivFuncCurrencyStruct* array = nullptr;
+    if (count > 0 && entries != nullptr) {
+        array = KivHeapNewArray<KivFuncCurrencyStruct>(count);
+        CGN_ASSERT(array != nullptr, kSource);
+        for (uint32_t i = 0; array != nullptr && i < count; ++i) {
+            array[i].value = CopyAmount(entries[i].value);
+            char code[KIV_CURRENCY_CODE_SIZE + 1] = {};
+            std::memcpy(code, entries[i].currencyCode, KIV_CURRENCY_CODE_SIZE);
+            KivCopyCurrencyCode(array[i].currencyCode, code);
+        }
+    }
+    ReleaseFunctional();
+    m_funcArray = array;
+    m_funcCount = array != nullptr ? count : 0;
+}
+
+void CKivCurrencyStruct::SetFunctionalFromList(const CKivFuncCurrencyList& list)
+{
+    std::vector<KivFuncCurrencyStruct> entries;
+    entries.reserve(static_cast<std::size_t>(list.GetCount()));
+    for (int i = 0; i < list.GetCount(); ++i) {
+        entries.push_back(list.GetAt(i)->GetApiEntry());
+    }
+    SetFunctionalArray(static_cast<uint32_t>(entries.size()), entries.data());
+}
+
+CKivFuncCurrencyList* CKivCurrencyStruct::MakeFunctionalList() const
+{
+    auto* list = new (std::nothrow) CKivFuncCurrencyList;
+    if (list != nullptr) {
+        list->SetFromApiList(KivFuncCurrencyList{m_funcCount, m_funcArray});
+    }
+    return list;
+}
+
+bool CKivCurrencyStruct::SetFunctionalAt(int index, const char* value, const char* code)
+{
+    std::unique_ptr<CKivFuncCurrencyList> list(MakeFunctionalList());
+    if (list == nullptr || index < 0 || index >= list->GetCount()) {
+        return false;
+    }
+    CKivFuncCurrencyStruct entry;
+    entry.SetCode(code);
+    entry.SetValue(value);
+    list->DeleteItem(index);
+    if (!list->InsertItem(index, entry)) {
+        return false;
+    }
+    SetFunctionalFromList(*list);
+    return true;
+}
+
+// ---- CKivCurrencyList ----
+
+CKivCurrencyList::CKivCurrencyList(const KivCurrencyList& list)
+{
+    SetFromApiList(list);
+}
+
+void CKivCurrencyList::SetFromApiList(const KivCurrencyList& list)
+{
+    Free();
+    for (uint32_t i = 0; list.currencyList != nullptr && i < list.numItems; ++i) {
+        AddItem(CKivCurrencyStruct(list.currencyList[i]));
+    }
 }

@@ -51,6 +51,71 @@ public:
     // Replaces the items by copies of the API entries, in order.
     void SetFromApiList(const KivFuncCurrencyList& list);
 
+    // A new API list (library pool) of copies of the items, in order; false, with out empty,
+    // when memory ran out.
+    bool ToApiList(KivFuncCurrencyList* out) const;
+
     // The amount of the first item whose code equals code byte for byte; "" when none.
     const char* GetValueForCode(const CGNString& code) const;
+};
+
+// A whole currency value: an amount text (C heap, owned), its code, the conversion date and
+// its functional amounts. Laid out after the virtual table as a KivCurrencyStruct. The struct
+// owns its functional array and the amount texts of its entries, so copies and records it
+// was taken from may go at any time.
+class CKivCurrencyStruct
+{
+public:
+    CKivCurrencyStruct();
+    CKivCurrencyStruct(const CKivCurrencyStruct& other);
+    explicit CKivCurrencyStruct(const KivCurrencyStruct& record);
+    virtual ~CKivCurrencyStruct();
+
+    CKivCurrencyStruct& operator=(const CKivCurrencyStruct& other);
+
+    // The empty state; releases nothing (the caller has taken over what was held).
+    void Clear();
+    // As those of CKivFuncCurrencyStruct.
+    void SetValue(const char* text);
+    void SetCode(const char* code);
+    void CopyFrom(const CKivCurrencyStruct& other);
+    void SetFromApi(const KivCurrencyStruct& record);
+
+    const char* GetValue() const { return m_value; }
+    const char* GetCurrencyCode() const { return m_code; }
+    int32_t GetConversionDate() const { return m_conversionDate; }
+    void SetConversionDate(int32_t date) { m_conversionDate = date; }
+    uint32_t GetFunctionalCount() const { return m_funcCount; }
+    // The entries; their amounts stay this struct's.
+    const KivFuncCurrencyStruct* GetFunctionalArray() const { return m_funcArray; }
+
+    // Replaces the functional entries by copies of the given ones (none for a null array or
+    // a count of 0).
+    void SetFunctionalArray(uint32_t count, const KivFuncCurrencyStruct* entries);
+    void SetFunctionalFromList(const CKivFuncCurrencyList& list);
+    // A new list of copies of the entries, owned by the caller; null when memory runs out.
+    CKivFuncCurrencyList* MakeFunctionalList() const;
+    // Replaces the entry at index by the amount and code; false, nothing changed, for an
+    // index outside the entries or when memory runs out.
+    bool SetFunctionalAt(int index, const char* value, const char* code);
+
+private:
+    void ReleaseFunctional();
+
+    char* m_value;
+    char m_code[KIV_CURRENCY_CODE_SIZE];
+    int32_t m_conversionDate;
+    uint32_t m_funcCount;
+    KivFuncCurrencyStruct* m_funcArray;
+};
+
+// The owning list of currency values.
+class CKivCurrencyList : public CKivOwnerList<CKivCurrencyStruct>
+{
+public:
+    CKivCurrencyList() = default;
+    explicit CKivCurrencyList(const KivCurrencyList& list);
+
+    // Replaces the items by copies of the API records, in order.
+    void SetFromApiList(const KivCurrencyList& list);
 };

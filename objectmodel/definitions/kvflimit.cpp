@@ -9,6 +9,7 @@
 #include "objectmodel/values/kvfdecimal.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gndecimal.h"
 #include "platform/ncmn/osutil.h"
 
@@ -16,30 +17,21 @@ namespace {
 
 constexpr std::size_t kCodeBytes = KIV_CURRENCY_CODE_SIZE - 1;
 
+void Report(int line)
+{
+    CGNAssert::Instance()->cgnassert(0, "kvflimit", line);
+}
+
+// A text that cannot be copied leaves the held one.
 void ReplaceText(char*& slot, const char* text)
 {
     char* copy = KivHeapStrDup(text);
+    if (text != nullptr && copy == nullptr) {
+        Report(__LINE__);
+        return;
+    }
     KivApiRelease(slot);
     slot = copy;
-}
-
-// A copy of count items; null for no items or when the size overflows or memory runs out.
-void* CopyArray(const void* source, uint32_t count, std::size_t itemSize)
-{
-    if (source == nullptr || count == 0 || count > SIZE_MAX / itemSize) {
-        return nullptr;
-    }
-    void* copy = std::malloc(count * itemSize);
-    if (copy != nullptr) {
-        std::memcpy(copy, source, count * itemSize);
-    }
-    return copy;
-}
-
-template <std::size_t Size>
-void Terminate(char (&text)[Size])
-{
-    text[Size - 1] = '\0';
 }
 
 std::size_t EnumItemSize(uint32_t style)
@@ -54,31 +46,6 @@ std::size_t EnumItemSize(uint32_t style)
     }
 }
 
-void CopyEnumItems(KivEnumLimitsStruct& part)
-{
-    const std::size_t itemSize = EnumItemSize(part.listStyle);
-    part.u.names = itemSize != 0 ? static_cast<KivNameType*>(CopyArray(part.u.names, part.numItems, itemSize))
-                                 : nullptr;
-    if (part.u.names == nullptr) {
-        part.numItems = 0;
-    }
-    for (uint32_t i = 0; i < part.numItems; ++i) {
-        Terminate(part.listStyle == KIV_ENUM_STYLE_NAMES ? part.u.names[i] : part.u.items[i].itemName);
-    }
-}
-
-void CopyCurrencyDetails(KivCurrencyDetailList& list)
-{
-    list.currencyDetailList = static_cast<KivCurrencyDetailStruct*>(
-        CopyArray(list.currencyDetailList, list.numItems, sizeof(KivCurrencyDetailStruct)));
-    if (list.currencyDetailList == nullptr) {
-        list.numItems = 0;
-    }
-    for (uint32_t i = 0; i < list.numItems; ++i) {
-        Terminate(list.currencyDetailList[i].currencyCode);
-    }
-}
-
 const char* EnumNameAt(const KivEnumLimitsStruct& part, uint32_t index)
 {
     return part.listStyle == KIV_ENUM_STYLE_NAMES ? part.u.names[index] : part.u.items[index].itemName;
@@ -90,44 +57,6 @@ bool IsSet(const char* text)
 }
 
 } // namespace
-
-void CopyKivFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* source)
-{
-    if (target == nullptr || source == nullptr) {
-        return;
-    }
-    std::memcpy(target, source, sizeof *target);
-    switch (target->dataType) {
-    case KIV_DATA_TYPE_CHAR:
-        target->u.charLimits.pattern = KivHeapStrDup(source->u.charLimits.pattern);
-        Terminate(target->u.charLimits.charMenu);
-        break;
-    case KIV_DATA_TYPE_ENUM:
-        CopyEnumItems(target->u.enumLimits);
-        break;
-    case KIV_DATA_TYPE_DECIMAL:
-        target->u.decimalLimits.rangeLow = KivHeapStrDup(source->u.decimalLimits.rangeLow);
-        target->u.decimalLimits.rangeHigh = KivHeapStrDup(source->u.decimalLimits.rangeHigh);
-        break;
-    case KIV_DATA_TYPE_CURRENCY:
-        target->u.currencyLimits.rangeLow = KivHeapStrDup(source->u.currencyLimits.rangeLow);
-        target->u.currencyLimits.rangeHigh = KivHeapStrDup(source->u.currencyLimits.rangeHigh);
-        CopyCurrencyDetails(target->u.currencyLimits.functionalCurrencies);
-        CopyCurrencyDetails(target->u.currencyLimits.allowableCurrencies);
-        break;
-    case KIV_DATA_TYPE_TABLE: {
-        KivTableLimitsStruct& table = target->u.tableLimits;
-        CopyKivQualifierStruct(&table.qualifier, &source->u.tableLimits.qualifier);
-        Terminate(table.schema);
-        Terminate(table.server);
-        Terminate(table.sampleSchema);
-        Terminate(table.sampleServer);
-        break;
-    }
-    default:
-        break;
-    }
-}
 
 // ---- CKivCurrencyDetail ----
 
@@ -309,7 +238,9 @@ CKivFieldLimit::CKivFieldLimit()
 CKivFieldLimit::CKivFieldLimit(const KivFieldLimitStruct& record)
     : m_limit{}
 {
-    CopyKivFieldLimit(&m_limit, &record);
+    if (!KivCopyFieldLimit(&m_limit, &record)) {
+        Report(__LINE__);
+    }
 }
 
 CKivFieldLimit::CKivFieldLimit(const CKivFieldLimit& other)
@@ -332,9 +263,13 @@ CKivFieldLimit::~CKivFieldLimit()
 
 void CKivFieldLimit::SetFromApi(const KivFieldLimitStruct& record)
 {
-    // The record may be part of this limit's own tree, so copy before releasing.
+    // The record may be part of this limit's own tree, so copy before releasing; a copy that
+    // cannot be made leaves the limit as it was.
     KivFieldLimitStruct copy{};
-    CopyKivFieldLimit(&copy, &record);
+    if (!KivCopyFieldLimit(&copy, &record)) {
+        Report(__LINE__);
+        return;
+    }
     Free();
     m_limit = copy;
 }
@@ -545,9 +480,10 @@ bool CKivFieldLimit::GetDecimalLimit(KivDecimalLimitsStruct& out) const
     if (m_limit.dataType != KIV_DATA_TYPE_DECIMAL) {
         return false;
     }
+    // The caller releases the texts with the C run-time's free.
     out = m_limit.u.decimalLimits;
-    out.rangeLow = KivHeapStrDup(out.rangeLow);
-    out.rangeHigh = KivHeapStrDup(out.rangeHigh);
+    out.rangeLow = KivRuntimeStrDup(out.rangeLow);
+    out.rangeHigh = KivRuntimeStrDup(out.rangeHigh);
     return true;
 }
 
@@ -649,7 +585,7 @@ bool CKivFieldLimit::SetEnumItems(const CKivNameList& names, const uint32_t* val
         return false;
     }
     const uint32_t style = values != nullptr ? KIV_ENUM_STYLE_NUMBERED : KIV_ENUM_STYLE_NAMES;
-    void* items = count > 0 ? std::calloc(static_cast<std::size_t>(count), EnumItemSize(style)) : nullptr;
+    void* items = count > 0 ? KivHeapAllocArray(static_cast<std::size_t>(count), EnumItemSize(style)) : nullptr;
 
     MakeType(KIV_DATA_TYPE_ENUM);
     KivEnumLimitsStruct& part = m_limit.u.enumLimits;
@@ -780,9 +716,7 @@ bool CKivFieldLimit::SetCurrencies(KivCurrencyDetailList KivCurrencyLimitsStruct
                                    const CKivCurrencyDetailList& list)
 {
     const int count = list.GetCount();
-    auto* items = count > 0 ? static_cast<KivCurrencyDetailStruct*>(
-                                  std::calloc(static_cast<std::size_t>(count), sizeof(KivCurrencyDetailStruct)))
-                            : nullptr;
+    auto* items = count > 0 ? KivHeapNewArray<KivCurrencyDetailStruct>(static_cast<std::size_t>(count)) : nullptr;
     MakeType(KIV_DATA_TYPE_CURRENCY);
     KivCurrencyDetailList& target = m_limit.u.currencyLimits.*member;
     KivApiRelease(target.currencyDetailList);
@@ -812,7 +746,10 @@ bool CKivFieldLimit::GetCurrencyLimit(KivCurrencyLimitsStruct& out) const
         return false;
     }
     KivFieldLimitStruct copy{};
-    CopyKivFieldLimit(&copy, &m_limit);
+    if (!KivCopyFieldLimit(&copy, &m_limit)) {
+        Report(__LINE__);
+        return false;
+    }
     out = copy.u.currencyLimits;
     return true;
 }

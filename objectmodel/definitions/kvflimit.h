@@ -198,9 +198,3 @@ private:
 
     KivFieldLimitStruct m_limit;
 };
-
-// Copies a field-limit record and gives the copy its own C-heap copies of everything the
-// record points to; ClientApiFreeFieldLimit releases them. A part that cannot be allocated
-// is left out (its count 0). Outside records are trusted no further than their counts:
-// fixed texts are terminated and sizes that overflow are refused.
-void CopyKivFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* source);

@@ -15,6 +15,7 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfprop.h"
 #include "objectmodel/definitions/kvfdeftext.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
@@ -58,7 +59,7 @@ CKivPropStoreMemoryManager::CKivPropStoreMemoryManager()
 }
 
 CKivPropStoreMemoryManager::CKivPropStoreMemoryManager(uint32_t size)
-    : m_buffer(static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size)))
+    : m_buffer(static_cast<unsigned char*>(KivHeapAlloc(size)))
     , m_used(0)
     , m_capacity(m_buffer != nullptr ? size : 0)
 {
@@ -78,7 +79,7 @@ CKivPropStoreMemoryManager& CKivPropStoreMemoryManager::operator=(const CKivProp
         return *this;
     }
     const uint32_t capacity = std::max(other.m_used, 1u);
-    auto* buffer = static_cast<unsigned char*>(std::malloc(capacity));
+    auto* buffer = static_cast<unsigned char*>(KivHeapAlloc(capacity));
     if (buffer == nullptr) {
         CGN_REPORT(kSource);
         return *this;
@@ -86,7 +87,7 @@ CKivPropStoreMemoryManager& CKivPropStoreMemoryManager::operator=(const CKivProp
     if (other.m_used > 0) {
         std::memcpy(buffer, other.m_buffer, other.m_used);
     }
-    std::free(m_buffer);
+    KivApiRelease(m_buffer);
     m_buffer = buffer;
     m_used = other.m_used;
     m_capacity = capacity;
@@ -95,13 +96,13 @@ CKivPropStoreMemoryManager& CKivPropStoreMemoryManager::operator=(const CKivProp
 
 CKivPropStoreMemoryManager::~CKivPropStoreMemoryManager()
 {
-    std::free(m_buffer);
+    KivApiRelease(m_buffer);
 }
 
 void CKivPropStoreMemoryManager::Reset()
 {
-    std::free(m_buffer);
-    m_buffer = static_cast<unsigned char*>(std::malloc(kInitialSize));
+    KivApiRelease(m_buffer);
+    m_buffer = static_cast<unsigned char*>(KivHeapAlloc(kInitialSize));
     m_used = 0;
     m_capacity = m_buffer != nullptr ? kInitialSize : 0;
 }
@@ -121,7 +122,7 @@ uint32_t CKivPropStoreMemoryManager::Grow(uint32_t size)
             capacity *= 2;
         }
         capacity = std::min(capacity, kLimit);
-        auto* grown = static_cast<unsigned char*>(std::realloc(m_buffer, static_cast<size_t>(capacity)));
+        auto* grown = static_cast<unsigned char*>(KivHeapResize(m_buffer, static_cast<size_t>(capacity)));
         if (grown == nullptr) {
             return kNone;
         }
@@ -138,7 +139,7 @@ void CKivPropStoreMemoryManager::Compact()
     if (m_buffer == nullptr || m_used >= m_capacity) {
         return;
     }
-    if (auto* shrunk = static_cast<unsigned char*>(std::realloc(m_buffer, std::max(m_used, 1u)))) {
+    if (auto* shrunk = static_cast<unsigned char*>(KivHeapResize(m_buffer, std::max(m_used, 1u)))) {
         m_buffer = shrunk;
         m_capacity = m_used;
     }
@@ -750,7 +751,7 @@ int CKivPropStore::GetPropTextCopy(uint32_t fieldId, uint32_t viewId, uint32_t p
         fieldId, viewId, propertyId,
         [&](uint32_t value) {
             const char* text = m_values.GetText(value);
-            *out = text != nullptr ? strdup(text) : nullptr;
+            *out = KivRuntimeStrDup(text);
             return *out != nullptr ? KIV_PROP_READ : KIV_PROP_FAILED;
         },
         [&] { return CKivPropStruct::GetDefaultTextCopy(propertyId, out); });

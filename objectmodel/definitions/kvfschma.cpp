@@ -55,20 +55,6 @@ void MoveTo(char** cursor, const CKivTextCursor& text)
     }
 }
 
-// A copy of the type word and, for a join, of the members and their criterion; the copy owns
-// its own criterion.
-void CopyCompound(KivCompoundSchema& target, const KivCompoundSchema& source)
-{
-    ClientApiFreeCompoundSchema(&target, false);
-    target.schemaType = source.schemaType;
-    if (source.schemaType == KIV_SCHEMA_JOIN) {
-        std::memcpy(target.u.join.memberA, source.u.join.memberA, sizeof target.u.join.memberA);
-        std::memcpy(target.u.join.memberB, source.u.join.memberB, sizeof target.u.join.memberB);
-        target.u.join.option = source.u.join.option;
-        CopyKivQualifierStruct(&target.u.join.joinQual, &source.u.join.joinQual);
-    }
-}
-
 }  // namespace
 
 CKivSchema::CKivSchema()
@@ -112,7 +98,8 @@ void CKivSchema::CopyFrom(const CKivSchema& other)
     m_vuiList = other.m_vuiList;
     m_listFields = other.m_listFields;
     m_objProps = other.m_objProps;
-    CopyCompound(m_compound, other.m_compound);
+    ClientApiFreeCompoundSchema(&m_compound, false);
+    KivCopyCompoundSchema(&m_compound, &other.m_compound);
     m_adminSubPerm = other.m_adminSubPerm;
     m_vuiText = other.m_vuiText;
     m_timestamp = other.m_timestamp;

@@ -7,6 +7,7 @@
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvfview.h"
 #include "objectmodel/server/kiventrylist.h"
+#include "platform/kivapi/kivrec_field.h"
 #include "platform/kivapi/kivrec_form.h"
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnstring.h"
@@ -79,6 +80,15 @@ public:
     bool LoadFromServer(const CKivNameType& name, CKivServer* server, CKivStatusList* status);
     void LoadAdminSubPerm(CKivServer* server);
     bool GetHelpText(const CKivNameType& name, CKivServer* server, CGNString& out, CKivStatusList* status);
+    // The fields of the ids (null or none: every field) in one read, each with its display
+    // instances, limit and timestamp, and with permissions, help text, user names and change
+    // diary as the flags say: a new list owned by the caller, or null when the server refuses.
+    // The status replaces the caller's list; a field of a data type that no field kind has is
+    // left out with a warning (KIV_DECODE_BAD_TYPE). mappings (may be null) receives the
+    // fields' mappings, for the caller to free with ClientApiFreeFieldMappingList.
+    static CKivBaseFieldList* LoadFields(CKivServer* server, const char* form, CKivStatusList* status,
+        KivFieldMappingList* mappings, const KivInternalIdList* ids, bool withPermissions, bool withHelp,
+        bool withInfo);
 
 private:
     void CopyFrom(const CKivSchema& other);

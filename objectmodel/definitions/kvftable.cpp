@@ -1,5 +1,8 @@
 #include "objectmodel/definitions/kvftable.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <new>
 
 CKivTableField::CKivTableField()
@@ -96,4 +99,53 @@ CKivColumnField::~CKivColumnField()
 CKivBaseField* CKivColumnField::Clone() const
 {
     return new (std::nothrow) CKivColumnField(*this);
+}
+
+bool CKivTableField::SetLimitFromApi(const KivTableLimitsStruct& limit)
+{
+    m_columnCount = limit.numColumns;
+    const bool read = m_qualifier.SetFromApi(&limit.qualifier);
+    m_maxRows = limit.maxRetrieve;
+    m_sourceServer.SetName(std::string(limit.server, strnlen(limit.server, sizeof limit.server)).c_str());
+    m_sourceForm.SetName(std::string(limit.schema, strnlen(limit.schema, sizeof limit.schema)).c_str());
+    m_refServer.SetName(
+        std::string(limit.sampleServer, strnlen(limit.sampleServer, sizeof limit.sampleServer)).c_str());
+    m_refForm.SetName(std::string(limit.sampleSchema, strnlen(limit.sampleSchema, sizeof limit.sampleSchema)).c_str());
+    return read;
+}
+
+bool CKivTableField::FillApiLimit(KivTableLimitsStruct& limit, const CGNString& serverAlias,
+    const CGNString& formName)
+{
+    limit.numColumns = m_columnCount;
+    const KivQualifierStruct* qualifier = m_qualifier.GetApiQualifier();
+    if (qualifier == nullptr) {
+        return false;
+    }
+    limit.qualifier = *qualifier;
+    limit.maxRetrieve = m_maxRows;
+    std::snprintf(limit.schema, sizeof limit.schema, "%s", m_sourceForm.GetName());
+    std::snprintf(limit.server, sizeof limit.server, "%s", m_sourceServer.GetName());
+    const bool sameForm = std::strcmp(m_refForm.GetName(), formName.CStr()) == 0;
+    std::snprintf(limit.sampleSchema, sizeof limit.sampleSchema, "%s", sameForm ? "@" : m_refForm.GetName());
+    const bool sameServer = CGNString(m_refServer.GetName()).IsEqualNoCase(serverAlias.CStr());
+    std::snprintf(limit.sampleServer, sizeof limit.sampleServer, "%s", sameServer ? "@" : m_refServer.GetName());
+    return true;
+}
+
+void CKivColumnField::SetLimitFromApi(const KivColumnLimitsStruct& limit)
+{
+    m_parentId = limit.parent;
+    m_dataFieldId = limit.dataField;
+    m_dataSource = limit.dataSource;
+    m_columnLength = limit.colLength;
+    m_attached.reset();
+}
+
+void CKivColumnField::FillApiLimit(KivColumnLimitsStruct& limit) const
+{
+    limit.parent = m_parentId;
+    limit.dataField = m_dataFieldId;
+    limit.dataSource = m_dataSource;
+    limit.colLength = m_columnLength;
 }

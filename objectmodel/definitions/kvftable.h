@@ -1,16 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
+#include "objectmodel/server/kivfieldvalue.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivrec_limit.h"
 
 // Table fields (9), which show rows of entries of a source form that match a query, and their
 // column fields (10).
+
+class CKivServer;
+class CKivSortList;
+class CKivStatusList;
+class CKivTableRowList;
 
 class CKivTableField : public CKivBaseField
 {
@@ -47,6 +55,65 @@ public:
     void SetColumnCount(uint32_t count) { m_columnCount = count; }
     CKivColumnFieldPtrList& GetColumns() { return m_columns; }
     CKivBaseFieldList& GetSubFields() { return m_subFields; }
+
+    // ---- columns ----
+    // The column of m_columns with the field id, or null.
+    CKivColumnField* FindColumn(uint32_t columnId) const;
+    // Its position in m_columns, or -1.
+    int IndexOfColumn(uint32_t columnId) const;
+    // A new column with both ids, appended to m_columns; the caller owns it. Null when it
+    // cannot be made.
+    CKivColumnField* AddNewColumn(uint32_t parentId, uint32_t limitFieldId);
+    void AddColumn(CKivColumnField* column) { m_columns.AddItem(column); }
+    // 0 when the column is not found.
+    uint32_t GetColumnDataFieldId(uint32_t columnId) const;
+    // Stores a clone of the field.
+    bool AddSubField(const CKivBaseField* field) { return m_subFields.AddItem(field); }
+    void ClearSubFields() { m_subFields.Free(); }
+
+    // ---- the columns' display properties in a view ----
+    // 0 (out empty) when the column is missing or has no instance in the view, or the label
+    // (property 20) cannot be read; 1 with out empty when only a default exists; otherwise 1
+    // with the column's own label in out.
+    int GetColumnLabel(uint32_t viewId, uint32_t columnId, CGNString& out);
+    // Property 220; 0 when the column is missing, not in the view or without it.
+    uint32_t GetColumnWidth(uint32_t viewId, uint32_t columnId);
+    // Sets property 220 in the column's own instances; 0 when missing or not in the view.
+    int SetColumnWidth(uint32_t viewId, uint32_t columnId, uint32_t value);
+    // 2 when property 223 reads 1, else 1.
+    int GetColumnSortMode(uint32_t viewId, uint32_t columnId);
+    // Property 4 into out: 0 when the column is missing, not in the view or the property
+    // cannot be read; 1 when out holds the default; 2 when it holds the column's own value.
+    int GetColumnProp4(uint32_t viewId, uint32_t columnId, uint32_t* out);
+    // The table's property 5001 in the view is 3.
+    bool IsProp5001Three(uint32_t viewId);
+    // The columns with an own, nonzero value of the property in the view, by that value
+    // ascending (list order among equals). False only when memory runs out.
+    bool SortColumnsByProperty(uint32_t propertyId, uint32_t viewId, CKivColumnFieldPtrList& out);
+    // The columns in display order: by property 221.
+    bool GetColumnsInOrder(uint32_t viewId, CKivColumnFieldPtrList& out);
+    // The field id of the column that comes after columnId by the property's value: the
+    // smallest value not below that of columnId (any, when it has none) and not above
+    // 268,435,455 among the other columns of the view; the later column wins a tie. 0 when
+    // none.
+    uint32_t FindNextColumn(uint32_t viewId, uint32_t columnId, uint32_t propertyId);
+
+    // Loads the rows of the source form that match the qualifier on the server into rows,
+    // each holding exactly one value per column of the table, in column order (then the
+    // extra field of properties 216 and 5068 when it is not a column). With maximum above 0
+    // the matches from first on, at most maximum (matches receives their number); else at
+    // most m_maxRows, or all when unlimited. The call's status replaces the caller's list.
+    bool LoadRows(CKivServer* server, uint32_t viewId, const CKivQualifierStruct& qualifier, CKivTableRowList* rows,
+        bool unlimited, uint32_t maximum, uint32_t first, uint32_t* matches, const CKivSortList& sort,
+        CKivStatusList* status);
+
+    // The table's part of a limit record: column count, query, maximum rows, source and
+    // second form and server. False when the query holds a part that has no qualifier form.
+    bool SetLimitFromApi(const KivTableLimitsStruct& limit);
+    // Writes the table's part; the second form is written as "@" when it is formName (exactly)
+    // and the second server when it is serverAlias (ignoring case). The query points into
+    // this field, which must outlive the record's use. False when the query has no API form.
+    bool FillApiLimit(KivTableLimitsStruct& limit, const CGNString& serverAlias, const CGNString& formName);
 
 protected:
     void WriteDefinitionLines(CGNString& out) const override;
@@ -102,6 +169,10 @@ public:
     CKivColumnAttachment* GetAttached() const { return m_attached.get(); }
     void SetAttached(CKivColumnAttachment* attached) { m_attached.reset(attached); }
 
+    // The column's part of a limit record; the attached object goes.
+    void SetLimitFromApi(const KivColumnLimitsStruct& limit);
+    void FillApiLimit(KivColumnLimitsStruct& limit) const;
+
 protected:
     void WriteDefinitionLines(CGNString& out) const override;
 
@@ -114,4 +185,53 @@ private:
     std::unique_ptr<CKivColumnAttachment> m_attached;
     uint32_t m_dataSource = 0;
     CKivBaseField* m_dataField = nullptr;
+};
+
+// The rows of a table field: entries of its source form with one value per column, and one
+// flag byte per cell (row-major) that the owner marks.
+class CKivTableRowList : public CKivEntryListFieldValueList
+{
+public:
+    CKivTableRowList() = default;
+    CKivTableRowList(const CKivTableRowList& other) = default;
+    CKivTableRowList& operator=(const CKivTableRowList& other) = default;
+
+    // No rows, no flags, not loaded.
+    void Clear();
+    bool IsLoaded() const { return m_loaded; }
+    void SetLoaded(bool loaded) { m_loaded = loaded; }
+
+    CKivEntryListFieldValue* GetRow(int index) const { return GetAt(index); }
+    // -1 when the row is not one of the list's.
+    int IndexOfRow(const CKivEntryListFieldValue* row) const;
+    int RowCount() const { return GetCount(); }
+    bool GetRowEntryId(const CKivEntryListFieldValue* row, CKivEntryId& out) const;
+    // The first row of the entry id, or null.
+    CKivEntryListFieldValue* FindRow(const CKivEntryId& id) const;
+
+    // The value at the column's position in the table (byDataField: the first value of the
+    // row whose field id is columnId); false when there is none.
+    bool GetCellValue(CKivEntryListFieldValue* row, uint32_t columnId, CKivValueStruct& out, CKivTableField* table,
+        bool byDataField) const;
+    // Sets the value at the column's position; false when the column is not found or an
+    // argument is null (true, nothing set, when the row has no value there).
+    bool SetCellValue(CKivEntryListFieldValue* row, uint32_t columnId, const CKivValueStruct& value,
+        CKivTableField* table);
+
+    // The flag of the row's cell in the column; 0 (nothing set) for a cell outside the flags.
+    unsigned char GetCellFlag(const CKivEntryListFieldValue* row, uint32_t columnId, CKivTableField* table) const;
+    bool SetCellFlag(const CKivEntryListFieldValue* row, uint32_t columnId, CKivTableField* table,
+        unsigned char flag);
+    // A cell of the row holds 1.
+    bool RowHasFlaggedCell(const CKivEntryListFieldValue* row, int columnCount) const;
+    void AllocCellFlags(std::size_t count) { m_cellFlags.assign(count, 0); }
+    void ClearCellFlags() { m_cellFlags.clear(); }
+    std::size_t GetCellFlagCount() const { return m_cellFlags.size(); }
+
+private:
+    // The flag index of the cell; -1 outside the flags.
+    long CellIndex(const CKivEntryListFieldValue* row, int columnIndex, int columnCount) const;
+
+    bool m_loaded = false;
+    std::vector<unsigned char> m_cellFlags;
 };

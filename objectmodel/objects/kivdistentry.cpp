@@ -7,6 +7,7 @@
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/kivrec_qual.h"
 #include "platform/ncmn/osutil.h"
@@ -70,31 +71,33 @@ bool ApplyObjectField(CKivCoreObject& object, const KivFieldValueStruct& item)
 
 } // namespace
 
-void KivDistSetValueFromText(KivValueStruct& value, const char* text)
+bool KivDistSetValueFromText(KivValueStruct& value, const char* text)
 {
     switch (value.dataType) {
     case KIV_DATA_TYPE_INTEGER:
         value.u.intVal = text != nullptr ? static_cast<int32_t>(std::atol(text)) : 0;
-        break;
+        return true;
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
-        value.u.charVal = KivHeapStrDup(text);
-        break;
+        return KivDupText(value.u.charVal, text);
     case KIV_DATA_TYPE_ENUM:
         value.u.enumVal = text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 0;
-        break;
-    case KIV_DATA_TYPE_ATTACH:
+        return true;
+    case KIV_DATA_TYPE_ATTACH: {
         value.u.attachVal = nullptr;
-        if (text != nullptr) {
-            auto* attach = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
-            if (attach != nullptr) {
-                attach->name = KivHeapStrDup(text);
-            }
-            value.u.attachVal = attach;
+        if (text == nullptr) {
+            return true;
         }
-        break;
+        auto* attach = KivHeapNew<KivAttachStruct>();
+        if (attach == nullptr || !KivDupText(attach->name, text)) {
+            KivApiRelease(attach);
+            return false;
+        }
+        value.u.attachVal = attach;
+        return true;
+    }
     default:
-        break;
+        return true;
     }
 }
 
@@ -132,9 +135,7 @@ void CKivDistValues::Add(uint32_t fieldId, uint32_t dataType, const char* text)
     KivFieldValueStruct item{};
     item.fieldId = fieldId;
     item.value.dataType = dataType;
-    KivDistSetValueFromText(item.value, text);
-    const bool isText = dataType == KIV_DATA_TYPE_CHAR || dataType == KIV_DATA_TYPE_DIARY;
-    if (text != nullptr && isText && item.value.u.charVal == nullptr) {
+    if (!KivDistSetValueFromText(item.value, text)) {
         m_failed = true;
     }
     m_items.push_back(item);
@@ -176,7 +177,7 @@ bool CKivDistValues::MoveTo(KivFieldValueList& out)
     if (m_failed) {
         return false;
     }
-    auto* items = static_cast<KivFieldValueStruct*>(std::calloc(m_items.size() + 1, sizeof(KivFieldValueStruct)));
+    auto* items = KivHeapNewArray<KivFieldValueStruct>(m_items.size() + 1);
     if (items == nullptr) {
         return false;
     }

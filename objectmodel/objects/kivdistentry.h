@@ -49,8 +49,9 @@ private:
 
 // Fills a value record whose data type is set: 2 atol, 4 a copy of the text, 5 a copy,
 // 6 strtoul base 10, 11 an attachment record naming a copy of the text; a null text gives
-// 0 for the numbers and a null pointer for the texts. Other types are left unchanged.
-void KivDistSetValueFromText(KivValueStruct& value, const char* text);
+// 0 for the numbers and a null pointer for the texts. Other types are left unchanged. False
+// when memory ran out (the value then owns nothing).
+bool KivDistSetValueFromText(KivValueStruct& value, const char* text);
 
 // The number that an integer, enumeration, time or unsigned value holds; fallback for a
 // null value or another type.

@@ -5,6 +5,7 @@
 
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/values/kvfvalue.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/lclocale.h"
@@ -61,12 +62,10 @@ int ReadCountedCopy(CKivTextCursor& cursor, char** out)
     if (!cursor.IsOk() || !cursor.Skip('\\')) {
         return Malformed(cursor);
     }
-    *out = static_cast<char*>(std::malloc(text.size() + 1));
+    *out = KivHeapStrNDup(text.data(), text.size());
     if (*out == nullptr) {
         return Result(cursor, KIV_MSG_NO_MEMORY);
     }
-    std::memcpy(*out, text.data(), text.size());
-    (*out)[text.size()] = '\0';
     return KIV_DECODE_OK;
 }
 
@@ -88,14 +87,14 @@ int ReadByteList(CKivTextCursor& cursor, KivValueStruct* out)
     if (!cursor.CanHold(size, 2)) {
         return Malformed(cursor);
     }
-    auto* list = static_cast<KivByteList*>(std::calloc(1, sizeof(KivByteList)));
+    auto* list = KivHeapNew<KivByteList>();
     if (list == nullptr) {
         return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->u.byteListVal = list;
     list->type = static_cast<uint32_t>(kind);
     if (size > 0) {
-        list->bytes = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(size)));
+        list->bytes = KivHeapNewArray<unsigned char>(static_cast<std::size_t>(size));
         if (list->bytes == nullptr) {
             return Result(cursor, KIV_MSG_NO_MEMORY);
         }
@@ -114,12 +113,12 @@ int ReadAttachment(CKivTextCursor& cursor, KivValueStruct* out)
     if (!cursor.IsOk() || name.size() >= kAttachNameSize) {
         return Malformed(cursor);
     }
-    auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+    auto* record = KivHeapNew<KivAttachStruct>();
     if (record == nullptr) {
         return Result(cursor, KIV_MSG_NO_MEMORY);
     }
     out->u.attachVal = record;
-    record->name = static_cast<char*>(std::calloc(1, kAttachNameSize));
+    record->name = KivHeapNewArray<char>(kAttachNameSize);
     if (record->name == nullptr) {
         return Result(cursor, KIV_MSG_NO_MEMORY);
     }
@@ -137,7 +136,7 @@ int ReadAttachment(CKivTextCursor& cursor, KivValueStruct* out)
     if (!cursor.CanHold(compSize, 2)) {
         return Malformed(cursor);
     }
-    auto* bytes = static_cast<unsigned char*>(std::calloc(size + 1, 1));
+    auto* bytes = KivHeapNewArray<unsigned char>(size + 1);
     if (bytes == nullptr) {
         return Result(cursor, KIV_MSG_NO_MEMORY);
     }
@@ -148,7 +147,7 @@ int ReadAttachment(CKivTextCursor& cursor, KivValueStruct* out)
 
 int ReadCurrency(CKivTextCursor& cursor, KivValueStruct* out)
 {
-    auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+    auto* record = KivHeapNew<KivCurrencyStruct>();
     if (record == nullptr) {
         return Result(cursor, KIV_MSG_NO_MEMORY);
     }
@@ -176,7 +175,7 @@ int ReadCurrency(CKivTextCursor& cursor, KivValueStruct* out)
     if (count == 0) {
         return KIV_DECODE_OK;
     }
-    auto* entries = static_cast<KivFuncCurrencyStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivFuncCurrencyStruct)));
+    auto* entries = KivHeapNewArray<KivFuncCurrencyStruct>(static_cast<std::size_t>(count));
     if (entries == nullptr) {
         return Result(cursor, KIV_MSG_NO_MEMORY);
     }
@@ -202,7 +201,7 @@ int ReadCoordinates(CKivTextCursor& cursor, KivValueStruct* out)
     if (!cursor.CanHold(count, 4)) {
         return Malformed(cursor);
     }
-    auto* list = static_cast<KivCoordList*>(std::calloc(1, sizeof(KivCoordList)));
+    auto* list = KivHeapNew<KivCoordList>();
     if (list == nullptr) {
         return Result(cursor, KIV_MSG_NO_MEMORY);
     }
@@ -212,7 +211,7 @@ int ReadCoordinates(CKivTextCursor& cursor, KivValueStruct* out)
         cursor.Skip('\\');
         return KIV_DECODE_OK;
     }
-    list->coords = static_cast<KivCoordStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivCoordStruct)));
+    list->coords = KivHeapNewArray<KivCoordStruct>(static_cast<std::size_t>(count));
     if (list->coords == nullptr) {
         return Result(cursor, KIV_MSG_NO_MEMORY);
     }
@@ -257,12 +256,10 @@ int ReadValueFields(uint32_t type, CKivTextCursor& cursor, KivValueStruct* out)
         if (!cursor.IsOk()) {
             return Malformed(cursor);
         }
-        out->u.charVal = static_cast<char*>(std::malloc(text.size() + 1));
+        out->u.charVal = KivHeapStrNDup(text.data(), text.size());
         if (out->u.charVal == nullptr) {
             return Result(cursor, KIV_MSG_NO_MEMORY);
         }
-        std::memcpy(out->u.charVal, text.data(), text.size());
-        out->u.charVal[text.size()] = '\0';
         // The closing backslash: the byte after the text, whatever it is.
         cursor.SkipBytes(cursor.AtEnd() ? 0 : 1);
         return KIV_DECODE_OK;
@@ -438,7 +435,7 @@ int DecodeFieldValueList(CKivTextCursor& cursor, KivFieldValueList* out)
     if (count == 0) {
         return KIV_DECODE_OK;
     }
-    auto* items = static_cast<KivFieldValueStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivFieldValueStruct)));
+    auto* items = KivHeapNewArray<KivFieldValueStruct>(static_cast<std::size_t>(count));
     if (items == nullptr) {
         return Result(cursor, KIV_MSG_NO_MEMORY);
     }
@@ -474,7 +471,7 @@ int DecodeNameList(const char* text, KivNameList* out)
     if (count <= 0 || !cursor.CanHold(count, 4)) {
         return KIV_DEF_MALFORMED_VALUE;
     }
-    auto* names = static_cast<KivNameType*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivNameType)));
+    auto* names = KivHeapNewArray<KivNameType>(static_cast<std::size_t>(count));
     if (names == nullptr) {
         return KIV_MSG_NO_MEMORY;
     }
@@ -509,7 +506,7 @@ int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
     if (count <= 0 || !cursor.CanHold(count, 8)) {
         return KIV_DEF_MALFORMED_VALUE;
     }
-    auto* items = static_cast<KivQualifierStruct*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivQualifierStruct)));
+    auto* items = KivHeapNewArray<KivQualifierStruct>(static_cast<std::size_t>(count));
     if (items == nullptr) {
         return KIV_MSG_NO_MEMORY;
     }

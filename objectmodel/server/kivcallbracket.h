@@ -1,14 +1,14 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "objectmodel/core/kvflist.h"
 #include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivresult.h"
 #include "platform/ncmn/gnlclst.h"
 
-// Pieces of the bracket around every client API call: the per-thread time counter and an
-// owner that frees an API result exactly once.
+// Pieces of the bracket around every client API call: the per-thread time counter and the
+// owner of the call's status list.
 
 // The calling thread's counter of milliseconds spent in the client API.
 int32_t* KivApiTimeCounter();
@@ -22,27 +22,6 @@ public:
 
 private:
     CGNCummPerf m_perf;
-};
-
-// An API out record, zeroed at first, that its free routine releases when the owner goes,
-// unless it was released earlier. The free routines leave the record empty, so releasing
-// it early (or handing it to a routine that releases it) leaves nothing for the destructor.
-template <class Record, void (*FreeRecord)(Record*, bool)>
-class CKivApiResult
-{
-public:
-    CKivApiResult() { std::memset(&m_record, 0, sizeof m_record); }
-    ~CKivApiResult() { FreeRecord(&m_record, false); }
-    CKivApiResult(const CKivApiResult&) = delete;
-    CKivApiResult& operator=(const CKivApiResult&) = delete;
-
-    Record* Get() { return &m_record; }
-    Record* operator->() { return &m_record; }
-    Record& operator*() { return m_record; }
-    void Release() { FreeRecord(&m_record, false); }
-
-private:
-    Record m_record;
 };
 
 // The status list that a call fills in.

@@ -21,7 +21,7 @@ bool CKivCurrencyCache::Refresh(int64_t now)
         return true;
     }
     Clear();
-    KivTimestampList times{1, static_cast<uint32_t*>(KivApiAllocArray(1, sizeof(uint32_t)))};
+    KivTimestampList times{1, KivHeapNewArray<uint32_t>(1)};
     if (times.timestampList == nullptr) {
         return false;
     }

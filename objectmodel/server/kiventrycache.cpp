@@ -22,9 +22,6 @@ CKivEntryCache::CKivEntryCache()
     , m_server(nullptr)
     , m_fieldIds(nullptr)
     , m_entryIds(nullptr)
-    , m_values{0, nullptr}
-    , m_status{0, nullptr}
-    , m_exists{0, nullptr}
     , m_code(0)
 {
 }
@@ -49,9 +46,9 @@ CKivEntryCache::~CKivEntryCache()
 
 void CKivEntryCache::FreeFetch()
 {
-    ClientApiFreeFieldValueListList(&m_values, false);
-    ClientApiFreeStatusList(&m_status, false);
-    ClientApiFreeBooleanList(&m_exists, false);
+    m_values.Release();
+    m_status.Release();
+    m_exists.Release();
 }
 
 bool CKivEntryCache::GetEntry(int index, CKivFieldValueList& values, CKivStatusList* status)
@@ -81,15 +78,15 @@ bool CKivEntryCache::GetEntry(int index, CKivFieldValueList& values, CKivStatusL
             status->RemoveByNumber(KIV_MSG_ALL_FIELDS_NOTE);
         }
     }
-    if (m_exists.booleanList == nullptr || m_values.valueListList == nullptr) {
+    if (m_exists->booleanList == nullptr || m_values->valueListList == nullptr) {
         return false;
     }
     // A server that answered fewer entries than it was asked for has no answer for the rest.
     const auto k = static_cast<uint32_t>(index - m_windowStart);
-    if (k >= m_exists.numItems || k >= m_values.numItems || m_exists.booleanList[k] == 0) {
+    if (k >= m_exists->numItems || k >= m_values->numItems || m_exists->booleanList[k] == 0) {
         return false;
     }
-    values.FromApiList(m_values.valueListList[k]);
+    values.FromApiList(m_values->valueListList[k]);
     values.ToClientFormat();
     return true;
 }
@@ -132,10 +129,10 @@ bool CKivEntryCache::Fetch(int index, CKivStatusList* status)
         return false;
     }
     // The fetch's status stays in the cache beside its results until the next fetch.
-    m_code = KivCallApi(CKivStatusTarget::ApiList(&m_status), [&](KivStatusList* apiStatus) {
+    m_code = KivCallApi(CKivStatusTarget::ApiList(m_status.Get()), [&](KivStatusList* apiStatus) {
         return ClientApiGetMultipleEntries(m_server->GetControl(), m_formName.GetName(), apiIds,
-            allFields ? nullptr : &fieldIds, &m_exists, &m_values, apiStatus);
+            allFields ? nullptr : &fieldIds, m_exists.Get(), m_values.Get(), apiStatus);
     });
-    KivTakeApiStatus(status, m_status);
+    KivTakeApiStatus(status, *m_status);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "platform/kivapi/kivrec_entry.h"
+#include "platform/kivapi/kivresult.h"
 
 class CKivEntryIdList;
 class CKivFieldValueList;
@@ -45,8 +46,8 @@ private:
     CKivInternalIdList* m_fieldIds;
     CKivEntryIdList* m_entryIds;
     CKivNameType m_formName;
-    KivFieldValueListList m_values;
-    KivStatusList m_status;
-    KivBooleanList m_exists;
+    CKivApiResult<KivFieldValueListList, ClientApiFreeFieldValueListList> m_values;
+    CKivApiResult<KivStatusList, ClientApiFreeStatusList> m_status;
+    CKivApiResult<KivBooleanList, ClientApiFreeBooleanList> m_exists;
     int32_t m_code;
 };

@@ -5,25 +5,15 @@
 #include <new>
 
 #include "objectmodel/server/kiventrylist.h"
+#include "platform/kivapi/kivalloc.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
 
 bool CopyApiEntryId(KivEntryIdStruct* dst, const KivEntryIdStruct* src)
 {
-    dst->numItems = 0;
-    dst->entryIdList = nullptr;
-    if (src->numItems == 0 || src->entryIdList == nullptr) {
-        return true;
-    }
-    auto* parts = static_cast<KivEntryIdPart*>(std::calloc(src->numItems, sizeof(KivEntryIdPart)));
-    if (parts == nullptr) {
-        return false;
-    }
-    std::memcpy(parts, src->entryIdList, src->numItems * sizeof(KivEntryIdPart));
-    dst->numItems = src->numItems;
-    dst->entryIdList = parts;
-    return true;
+    return KivCopyEntryId(dst, src);
 }
 
 // ---- CKivEntryId ----
@@ -67,7 +57,9 @@ CKivEntryId& CKivEntryId::operator=(const KivEntryIdStruct& id)
 void CKivEntryId::CopyParts(const KivEntryIdStruct& id)
 {
     FreeParts();
-    CopyApiEntryId(this, &id);
+    if (!CopyApiEntryId(this, &id)) {
+        CGNAssert::Instance()->cgnassert(0, "kiventryid", __LINE__);
+    }
 }
 
 void CKivEntryId::FreeParts()
@@ -97,7 +89,7 @@ bool CKivEntryId::FromText(const CGNString& text)
     if (count <= 0) {
         return true;
     }
-    auto* parts = static_cast<KivEntryIdPart*>(std::calloc(static_cast<std::size_t>(count), sizeof(KivEntryIdPart)));
+    auto* parts = KivHeapNewArray<KivEntryIdPart>(static_cast<std::size_t>(count));
     if (parts == nullptr) {
         return false;
     }
@@ -236,8 +228,7 @@ KivEntryIdList* CKivEntryIdList::ToApi()
     if (GetCount() == 0) {
         return &m_apiIds;
     }
-    auto* records = static_cast<KivEntryIdStruct*>(
-        std::calloc(static_cast<std::size_t>(GetCount()), sizeof(KivEntryIdStruct)));
+    auto* records = KivHeapNewArray<KivEntryIdStruct>(static_cast<std::size_t>(GetCount()));
     if (records == nullptr) {
         return nullptr;
     }
@@ -251,7 +242,8 @@ KivEntryIdList* CKivEntryIdList::ToApi()
 
 void CKivEntryIdList::FreeApi()
 {
-    std::free(m_apiIds.entryIdList);
+    // The ids' parts are the ids' own.
+    KivApiRelease(m_apiIds.entryIdList);
     m_apiIds.entryIdList = nullptr;
     m_apiIds.numItems = 0;
 }

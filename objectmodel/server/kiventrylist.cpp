@@ -8,10 +8,11 @@
 #include <string>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
-#include "platform/ncmn/utf8text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ bool CKivEntryListField::Parse(CKivTextCursor& cursor)
         return cursor.Fail();
     }
     const std::string_view rest = cursor.GetRest();
-    const std::size_t bytes = ncmn::BoundaryAtOrBelow(rest.data(), rest.size(), static_cast<std::size_t>(length));
+    const std::size_t bytes = utf8::BoundaryAtOrBelow(rest.data(), rest.size(), static_cast<std::size_t>(length));
 
     SetId(id);
     m_width = static_cast<uint32_t>(width);
@@ -201,8 +202,7 @@ KivEntryListFieldList* CKivEntryListFieldList::ToApi()
     if (GetCount() == 0) {
         return &m_apiFields;
     }
-    auto* records = static_cast<KivEntryListFieldStruct*>(
-        std::calloc(static_cast<std::size_t>(GetCount()), sizeof(KivEntryListFieldStruct)));
+    auto* records = KivHeapNewArray<KivEntryListFieldStruct>(static_cast<std::size_t>(GetCount()));
     if (records == nullptr) {
         return nullptr;
     }

@@ -6,52 +6,44 @@
 
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
 
-// An attachment record of the API form: the value's path as both name and path.
+// An attachment record of the API form: the value's path as both name and path; null when
+// memory ran out.
 KivAttachStruct* MakeAttachRecord(const CKivValueStruct& value)
 {
-    auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+    auto* record = KivHeapNew<KivAttachStruct>();
     if (record == nullptr) {
         return nullptr;
     }
     CGNString name;
     CGNString path;
     value.GetAttachInfo(name, record->origSize, record->compSize, record->locType, path);
-    record->name = KivHeapStrDup(path);
-    record->filePath = KivHeapStrDup(path);
+    if (!KivDupText(record->name, path) || !KivDupText(record->filePath, path)) {
+        KivFreeAttach(record, true);
+        return nullptr;
+    }
     return record;
 }
 
 KivCurrencyStruct* MakeCurrencyRecord(const CKivValueStruct& value)
 {
-    auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+    auto* record = KivHeapNew<KivCurrencyStruct>();
     if (record == nullptr) {
         return nullptr;
     }
     CGNString amount;
     CGNString code;
     value.GetCurrencyParts(amount, code, record->conversionDate);
-    record->value = KivHeapStrDup(amount);
     KivCopyCurrencyCode(record->currencyCode, code);
-
     CKivFuncCurrencyList functional;
     value.GetFuncCurrencyList(functional);
-    const int count = functional.GetCount();
-    if (count > 0) {
-        auto* items = static_cast<KivFuncCurrencyStruct*>(
-            std::calloc(static_cast<std::size_t>(count), sizeof(KivFuncCurrencyStruct)));
-        if (items != nullptr) {
-            for (int i = 0; i < count; ++i) {
-                const CKivFuncCurrencyStruct* item = functional.GetAt(i);
-                items[i].value = KivHeapStrDup(item->GetValue());
-                KivCopyCurrencyCode(items[i].currencyCode, item->GetCurrencyCode());
-            }
-            record->funcList.numItems = static_cast<uint32_t>(count);
-            record->funcList.funcCurrencyList = items;
-        }
+    if (!KivDupText(record->value, amount) || !functional.ToApiList(&record->funcList)) {
+        KivFreeCurrency(record, true);
+        return nullptr;
     }
     return record;
 }
@@ -60,18 +52,10 @@ KivCurrencyStruct* MakeCurrencyRecord(const CKivValueStruct& value)
 // kinds belong to the values.
 void FreeOwnRecords(KivValueStruct& value)
 {
-    if (value.dataType == KIV_DATA_TYPE_ATTACH && value.u.attachVal != nullptr) {
-        std::free(value.u.attachVal->name);
-        std::free(value.u.attachVal->filePath);
-        std::free(value.u.attachVal);
-    } else if (value.dataType == KIV_DATA_TYPE_CURRENCY && value.u.currencyVal != nullptr) {
-        KivCurrencyStruct* currency = value.u.currencyVal;
-        for (uint32_t i = 0; currency->funcList.funcCurrencyList != nullptr && i < currency->funcList.numItems; ++i) {
-            std::free(currency->funcList.funcCurrencyList[i].value);
-        }
-        std::free(currency->funcList.funcCurrencyList);
-        std::free(currency->value);
-        std::free(currency);
+    if (value.dataType == KIV_DATA_TYPE_ATTACH) {
+        KivFreeAttach(value.u.attachVal, true);
+    } else if (value.dataType == KIV_DATA_TYPE_CURRENCY) {
+        KivFreeCurrency(value.u.currencyVal, true);
     }
 }
 
@@ -163,8 +147,7 @@ KivFieldValueList* CKivFieldValueList::ToApi()
     if (GetCount() == 0) {
         return &m_apiValues;
     }
-    auto* records = static_cast<KivFieldValueStruct*>(
-        std::calloc(static_cast<std::size_t>(GetCount()), sizeof(KivFieldValueStruct)));
+    auto* records = KivHeapNewArray<KivFieldValueStruct>(static_cast<std::size_t>(GetCount()));
     if (records == nullptr) {
         return &m_apiValues;
     }
@@ -177,14 +160,23 @@ KivFieldValueList* CKivFieldValueList::ToApi()
         CKivValueStruct* value = pair->GetValue();
         // Attachments and currencies get records of the list's own, so that the value's
         // record is neither overwritten nor shared.
+        // A list with a record missing is never handed out: it comes back empty.
         switch (value->GetDataType()) {
         case KIV_DATA_TYPE_ATTACH:
             record.value.dataType = KIV_DATA_TYPE_ATTACH;
             record.value.u.attachVal = MakeAttachRecord(*value);
+            if (record.value.u.attachVal == nullptr) {
+                FreeApi();
+                return &m_apiValues;
+            }
             break;
         case KIV_DATA_TYPE_CURRENCY:
             record.value.dataType = KIV_DATA_TYPE_CURRENCY;
             record.value.u.currencyVal = MakeCurrencyRecord(*value);
+            if (record.value.u.currencyVal == nullptr) {
+                FreeApi();
+                return &m_apiValues;
+            }
             break;
         default:
             record.value = *value->GetApiValue();
@@ -199,7 +191,7 @@ void CKivFieldValueList::FreeApi()
     for (uint32_t i = 0; m_apiValues.fieldValueList != nullptr && i < m_apiValues.numItems; ++i) {
         FreeOwnRecords(m_apiValues.fieldValueList[i].value);
     }
-    std::free(m_apiValues.fieldValueList);
+    KivApiRelease(m_apiValues.fieldValueList);
     m_apiValues.fieldValueList = nullptr;
     m_apiValues.numItems = 0;
 }

@@ -12,6 +12,7 @@
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfobject.h"
+#include "objectmodel/core/kvfobjlist.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvflimit.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
@@ -27,6 +28,7 @@
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"
 
+class CKivBaseFieldList;
 class CKivEntryId;
 class CKivEntryListFieldList;
 class CKivEntryListList;
@@ -50,6 +52,13 @@ using CKivGroupIdMap = std::map<std::string, int32_t>;
 // without a caller's status list, and the caches and summary lists of the operations.
 // It has no virtual functions and no lock: one thread uses it at a time.
 struct KivTextList;
+
+// Parts of a field definition that GetFormFields asks for.
+enum : uint32_t {
+    KIV_FIELD_PART_NAME = 1,
+    KIV_FIELD_PART_DEFAULT = 2,
+    KIV_FIELD_PART_LIMIT = 4,
+};
 
 class CKivServer
 {
@@ -229,6 +238,30 @@ public:
 
     // The stored value of server-information item 113, without loading the information.
     int32_t GetInfo113() const { return m_info.info113; }
+
+    // ---- field definitions of a form and form-and-field calls (kivserver_fields.cpp) ----
+    // The fields of the ids (null: every field) into out, each with the parts that the word
+    // asks for (KIV_FIELD_PART_*); data type and id always come. Servers from version 4.5 on
+    // answer one multiple read, whose refusal replaces the caller's status; older servers are
+    // read one by one, which needs ids. A field of a data type that no field kind has is left
+    // out with a warning (KIV_DECODE_BAD_TYPE) in status. False leaves out empty.
+    bool GetFormFields(const CKivNameType& form, CKivInternalIdList* fieldIds, uint32_t parts,
+        CKivBaseFieldList& out, CKivStatusList* status);
+    // One read per id; a field whose read answers a warning or a refusal is left out, and the
+    // refusals' messages are added to status. False when every read was refused (or a field
+    // could not be made); out is then empty.
+    bool GetFormFieldsOneByOne(const CKivNameType& form, const KivInternalIdList* fieldIds, uint32_t parts,
+        CKivBaseFieldList& out, CKivStatusList* status);
+    // Calls that address an object of the form by a code and ids; the call's status replaces
+    // the caller's list. D fills out from the ids the server answers, also on a refusal.
+    bool CallEntryFieldA(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
+        int32_t value, CKivStatusList* status);
+    bool CallEntryFieldB(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
+        int32_t value1, int32_t value2, CKivStatusList* status);
+    bool CallEntryFieldC(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
+        CKivStatusList* status);
+    bool CallEntryFieldD(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const int32_t* value,
+        CKivInternalIdList& out, CKivStatusList* status);
 
     // ---- entries of forms (kivserver_entry.cpp) ----
     // Each replaces the caller's status list with the call's, except SetEntry, which appends
@@ -476,6 +509,35 @@ public:
     // The call's status replaces status; false when the read fails.
     bool GetContainerLabels(const CKivContainerInfoList* infos, KivTextList* labels, KivTextList* descriptions,
         KivTimestampList* timestamps, CKivStatusList* status);
+    // The named containers (every container for an empty list) with their references, as
+    // new containers appended to outContainers; their names, labels, owner names and the
+    // server's second name and text lists are appended to the out lists, and types is the
+    // caller's list for the server's type words. The containers take their labels and owner
+    // names from the entries appended by this call. False when the read fails or a
+    // container's references cannot be made (the containers made before stay).
+    bool GetContainersWithReferences(const CKivNameList* names, KivUnsignedIntList typeList, CKivNameType ownerName,
+        bool flag, CKivNameList* outNames, CGNStringList* outLabels, KivUnsignedIntList* types,
+        CKivNameListList* outOwnerNames, CKivNameList* outNames2, CGNStringList* outTexts2,
+        CKivContainerList* outContainers, CKivStatusList* status);
+    // The whole definitions of the named containers (every container of the types for an
+    // empty list) as new containers appended to out; the times go into the caller's list,
+    // which the caller frees. A name that the server does not hold makes no container. The
+    // call's status replaces status; false when the read failed (what came is still kept).
+    bool LoadContainers(const CKivNameList* names, const KivUnsignedIntList* types, uint32_t filterWord,
+        uint32_t option, CKivContainerList* out, KivTimestampList* timestamps, CKivStatusList* status);
+
+    // ---- active links read in bulk (kivserver_activelinks.cpp) ----
+    // The named active links (every one changed at or after changedSince when names is
+    // empty), built whole into out, which is emptied first. Names the server does not hold
+    // are left out. This method releases the caller's name list on every path. False for any
+    // answer but success (out untouched) or when memory runs out (*outOfMemory set, out
+    // empty); the status goes to the last-status list.
+    bool GetMultipleActiveLinks(KivNameList* names, CKivActiveLinkList& out, bool* outOfMemory,
+        uint32_t changedSince);
+    // One help text per name into out, in order: the value the server keeps for the link when
+    // it is a text that is not empty, else the link's own help text, else the empty text. The
+    // status of the read replaces status; false when it fails (out holds what there was).
+    bool GetActiveLinkHelpTexts(const CGNStringList& names, CGNStringList& out, CKivStatusList* status);
 
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,

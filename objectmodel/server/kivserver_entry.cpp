@@ -10,6 +10,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "objectmodel/server/kivsortlist.h"
 #include "objectmodel/values/kvfqual.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
@@ -64,7 +65,7 @@ private:
 // runs out (the list is then released).
 bool CopyRowIds(const KivEntryListList& rows, KivEntryIdList& out)
 {
-    out.entryIdList = static_cast<KivEntryIdStruct*>(std::calloc(rows.numItems, sizeof(KivEntryIdStruct)));
+    out.entryIdList = KivHeapNewArray<KivEntryIdStruct>(rows.numItems);
     if (out.entryIdList == nullptr) {
         return false;
     }
@@ -84,7 +85,7 @@ bool ColumnIds(CKivEntryListFieldList* fields, KivInternalIdList& out)
     if (fields == nullptr || fields->GetCount() == 0) {
         return true;
     }
-    out.internalIdList = static_cast<uint32_t*>(std::calloc(static_cast<std::size_t>(fields->GetCount()), sizeof(uint32_t)));
+    out.internalIdList = KivHeapNewArray<uint32_t>(static_cast<std::size_t>(fields->GetCount()));
     if (out.internalIdList == nullptr) {
         return false;
     }
@@ -100,14 +101,14 @@ bool ColumnIds(CKivEntryListFieldList* fields, KivInternalIdList& out)
 bool BuildRows(const KivEntryIdList& ids, KivFieldValueListList& values, KivEntryListFieldValueList& out)
 {
     KivEntryListFieldValueList rows{};
-    rows.entryList = static_cast<KivEntryListFieldValueStruct*>(std::calloc(ids.numItems, sizeof(KivEntryListFieldValueStruct)));
+    rows.entryList = KivHeapNewArray<KivEntryListFieldValueStruct>(ids.numItems);
     if (rows.entryList == nullptr) {
         return false;
     }
     rows.numItems = ids.numItems;
     for (uint32_t i = 0; i < ids.numItems; ++i) {
         KivEntryListFieldValueStruct& row = rows.entryList[i];
-        row.entryValues = static_cast<KivFieldValueList*>(std::calloc(1, sizeof(KivFieldValueList)));
+        row.entryValues = KivHeapNew<KivFieldValueList>();
         if (row.entryValues == nullptr || !CopyApiEntryId(&row.entryId, &ids.entryIdList[i])) {
             ClientApiFreeEntryListFieldValueList(&rows, false);
             return false;
@@ -275,6 +276,9 @@ bool CKivServer::GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id,
     }
     CKivApiResult<KivFieldValueList, ClientApiFreeFieldValueList> read;
     const KivFieldValueList* given = values.ToApi();
+    if (given->numItems != static_cast<uint32_t>(values.GetCount())) {
+        return false;
+    }
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
         return ClientApiGetEntryByValues(&m_control, name.text, &id, given, apiIds.numItems > 0 ? &apiIds : nullptr,
             read.Get(), apiStatus);
@@ -319,7 +323,7 @@ bool CKivServer::CreateEntry(const CKivNameType& form, const CKivFieldValueList&
         return false;
     }
     newId = *made;
-    return true;
+    return newId.GetPartCount() == made->numItems;
 }
 
 bool CKivServer::SetEntry(const CKivNameType& form, CKivEntryId& id, const CKivFieldValueList& values,

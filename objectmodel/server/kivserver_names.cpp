@@ -10,6 +10,7 @@
 
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_lists.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
@@ -126,7 +127,7 @@ bool CKivServer::GetMacroActiveLinkNames(KivNameList* out)
     }
     const uint32_t count = rows->valueListList == nullptr ? 0 : std::min(rowCount, rows->numItems);
     KivNameType* slots = nullptr;
-    if (count > 0 && (slots = static_cast<KivNameType*>(std::calloc(count, sizeof(KivNameType)))) == nullptr) {
+    if (count > 0 && (slots = KivHeapNewArray<KivNameType>(count)) == nullptr) {
         return false;
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -215,14 +216,15 @@ unsigned CKivServer::GetFormTypeSelection(unsigned selector, uint32_t** typeCode
         break;
     }
 
-    // Callers free both arrays on every path, so a count of 0 hands out nulls.
+    // Callers free both arrays with the C run-time's free on every path, so a count of 0 hands
+    // out nulls.
     *typeCodes = nullptr;
     *caches = nullptr;
     if (entries.empty()) {
         return 0;
     }
-    auto* codes = static_cast<uint32_t*>(std::calloc(entries.size(), sizeof(uint32_t)));
-    auto* lists = static_cast<CKivNameList**>(std::calloc(entries.size(), sizeof(CKivNameList*)));
+    auto* codes = static_cast<uint32_t*>(KivRuntimeAllocArray(entries.size(), sizeof(uint32_t)));
+    auto* lists = static_cast<CKivNameList**>(KivRuntimeAllocArray(entries.size(), sizeof(CKivNameList*)));
     if (codes == nullptr || lists == nullptr) {
         std::free(codes);
         std::free(lists);

@@ -172,16 +172,7 @@ CKivRoleItem::~CKivRoleItem()
 void CKivRoleItem::CopyRoles(const KivRoleInfoList& roles)
 {
     ClientApiFreeRoleInfoList(&m_roleInfo, false);
-    if (roles.numItems == 0 || roles.roleList == nullptr) {
-        return;
-    }
-    auto* items = static_cast<KivRoleInfoStruct*>(std::calloc(roles.numItems, sizeof(KivRoleInfoStruct)));
-    if (items == nullptr) {
-        return;
-    }
-    std::memcpy(items, roles.roleList, roles.numItems * sizeof(KivRoleInfoStruct));
-    m_roleInfo.numItems = roles.numItems;
-    m_roleInfo.roleList = items;
+    KivCopyRoleInfoList(&m_roleInfo, &roles);
 }
 
 // ---- CKivRoleList ----

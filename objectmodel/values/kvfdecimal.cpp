@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnnumber.h"
 
 // The digits are worked on in fixed areas on the stack: texts digit by digit for sums,
@@ -118,11 +119,9 @@ private:
 
 int Store(KivValueStruct* result, const char* text, size_t length)
 {
-    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    char* copy = KivHeapStrNDup(text, length);
     if (copy == nullptr)
         return KIV_MSG_NO_MEMORY;
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
     result->u.decimalVal = copy;
     result->dataType = KIV_DATA_TYPE_DECIMAL;
     return 0;
@@ -553,7 +552,7 @@ int ConvertFromDecimal(const KivValueStruct* from, KivValueStruct* to)
         return 0;
     }
     if (to->dataType == KIV_DATA_TYPE_CHAR) {
-        char* copy = strdup(from->u.decimalVal);
+        char* copy = KivHeapStrDup(from->u.decimalVal);
         if (copy == nullptr)
             return KIV_MSG_NO_MEMORY;
         to->u.charVal = copy;

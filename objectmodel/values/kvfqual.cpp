@@ -10,6 +10,7 @@
 
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/definitions/kvffunccurr.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnmessages.h"
@@ -18,12 +19,6 @@
 namespace {
 
 const char* const kSource = "kvfqual";
-
-template <class Record>
-Record* NewRecord()
-{
-    return static_cast<Record*>(std::calloc(1, sizeof(Record)));
-}
 
 // Nesting depth, on this thread, of the tree being read or copied.
 thread_local int t_depth = 0;
@@ -88,7 +83,7 @@ template <class Record>
 bool EnsureRecord(Record*& record)
 {
     if (record == nullptr) {
-        record = NewRecord<Record>();
+        record = KivHeapNew<Record>();
     }
     return record != nullptr;
 }
@@ -208,7 +203,8 @@ bool CKivQueryValueStruct::CopyToApi(KivQueryValueStruct* out)
         CGN_REPORT(kSource);
         return false;
     }
-    return true;
+    out->multiMatchCode = m_multiMatchCode + 1;
+    return m_qualifier == nullptr || out->qualifier != nullptr;
 }
 
 // ---- CKivFieldValueOrArithStruct ----
@@ -227,9 +223,9 @@ void CKivFieldValueOrArithStruct::ApiRecords::ReleaseOperand()
 void CKivFieldValueOrArithStruct::ApiRecords::Release()
 {
     ReleaseOperand();
-    std::free(arith);
-    std::free(currencyPart);
-    std::free(query);
+    KivApiRelease(arith);
+    KivApiRelease(currencyPart);
+    KivApiRelease(query);
     *this = ApiRecords{};
 }
 
@@ -494,7 +490,7 @@ bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copie
         switch (m_kind) {
         case KIV_OPERAND_KIND_VALUE:
             if (auto* value = std::get_if<CKivValueStruct>(&m_payload)) {
-                CopyKivValueStruct(&operand.u.value, value->GetApiValue());
+                ok = KivCopyValue(&operand.u.value, value->GetApiValue());
             }
             break;
         case KIV_OPERAND_KIND_ARITH:
@@ -516,8 +512,7 @@ bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copie
         case KIV_OPERAND_KIND_VALUE_SET:
             if (const CKivValueList* values = GetValueSet(); values != nullptr && values->GetCount() > 0) {
                 const int count = values->GetCount();
-                auto* items = static_cast<KivValueStruct*>(std::calloc(static_cast<std::size_t>(count),
-                                                                       sizeof(KivValueStruct)));
+                auto* items = KivHeapNewArray<KivValueStruct>(static_cast<std::size_t>(count));
                 if (items == nullptr) {
                     ok = false;
                     break;
@@ -528,7 +523,7 @@ bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copie
                         CGN_REPORT(kSource);
                         continue;
                     }
-                    CopyKivValueStruct(&items[i], item->GetApiValue());
+                    ok = KivCopyValue(&items[i], item->GetApiValue()) && ok;
                 }
                 operand.u.valueSet.numItems = static_cast<uint32_t>(count);
                 operand.u.valueSet.valueList = items;
@@ -706,7 +701,7 @@ CKivRelOpStruct& CKivRelOpStruct::operator=(const CKivRelOpStruct& other)
 
 CKivRelOpStruct::~CKivRelOpStruct()
 {
-    std::free(m_apiRecord);
+    KivApiRelease(m_apiRecord);
 }
 
 bool CKivRelOpStruct::Set(uint32_t operation, const CKivFieldValueOrArithStruct& left,
@@ -784,9 +779,9 @@ KivRelOpStruct* CKivRelOpStruct::GetApiRelOp()
         return nullptr;
     }
     m_apiRecord->operation = m_operation;
-    m_left.GetApiOperand(&m_apiRecord->operandLeft);
-    m_right.GetApiOperand(&m_apiRecord->operandRight);
-    return m_apiRecord;
+    const bool left = m_left.GetApiOperand(&m_apiRecord->operandLeft);
+    const bool right = m_right.GetApiOperand(&m_apiRecord->operandRight);
+    return left && right ? m_apiRecord : nullptr;
 }
 
 bool CKivRelOpStruct::CopyToApi(KivRelOpStruct* out)
@@ -862,10 +857,10 @@ void CKivQualifierStruct::DropParts()
 
 void CKivQualifierStruct::ReleaseCopyRecords()
 {
-    std::free(m_copyLeft);
-    std::free(m_copyRight);
-    std::free(m_copyNegated);
-    std::free(m_copyRelation);
+    KivApiRelease(m_copyLeft);
+    KivApiRelease(m_copyRight);
+    KivApiRelease(m_copyNegated);
+    KivApiRelease(m_copyRelation);
     m_copyLeft = nullptr;
     m_copyRight = nullptr;
     m_copyNegated = nullptr;
@@ -875,7 +870,7 @@ void CKivQualifierStruct::ReleaseCopyRecords()
 void CKivQualifierStruct::Free()
 {
     DropParts();
-    std::free(m_apiRecord);
+    KivApiRelease(m_apiRecord);
     m_apiRecord = nullptr;
     ReleaseCopyRecords();
 }
@@ -1028,17 +1023,23 @@ KivQualifierStruct* CKivQualifierStruct::GetApiQualifier()
     KivQualifierStruct& record = *m_apiRecord;
     record = KivQualifierStruct{};
     record.operation = m_operation;
+    // A part that could not be built leaves no tree: none goes out with a branch missing.
+    bool built = true;
     switch (m_operation) {
     case KIV_COND_OP_AND:
     case KIV_COND_OP_OR:
         record.u.andOr.operandLeft = m_left != nullptr ? m_left->GetApiQualifier() : nullptr;
         record.u.andOr.operandRight = m_right != nullptr ? m_right->GetApiQualifier() : nullptr;
+        built = (m_left == nullptr || record.u.andOr.operandLeft != nullptr) &&
+                (m_right == nullptr || record.u.andOr.operandRight != nullptr);
         break;
     case KIV_COND_OP_NOT:
         record.u.notQual = m_negated != nullptr ? m_negated->GetApiQualifier() : nullptr;
+        built = m_negated == nullptr || record.u.notQual != nullptr;
         break;
     case KIV_COND_OP_REL_OP:
         record.u.relOp = m_relation != nullptr ? m_relation->GetApiRelOp() : nullptr;
+        built = m_relation == nullptr || record.u.relOp != nullptr;
         break;
     case KIV_COND_OP_FROM_FIELD:
         record.u.fieldId = m_fieldId;
@@ -1047,7 +1048,7 @@ KivQualifierStruct* CKivQualifierStruct::GetApiQualifier()
         record.operation = KIV_COND_OP_NONE;
         break;
     }
-    return m_apiRecord;
+    return built ? m_apiRecord : nullptr;
 }
 
 bool CKivQualifierStruct::CopyToApi(KivQualifierStruct* out)
@@ -1097,167 +1098,6 @@ bool CKivQualifierStruct::CopyToApi(KivQualifierStruct* out)
         CGN_REPORT(kSource);
         out->operation = KIV_COND_OP_NONE;
         return false;
-    }
-}
-
-// ---- deep copies of API records ----
-
-namespace {
-
-bool CopyArith(KivArithOpStruct*& target, const KivArithOpStruct* source)
-{
-    target = nullptr;
-    if (source == nullptr) {
-        return true;
-    }
-    const DepthGuard depth;
-    if (!depth.Ok() || (target = NewRecord<KivArithOpStruct>()) == nullptr) {
-        return false;
-    }
-    target->operation = source->operation;
-    const bool left = CopyKivQualifierOperand(&target->operandLeft, &source->operandLeft);
-    const bool right = CopyKivQualifierOperand(&target->operandRight, &source->operandRight);
-    return left && right;
-}
-
-bool CopyNode(KivQualifierStruct*& target, const KivQualifierStruct* source)
-{
-    target = nullptr;
-    if (source == nullptr) {
-        return true;
-    }
-    target = NewRecord<KivQualifierStruct>();
-    return target != nullptr && CopyKivQualifierStruct(target, source);
-}
-
-bool CopyValueSet(KivValueList& target, const KivValueList& source)
-{
-    target = KivValueList{};
-    if (source.numItems == 0 || source.valueList == nullptr) {
-        return true;
-    }
-    target.valueList = static_cast<KivValueStruct*>(std::calloc(source.numItems, sizeof(KivValueStruct)));
-    if (target.valueList == nullptr) {
-        return false;
-    }
-    target.numItems = source.numItems;
-    for (uint32_t i = 0; i < source.numItems; ++i) {
-        CopyKivValueStruct(&target.valueList[i], &source.valueList[i]);
-    }
-    return true;
-}
-
-bool CopyQuery(KivQueryValueStruct*& target, const KivQueryValueStruct* source)
-{
-    target = nullptr;
-    if (source == nullptr) {
-        return true;
-    }
-    target = NewRecord<KivQueryValueStruct>();
-    if (target == nullptr) {
-        return false;
-    }
-    const std::string schema = FixedText(source->schema);
-    const std::string server = FixedText(source->server);
-    std::memcpy(target->schema, schema.c_str(), schema.size());
-    std::memcpy(target->server, server.c_str(), server.size());
-    target->valueField = source->valueField;
-    target->multiMatchCode = source->multiMatchCode;
-    return CopyNode(target->qualifier, source->qualifier);
-}
-
-} // namespace
-
-bool CopyKivQualifierStruct(KivQualifierStruct* target, const KivQualifierStruct* source)
-{
-    if (target == nullptr) {
-        return false;
-    }
-    *target = KivQualifierStruct{};
-    if (source == nullptr) {
-        return true;
-    }
-    const DepthGuard depth;
-    if (!depth.Ok()) {
-        return false;
-    }
-    target->operation = source->operation;
-    switch (source->operation) {
-    case KIV_COND_OP_AND:
-    case KIV_COND_OP_OR: {
-        const bool left = CopyNode(target->u.andOr.operandLeft, source->u.andOr.operandLeft);
-        const bool right = CopyNode(target->u.andOr.operandRight, source->u.andOr.operandRight);
-        return left && right;
-    }
-    case KIV_COND_OP_NOT:
-        return CopyNode(target->u.notQual, source->u.notQual);
-    case KIV_COND_OP_REL_OP: {
-        const KivRelOpStruct* relation = source->u.relOp;
-        if (relation == nullptr) {
-            return true;
-        }
-        target->u.relOp = NewRecord<KivRelOpStruct>();
-        if (target->u.relOp == nullptr) {
-            return false;
-        }
-        target->u.relOp->operation = relation->operation;
-        const bool left = CopyKivQualifierOperand(&target->u.relOp->operandLeft, &relation->operandLeft);
-        const bool right = CopyKivQualifierOperand(&target->u.relOp->operandRight, &relation->operandRight);
-        return left && right;
-    }
-    case KIV_COND_OP_FROM_FIELD:
-        target->u.fieldId = source->u.fieldId;
-        return true;
-    default:
-        return true;
-    }
-}
-
-bool CopyKivQualifierOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source)
-{
-    if (target == nullptr) {
-        return false;
-    }
-    *target = KivFieldValueOrArithStruct{};
-    if (source == nullptr) {
-        return true;
-    }
-    target->tag = source->tag;
-    const uint32_t kind = KindOfTag(source->tag);
-    if (IsFieldKind(kind)) {
-        target->u.fieldId = source->u.fieldId;
-        return true;
-    }
-    if (IsCurrencyKind(kind)) {
-        if (const KivCurrencyPartStruct* part = source->u.currencyField) {
-            target->u.currencyField = NewRecord<KivCurrencyPartStruct>();
-            if (target->u.currencyField == nullptr) {
-                return false;
-            }
-            *target->u.currencyField = *part;
-            target->u.currencyField->currencyCode[KIV_CURRENCY_CODE_SIZE - 1] = '\0';
-        }
-        return true;
-    }
-    switch (kind) {
-    case KIV_OPERAND_KIND_VALUE:
-        CopyKivValueStruct(&target->u.value, &source->u.value);
-        return true;
-    case KIV_OPERAND_KIND_ARITH:
-        return CopyArith(target->u.arithOp, source->u.arithOp);
-    case KIV_OPERAND_KIND_STAT_HISTORY:
-        target->u.statHistory = source->u.statHistory;
-        return true;
-    case KIV_OPERAND_KIND_VALUE_SET:
-        return CopyValueSet(target->u.valueSet, source->u.valueSet);
-    case KIV_OPERAND_KIND_NUMBER:
-        target->u.number = source->u.number;
-        return true;
-    case KIV_OPERAND_KIND_QUERY:
-        return CopyQuery(target->u.queryValue, source->u.queryValue);
-    default:
-        // No payload that could be copied: the tag alone.
-        return true;
     }
 }
 

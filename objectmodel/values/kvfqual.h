@@ -29,10 +29,6 @@ class CKivEntryListList;
 class CKivEntryListRow;
 class CKivInternalIdList;
 
-// Qualifier trees, from the API or from text, nest at most this deep (nodes and arithmetic
-// expressions each count one level).
-constexpr int KIV_QUALIFIER_MAX_DEPTH = 64;
-
 // A qualifier built from entry ids holds at most this many of them.
 constexpr int KIV_QUALIFIER_MAX_ENTRY_IDS = 3000;
 
@@ -480,9 +476,3 @@ private:
     KivQualifierStruct* m_copyNegated;
     KivRelOpStruct* m_copyRelation;
 };
-
-// Deep copies of API qualifier records: every block the copy needs is a new C-heap block,
-// and ClientApiFreeQualifier / ClientApiFreeQualifierOperand release the copy. False when a
-// part was left out: nesting deeper than KIV_QUALIFIER_MAX_DEPTH or memory ran out.
-bool CopyKivQualifierStruct(KivQualifierStruct* target, const KivQualifierStruct* source);
-bool CopyKivQualifierOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source);

@@ -9,6 +9,8 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcopy_util.h"
+#include "platform/kivapi/kivresult.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/osutil.h"
@@ -47,140 +49,6 @@ CGNString CodeText(const char (&code)[KIV_CURRENCY_CODE_SIZE])
     return CGNString(code, KIV_CURRENCY_CODE_SIZE - 1);
 }
 
-void CopyCode(char (&target)[KIV_CURRENCY_CODE_SIZE], const char (&source)[KIV_CURRENCY_CODE_SIZE])
-{
-    KivCopyCurrencyCode(target, CodeText(source).CStr());
-}
-
-KivByteList* DupByteList(const KivByteList* source)
-{
-    if (source == nullptr) {
-        return nullptr;
-    }
-    auto* copy = static_cast<KivByteList*>(std::calloc(1, sizeof(KivByteList)));
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->type = source->type;
-    copy->numItems = source->numItems;
-    if (source->numItems != 0 && source->bytes != nullptr) {
-        copy->bytes = static_cast<unsigned char*>(std::malloc(source->numItems));
-        if (copy->bytes == nullptr) {
-            std::free(copy);
-            return nullptr;
-        }
-        std::memcpy(copy->bytes, source->bytes, source->numItems);
-    }
-    return copy;
-}
-
-KivCoordList* DupCoordList(const KivCoordList* source)
-{
-    if (source == nullptr) {
-        return nullptr;
-    }
-    auto* copy = static_cast<KivCoordList*>(std::calloc(1, sizeof(KivCoordList)));
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->numItems = source->numItems;
-    if (source->numItems != 0 && source->coords != nullptr) {
-        copy->coords = static_cast<KivCoordStruct*>(std::calloc(source->numItems, sizeof(KivCoordStruct)));
-        if (copy->coords == nullptr) {
-            std::free(copy);
-            return nullptr;
-        }
-        std::memcpy(copy->coords, source->coords, source->numItems * sizeof(KivCoordStruct));
-    }
-    return copy;
-}
-
-KivAttachStruct* DupAttach(const KivAttachStruct* source)
-{
-    if (source == nullptr) {
-        return nullptr;
-    }
-    auto* copy = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->name = KivHeapStrDup(source->name);
-    copy->origSize = source->origSize;
-    copy->compSize = source->compSize;
-    copy->locType = source->locType;
-    copy->filePath = KivHeapStrDup(source->filePath);
-    return copy;
-}
-
-void FreeFuncArray(KivFuncCurrencyList& list)
-{
-    for (uint32_t i = 0; list.funcCurrencyList != nullptr && i < list.numItems; ++i) {
-        std::free(list.funcCurrencyList[i].value);
-    }
-    std::free(list.funcCurrencyList);
-    list.funcCurrencyList = nullptr;
-    list.numItems = 0;
-}
-
-// Fills target with copies of the entries; a failed allocation leaves it empty.
-void DupFuncArray(KivFuncCurrencyList& target, const KivFuncCurrencyList& source)
-{
-    target.numItems = 0;
-    target.funcCurrencyList = nullptr;
-    if (source.numItems == 0 || source.funcCurrencyList == nullptr) {
-        return;
-    }
-    auto* entries =
-        static_cast<KivFuncCurrencyStruct*>(std::calloc(source.numItems, sizeof(KivFuncCurrencyStruct)));
-    if (entries == nullptr) {
-        CGN_REPORT(kSource);
-        return;
-    }
-    for (uint32_t i = 0; i < source.numItems; ++i) {
-        entries[i].value = KivHeapStrDup(source.funcCurrencyList[i].value);
-        CopyCode(entries[i].currencyCode, source.funcCurrencyList[i].currencyCode);
-    }
-    target.numItems = source.numItems;
-    target.funcCurrencyList = entries;
-}
-
-KivCurrencyStruct* DupCurrency(const KivCurrencyStruct* source)
-{
-    if (source == nullptr) {
-        return nullptr;
-    }
-    auto* copy = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
-    if (copy == nullptr) {
-        return nullptr;
-    }
-    copy->value = KivHeapStrDup(source->value);
-    CopyCode(copy->currencyCode, source->currencyCode);
-    copy->conversionDate = source->conversionDate;
-    DupFuncArray(copy->funcList, source->funcList);
-    return copy;
-}
-
-// Gives a record copied byte for byte its own payload records (not its texts).
-void DupOwnedRecords(KivValueStruct& value)
-{
-    switch (value.dataType) {
-    case KIV_DATA_TYPE_BYTES:
-        value.u.byteListVal = DupByteList(value.u.byteListVal);
-        break;
-    case KIV_DATA_TYPE_ATTACH:
-        value.u.attachVal = DupAttach(value.u.attachVal);
-        break;
-    case KIV_DATA_TYPE_CURRENCY:
-        value.u.currencyVal = DupCurrency(value.u.currencyVal);
-        break;
-    case KIV_DATA_TYPE_COORDS:
-        value.u.coordListVal = DupCoordList(value.u.coordListVal);
-        break;
-    default:
-        break;
-    }
-}
-
 } // namespace
 
 // ---- construction and release ----
@@ -206,8 +74,11 @@ CKivValueStruct::CKivValueStruct(const CKivValueStruct& other)
     if (IsTextKind(m_value.dataType)) {
         // The other's view points into its own text.
         m_value.u.charVal = nullptr;
+    } else if (!KivCopyValue(&m_value, &other.m_value)) {
+        // The copy lacks what could not be allocated.
+        m_value.dataType = other.m_value.dataType;
+        CGN_REPORT(kSource);
     }
-    DupOwnedRecords(m_value);
     if (other.m_text) {
         m_text = std::make_unique<CGNString>(*other.m_text);
     }
@@ -294,11 +165,11 @@ bool CKivValueStruct::IsCurrencyWithRecord() const
 CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
 {
     // Reading one's own record: take a copy before the record is released.
-    KivValueStruct own{};
+    CKivApiResult<KivValueStruct, ClientApiFreeValue> own;
     if (source == &m_value) {
         GetApiValue();
-        CopyKivValueStruct(&own, source);
-        source = &own;
+        CopyKivValueStruct(own.Get(), source);
+        source = own.Get();
     }
     Clear();
     m_text.reset();
@@ -306,7 +177,6 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
     m_auxText.reset();
     FreeEnumNames();
     if (source == nullptr || source->dataType == KIV_DATA_TYPE_NULL) {
-        ClientApiFreeValue(&own, false);
         return this;
     }
 
@@ -334,30 +204,41 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
         m_text = std::make_unique<CGNString>(source->u.charVal);
         break;
     case KIV_DATA_TYPE_BYTES:
-        m_value.u.byteListVal = DupByteList(source->u.byteListVal);
+        if (!KivDupRecord(m_value.u.byteListVal, source->u.byteListVal, KivCopyByteList)) {
+            CGN_REPORT(kSource);
+        }
         break;
     case KIV_DATA_TYPE_ATTACH: {
-        auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+        auto* record = KivHeapNew<KivAttachStruct>();
         m_value.u.attachVal = record;
         const KivAttachStruct* from = source->u.attachVal;
-        if (record != nullptr && from != nullptr) {
+        if (record == nullptr) {
+            CGN_REPORT(kSource);
+        } else if (from != nullptr) {
             // The server names an attachment by its full path.
             m_text = std::make_unique<CGNString>(from->name);
-            record->name = KivHeapStrDup(OSGetFileFromPath(m_text->CStr()));
             record->origSize = from->origSize;
             record->compSize = from->compSize;
             record->locType = 1;
-            record->filePath = KivHeapStrDup(m_text->CStr());
+            if (!KivDupText(record->name, OSGetFileFromPath(m_text->CStr())) ||
+                !KivDupText(record->filePath, m_text->CStr())) {
+                CGN_REPORT(kSource);
+            }
         }
         break;
     }
     case KIV_DATA_TYPE_CURRENCY: {
         const KivCurrencyStruct* from = source->u.currencyVal;
         if (from == nullptr) {
-            m_value.u.currencyVal = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+            m_value.u.currencyVal = KivHeapNew<KivCurrencyStruct>();
+            if (m_value.u.currencyVal == nullptr) {
+                CGN_REPORT(kSource);
+            }
             break;
         }
-        m_value.u.currencyVal = DupCurrency(from);
+        if (!KivDupRecord(m_value.u.currencyVal, from, KivCopyCurrency)) {
+            CGN_REPORT(kSource);
+        }
         CGNString text(from->value);
         const CGNString code = CodeText(from->currencyCode);
         if (!code.IsEmpty()) {
@@ -371,7 +252,6 @@ CKivValueStruct* CKivValueStruct::SetFromApiValue(const KivValueStruct* source)
         // Coordinate lists and field kinds keep their data type alone.
         break;
     }
-    ClientApiFreeValue(&own, false);
     return this;
 }
 
@@ -408,24 +288,28 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
         out->u.charVal = const_cast<char*>(GetCharValue());
         break;
     case KIV_DATA_TYPE_CURRENCY: {
-        auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+        auto* record = KivHeapNew<KivCurrencyStruct>();
         if (record == nullptr) {
             CGN_REPORT(kSource);
             return false;
         }
         const KivCurrencyStruct* own = m_value.u.currencyVal;
+        bool made = true;
         if (m_text) {
             CGNString amount;
             CGNString code;
             KivSplitCurrencyText(*m_text, amount, code);
-            record->value = KivHeapStrDup(amount.CStr());
+            made = KivDupText(record->value, amount.CStr());
             KivCopyCurrencyCode(record->currencyCode, code.CStr());
         } else if (own != nullptr) {
-            record->value = KivHeapStrDup(own->value);
-            CopyCode(record->currencyCode, own->currencyCode);
+            made = KivDupText(record->value, own->value);
+            KivCopyFixedText(record->currencyCode, own->currencyCode);
         }
-        if (own != nullptr) {
-            DupFuncArray(record->funcList, own->funcList);
+        if (!made || (own != nullptr && !KivCopyFuncCurrencyList(&record->funcList, &own->funcList))) {
+            KivFreeCurrency(record, true);
+            out->dataType = KIV_DATA_TYPE_NULL;
+            CGN_REPORT(kSource);
+            return false;
         }
         out->u.currencyVal = record;
         break;
@@ -449,35 +333,39 @@ KivValueStruct* CKivValueStruct::GetApiValue()
         break;
     case KIV_DATA_TYPE_ATTACH: {
         if (m_value.u.attachVal == nullptr) {
-            m_value.u.attachVal = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+            m_value.u.attachVal = KivHeapNew<KivAttachStruct>();
             if (m_value.u.attachVal == nullptr) {
                 CGN_REPORT(kSource);
                 break;
             }
         }
         KivAttachStruct* record = m_value.u.attachVal;
-        std::free(record->name);
-        std::free(record->filePath);
-        record->name = KivHeapStrDup(GetCharValue());
-        record->filePath = KivHeapStrDup(GetCharValue());
+        KivApiRelease(record->name);
+        KivApiRelease(record->filePath);
+        record->filePath = nullptr;
+        if (!KivDupText(record->name, GetCharValue()) || !KivDupText(record->filePath, GetCharValue())) {
+            CGN_REPORT(kSource);
+        }
         break;
     }
     case KIV_DATA_TYPE_CURRENCY: {
         if (m_value.u.currencyVal == nullptr) {
-            m_value.u.currencyVal = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+            m_value.u.currencyVal = KivHeapNew<KivCurrencyStruct>();
             if (m_value.u.currencyVal == nullptr) {
                 CGN_REPORT(kSource);
                 break;
             }
         }
         KivCurrencyStruct* record = m_value.u.currencyVal;
-        std::free(record->value);
+        KivApiRelease(record->value);
         CGNString amount;
         CGNString code;
         if (m_text) {
             KivSplitCurrencyText(*m_text, amount, code);
         }
-        record->value = KivHeapStrDup(amount.CStr());
+        if (!KivDupText(record->value, amount.CStr())) {
+            CGN_REPORT(kSource);
+        }
         KivCopyCurrencyCode(record->currencyCode, code.CStr());
         break;
     }
@@ -492,11 +380,9 @@ void CopyKivValueStruct(KivValueStruct* target, const KivValueStruct* source)
     if (target == nullptr || source == nullptr || target == source) {
         return;
     }
-    *target = *source;
-    if (IsTextKind(source->dataType)) {
-        target->u.charVal = KivHeapStrDup(source->u.charVal);
-    } else {
-        DupOwnedRecords(*target);
+    // What cannot be allocated is left out; the type stays.
+    if (!KivCopyValue(target, source)) {
+        target->dataType = source->dataType;
     }
 }
 
@@ -585,7 +471,8 @@ void CKivValueStruct::SetByteListValue(const CKivByteList& list)
     view.type = list.GetType();
     view.numItems = list.GetLength();
     view.bytes = const_cast<unsigned char*>(list.GetData());
-    KivByteList* copy = DupByteList(&view);
+    KivByteList* copy = nullptr;
+    KivDupRecord(copy, &view, KivCopyByteList);
     Clear();
     if (copy != nullptr) {
         m_value.dataType = KIV_DATA_TYPE_BYTES;
@@ -878,7 +765,7 @@ void CKivValueStruct::SetAttachValue(const CGNString& path, int32_t origSize, in
         return;
     }
     Clear();
-    auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+    auto* record = KivHeapNew<KivAttachStruct>();
     if (record == nullptr) {
         CGN_REPORT(kSource);
         return;
@@ -933,7 +820,7 @@ void CKivValueStruct::SetCurrencyConversionDate(int32_t date)
         if (!wasCurrency && m_text) {
             m_text->Empty();
         }
-        auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+        auto* record = KivHeapNew<KivCurrencyStruct>();
         if (record == nullptr) {
             CGN_REPORT(kSource);
             return;
@@ -950,23 +837,10 @@ void CKivValueStruct::SetFuncCurrencyList(const CKivFuncCurrencyList& list)
         return;
     }
     KivFuncCurrencyList& funcList = m_value.u.currencyVal->funcList;
-    FreeFuncArray(funcList);
-    const int count = list.GetCount();
-    if (count <= 0) {
-        return;
-    }
-    auto* entries = static_cast<KivFuncCurrencyStruct*>(std::calloc(count, sizeof(KivFuncCurrencyStruct)));
-    if (entries == nullptr) {
+    ClientApiFreeFuncCurrencyList(&funcList, false);
+    if (!list.ToApiList(&funcList)) {
         CGN_REPORT(kSource);
-        return;
     }
-    for (int i = 0; i < count; ++i) {
-        const CKivFuncCurrencyStruct* item = list.GetAt(i);
-        entries[i].value = KivHeapStrDup(item->GetValue());
-        KivCopyCurrencyCode(entries[i].currencyCode, item->GetCurrencyCode());
-    }
-    funcList.numItems = static_cast<uint32_t>(count);
-    funcList.funcCurrencyList = entries;
 }
 
 // ---- conversion error ----

@@ -241,7 +241,7 @@ bool AsCurrency(const KivValueStruct* operand, const KivValueStruct* partner, Ki
     }
     CopyKivValueStruct(out, operand);
     if (out->u.currencyVal == nullptr)
-        out->u.currencyVal = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+        out->u.currencyVal = KivHeapNew<KivCurrencyStruct>();
     return out->u.currencyVal != nullptr;
 }
 
@@ -630,11 +630,11 @@ int MakeZeroValue(uint32_t dataType, KivValueStruct* out)
             return KIV_ARITH_NO_MEMORY;
         break;
     case KIV_DATA_TYPE_CURRENCY: {
-        auto* currency = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+        auto* currency = KivHeapNew<KivCurrencyStruct>();
         char* amount = KivHeapStrDup("0.00");
         if (currency == nullptr || amount == nullptr) {
-            std::free(currency);
-            std::free(amount);
+            KivApiRelease(currency);
+            KivApiRelease(amount);
             return KIV_ARITH_NO_MEMORY;
         }
         currency->value = amount;
@@ -733,11 +733,11 @@ int CurrencyArithmetic(int op, KivValueStruct* a, KivValueStruct* b, KivValueStr
             *result = amount;
             amount = KivValueStruct{};
         } else if (status == KIV_ARITH_DONE) {
-            auto* currency = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+            auto* currency = KivHeapNew<KivCurrencyStruct>();
             char* value = KivHeapStrDup(amount.dataType == KIV_DATA_TYPE_DECIMAL ? amount.u.decimalVal : "0.0");
             if (currency == nullptr || value == nullptr) {
-                std::free(currency);
-                std::free(value);
+                KivApiRelease(currency);
+                KivApiRelease(value);
                 status = KIV_ARITH_NO_MEMORY;
             } else {
                 currency->value = value;
@@ -761,7 +761,7 @@ bool CurrencyFromOperand(const KivValueStruct* operand, KivValueStruct* out, con
     if (out == nullptr)
         return false;
     Release(out);
-    auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+    auto* record = KivHeapNew<KivCurrencyStruct>();
     if (record == nullptr)
         return false;
     out->dataType = KIV_DATA_TYPE_CURRENCY;
@@ -947,7 +947,7 @@ void CKivValueStruct::MakeApiCopy(KivValueStruct* out) const
         out->u.charVal = KivHeapStrDup(text);
         break;
     case KIV_DATA_TYPE_ATTACH: {
-        auto* record = static_cast<KivAttachStruct*>(std::calloc(1, sizeof(KivAttachStruct)));
+        auto* record = KivHeapNew<KivAttachStruct>();
         if (record != nullptr) {
             if (const KivAttachStruct* own = m_value.u.attachVal) {
                 record->origSize = own->origSize;
@@ -961,7 +961,7 @@ void CKivValueStruct::MakeApiCopy(KivValueStruct* out) const
         break;
     }
     case KIV_DATA_TYPE_CURRENCY: {
-        auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+        auto* record = KivHeapNew<KivCurrencyStruct>();
         if (record != nullptr) {
             CGNString amount;
             CGNString code;

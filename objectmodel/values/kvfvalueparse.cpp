@@ -8,6 +8,7 @@
 #include "objectmodel/definitions/kvffieldtext.h"
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "objectmodel/values/kvfvalue.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gndatetime.h"
 #include "platform/ncmn/gndecimal.h"
@@ -217,7 +218,7 @@ bool CKivValueStruct::MakeCurrencyRecord()
         return true;
     // A value of another kind gives up its payload first.
     Clear();
-    auto* record = static_cast<KivCurrencyStruct*>(std::calloc(1, sizeof(KivCurrencyStruct)));
+    auto* record = KivHeapNew<KivCurrencyStruct>();
     if (record == nullptr) {
         CGN_REPORT(kSource);
         return false;
@@ -446,8 +447,8 @@ void CKivValueStruct::SetCurrencyFromString(const char* text, int32_t conversion
         return;
     currency.GetDisplayCurrency(Text());
     KivCurrencyStruct* record = m_value.u.currencyVal;
-    std::free(record->value);
-    record->value = strdup(currency.GetDecimalPortion());
+    KivApiRelease(record->value);
+    record->value = KivHeapStrDup(currency.GetDecimalPortion());
     KivCopyCurrencyCode(record->currencyCode, code);
     if (setDate)
         record->conversionDate = conversionDate;
@@ -474,8 +475,8 @@ void CKivValueStruct::SetCurrencyAmount(const char* amount)
         return;
     ClearConversionError();
     currency.GetDisplayCurrency(Text());
-    std::free(m_value.u.currencyVal->value);
-    m_value.u.currencyVal->value = strdup(currency.GetDecimalPortion());
+    KivApiRelease(m_value.u.currencyVal->value);
+    m_value.u.currencyVal->value = KivHeapStrDup(currency.GetDecimalPortion());
 }
 
 void CKivValueStruct::SetCurrencyCode(const char* code)

@@ -11,6 +11,9 @@
 #include "objectmodel/definitions/kvffunccurr.h"
 #include "objectmodel/values/kvfdecimal.h"
 #include "objectmodel/values/kvfvalue.h"
+#include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcopy_util.h"
+#include "platform/kivapi/kivresult.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gndatetime.h"
@@ -111,10 +114,9 @@ CGNString WithPlaces(const CGNString& text, int places)
         KivValueStruct value{};
         value.dataType = KIV_DATA_TYPE_DECIMAL;
         value.u.decimalVal = const_cast<char*>(text.CStr());
-        KivValueStruct rounded{};
-        if (DecimalRound(&value, static_cast<uint32_t>(places), &rounded) == 0)
-            out = rounded.u.decimalVal;
-        ClientApiFreeValue(&rounded, false);
+        CKivApiResult<KivValueStruct, ClientApiFreeValue> rounded;
+        if (DecimalRound(&value, static_cast<uint32_t>(places), rounded.Get()) == 0)
+            out = rounded->u.decimalVal;
     }
     return out;
 }
@@ -516,11 +518,12 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
         if (!MakeCurrencyRecord())
             return fail();
         KivCurrencyStruct* record = m_value.u.currencyVal;
-        record->value = strdup(amount);
+        if (!KivDupText(record->value, amount))
+            return fail();
         KivCopyCurrencyCode(record->currencyCode, code);
         record->conversionDate = date;
         if (count > 0) {
-            auto* entries = static_cast<KivFuncCurrencyStruct*>(std::calloc(static_cast<size_t>(count), sizeof(KivFuncCurrencyStruct)));
+            auto* entries = KivHeapNewArray<KivFuncCurrencyStruct>(static_cast<size_t>(count));
             if (entries == nullptr)
                 return fail();
             record->funcList.funcCurrencyList = entries;
@@ -530,7 +533,8 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
                 CGNString entryCode;
                 if (!ReadCountedText(cursor, entryAmount) || !ReadCountedText(cursor, entryCode))
                     return fail();
-                entries[i].value = entryAmount.IsEmpty() ? nullptr : strdup(entryAmount);
+                if (!entryAmount.IsEmpty() && !KivDupText(entries[i].value, entryAmount))
+                    return fail();
                 KivCopyCurrencyCode(entries[i].currencyCode, entryCode);
             }
         }

@@ -1,19 +1,24 @@
 #include "platform/kivapi/kivalloc.h"
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
-// The API's own blocks. Free routines also release blocks the library allocated into
-// records, so a plain counter would go wrong; membership decides what is counted.
+enum class Pool { Api, Library };
+
+// The blocks handed out and not yet released, each with its pool: the counts that tests
+// read, and the check that a released block is one of ours.
 struct BlockRegistry
 {
     std::mutex lock;
-    std::unordered_set<const void*> blocks;
+    std::unordered_map<const void*, Pool> blocks;
+    std::size_t counts[2] = {0, 0};
 };
 
 // Never destroyed, so that releases made by static objects at exit still find it.
@@ -23,47 +28,188 @@ BlockRegistry& Registry()
     return *registry;
 }
 
-void* Register(void* block)
+std::size_t Outstanding(Pool pool)
 {
+    BlockRegistry& registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    return registry.counts[static_cast<int>(pool)];
+}
+
+// Allocations left before the one that fails; 0 when the switch is off.
+std::atomic<std::size_t> g_failCountdown{0};
+std::atomic<bool> g_failed{false};
+
+bool ShouldFail()
+{
+    std::size_t left = g_failCountdown.load();
+    while (left != 0) {
+        if (g_failCountdown.compare_exchange_weak(left, left - 1)) {
+            if (left == 1) {
+                g_failed = true;
+                return true;
+            }
+            return false;
+        }
+    }
+    return false;
+}
+
+void* Alloc(Pool pool, std::size_t size)
+{
+    if (ShouldFail()) {
+        return nullptr;
+    }
+    void* block = std::calloc(1, size == 0 ? 1 : size);
     if (block != nullptr) {
         BlockRegistry& registry = Registry();
         std::lock_guard<std::mutex> guard(registry.lock);
-        registry.blocks.insert(block);
+        registry.blocks.emplace(block, pool);
+        ++registry.counts[static_cast<int>(pool)];
     }
     return block;
+}
+
+void* AllocArray(Pool pool, std::size_t count, std::size_t elementSize)
+{
+    if (elementSize != 0 && count > SIZE_MAX / elementSize) {
+        return nullptr;
+    }
+    return Alloc(pool, count * elementSize);
+}
+
+void* MemDup(Pool pool, const void* data, std::size_t size)
+{
+    void* copy = Alloc(pool, size);
+    if (copy != nullptr && size != 0) {
+        std::memcpy(copy, data, size);
+    }
+    return copy;
+}
+
+char* StrNDup(Pool pool, const char* text, std::size_t length)
+{
+    if (length == SIZE_MAX) {
+        return nullptr;
+    }
+    char* copy = static_cast<char*>(Alloc(pool, length + 1));
+    if (copy != nullptr && length != 0) {
+        std::memcpy(copy, text, length);
+    }
+    return copy;
+}
+
+char* StrDup(Pool pool, const char* text)
+{
+    return text != nullptr ? StrNDup(pool, text, std::strlen(text)) : nullptr;
 }
 
 } // namespace
 
 void* KivApiAlloc(std::size_t size)
 {
-    return Register(std::calloc(1, size == 0 ? 1 : size));
+    return Alloc(Pool::Api, size);
 }
 
 void* KivApiAllocArray(std::size_t count, std::size_t elementSize)
 {
-    if (elementSize != 0 && count > SIZE_MAX / elementSize) {
-        return nullptr;
-    }
-    return KivApiAlloc(count * elementSize);
+    return AllocArray(Pool::Api, count, elementSize);
 }
 
 char* KivApiStrDup(const char* text)
 {
-    if (text == nullptr) {
+    return StrDup(Pool::Api, text);
+}
+
+void* KivApiMemDup(const void* data, std::size_t size)
+{
+    return MemDup(Pool::Api, data, size);
+}
+
+std::size_t KivApiOutstandingBlocks()
+{
+    return Outstanding(Pool::Api);
+}
+
+void* KivHeapAlloc(std::size_t size)
+{
+    return Alloc(Pool::Library, size);
+}
+
+void* KivHeapAllocArray(std::size_t count, std::size_t elementSize)
+{
+    return AllocArray(Pool::Library, count, elementSize);
+}
+
+char* KivHeapStrDup(const char* text)
+{
+    return StrDup(Pool::Library, text);
+}
+
+char* KivHeapStrNDup(const char* text, std::size_t length)
+{
+    return StrNDup(Pool::Library, text, length);
+}
+
+void* KivHeapMemDup(const void* data, std::size_t size)
+{
+    return MemDup(Pool::Library, data, size);
+}
+
+std::size_t KivHeapOutstandingBlocks()
+{
+    return Outstanding(Pool::Library);
+}
+
+void* KivHeapResize(void* block, std::size_t size)
+{
+    if (block == nullptr) {
+        return KivHeapAlloc(size);
+    }
+    if (ShouldFail()) {
         return nullptr;
     }
-    const std::size_t size = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(KivApiAlloc(size));
-    if (copy != nullptr) {
+    BlockRegistry& registry = Registry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    const auto found = registry.blocks.find(block);
+#if defined(__SANITIZE_ADDRESS__)
+    if (found == registry.blocks.end() || found->second != Pool::Library) {
+        std::fprintf(stderr, "KivHeapResize: block %p was handed out by no pool\n", block);
+        std::abort();
+    }
+#endif
+    void* resized = std::realloc(block, size == 0 ? 1 : size);
+    if (resized != nullptr && resized != block && found != registry.blocks.end()) {
+        const Pool pool = found->second;
+        registry.blocks.erase(found);
+        registry.blocks.emplace(resized, pool);
+    }
+    return resized;
+}
+
+void* KivRuntimeAllocArray(std::size_t count, std::size_t elementSize)
+{
+    if (ShouldFail() || (elementSize != 0 && count > SIZE_MAX / elementSize)) {
+        return nullptr;
+    }
+    const std::size_t size = count * elementSize;
+    return std::calloc(1, size == 0 ? 1 : size);
+}
+
+char* KivRuntimeTextDup(const char* text, std::size_t size)
+{
+    if (size == SIZE_MAX) {
+        return nullptr;
+    }
+    char* copy = static_cast<char*>(KivRuntimeAllocArray(size + 1, 1));
+    if (copy != nullptr && size != 0) {
         std::memcpy(copy, text, size);
     }
     return copy;
 }
 
-char* KivHeapStrDup(const char* text)
+char* KivRuntimeStrDup(const char* text)
 {
-    return text != nullptr ? strdup(text) : nullptr;
+    return text != nullptr ? KivRuntimeTextDup(text, std::strlen(text)) : nullptr;
 }
 
 void KivApiRelease(void* block)
@@ -71,17 +217,35 @@ void KivApiRelease(void* block)
     if (block == nullptr) {
         return;
     }
+    bool known = false;
     {
         BlockRegistry& registry = Registry();
         std::lock_guard<std::mutex> guard(registry.lock);
-        registry.blocks.erase(block);
+        const auto found = registry.blocks.find(block);
+        if (found != registry.blocks.end()) {
+            --registry.counts[static_cast<int>(found->second)];
+            registry.blocks.erase(found);
+            known = true;
+        }
     }
+#if defined(__SANITIZE_ADDRESS__)
+    if (!known) {
+        std::fprintf(stderr, "KivApiRelease: block %p was handed out by no pool\n", block);
+        std::abort();
+    }
+#else
+    (void)known;
+#endif
     std::free(block);
 }
 
-std::size_t KivApiOutstandingBlocks()
+void KivApiFailAllocation(std::size_t nth)
 {
-    BlockRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
-    return registry.blocks.size();
+    g_failed = false;
+    g_failCountdown = nth;
+}
+
+bool KivApiAllocationFailed()
+{
+    return g_failed;
 }

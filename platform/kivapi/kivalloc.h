@@ -1,11 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
-// Blocks that the client API hands to its callers. Every block comes from the C heap, zero
-// filled, and stays "outstanding" until a ClientApiFree* routine releases it, so tests can
-// prove that every result was freed exactly once. Texts that callers release with the C
-// run-time's free (ClientApiGetTextForErrorMessage) are not made here and not counted.
+// The one allocation family for the C-heap blocks of client API records. Two pools hand the
+// blocks out: the API's pool for the answers of the client API (KivApi*), and the library's
+// pool for the records the library builds, copies or decodes itself (KivHeap*). Every block is
+// zero filled and stays "outstanding" in its pool until KivApiRelease (directly or through a
+// free routine) releases it, so tests can prove that every block was released exactly once.
+// Blocks whose receiver releases them with the C run-time's free (such as the text of
+// ClientApiGetTextForErrorMessage) come from the family's run-time functions (KivRuntime*):
+// the failure switch reaches them, but free cannot report back, so they are not counted.
+
+// ---- the API's pool ----
 
 // A zeroed block of at least one byte; null when memory runs out.
 void* KivApiAlloc(std::size_t size);
@@ -16,13 +23,78 @@ void* KivApiAllocArray(std::size_t count, std::size_t elementSize);
 // A copy of the text; null for a null text or when memory runs out.
 char* KivApiStrDup(const char* text);
 
-// A plain C-heap copy of the text for the library's own records (not an API block);
-// null for a null text or when memory runs out.
-char* KivHeapStrDup(const char* text);
+// A copy of size bytes (at least one byte is allocated); null when memory runs out.
+void* KivApiMemDup(const void* data, std::size_t size);
 
-// Releases any C-heap block, the API's own or one that the library put into a record;
-// only the API's own blocks leave the outstanding count. Null is ignored.
+// Number of blocks of the API's pool made and not yet released.
+std::size_t KivApiOutstandingBlocks();
+
+template <class Record>
+Record* KivApiNew()
+{
+    return static_cast<Record*>(KivApiAlloc(sizeof(Record)));
+}
+
+template <class Item>
+Item* KivApiNewArray(std::size_t count)
+{
+    return static_cast<Item*>(KivApiAllocArray(count, sizeof(Item)));
+}
+
+// ---- the library's pool ----
+
+void* KivHeapAlloc(std::size_t size);
+void* KivHeapAllocArray(std::size_t count, std::size_t elementSize);
+char* KivHeapStrDup(const char* text);
+// A terminated copy of the first length bytes of text; null when memory runs out.
+char* KivHeapStrNDup(const char* text, std::size_t length);
+void* KivHeapMemDup(const void* data, std::size_t size);
+
+// Number of blocks of the library's pool made and not yet released.
+std::size_t KivHeapOutstandingBlocks();
+
+template <class Record>
+Record* KivHeapNew()
+{
+    return static_cast<Record*>(KivHeapAlloc(sizeof(Record)));
+}
+
+template <class Item>
+Item* KivHeapNewArray(std::size_t count)
+{
+    return static_cast<Item*>(KivHeapAllocArray(count, sizeof(Item)));
+}
+
+// Resizes a block of the library's pool, keeping its contents up to the smaller size (bytes
+// added are not zeroed); a null block is allocated. Null when memory runs out, and the block
+// then stays as it was.
+void* KivHeapResize(void* block, std::size_t size);
+
+// ---- blocks that the receiver releases with the C run-time's free ----
+
+void* KivRuntimeAllocArray(std::size_t count, std::size_t elementSize);
+char* KivRuntimeStrDup(const char* text);
+// A copy of size bytes and a terminating zero.
+char* KivRuntimeTextDup(const char* text, std::size_t size);
+
+// ---- release and tests ----
+
+// Releases a block of either pool. Null is ignored. In sanitizer builds a block that no pool
+// handed out is refused: the process stops with a report.
 void KivApiRelease(void* block);
 
-// Number of API blocks made and not yet released.
-std::size_t KivApiOutstandingBlocks();
+// An owner of one block (a record without parts, a text, an array).
+struct CKivHeapBlockDeleter
+{
+    void operator()(void* block) const { KivApiRelease(block); }
+};
+
+template <class T>
+using CKivHeapBlock = std::unique_ptr<T, CKivHeapBlockDeleter>;
+
+// Test switch: the nth allocation from now (1 for the next), from either pool, fails as if
+// memory ran out; later ones succeed again. 0 disarms the switch.
+void KivApiFailAllocation(std::size_t nth);
+
+// True when the armed failure has happened since KivApiFailAllocation armed it.
+bool KivApiAllocationFailed();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivfree_util.h"
 
 KIV_ASSERT_COUNTED_LIST(KivStatusList, statusList);
@@ -141,4 +142,76 @@ void ClientApiFreeTextList(KivTextList* list, bool freeStruct)
     }
     KivApiRelease(list->textList);
     KivFinishRecord(list, freeStruct);
+}
+
+// ---- copies ----
+
+namespace {
+
+bool CopyProp(KivPropStruct* target, const KivPropStruct* source)
+{
+    target->prop = source->prop;
+    return KivCopyValue(&target->value, &source->value);
+}
+
+void FreeProp(KivPropStruct* prop, bool)
+{
+    ClientApiFreeValue(&prop->value, false);
+}
+
+bool CopyText(char** target, char* const* source)
+{
+    return KivDupText(*target, *source);
+}
+
+void FreeText(char** text, bool)
+{
+    KivApiRelease(*text);
+}
+
+} // namespace
+
+bool KivCopyCoordList(KivCoordList* target, const KivCoordList* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivCoordList{};
+    return source == nullptr || KivCopyItems(target->coords, target->numItems, source->coords, source->numItems);
+}
+
+bool KivCopyByteList(KivByteList* target, const KivByteList* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivByteList{};
+    if (source == nullptr) {
+        return true;
+    }
+    if (!KivCopyItems(target->bytes, target->numItems, source->bytes, source->numItems)) {
+        return false;
+    }
+    target->type = source->type;
+    return true;
+}
+
+bool KivCopyPropList(KivPropList* target, const KivPropList* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivPropList{};
+    return source == nullptr ||
+           KivCopyItems(target->props, target->numItems, source->props, source->numItems, CopyProp, FreeProp);
+}
+
+bool KivCopyTextList(KivTextList* target, const KivTextList* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivTextList{};
+    return source == nullptr ||
+           KivCopyItems(target->textList, target->numItems, source->textList, source->numItems, CopyText, FreeText);
 }

@@ -167,3 +167,12 @@ void ClientApiFreePropList(KivPropList* list, bool freeStruct);
 void ClientApiFreeDisplayInstanceList(KivDisplayInstanceList* list, bool freeStruct);
 void ClientApiFreeTimestampList(KivTimestampList* list, bool freeStruct);
 void ClientApiFreeTextList(KivTextList* list, bool freeStruct);
+
+// Each copy routine is the inverse of the record's free routine: it fills target (its old
+// contents are overwritten, not released) with its own copy of everything source owns, made of
+// exactly the blocks the free routine releases. A null source copies as an empty record. On
+// failure (memory ran out, a null target) the result is false and target is left empty.
+bool KivCopyCoordList(KivCoordList* target, const KivCoordList* source);
+bool KivCopyByteList(KivByteList* target, const KivByteList* source);
+bool KivCopyPropList(KivPropList* target, const KivPropList* source);
+bool KivCopyTextList(KivTextList* target, const KivTextList* source);

@@ -1,5 +1,6 @@
 #include "platform/kivapi/kivrec_entry.h"
 
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivfree_util.h"
 
 KIV_ASSERT_COUNTED_LIST(KivEntryIdStruct, entryIdList);
@@ -96,4 +97,22 @@ void ClientApiFreeRoleInfoList(KivRoleInfoList* list, bool freeStruct)
     }
     KivApiRelease(list->roleList);
     KivFinishRecord(list, freeStruct);
+}
+
+bool KivCopyEntryId(KivEntryIdStruct* target, const KivEntryIdStruct* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivEntryIdStruct{};
+    return source == nullptr || KivCopyItems(target->entryIdList, target->numItems, source->entryIdList, source->numItems);
+}
+
+bool KivCopyRoleInfoList(KivRoleInfoList* target, const KivRoleInfoList* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivRoleInfoList{};
+    return source == nullptr || KivCopyItems(target->roleList, target->numItems, source->roleList, source->numItems);
 }

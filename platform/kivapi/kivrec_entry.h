@@ -129,3 +129,7 @@ void ClientApiFreeEntryListFieldValueList(KivEntryListFieldValueList* list, bool
 void ClientApiFreeFieldValueListList(KivFieldValueListList* list, bool freeStruct);
 void ClientApiFreeBooleanList(KivBooleanList* list, bool freeStruct);
 void ClientApiFreeRoleInfoList(KivRoleInfoList* list, bool freeStruct);
+
+// Copy routines, each the inverse of the free routine of its record (see kivrec_core.h).
+bool KivCopyEntryId(KivEntryIdStruct* target, const KivEntryIdStruct* source);
+bool KivCopyRoleInfoList(KivRoleInfoList* target, const KivRoleInfoList* source);

@@ -1,5 +1,8 @@
 #include "platform/kivapi/kivrec_form.h"
 
+#include <cstring>
+
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivfree_util.h"
 
 void ClientApiFreeCompoundSchema(KivCompoundSchema* schema, bool freeStruct)
@@ -11,4 +14,28 @@ void ClientApiFreeCompoundSchema(KivCompoundSchema* schema, bool freeStruct)
         ClientApiFreeQualifier(&schema->u.join.joinQual, false);
     }
     KivFinishRecord(schema, freeStruct);
+}
+
+bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    std::memset(target, 0, sizeof *target);
+    if (source == nullptr) {
+        return true;
+    }
+    if (source->schemaType != KIV_SCHEMA_JOIN) {
+        target->schemaType = source->schemaType;
+        return true;
+    }
+    KivJoinSchema& join = target->u.join;
+    if (!KivCopyQualifier(&join.joinQual, &source->u.join.joinQual)) {
+        return false;
+    }
+    target->schemaType = KIV_SCHEMA_JOIN;
+    KivCopyFixedText(join.memberA, source->u.join.memberA);
+    KivCopyFixedText(join.memberB, source->u.join.memberB);
+    join.option = source->u.join.option;
+    return true;
 }

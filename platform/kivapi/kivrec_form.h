@@ -36,3 +36,7 @@ struct KivCompoundSchema
 // Releases what the record owns and leaves it empty, so a second call is harmless; with
 // freeStruct set it also releases the record itself.
 void ClientApiFreeCompoundSchema(KivCompoundSchema* schema, bool freeStruct);
+
+// The copy routine, the inverse of ClientApiFreeCompoundSchema (see kivrec_core.h); a join's
+// criterion is copied with KivCopyQualifier.
+bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* source);

@@ -1,5 +1,6 @@
 #include "platform/kivapi/kivrec_limit.h"
 
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivfree_util.h"
 
 KIV_ASSERT_COUNTED_LIST(KivCurrencyDetailList, currencyDetailList);
@@ -60,3 +61,103 @@ void ClientApiFreeFieldLimitList(KivFieldLimitList* list, bool freeStruct)
     KivFinishRecord(list, freeStruct);
 }
 
+
+// ---- copies ----
+
+namespace {
+
+bool CopyEnumItems(KivEnumLimitsStruct& target, const KivEnumLimitsStruct& source)
+{
+    target.u.names = nullptr;
+    target.numItems = 0;
+    switch (source.listStyle) {
+    case KIV_ENUM_STYLE_NAMES:
+        if (!KivCopyItems(target.u.names, target.numItems, source.u.names, source.numItems)) {
+            return false;
+        }
+        for (uint32_t i = 0; i < target.numItems; ++i) {
+            KivCopyFixedText(target.u.names[i], source.u.names[i]);
+        }
+        return true;
+    case KIV_ENUM_STYLE_NUMBERED:
+        if (!KivCopyItems(target.u.items, target.numItems, source.u.items, source.numItems)) {
+            return false;
+        }
+        for (uint32_t i = 0; i < target.numItems; ++i) {
+            KivCopyFixedText(target.u.items[i].itemName, source.u.items[i].itemName);
+        }
+        return true;
+    default:
+        return true;
+    }
+}
+
+bool CopyCurrencyDetails(KivCurrencyDetailList& target, const KivCurrencyDetailList& source)
+{
+    if (!KivCopyItems(target.currencyDetailList, target.numItems, source.currencyDetailList, source.numItems)) {
+        return false;
+    }
+    for (uint32_t i = 0; i < target.numItems; ++i) {
+        KivCopyFixedText(target.currencyDetailList[i].currencyCode, source.currencyDetailList[i].currencyCode);
+    }
+    return true;
+}
+
+} // namespace
+
+bool KivCopyFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = source != nullptr ? *source : KivFieldLimitStruct{};
+    if (source == nullptr) {
+        return true;
+    }
+    bool ok = true;
+    switch (source->dataType) {
+    case KIV_DATA_TYPE_CHAR: {
+        KivCharLimitsStruct& limits = target->u.charLimits;
+        KivCopyFixedText(limits.charMenu, source->u.charLimits.charMenu);
+        ok = KivDupText(limits.pattern, source->u.charLimits.pattern);
+        break;
+    }
+    case KIV_DATA_TYPE_ENUM:
+        ok = CopyEnumItems(target->u.enumLimits, source->u.enumLimits);
+        break;
+    case KIV_DATA_TYPE_DECIMAL: {
+        KivDecimalLimitsStruct& limits = target->u.decimalLimits;
+        limits.rangeHigh = nullptr;
+        ok = KivDupText(limits.rangeLow, source->u.decimalLimits.rangeLow) &&
+             KivDupText(limits.rangeHigh, source->u.decimalLimits.rangeHigh);
+        break;
+    }
+    case KIV_DATA_TYPE_CURRENCY: {
+        KivCurrencyLimitsStruct& limits = target->u.currencyLimits;
+        const KivCurrencyLimitsStruct& from = source->u.currencyLimits;
+        limits.rangeHigh = nullptr;
+        limits.functionalCurrencies = KivCurrencyDetailList{};
+        limits.allowableCurrencies = KivCurrencyDetailList{};
+        ok = KivDupText(limits.rangeLow, from.rangeLow) && KivDupText(limits.rangeHigh, from.rangeHigh) &&
+             CopyCurrencyDetails(limits.functionalCurrencies, from.functionalCurrencies) &&
+             CopyCurrencyDetails(limits.allowableCurrencies, from.allowableCurrencies);
+        break;
+    }
+    case KIV_DATA_TYPE_TABLE: {
+        KivTableLimitsStruct& table = target->u.tableLimits;
+        const KivTableLimitsStruct& from = source->u.tableLimits;
+        KivCopyFixedText(table.schema, from.schema);
+        KivCopyFixedText(table.server, from.server);
+        KivCopyFixedText(table.sampleSchema, from.sampleSchema);
+        KivCopyFixedText(table.sampleServer, from.sampleServer);
+        ok = KivCopyQualifier(&table.qualifier, &from.qualifier);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!ok) {
+        ClientApiFreeFieldLimit(target, false);
+    }
+    return ok;
+}

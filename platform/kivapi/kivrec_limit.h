@@ -141,3 +141,7 @@ struct KivFieldLimitList
 // harmless; with freeStruct set it also releases the record itself.
 void ClientApiFreeFieldLimit(KivFieldLimitStruct* limit, bool freeStruct);
 void ClientApiFreeFieldLimitList(KivFieldLimitList* list, bool freeStruct);
+
+// The copy routine, the inverse of ClientApiFreeFieldLimit (see kivrec_core.h). Fixed texts
+// (names, codes, menu) come out terminated; enumeration items of an unknown style are left out.
+bool KivCopyFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* source);

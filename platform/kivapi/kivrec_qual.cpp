@@ -1,5 +1,6 @@
 #include "platform/kivapi/kivrec_qual.h"
 
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivrec_core.h"
 
@@ -89,4 +90,174 @@ void ClientApiFreeQualifierList(KivQualifierList* list, bool freeStruct)
     }
     KivApiRelease(list->qualifierList);
     KivFinishRecord(list, freeStruct);
+}
+
+// ---- copies ----
+
+namespace {
+
+bool CopyNode(KivQualifierStruct* target, const KivQualifierStruct* source, int depth);
+bool CopyOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source, int depth);
+
+// Relational and arithmetic records: the operation and both operands.
+template <class Record>
+bool CopyOperandPair(Record*& slot, const Record* source, int depth)
+{
+    slot = nullptr;
+    if (source == nullptr) {
+        return true;
+    }
+    if (depth > KIV_QUALIFIER_MAX_DEPTH || (slot = KivHeapNew<Record>()) == nullptr) {
+        return false;
+    }
+    slot->operation = source->operation;
+    if (!CopyOperand(&slot->operandLeft, &source->operandLeft, depth) ||
+        !CopyOperand(&slot->operandRight, &source->operandRight, depth)) {
+        FreeOperandPair(slot);
+        slot = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool DupNode(KivQualifierStruct*& slot, const KivQualifierStruct* source, int depth)
+{
+    slot = nullptr;
+    if (source == nullptr) {
+        return true;
+    }
+    KivQualifierStruct* copy = KivHeapNew<KivQualifierStruct>();
+    if (copy == nullptr || !CopyNode(copy, source, depth)) {
+        KivApiRelease(copy);
+        return false;
+    }
+    slot = copy;
+    return true;
+}
+
+bool DupQuery(KivQueryValueStruct*& slot, const KivQueryValueStruct* source, int depth)
+{
+    slot = nullptr;
+    if (source == nullptr) {
+        return true;
+    }
+    KivQueryValueStruct* copy = KivHeapNew<KivQueryValueStruct>();
+    if (copy == nullptr) {
+        return false;
+    }
+    KivCopyFixedText(copy->schema, source->schema);
+    KivCopyFixedText(copy->server, source->server);
+    copy->valueField = source->valueField;
+    copy->multiMatchCode = source->multiMatchCode;
+    if (!DupNode(copy->qualifier, source->qualifier, depth + 1)) {
+        KivApiRelease(copy);
+        return false;
+    }
+    slot = copy;
+    return true;
+}
+
+bool DupCurrencyPart(KivCurrencyPartStruct*& slot, const KivCurrencyPartStruct* source)
+{
+    if (!KivDupPlainRecord(slot, source)) {
+        return false;
+    }
+    if (slot != nullptr) {
+        KivCopyFixedText(slot->currencyCode, source->currencyCode);
+    }
+    return true;
+}
+
+bool CopyNode(KivQualifierStruct* target, const KivQualifierStruct* source, int depth)
+{
+    *target = KivQualifierStruct{};
+    if (source == nullptr) {
+        return true;
+    }
+    if (depth > KIV_QUALIFIER_MAX_DEPTH) {
+        return false;
+    }
+    target->operation = source->operation;
+    bool ok = true;
+    switch (source->operation) {
+    case KIV_COND_OP_AND:
+    case KIV_COND_OP_OR:
+        ok = DupNode(target->u.andOr.operandLeft, source->u.andOr.operandLeft, depth + 1) &&
+             DupNode(target->u.andOr.operandRight, source->u.andOr.operandRight, depth + 1);
+        break;
+    case KIV_COND_OP_NOT:
+        ok = DupNode(target->u.notQual, source->u.notQual, depth + 1);
+        break;
+    case KIV_COND_OP_REL_OP:
+        ok = CopyOperandPair(target->u.relOp, source->u.relOp, depth);
+        break;
+    case KIV_COND_OP_FROM_FIELD:
+        target->u.fieldId = source->u.fieldId;
+        break;
+    default:
+        break;
+    }
+    if (!ok) {
+        ClientApiFreeQualifier(target, false);
+    }
+    return ok;
+}
+
+bool CopyOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source, int depth)
+{
+    *target = KivFieldValueOrArithStruct{};
+    if (source == nullptr) {
+        return true;
+    }
+    target->tag = source->tag;
+    bool ok = true;
+    switch (source->tag) {
+    case 1:
+    case 50:
+    case 51:
+    case 99:
+        target->u.fieldId = source->u.fieldId;
+        break;
+    case 4:
+        target->u.statHistory = source->u.statHistory;
+        break;
+    case 52:
+        target->u.number = source->u.number;
+        break;
+    case KIV_OPERAND_VALUE:
+        ok = KivCopyValue(&target->u.value, &source->u.value);
+        break;
+    case KIV_OPERAND_ARITH:
+        ok = CopyOperandPair(target->u.arithOp, source->u.arithOp, depth + 1);
+        break;
+    case KIV_OPERAND_VALUE_SET:
+        ok = KivCopyValueList(&target->u.valueSet, &source->u.valueSet);
+        break;
+    case KIV_OPERAND_QUERY:
+        ok = DupQuery(target->u.queryValue, source->u.queryValue, depth);
+        break;
+    default:
+        // A currency part is copied; any other tag carries nothing that could be.
+        if (IsCurrencyPartTag(source->tag)) {
+            ok = DupCurrencyPart(target->u.currencyField, source->u.currencyField);
+        }
+        break;
+    }
+    if (!ok) {
+        *target = KivFieldValueOrArithStruct{};
+    }
+    return ok;
+}
+
+} // namespace
+
+bool KivCopyQualifier(KivQualifierStruct* target, const KivQualifierStruct* source)
+{
+    return target != nullptr && CopyNode(target, source, 1);
+}
+
+bool KivCopyQualifierOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source)
+{
+    // An operand at the top is not a level of its own; what it nests is.
+    return target != nullptr && CopyOperand(target, source, 0);
 }

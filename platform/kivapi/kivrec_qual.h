@@ -8,6 +8,10 @@
 // Client API records of qualifiers (query expressions): a tree of nodes whose leaves
 // compare two operands. Every pointer in a tree that the API hands out is the API's.
 
+// Qualifier trees nest at most this deep (nodes and arithmetic expressions each count one
+// level); readers and copies refuse deeper ones.
+constexpr int KIV_QUALIFIER_MAX_DEPTH = 64;
+
 struct KivRelOpStruct;
 struct KivArithOpStruct;
 struct KivQueryValueStruct;
@@ -131,3 +135,8 @@ struct KivQualifierList
 void ClientApiFreeQualifier(KivQualifierStruct* qualifier, bool freeStruct);
 void ClientApiFreeQualifierOperand(KivFieldValueOrArithStruct* operand, bool freeStruct);
 void ClientApiFreeQualifierList(KivQualifierList* list, bool freeStruct);
+
+// Copy routines, each the inverse of the free routine of its record (see kivrec_core.h). A
+// tree nested deeper than KIV_QUALIFIER_MAX_DEPTH is refused like a failed allocation.
+bool KivCopyQualifier(KivQualifierStruct* target, const KivQualifierStruct* source);
+bool KivCopyQualifierOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source);

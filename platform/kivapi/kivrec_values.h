@@ -65,6 +65,12 @@ struct KivCurrencyStruct
     KivFuncCurrencyList funcList;
 };
 
+struct KivCurrencyList
+{
+    uint32_t numItems;
+    KivCurrencyStruct* currencyList;
+};
+
 struct KivValueStruct
 {
     uint32_t dataType;
@@ -119,3 +125,17 @@ void ClientApiFreeValueList(KivValueList* list, bool freeStruct);
 void ClientApiFreeValueListList(KivValueListList* list, bool freeStruct);
 void ClientApiFreeFieldValueList(KivFieldValueList* list, bool freeStruct);
 void ClientApiFreeFuncCurrencyList(KivFuncCurrencyList* list, bool freeStruct);
+// The records a value points to, released the same way (ClientApiFreeValue uses them).
+void KivFreeAttach(KivAttachStruct* attach, bool freeStruct);
+void KivFreeCurrency(KivCurrencyStruct* currency, bool freeStruct);
+
+// Copy routines, each the inverse of the free routine of its record (see kivrec_core.h).
+// Currency codes are copied without splitting a character and always terminated.
+bool KivCopyValue(KivValueStruct* target, const KivValueStruct* source);
+bool KivCopyValueList(KivValueList* target, const KivValueList* source);
+bool KivCopyFieldValueList(KivFieldValueList* target, const KivFieldValueList* source);
+bool KivCopyFuncCurrencyList(KivFuncCurrencyList* target, const KivFuncCurrencyList* source);
+// An attachment of location type 2 with a nonzero reserved word carries that many bytes and
+// a terminator in filePath (the decoders' form of inline bytes); they are copied as bytes.
+bool KivCopyAttach(KivAttachStruct* target, const KivAttachStruct* source);
+bool KivCopyCurrency(KivCurrencyStruct* target, const KivCurrencyStruct* source);

@@ -2,10 +2,13 @@
 
 #include <cstddef>
 
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivfree_util.h"
 
 KIV_ASSERT_COUNTED_LIST(KivActiveLinkActionList, actionList);
 KIV_ASSERT_COUNTED_LIST(KivFilterActionList, actionList);
+KIV_ASSERT_COUNTED_LIST(KivActiveLinkActionListList, actionListList);
+KIV_ASSERT_COUNTED_LIST(KivWorkflowConnectList, workflowConnectList);
 
 namespace {
 
@@ -24,13 +27,50 @@ void FreeDde(KivDDEStruct& dde)
     KivApiRelease(dde.command);
 }
 
-void FreeCOMParms(KivCOMMethodStruct& method)
+void FreeCOMParm(KivCOMParmStruct* parm, bool)
 {
-    for (int32_t i = 0; method.parmList != nullptr && i < method.numParms; ++i) {
-        KivApiRelease(method.parmList[i].parmName);
-        ClientApiFreeCOMValue(&method.parmList[i].parmValue, false);
+    KivApiRelease(parm->parmName);
+    ClientApiFreeCOMValue(&parm->parmValue, false);
+}
+
+void FreeCOMMethod(KivCOMMethodStruct* method, bool)
+{
+    KivApiRelease(method->methodName);
+    KivApiRelease(method->methodIId);
+    ClientApiFreeCOMValue(&method->methodValue, false);
+    for (int32_t i = 0; method->parmList != nullptr && i < method->numParms; ++i) {
+        FreeCOMParm(&method->parmList[i], false);
     }
-    KivApiRelease(method.parmList);
+    KivApiRelease(method->parmList);
+}
+
+bool CopyCOMParm(KivCOMParmStruct* target, const KivCOMParmStruct* source)
+{
+    *target = KivCOMParmStruct{};
+    if (!KivDupText(target->parmName, source->parmName) || !KivCopyCOMValue(&target->parmValue, &source->parmValue)) {
+        FreeCOMParm(target, false);
+        *target = KivCOMParmStruct{};
+        return false;
+    }
+    target->parmType = source->parmType;
+    return true;
+}
+
+bool CopyCOMMethod(KivCOMMethodStruct* target, const KivCOMMethodStruct* source)
+{
+    *target = KivCOMMethodStruct{};
+    uint32_t parms = 0;
+    const uint32_t count = source->numParms > 0 ? static_cast<uint32_t>(source->numParms) : 0;
+    if (!KivDupText(target->methodName, source->methodName) || !KivDupText(target->methodIId, source->methodIId) ||
+        !KivCopyCOMValue(&target->methodValue, &source->methodValue) ||
+        !KivCopyItems(target->parmList, parms, source->parmList, count, CopyCOMParm, FreeCOMParm)) {
+        FreeCOMMethod(target, false);
+        *target = KivCOMMethodStruct{};
+        return false;
+    }
+    target->methodType = source->methodType;
+    target->numParms = static_cast<int32_t>(parms);
+    return true;
 }
 
 } // namespace
@@ -56,11 +96,7 @@ void ClientApiFreeAutomation(KivAutomationStruct* automation, bool freeStruct)
     KivApiRelease(automation->clsId);
     KivApiRelease(automation->action);
     for (uint32_t i = 0; automation->methodList != nullptr && i < automation->numMethods; ++i) {
-        KivCOMMethodStruct& method = automation->methodList[i];
-        KivApiRelease(method.methodName);
-        KivApiRelease(method.methodIId);
-        ClientApiFreeCOMValue(&method.methodValue, false);
-        FreeCOMParms(method);
+        FreeCOMMethod(&automation->methodList[i], false);
     }
     KivApiRelease(automation->methodList);
     KivFinishRecord(automation, freeStruct);
@@ -212,4 +248,82 @@ void ClientApiFreeFilterActionList(KivFilterActionList* list, bool freeStruct)
     }
     KivApiRelease(list->actionList);
     KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeActionListList(KivActiveLinkActionListList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; list->actionListList != nullptr && i < list->numItems; ++i) {
+        ClientApiFreeActiveLinkActionList(&list->actionListList[i], false);
+    }
+    KivApiRelease(list->actionListList);
+    KivFinishRecord(list, freeStruct);
+}
+
+void ClientApiFreeWorkflowConnect(KivWorkflowConnect* connect, bool freeStruct)
+{
+    if (connect == nullptr) {
+        return;
+    }
+    ClientApiFreeNameList(connect->formList, true);
+    KivFinishRecord(connect, freeStruct);
+}
+
+void ClientApiFreeWorkflowConnectList(KivWorkflowConnectList* list, bool freeStruct)
+{
+    if (list == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; list->workflowConnectList != nullptr && i < list->numItems; ++i) {
+        ClientApiFreeWorkflowConnect(&list->workflowConnectList[i], false);
+    }
+    KivApiRelease(list->workflowConnectList);
+    KivFinishRecord(list, freeStruct);
+}
+
+bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivCOMValueStruct{};
+    if (source == nullptr) {
+        return true;
+    }
+    if (!KivDupText(target->valueIId, source->valueIId)) {
+        return false;
+    }
+    if (source->valueType == KIV_COM_VALUE_VALUE && !KivCopyValue(&target->u.value, &source->u.value)) {
+        KivApiRelease(target->valueIId);
+        *target = KivCOMValueStruct{};
+        return false;
+    }
+    if (source->valueType == KIV_COM_VALUE_FIELD) {
+        target->u.fieldId = source->u.fieldId;
+    }
+    target->transId = source->transId;
+    target->valueType = source->valueType;
+    return true;
+}
+
+bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* source)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    *target = KivAutomationStruct{};
+    if (source == nullptr) {
+        return true;
+    }
+    if (!KivDupText(target->autoServerName, source->autoServerName) || !KivDupText(target->clsId, source->clsId) ||
+        !KivDupText(target->action, source->action) ||
+        !KivCopyItems(target->methodList, target->numMethods, source->methodList, source->numMethods, CopyCOMMethod,
+                      FreeCOMMethod)) {
+        ClientApiFreeAutomation(target, false);
+        return false;
+    }
+    target->isVisible = source->isVisible;
+    return true;
 }

@@ -278,6 +278,38 @@ struct KivFilterActionList
     KivFilterAction* actionList;
 };
 
+// Action lists, one per active link of a multiple read.
+struct KivActiveLinkActionListList
+{
+    uint32_t numItems;
+    KivActiveLinkActionList* actionListList;
+};
+
+// The forms a workflow object is attached to: a connect type (1: the forms listed) and the
+// list of their names.
+struct KivWorkflowConnect
+{
+    uint32_t type;
+    KivNameList* formList;
+};
+
+struct KivWorkflowConnectList
+{
+    uint32_t numItems;
+    KivWorkflowConnect* workflowConnectList;
+};
+
+// Where and how a field is shown: two names, a kind (1 or 2), a placement (0 to 6) and an
+// option (1 set, 2 not). Owns nothing.
+struct KivFieldDisplayStruct
+{
+    KivNameType firstName;
+    KivNameType secondName;
+    uint32_t kind;
+    uint32_t placement;
+    uint32_t option;
+};
+
 // Each routine releases what the record owns and leaves it empty, so a second call is
 // harmless; with freeStruct set it also releases the record itself.
 void ClientApiFreeCOMValue(KivCOMValueStruct* value, bool freeStruct);
@@ -289,3 +321,10 @@ void ClientApiFreeActiveLinkAction(KivActiveLinkAction* action, bool freeStruct)
 void ClientApiFreeActiveLinkActionList(KivActiveLinkActionList* list, bool freeStruct);
 void ClientApiFreeFilterAction(KivFilterAction* action, bool freeStruct);
 void ClientApiFreeFilterActionList(KivFilterActionList* list, bool freeStruct);
+void ClientApiFreeActionListList(KivActiveLinkActionListList* list, bool freeStruct);
+void ClientApiFreeWorkflowConnect(KivWorkflowConnect* connect, bool freeStruct);
+void ClientApiFreeWorkflowConnectList(KivWorkflowConnectList* list, bool freeStruct);
+
+// Copy routines, each the inverse of the free routine of its record (see kivrec_core.h).
+bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source);
+bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* source);

@@ -62,6 +62,8 @@
     X(8035, KIV_EMBEDDED_MSG_OUT_OF_LIMITS, Embedded, "The value lies outside the limits of its field.") \
     X(8036, KIV_EMBEDDED_MSG_BAD_QUALIFIER, Embedded, "A qualifier part that the server does not evaluate.") \
     X(8037, KIV_EMBEDDED_MSG_NO_NAME, Embedded, "No text of this name.") \
+    X(8040, KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, Embedded, "No active link of this name.") \
+    X(8041, KIV_EMBEDDED_MSG_ACTIVE_LINK_EXISTS, Embedded, "An active link of this name exists already.") \
     X(8050, KIV_EMBEDDED_MSG_NO_APPLICATION, Embedded, "No application of this name.") \
     X(8051, KIV_EMBEDDED_MSG_NO_KEY, Embedded, "No object key was given.") \
     X(8052, KIV_EMBEDDED_MSG_NO_ACCESS, Embedded, "The user may not read the form.") \
@@ -70,6 +72,9 @@
     X(8062, KIV_EMBEDDED_MSG_BAD_PREFIX, Embedded, "The command does not carry the user's password.") \
     X(8063, KIV_EMBEDDED_MSG_CANNOT_EXPORT, Embedded, "The server cannot export objects of this item type.") \
     X(8070, KIV_EMBEDDED_MSG_NO_CONTAINER, Embedded, "No container of this name.") \
+    X(8071, KIV_EMBEDDED_MSG_CONTAINER_EXISTS, Embedded, "A container of this name exists already.") \
+    X(8072, KIV_EMBEDDED_MSG_BAD_CONTAINER, Embedded, "The server refuses this container definition.") \
+    X(8080, KIV_EMBEDDED_MSG_FIELD_EXISTS, Embedded, "A field of this id or name exists already.") \
     X(8090, KIV_EMBEDDED_MSG_NOT_RELEASED, Embedded, "A held call that no test released in time.") \
     X(8735, KIV_DECIMAL_ERROR_INVALID, Library, "The decimal value is not valid.") \
     X(8736, KIV_DECIMAL_ERROR_NOT_FIT, Library, "The decimal value does not fit.") \

@@ -9,6 +9,7 @@
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/utf8text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -44,11 +45,9 @@ std::string MapCase(const std::string& text, Map map)
     out.reserve(text.size());
     size_t position = 0;
     while (position < text.size()) {
-        size_t length = ncmn::CharLength(text.data() + position, text.size() - position);
-        if (length == 0)
-            length = 1;
-        ncmn::AppendChar(out, map(ncmn::DecodeChar(text.data() + position, length)));
-        position += length;
+        const utf8::Decoded c = utf8::Decode(text.data() + position, text.size() - position);
+        utf8::Append(out, map(c.code));
+        position += c.length;
     }
     return out;
 }
@@ -107,14 +106,7 @@ int CGNString::GetLength() const { return static_cast<int>(m_text.size()); }
 
 int CGNString::GetNumChars() const
 {
-    int count = 0;
-    size_t position = 0;
-    while (position < m_text.size()) {
-        const size_t length = ncmn::CharLength(m_text.data() + position, m_text.size() - position);
-        position += length ? length : 1;
-        ++count;
-    }
-    return count;
+    return static_cast<int>(utf8::Count(m_text));
 }
 
 void CGNString::Empty() { m_text.clear(); }
@@ -164,7 +156,7 @@ bool CGNString::GetString(char* buffer, int size) const
 {
     if (buffer == nullptr || size < 1)
         return false;
-    const size_t length = ncmn::BoundaryAtOrBelow(m_text.data(), m_text.size(), static_cast<size_t>(size - 1));
+    const size_t length = utf8::BoundaryAtOrBelow(m_text.data(), m_text.size(), static_cast<size_t>(size - 1));
     std::memcpy(buffer, m_text.data(), length);
     buffer[length] = '\0';
     return true;
@@ -172,7 +164,7 @@ bool CGNString::GetString(char* buffer, int size) const
 
 void CGNString::LeftStringInBytes(int n)
 {
-    m_text.resize(ncmn::BoundaryAtOrBelow(m_text.data(), m_text.size(), n > 0 ? static_cast<size_t>(n) : 0));
+    m_text.resize(utf8::BoundaryAtOrBelow(m_text.data(), m_text.size(), n > 0 ? static_cast<size_t>(n) : 0));
 }
 
 int CGNString::Find(const char* what, int start) const

@@ -4,18 +4,16 @@
 #include <string>
 
 #include "platform/ncmn/utf8text.h"
+#include "platform/utf8.h"
 
 namespace {
 
 // Reads the character at *p, moves *p past it and returns its code point.
 char32_t TakeChar(const char*& p)
 {
-    size_t length = ncmn::CharLength(p, 4);
-    if (length == 0)
-        return 0;
-    const char32_t code = ncmn::DecodeChar(p, length);
-    p += length;
-    return code;
+    const utf8::Decoded c = utf8::Decode(p, strnlen(p, 4));
+    p += c.length;
+    return c.code;
 }
 
 }  // namespace
@@ -58,12 +56,12 @@ char* mbstrtoupper(char* text)
     char* p = text;
     std::string upper;
     while (*p != '\0') {
-        const size_t length = ncmn::CharLength(p, 4);
+        const utf8::Decoded c = utf8::Decode(p, strnlen(p, 4));
         upper.clear();
-        ncmn::AppendChar(upper, ncmn::UpperCase(ncmn::DecodeChar(p, length)));
-        if (upper.size() == length)
-            std::memcpy(p, upper.data(), length);
-        p += length;
+        utf8::Append(upper, ncmn::UpperCase(c.code));
+        if (upper.size() == c.length)
+            std::memcpy(p, upper.data(), c.length);
+        p += c.length;
     }
     return text;
 }
@@ -72,7 +70,7 @@ int mb_mblen(const char* p, int max)
 {
     if (p == nullptr || max <= 0)
         return 0;
-    return static_cast<int>(ncmn::CharLength(p, static_cast<size_t>(max)));
+    return static_cast<int>(utf8::Length(p, strnlen(p, static_cast<size_t>(max))));
 }
 
 int mbcharcmp(const char* a, const char* b)
@@ -88,7 +86,7 @@ const char* mbnextchar(const char* p)
 {
     if (p == nullptr)
         return p;
-    return p + ncmn::CharLength(p, 4);
+    return p + utf8::Length(p, strnlen(p, 4));
 }
 
 char* mbnextchar(char* p)

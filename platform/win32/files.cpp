@@ -1,5 +1,6 @@
 #include "platform/win32/winfile.h"
 
+#include "platform/utf8.h"
 #include "platform/win32/w32kernel.h"
 #include "platform/win32/w32util.h"
 
@@ -89,15 +90,10 @@ bool FillFindData(const std::string& path, const std::string& name, WIN32_FIND_D
     return true;
 }
 
-size_t Utf8Length(unsigned char lead)
-{
-    return lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-}
-
 // "*" matches any text, "?" one UTF-8 character; a failed match backtracks to the last "*" only.
 bool Matches(std::string_view pattern, std::string_view name)
 {
-    auto charLength = [&](size_t at) { return std::min(Utf8Length(static_cast<unsigned char>(name[at])), name.size() - at); };
+    auto charLength = [&](size_t at) { return utf8::Length(name.data() + at, name.size() - at); };
     size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
         if (p < pattern.size() && pattern[p] == '?') {

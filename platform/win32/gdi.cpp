@@ -7,6 +7,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/utf8.h"
 #include "platform/win32/winres.h"
 #include "platform/win32/wndtable.h"
 
@@ -212,7 +213,7 @@ std::vector<std::string> WrapLine(const std::string& line, LONG average, LONG wi
         size_t space = line.find(' ', pos);
         std::string word = line.substr(pos, space == std::string::npos ? std::string::npos : space - pos);
         std::string trial = current.empty() ? word : current + " " + word;
-        if (!current.empty() && static_cast<LONG>(CharCount(trial)) * average > width) {
+        if (!current.empty() && static_cast<LONG>(utf8::Count(trial)) * average > width) {
             out.push_back(current);
             current = word;
         } else {
@@ -265,7 +266,7 @@ void FontMetrics(HFONT font, TEXTMETRICA* metrics) {
 SIZE TextExtent(HFONT font, const std::string& text) {
     TEXTMETRICA tm;
     FontMetrics(font, &tm);
-    return SIZE{static_cast<LONG>(CharCount(text)) * tm.tmAveCharWidth, tm.tmHeight};
+    return SIZE{static_cast<LONG>(utf8::Count(text)) * tm.tmAveCharWidth, tm.tmHeight};
 }
 
 void RecordDraw(HDC dc, const char* call, const std::string& text, const RECT& rect) {
@@ -519,7 +520,7 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
     if (!FindKindLocked(dc, Kind::DC)) return FALSE;
     TEXTMETRICA tm = MetricsOf(FontOfLocked(DcFontLocked(dc)));
     std::string s(text ? text : "", text ? static_cast<size_t>(std::max(length, 0)) : 0);
-    *size = SIZE{static_cast<LONG>(CharCount(s)) * tm.tmAveCharWidth, tm.tmHeight};
+    *size = SIZE{static_cast<LONG>(utf8::Count(s)) * tm.tmAveCharWidth, tm.tmHeight};
     return TRUE;
 }
 
@@ -546,7 +547,7 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
     if (!FindKindLocked(dc, Kind::DC)) return FALSE;
     std::string s(text ? text : "", text ? static_cast<size_t>(std::max(length, 0)) : 0);
     TEXTMETRICA tm = MetricsOf(FontOfLocked(DcFontLocked(dc)));
-    RecordLocked(dc, "TextOut", s, RECT{x, y, x + static_cast<LONG>(CharCount(s)) * tm.tmAveCharWidth, y + tm.tmHeight});
+    RecordLocked(dc, "TextOut", s, RECT{x, y, x + static_cast<LONG>(utf8::Count(s)) * tm.tmAveCharWidth, y + tm.tmHeight});
     return TRUE;
 }
 
@@ -570,7 +571,7 @@ int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format) {
         }
     }
     LONG width = 0;
-    for (const auto& line : lines) width = std::max(width, static_cast<LONG>(CharCount(line)) * tm.tmAveCharWidth);
+    for (const auto& line : lines) width = std::max(width, static_cast<LONG>(utf8::Count(line)) * tm.tmAveCharWidth);
     LONG height = static_cast<LONG>(lines.size()) * tm.tmHeight;
     if (format & DT_CALCRECT) {
         rect->right = rect->left + width;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "platform/win32/dlgres.h"
 #include "platform/win32/wndtable.h"
 
@@ -115,7 +116,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     // Layout in dialog units: four per character across, eight per line down.
     std::vector<std::string> lines = Lines(setup.info.text);
     int textWidth = 0;
-    for (const auto& line : lines) textWidth = std::max(textWidth, static_cast<int>(CharCount(line)) * 4);
+    for (const auto& line : lines) textWidth = std::max(textWidth, static_cast<int>(utf8::Count(line)) * 4);
     int textHeight = static_cast<int>(lines.size()) * 8;
     int textX = setup.icon ? 35 : 7;
     int buttonCount = static_cast<int>(setup.buttons.size());

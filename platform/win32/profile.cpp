@@ -1,5 +1,6 @@
 #include "platform/win32/winprofile.h"
 
+#include "platform/utf8.h"
 #include "platform/win32/w32util.h"
 
 #include <algorithm>
@@ -196,7 +197,7 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size)
         buffer[0] = '\0';
         return 0;
     }
-    size_t n = w32::Utf8Prefix(list, size - 2);
+    size_t n = utf8::BoundaryAtOrBelow(list, size - 2);
     std::copy_n(list.begin(), n, buffer);
     buffer[n] = buffer[n + 1] = '\0';
     return static_cast<DWORD>(size - 2);

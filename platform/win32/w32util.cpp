@@ -1,5 +1,7 @@
 #include "platform/win32/w32util.h"
 
+#include "platform/utf8.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -126,21 +128,11 @@ std::string LowerCase(std::string_view text)
     return result;
 }
 
-size_t Utf8Prefix(std::string_view text, size_t max)
-{
-    if (text.size() <= max)
-        return text.size();
-    size_t n = max;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
-}
-
 size_t CopyText(std::string_view text, char* buffer, size_t size)
 {
     if (!buffer || size == 0)
         return 0;
-    size_t n = Utf8Prefix(text, size - 1);
+    size_t n = utf8::BoundaryAtOrBelow(text, size - 1);
     std::copy_n(text.data(), n, buffer);
     buffer[n] = '\0';
     return n;

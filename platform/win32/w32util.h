@@ -30,8 +30,6 @@ char FoldCase(char c);
 bool EqualNoCase(std::string_view a, std::string_view b);
 std::string LowerCase(std::string_view text);
 
-// The longest prefix of text that fits in max bytes and ends on a UTF-8 character boundary.
-size_t Utf8Prefix(std::string_view text, size_t max);
 // Copies text into buffer (size bytes, NUL included) without splitting a UTF-8 character;
 // returns the bytes copied before the NUL.
 size_t CopyText(std::string_view text, char* buffer, size_t size);

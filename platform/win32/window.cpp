@@ -169,30 +169,6 @@ int CopyToBuffer(const std::string& text, LPSTR buffer, int size) {
     return static_cast<int>(w32::CopyText(text, buffer, static_cast<size_t>(size)));
 }
 
-size_t CharStart(const std::string& text, size_t pos) {
-    pos = std::min(pos, text.size());
-    while (pos > 0 && pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) --pos;
-    return pos;
-}
-
-size_t NextChar(const std::string& text, size_t pos) {
-    if (pos >= text.size()) return text.size();
-    ++pos;
-    while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
-    return pos;
-}
-
-size_t PrevChar(const std::string& text, size_t pos) {
-    if (pos == 0) return 0;
-    return CharStart(text, std::min(pos, text.size()) - 1);
-}
-
-size_t CharCount(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 Wnd* FindAnyLocked(HWND hwnd) {
     Table& t = TheTable();
     EnsureDesktopLocked();

@@ -220,9 +220,5 @@ void RecordDraw(HDC dc, const char* call, const std::string& text, const RECT& r
 
 // ---- Text ----------------------------------------------------------------------------------------
 int CopyToBuffer(const std::string& text, LPSTR buffer, int size);  // whole characters, NUL added
-size_t CharStart(const std::string& text, size_t pos);  // start of the UTF-8 character at pos
-size_t NextChar(const std::string& text, size_t pos);
-size_t PrevChar(const std::string& text, size_t pos);
-size_t CharCount(const std::string& text);
 
 }  // namespace wnd

@@ -13,7 +13,7 @@
 #include "platform/kivapi/server/kivembedded.h"
 
 // A fixture for tests that talk to the embedded servers: every test starts with an empty
-// directory and must leave no client API block unreleased.
+// directory and must leave no C-heap block of the API's or the library's pool unreleased.
 class CKivEmbeddedFixture : public ::testing::Test
 {
 protected:
@@ -24,6 +24,12 @@ protected:
         CKivEmbeddedDirectory::Instance().Reset();
         s_made.clear();
         EXPECT_EQ(KivApiOutstandingBlocks(), 0u) << "client API blocks left unreleased";
+    }
+
+    // The library's blocks are counted once the test's own members are gone.
+    ~CKivEmbeddedFixture() override
+    {
+        EXPECT_EQ(KivHeapOutstandingBlocks(), 0u) << "library blocks left unreleased";
     }
 
     // A server with one user; it stays alive until the test ends, even when replaced.

@@ -18,6 +18,7 @@
 #include "platform/kivapi/server/kivembeddedforms.h"
 #include "platform/kivapi/server/kivembeddedmenus.h"
 #include "platform/kivapi/server/kivembeddedobjvalues.h"
+#include "platform/kivapi/server/kivembeddedrecords.h"
 #include "platform/kivapi/server/kivembeddedvalue.h"
 #include "platform/ncmn/gnmessages.h"
 
@@ -89,6 +90,25 @@ struct CKivEmbeddedContainer
 // their parts here.
 enum class CKivEmbeddedWorkflowKind { ActiveLink, Filter, Escalation };
 
+// The definition of an active link beyond its name, forms and change time.
+struct CKivEmbeddedActiveLink
+{
+    uint32_t order = 0;
+    std::vector<uint32_t> groups{};
+    uint32_t executeMask = 0;
+    uint32_t controlField = 0;
+    uint32_t focusField = 0;
+    uint32_t enable = 0;
+    CKivEmbeddedRuleParts parts{}; // run-if qualifier, actions and else actions
+    std::string helpText{};
+    std::string ownerUser{};
+    std::string lastChangedUser{};
+    std::string changeDiary{};
+    std::vector<CKivEmbeddedProp> props{};
+    uint32_t errorHandlerOption = 0;
+    std::string errorHandlerName{};
+};
+
 struct CKivEmbeddedWorkflowObject
 {
     CKivEmbeddedWorkflowKind kind = CKivEmbeddedWorkflowKind::ActiveLink;
@@ -96,6 +116,19 @@ struct CKivEmbeddedWorkflowObject
     uint32_t changeTime = 0;        // seconds since 1970
     uint32_t connectType = 1;       // form attachment: 1, the forms listed
     std::vector<std::string> forms; // the forms it is attached to
+    CKivEmbeddedActiveLink activeLink{}; // active links only
+};
+
+// One call that addresses an object of a form by code and ids ("A" to "D").
+struct CKivEmbeddedFieldCall
+{
+    std::string call;
+    int32_t code = 0;
+    std::string form;
+    uint32_t id1 = 0;
+    uint32_t id2 = 0;
+    int32_t value1 = 0;
+    int32_t value2 = 0;
 };
 
 struct CKivEmbeddedCallRecord
@@ -174,6 +207,17 @@ public:
     // name that the server holds replaces it.
     void PutWorkflowObject(const CKivEmbeddedWorkflowObject& object);
     std::vector<CKivEmbeddedWorkflowObject> GetWorkflowObjects(CKivEmbeddedWorkflowKind kind) const;
+    // Null when the server holds no object of the kind and name.
+    CKivEmbeddedWorkflowObject* FindWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name);
+    bool RemoveWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name);
+
+    // The name of the character set that the server keeps its texts in.
+    void SetCharset(const std::string& charset) { m_charset = charset; }
+    const std::string& GetCharset() const { return m_charset; }
+    // The calls that address an object of a form by code and ids, in the order they came,
+    // and the ids that the fourth of them answers, by form.
+    std::vector<CKivEmbeddedFieldCall>& GetFieldCalls() { return m_fieldCalls; }
+    std::map<std::string, std::vector<uint32_t>>& GetFieldCallIds() { return m_fieldCallIds; }
 
     // The server runs no SQL: it answers the statements it was given rows for, byte for
     // byte, and refuses every other.
@@ -195,6 +239,9 @@ private:
     CKivEmbeddedCommands m_commands;
     std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
     std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
+    std::string m_charset = "ISO-8859-1";
+    std::vector<CKivEmbeddedFieldCall> m_fieldCalls;
+    std::map<std::string, std::vector<uint32_t>> m_fieldCallIds;
 };
 
 // One named server: its model behind its own lock, and the two switches that tests use to

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_server.h"
 #include "platform/kivapi/kivrec_values.h"
@@ -67,3 +68,26 @@ bool KivEmbeddedPutStatus(const std::vector<CKivEmbeddedStatus>& entries, KivSta
 
 // A counted list's items as a vector; an empty vector for a null list.
 std::vector<uint32_t> KivEmbeddedNumbers(const KivUnsignedIntList* list);
+
+// Fills one out list of a multiple read with an item per object asked for, each made by put
+// (an object the server does not hold, null in found, is put as an empty one). Nothing when the
+// caller did not ask for the list.
+template <class List, class Item, class Object, class Put>
+bool KivEmbeddedPutEach(List* out, Item* List::*items, const std::vector<const Object*>& found, Put put)
+{
+    if (out == nullptr || found.empty()) {
+        return true;
+    }
+    out->*items = static_cast<Item*>(KivApiAllocArray(found.size(), sizeof(Item)));
+    if (out->*items == nullptr) {
+        return false;
+    }
+    out->numItems = static_cast<uint32_t>(found.size());
+    static const Object absent{};
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (!put(found[i] == nullptr ? absent : *found[i], (out->*items)[i])) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,6 +1,7 @@
 #include "platform/kivapi/server/kivembeddedcurrency.h"
 
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -90,4 +91,37 @@ CKivEmbeddedCurrency::Lookup CKivEmbeddedCurrency::FindRatio(const std::string& 
     }
     ratio = found->second;
     return Lookup::kFound;
+}
+
+CKivEmbeddedForm KivEmbeddedCurrencyForm(const std::vector<CKivEmbeddedCurrencyCode>& codes)
+{
+    constexpr uint32_t kCode = 1521;
+    constexpr uint32_t kPrecision = 1522;
+    constexpr uint32_t kName = 8;
+    constexpr uint32_t kSelector = 1525;
+    CKivEmbeddedForm form;
+    form.name = "Currency Codes";
+    form.hidden = true;
+    form.fields = {{kCode, "Code", KIV_DATA_TYPE_CHAR}, {kPrecision, "Precision", KIV_DATA_TYPE_INTEGER},
+        {kName, "Name", KIV_DATA_TYPE_CHAR}, {kSelector, "Selector", KIV_DATA_TYPE_ENUM}};
+    for (const CKivEmbeddedCurrencyCode& code : codes) {
+        CKivEmbeddedEntry entry;
+        entry.id = std::to_string(++form.lastEntryNumber);
+        const auto put = [&entry](uint32_t fieldId, uint32_t dataType, const std::string& text, int32_t number) {
+            CKivEmbeddedProp value;
+            value.id = fieldId;
+            value.dataType = dataType;
+            value.text = text;
+            value.number = number;
+            entry.values[fieldId] = value;
+        };
+        put(kCode, KIV_DATA_TYPE_CHAR, code.code, 0);
+        put(kPrecision, KIV_DATA_TYPE_INTEGER, "", code.precision);
+        if (!code.name.empty()) {
+            put(kName, KIV_DATA_TYPE_CHAR, code.name, 0);
+        }
+        put(kSelector, KIV_DATA_TYPE_ENUM, "", 0);
+        form.entries.push_back(std::move(entry));
+    }
+    return form;
 }

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kivapi/server/kivembeddedforms.h"
+
 // The currency ratio sets of an embedded server. Each set holds the ratios valid from its
 // time on, until the time of the next set. The server hands a set out as a ratio text and
 // converts with the ratio text that a client hands back, so a client that keeps an older
@@ -42,3 +44,16 @@ private:
 
     std::map<uint32_t, Ratios> m_sets; // by the time they become valid
 };
+
+// A currency code of the currency form: its code, the precision of its amounts and its name.
+struct CKivEmbeddedCurrencyCode
+{
+    std::string code;
+    int32_t precision = 2;
+    std::string name{};
+};
+
+// The form that names a server's currencies, as clients find it: a hidden form with the code
+// (field 1521), precision (1522), name (8) and selector (1525) fields, one entry per code
+// with selector 0.
+CKivEmbeddedForm KivEmbeddedCurrencyForm(const std::vector<CKivEmbeddedCurrencyCode>& codes);

@@ -5,9 +5,12 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kivapi/kivrec_core.h"
+#include "platform/kivapi/kivrec_field.h"
+#include "platform/kivapi/kivrec_limit.h"
 #include "platform/ncmn/gnmessages.h"
 
 // What an embedded server keeps of its forms: the views and the label of the default view
@@ -26,6 +29,9 @@ struct CKivEmbeddedProp
     std::vector<KivCoordStruct> coords;
     uint32_t byteType = 0;
     std::vector<unsigned char> bytes;
+    // A currency (field defaults only): the amount in text, the conversion date in number.
+    std::string currencyCode{};
+    std::vector<std::pair<std::string, std::string>> functional{}; // amount, code
 };
 
 struct CKivEmbeddedView
@@ -38,7 +44,48 @@ struct CKivEmbeddedView
     std::vector<CKivEmbeddedProp> props;
 };
 
-// A field of a form, with the limits that the entry calls check.
+// An operand of a kept qualifier: a field id (tags 1, 50, 51, 99), a value (2), a status
+// history (4: the enumeration value and the index) or a number (52).
+struct CKivEmbeddedOperand
+{
+    uint32_t tag = 0;
+    uint32_t word = 0;
+    uint32_t word2 = 0;
+    CKivEmbeddedProp value{};
+};
+
+// A qualifier that the server keeps (in a table field's limit): AND and OR with two operands,
+// NOT with one, a relation between two operands, or a field's own qualifier.
+struct CKivEmbeddedQualifier
+{
+    uint32_t operation = 0;
+    uint32_t fieldId = 0;
+    uint32_t relation = 0;
+    CKivEmbeddedOperand left{};
+    CKivEmbeddedOperand right{};
+    std::vector<CKivEmbeddedQualifier> operands{};
+};
+
+// A field's limit: the numbers of its record (every pointer of `fixed` is null) and what the
+// record points to.
+struct CKivEmbeddedLimit
+{
+    KivFieldLimitStruct fixed{};
+    std::string low{};     // character: the pattern; decimal and currency: the range
+    std::string high{};
+    std::vector<KivEnumItemStruct> items{};
+    std::vector<KivCurrencyDetailStruct> functional{};
+    std::vector<KivCurrencyDetailStruct> allowable{};
+    CKivEmbeddedQualifier qualifier{};
+};
+
+struct CKivEmbeddedDisplay
+{
+    std::vector<CKivEmbeddedProp> common{};
+    std::vector<std::pair<uint32_t, std::vector<CKivEmbeddedProp>>> instances{}; // by view id
+};
+
+// A field of a form: its definition, and the limits that the entry calls check.
 struct CKivEmbeddedField
 {
     uint32_t id = 0;
@@ -48,6 +95,20 @@ struct CKivEmbeddedField
     bool hasRange = false;  // integer and real kinds
     double rangeLow = 0;
     double rangeHigh = 0;
+
+    KivFieldMappingStruct mapping{KIV_FIELD_MAPPING_REGULAR, 0, 0};
+    uint32_t option = 2;     // 1 required, 2 optional, 3 system, 4 display only
+    uint32_t createMode = 1; // 1 open, 2 protected
+    uint32_t fieldOption = 0;
+    CKivEmbeddedProp defaultValue{};
+    std::vector<KivPermissionStruct> permissions{};
+    CKivEmbeddedLimit limit{};
+    CKivEmbeddedDisplay display{};
+    std::string helpText{};
+    std::string owner{};
+    std::string lastChangedBy{};
+    std::string changeDiary{};
+    int32_t timestamp = 0;
 };
 
 // An entry: its id and the values of the fields that hold one (by field id; the property's

@@ -28,6 +28,24 @@ std::vector<CKivEmbeddedWorkflowObject> CKivEmbeddedModel::GetWorkflowObjects(CK
     return result;
 }
 
+CKivEmbeddedWorkflowObject* CKivEmbeddedModel::FindWorkflowObject(CKivEmbeddedWorkflowKind kind,
+    const std::string& name)
+{
+    const auto found = std::find_if(m_workflowObjects.begin(), m_workflowObjects.end(),
+        [&](const CKivEmbeddedWorkflowObject& held) { return held.kind == kind && held.name == name; });
+    return found != m_workflowObjects.end() ? &*found : nullptr;
+}
+
+bool CKivEmbeddedModel::RemoveWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name)
+{
+    const CKivEmbeddedWorkflowObject* object = FindWorkflowObject(kind, name);
+    if (object == nullptr) {
+        return false;
+    }
+    m_workflowObjects.erase(m_workflowObjects.begin() + (object - m_workflowObjects.data()));
+    return true;
+}
+
 void CKivEmbeddedModel::SetSqlAnswer(const std::string& statement, const CKivEmbeddedSqlRows& rows)
 {
     m_sqlAnswers[statement] = rows;

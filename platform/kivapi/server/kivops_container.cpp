@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
@@ -138,32 +139,10 @@ bool PutReferences(const std::vector<CKivEmbeddedReference>& references, KivRefe
     return true;
 }
 
-// Fills one out list of a multiple read: an array of one item per container, each made by
-// put. Nothing when the caller did not ask for the list.
-template <class List, class Item, class Put>
-bool PutEach(List* out, Item* List::*items, const std::vector<const CKivEmbeddedContainer*>& found, Put put)
-{
-    if (out == nullptr || found.empty()) {
-        return true;
-    }
-    out->*items = static_cast<Item*>(KivApiAllocArray(found.size(), sizeof(Item)));
-    if (out->*items == nullptr) {
-        return false;
-    }
-    out->numItems = static_cast<uint32_t>(found.size());
-    static const CKivEmbeddedContainer absent{};
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (!put(found[i] == nullptr ? absent : *found[i], (out->*items)[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool PutNameOf(KivNameList* out, const std::vector<const CKivEmbeddedContainer*>& found,
     std::string CKivEmbeddedContainer::*member)
 {
-    return PutEach(out, &KivNameList::nameList, found, [&](const CKivEmbeddedContainer& container, KivNameType& name) {
+    return KivEmbeddedPutEach(out, &KivNameList::nameList, found, [&](const CKivEmbeddedContainer& container, KivNameType& name) {
         KivEmbeddedPutText(container.*member, name, sizeof name);
         return true;
     });
@@ -172,9 +151,129 @@ bool PutNameOf(KivNameList* out, const std::vector<const CKivEmbeddedContainer*>
 bool PutTextOf(KivTextList* out, const std::vector<const CKivEmbeddedContainer*>& found,
     std::string CKivEmbeddedContainer::*member, bool emptyIsAbsent)
 {
-    return PutEach(out, &KivTextList::textList, found, [&](const CKivEmbeddedContainer& container, char*& text) {
+    return KivEmbeddedPutEach(out, &KivTextList::textList, found, [&](const CKivEmbeddedContainer& container, char*& text) {
         return PutText(container.*member, emptyIsAbsent, text);
     });
+}
+
+// The server's model of a reference list that came in; false for a value kind that the
+// server does not keep.
+bool ReadReferences(const KivReferenceList* list, std::vector<CKivEmbeddedReference>& out)
+{
+    out.clear();
+    for (uint32_t i = 0; list != nullptr && list->referenceList != nullptr && i < list->numItems; ++i) {
+        const KivReferenceStruct& record = list->referenceList[i];
+        CKivEmbeddedReference reference;
+        reference.label = record.label != nullptr ? record.label : "";
+        reference.description = record.description != nullptr ? record.description : "";
+        reference.type = record.type;
+        reference.dataType = record.dataType;
+        if (record.dataType == 0) {
+            reference.objectName = KivEmbeddedText(record.u.objectName, sizeof record.u.objectName);
+        } else {
+            const KivInternalIdList& groups = record.u.valueRef.groupIds;
+            for (uint32_t g = 0; groups.internalIdList != nullptr && g < groups.numItems; ++g) {
+                reference.groupIds.push_back(groups.internalIdList[g]);
+            }
+            if (!KivEmbeddedReadPropValue(record.u.valueRef.value, reference.value)) {
+                return false;
+            }
+        }
+        out.push_back(std::move(reference));
+    }
+    return true;
+}
+
+// The references that a reference-type filter asks for: every one for a null filter or
+// one that holds type 1.
+std::vector<CKivEmbeddedReference> FilterReferences(const std::vector<CKivEmbeddedReference>& references,
+    const KivUnsignedIntList* filter)
+{
+    const std::vector<uint32_t> types = KivEmbeddedNumbers(filter);
+    if (filter == nullptr || std::find(types.begin(), types.end(), 1u) != types.end()) {
+        return references;
+    }
+    std::vector<CKivEmbeddedReference> kept;
+    for (const CKivEmbeddedReference& reference : references) {
+        if (std::find(types.begin(), types.end(), reference.type) != types.end()) {
+            kept.push_back(reference);
+        }
+    }
+    return kept;
+}
+
+bool IsContainerType(uint32_t type)
+{
+    return type >= 1 && type <= 5;
+}
+
+// The parts of a set or create call that came in, laid over what the container holds; false
+// (with the reply's error) for a part that the server refuses.
+struct CContainerParts
+{
+    const KivPermissionList* permissions;
+    const KivInternalIdList* subadminGroups;
+    const KivContainerOwnerList* owners;
+    const char* label;
+    const char* description;
+    const uint32_t* type;
+    const KivReferenceList* references;
+    const char* helpText;
+    const char* owner;
+    const char* changeDiary;
+    const KivPropList* props;
+};
+
+bool ApplyParts(const CContainerParts& parts, CKivEmbeddedContainer& container, CKivEmbeddedReply& reply)
+{
+    if (parts.type != nullptr) {
+        if (!IsContainerType(*parts.type)) {
+            reply.Error(KIV_EMBEDDED_MSG_BAD_CONTAINER, "container type " + std::to_string(*parts.type));
+            return false;
+        }
+        container.type = *parts.type;
+    }
+    if (parts.references != nullptr && !ReadReferences(parts.references, container.references)) {
+        reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "reference value");
+        return false;
+    }
+    if (parts.props != nullptr && !KivEmbeddedReadProps(parts.props, container.props)) {
+        reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "object property");
+        return false;
+    }
+    if (parts.permissions != nullptr) {
+        container.permissions.clear();
+        for (uint32_t i = 0; parts.permissions->permissionList != nullptr && i < parts.permissions->numItems; ++i) {
+            container.permissions.push_back(parts.permissions->permissionList[i]);
+        }
+    }
+    if (parts.subadminGroups != nullptr) {
+        const KivInternalIdList& groups = *parts.subadminGroups;
+        container.subadminGroups.assign(groups.internalIdList,
+            groups.internalIdList != nullptr ? groups.internalIdList + groups.numItems : groups.internalIdList);
+    }
+    if (parts.owners != nullptr) {
+        container.owners = ReadOwners(parts.owners);
+    }
+    const auto take = [](const char* text, std::string& member) {
+        if (text != nullptr) {
+            member = text;
+        }
+    };
+    take(parts.label, container.label);
+    take(parts.description, container.description);
+    take(parts.helpText, container.helpText);
+    take(parts.changeDiary, container.changeDiary);
+    if (parts.owner != nullptr && parts.owner[0] != '\0') {
+        container.ownerUser = KivEmbeddedText(parts.owner, KIV_NAME_SIZE);
+    }
+    return true;
+}
+
+void StampChange(CKivEmbeddedContainer& container, const CKivControlStruct* control)
+{
+    container.lastChangedUser = KivEmbeddedText(control->user, sizeof control->user);
+    container.timestamp = std::max<uint32_t>(container.timestamp + 1, static_cast<uint32_t>(std::time(nullptr)));
 }
 
 } // namespace
@@ -256,13 +355,13 @@ int32_t ClientApiGetMultipleContainers(CKivControlStruct* control, uint32_t /*ch
                 found.push_back(container);
             }
             std::size_t index = 0;
-            const bool done = PutEach(exist, &KivBooleanList::booleanList, found,
+            const bool done = KivEmbeddedPutEach(exist, &KivBooleanList::booleanList, found,
                                   [&](const CKivEmbeddedContainer&, unsigned char& flag) {
                                       flag = found[index++] != nullptr ? 1 : 0;
                                       return true;
                                   })
                 && (outNames == nullptr || KivEmbeddedPutNames(wanted, outNames))
-                && PutEach(permissions, &KivPermissionListList::permissionListList, found,
+                && KivEmbeddedPutEach(permissions, &KivPermissionListList::permissionListList, found,
                     [](const CKivEmbeddedContainer& container, KivPermissionList& list) {
                         if (container.permissions.empty()) {
                             return true;
@@ -276,35 +375,35 @@ int32_t ClientApiGetMultipleContainers(CKivControlStruct* control, uint32_t /*ch
                         std::copy(container.permissions.begin(), container.permissions.end(), list.permissionList);
                         return true;
                     })
-                && PutEach(subadminGroups, &KivInternalIdListList::idListList, found,
+                && KivEmbeddedPutEach(subadminGroups, &KivInternalIdListList::idListList, found,
                     [](const CKivEmbeddedContainer& container, KivInternalIdList& list) {
                         return PutNumbers(container.subadminGroups, list.internalIdList, list.numItems);
                     })
-                && PutEach(ownerLists, &KivContainerOwnerListList::ownerListList, found,
+                && KivEmbeddedPutEach(ownerLists, &KivContainerOwnerListList::ownerListList, found,
                     [](const CKivEmbeddedContainer& container, KivContainerOwnerList& list) {
                         return PutOwnerEntries(container.owners, list);
                     })
                 && PutTextOf(labels, found, &CKivEmbeddedContainer::label, false)
                 && PutTextOf(descriptions, found, &CKivEmbeddedContainer::description, false)
-                && PutEach(containerTypes, &KivUnsignedIntList::intList, found,
+                && KivEmbeddedPutEach(containerTypes, &KivUnsignedIntList::intList, found,
                     [](const CKivEmbeddedContainer& container, uint32_t& type) {
                         type = container.type;
                         return true;
                     })
-                && PutEach(references, &KivReferenceListList::referenceListList, found,
+                && KivEmbeddedPutEach(references, &KivReferenceListList::referenceListList, found,
                     [](const CKivEmbeddedContainer& container, KivReferenceList& list) {
                         return PutReferences(container.references, list);
                     })
                 && PutTextOf(helpTexts, found, &CKivEmbeddedContainer::helpText, true)
                 && PutNameOf(ownerUsers, found, &CKivEmbeddedContainer::ownerUser)
-                && PutEach(timestamps, &KivTimestampList::timestampList, found,
+                && KivEmbeddedPutEach(timestamps, &KivTimestampList::timestampList, found,
                     [](const CKivEmbeddedContainer& container, uint32_t& timestamp) {
                         timestamp = container.timestamp;
                         return true;
                     })
                 && PutNameOf(lastChangedUsers, found, &CKivEmbeddedContainer::lastChangedUser)
                 && PutTextOf(changeDiaries, found, &CKivEmbeddedContainer::changeDiary, true)
-                && PutEach(props, &KivPropListList::propListList, found,
+                && KivEmbeddedPutEach(props, &KivPropListList::propListList, found,
                     [](const CKivEmbeddedContainer& container, KivPropList& list) {
                         return KivEmbeddedPutProps(container.props, &list);
                     });
@@ -313,4 +412,220 @@ int32_t ClientApiGetMultipleContainers(CKivControlStruct* control, uint32_t /*ch
                 reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             }
         });
+}
+
+int32_t ClientApiGetContainer(CKivControlStruct* control, const char* name, const KivUnsignedIntList* referenceTypes,
+    KivPermissionList* permissions, KivInternalIdList* subadminGroups, KivContainerOwnerList* owners, char** label,
+    char** description, uint32_t* type, KivReferenceList* references, char** helpText, char* owner,
+    uint32_t* timestamp, char* lastChangedBy, char** changeDiary, KivPropList* props, KivStatusList* status)
+{
+    const auto empty = [](auto* record) {
+        if (record != nullptr) {
+            std::memset(record, 0, sizeof *record);
+        }
+    };
+    empty(permissions), empty(subadminGroups), empty(owners), empty(label), empty(description), empty(type);
+    empty(references), empty(helpText), empty(timestamp), empty(changeDiary), empty(props);
+    for (char* buffer : {owner, lastChangedBy}) {
+        if (buffer != nullptr) {
+            std::memset(buffer, 0, KIV_NAME_SIZE);
+        }
+    }
+    const std::string wanted = name != nullptr ? KivEmbeddedText(name, KIV_NAME_SIZE) : std::string();
+    return KivEmbeddedRun("GetContainer", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        const CKivEmbeddedContainer* container = server.FindContainer(wanted);
+        if (container == nullptr) {
+            reply.Error(KIV_EMBEDDED_MSG_NO_CONTAINER, wanted);
+            return;
+        }
+        bool done = true;
+        if (permissions != nullptr && !container->permissions.empty()) {
+            permissions->permissionList = static_cast<KivPermissionStruct*>(
+                KivApiAllocArray(container->permissions.size(), sizeof(KivPermissionStruct)));
+            done = permissions->permissionList != nullptr;
+            if (done) {
+                permissions->numItems = static_cast<uint32_t>(container->permissions.size());
+                std::copy(container->permissions.begin(), container->permissions.end(), permissions->permissionList);
+            }
+        }
+        done = done
+            && (subadminGroups == nullptr
+                || PutNumbers(container->subadminGroups, subadminGroups->internalIdList, subadminGroups->numItems))
+            && (owners == nullptr || PutOwnerEntries(container->owners, *owners))
+            && (label == nullptr || PutText(container->label, false, *label))
+            && (description == nullptr || PutText(container->description, false, *description))
+            && (references == nullptr
+                || PutReferences(FilterReferences(container->references, referenceTypes), *references))
+            && (helpText == nullptr || PutText(container->helpText, true, *helpText))
+            && (changeDiary == nullptr || PutText(container->changeDiary, true, *changeDiary))
+            && (props == nullptr || KivEmbeddedPutProps(container->props, props));
+        if (!done) {
+            ClientApiFreePermissionList(permissions, false), ClientApiFreeInternalIdList(subadminGroups, false);
+            ClientApiFreeContainerOwnerList(owners, false), ClientApiFreeReferenceList(references, false);
+            ClientApiFreePropList(props, false);
+            for (char** text : {label, description, helpText, changeDiary}) {
+                if (text != nullptr) {
+                    KivApiRelease(*text);
+                    *text = nullptr;
+                }
+            }
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
+            return;
+        }
+        if (type != nullptr) {
+            *type = container->type;
+        }
+        if (timestamp != nullptr) {
+            *timestamp = container->timestamp;
+        }
+        if (owner != nullptr) {
+            KivEmbeddedPutText(container->ownerUser, owner, KIV_NAME_SIZE);
+        }
+        if (lastChangedBy != nullptr) {
+            KivEmbeddedPutText(container->lastChangedUser, lastChangedBy, KIV_NAME_SIZE);
+        }
+    });
+}
+
+int32_t ClientApiSetContainer(CKivControlStruct* control, const char* storedName, const char* newName,
+    const KivPermissionList* permissions, const KivInternalIdList* subadminGroups, const KivContainerOwnerList* owners,
+    const char* label, const char* description, const uint32_t* type, const KivReferenceList* references,
+    uint32_t /*option*/, const char* helpText, const char* owner, const char* changeDiary, const KivPropList* props,
+    KivStatusList* status)
+{
+    const std::string stored = storedName != nullptr ? KivEmbeddedText(storedName, KIV_NAME_SIZE) : std::string();
+    const std::string renamed = newName != nullptr ? KivEmbeddedText(newName, KIV_NAME_SIZE) : std::string();
+    return KivEmbeddedRun("SetContainer", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        const CKivEmbeddedContainer* found = server.FindContainer(stored);
+        if (found == nullptr) {
+            reply.Error(KIV_EMBEDDED_MSG_NO_CONTAINER, stored);
+            return;
+        }
+        if (!renamed.empty() && renamed != stored && server.FindContainer(renamed) != nullptr) {
+            reply.Error(KIV_EMBEDDED_MSG_CONTAINER_EXISTS, renamed);
+            return;
+        }
+        CKivEmbeddedContainer container = *found;
+        const CContainerParts parts{permissions, subadminGroups, owners, label, description, type, references,
+            helpText, owner, changeDiary, props};
+        if (!ApplyParts(parts, container, reply)) {
+            return;
+        }
+        StampChange(container, control);
+        if (!renamed.empty() && renamed != stored) {
+            server.RemoveContainer(stored);
+            container.name = renamed;
+        }
+        server.PutContainer(container);
+    });
+}
+
+int32_t ClientApiCreateContainer(CKivControlStruct* control, const char* name, const KivPermissionList* permissions,
+    const KivInternalIdList* subadminGroups, const KivContainerOwnerList* owners, const char* label,
+    const char* description, uint32_t type, const KivReferenceList* references, uint32_t /*option*/,
+    const char* helpText, const char* owner, const char* changeDiary, const KivPropList* props,
+    KivStatusList* status)
+{
+    const std::string wanted = name != nullptr ? KivEmbeddedText(name, KIV_NAME_SIZE) : std::string();
+    return KivEmbeddedRun("CreateContainer", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        if (wanted.empty()) {
+            reply.Error(KIV_EMBEDDED_MSG_BAD_CONTAINER, "no name");
+            return;
+        }
+        if (server.FindContainer(wanted) != nullptr) {
+            reply.Error(KIV_EMBEDDED_MSG_CONTAINER_EXISTS, wanted);
+            return;
+        }
+        CKivEmbeddedContainer container{wanted, 0, {}};
+        const CContainerParts parts{permissions, subadminGroups, owners, label, description, &type, references,
+            helpText, owner, changeDiary, props};
+        if (!ApplyParts(parts, container, reply)) {
+            return;
+        }
+        if (container.ownerUser.empty()) {
+            container.ownerUser = KivEmbeddedText(control->user, sizeof control->user);
+        }
+        StampChange(container, control);
+        server.PutContainer(container);
+    });
+}
+
+int32_t ClientApiDeleteContainer(CKivControlStruct* control, const char* name, uint32_t /*deleteOption*/,
+    KivStatusList* status)
+{
+    const std::string wanted = name != nullptr ? KivEmbeddedText(name, KIV_NAME_SIZE) : std::string();
+    return KivEmbeddedRun("DeleteContainer", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        if (!server.RemoveContainer(wanted)) {
+            reply.Error(KIV_EMBEDDED_MSG_NO_CONTAINER, wanted);
+        }
+    });
+}
+
+int32_t ClientApiGetContainerFull(CKivControlStruct* control, uint32_t /*reserved1*/, const KivNameList* request,
+    const KivUnsignedIntList* typeList, const char* ownerName, const uint32_t* /*option*/, uint32_t /*flag*/,
+    KivNameList* names, KivUnsignedIntList* types, KivTextList* labels, KivNameList* names2, KivTextList* texts2,
+    void* /*reserved2*/, KivContainerOwnerListList* owners, void* /*reserved3*/, KivReferenceListList* references,
+    void* /*reserved4*/, void* /*reserved5*/, void* /*reserved6*/, KivStatusList* status)
+{
+    const auto empty = [](auto* record) {
+        if (record != nullptr) {
+            std::memset(record, 0, sizeof *record);
+        }
+    };
+    empty(names), empty(types), empty(labels), empty(names2), empty(texts2), empty(owners), empty(references);
+    const std::string owner = ownerName != nullptr ? KivEmbeddedText(ownerName, KIV_NAME_SIZE) : std::string();
+    return KivEmbeddedRun("GetContainerFull", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        const std::vector<uint32_t> typeFilter = KivEmbeddedNumbers(typeList);
+        const auto wanted = [&](const CKivEmbeddedContainer& container) {
+            const bool ofType = typeFilter.empty()
+                || std::find(typeFilter.begin(), typeFilter.end(), container.type) != typeFilter.end();
+            const bool owned = owner.empty()
+                || std::any_of(container.owners.begin(), container.owners.end(),
+                    [&](const CKivEmbeddedOwner& entry) { return entry.name == owner; });
+            return ofType && owned;
+        };
+        std::vector<const CKivEmbeddedContainer*> found;
+        for (uint32_t i = 0; request != nullptr && request->nameList != nullptr && i < request->numItems; ++i) {
+            const std::string name = KivEmbeddedText(request->nameList[i], sizeof(KivNameType));
+            const CKivEmbeddedContainer* container = server.FindContainer(name);
+            if (container == nullptr) {
+                reply.Warning(KIV_EMBEDDED_MSG_NO_CONTAINER, name);
+            } else if (wanted(*container)) {
+                found.push_back(container);
+            }
+        }
+        std::vector<CKivEmbeddedContainer> all;
+        if (request == nullptr || request->numItems == 0) {
+            all = server.GetContainers();
+            for (const CKivEmbeddedContainer& container : all) {
+                if (wanted(container)) {
+                    found.push_back(&container);
+                }
+            }
+        }
+        const bool done = PutNameOf(names, found, &CKivEmbeddedContainer::name)
+            && KivEmbeddedPutEach(types, &KivUnsignedIntList::intList, found,
+                [](const CKivEmbeddedContainer& container, uint32_t& type) {
+                    type = container.type;
+                    return true;
+                })
+            && PutTextOf(labels, found, &CKivEmbeddedContainer::label, false)
+            && PutNameOf(names2, found, &CKivEmbeddedContainer::lastChangedUser)
+            && PutTextOf(texts2, found, &CKivEmbeddedContainer::description, false)
+            && KivEmbeddedPutEach(owners, &KivContainerOwnerListList::ownerListList, found,
+                [](const CKivEmbeddedContainer& container, KivContainerOwnerList& list) {
+                    return PutOwnerEntries(container.owners, list);
+                })
+            && KivEmbeddedPutEach(references, &KivReferenceListList::referenceListList, found,
+                [](const CKivEmbeddedContainer& container, KivReferenceList& list) {
+                    return PutReferences(container.references, list);
+                });
+        if (!done) {
+            ClientApiFreeNameList(names, false), ClientApiFreeUnsignedIntList(types, false);
+            ClientApiFreeTextList(labels, false), ClientApiFreeNameList(names2, false);
+            ClientApiFreeTextList(texts2, false), ClientApiFreeContainerOwnerListList(owners, false);
+            ClientApiFreeReferenceListList(references, false);
+            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
+        }
+    });
 }

@@ -11,6 +11,7 @@
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/kivrec_form.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
+#include "platform/kivapi/server/kivembeddedfields.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
 
 namespace {
@@ -211,24 +212,10 @@ bool ReadFieldDef(const KivFieldDefStruct& def, CKivEmbeddedField& out)
         || (def.limit.dataType != KIV_DATA_TYPE_NULL && def.limit.dataType != def.dataType)) {
         return false;
     }
-    switch (def.limit.dataType) {
-    case KIV_DATA_TYPE_CHAR:
-    case KIV_DATA_TYPE_DIARY:
-        out.maxLength = def.limit.u.charLimits.maxLength;
-        break;
-    case KIV_DATA_TYPE_INTEGER:
-        out.hasRange = true;
-        out.rangeLow = def.limit.u.intLimits.rangeLow;
-        out.rangeHigh = def.limit.u.intLimits.rangeHigh;
-        break;
-    case KIV_DATA_TYPE_REAL:
-        out.hasRange = true;
-        out.rangeLow = def.limit.u.realLimits.rangeLow;
-        out.rangeHigh = def.limit.u.realLimits.rangeHigh;
-        break;
-    default:
-        break;
+    if (!KivEmbeddedReadLimit(def.limit, out.limit)) {
+        return false;
     }
+    KivEmbeddedApplyLimitChecks(out);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "platform/utf8.h"
 #include "platform/win32/commctrl.h"
 
 namespace automation {
@@ -148,13 +149,11 @@ bool TypeText(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
-            size_t next = i + 1;
-            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
-            uint32_t cp = c & (c >= 0xF0 ? 0x07 : c >= 0xE0 ? 0x0F : 0x1F);
-            for (size_t k = i + 1; k < next; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
-            if (!headless::InjectChar(cp)) return false;
+            // No one types a byte that starts no character.
+            const utf8::Decoded typed = utf8::Decode(text.data() + i, text.size() - i);
+            if (typed.length == 1 || !headless::InjectChar(typed.code)) return false;
             Pump();
-            i = next;
+            i += typed.length;
             continue;
         }
         SHORT scan = c == '\n' ? VK_RETURN : VkKeyScanA(static_cast<char>(c));

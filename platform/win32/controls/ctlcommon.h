@@ -23,7 +23,6 @@ HWND ParentOf(HWND hwnd);
 DWORD StyleOf(HWND hwnd);
 void SetStyleBits(HWND hwnd, DWORD mask, DWORD bits);  // as the control's own messages do, silently
 SIZE FontCell(HFONT font);  // average character width and cell height
-std::string EncodeUtf8(uint32_t codePoint);
 std::string WindowText(HWND hwnd);
 RECT ClientRect(HWND hwnd);
 SIZE ImageListSize(HIMAGELIST list);  // 0 x 0 without a list

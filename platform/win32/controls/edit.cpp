@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/utf8.h"
 #include "platform/win32/controls/ctlcommon.h"
 
 namespace wnd {
@@ -34,12 +35,12 @@ size_t SelEnd(const EditState& s) { return std::max(s.anchor, s.caret); }
 // A line break counts as one character when moving through multi-line text.
 size_t Next(const std::string& text, size_t pos) {
     if (pos + 1 < text.size() && text[pos] == '\r' && text[pos + 1] == '\n') return pos + 2;
-    return NextChar(text, pos);
+    return utf8::Next(text, pos);
 }
 
 size_t Prev(const std::string& text, size_t pos) {
     if (pos >= 2 && text[pos - 2] == '\r' && text[pos - 1] == '\n') return pos - 2;
-    return PrevChar(text, pos);
+    return utf8::Previous(text, pos);
 }
 
 size_t LineStart(const std::string& text, size_t pos) {
@@ -64,13 +65,13 @@ size_t LineOf(const std::string& text, size_t pos) {
 }
 
 size_t Advance(const std::string& text, size_t pos, size_t chars, size_t end) {
-    while (chars-- > 0 && pos < end) pos = NextChar(text, pos);
+    while (chars-- > 0 && pos < end) pos = utf8::Next(text, pos);
     return std::min(pos, end);
 }
 
 size_t Clamp(const EditState& s, long pos) {
     if (pos < 0) return 0;
-    return CharStart(s.text, std::min(static_cast<size_t>(pos), s.text.size()));
+    return utf8::CharStart(s.text, std::min(static_cast<size_t>(pos), s.text.size()));
 }
 
 void Changed(HWND hwnd) {
@@ -96,7 +97,7 @@ bool InsertText(HWND hwnd, EditState& s, std::string text, bool typed) {
     if (text.size() > room) {
         NotifyParent(hwnd, EN_MAXTEXT);
         if (typed) return false;
-        text.resize(w32::Utf8Prefix(text, room));
+        text.resize(utf8::BoundaryAtOrBelow(text, room));
     }
     if (text.empty() && from == to) return false;
     Replace(hwnd, s, from, to, text);
@@ -124,15 +125,15 @@ void MoveCaret(EditState& s, size_t pos, bool extend) {
 void SelectWord(EditState& s, size_t pos) {
     auto isWord = [&](size_t i) { return i < s.text.size() && s.text[i] != ' ' && s.text[i] != '\r' && s.text[i] != '\n'; };
     size_t from = pos, to = pos;
-    while (from > 0 && isWord(from - 1)) from = PrevChar(s.text, from);
-    while (isWord(to)) to = NextChar(s.text, to);
+    while (from > 0 && isWord(from - 1)) from = utf8::Previous(s.text, from);
+    while (isWord(to)) to = utf8::Next(s.text, to);
     s.anchor = from;
     s.caret = to;
 }
 
 std::string Shown(HWND hwnd, const EditState& s) {
     if (!(StyleOf(hwnd) & ES_PASSWORD)) return s.text;
-    return std::string(CharCount(s.text), s.passwordChar ? s.passwordChar : '*');
+    return std::string(utf8::Count(s.text), s.passwordChar ? s.passwordChar : '*');
 }
 
 bool OnKeyDown(HWND hwnd, EditState& s, WPARAM key) {
@@ -154,7 +155,7 @@ bool OnKeyDown(HWND hwnd, EditState& s, WPARAM key) {
             if (!multi) return false;
             auto starts = LineStarts(s.text);
             size_t line = LineOf(s.text, s.caret);
-            size_t column = CharCount(s.text.substr(starts[line], s.caret - starts[line]));
+            size_t column = utf8::Count(s.text.substr(starts[line], s.caret - starts[line]));
             if (key == VK_UP ? line == 0 : line + 1 >= starts.size()) break;
             size_t target = key == VK_UP ? line - 1 : line + 1;
             MoveCaret(s, Advance(s.text, starts[target], column, LineEnd(s.text, starts[target])), shift);
@@ -209,7 +210,10 @@ void OnChar(HWND hwnd, EditState& s, uint32_t ch) {
     }
     if ((style & ES_UPPERCASE) && ch >= 'a' && ch <= 'z') ch -= 'a' - 'A';
     if ((style & ES_LOWERCASE) && ch >= 'A' && ch <= 'Z') ch += 'a' - 'A';
-    InsertText(hwnd, s, EncodeUtf8(ch), true);
+    char typed[4] = {};
+    const size_t length = utf8::Encode(static_cast<char32_t>(ch), typed);
+    if (length == 0) return;  // a surrogate or beyond U+10FFFF is no character
+    InsertText(hwnd, s, std::string(typed, length), true);
 }
 
 }  // namespace
@@ -329,7 +333,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             WORD size;
             std::memcpy(&size, buffer, sizeof size);
             std::string text = s->text.substr(starts[line], LineEnd(s->text, starts[line]) - starts[line]);
-            size_t n = w32::Utf8Prefix(text, size);
+            size_t n = utf8::BoundaryAtOrBelow(text, size);
             std::memcpy(buffer, text.data(), n);
             return static_cast<LRESULT>(n);
         }

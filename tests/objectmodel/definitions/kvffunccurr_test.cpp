@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/kivapi/kivapi.h"
 
@@ -84,6 +89,86 @@ TEST(FuncCurrencyTest, ListCopiesEntriesAndFindsAmountsByCode)
     EXPECT_TRUE(copy.InsertItem(0, CKivFuncCurrencyStruct()));
     EXPECT_FALSE(copy.InsertItem(5, CKivFuncCurrencyStruct()));
     EXPECT_EQ(copy.GetCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A currency record as the client API hands it out: every text its own C-heap block.
+KivCurrencyStruct* ApiCurrency(const char* amount, const char* code,
+    const std::vector<std::pair<const char*, const char*>>& functional)
+{
+    auto* record = static_cast<KivCurrencyStruct*>(KivApiAlloc(sizeof(KivCurrencyStruct)));
+    record->value = KivApiStrDup(amount);
+    std::snprintf(record->currencyCode, sizeof record->currencyCode, "%s", code);
+    record->conversionDate = 1700000000;
+    record->funcList.numItems = static_cast<uint32_t>(functional.size());
+    record->funcList.funcCurrencyList =
+        static_cast<KivFuncCurrencyStruct*>(KivApiAllocArray(functional.size(), sizeof(KivFuncCurrencyStruct)));
+    for (std::size_t i = 0; i < functional.size(); ++i) {
+        record->funcList.funcCurrencyList[i].value = KivApiStrDup(functional[i].first);
+        std::snprintf(record->funcList.funcCurrencyList[i].currencyCode, KIV_CURRENCY_CODE_SIZE, "%s", functional[i].second);
+    }
+    return record;
+}
+
+std::vector<std::string> Functional(const CKivCurrencyStruct& value)
+{
+    std::vector<std::string> items;
+    for (uint32_t i = 0; i < value.GetFunctionalCount(); ++i) {
+        const KivFuncCurrencyStruct& item = value.GetFunctionalArray()[i];
+        items.push_back(std::string(item.value != nullptr ? item.value : "(none)") + " " + item.currencyCode);
+    }
+    return items;
+}
+
+TEST(CurrencyStructTest, ValuesOwnTheirAmountsAfterTheRecordAndTheSourceAreGone)
+{
+    KivValueStruct apiValue{};
+    apiValue.dataType = KIV_DATA_TYPE_CURRENCY;
+    apiValue.u.currencyVal = ApiCurrency("10.00", "USD", {{"9.10", "EUR"}, {"1500", "JPY"}});
+    auto source = std::make_unique<CKivCurrencyStruct>(*apiValue.u.currencyVal);
+    ClientApiFreeValue(&apiValue, false);
+    CKivCurrencyList list;
+    list.AddItem(*source);
+    CKivCurrencyStruct assigned;
+    assigned = *source;
+    source.reset();
+    for (const CKivCurrencyStruct* value : {static_cast<const CKivCurrencyStruct*>(list.GetAt(0)), static_cast<const CKivCurrencyStruct*>(&assigned)}) {
+        EXPECT_STREQ(value->GetValue(), "10.00");
+        EXPECT_STREQ(value->GetCurrencyCode(), "USD");
+        EXPECT_EQ(value->GetConversionDate(), 1700000000);
+        EXPECT_EQ(Functional(*value), (std::vector<std::string>{"9.10 EUR", "1500 JPY"}));
+    }
+    std::unique_ptr<CKivFuncCurrencyList> made(assigned.MakeFunctionalList());
+    ASSERT_EQ(made->GetCount(), 2);
+    EXPECT_STREQ(made->GetValueForCode("JPY"), "1500");
+    EXPECT_STREQ(made->GetValueForCode("GBP"), "");
+    assigned.SetFunctionalFromList(*made);
+    made.reset();
+    EXPECT_EQ(Functional(assigned), (std::vector<std::string>{"9.10 EUR", "1500 JPY"}));
+}
+
+TEST(CurrencyStructTest, SetFunctionalAtReplacesOneEntryWithinTheEntries)
+{
+    CKivCurrencyStruct value;
+    const KivFuncCurrencyStruct entries[] = {{const_cast<char*>("9.10"), "EUR"}, {const_cast<char*>("1500"), "JPY"}};
+    value.SetFunctionalArray(2, entries);
+    for (int index : {-1, 2}) {
+        EXPECT_FALSE(value.SetFunctionalAt(index, "1.00", "GBP"));
+    }
+    EXPECT_EQ(Functional(value), (std::vector<std::string>{"9.10 EUR", "1500 JPY"}));
+    EXPECT_TRUE(value.SetFunctionalAt(0, "5.00", "EUR"));
+    EXPECT_EQ(Functional(value), (std::vector<std::string>{"5.00 EUR", "1500 JPY"}));
+    // An over-long code keeps three bytes; an empty amount holds none.
+    EXPECT_TRUE(value.SetFunctionalAt(1, "", "EURO"));
+    EXPECT_EQ(Functional(value), (std::vector<std::string>{"5.00 EUR", "(none) EUR"}));
+    value.SetCode("GBP");
+    value.SetCode(nullptr);
+    EXPECT_STREQ(value.GetCurrencyCode(), "GBP");
+    value.SetCode("");
+    EXPECT_STREQ(value.GetCurrencyCode(), "");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/server/kivembeddeddist.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivoutofmemory.h"
 
 namespace {
 
@@ -501,6 +503,55 @@ TEST(DistValueFromTextTest, FillsEachDataType)
         EXPECT_STREQ(type == KIV_DATA_TYPE_ATTACH ? text.u.attachVal->name : text.u.charVal, "abc");
         ClientApiFreeValue(&text, false);
     }
+}
+
+// Each C-heap allocation failing in turn, in the values the library builds or in the server's
+// answers: the step fails and leaves nothing behind, or it is done whole.
+TEST_F(DistObjectTest, MappingsBuildLoadAndSaveWholeOrFailWhenMemoryRunsOut)
+{
+    PutEntry(kMappingForm, "000000000000001", {{8, Text("Known")}, {200, Text("Target")}});
+    CKivDistMap map(m_server.get(), kMappingForm);
+    map.SetSetting208(1);
+    ASSERT_TRUE(map.SetText209("nine"));
+    ASSERT_TRUE(map.SetText215("fifteen"));
+    map.GetObjectInfo().SetChangeDiary("d");
+    KivFieldValueList whole{};
+    ASSERT_TRUE(map.BuildFieldValueList(whole, true));
+    const std::vector<uint32_t> fields = Fields(whole);
+    ClientApiFreeFieldValueList(&whole, false);
+    CGNAssert::Instance()->ResetReports();
+
+    const std::vector<std::pair<const char*, std::function<bool()>>> steps = {
+        {"build", [&] {
+             KivFieldValueList list{};
+             const bool ok = map.BuildFieldValueList(list, true) && Fields(list) == fields
+                 && std::strcmp(ValueOf(list, 209)->u.charVal, "nine") == 0;
+             ClientApiFreeFieldValueList(&list, false);
+             return ok;
+         }},
+        {"load", [&] {
+             CKivDistMap loaded(m_server.get(), kMappingForm);
+             const bool ok = loaded.LoadFromServer("Known", &m_status) && std::string(loaded.GetToSchema()) == "Target";
+             ClientApiFreeStatusList(&m_status, false);
+             return ok;
+         }},
+        {"save", [&] {
+             CKivDistMap loaded(m_server.get(), kMappingForm);
+             if (!loaded.LoadFromServer("Known", &m_status)) {
+                 ClientApiFreeStatusList(&m_status, false);
+                 return false;
+             }
+             loaded.SetToSchema("Archive");
+             const bool ok = loaded.SaveToServer(&m_status, nullptr);
+             ClientApiFreeStatusList(&m_status, false);
+             return ok;
+         }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        ExpectOutOfMemoryHandled(step);
+    }
+    CGNAssert::Instance()->ResetReports();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivoutofmemory.h"
 
 namespace {
 
@@ -212,6 +214,50 @@ TEST_F(ServerCommandsTest, RefusedServerQueriesReportTheServersStatus)
     Embedded().FailNext("ServerQueryB", 2, {{2, 8904, "refused", ""}});
     EXPECT_FALSE(server.CallServerQueryB(&pair, 1, 2, 3, 4, 5, 6, 7, first, second, &status));
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{8904});
+}
+
+// Each C-heap allocation failing in turn, in the request or in the server's answer: the
+// command fails and leaves nothing behind, or its answer comes back whole.
+TEST_F(ServerCommandsTest, CommandsAndQueriesAnswerWholeOrFailWhenMemoryRunsOut)
+{
+    CKivServer server("alpha", "demo", "secret");
+    const CGNString stats("stats");
+    const CGNString pair("pair");
+    CGNAssert::Instance()->ResetReports();
+    const std::vector<std::pair<const char*, std::function<bool()>>> commands = {
+        {"SQL", [&] {
+             CKivValueListList rows;
+             CKivStatusList status;
+             return server.RunSqlCommand("select code from currencies", rows, nullptr, &status, 0)
+                 && Column(rows) == std::vector<std::string>{"EUR", "USD", "JPY"};
+         }},
+        {"text command", [&] {
+             int32_t extra = 0;
+             CGNString result;
+             CKivStatusList status;
+             return server.RunTextCommand("reindex Orders", &extra, result, &status)
+                 && std::string(result.CStr()) == "done" && extra == 7;
+         }},
+        {"query A", [&] {
+             CKivValueListList rows;
+             CGNString text;
+             CKivStatusList status;
+             return server.CallServerQueryA(&stats, 1, 2, 3, 4, 5, rows, 6, text, &status, 7)
+                 && std::string(text.CStr()) == "rows counted" && rows.GetCount() == 1;
+         }},
+        {"query B", [&] {
+             CGNString first;
+             CGNString second;
+             CKivStatusList status;
+             return server.CallServerQueryB(&pair, 1, 2, 3, 4, 5, 6, 7, first, second, &status)
+                 && std::string(first.CStr()) == "first" && std::string(second.CStr()) == "second";
+         }},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        ExpectOutOfMemoryHandled(command);
+    }
+    CGNAssert::Instance()->ResetReports();
 }
 
 } // namespace

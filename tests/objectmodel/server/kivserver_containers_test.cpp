@@ -1,12 +1,15 @@
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivoutofmemory.h"
 
 namespace {
 
@@ -154,6 +157,139 @@ TEST_F(ServerContainersTest, LabelsDescriptionsAndTimestampsLineUpWithTheInfos)
     EXPECT_FALSE(server.GetContainerLabels(&infos, &labels, &descriptions, &timestamps, &status));
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{8902});
     EXPECT_EQ(labels.numItems, 0u);
+}
+
+// Each C-heap allocation failing in turn, in the request or in the server's answer: the read
+// fails and leaves nothing behind, or it comes back whole.
+TEST_F(ServerContainersTest, ListsAndLabelsAreReadWholeOrFailWhenMemoryRunsOut)
+{
+    CKivServer server("alpha", "demo", "secret");
+    Owner loader(1, "");
+    const std::vector<std::string> guides{"Entry guide", "Setup guide"};
+    CKivContainerInfoList infos;
+    ASSERT_TRUE(server.GetContainerList(infos, 1, 1, &loader.list, 0, false));
+    CGNAssert::Instance()->ResetReports();
+    const std::vector<std::pair<const char*, std::function<bool()>>> reads = {
+        {"list", [&] {
+             CKivContainerInfoList out;
+             return server.GetContainerList(out, 1, 1, &loader.list, 0, true) && Names(out) == guides;
+         }},
+        {"labels", [&] {
+             KivTextList labels{};
+             KivTextList descriptions{};
+             KivTimestampList timestamps{};
+             CKivStatusList status;
+             const bool ok = server.GetContainerLabels(&infos, &labels, &descriptions, &timestamps, &status)
+                 && labels.numItems == 2 && std::strcmp(labels.textList[1], "Setup") == 0 && descriptions.numItems == 2
+                 && timestamps.numItems == 2;
+             ClientApiFreeTextList(&labels, false);
+             ClientApiFreeTextList(&descriptions, false);
+             ClientApiFreeTimestampList(&timestamps, false);
+             return ok;
+         }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        ExpectOutOfMemoryHandled(read);
+    }
+    CGNAssert::Instance()->ResetReports();
+}
+
+CKivNameList NameList(const std::vector<std::string>& names)
+{
+    CKivNameList list;
+    for (const std::string& name : names) {
+        list.Add(CKivNameType(name.c_str()));
+    }
+    return list;
+}
+
+TEST_F(ServerContainersTest, ContainersWithReferencesTakeTheirPartsFromThisCallsEntries)
+{
+    {
+        auto model = Embedded().Lock();
+        CKivEmbeddedContainer entry = *model->FindContainer("Entry guide");
+        CKivEmbeddedReference reference;
+        reference.type = 5;
+        reference.objectName = "Open order";
+        entry.references = {reference};
+        entry.lastChangedUser = "editor";
+        model->PutContainer(entry);
+    }
+    CKivServer server("alpha", "demo", "secret");
+    const CKivNameList names = NameList({"Setup guide", "Entry guide", "Missing"});
+    CKivNameList outNames;
+    CGNStringList labels;
+    labels.AddItem("left from before");
+    CKivNameListList ownerNames;
+    ownerNames.AddItem(NameList({"stale"}));
+    KivUnsignedIntList types{};
+    CKivNameList names2;
+    CGNStringList texts2;
+    CKivContainerList containers;
+    CKivStatusList status;
+    ASSERT_TRUE(server.GetContainersWithReferences(&names, KivUnsignedIntList{}, CKivNameType(""), false, &outNames,
+        &labels, &types, &ownerNames, &names2, &texts2, &containers, &status));
+    EXPECT_EQ(Numbers(status), std::vector<int32_t>{KIV_EMBEDDED_MSG_NO_CONTAINER});
+    EXPECT_EQ(CKivEmbeddedFixture::Names(outNames), (std::vector<std::string>{"Setup guide", "Entry guide"}));
+    EXPECT_EQ(Texts(labels), (std::vector<std::string>{"left from before", "Setup", "Entry"}));
+    EXPECT_EQ(CKivEmbeddedFixture::Names(names2), (std::vector<std::string>{"", "editor"}));
+    EXPECT_EQ(Texts(texts2), (std::vector<std::string>{"", "Walks through an entry"}));
+    ASSERT_EQ(containers.GetCount(), 2);
+    const CKivContainer& setup = *containers.GetAt(0);
+    const CKivContainer& entry = *containers.GetAt(1);
+    EXPECT_STREQ(setup.GetStoredName(), "Setup guide");
+    EXPECT_STREQ(setup.GetLabel().CStr(), "Setup");
+    EXPECT_STREQ(entry.GetLabel().CStr(), "Entry");
+    EXPECT_STREQ(entry.GetLocalizedLabelText().CStr(), "Entry");
+    EXPECT_EQ(setup.GetType(), 1u);
+    EXPECT_EQ(CKivEmbeddedFixture::Names(entry.GetOwnerList()), (std::vector<std::string>{"", "Orders"}));
+    ASSERT_EQ(entry.GetReferenceList().GetCount(), 1);
+    EXPECT_STREQ(entry.GetReferenceList().GetAt(0)->GetObjectName(), "Open order");
+    EXPECT_EQ(setup.GetReferenceList().GetCount(), 0);
+    ClientApiFreeUnsignedIntList(&types, false);
+
+    Embedded().FailNext("GetContainerFull", 2, {{2, 8903, "refused", ""}});
+    EXPECT_FALSE(server.GetContainersWithReferences(&names, KivUnsignedIntList{}, CKivNameType(""), false,
+        &outNames, &labels, &types, &ownerNames, &names2, &texts2, &containers, &status));
+    EXPECT_EQ(Numbers(status), std::vector<int32_t>{8903});
+    EXPECT_EQ(containers.GetCount(), 2);
+}
+
+TEST_F(ServerContainersTest, LoadContainersMakesOneWholeContainerPerNameTheServerHolds)
+{
+    CKivServer server("alpha", "demo", "secret");
+    const CKivNameList names = NameList({"Entry guide", "Missing", "Sales"});
+    CKivContainerList containers;
+    KivTimestampList timestamps{};
+    CKivStatusList status;
+    ASSERT_TRUE(server.LoadContainers(&names, nullptr, 0, 0, &containers, &timestamps, &status));
+    EXPECT_EQ(Numbers(status), std::vector<int32_t>{KIV_EMBEDDED_MSG_NO_CONTAINER});
+    // The caller's time list answers every name; containers are made only of those that exist.
+    EXPECT_EQ(timestamps.numItems, 3u);
+    ClientApiFreeTimestampList(&timestamps, false);
+    ASSERT_EQ(containers.GetCount(), 2);
+    const CKivContainer& entry = *containers.GetAt(0);
+    EXPECT_STREQ(entry.GetName(), "Entry guide");
+    EXPECT_STREQ(entry.GetDescription().CStr(), "Walks through an entry");
+    EXPECT_EQ(entry.GetTimestamp(), 1700000000u);
+    EXPECT_EQ(entry.GetOwnerType(), 0u); // the first owner record is not a form's
+    EXPECT_TRUE(entry.IsLoaded());
+    EXPECT_EQ(containers.GetAt(1)->GetType(), 4u);
+
+    // A type list leaves out the containers of other types; no time list is needed.
+    const uint32_t guideType = 4;
+    const KivUnsignedIntList onlyFilterGuides{1, const_cast<uint32_t*>(&guideType)};
+    CKivContainerList filterGuides;
+    ASSERT_TRUE(server.LoadContainers(nullptr, &onlyFilterGuides, 0, 0, &filterGuides, nullptr, &status));
+    ASSERT_EQ(filterGuides.GetCount(), 1);
+    EXPECT_STREQ(filterGuides.GetAt(0)->GetName(), "Sales");
+
+    Embedded().FailNext("GetMultipleContainers", 2, {{2, 8904, "refused", ""}});
+    CKivContainerList none;
+    EXPECT_FALSE(server.LoadContainers(&names, nullptr, 0, 0, &none, nullptr, &status));
+    EXPECT_EQ(Numbers(status), std::vector<int32_t>{8904});
+    EXPECT_EQ(none.GetCount(), 0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivoutofmemory.h"
 
 namespace {
 
@@ -308,6 +310,43 @@ TEST_F(ServerCurrencyTest, DisplayNamesOfTheLocaleReplaceTheServersOwn)
 
     Embedded().FailNext("GetListEntryWithFields", 2, {{2, 8906, "refused", ""}});
     EXPECT_FALSE(server.LocalizeCurrencyNames("de"));
+}
+
+// Each C-heap allocation failing in turn, in the request or in the server's answer: the read
+// fails and leaves nothing behind, or it comes back whole.
+TEST_F(ServerCurrencyTest, RatiosAndCodesAreReadWholeOrFailWhenMemoryRunsOut)
+{
+    Embedded().Lock()->PutForm(CurrencyForm());
+    CKivServer server("alpha", "demo", "secret");
+    CGNAssert::Instance()->ResetReports();
+    const std::vector<std::pair<const char*, std::function<bool()>>> reads = {
+        {"ratio texts", [&] {
+             KivTimestampList times{1, KivHeapNewArray<uint32_t>(1)};
+             if (times.timestampList == nullptr) {
+                 return false;
+             }
+             times.timestampList[0] = 5000;
+             CGNStringList texts;
+             CKivStatusList status;
+             return server.GetCurrencyRatioTexts(times, texts, &status) && texts.GetCount() == 1
+                 && std::string(texts.GetItem(0)->CStr()).find("EUR USD 1.10") != std::string::npos;
+         }},
+        {"ratio", [&] {
+             CKivValueStruct ratio;
+             CKivStatusList status;
+             return server.GetCurrencyRatio("", "EUR", "USD", &ratio, &status) && DecimalText(ratio) == "1.10";
+         }},
+        {"codes", [&] {
+             CKivCurrencyDetailList details;
+             return server.LoadCurrencyCodes(details)
+                 && Codes(details) == std::vector<std::string>{"EUR:2", "JPY:0", "USD:2"};
+         }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        ExpectOutOfMemoryHandled(read);
+    }
+    CGNAssert::Instance()->ResetReports();
 }
 
 } // namespace

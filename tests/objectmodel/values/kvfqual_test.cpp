@@ -8,18 +8,13 @@
 
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/apirecords.h"
 #include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
 namespace {
 
 // ---- record trees as the client API hands them out: every block the API's own ----
-
-template <class T>
-T* ApiRecord()
-{
-    return static_cast<T*>(KivApiAlloc(sizeof(T)));
-}
 
 KivValueStruct ApiInt(int32_t number)
 {
@@ -105,18 +100,6 @@ KivQualifierStruct* Node(uint32_t operation, KivQualifierStruct* left = nullptr,
     return node;
 }
 
-KivQualifierStruct* Rel(uint32_t operation, const KivFieldValueOrArithStruct& left,
-                        const KivFieldValueOrArithStruct& right)
-{
-    auto* node = ApiRecord<KivQualifierStruct>();
-    node->operation = KIV_COND_OP_REL_OP;
-    node->u.relOp = ApiRecord<KivRelOpStruct>();
-    node->u.relOp->operation = operation;
-    node->u.relOp->operandLeft = left;
-    node->u.relOp->operandRight = right;
-    return node;
-}
-
 KivFieldValueOrArithStruct Query()
 {
     KivFieldValueOrArithStruct operand{};
@@ -124,7 +107,7 @@ KivFieldValueOrArithStruct Query()
     operand.u.queryValue = ApiRecord<KivQueryValueStruct>();
     std::strcpy(operand.u.queryValue->schema, "Orders");
     std::strcpy(operand.u.queryValue->server, "srv1");
-    operand.u.queryValue->qualifier = Rel(6, Field(1, 2), Value(ApiChar("x")));
+    operand.u.queryValue->qualifier = ApiRelation(6, Field(1, 2), Value(ApiChar("x")));
     operand.u.queryValue->valueField = 8;
     operand.u.queryValue->multiMatchCode = 2;
     return operand;
@@ -172,17 +155,17 @@ KivQualifierStruct* EveryKind()
     KivValueStruct none{};
     return Node(
         KIV_COND_OP_AND,
-        Node(KIV_COND_OP_OR, Rel(1, Field(1, 7), Value(ApiInt(3))), Rel(2, Field(50, 8), Field(51, 9))),
+        Node(KIV_COND_OP_OR, ApiRelation(1, Field(1, 7), Value(ApiInt(3))), ApiRelation(2, Field(50, 8), Field(51, 9))),
         Node(KIV_COND_OP_AND,
-             Node(KIV_COND_OP_NOT, Rel(3, Field(99, 10), Arith(1, Field(1, 1), Value(ApiInt(25))))),
+             Node(KIV_COND_OP_NOT, ApiRelation(3, Field(99, 10), Arith(1, Field(1, 1), Value(ApiInt(25))))),
              Node(KIV_COND_OP_OR,
-                  Node(KIV_COND_OP_AND, Rel(4, StatHistory(3, 1), Number(42)),
-                       Rel(5, Arith(6, Value(none), Arith(4, Value(ApiInt(9)), Field(1, 2))), Query())),
-                  Node(KIV_COND_OP_AND, Rel(7, Currency(6, 12, 4, "USD"), Value(ApiChar("a%"))),
-                       Node(KIV_COND_OP_AND, Rel(8, Field(1, 3), ValueSet()),
+                  Node(KIV_COND_OP_AND, ApiRelation(4, StatHistory(3, 1), Number(42)),
+                       ApiRelation(5, Arith(6, Value(none), Arith(4, Value(ApiInt(9)), Field(1, 2))), Query())),
+                  Node(KIV_COND_OP_AND, ApiRelation(7, Currency(6, 12, 4, "USD"), Value(ApiChar("a%"))),
+                       Node(KIV_COND_OP_AND, ApiRelation(8, Field(1, 3), ValueSet()),
                             Node(KIV_COND_OP_OR, Node(KIV_COND_OP_OR, FieldQualifier(536870913), Node(0)),
-                                 Node(KIV_COND_OP_AND, Rel(1, Currency(56, 13, 1, ""), Currency(54, 14, 2, "")),
-                                      Rel(2, Currency(55, 15, 3, ""), Value(none)))))))));
+                                 Node(KIV_COND_OP_AND, ApiRelation(1, Currency(56, 13, 1, ""), Currency(54, 14, 2, "")),
+                                      ApiRelation(2, Currency(55, 15, 3, ""), Value(none)))))))));
 }
 
 // ---- a record tree read back as text, field by field ----
@@ -308,7 +291,7 @@ TEST_F(QualifierApi, EveryKindSurvivesEveryConversion)
     auto copy = std::make_unique<CKivQualifierStruct>(*qualifier);
     qualifier.reset();
     KivQualifierStruct kept{};
-    ASSERT_TRUE(CopyKivQualifierStruct(&kept, copy->GetApiQualifier()));
+    ASSERT_TRUE(KivCopyQualifier(&kept, copy->GetApiQualifier()));
     copy.reset();
     EXPECT_EQ(Describe(&kept), expected);
 
@@ -401,7 +384,7 @@ TEST_F(QualifierApi, EveryKindBuildsWithSetters)
 
 TEST_F(QualifierApi, MissingChildrenAndUnaryMinus)
 {
-    KivQualifierStruct* record = Node(KIV_COND_OP_AND, Rel(1, Field(1, 7), Value(ApiInt(3))), nullptr);
+    KivQualifierStruct* record = Node(KIV_COND_OP_AND, ApiRelation(1, Field(1, 7), Value(ApiInt(3))), nullptr);
     CKivQualifierStruct qualifier;
     ASSERT_TRUE(qualifier.SetFromApi(record));
     ClientApiFreeQualifier(record, true);
@@ -548,7 +531,7 @@ TEST_F(QualifierApi, UnknownOperationsAndTagsAreRefused)
     }
     EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 4);
 
-    KivQualifierStruct* badRelation = Rel(9, Field(1, 1), Field(1, 2));
+    KivQualifierStruct* badRelation = ApiRelation(9, Field(1, 1), Field(1, 2));
     EXPECT_FALSE(qualifier.SetFromApi(badRelation));
     ClientApiFreeQualifier(badRelation, true);
 
@@ -584,9 +567,9 @@ TEST_F(QualifierApi, NestingIsBounded)
     EXPECT_FALSE(qualifier.SetFromApi(tooDeep));
 
     KivQualifierStruct copy{};
-    EXPECT_TRUE(CopyKivQualifierStruct(&copy, deepest));
+    EXPECT_TRUE(KivCopyQualifier(&copy, deepest));
     ClientApiFreeQualifier(&copy, false);
-    EXPECT_FALSE(CopyKivQualifierStruct(&copy, tooDeep));
+    EXPECT_FALSE(KivCopyQualifier(&copy, tooDeep));
     ClientApiFreeQualifier(&copy, false);
 
     // Arithmetic nests too.
@@ -674,8 +657,8 @@ TEST_F(QualifierText, EveryEncodableKindReadsAndWritesBack)
 TEST_F(QualifierText, ApiTreeThroughEncodedText)
 {
     KivQualifierStruct* record = Node(
-        KIV_COND_OP_OR, Node(KIV_COND_OP_NOT, Rel(7, Currency(6, 12, 4, "EUR"), Value(ApiChar("x\\y")))),
-        Node(KIV_COND_OP_AND, FieldQualifier(77), Rel(3, Arith(6, Value(KivValueStruct{}), Field(51, 5)), StatHistory(2, 4))));
+        KIV_COND_OP_OR, Node(KIV_COND_OP_NOT, ApiRelation(7, Currency(6, 12, 4, "EUR"), Value(ApiChar("x\\y")))),
+        Node(KIV_COND_OP_AND, FieldQualifier(77), ApiRelation(3, Arith(6, Value(KivValueStruct{}), Field(51, 5)), StatHistory(2, 4))));
     const std::string expected = Describe(record);
     CKivQualifierStruct qualifier;
     ASSERT_TRUE(qualifier.SetFromApi(record));

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/kivapi/kivapi.h"
+#include "platform/kivapi/kivrec_limit.h"
 #include "tests/support/apirecords.h"
+#include "tests/support/kivoutofmemory.h"
 
 namespace {
 
@@ -185,12 +187,14 @@ struct FreeCase
     std::size_t recordSize;
     std::function<void*()> build; // a record on the API's heap, filled
     std::function<void(void*, bool)> free;
+    std::function<bool(void*, const void*)> copy; // empty for a record without a copy routine
 };
 
 template <class Record>
-FreeCase Case(const char* name, std::function<void(Record&)> fill, void (*freeRoutine)(Record*, bool))
+FreeCase Case(const char* name, std::function<void(Record&)> fill, void (*freeRoutine)(Record*, bool),
+              bool (*copyRoutine)(Record*, const Record*) = nullptr)
 {
-    return FreeCase{
+    FreeCase c{
         name,
         sizeof(Record),
         [fill] {
@@ -199,7 +203,14 @@ FreeCase Case(const char* name, std::function<void(Record&)> fill, void (*freeRo
             return static_cast<void*>(record);
         },
         [freeRoutine](void* record, bool freeStruct) { freeRoutine(static_cast<Record*>(record), freeStruct); },
+        {},
     };
+    if (copyRoutine != nullptr) {
+        c.copy = [copyRoutine](void* target, const void* source) {
+            return copyRoutine(static_cast<Record*>(target), static_cast<const Record*>(source));
+        };
+    }
+    return c;
 }
 
 std::vector<FreeCase> FreeCases()
@@ -232,17 +243,37 @@ std::vector<FreeCase> FreeCases()
         Case<KivCoordList>("coordinate list", [](KivCoordList& list) {
             list.numItems = 2;
             list.coords = ApiArray<KivCoordStruct>(2);
-        }, ClientApiFreeCoordList),
+            list.coords[1] = {-3, 4};
+        }, ClientApiFreeCoordList, KivCopyCoordList),
         Case<KivByteList>("byte list", [](KivByteList& list) {
             list.numItems = 4;
+            list.type = 1;
             list.bytes = ApiArray<unsigned char>(4);
-        }, ClientApiFreeByteList),
-        Case<KivValueStruct>("value", [](KivValueStruct& value) { FillCurrency(value); }, ClientApiFreeValue),
+            list.bytes[3] = 0xFF;
+        }, ClientApiFreeByteList, KivCopyByteList),
+        Case<KivValueStruct>("value", [](KivValueStruct& value) { FillCurrency(value); }, ClientApiFreeValue,
+                             KivCopyValue),
+        Case<KivAttachStruct>("attachment", [](KivAttachStruct& attach) {
+            attach.name = KivApiStrDup("a.txt");
+            attach.filePath = KivApiStrDup("/tmp/a.txt");
+            attach.origSize = 10;
+        }, KivFreeAttach, KivCopyAttach),
+        Case<KivAttachStruct>("attachment with inline bytes", [](KivAttachStruct& attach) {
+            attach.locType = 2;
+            attach.reserved = 3;
+            attach.filePath = static_cast<char*>(KivApiMemDup("a\0b", 4));
+        }, KivFreeAttach, KivCopyAttach),
+        Case<KivCurrencyStruct>("currency", [](KivCurrencyStruct& currency) {
+            KivValueStruct value{};
+            FillCurrency(value);
+            currency = *value.u.currencyVal;
+            KivApiRelease(value.u.currencyVal);
+        }, KivFreeCurrency, KivCopyCurrency),
         Case<KivValueList>("value list", [](KivValueList& list) {
             list.numItems = kValueCount;
             list.valueList = ApiArray<KivValueStruct>(kValueCount);
             FillValues(list.valueList);
-        }, ClientApiFreeValueList),
+        }, ClientApiFreeValueList, KivCopyValueList),
         Case<KivValueListList>("value list list", [](KivValueListList& list) {
             list.numItems = 2;
             list.valueListList = ApiArray<KivValueList>(2);
@@ -255,12 +286,14 @@ std::vector<FreeCase> FreeCases()
             list.fieldValueList = ApiArray<KivFieldValueStruct>(2);
             FillAttach(list.fieldValueList[0].value);
             FillText(list.fieldValueList[1].value, KIV_DATA_TYPE_DIARY, "diary");
-        }, ClientApiFreeFieldValueList),
+            list.fieldValueList[1].fieldId = 536870913;
+        }, ClientApiFreeFieldValueList, KivCopyFieldValueList),
         Case<KivFuncCurrencyList>("functional currency list", [](KivFuncCurrencyList& list) {
             list.numItems = 2;
             list.funcCurrencyList = ApiArray<KivFuncCurrencyStruct>(2);
             list.funcCurrencyList[1].value = KivApiStrDup("3.00");
-        }, ClientApiFreeFuncCurrencyList),
+            std::strcpy(list.funcCurrencyList[1].currencyCode, "USD");
+        }, ClientApiFreeFuncCurrencyList, KivCopyFuncCurrencyList),
         Case<KivPropList>("property list", [](KivPropList& list) {
             list.numItems = kValueCount;
             list.props = ApiArray<KivPropStruct>(kValueCount);
@@ -270,7 +303,7 @@ std::vector<FreeCase> FreeCases()
                 list.props[i].prop = i + 1;
                 list.props[i].value = values[i];
             }
-        }, ClientApiFreePropList),
+        }, ClientApiFreePropList, KivCopyPropList),
         Case<KivDisplayInstanceList>("display instance list", [](KivDisplayInstanceList& list) {
             list.commonProps.numItems = 1;
             list.commonProps.props = ApiArray<KivPropStruct>(1);
@@ -282,13 +315,38 @@ std::vector<FreeCase> FreeCases()
             FillText(list.dInstanceList[1].props.props[0].value, KIV_DATA_TYPE_CHAR, "label");
         }, ClientApiFreeDisplayInstanceList),
         Case<KivQualifierStruct>("qualifier", [](KivQualifierStruct& qualifier) { FillQualifier(qualifier); },
-                                 ClientApiFreeQualifier),
+                                 ClientApiFreeQualifier, KivCopyQualifier),
         Case<KivFieldValueOrArithStruct>("qualifier operand", [](KivFieldValueOrArithStruct& operand) {
             operand.tag = KIV_OPERAND_QUERY;
             operand.u.queryValue = ApiRecord<KivQueryValueStruct>();
             operand.u.queryValue->qualifier = ApiRecord<KivQualifierStruct>();
             FillQualifier(*operand.u.queryValue->qualifier);
-        }, ClientApiFreeQualifierOperand),
+        }, ClientApiFreeQualifierOperand, KivCopyQualifierOperand),
+        Case<KivFieldLimitStruct>("character limit", [](KivFieldLimitStruct& limit) {
+            limit.dataType = KIV_DATA_TYPE_CHAR;
+            limit.u.charLimits.pattern = KivApiStrDup("$ALPHA$");
+            std::memset(limit.u.charLimits.charMenu, 'm', sizeof limit.u.charLimits.charMenu); // unterminated
+        }, ClientApiFreeFieldLimit, KivCopyFieldLimit),
+        Case<KivFieldLimitStruct>("enumeration limit", [](KivFieldLimitStruct& limit) {
+            limit.dataType = KIV_DATA_TYPE_ENUM;
+            limit.u.enumLimits.listStyle = KIV_ENUM_STYLE_NUMBERED;
+            limit.u.enumLimits.numItems = 2;
+            limit.u.enumLimits.u.items = ApiArray<KivEnumItemStruct>(2);
+            std::strcpy(limit.u.enumLimits.u.items[1].itemName, "Open");
+            limit.u.enumLimits.u.items[1].itemNumber = 7;
+        }, ClientApiFreeFieldLimit, KivCopyFieldLimit),
+        Case<KivFieldLimitStruct>("currency limit", [](KivFieldLimitStruct& limit) {
+            limit.dataType = KIV_DATA_TYPE_CURRENCY;
+            limit.u.currencyLimits.rangeLow = KivApiStrDup("1");
+            limit.u.currencyLimits.rangeHigh = KivApiStrDup("100");
+            limit.u.currencyLimits.allowableCurrencies = {1, ApiArray<KivCurrencyDetailStruct>(1)};
+            limit.u.currencyLimits.functionalCurrencies = {2, ApiArray<KivCurrencyDetailStruct>(2)};
+        }, ClientApiFreeFieldLimit, KivCopyFieldLimit),
+        Case<KivFieldLimitStruct>("table limit", [](KivFieldLimitStruct& limit) {
+            limit.dataType = KIV_DATA_TYPE_TABLE;
+            FillQualifier(limit.u.tableLimits.qualifier);
+            std::strcpy(limit.u.tableLimits.schema, "Form");
+        }, ClientApiFreeFieldLimit, KivCopyFieldLimit),
         Case<KivAssignStruct>("assignment", [](KivAssignStruct& assign) {
             FillAssign(assign, KIV_ASSIGN_TYPE_ARITH);
         }, ClientApiFreeAssign),
@@ -320,17 +378,58 @@ std::vector<FreeCase> FreeCases()
             list.numItems = 3;
             list.timestampList = ApiArray<uint32_t>(3);
         }, ClientApiFreeTimestampList),
+        Case<KivEntryIdStruct>("entry id", [](KivEntryIdStruct& id) {
+            id.numItems = 2;
+            id.entryIdList = ApiArray<KivEntryIdPart>(2);
+            std::strcpy(id.entryIdList[1], "000000000000012");
+        }, ClientApiFreeEntryId, KivCopyEntryId),
+        Case<KivRoleInfoList>("role info list", [](KivRoleInfoList& list) {
+            list.numItems = 2;
+            list.roleList = ApiArray<KivRoleInfoStruct>(2);
+            list.roleList[1].roleId = -3;
+            std::strcpy(list.roleList[1].roleName, "Admin");
+        }, ClientApiFreeRoleInfoList, KivCopyRoleInfoList),
+        Case<KivCompoundSchema>("join form", [](KivCompoundSchema& schema) {
+            schema.schemaType = KIV_SCHEMA_JOIN;
+            std::strcpy(schema.u.join.memberA, "Orders");
+            std::strcpy(schema.u.join.memberB, "Items");
+            FillQualifier(schema.u.join.joinQual);
+            schema.u.join.option = 1;
+        }, ClientApiFreeCompoundSchema, KivCopyCompoundSchema),
+        Case<KivAutomationStruct>("automation", [](KivAutomationStruct& automation) {
+            automation.autoServerName = KivApiStrDup("Word");
+            automation.action = KivApiStrDup("open");
+            automation.numMethods = 2;
+            automation.methodList = ApiArray<KivCOMMethodStruct>(2);
+            KivCOMMethodStruct& method = automation.methodList[1];
+            method.methodName = KivApiStrDup("Print");
+            method.methodValue.valueIId = KivApiStrDup("{iid}");
+            method.methodValue.valueType = KIV_COM_VALUE_VALUE;
+            FillCurrency(method.methodValue.u.value);
+            method.numParms = 2;
+            method.parmList = ApiArray<KivCOMParmStruct>(2);
+            method.parmList[0].parmName = KivApiStrDup("copies");
+            method.parmList[0].parmValue.valueType = KIV_COM_VALUE_FIELD;
+            method.parmList[0].parmValue.u.fieldId = 8;
+            method.parmList[1].parmValue.valueType = KIV_COM_VALUE_VALUE;
+            FillText(method.parmList[1].parmValue.u.value, KIV_DATA_TYPE_CHAR, "draft");
+        }, ClientApiFreeAutomation, KivCopyAutomation),
         Case<KivTextList>("text list", [](KivTextList& list) {
             list.numItems = 2;
             list.textList = ApiArray<char*>(2);
             list.textList[1] = KivApiStrDup("EUR");
-        }, ClientApiFreeTextList),
+        }, ClientApiFreeTextList, KivCopyTextList),
         Case<KivMacroParmList>("macro parameter list", [](KivMacroParmList& list) {
             list.numItems = 2;
             list.parms = ApiArray<KivMacroParmStruct>(2);
             list.parms[0].value = KivApiStrDup("5");
         }, ClientApiFreeMacroParmList),
     };
+}
+
+std::size_t AllBlocks()
+{
+    return KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
 }
 
 bool IsZero(const void* record, std::size_t size)
@@ -386,25 +485,122 @@ TEST(ClientApiFreeRoutines, ValueOfATextKindReadsAsNullAfterwards)
     EXPECT_EQ(value.u.charVal, nullptr);
 }
 
-// A record that the library filled from its own heap (as a deep copy for a call) is freed by
-// the same routine; those blocks are not the API's and leave the count alone.
-TEST(ClientApiAllocation, LibraryBlocksInARecordDoNotDisturbTheCount)
+TEST(ClientApiCopyRoutines, CopyMakesTheBlocksThatFreeReleasesAndSharesNone)
 {
-    const std::size_t before = KivApiOutstandingBlocks();
-    char* apiText = KivApiStrDup("from the API");
+    for (const FreeCase& c : FreeCases()) {
+        if (!c.copy) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        const std::size_t before = AllBlocks();
+        const std::size_t libraryBefore = KivHeapOutstandingBlocks();
+        void* source = c.build();
+        const std::size_t made = AllBlocks() - before;
 
-    KivPropList list{};
-    list.numItems = 2;
-    list.props = static_cast<KivPropStruct*>(std::calloc(2, sizeof(KivPropStruct)));
-    list.props[0].value.dataType = KIV_DATA_TYPE_CHAR;
-    list.props[0].value.u.charVal = strdup("from the library");
-    list.props[1].value.dataType = KIV_DATA_TYPE_BYTES;
-    list.props[1].value.u.byteListVal = static_cast<KivByteList*>(std::calloc(1, sizeof(KivByteList)));
-    ClientApiFreePropList(&list, false);
+        void* copy = KivApiAlloc(c.recordSize);
+        ASSERT_TRUE(c.copy(copy, source));
+        EXPECT_EQ(AllBlocks(), before + 2 * made);
+        EXPECT_EQ(KivHeapOutstandingBlocks(), libraryBefore + made - 1); // the copy's parts are the library's
 
-    EXPECT_EQ(KivApiOutstandingBlocks(), before + 1);
-    KivApiRelease(apiText);
-    EXPECT_EQ(KivApiOutstandingBlocks(), before);
+        // Copying the copy once the source is gone reads only the copy's own blocks.
+        c.free(source, true);
+        void* again = KivApiAlloc(c.recordSize);
+        ASSERT_TRUE(c.copy(again, copy));
+        EXPECT_EQ(AllBlocks(), before + 2 * made);
+        c.free(copy, true);
+        c.free(again, true);
+        EXPECT_EQ(AllBlocks(), before);
+    }
+}
+
+TEST(ClientApiCopyRoutines, NullSourceCopiesAsEmptyAndNullTargetFails)
+{
+    for (const FreeCase& c : FreeCases()) {
+        if (!c.copy) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> target(c.recordSize, 0xAB);
+        EXPECT_TRUE(c.copy(target.data(), nullptr));
+        EXPECT_TRUE(IsZero(target.data(), c.recordSize));
+        void* source = c.build();
+        EXPECT_FALSE(c.copy(nullptr, source));
+        c.free(source, true);
+    }
+}
+
+TEST(ClientApiCopyRoutines, RunningOutOfMemoryLeavesTheTargetEmpty)
+{
+    for (const FreeCase& c : FreeCases()) {
+        if (!c.copy) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        void* source = c.build();
+        std::vector<unsigned char> target(c.recordSize);
+        ExpectOutOfMemoryHandled([&] {
+            const bool copied = c.copy(target.data(), source);
+            if (!copied) {
+                EXPECT_TRUE(IsZero(target.data(), c.recordSize));
+            }
+            c.free(target.data(), false);
+            return copied;
+        });
+        c.free(source, true);
+    }
+}
+
+TEST(ClientApiCopyRoutines, CopiesHoldTheSourcesContents)
+{
+    KivValueStruct values[kValueCount] = {};
+    FillValues(values);
+    values[5].u.currencyVal->funcList.funcCurrencyList[0].currencyCode[0] = 'U';
+    KivValueStruct copies[kValueCount] = {};
+    for (uint32_t i = 0; i < kValueCount; ++i) {
+        ASSERT_TRUE(KivCopyValue(&copies[i], &values[i]));
+        EXPECT_EQ(copies[i].dataType, values[i].dataType);
+    }
+    EXPECT_STREQ(copies[0].u.charVal, "text");
+    EXPECT_STREQ(copies[1].u.charVal, "1.25");
+    EXPECT_EQ(copies[2].u.byteListVal->numItems, 3u);
+    EXPECT_EQ(copies[3].u.coordListVal->numItems, 2u);
+    EXPECT_STREQ(copies[4].u.attachVal->name, "a.txt");
+    EXPECT_STREQ(copies[4].u.attachVal->filePath, "/tmp/a.txt");
+    const KivCurrencyStruct& currency = *copies[5].u.currencyVal;
+    EXPECT_STREQ(currency.value, "10.50");
+    EXPECT_STREQ(currency.currencyCode, "EUR");
+    ASSERT_EQ(currency.funcList.numItems, 2u);
+    EXPECT_STREQ(currency.funcList.funcCurrencyList[0].value, "11.00");
+    EXPECT_STREQ(currency.funcList.funcCurrencyList[0].currencyCode, "U");
+    EXPECT_EQ(currency.funcList.funcCurrencyList[1].value, nullptr);
+    EXPECT_EQ(copies[6].u.intVal, 7);
+    for (uint32_t i = 0; i < kValueCount; ++i) {
+        ClientApiFreeValue(&values[i], false);
+        ClientApiFreeValue(&copies[i], false);
+    }
+}
+
+// Inline attachment bytes may hold zero bytes; codes and names from outside may lack their
+// terminator, and a copy never ends inside a character.
+TEST(ClientApiCopyRoutines, InlineBytesAndFixedTextsCopyExactly)
+{
+    KivAttachStruct attach{};
+    attach.locType = 2;
+    attach.reserved = 3;
+    attach.filePath = static_cast<char*>(KivApiMemDup("a\0b", 4));
+    KivAttachStruct copy{};
+    ASSERT_TRUE(KivCopyAttach(&copy, &attach));
+    EXPECT_EQ(copy.reserved, 3u);
+    EXPECT_EQ(std::memcmp(copy.filePath, "a\0b", 4), 0);
+    KivFreeAttach(&attach, false);
+    KivFreeAttach(&copy, false);
+
+    KivCurrencyStruct currency{};
+    std::memcpy(currency.currencyCode, "U\xE2\x82\xAC", 4); // "U€", unterminated
+    KivCurrencyStruct currencyCopy{};
+    ASSERT_TRUE(KivCopyCurrency(&currencyCopy, &currency));
+    EXPECT_STREQ(currencyCopy.currencyCode, "U");
+    KivFreeCurrency(&currencyCopy, false);
 }
 
 TEST(ClientApiAllocation, BlocksAreZeroedAndCopiesAreExact)
@@ -422,6 +618,34 @@ TEST(ClientApiAllocation, BlocksAreZeroedAndCopiesAreExact)
     EXPECT_EQ(KivApiStrDup(nullptr), nullptr);
     EXPECT_EQ(KivApiAllocArray(SIZE_MAX / 2, 4), nullptr); // the size overflows
 }
+
+TEST(ClientApiAllocation, FailSwitchFailsOnlyTheNthAllocation)
+{
+    KivApiFailAllocation(3);
+    void* first = KivApiAlloc(4);
+    char* second = KivApiStrDup("x");
+    EXPECT_FALSE(KivApiAllocationFailed());
+    EXPECT_EQ(KivApiNew<KivValueStruct>(), nullptr);
+    EXPECT_TRUE(KivApiAllocationFailed());
+    void* fourth = KivApiAlloc(4);
+    KivApiFailAllocation(0);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(second, nullptr);
+    EXPECT_NE(fourth, nullptr);
+    EXPECT_FALSE(KivApiAllocationFailed());
+    KivApiRelease(first);
+    KivApiRelease(second);
+    KivApiRelease(fourth);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(ClientApiAllocationDeathTest, ReleasingABlockTheFamilyDidNotMakeStops)
+{
+    void* foreign = std::malloc(8);
+    EXPECT_DEATH(KivApiRelease(foreign), "handed out by no pool");
+    std::free(foreign);
+}
+#endif
 
 TEST(ClientApiAllocation, CountStaysExactUnderConcurrentUse)
 {

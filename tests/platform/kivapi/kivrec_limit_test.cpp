@@ -5,14 +5,9 @@
 #include <cstring>
 
 #include "platform/kivapi/kivalloc.h"
+#include "tests/support/apirecords.h"
 
 namespace {
-
-template <class T>
-T* ApiArray(std::size_t count)
-{
-    return static_cast<T*>(KivApiAllocArray(count, sizeof(T)));
-}
 
 // A list of limits as a multiple-field read hands them out: one of each kind that points
 // to something, the table limit with a qualifier tree.

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivoutofmemory.h"
 
 namespace {
 
@@ -203,6 +205,116 @@ TEST_F(ContainerOperationsTest, OnlyTheListsAskedForAreAnsweredAndAFaultAnswersN
     EXPECT_EQ(answer.references.numItems, 0u);
     ASSERT_EQ(answer.status.numItems, 1u);
     EXPECT_EQ(answer.status.statusList[0].messageNum, 8902);
+}
+
+// Each allocation of the answer failing in turn: the read fails and every list it had begun
+// is released, or the answer is whole.
+TEST_F(ContainerOperationsTest, TheMultipleReadIsWholeOrFailsWhenMemoryRunsOut)
+{
+    CKivControlStruct control = Control();
+    ExpectOutOfMemoryHandled([&] {
+        MultipleAnswer answer;
+        return answer.Read(control, {"Entry guide", "Nowhere"}, nullptr) < 2 && answer.status.numItems == 1
+            && answer.references.numItems == 2 && answer.props.numItems == 2 && answer.labels.numItems == 2
+            && std::strcmp(answer.labels.textList[0], "Entry") == 0;
+    });
+}
+
+// The first status number of a call, 0 for none; the list is freed.
+int32_t FirstNumber(KivStatusList& status)
+{
+    const int32_t number = status.numItems > 0 ? status.statusList[0].messageNum : 0;
+    ClientApiFreeStatusList(&status, false);
+    return number;
+}
+
+TEST_F(ContainerOperationsTest, WritesAreRefusedForNamesAndTypesTheServerCannotTake)
+{
+    CKivControlStruct control = Control();
+    KivStatusList status{};
+    struct Case
+    {
+        const char* what;
+        std::function<int32_t()> call;
+        int32_t number;
+    };
+    const uint32_t badType = 6;
+    const std::vector<Case> cases{
+        {"create without a name",
+            [&] {
+                return ClientApiCreateContainer(&control, "", nullptr, nullptr, nullptr, nullptr, nullptr, 1, nullptr,
+                    0, nullptr, nullptr, nullptr, nullptr, &status);
+            },
+            KIV_EMBEDDED_MSG_BAD_CONTAINER},
+        {"create of a held name",
+            [&] {
+                return ClientApiCreateContainer(&control, "Sales", nullptr, nullptr, nullptr, nullptr, nullptr, 4,
+                    nullptr, 0, nullptr, nullptr, nullptr, nullptr, &status);
+            },
+            KIV_EMBEDDED_MSG_CONTAINER_EXISTS},
+        {"create of type 6",
+            [&] {
+                return ClientApiCreateContainer(&control, "New", nullptr, nullptr, nullptr, nullptr, nullptr, 6,
+                    nullptr, 0, nullptr, nullptr, nullptr, nullptr, &status);
+            },
+            KIV_EMBEDDED_MSG_BAD_CONTAINER},
+        {"set of an unknown name",
+            [&] {
+                return ClientApiSetContainer(&control, "Nowhere", "", nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, &status);
+            },
+            KIV_EMBEDDED_MSG_NO_CONTAINER},
+        {"set to type 6",
+            [&] {
+                return ClientApiSetContainer(&control, "Sales", "", nullptr, nullptr, nullptr, nullptr, nullptr,
+                    &badType, nullptr, 0, nullptr, nullptr, nullptr, nullptr, &status);
+            },
+            KIV_EMBEDDED_MSG_BAD_CONTAINER},
+        {"delete of an unknown name",
+            [&] { return ClientApiDeleteContainer(&control, "Nowhere", 0, &status); }, KIV_EMBEDDED_MSG_NO_CONTAINER},
+        {"get of an unknown name",
+            [&] {
+                return ClientApiGetContainer(&control, "Nowhere", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status);
+            },
+            KIV_EMBEDDED_MSG_NO_CONTAINER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.call(), 2);
+        EXPECT_EQ(FirstNumber(status), c.number);
+    }
+    EXPECT_EQ(CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock()->GetContainers().size(), 2u);
+}
+
+TEST_F(ContainerOperationsTest, ASetChangesOnlyThePartsItIsGiven)
+{
+    CKivControlStruct control = Control();
+    KivStatusList status{};
+    ASSERT_EQ(ClientApiSetContainer(&control, "Entry guide", "", nullptr, nullptr, nullptr, "New label", nullptr,
+                  nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr, &status),
+        0);
+    ClientApiFreeStatusList(&status, false);
+    const CKivEmbeddedContainer stored =
+        *CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock()->FindContainer("Entry guide");
+    EXPECT_EQ(stored.label, "New label");
+    EXPECT_EQ(stored.description, "Walks through an entry");
+    EXPECT_EQ(stored.references.size(), 2u);
+    EXPECT_EQ(stored.owners.size(), 1u);
+    EXPECT_GT(stored.timestamp, 1700000000u);
+
+    // The reference filter of a read: one type, or every reference with type 1.
+    KivReferenceList references{};
+    for (const uint32_t type : {2u, 1u, 7u}) {
+        uint32_t filterType = type;
+        const KivUnsignedIntList filter{1, &filterType};
+        ASSERT_EQ(ClientApiGetContainer(&control, "Entry guide", &filter, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, &references, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status),
+            0);
+        EXPECT_EQ(references.numItems, type == 2 ? 1u : type == 1 ? 2u : 0u);
+        ClientApiFreeReferenceList(&references, false);
+        ClientApiFreeStatusList(&status, false);
+    }
 }
 
 } // namespace

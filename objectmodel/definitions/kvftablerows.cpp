@@ -1,0 +1,444 @@
+// A table field's columns as they show in a view, and the rows it loads from its source form.
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <new>
+#include <vector>
+
+#include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/definitions/kvffieldkinds.h"
+#include "objectmodel/definitions/kvftable.h"
+#include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/server/kivserver.h"
+#include "objectmodel/server/kivsortlist.h"
+#include "platform/kivapi/kivrec_entry.h"
+#include "platform/ncmn/osutil.h"
+
+namespace {
+
+constexpr uint32_t kLabelProperty = 20;
+constexpr uint32_t kColumnWidthProperty = 220;
+constexpr uint32_t kColumnOrderProperty = 221;
+constexpr uint32_t kColumnSortProperty = 223;
+constexpr uint32_t kProperty4 = 4;
+constexpr uint32_t kTableSortModeProperty = 5001;
+constexpr uint32_t kExtraFieldProperty = 216;
+constexpr uint32_t kExtraFieldOverrideProperty = 5068;
+constexpr uint32_t kQueryFlagProperty = 5067;
+constexpr uint32_t kViewTextModeProperty = 5021;
+constexpr uint32_t kViewTextProperty = 80;
+constexpr uint32_t kHighestOrderValue = 268435455;
+
+// The first field id of an own id-list text ("id\..."), or none.
+bool ExtraFieldOf(CKivBaseField& table, uint32_t viewId, uint32_t propertyId, uint32_t& out)
+{
+    char* text = nullptr;
+    const int read = table.GetPropTextCopy(viewId, propertyId, &text);
+    if (read != KIV_PROP_READ) {
+        std::free(text);
+        return false;
+    }
+    CKivTextCursor cursor(text);
+    out = cursor.ReadUInt32();
+    std::free(text);
+    return true;
+}
+
+} // namespace
+
+// ---- columns ----
+
+CKivColumnField* CKivTableField::FindColumn(uint32_t columnId) const
+{
+    const int index = IndexOfColumn(columnId);
+    return index >= 0 ? m_columns.GetAt(index) : nullptr;
+}
+
+int CKivTableField::IndexOfColumn(uint32_t columnId) const
+{
+    for (int i = 0; i < m_columns.GetCount(); ++i) {
+        if (m_columns.GetAt(i)->GetFieldId() == columnId) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+CKivColumnField* CKivTableField::AddNewColumn(uint32_t parentId, uint32_t limitFieldId)
+{
+    CKivBaseField* made = CreateFieldOfKind(KIV_FIELD_COLUMN);
+    CKivColumnField* column = made != nullptr ? made->AsColumnField() : nullptr;
+    if (column == nullptr) {
+        delete made;
+        return nullptr;
+    }
+    column->SetParentId(parentId);
+    column->SetLimitFieldId(limitFieldId);
+    m_columns.AddItem(column);
+    return column;
+}
+
+uint32_t CKivTableField::GetColumnDataFieldId(uint32_t columnId) const
+{
+    const CKivColumnField* column = FindColumn(columnId);
+    return column != nullptr ? column->GetDataFieldId() : 0;
+}
+
+int CKivTableField::GetColumnLabel(uint32_t viewId, uint32_t columnId, CGNString& out)
+{
+    out.Empty();
+    CKivColumnField* column = FindColumn(columnId);
+    if (column == nullptr || !column->HasViewInstance(viewId)) {
+        return 0;
+    }
+    char label[256] = {};
+    const int read = column->GetPropText(viewId, kLabelProperty, label, 255);
+    if (read == KIV_PROP_DEFAULT) {
+        return 1;
+    }
+    if (read != KIV_PROP_READ) {
+        return 0;
+    }
+    out = label;
+    return 1;
+}
+
+uint32_t CKivTableField::GetColumnWidth(uint32_t viewId, uint32_t columnId)
+{
+    CKivColumnField* column = FindColumn(columnId);
+    uint32_t width = 0;
+    if (column == nullptr || !column->HasViewInstance(viewId) ||
+        column->GetPropULong(viewId, kColumnWidthProperty, &width) < 0) {
+        return 0;
+    }
+    return width;
+}
+
+int CKivTableField::SetColumnWidth(uint32_t viewId, uint32_t columnId, uint32_t value)
+{
+    CKivColumnField* column = FindColumn(columnId);
+    if (column == nullptr || !column->HasViewInstance(viewId)) {
+        return 0;
+    }
+    return column->GetDispInstList().SetPropULong(viewId, kColumnWidthProperty, value);
+}
+
+int CKivTableField::GetColumnSortMode(uint32_t viewId, uint32_t columnId)
+{
+    CKivColumnField* column = FindColumn(columnId);
+    uint32_t mode = 0;
+    if (column != nullptr && column->HasViewInstance(viewId) &&
+        column->GetPropULong(viewId, kColumnSortProperty, &mode) >= 0 && mode == 1) {
+        return 2;
+    }
+    return 1;
+}
+
+int CKivTableField::GetColumnProp4(uint32_t viewId, uint32_t columnId, uint32_t* out)
+{
+    CKivColumnField* column = FindColumn(columnId);
+    if (out == nullptr || column == nullptr || !column->HasViewInstance(viewId)) {
+        return 0;
+    }
+    const int read = column->GetPropULong(viewId, kProperty4, out);
+    return read == KIV_PROP_READ ? 2 : read == KIV_PROP_DEFAULT ? 1 : 0;
+}
+
+bool CKivTableField::IsProp5001Three(uint32_t viewId)
+{
+    uint32_t mode = 0;
+    return GetPropULong(viewId, kTableSortModeProperty, &mode) >= 0 && mode == 3;
+}
+
+bool CKivTableField::SortColumnsByProperty(uint32_t propertyId, uint32_t viewId, CKivColumnFieldPtrList& out)
+{
+    out.Free();
+    std::vector<std::pair<uint32_t, CKivColumnField*>> order;
+    for (int i = 0; i < m_columns.GetCount(); ++i) {
+        CKivColumnField* column = m_columns.GetAt(i);
+        uint32_t value = 0;
+        if (column->HasViewInstance(viewId) && column->GetPropULong(viewId, propertyId, &value) == KIV_PROP_READ &&
+            value != 0) {
+            order.emplace_back(value, column);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [value, column] : order) {
+        if (!out.AddItem(column)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CKivTableField::GetColumnsInOrder(uint32_t viewId, CKivColumnFieldPtrList& out)
+{
+    return SortColumnsByProperty(kColumnOrderProperty, viewId, out);
+}
+
+uint32_t CKivTableField::FindNextColumn(uint32_t viewId, uint32_t columnId, uint32_t propertyId)
+{
+    // The base is signed: -1 lets every value through.
+    int64_t base = -1;
+    CKivColumnField* from = FindColumn(columnId);
+    uint32_t value = 0;
+    if (from != nullptr && from->HasViewInstance(viewId) &&
+        from->GetPropULong(viewId, propertyId, &value) == KIV_PROP_READ) {
+        base = value;
+    }
+    uint32_t found = 0;
+    int64_t best = INT64_MAX;
+    for (int i = 0; i < m_columns.GetCount(); ++i) {
+        CKivColumnField* column = m_columns.GetAt(i);
+        if (column == from || !column->HasViewInstance(viewId) ||
+            column->GetPropULong(viewId, propertyId, &value) != KIV_PROP_READ) {
+            continue;
+        }
+        if (value >= base && value <= kHighestOrderValue && value <= best) {
+            best = value;
+            found = column->GetFieldId();
+        }
+    }
+    return found;
+}
+
+// ---- rows ----
+
+bool CKivTableField::LoadRows(CKivServer* server, uint32_t viewId, const CKivQualifierStruct& qualifier,
+    CKivTableRowList* rows, bool unlimited, uint32_t maximum, uint32_t first, uint32_t* matches,
+    const CKivSortList& sort, CKivStatusList* status)
+{
+    if (server == nullptr || rows == nullptr) {
+        return false;
+    }
+    OSKeepAwake awake(1);
+    // The extra field: named by property 216, or by 5068 in its place.
+    uint32_t extra = 0;
+    ExtraFieldOf(*this, viewId, kExtraFieldProperty, extra);
+    uint32_t override = 0;
+    if (ExtraFieldOf(*this, viewId, kExtraFieldOverrideProperty, override)) {
+        extra = override;
+    }
+    bool extraIsColumn = false;
+    CKivEntryListFieldList fields;
+    const auto addField = [&fields](uint32_t fieldId) {
+        CKivEntryListField field;
+        field.SetFieldId(fieldId);
+        field.SetWidth(1);
+        field.SetSeparator("");
+        fields.AddItem(field);
+    };
+    for (int j = 0; j < m_columns.GetCount(); ++j) {
+        const CKivColumnField* column = m_columns.GetAt(j);
+        if (column->GetDataSource() == 0 && column->IsInUse()) {
+            addField(column->GetDataFieldId());
+            extraIsColumn = extraIsColumn || (extra != 0 && column->GetDataFieldId() == extra);
+        }
+    }
+    const bool extraAppended = extra != 0 && !extraIsColumn;
+    if (extraAppended) {
+        addField(extra);
+    }
+
+    CKivSortList order(sort);
+    if (order.GetCount() == 0 && IsProp5001Three(viewId)) {
+        CKivColumnFieldPtrList inOrder;
+        if (GetColumnsInOrder(viewId, inOrder) && inOrder.GetCount() > 0) {
+            const CKivSortStruct byFirst(inOrder.GetAt(0)->GetDataFieldId(), KIV_SORT_ASCENDING);
+            order.Add(&byFirst);
+        }
+    }
+    rows->Clear();
+    uint32_t queryFlag = 0;
+    if (GetPropULong(viewId, kQueryFlagProperty, &queryFlag) < 0) {
+        queryFlag = 0;
+    }
+
+    CKivQualifierStruct query(qualifier);
+    const CKivNameType source(m_sourceForm.GetName());
+    CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> result;
+    const bool found = maximum > 0
+        ? server->GetEntryListWithFieldsEx(source, query, result.Get(), matches, order, status, first, &fields, maximum,
+              queryFlag != 0)
+        : server->GetEntryListWithFields(source, query, nullptr, result.Get(), order, status, &fields,
+              unlimited ? 0 : m_maxRows, queryFlag != 0);
+    if (!found) {
+        return false;
+    }
+
+    // Each row holds exactly one value per column, in column order, so that a cell is found
+    // by its column's position whatever the columns ask for.
+    const int columnCount = m_columns.GetCount();
+    for (uint32_t r = 0; result->entryList != nullptr && r < result->numItems; ++r) {
+        const CKivEntryListFieldValue read(result->entryList[r]);
+        std::map<uint32_t, const CKivValueStruct*> byField;
+        const CKivFieldValueList& values = *read.GetFieldValueList();
+        for (int i = 0; i < values.GetCount(); ++i) {
+            byField.emplace(values.GetAt(i)->GetFieldId(), values.GetAt(i)->GetValue());
+        }
+        CKivEntryListFieldValue row(read);
+        CKivFieldValueList& cells = *row.GetFieldValueList();
+        cells.Free();
+        for (int j = 0; j < columnCount; ++j) {
+            CKivColumnField* column = m_columns.GetAt(j);
+            CKivValueStruct value;
+            if (column->GetDataSource() == 1) {
+                column->SetInUse(true);
+            } else if (!column->IsInUse()) {
+                // Not queried: an empty cell.
+            } else if (CKivBaseField* data = column->GetDataField(); data != nullptr && data->GetKind() == KIV_FIELD_VIEW &&
+                       [&] {
+                           uint32_t mode = 0;
+                           return column->GetPropULong(viewId, kViewTextModeProperty, &mode) >= 0 && mode == 3;
+                       }()) {
+                char* text = nullptr;
+                column->GetPropTextCopy(viewId, kViewTextProperty, &text);
+                value.SetCharValue(text != nullptr ? text : "", true);
+                std::free(text);
+            } else if (column->GetDataSource() == 0) {
+                const auto held = byField.find(column->GetDataFieldId());
+                if (held != byField.end()) {
+                    value = *held->second;
+                }
+            }
+            cells.AddItem(CKivFieldValue(column->GetDataFieldId(), value));
+        }
+        if (extraAppended) {
+            const auto held = byField.find(extra);
+            cells.AddItem(CKivFieldValue(extra, held != byField.end() ? *held->second : CKivValueStruct()));
+        }
+        rows->AddItem(row);
+    }
+    result.Release();
+    const std::size_t cellCount = static_cast<std::size_t>(rows->RowCount()) * static_cast<std::size_t>(columnCount);
+    if (cellCount > 0) {
+        rows->AllocCellFlags(cellCount);
+    }
+    rows->SetLoaded(true);
+    return true;
+}
+
+void CKivTableRowList::Clear()
+{
+    OSKeepAwake awake(1);
+    m_loaded = false;
+    m_cellFlags.clear();
+    Free();
+}
+
+int CKivTableRowList::IndexOfRow(const CKivEntryListFieldValue* row) const
+{
+    for (int i = 0; row != nullptr && i < GetCount(); ++i) {
+        if (GetAt(i) == row) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool CKivTableRowList::GetRowEntryId(const CKivEntryListFieldValue* row, CKivEntryId& out) const
+{
+    if (row == nullptr) {
+        return false;
+    }
+    out = row->GetEntryId();
+    return true;
+}
+
+CKivEntryListFieldValue* CKivTableRowList::FindRow(const CKivEntryId& id) const
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetAt(i)->GetEntryId() == id) {
+            return GetAt(i);
+        }
+    }
+    return nullptr;
+}
+
+bool CKivTableRowList::GetCellValue(CKivEntryListFieldValue* row, uint32_t columnId, CKivValueStruct& out,
+    CKivTableField* table, bool byDataField) const
+{
+    if (row == nullptr) {
+        return false;
+    }
+    CKivFieldValueList& values = *row->GetFieldValueList();
+    if (byDataField) {
+        for (int i = 0; i < values.GetCount(); ++i) {
+            if (values.GetAt(i)->GetFieldId() == columnId) {
+                out = *values.GetAt(i)->GetValue();
+                return true;
+            }
+        }
+        return false;
+    }
+    const int index = table != nullptr ? table->IndexOfColumn(columnId) : -1;
+    if (index < 0 || index >= values.GetCount()) {
+        return false;
+    }
+    out = *values.GetAt(index)->GetValue();
+    return true;
+}
+
+bool CKivTableRowList::SetCellValue(CKivEntryListFieldValue* row, uint32_t columnId, const CKivValueStruct& value,
+    CKivTableField* table)
+{
+    const int index = table != nullptr ? table->IndexOfColumn(columnId) : -1;
+    if (row == nullptr || index < 0) {
+        return false;
+    }
+    CKivFieldValueList& values = *row->GetFieldValueList();
+    if (index < values.GetCount()) {
+        *values.GetAt(index)->GetValue() = value;
+    }
+    return true;
+}
+
+long CKivTableRowList::CellIndex(const CKivEntryListFieldValue* row, int columnIndex, int columnCount) const
+{
+    const int rowIndex = IndexOfRow(row);
+    if (rowIndex < 0 || columnIndex < 0 || columnIndex >= columnCount) {
+        return -1;
+    }
+    const std::size_t index = static_cast<std::size_t>(rowIndex) * static_cast<std::size_t>(columnCount) +
+                              static_cast<std::size_t>(columnIndex);
+    return index < m_cellFlags.size() ? static_cast<long>(index) : -1;
+}
+
+unsigned char CKivTableRowList::GetCellFlag(const CKivEntryListFieldValue* row, uint32_t columnId,
+    CKivTableField* table) const
+{
+    if (table == nullptr) {
+        return 0;
+    }
+    const long index = CellIndex(row, table->IndexOfColumn(columnId), table->GetColumns().GetCount());
+    return index >= 0 ? m_cellFlags[static_cast<std::size_t>(index)] : 0;
+}
+
+bool CKivTableRowList::SetCellFlag(const CKivEntryListFieldValue* row, uint32_t columnId, CKivTableField* table,
+    unsigned char flag)
+{
+    if (table == nullptr) {
+        return false;
+    }
+    const long index = CellIndex(row, table->IndexOfColumn(columnId), table->GetColumns().GetCount());
+    if (index < 0) {
+        return false;
+    }
+    m_cellFlags[static_cast<std::size_t>(index)] = flag;
+    return true;
+}
+
+bool CKivTableRowList::RowHasFlaggedCell(const CKivEntryListFieldValue* row, int columnCount) const
+{
+    for (int j = 0; j < columnCount; ++j) {
+        const long index = CellIndex(row, j, columnCount);
+        if (index >= 0 && m_cellFlags[static_cast<std::size_t>(index)] == 1) {
+            return true;
+        }
+    }
+    return false;
+}
