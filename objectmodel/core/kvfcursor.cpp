@@ -38,6 +38,27 @@ bool SpellsNonFinite(std::string_view text)
     return std::memcmp(word, "inf", 3) == 0 || std::memcmp(word, "nan", 3) == 0;
 }
 
+// Whether the bytes are all ASCII characters other than NUL, each a whole character; read
+// eight at a time.
+bool AllPlainAscii(const char* bytes, std::size_t count)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHigh = kOnes * 0x80;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        // A byte with its top bit set, or a NUL.
+        if (((word | ((word - kOnes) & ~word)) & kHigh) != 0)
+            return false;
+    }
+    for (; i < count; ++i) {
+        if (static_cast<signed char>(bytes[i]) <= 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CKivTextCursor::CKivTextCursor(const char* text)
@@ -61,55 +82,6 @@ bool CKivTextCursor::Fail(int32_t error)
     if (m_error == 0)
         m_error = error != 0 ? error : kMalformed;
     return false;
-}
-
-std::string_view CKivTextCursor::GetRest() const
-{
-    return IsOk() ? std::string_view(m_pos, GetLeft()) : std::string_view();
-}
-
-char CKivTextCursor::Peek() const
-{
-    return IsOk() && m_pos != m_end ? *m_pos : '\0';
-}
-
-bool CKivTextCursor::StartsWith(std::string_view text) const
-{
-    return IsOk() && GetRest().substr(0, text.size()) == text;
-}
-
-bool CKivTextCursor::CanHold(int64_t count, std::size_t itemSize) const
-{
-    if (!IsOk() || count < 0)
-        return false;
-    return itemSize == 0 || static_cast<uint64_t>(count) <= GetLeft() / itemSize;
-}
-
-bool CKivTextCursor::Skip(char c)
-{
-    if (Peek() != c || m_pos == m_end)
-        return false;
-    ++m_pos;
-    return true;
-}
-
-bool CKivTextCursor::SkipPast(char c)
-{
-    if (!IsOk())
-        return false;
-    const void* found = std::memchr(m_pos, c, GetLeft());
-    if (found == nullptr)
-        return Fail();
-    m_pos = static_cast<const char*>(found) + 1;
-    return true;
-}
-
-void CKivTextCursor::SkipPastOrEnd(char c)
-{
-    if (!IsOk())
-        return;
-    const void* found = std::memchr(m_pos, c, GetLeft());
-    m_pos = found != nullptr ? static_cast<const char*>(found) + 1 : m_end;
 }
 
 bool CKivTextCursor::SkipBytes(std::size_t count)
@@ -197,16 +169,6 @@ std::string_view CKivTextCursor::ReadField()
     return std::string_view(start, static_cast<std::size_t>(m_pos - start - 1));
 }
 
-std::string_view CKivTextCursor::ReadLine()
-{
-    const char* start = m_pos;
-    SkipPastOrEnd('\n');
-    std::string_view line(start, static_cast<std::size_t>(m_pos - start));
-    if (!line.empty() && line.back() == '\n')
-        line.remove_suffix(1);
-    return line;
-}
-
 std::string_view CKivTextCursor::ReadBytes(std::size_t count)
 {
     const char* start = m_pos;
@@ -221,13 +183,14 @@ std::string_view CKivTextCursor::ReadCounted()
     const int32_t length = ReadInt32Field();
     if (!IsOk())
         return {};
-    if (length < 0 || static_cast<std::size_t>(length) > GetLeft() ||
-        utf8::BoundaryAtOrBelow(m_pos, GetLeft(), static_cast<std::size_t>(length)) != static_cast<std::size_t>(length)) {
+    const auto count = static_cast<std::size_t>(length);
+    if (length < 0 || count > GetLeft() ||
+        (!AllPlainAscii(m_pos, count) && utf8::BoundaryAtOrBelow(m_pos, GetLeft(), count) != count)) {
         m_pos = start;
         Fail();
         return {};
     }
-    return ReadBytes(static_cast<std::size_t>(length));
+    return ReadBytes(count);
 }
 
 bool CKivTextCursor::ReadHexBytes(unsigned char* out, std::size_t count, HexCase digits)
@@ -249,5 +212,5 @@ bool CKivTextCursor::ReadHexBytes(unsigned char* out, std::size_t count, HexCase
 
 CGNString KivTextOf(std::string_view bytes)
 {
-    return CGNString(std::string(bytes).c_str());
+    return CGNString(std::string(bytes.substr(0, bytes.find('\0'))));
 }

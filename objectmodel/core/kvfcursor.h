@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string_view>
 
@@ -50,21 +51,50 @@ public:
     std::size_t GetLeft() const { return static_cast<std::size_t>(m_end - m_pos); }
     bool AtEnd() const { return m_pos == m_end; }
     // The unread text; empty after an error.
-    std::string_view GetRest() const;
+    std::string_view GetRest() const { return IsOk() ? std::string_view(m_pos, GetLeft()) : std::string_view(); }
     // The next byte; '\0' at the end and after an error.
-    char Peek() const;
-    bool StartsWith(std::string_view text) const;
+    char Peek() const { return IsOk() && m_pos != m_end ? *m_pos : '\0'; }
+    bool StartsWith(std::string_view text) const
+    {
+        return IsOk() && GetLeft() >= text.size() && std::memcmp(m_pos, text.data(), text.size()) == 0;
+    }
     // Whether the unread text can hold count items of at least itemSize bytes each; false for
     // a negative count and after an error.
-    bool CanHold(int64_t count, std::size_t itemSize) const;
+    bool CanHold(int64_t count, std::size_t itemSize) const
+    {
+        if (!IsOk() || count < 0)
+            return false;
+        return itemSize == 0 || static_cast<uint64_t>(count) <= GetLeft() / itemSize;
+    }
 
     // ---- Moving
     // Over c when it is the next byte; false (and no error) otherwise.
-    bool Skip(char c);
+    bool Skip(char c)
+    {
+        if (Peek() != c || m_pos == m_end)
+            return false;
+        ++m_pos;
+        return true;
+    }
     // Past the next c; an error when none is left.
-    bool SkipPast(char c = '\\');
+    bool SkipPast(char c = '\\')
+    {
+        if (!IsOk())
+            return false;
+        const void* found = std::memchr(m_pos, c, GetLeft());
+        if (found == nullptr)
+            return Fail();
+        m_pos = static_cast<const char*>(found) + 1;
+        return true;
+    }
     // Past the next c, or to the end when none is left: the field read was the text's last.
-    void SkipPastOrEnd(char c = '\\');
+    void SkipPastOrEnd(char c = '\\')
+    {
+        if (!IsOk())
+            return;
+        const void* found = std::memchr(m_pos, c, GetLeft());
+        m_pos = found != nullptr ? static_cast<const char*>(found) + 1 : m_end;
+    }
     // Over count bytes; an error when fewer are left.
     bool SkipBytes(std::size_t count);
 
@@ -97,7 +127,15 @@ public:
     std::string_view ReadField();
     // The bytes up to the next line feed, which is passed, or to the end of the text; a
     // carriage return before the line feed stays in the line. Empty at the end.
-    std::string_view ReadLine();
+    std::string_view ReadLine()
+    {
+        const char* start = m_pos;
+        SkipPastOrEnd('\n');
+        std::string_view line(start, static_cast<std::size_t>(m_pos - start));
+        if (!line.empty() && line.back() == '\n')
+            line.remove_suffix(1);
+        return line;
+    }
     // count bytes; an error when fewer are left.
     std::string_view ReadBytes(std::size_t count);
     // A counted text: a length field ("length\") and that many bytes, which must end on a whole
@@ -111,19 +149,32 @@ public:
 
 private:
     // The usual field, at most nine digits and its backslash, read at once (nine digits cannot
-    // leave either 32-bit range); false, nothing moved, for any other field.
+    // leave either 32-bit range); false, nothing moved, for any other field. Where ten bytes
+    // are left, the first digits are read with no test of the end.
     bool ReadShortField(uint32_t& value)
     {
         constexpr std::ptrdiff_t kMaxDigits = 9;
         if (m_error != 0)
             return false;
         const char* p = m_pos;
-        const char* limit = m_end - m_pos > kMaxDigits ? m_pos + kMaxDigits : m_end;
-        uint32_t number = 0;
-        for (; p != limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
-            number = number * 10 + static_cast<uint32_t>(*p - '0');
-        if (p == m_pos || p == m_end || *p != '\\')
-            return false;
+        uint32_t number;
+        if (m_end - p > kMaxDigits) {
+            number = static_cast<unsigned char>(*p - '0');
+            if (number >= 10)
+                return false;
+            uint32_t digit;
+            while ((digit = static_cast<unsigned char>(*++p - '0')) < 10 && p != m_pos + kMaxDigits)
+                number = number * 10 + digit;
+            if (*p != '\\')
+                return false;
+        } else {
+            const char* limit = m_end;
+            number = 0;
+            for (; p != limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
+                number = number * 10 + static_cast<uint32_t>(*p - '0');
+            if (p == m_pos || p == m_end || *p != '\\')
+                return false;
+        }
         m_pos = p + 1;
         value = number;
         return true;

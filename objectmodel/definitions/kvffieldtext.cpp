@@ -146,17 +146,39 @@ std::string_view Value(std::string_view line)
     return line.size() > static_cast<size_t>(kDefKeyWidth) ? line.substr(kDefKeyWidth) : std::string_view();
 }
 
+// The usual value, at most nine digits after an optional minus sign and nothing else, into
+// number; false for any other value.
+bool ReadPlainNumber(std::string_view value, int32_t& number)
+{
+    const bool negative = !value.empty() && value.front() == '-';
+    const std::string_view digits = value.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 9) {
+        return false;
+    }
+    int32_t read = 0;
+    for (const char c : digits) {
+        if (static_cast<unsigned char>(c - '0') >= 10) {
+            return false;
+        }
+        read = read * 10 + (c - '0');
+    }
+    number = negative ? -read : read;
+    return true;
+}
+
 // The value read as atol and strtoul read it, within the line.
 int32_t ValueInt(std::string_view line)
 {
     const std::string_view value = Value(line);
-    return OSStrToInt32N(value.data(), value.size());
+    int32_t number = 0;
+    return ReadPlainNumber(value, number) ? number : OSStrToInt32N(value.data(), value.size());
 }
 
 uint32_t ValueUInt(std::string_view line)
 {
     const std::string_view value = Value(line);
-    return OSStrToUInt32N(value.data(), value.size());
+    int32_t number = 0;
+    return ReadPlainNumber(value, number) ? static_cast<uint32_t>(number) : OSStrToUInt32N(value.data(), value.size());
 }
 
 // Moves the cursor past the line it stands on.
@@ -164,6 +186,12 @@ bool StepLine(CKivTextCursor& cursor)
 {
     cursor.ReadLine();
     return true;
+}
+
+// The same for the line at the cursor that has been looked at: past it and its line feed.
+bool StepLine(CKivTextCursor& cursor, std::string_view line)
+{
+    return cursor.SkipBytes(std::min(line.size() + 1, cursor.GetLeft()));
 }
 
 void LineValue(std::string_view line, CGNString& out)
@@ -415,7 +443,7 @@ bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line,
     } else if (key == kHelpTextKey) {
         SetHelpText(TextValue(line));
     }
-    return StepLine(cursor);
+    return StepLine(cursor, line);
 }
 
 bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
@@ -503,7 +531,7 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
     } else {
         return ParseBaseLine(cursor, line, key, status);
     }
-    return StepLine(cursor);
+    return StepLine(cursor, line);
 }
 
 bool CKivBaseField::EndDefinitionBlock(CKivStatusList*)
@@ -624,7 +652,7 @@ bool CKivAttachField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatu
     } else {
         return ParseBaseLine(cursor, line, key, status);
     }
-    return StepLine(cursor);
+    return StepLine(cursor, line);
 }
 
 bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
@@ -646,7 +674,7 @@ bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatus
             text = joined.CStr() + kDefKeyWidth;
         } else {
             LineValue(line, text);
-            StepLine(cursor);
+            StepLine(cursor, line);
         }
         // The line's end ends the query's last field as a backslash would: an empty part at
         // the end (written "0") needs it.
@@ -665,7 +693,7 @@ bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatus
     } else {
         return ParseBaseLine(cursor, line, key, status);
     }
-    return StepLine(cursor);
+    return StepLine(cursor, line);
 }
 
 bool CKivColumnField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
@@ -683,7 +711,7 @@ bool CKivColumnField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatu
     } else {
         return ParseBaseLine(cursor, line, key, status);
     }
-    return StepLine(cursor);
+    return StepLine(cursor, line);
 }
 
 // ---- display lines ----

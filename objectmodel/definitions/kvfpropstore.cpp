@@ -262,21 +262,6 @@ bool CKivPropStoreSpecialValueManager::SetCoordList(uint32_t offset, const CKivC
     return true;
 }
 
-bool CKivPropStorePropertyManager::AddProperty(KivPropStoreRecord& view, uint32_t id, uint32_t value)
-{
-    const uint32_t offset = Alloc(sizeof(KivPropStoreProperty));
-    if (offset == kNone) {
-        return false;
-    }
-    const KivPropStoreProperty property{id, value};
-    std::memcpy(m_buffer + offset, &property, sizeof property);
-    if (view.count == 0) {
-        view.first = offset;
-    }
-    ++view.count;
-    return true;
-}
-
 void CKivPropStoreDispInstStructManager::Reset()
 {
     CKivPropStoreMemoryManager::Reset();
@@ -471,15 +456,13 @@ bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& curso
 bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view)
 {
     CKivTextCursor counted = cursor;
-    const int32_t count = counted.ReadInt32();
-    if (count == 0) {
+    const int32_t count = counted.ReadInt32Field();
+    if (!counted.IsOk()) {
         // An empty list may stand without its separator.
-        if (counted.SkipPast()) {
-            cursor = counted;
-        }
-        return cursor.IsOk();
+        CKivTextCursor bare = cursor;
+        return bare.ReadInt32() == 0 ? cursor.IsOk() : cursor.Fail();
     }
-    cursor.ReadInt32Field();
+    cursor = counted;
     // Each property takes at least four bytes ("1\0\").
     if (!cursor.CanHold(count, 4)) {
         return cursor.Fail();
@@ -529,7 +512,7 @@ bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& vie
         const auto length = static_cast<uint32_t>(text.size());
         value = m_values.AddText(text.data(), length);
         stored = value != kNone;
-        if (stored) {
+        if (stored && std::memchr(text.data(), '\x01', length) != nullptr) {
             char* copy = static_cast<char*>(m_values.At(value, length + 1));
             std::replace(copy, copy + length, '\x01', '\n');
         }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 class CKivByteList;
@@ -110,7 +111,20 @@ public:
     explicit CKivPropStorePropertyManager(CKivPropStore* owner) : m_owner(owner) {}
 
     // Appends a property to the view record (which lies in another arena).
-    bool AddProperty(KivPropStoreRecord& view, uint32_t id, uint32_t value);
+    bool AddProperty(KivPropStoreRecord& view, uint32_t id, uint32_t value)
+    {
+        const uint32_t offset = Alloc(sizeof(KivPropStoreProperty));
+        if (offset == KIV_PROPSTORE_NONE) {
+            return false;
+        }
+        const KivPropStoreProperty property{id, value};
+        std::memcpy(m_buffer + offset, &property, sizeof property);
+        if (view.count == 0) {
+            view.first = offset;
+        }
+        ++view.count;
+        return true;
+    }
 
 private:
     friend class CKivPropStore;

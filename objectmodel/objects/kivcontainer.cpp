@@ -104,6 +104,15 @@ bool CKivContainer::Reset()
     return true;
 }
 
+void CKivContainer::GiveReferencesPermissionGroups()
+{
+    CKivInternalIdList groups;
+    groups.SetFromPermissionList(m_permissions);
+    for (int i = 0; i < m_references.GetCount(); ++i) {
+        m_references.GetAt(i)->GetGroupIds() = groups;
+    }
+}
+
 bool CKivContainer::SetReferencesFromApi(const KivReferenceList& list)
 {
     m_references.Free();

@@ -22,6 +22,13 @@ constexpr uint32_t kKivContainerFilterGuide = 4;
 constexpr uint32_t kKivContainerWebService = 5;
 constexpr uint32_t kKivContainerReset = 65535;
 
+// Selects the constructor that makes a container kind from a summary of it (the copies that
+// the summary lists keep): the summary's identifying parts only, see each kind.
+struct CKivFromSummary
+{
+};
+inline constexpr CKivFromSummary kKivFromSummary{};
+
 // One container of a server: an active link guide, filter guide, application, packing list or
 // web service, with its owner objects, label, description, members (references),
 // permissions, object properties and object information. It is read from a server in several
@@ -86,6 +93,10 @@ public:
     // The localized help text, else the help text that the server stores for the named
     // container, which becomes this container's help text.
     const CGNString& GetLocalizedHelpText(const char* name, CKivServer* server, CKivStatusList* status);
+    // The value that the server keeps for the named container under the kind (a localized
+    // text or byte list); false when the server has none.
+    static bool GetObjectValueOf(CKivServer* server, const char* name, uint32_t kind, uint32_t* number,
+        CKivStatusList* status, CKivValueStruct& out);
 
     // ---- definition text (kivcontainerdef.cpp) ----
 
@@ -161,6 +172,9 @@ public:
     void SetUserFlag(bool flag) { m_userFlag = flag; }
 
 protected:
+    // Gives every reference the group ids of the permission entries, in order, as the kinds
+    // do before a save.
+    void GiveReferencesPermissionGroups();
     // The owner names of a read: the names when the first record's owner type is 2 (type 2
     // then), else owner type 0 with the names kept; owner type 0 for an application.
     void TakeOwners(const KivContainerOwnerList* owners, uint32_t type);

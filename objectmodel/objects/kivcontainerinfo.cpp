@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
@@ -29,6 +30,11 @@ CKivContainerInfo::CKivContainerInfo() : m_type(0), m_secondNumber(0)
 {
 }
 
+CKivContainerInfo::CKivContainerInfo(const char* name, uint32_t type, const char* ownerName, uint32_t secondNumber)
+    : m_name(name), m_ownerName(ownerName), m_type(type), m_secondNumber(secondNumber)
+{
+}
+
 CKivContainerInfo::CKivContainerInfo(const KivContainerInfoStruct& record)
     : m_type(record.type), m_secondNumber(record.type)
 {
@@ -44,6 +50,20 @@ CKivContainerInfoList::CKivContainerInfoList()
     : CGNList(10, 10), m_server(nullptr), m_typeList{}, m_filterWord(0), m_ownerList{}, m_loaded(false)
 {
     SetTypes({0});
+}
+
+CKivContainerInfoList::CKivContainerInfoList(CKivServer* server, uint32_t containerType, uint32_t filterWord,
+    const KivContainerOwnerList* owners)
+    : CKivContainerInfoList()
+{
+    SetQuery(server, containerType, filterWord, owners);
+}
+
+CKivContainerInfoList::CKivContainerInfoList(CKivServer* server, const KivUnsignedIntList& containerTypes,
+    uint32_t filterWord, const KivContainerOwnerList* owners)
+    : CKivContainerInfoList()
+{
+    SetQuery(server, containerTypes, filterWord, owners);
 }
 
 CKivContainerInfoList::CKivContainerInfoList(const CKivContainerInfoList& other)
@@ -92,6 +112,37 @@ bool CKivContainerInfoList::AddItem(const CKivContainerInfo& item)
     return true;
 }
 
+bool CKivContainerInfoList::InsertItem(int index, const CKivContainerInfo& item)
+{
+    auto* copy = new (std::nothrow) CKivContainerInfo(item);
+    if (copy == nullptr || !CGNList::InsertItem(index, copy)) {
+        delete copy;
+        return false;
+    }
+    return true;
+}
+
+void CKivContainerInfoList::DeleteItem(int index)
+{
+    if (index < 0 || index >= GetCount()) {
+        return;
+    }
+    delete GetAt(index);
+    CGNList::DeleteItem(index);
+}
+
+bool CKivContainerInfoList::FindByName(const char* name, bool exact) const
+{
+    const char* wanted = name != nullptr ? name : "";
+    for (int i = 0; i < GetCount(); ++i) {
+        const char* itemName = GetAt(i)->GetName();
+        if ((exact ? std::strcmp(wanted, itemName) : mbstrcoll(wanted, itemName)) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 CKivContainerInfo* CKivContainerInfoList::GetAt(int index) const
 {
     return static_cast<CKivContainerInfo*>(GetItem(index));
@@ -137,14 +188,46 @@ void CKivContainerInfoList::SetQuery(CKivServer* server, uint32_t containerType,
     m_loaded = false;
 }
 
+void CKivContainerInfoList::SetQuery(CKivServer* server, const KivUnsignedIntList& containerTypes,
+    uint32_t filterWord, const KivContainerOwnerList* owners)
+{
+    Free();
+    std::vector<uint32_t> types;
+    if (containerTypes.intList != nullptr) {
+        types.assign(containerTypes.intList, containerTypes.intList + containerTypes.numItems);
+    }
+    SetTypes(std::move(types));
+    m_server = server;
+    m_filterWord = filterWord;
+    SetOwners(owners);
+    m_loaded = false;
+}
+
+bool CKivContainerInfoList::IsSameLoad(const CGNString& serverName, uint32_t filterWord,
+    const KivContainerOwnerList* owners) const
+{
+    return m_server != nullptr && m_loaded && serverName == m_server->GetServerName() && m_filterWord == filterWord
+        && SameOwners(owners);
+}
+
 bool CKivContainerInfoList::IsSameQuery(const CGNString& serverName, uint32_t containerType,
     uint32_t filterWord, const KivContainerOwnerList* owners) const
 {
-    if (m_types.size() != 1 || m_server == nullptr || !m_loaded) {
-        return false;
+    return m_types.size() == 1 && m_types[0] == containerType && IsSameLoad(serverName, filterWord, owners);
+}
+
+bool CKivContainerInfoList::IsSameQuery(const CGNString& serverName, const KivUnsignedIntList& containerTypes,
+    uint32_t filterWord, const KivContainerOwnerList* owners) const
+{
+    std::vector<uint32_t> given;
+    if (containerTypes.intList != nullptr) {
+        given.assign(containerTypes.intList, containerTypes.intList + containerTypes.numItems);
     }
-    return serverName == m_server->GetServerName() && m_types[0] == containerType
-        && m_filterWord == filterWord && SameOwners(owners);
+    // The same types as often each: {1, 1} is not {1, 2}.
+    std::vector<uint32_t> held = m_types;
+    std::sort(given.begin(), given.end());
+    std::sort(held.begin(), held.end());
+    return held == given && IsSameLoad(serverName, filterWord, owners);
 }
 
 bool CKivContainerInfoList::LoadFromServer(uint32_t changedSince, bool force, int32_t option)

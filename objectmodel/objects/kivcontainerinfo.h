@@ -15,6 +15,7 @@ class CKivContainerInfo
 {
 public:
     CKivContainerInfo();
+    CKivContainerInfo(const char* name, uint32_t type, const char* ownerName, uint32_t secondNumber);
     // From one client API container-information record.
     explicit CKivContainerInfo(const KivContainerInfoStruct& record);
 
@@ -39,6 +40,11 @@ class CKivContainerInfoList : public CGNList
 public:
     // No server, one type of value 0, filter word 0, no owner records, not loaded.
     CKivContainerInfoList();
+    // A query of one type or of a counted list of types; neither loads.
+    CKivContainerInfoList(CKivServer* server, uint32_t containerType, uint32_t filterWord,
+        const KivContainerOwnerList* owners);
+    CKivContainerInfoList(CKivServer* server, const KivUnsignedIntList& containerTypes, uint32_t filterWord,
+        const KivContainerOwnerList* owners);
     CKivContainerInfoList(const CKivContainerInfoList& other);
     CKivContainerInfoList& operator=(const CKivContainerInfoList& other);
     ~CKivContainerInfoList() override;
@@ -53,14 +59,26 @@ public:
     // Empties the list and sets a one-type query; not loaded.
     void SetQuery(CKivServer* server, uint32_t containerType, uint32_t filterWord,
         const KivContainerOwnerList* owners);
+    // The same with a copy of the counted list of types.
+    void SetQuery(CKivServer* server, const KivUnsignedIntList& containerTypes, uint32_t filterWord,
+        const KivContainerOwnerList* owners);
     // The list was loaded for one type on the server of that name, with the same type,
     // filter word and owner records.
     bool IsSameQuery(const CGNString& serverName, uint32_t containerType, uint32_t filterWord,
         const KivContainerOwnerList* owners) const;
+    // The same for a list of types, which match in any order, each as often as it is given.
+    bool IsSameQuery(const CGNString& serverName, const KivUnsignedIntList& containerTypes, uint32_t filterWord,
+        const KivContainerOwnerList* owners) const;
 
     // Appends a copy of the item.
     bool AddItem(const CKivContainerInfo& item);
+    // Inserts a copy so that it stands at index (0 ... count); false for another index.
+    bool InsertItem(int index, const CKivContainerInfo& item);
+    // Deletes the item at index; nothing for an index outside the list.
+    void DeleteItem(int index);
     CKivContainerInfo* GetAt(int index) const;
+    // Whether an item has the name: byte for byte when exact, else by collation.
+    bool FindByName(const char* name, bool exact) const;
 
     CKivServer* GetServer() const { return m_server; }
     uint32_t GetFilterValue() const { return m_filterWord; }
@@ -72,6 +90,7 @@ public:
 
 private:
     void SetTypes(std::vector<uint32_t> types);
+    bool IsSameLoad(const CGNString& serverName, uint32_t filterWord, const KivContainerOwnerList* owners) const;
     void SetOwners(const KivContainerOwnerList* owners);
     bool SameOwners(const KivContainerOwnerList* owners) const;
 

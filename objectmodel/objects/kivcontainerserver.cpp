@@ -367,11 +367,8 @@ bool CKivContainer::DeleteFromServer(CKivServer* server, const CGNString& name, 
     }) < 2;
 }
 
-namespace {
-
-// The server's text value of the container's key of the kind; false when it has none.
-bool GetLocalizedText(CKivServer* server, const char* name, uint32_t kind, uint32_t* number, CKivStatusList* status,
-    CGNString& out)
+bool CKivContainer::GetObjectValueOf(CKivServer* server, const char* name, uint32_t kind, uint32_t* number,
+    CKivStatusList* status, CKivValueStruct& out)
 {
     if (server == nullptr) {
         return false;
@@ -380,8 +377,18 @@ bool GetLocalizedText(CKivServer* server, const char* name, uint32_t kind, uint3
     std::memset(&key, 0, sizeof key);
     std::snprintf(key.keyText, sizeof key.keyText, "%s", name != nullptr ? name : "");
     key.kind = kind;
+    return server->GetObjectValue(&key, out, number, status, true);
+}
+
+namespace {
+
+// The server's text value of the container's key of the kind; false when it has none.
+bool GetLocalizedText(CKivServer* server, const char* name, uint32_t kind, uint32_t* number, CKivStatusList* status,
+    CGNString& out)
+{
     CKivValueStruct value;
-    if (!server->GetObjectValue(&key, value, number, status, true) || value.GetDataType() != KIV_DATA_TYPE_CHAR) {
+    if (!CKivContainer::GetObjectValueOf(server, name, kind, number, status, value)
+        || value.GetDataType() != KIV_DATA_TYPE_CHAR) {
         return false;
     }
     out = value.GetTextRef();

@@ -204,6 +204,16 @@ void CKivReferenceList::DeleteAt(int index)
     DeleteItem(index);
 }
 
+int CKivReferenceList::IndexOfType(uint32_t type, int start) const
+{
+    for (int i = start < 0 ? 0 : start; i < GetCount(); ++i) {
+        if (GetAt(i)->GetType() == type) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 bool CKivReferenceList::ToApi(const CKivPermissionList& permissions)
 {
     FreeApiList();

@@ -92,6 +92,10 @@ public:
     CKivReferenceItem* GetAt(int index) const { return static_cast<CKivReferenceItem*>(GetItem(index)); }
     // Deletes the item at index; nothing for an index outside 0 ... count - 1.
     void DeleteAt(int index);
+    // The index of the first item of the reference type at or after start; -1 when none.
+    int IndexOfType(uint32_t type, int start = 0) const;
+    // The first item of the reference type; null when none.
+    CKivReferenceItem* FindType(uint32_t type) const { return GetAt(IndexOfType(type)); }
 
     // Builds the API form, releasing an earlier one. Value references without group ids of
     // their own are sent with the group ids of the permission list. False (no form kept)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/mbstring.h"
@@ -64,6 +65,11 @@ CGNString::CGNString(const char* text, int maxBytes)
         m_text.assign(text, ncmn::WholeCharPrefix(text, static_cast<size_t>(maxBytes)));
     else
         m_text = text;
+}
+
+CGNString::CGNString(std::string&& text)
+    : m_text(std::move(text))
+{
 }
 
 CGNString::CGNString(const CGNString& other) = default;
@@ -219,11 +225,9 @@ int CGNString::Replace(const char* what, const char* with)
 int CGNString::Replace(char what, char with)
 {
     int count = 0;
-    for (char& c : m_text) {
-        if (c == what) {
-            c = with;
-            ++count;
-        }
+    for (size_t at = m_text.find(what); at != std::string::npos; at = m_text.find(what, at + 1)) {
+        m_text[at] = with;
+        ++count;
     }
     return count;
 }
@@ -298,6 +302,8 @@ int32_t CGNString::Number() const
 void CGNString::ClientFormat()
 {
     // Every carriage return before a line feed goes, so that no pair is left to turn.
+    if (m_text.find('\r') == std::string::npos)
+        return;
     std::string text;
     text.reserve(m_text.size());
     for (const char c : m_text) {
@@ -350,4 +356,28 @@ CGNString ExpandQuotes(const char* text, char quote)
             out += quote;
     }
     return out;
+}
+
+CGNString CGNString::ConvertToUTF8() const
+{
+    std::string out;
+    out.reserve(m_text.size());
+    for (size_t at = 0; at < m_text.size();) {
+        const size_t length = utf8::Length(m_text.data() + at, m_text.size() - at);
+        if (length == 1 && static_cast<unsigned char>(m_text[at]) >= 0x80)
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(m_text, at, length);
+        at += length;
+    }
+    return CGNString(out.c_str());
+}
+
+CGNString CGNString::MakeFilePath(const char* folder, const char* name)
+{
+    std::string path = folder ? folder : "";
+    if (!path.empty() && path.back() != '\\' && path.back() != '/')
+        path += '\\';
+    path += name ? name : "";
+    return CGNString(path.c_str());
 }

@@ -15,6 +15,8 @@ public:
     // The whole text, or its first maxBytes bytes (rounded down to a whole
     // character) when maxBytes is above 0. A null text gives an empty text.
     CGNString(const char* text, int maxBytes = 0);
+    // Takes over the bytes of text as they stand.
+    explicit CGNString(std::string&& text);
     CGNString(const CGNString& other);
     CGNString(CGNString&& other) noexcept;
     ~CGNString();
@@ -96,6 +98,13 @@ public:
     void ClientFormat();
     // Texts go to the server in the form they are held; nothing changes.
     void ServerFormat();
+    // The text in UTF-8, which is the code page it is held in already:
+    // bytes that start no valid sequence become U+FFFD.
+    CGNString ConvertToUTF8() const;
+
+    // The folder and the name joined with "\\" (none added after a folder
+    // that ends in "\\" or "/"); the name alone for an empty folder.
+    static CGNString MakeFilePath(const char* folder, const char* name);
 
 private:
     std::string m_text;

@@ -1,6 +1,9 @@
 #include "platform/ncmn/mbstring.h"
 
+#include <atomic>
+#include <clocale>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "platform/ncmn/utf8text.h"
@@ -30,9 +33,19 @@ char* mbstrncpy(char* target, const char* source, size_t n)
     return target;
 }
 
+namespace {
+std::atomic<MbCollation> g_collation{nullptr};
+}
+
 int mbstrcoll(const char* a, const char* b)
 {
-    return std::strcoll(a ? a : "", b ? b : "");
+    const MbCollation collation = g_collation.load(std::memory_order_relaxed);
+    return collation != nullptr ? collation(a ? a : "", b ? b : "") : std::strcoll(a ? a : "", b ? b : "");
+}
+
+MbCollation mbsetcollation(MbCollation collation)
+{
+    return g_collation.exchange(collation);
 }
 
 int mbstricmp(const char* a, const char* b)
@@ -106,4 +119,32 @@ const char* mbstrstr(const char* text, const char* what)
 char* mbstrstr(char* text, const char* what)
 {
     return const_cast<char*>(mbstrstr(static_cast<const char*>(text), what));
+}
+
+namespace {
+
+// Whether the user's locale (LC_CTYPE) is for one of the languages ("ja", "ja_JP.UTF-8" ...).
+bool LocaleLanguageIs(std::initializer_list<const char*> languages)
+{
+    const char* name = std::setlocale(LC_CTYPE, nullptr);
+    if (!name)
+        return false;
+    for (const char* language : languages) {
+        size_t n = std::strlen(language);
+        if (std::strncmp(name, language, n) == 0 && (name[n] == 0 || name[n] == '_' || name[n] == '.'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int mbIsJapanese()
+{
+    return LocaleLanguageIs({"ja"}) ? 1 : 0;
+}
+
+int mbIsMultiByte()
+{
+    return LocaleLanguageIs({"ja", "zh", "ko"}) ? 1 : 0;
 }

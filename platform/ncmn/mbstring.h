@@ -15,6 +15,10 @@ char* mbstrncpy(char* target, const char* source, size_t n);
 
 // Collation in the user's locale (LC_COLLATE); byte order in the C locale.
 int mbstrcoll(const char* a, const char* b);
+// Puts another collation in place of the locale's for mbstrcoll (null restores it) and returns
+// the one it replaces; tests use it for names that collate equal but differ in bytes.
+using MbCollation = int (*)(const char* a, const char* b);
+MbCollation mbsetcollation(MbCollation collation);
 // Compares character by character without regard to case.
 int mbstricmp(const char* a, const char* b);
 // Upper-cases the text in place. A character whose upper case needs more
@@ -33,5 +37,12 @@ char* mbnextchar(char* p);
 // The first occurrence of what in text, null when none (or for null texts).
 const char* mbstrstr(const char* text, const char* what);
 char* mbstrstr(char* text, const char* what);
+
+// Whether the user's locale (LC_CTYPE) is a Japanese one, for which the
+// library picks the system font.
+int mbIsJapanese();
+// Whether the user's locale is one whose system code page would be a double-byte one (Japanese,
+// Chinese, Korean), for which the library picks the system font.
+int mbIsMultiByte();
 
 #endif

@@ -1,6 +1,7 @@
 #include "platform/ncmn/osutil.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <zlib.h>
 
 #include "platform/ncmn/utf8text.h"
+#include "platform/win32/winfile.h"
 
 namespace {
 
@@ -244,4 +246,42 @@ void OSSetTestMemoryStatus(const OSMemoryStatus* status)
         g_testMemoryStatus = *status;
     else
         g_testMemoryStatus.reset();
+}
+
+int OSCreateDirectory(const char* path)
+{
+    if (path == nullptr || *path == 0)
+        return 0;
+    if (CreateDirectoryA(path, nullptr))
+        return 1;
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 : 0;
+}
+
+int OSWriteBinaryFileContents(const char* path, const void* data, size_t size, int ifExists)
+{
+    if (path == nullptr || (data == nullptr && size != 0))
+        return 0;
+    std::string file(path);
+    for (char& c : file)
+        if (c == '\\')
+            c = '/';
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (ifExists == 1 ? O_TRUNC : O_EXCL);
+    int fd = open(file.c_str(), flags, 0644);
+    if (fd < 0)
+        return 0;
+    const char* bytes = static_cast<const char*>(data);
+    bool ok = true;
+    for (size_t done = 0; ok && done < size;) {
+        ssize_t n = write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            done += static_cast<size_t>(n);
+    }
+    ok = close(fd) == 0 && ok;
+    if (!ok)
+        unlink(file.c_str());
+    return ok ? 1 : 0;
 }

@@ -69,6 +69,23 @@ int OSWriteFieldOffset(const char* path, const char* field);
 // when size is not null.
 int OSFileStat(const char* path, int64_t* size);
 
+// Makes the folder; an existing folder is fine. Paths may use "\\". Nonzero on success.
+int OSCreateDirectory(const char* path);
+
+// Writes size bytes to the file. An existing file is replaced when ifExists is 1 and left alone
+// (a failure) when it is 0. Nonzero on success.
+int OSWriteBinaryFileContents(const char* path, const void* data, size_t size, int ifExists);
+
+// Localized resource libraries and help files, looked for by name in the
+// folder of module (the program for null), then, for a language id other
+// than 0, in its subfolder named by the id in decimal ("1031"). The file
+// found goes into path. Attach loads the library and returns its handle, or
+// null; Detach frees it. OSSetUpHelpPath returns nonzero when it found one.
+struct HINSTANCE__;
+HINSTANCE__* OSAttachLocaleResDLL(HINSTANCE__* module, const char* name, CGNString& path, unsigned long languageId);
+void OSDetachLocaleResDLL(HINSTANCE__* library);
+int OSSetUpHelpPath(HINSTANCE__* module, const char* name, CGNString& path, unsigned long languageId);
+
 // Physical memory in bytes.
 struct OSMemoryStatus {
     uint32_t m_memoryLoad;      // percent in use

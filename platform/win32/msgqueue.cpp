@@ -2,6 +2,10 @@
 
 #include "platform/win32/w32util.h"
 
+#include <mutex>
+#include <string>
+#include <vector>
+
 namespace w32 {
 
 namespace {
@@ -87,6 +91,26 @@ void PostQuitMessage(int exitCode)
     MessageQueue& queue = CurrentThread(lock).queue;
     queue.quitPosted = true;
     queue.quitCode = exitCode;
+}
+
+UINT RegisterWindowMessageA(LPCSTR name)
+{
+    if (!name || !*name) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    static std::mutex mutex;
+    static std::vector<std::string> names;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (w32::EqualNoCase(names[i], name))
+            return static_cast<UINT>(0xC000 + i);
+    if (names.size() >= 0x4000) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    names.emplace_back(name);
+    return static_cast<UINT>(0xC000 + names.size() - 1);
 }
 
 BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)

@@ -10,6 +10,7 @@
 #include "platform/win32/winkernel.h"
 #include "platform/win32/winmodule.h"
 #include "platform/win32/winmsg.h"
+#include "platform/win32/winnls.h"
 #include "platform/win32/winprofile.h"
 #include "platform/win32/winreg.h"
 #include "platform/win32/winres.h"

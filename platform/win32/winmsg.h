@@ -46,6 +46,9 @@ constexpr size_t kMaxPostedMessages = 10000;
 // Fails with ERROR_INVALID_THREAD_ID when the thread is unknown or has ended.
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
+// A message number from 0xC000 up, the same for every call with that name (case-insensitive)
+// in the process; 0 for a null or empty name.
+UINT RegisterWindowMessageA(LPCSTR name);
 
 // The filters: a null window takes every message of the thread and (HWND)-1 only its thread
 // messages; a range of 0 to 0 takes every message. WM_QUIT comes after every posted message and
@@ -59,5 +62,6 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
                                 DWORD wakeMask);
 
 inline constexpr auto& PostThreadMessage = PostThreadMessageA;
+inline constexpr auto& RegisterWindowMessage = RegisterWindowMessageA;
 inline constexpr auto& GetMessage = GetMessageA;
 inline constexpr auto& PeekMessage = PeekMessageA;

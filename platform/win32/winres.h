@@ -14,6 +14,8 @@ inline const LPCSTR RT_MENU = ResourceType(4);
 inline const LPCSTR RT_DIALOG = ResourceType(5);
 inline const LPCSTR RT_STRING = ResourceType(6);
 inline const LPCSTR RT_RCDATA = ResourceType(10);
+// A module's version, id 1: its data is the version text (UTF-8, not ended by NUL).
+inline const LPCSTR RT_VERSION = ResourceType(16);
 
 // One item of a menu, in the order of the system's menu templates: the items of a popup follow
 // it, and MF_END marks the last item of the menu or popup it closes. Flags are MF_POPUP,

@@ -1,9 +1,11 @@
 // The bounded cursor of the encoded-text readers.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +78,41 @@ TEST(TextCursor, NumbersReadAsThe32BitPlatformReadsThem)
     cursor.ReadUInt32(&overflow);
     EXPECT_TRUE(overflow);
     EXPECT_TRUE(cursor.AtEnd()) << "a number alone moves the cursor past its digits only";
+}
+
+TEST(TextCursor, NumberFieldsReadTheSameWhereverTheTextEnds)
+{
+    // Runs of 1 to 11 digits, each followed by a backslash and 0 to 9 more bytes, by other bytes
+    // before the backslash, or by no backslash: the field reads as the digits' value, saturated,
+    // however many bytes are left after it. The bytes have no terminator.
+    const std::string digits = "49876543210";
+    for (size_t length = 1; length <= digits.size(); ++length) {
+        const std::string number = digits.substr(digits.size() - length);
+        const unsigned long long whole = std::stoull(number);
+        std::vector<std::string> tails = {"x\\", "", "x"};
+        for (size_t more = 0; more <= 9; ++more) {
+            tails.push_back("\\" + std::string(more, '5'));
+        }
+        for (const std::string& tail : tails) {
+            const std::string text = number + tail;
+            SCOPED_TRACE(text);
+            const size_t separator = text.find('\\');
+            const auto bytes = Unterminated(text);
+            CKivTextCursor unsignedCursor(bytes.get(), text.size());
+            CKivTextCursor signedCursor(bytes.get(), text.size());
+            const uint32_t unsignedValue = unsignedCursor.ReadUInt32Field();
+            const int32_t signedValue = signedCursor.ReadInt32Field();
+            if (separator == std::string::npos) {
+                EXPECT_FALSE(unsignedCursor.IsOk() || signedCursor.IsOk());
+                EXPECT_EQ(unsignedCursor.GetOffset() + signedCursor.GetOffset(), 0u);
+                continue;
+            }
+            EXPECT_EQ(unsignedValue, std::min<unsigned long long>(whole, UINT32_MAX));
+            EXPECT_EQ(signedValue, std::min<unsigned long long>(whole, INT32_MAX));
+            EXPECT_EQ(unsignedCursor.GetOffset(), separator + 1);
+            EXPECT_EQ(signedCursor.GetOffset(), separator + 1);
+        }
+    }
 }
 
 TEST(TextCursor, RealsBeyondADoubleAreErrors)

@@ -6,6 +6,7 @@
 #include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
+#include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kivembeddedfixture.h"
 
@@ -201,6 +202,72 @@ TEST_F(ContainerInfoTest, CopiesOwnTheirItemsAndQuery)
         EXPECT_EQ(result->GetContainerTypeList()->intList[0], 1u);
     }
     EXPECT_EQ(Calls(), 2u);
+}
+
+// A query of several types loads the containers of each and matches the same types, in any
+// order, each as often as it was given.
+TEST_F(ContainerInfoTest, AQueryOfSeveralTypes)
+{
+    CKivServer server("alpha", "demo", "secret");
+    uint32_t guidesAndApps[] = {1, 2};
+    CKivContainerInfoList list(&server, KivUnsignedIntList{2, guidesAndApps}, 1, nullptr);
+    EXPECT_FALSE(list.IsLoaded());
+    ASSERT_TRUE(list.LoadFromServer(0, false, 0));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"Alpha guide", "Beta guide", "Mid app", "Zeta guide"}));
+
+    struct Case
+    {
+        std::vector<uint32_t> types;
+        uint32_t filter;
+        bool same;
+    };
+    const std::vector<Case> cases{
+        {{1, 2}, 1, true},
+        {{2, 1}, 1, true},
+        {{1, 1}, 1, false},
+        {{1, 2, 2}, 1, false},
+        {{1}, 1, false},
+        {{1, 2}, 0, false},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.types));
+        const KivUnsignedIntList types{static_cast<uint32_t>(c.types.size()), c.types.data()};
+        EXPECT_EQ(list.IsSameQuery("alpha", types, c.filter, nullptr), c.same);
+    }
+    // The one-type form never matches a list of two types.
+    EXPECT_FALSE(list.IsSameQuery("alpha", 1, 1, nullptr));
+    uint32_t twice[] = {1, 1};
+    CKivContainerInfoList doubled(&server, KivUnsignedIntList{2, twice}, 1, nullptr);
+    ASSERT_TRUE(doubled.LoadFromServer(0, false, 0));
+    EXPECT_FALSE(doubled.IsSameQuery("alpha", KivUnsignedIntList{2, guidesAndApps}, 1, nullptr));
+
+    const CKivContainerInfoList single(&server, 2, 1, nullptr);
+    EXPECT_EQ(single.GetContainerTypeList()->numItems, 1u);
+    EXPECT_EQ(single.GetContainerTypeList()->intList[0], 2u);
+}
+
+TEST_F(ContainerInfoTest, ItemsAreInsertedDeletedAndFoundByName)
+{
+    CKivContainerInfoList list;
+    ASSERT_TRUE(list.AddItem(CKivContainerInfo("Beta", 1, "Orders", 1)));
+    ASSERT_TRUE(list.InsertItem(0, CKivContainerInfo("alpha", 2, "", 2)));
+    EXPECT_FALSE(list.InsertItem(3, CKivContainerInfo("Late", 1, "", 1)));
+    ASSERT_TRUE(list.InsertItem(2, CKivContainerInfo("Gamma", 5, "", 5)));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"alpha", "Beta", "Gamma"}));
+    EXPECT_STREQ(list.GetAt(1)->GetOwnerName(), "Orders");
+    list.DeleteItem(3);
+    list.DeleteItem(-1);
+    list.DeleteItem(2);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"alpha", "Beta"}));
+
+    // Names that collate equal are found only when not asked for the exact name.
+    const MbCollation before = mbsetcollation(mbstricmp);
+    EXPECT_TRUE(list.FindByName("ALPHA", false));
+    EXPECT_FALSE(list.FindByName("ALPHA", true));
+    EXPECT_TRUE(list.FindByName("alpha", true));
+    EXPECT_FALSE(list.FindByName("Delta", false));
+    mbsetcollation(before);
+    EXPECT_FALSE(list.FindByName("ALPHA", false));
 }
 
 } // namespace

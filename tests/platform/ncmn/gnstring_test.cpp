@@ -210,3 +210,18 @@ TEST(CGNString, ExpandSpecialsAndQuotes)
 }
 
 }  // namespace
+
+TEST(CGNStringPaths, MakeFilePathJoinsWithOneSeparator)
+{
+    EXPECT_STREQ(CGNString::MakeFilePath("C:\\home", "KIV"), "C:\\home\\KIV");
+    EXPECT_STREQ(CGNString::MakeFilePath("C:\\home\\", "kivcmds"), "C:\\home\\kivcmds");
+    EXPECT_STREQ(CGNString::MakeFilePath("/home/", "KIV"), "/home/KIV");
+    EXPECT_STREQ(CGNString::MakeFilePath("", "KIV"), "KIV");
+    EXPECT_STREQ(CGNString::MakeFilePath(nullptr, nullptr), "");
+}
+
+TEST(CGNStringPaths, ConvertToUTF8KeepsValidTextAndReplacesStrayBytes)
+{
+    EXPECT_STREQ(CGNString("caf\xC3\xA9").ConvertToUTF8(), "caf\xC3\xA9");
+    EXPECT_STREQ(CGNString("a\xE9z").ConvertToUTF8(), "a\xEF\xBF\xBDz");
+}

@@ -1,5 +1,6 @@
 #include <clocale>
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -73,3 +74,20 @@ TEST(MbString, CollationAndSearch)
 }
 
 }  // namespace
+
+TEST(MbIsJapanese, FollowsTheCharacterTypeLocale)
+{
+    std::string saved = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_EQ(mbIsJapanese(), 0);
+    EXPECT_EQ(mbIsMultiByte(), 0);
+    if (std::setlocale(LC_CTYPE, "ja_JP.UTF-8")) {
+        EXPECT_EQ(mbIsJapanese(), 1);
+        EXPECT_EQ(mbIsMultiByte(), 1);
+    }
+    if (std::setlocale(LC_CTYPE, "ko_KR.UTF-8")) {
+        EXPECT_EQ(mbIsJapanese(), 0);
+        EXPECT_EQ(mbIsMultiByte(), 1);
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+}

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ncmn/osutil.h"
+#include "platform/win32/winmodule.h"
 
 namespace {
 
@@ -139,6 +140,90 @@ TEST(OSGetMemoryStatus, ReadsTheSystemAndCanBeReplacedForTests)
     ASSERT_NE(OSGetMemoryStatus(&status), 0);
     EXPECT_NE(status.m_availablePhysical, 3999999);
     EXPECT_EQ(OSGetMemoryStatus(nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class OSFilesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vorlix-ncmn-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(root_); }
+    std::string root_;
+};
+
+TEST_F(OSFilesTest, CreateDirectoryAcceptsAnExistingFolder)
+{
+    std::string folder = root_ + "\\images";
+    EXPECT_EQ(OSCreateDirectory(folder.c_str()), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(root_ + "/images"));
+    EXPECT_EQ(OSCreateDirectory(folder.c_str()), 1);
+    EXPECT_EQ(OSCreateDirectory((root_ + "/missing/child").c_str()), 0);
+    EXPECT_EQ(OSCreateDirectory(""), 0);
+}
+
+TEST_F(OSFilesTest, WriteBinaryFileContentsReplacesOnlyWhenAsked)
+{
+    std::string path = root_ + "\\kivsystem.css";
+    const char bytes[] = {'a', 0, 'b'};
+    EXPECT_EQ(OSWriteBinaryFileContents(path.c_str(), bytes, 3, 0), 1);
+    EXPECT_EQ(OSWriteBinaryFileContents(path.c_str(), "zz", 2, 0), 0) << "exists";
+    int64_t size = 0;
+    EXPECT_EQ(OSFileStat((root_ + "/kivsystem.css").c_str(), &size), 1);
+    EXPECT_EQ(size, 3);
+    EXPECT_EQ(OSWriteBinaryFileContents(path.c_str(), "zz", 2, 1), 1);
+    EXPECT_EQ(OSFileStat((root_ + "/kivsystem.css").c_str(), &size), 1);
+    EXPECT_EQ(size, 2);
+    EXPECT_EQ(OSWriteBinaryFileContents((root_ + "/no/such/file").c_str(), "x", 1, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The layer's own library, whose folder holds the project's libraries and the test module.
+HINSTANCE__* LayerModule()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&LoadLibraryA), &module);
+    return module;
+}
+
+TEST(OSLocaleResources, FoundBesideTheModuleAndInItsLanguageFolder)
+{
+    CGNString path;
+    HINSTANCE__* library = OSAttachLocaleResDLL(LayerModule(), "Win32TestModule.dll", path, 0);
+    ASSERT_NE(library, nullptr);
+    EXPECT_NE(std::string(path).find("libWin32TestModule.so"), std::string::npos) << "the file found";
+    OSDetachLocaleResDLL(library);
+    EXPECT_EQ(OSAttachLocaleResDLL(LayerModule(), "VorlixNoSuchRes75.dll", path, 1031), nullptr);
+    std::string found(path);
+
+    char pattern[] = "/tmp/vorlix-help-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    std::filesystem::create_directories(root + "/1031");
+    std::ofstream(root + "/1031/vorlix.chm") << "help";
+    // A module whose folder is the temporary one: a copy of the test module loaded from there.
+    std::string copy = root + "/libHelpHost.so";
+    std::filesystem::copy_file(found, copy);
+    HINSTANCE__* host = LoadLibraryA(copy.c_str());
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(OSSetUpHelpPath(host, "vorlix.chm", path, 1031), 1);
+    EXPECT_EQ(std::string(path), root + "/1031/vorlix.chm");
+    std::ofstream(root + "/vorlix.chm") << "default";
+    EXPECT_EQ(OSSetUpHelpPath(host, "vorlix.chm", path, 1031), 1);
+    EXPECT_EQ(std::string(path), root + "/vorlix.chm") << "the module's own folder first";
+    EXPECT_EQ(OSSetUpHelpPath(host, "other.chm", path, 1031), 0);
+    FreeLibrary(host);
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+#include "objectmodel/objects/kivpackinglist.h"
+
+#include <new>
+
+#include "platform/ncmn/gnassert.h"
+
+namespace {
+
+const char* const kSource = "kvfpack";
+constexpr int kLineOrphanContainer = 197;
+
+// How each list is written into the references and read back from them.
+struct CListRule
+{
+    uint32_t referenceType; // for container lists: the marker before them
+    bool byLabel;           // a value reference named in its label
+};
+
+constexpr std::array<CListRule, kKivPackObjectTypeCount> kRules{{
+    {kKivRefForm, false},
+    {0, false},
+    {kKivRefActiveLink, false},
+    {kKivRefFilter, false},
+    {kKivRefEscalation, false},
+    {kKivRefMarkerGuides, false},
+    {kKivRefMarkerFilterGuides, false},
+    {kKivRefMarkerApplications, false},
+    {kKivRefMarkerPackingLists, false},
+    {kKivRefCharMenu, false},
+    {kKivRefGroup, true},
+    {kKivRefDistMapping, true},
+    {kKivRefDistPool, true},
+    {kKivRefMarkerWebServices, false},
+}};
+
+bool IsContainerList(int list)
+{
+    return list == kKivPackActiveLinkGuide || list == kKivPackFilterGuide || list == kKivPackApplication
+        || list == kKivPackPackingList || list == kKivPackWebService;
+}
+
+// The list that a reference type fills; -1 for none. Markers and container references have
+// lists of their own handling.
+int ListOfType(uint32_t type)
+{
+    for (int list = 0; list < kKivPackObjectTypeCount; ++list) {
+        if (list != kKivPackFormData && !IsContainerList(list) && kRules[list].referenceType == type) {
+            return list;
+        }
+    }
+    return -1;
+}
+
+int ListOfMarker(uint32_t type)
+{
+    for (int list = 0; list < kKivPackObjectTypeCount; ++list) {
+        if (IsContainerList(list) && kRules[list].referenceType == type) {
+            return list;
+        }
+    }
+    return -1;
+}
+
+bool AddReference(CKivReferenceList& references, uint32_t type, uint32_t dataType, const char* name, bool byLabel)
+{
+    auto* item = new (std::nothrow) CKivReferenceItem;
+    if (item == nullptr) {
+        return false;
+    }
+    item->SetType(type);
+    item->SetDataType(dataType);
+    if (name != nullptr) {
+        if (byLabel) {
+            item->SetLabel(name);
+        } else {
+            item->SetObjectName(name);
+        }
+    }
+    if (!references.Add(item)) {
+        delete item;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CKivPackingList::CKivPackingList()
+{
+    SetType(kKivContainerPackingList);
+}
+
+CKivPackingList::CKivPackingList(const CKivPackingList& summary, CKivFromSummary)
+{
+    // A summary copy is saved under its own name and as a packing list.
+    SetType(kKivContainerPackingList);
+    SetName(summary.GetName());
+    SetStoredName(summary.GetName());
+    SetLabel(summary.GetLabel().CStr());
+    SetDescription(summary.GetDescription().CStr());
+    SetTimestamp(summary.GetTimestamp());
+    SetPropList(summary.GetPropList());
+    SetSkipFlag(summary.GetSkipFlag());
+    SetUserFlag(summary.GetUserFlag());
+    SetPropNumber(summary.GetPropNumber());
+}
+
+CKivPackingList::~CKivPackingList() = default;
+
+bool CKivPackingList::LoadFromServer(CKivServer* server, const char* name, CKivStatusList* status)
+{
+    return CKivContainer::LoadFromServer(name, kKivRefAll, server, status);
+}
+
+bool CKivPackingList::SaveToServer(CKivServer* server, CKivStatusList* status, bool create)
+{
+    GiveReferencesPermissionGroups();
+    return CKivContainer::SaveToServer(server, status, create);
+}
+
+void CKivPackingList::SplitReferencesByType(CKivPackingNameLists& lists) const
+{
+    for (CKivNameList& list : lists) {
+        list.Free(true);
+    }
+    int containers = -1;
+    const CKivReferenceList& references = GetReferenceList();
+    for (int i = 0; i < references.GetCount(); ++i) {
+        const CKivReferenceItem& item = *references.GetAt(i);
+        const uint32_t type = item.GetType();
+        if (type == kKivRefContainer) {
+            if (containers < 0) {
+                CGN_REPORT_AT(kSource, kLineOrphanContainer);
+                continue;
+            }
+            lists[containers].Add(CKivNameType(item.GetObjectName()));
+        } else if (const int marker = ListOfMarker(type); marker >= 0) {
+            containers = marker;
+        } else if (const int list = ListOfType(type); list >= 0) {
+            lists[list].Add(CKivNameType(kRules[list].byLabel ? item.GetLabel().CStr() : item.GetObjectName()));
+        }
+    }
+}
+
+void CKivPackingList::BuildReferencesFromLists(const CKivPackingNameLists& lists)
+{
+    CKivReferenceList& references = GetReferenceList();
+    references.Free();
+    for (int list = 0; list < kKivPackObjectTypeCount; ++list) {
+        const CListRule& rule = kRules[list];
+        uint32_t type = rule.referenceType;
+        if (IsContainerList(list)) {
+            AddReference(references, type, 1, nullptr, false);
+            type = kKivRefContainer;
+        }
+        const CKivNameList& names = lists[list];
+        for (int i = 0; i < names.GetCount(); ++i) {
+            AddReference(references, type, rule.byLabel ? 1 : 0, names.GetItemAt(i)->GetName(), rule.byLabel);
+        }
+    }
+}
+
+CKivReferenceItem* CKivPackingList::FindReference(uint32_t referenceType) const
+{
+    return GetReferenceList().FindType(referenceType);
+}

@@ -1,0 +1,114 @@
+#include "objectmodel/objects/kivwebservice.h"
+
+#include <new>
+
+#include "platform/ncmn/mbstring.h"
+
+CKivWebService::CKivWebService()
+{
+    SetType(kKivContainerWebService);
+}
+
+CKivWebService::CKivWebService(const CKivWebService& summary, CKivFromSummary)
+{
+    // A summary copy is saved under its own name and as a web service.
+    SetType(kKivContainerWebService);
+    SetName(summary.GetName());
+    SetStoredName(summary.GetName());
+    SetLabel(summary.GetLabel().CStr());
+    if (summary.GetOwnerCount() > 0) {
+        SetSingleOwnerName(summary.GetOwnerName(0));
+    }
+    SetDescription(summary.GetDescription().CStr());
+    SetTimestamp(summary.GetTimestamp());
+    SetPropNumber(summary.GetPropNumber());
+    SetPropList(summary.GetPropList());
+    SetSkipFlag(summary.GetSkipFlag());
+    SetUserFlag(summary.GetUserFlag());
+}
+
+CKivWebService::~CKivWebService() = default;
+
+bool CKivWebService::LoadFromServer(CKivServer* server, const char* name, CKivStatusList* status)
+{
+    return CKivContainer::LoadFromServer(name, kKivRefAll, server, status);
+}
+
+bool CKivWebService::SaveToServer(CKivServer* server, CKivStatusList* status, bool create)
+{
+    GiveReferencesPermissionGroups();
+    return CKivContainer::SaveToServer(server, status, create);
+}
+
+void CKivWebService::SetValueText(const char* text)
+{
+    if (CKivReferenceItem* item = FindReference(kKivWsValue)) {
+        item->GetValue().SetCharValue(text, true);
+    } else {
+        AddText(kKivWsValue, text);
+    }
+}
+
+void CKivWebService::GetValue(CKivValueStruct& out) const
+{
+    // The reference that SetValueText sets.
+    out.SetNull();
+    if (const CKivReferenceItem* item = FindReference(kKivWsValue)) {
+        out = item->GetValue();
+    }
+}
+
+void CKivWebService::GetAllValues(uint32_t code, CKivValueList& out) const
+{
+    out.Free();
+    const CKivReferenceList& references = GetReferenceList();
+    for (int i = references.IndexOfType(code); i >= 0; i = references.IndexOfType(code, i + 1)) {
+        out.AddValue(references.GetAt(i)->GetValue());
+    }
+}
+
+void CKivWebService::AddText(uint32_t code, const char* text)
+{
+    auto* item = new (std::nothrow) CKivReferenceItem;
+    if (item == nullptr) {
+        return;
+    }
+    item->SetType(code);
+    item->SetDataType(1);
+    item->GetValue().SetCharValue(text, true);
+    if (!GetReferenceList().Add(item)) {
+        delete item;
+    }
+}
+
+void CKivWebService::RemoveAll(uint32_t code)
+{
+    CKivReferenceList& references = GetReferenceList();
+    for (int i = references.IndexOfType(code); i >= 0; i = references.IndexOfType(code, i)) {
+        references.DeleteAt(i);
+    }
+}
+
+bool CKivWebService::GetText(uint32_t code, CGNString& out) const
+{
+    const CKivReferenceItem* item = FindReference(code);
+    if (item == nullptr) {
+        return false;
+    }
+    out = item->GetValue().GetTextRef();
+    return true;
+}
+
+void CKivWebService::SetText(uint32_t code, const char* text)
+{
+    RemoveAll(code);
+    AddText(code, text);
+}
+
+void CKivWebService::SetSingleOwnerName(const char* name)
+{
+    KivNameType entry = {};
+    mbstrncpy(entry, name != nullptr ? name : "", sizeof entry - 1);
+    const KivNameList names{1, &entry};
+    SetOwnerNamesFromApi(names);
+}

@@ -1,0 +1,53 @@
+// HTML Help reached as callers reach it: the module by name, its entry point, and the calls it
+// records and answers.
+#include "platform/win32/htmlhelp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/win32/winmodule.h"
+
+namespace {
+
+TEST(HtmlHelp, RecordsEachCallAndOpensOnlyExistingFiles) {
+    char pattern[] = "/tmp/vorlix-htmlhelp-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::filesystem::path folder = pattern;
+    std::string help = (folder / "vorlix.chm").string();
+    std::ofstream(help) << "help";
+
+    HMODULE module = LoadLibraryA("hhctrl.ocx");
+    ASSERT_NE(module, nullptr);
+    auto htmlHelp = reinterpret_cast<HTMLHELPPROCA>(GetProcAddress(module, "HtmlHelpA"));
+    ASSERT_NE(htmlHelp, nullptr);
+    headless::ClearHtmlHelpLog();
+
+    static const DWORD kTable[] = {1001, 68001, 1002, 68002, 0, 0};
+    HWND shown = htmlHelp(nullptr, help.c_str(), HH_DISPLAY_TOPIC, 0);
+    EXPECT_TRUE(IsWindow(shown));
+    EXPECT_FALSE(IsWindowVisible(shown));
+    EXPECT_EQ(htmlHelp(nullptr, (help + "::/cshelp.txt").c_str(), HH_TP_HELP_WM_HELP,
+                       reinterpret_cast<DWORD_PTR>(kTable)),
+              shown);
+    EXPECT_EQ(htmlHelp(nullptr, (folder / "missing.chm").c_str(), HH_DISPLAY_TOPIC, 0), nullptr);
+    EXPECT_EQ(htmlHelp(nullptr, nullptr, HH_TP_HELP_CONTEXTMENU, 0), nullptr);
+
+    auto log = headless::GetHtmlHelpLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].file, help);
+    EXPECT_EQ(log[0].command, HH_DISPLAY_TOPIC);
+    EXPECT_EQ(log[1].file, help + "::/cshelp.txt");
+    EXPECT_EQ(log[1].table, (std::vector<DWORD>{1001, 68001, 1002, 68002}));
+    EXPECT_EQ(log[2].answer, nullptr);
+    EXPECT_EQ(log[3].command, HH_TP_HELP_CONTEXTMENU);
+    EXPECT_TRUE(log[3].table.empty());
+
+    DestroyWindow(shown);
+    EXPECT_TRUE(FreeLibrary(module));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
