@@ -5,6 +5,7 @@
 
 #include "fuzz/support/fuzzinput.h"
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/objects/kivapplication.h"
 #include "objectmodel/objects/kivcontainer.h"
 
 namespace {
@@ -41,6 +42,26 @@ void Containers(fuzz::CText& input, const fuzz::CBytes& bytes)
     }
 }
 
+// An application's permission lists as a server stores them: what decodes encodes to a text
+// that decodes to the same lists.
+void PermissionLists(const fuzz::CBytes& bytes)
+{
+    CKivApplication application;
+    const std::string text(bytes.Get(), bytes.GetSize());
+    application.SetAttributeText(kKivAppPermissionText, text.c_str());
+    application.DecodePermissionLists();
+    application.EncodePermissionLists();
+    CGNString encoded;
+    application.GetAttributeText(kKivAppPermissionText, encoded);
+    CKivApplication back;
+    back.SetAttributeText(kKivAppPermissionText, encoded.CStr());
+    back.DecodePermissionLists();
+    back.EncodePermissionLists();
+    CGNString again;
+    back.GetAttributeText(kKivAppPermissionText, again);
+    fuzz::CheckSame("permission lists", encoded.CStr(), again.CStr());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -48,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::CText input(data, size);
     const fuzz::CBytes bytes(data, size);
     Containers(input, bytes);
+    PermissionLists(bytes);
     return 0;
 }

@@ -110,7 +110,7 @@ const std::vector<KivTypedRange>& SortedTypeRanges()
 }
 
 // The data types of the ids below kDirectIds, one byte each.
-constexpr uint32_t kDirectIds = 6144;
+constexpr uint32_t kDirectIds = KIV_DIRECT_PROP_IDS;
 
 uint32_t TypeFromRanges(uint32_t propId);
 
@@ -143,6 +143,11 @@ uint32_t TypeFromRanges(uint32_t propId)
 uint32_t KivGetPropDataType(uint32_t propId)
 {
     return propId < kDirectIds ? DirectTypes()[propId] : TypeFromRanges(propId);
+}
+
+const uint8_t* KivDirectPropTypes()
+{
+    return DirectTypes().data();
 }
 
 // ---- CKivPropStruct: construction and copies ----

@@ -21,6 +21,10 @@ constexpr int KIV_PROP_FAILED = -1;
 
 // The data type that every use of a property id must have; 0 for an unknown id.
 uint32_t KivGetPropDataType(uint32_t propId);
+// The data types of the ids below KIV_DIRECT_PROP_IDS, one byte each, for a reader of many
+// properties that looks the table up once: KivDirectPropTypes()[id] == KivGetPropDataType(id).
+constexpr uint32_t KIV_DIRECT_PROP_IDS = 6144;
+const uint8_t* KivDirectPropTypes();
 
 // One object property: an id and a typed value. Texts (4, 5, 10) and attachment records
 // (11) live on the C heap; byte lists (9) and coordinate lists (41) are held as member

@@ -65,62 +65,73 @@ const char kDisplayPropKey[] = "   display-prop   : ";
 const char kAllowCodesKey[] = "   allow-codes    : ";
 const char kFuncCodesKey[] = "   func-codes     : ";
 
-// A key's 20 bytes as three numbers that order as the bytes do.
+// A key's 20 bytes as three words, compared as they stand.
 struct KeyCode {
-    uint64_t head;
-    uint64_t middle;
-    uint32_t tail;
-    const char* key;
+    uint64_t head = 0;
+    uint64_t middle = 0;
+    uint32_t tail = 0;
+    const char* key = nullptr;
 
-    bool operator<(const KeyCode& other) const
-    {
-        return head != other.head     ? head < other.head
-               : middle != other.middle ? middle < other.middle
-                                        : tail < other.tail;
-    }
     bool SameBytes(const KeyCode& other) const
     {
         return head == other.head && middle == other.middle && tail == other.tail;
     }
+    // The slot of the key in a table of 2^kKeySlotBits slots.
+    uint32_t Slot() const;
 };
 static_assert(kDefKeyWidth == 20, "a key code holds 20 bytes");
 
+constexpr uint32_t kKeySlotBits = 7;
+
+uint32_t KeyCode::Slot() const
+{
+    const uint64_t mixed = (head ^ (middle * 0x9E3779B97F4A7C15u) ^ (uint64_t{tail} << 17)) * 0xC2B2AE3D27D4EB4Fu;
+    return static_cast<uint32_t>(mixed >> (64 - kKeySlotBits));
+}
+
 KeyCode CodeOf(const char* text)
 {
-    KeyCode code{0, 0, 0, text};
+    KeyCode code;
     std::memcpy(&code.head, text, 8);
     std::memcpy(&code.middle, text + 8, 8);
     std::memcpy(&code.tail, text + 16, 4);
-    code.head = __builtin_bswap64(code.head);
-    code.middle = __builtin_bswap64(code.middle);
-    code.tail = __builtin_bswap32(code.tail);
+    code.key = text;
     return code;
 }
 
 // The key of the line: one of the constants above (compared by address), or null for a line
-// that begins with no key of a field block. Each line of a block is looked up once, by
-// bisection.
+// that begins with no key of a field block. Each line of a block is looked up once, in a
+// table hashed on the key's bytes (open addressing: a key sits at its slot or after it).
 const char* FindKey(std::string_view line)
 {
-    static const std::vector<KeyCode> keys = [] {
-        std::vector<KeyCode> sorted;
+    constexpr uint32_t kSlots = 1u << kKeySlotBits;
+    static const std::vector<KeyCode> table = [] {
+        std::vector<KeyCode> slots(kSlots);
         for (const char* key : {kIdKey, kNameKey, kDataTypeKey, kTimestampKey, kHelpTextKey, kEnumValueKey,
                  kEnumValueNumKey, kCharMenuKey, kMenuStyleKey, kCreateModeKey, kOptionKey, kMaxLengthKey,
                  kRangeLowKey, kRangeHighKey, kPrecisionKey, kDefaultKey, kQbeMatchOpKey, kPatternKey, kFullTextKey,
                  kFieldTypeKey, kMaxSizeKey, kAttachTypeKey, kTableServerKey, kTableFormKey, kTableQueryKey,
                  kTableMaxRowsKey, kTableColumnsKey, kColumnParentKey, kColumnDataFieldKey, kColumnLengthKey,
                  kColumnSourceKey, kDisplayPropKey, kAllowCodesKey, kFuncCodesKey}) {
-            sorted.push_back(CodeOf(key));
+            const KeyCode code = CodeOf(key);
+            uint32_t slot = code.Slot();
+            while (slots[slot].key != nullptr) {
+                slot = (slot + 1) % kSlots;
+            }
+            slots[slot] = code;
         }
-        std::sort(sorted.begin(), sorted.end());
-        return sorted;
+        return slots;
     }();
     if (line.size() < static_cast<size_t>(kDefKeyWidth)) {
         return nullptr;
     }
     const KeyCode code = CodeOf(line.data());
-    const auto found = std::lower_bound(keys.begin(), keys.end(), code);
-    return found != keys.end() && found->SameBytes(code) ? found->key : nullptr;
+    for (uint32_t slot = code.Slot();; slot = (slot + 1) % kSlots) {
+        const KeyCode& held = table[slot];
+        if (held.key == nullptr || held.SameBytes(code)) {
+            return held.key;
+        }
+    }
 }
 
 // The line at the cursor without its line feed; the cursor stays.
@@ -377,7 +388,10 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
         return cursor.Fail();
     }
     for (;;) {
-        if (!ParseDefinitionLine(cursor, flag, status)) {
+        if (cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY)) {
+            // Display lines are read by their own pass; no field class takes them here.
+            cursor.SkipPastOrEnd('\n');
+        } else if (!ParseDefinitionLine(cursor, flag, status)) {
             return cursor.Fail();
         }
         if (cursor.AtEnd()) {

@@ -145,6 +145,22 @@ void CKivPropStoreMemoryManager::Compact()
     }
 }
 
+bool CKivPropStoreMemoryManager::Reserve(uint32_t capacity)
+{
+    constexpr uint32_t kLimit = 0x80000000u;
+    capacity = std::min(capacity, kLimit);
+    if (m_buffer != nullptr && capacity <= m_capacity) {
+        return true;
+    }
+    auto* grown = static_cast<unsigned char*>(KivHeapResize(m_buffer, capacity));
+    if (grown == nullptr) {
+        return false;
+    }
+    m_buffer = grown;
+    m_capacity = capacity;
+    return true;
+}
+
 void* CKivPropStoreMemoryManager::At(uint32_t offset, uint32_t size) const
 {
     if (m_buffer == nullptr || offset > m_used || size > m_used - offset) {
@@ -162,7 +178,8 @@ uint32_t CKivPropStoreSpecialValueManager::AddText(const char* text, uint32_t le
     if (offset == kNone) {
         return kNone;
     }
-    char* target = static_cast<char*>(At(offset, length + 1));
+    // The bytes just handed out lie in the block.
+    char* target = reinterpret_cast<char*>(m_buffer + offset);
     if (length > 0) {
         std::memcpy(target, text, length);
     }
@@ -191,15 +208,15 @@ uint32_t CKivPropStoreSpecialValueManager::AddCoordList(const int32_t* points, u
     if (count > 0x0FFFFFFFu) {
         return kNone;
     }
-    const uint32_t offset = Alloc(2 * sizeof(uint32_t));
-    const uint32_t data = offset == kNone ? kNone : Alloc(count * 8u);
-    if (data == kNone) {
+    // The record and its points in one piece, the points right after the record.
+    const uint32_t offset = Alloc(2 * sizeof(uint32_t) + count * 8u);
+    if (offset == kNone) {
         return kNone;
     }
-    const uint32_t record[2] = {count, data};
-    std::memcpy(At(offset, sizeof record), record, sizeof record);
+    const uint32_t record[2] = {count, offset + static_cast<uint32_t>(sizeof record)};
+    std::memcpy(m_buffer + offset, record, sizeof record);
     if (count > 0) {
-        std::memcpy(At(data, count * 8u), points, count * 8u);
+        std::memcpy(m_buffer + record[1], points, count * 8u);
     }
     return offset;
 }
@@ -376,8 +393,29 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, char** cursor, CKivSt
     return read;
 }
 
+// Sizes the empty store's blocks for the display lines of a text of that many bytes, so that
+// reading a whole form moves no block: texts and coordinates take about as many bytes as they
+// are written in, a property's record about as many as its text. A text with fewer display
+// lines leaves room that sorting gives back.
+void CKivPropStore::ReserveFor(std::size_t textBytes)
+{
+    constexpr std::size_t kLarge = 0x40000000u;
+    const auto bytes = static_cast<uint32_t>(std::min(textBytes, kLarge));
+    if (m_fields.GetUsed() != 0 || bytes < 8 * CKivPropStoreMemoryManager::kInitialSize) {
+        return;
+    }
+    // A block that cannot be had now is grown as it fills.
+    m_values.Reserve(bytes / 2);
+    m_props.Reserve(bytes / 2);
+    m_views.Reserve(bytes / 16);
+    m_fields.Reserve(bytes / 64);
+}
+
 bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& cursor, CKivStatusList& status)
 {
+    if (cursor.IsOk()) {
+        ReserveFor(cursor.GetLeft());
+    }
     if (!cursor.IsOk() || !BeginField(fieldId)) {
         return cursor.Fail();
     }
@@ -467,22 +505,23 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     if (!cursor.CanHold(count, 4)) {
         return cursor.Fail();
     }
+    const uint8_t* types = KivDirectPropTypes();
     for (int32_t i = 0; i < count; ++i) {
-        if (!ReadProperty(cursor, view)) {
+        if (!ReadProperty(cursor, view, types)) {
             return cursor.Fail();
         }
     }
     return true;
 }
 
-bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view)
+bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view, const uint8_t* types)
 {
     const uint32_t id = cursor.ReadUInt32Field();
     uint32_t given = cursor.ReadUInt32Field();
     if (!cursor.IsOk()) {
         return false;
     }
-    const uint32_t own = KivGetPropDataType(id);
+    const uint32_t own = id < KIV_DIRECT_PROP_IDS ? types[id] : KivGetPropDataType(id);
     if (id == 27 && given == KIV_DATA_TYPE_ENUM) {
         given = KIV_DATA_TYPE_BITMASK;
     }
@@ -506,7 +545,8 @@ bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& vie
         break;
     case KIV_DATA_TYPE_CHAR: {
         const std::string_view text = cursor.ReadCounted();
-        if (!cursor.IsOk() || !cursor.SkipPast()) {
+        // The backslash after the text, which as a rule follows it at once.
+        if (!cursor.IsOk() || (!cursor.Skip('\\') && !cursor.SkipPast())) {
             return false;
         }
         const auto length = static_cast<uint32_t>(text.size());

@@ -64,6 +64,9 @@ public:
         return offset;
     }
     void Compact();
+    // Grows the block to hold at least capacity bytes (below 2 GB) without handing any out;
+    // false, the block unchanged, when it cannot grow.
+    bool Reserve(uint32_t capacity);
     // The address of size bytes at the offset; null unless all of them lie within the bytes
     // handed out. Valid until the next Alloc of this arena.
     void* At(uint32_t offset, uint32_t size = 1) const;
@@ -234,9 +237,11 @@ private:
     int Get(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, Read read, Default readDefault) const;
     KivPropStoreProperty* FindStored(uint32_t fieldId, uint32_t viewId, uint32_t propertyId);
     bool BeginField(uint32_t fieldId);
+    void ReserveFor(std::size_t textBytes);
     bool ReadInstance(std::string_view line);
     bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view);
-    bool ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view);
+    // types: the table of KivDirectPropTypes.
+    bool ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view, const uint8_t* types);
 
     bool m_sorted;
     CKivPropStoreSpecialValueManager m_values;

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <new>
+#include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "platform/ncmn/gnassert.h"
-#include "platform/ncmn/gnnumber.h"
 
 namespace {
 
@@ -60,38 +61,16 @@ bool RemoveIfType(CKivReferenceList& references, int index, uint32_t type)
     return true;
 }
 
-void RemoveAllOfType(CKivReferenceList& references, uint32_t type)
-{
-    for (int i = references.IndexOfType(type); i >= 0; i = references.IndexOfType(type, i)) {
-        references.DeleteAt(i);
-    }
-}
-
-CKivReferenceItem* AppendReference(CKivReferenceList& references, uint32_t type, uint32_t dataType)
-{
-    auto* item = new (std::nothrow) CKivReferenceItem;
-    if (item == nullptr) {
-        return nullptr;
-    }
-    item->SetType(type);
-    item->SetDataType(dataType);
-    if (!references.Add(item)) {
-        delete item;
-        return nullptr;
-    }
-    return item;
-}
-
 void AppendObject(CKivReferenceList& references, uint32_t type, const char* name)
 {
-    if (CKivReferenceItem* item = AppendReference(references, type, 0)) {
+    if (CKivReferenceItem* item = references.AppendNew(type, 0)) {
         item->SetObjectName(name);
     }
 }
 
 void AppendText(CKivReferenceList& references, uint32_t type, const char* text)
 {
-    if (CKivReferenceItem* item = AppendReference(references, type, 1)) {
+    if (CKivReferenceItem* item = references.AppendNew(type, 1)) {
         item->GetValue().SetCharValue(text, true);
     }
 }
@@ -102,19 +81,27 @@ const char* TextAt(const CGNStringList& list, int index)
     return text != nullptr ? text->CStr() : "";
 }
 
-// A decimal field of the permission text; false for anything else.
-bool ReadNumber(const CGNString& field, uint32_t& out)
+// The text up to the next separator (passed) or to the end, as a cursor of its own.
+CKivTextCursor ReadUpTo(CKivTextCursor& cursor, char separator)
 {
-    if (field.IsEmpty()) {
+    const std::string_view rest = cursor.GetRest();
+    const std::size_t length = std::min(rest.find(separator), rest.size());
+    const std::string_view field = cursor.ReadBytes(length);
+    cursor.Skip(separator);
+    return CKivTextCursor(field.data(), field.size());
+}
+
+// A "/"-ended field of the permission text that holds a decimal number and nothing else; false
+// for any other field, which is passed all the same.
+bool ReadNumberField(CKivTextCursor& part, uint32_t& out)
+{
+    CKivTextCursor field = ReadUpTo(part, '/');
+    if (field.AtEnd()) {
         return false;
     }
-    char* end = nullptr;
-    const long long value = std::strtoll(field.CStr(), &end, 10);
-    if (end == nullptr || *end != '\0' || value < INT32_MIN || value > UINT32_MAX) {
-        return false;
-    }
-    out = static_cast<uint32_t>(value);
-    return true;
+    bool overflow = false;
+    out = field.ReadUInt32(&overflow);
+    return field.IsOk() && field.AtEnd() && !overflow;
 }
 
 } // namespace
@@ -164,7 +151,7 @@ CKivValueStruct* CKivApplication::FindOrAppend(uint32_t code, bool* created)
         *created = item == nullptr;
     }
     if (item == nullptr) {
-        item = AppendReference(references, code, 1);
+        item = references.AppendNew(code, 1);
     }
     return item != nullptr ? &item->GetValue() : nullptr;
 }
@@ -233,27 +220,29 @@ void CKivApplication::DecodePermissionLists()
     if (attribute == nullptr || !IsText(attribute->GetValue())) {
         return;
     }
-    CGNStringList parts;
-    attribute->GetValue().GetTextRef().Split(";", parts);
-    for (int p = 0; p < parts.GetCount(); ++p) {
-        CGNStringList fields;
-        parts.GetItem(p)->Split("/", fields);
+    const CGNString& text = attribute->GetValue().GetTextRef();
+    CKivTextCursor cursor(text.CStr(), static_cast<std::size_t>(text.GetLength()));
+    while (!cursor.AtEnd()) {
+        // One list a part: its index, for list 3 the flag, then group and permission pairs.
+        CKivTextCursor part = ReadUpTo(cursor, ';');
         uint32_t index = 0;
         // The text comes from the server: a part that names no list is passed over.
-        if (fields.GetCount() == 0 || !ReadNumber(*fields.GetItem(0), index) || index >= kPermissionListCount) {
+        if (!ReadNumberField(part, index) || index >= kPermissionListCount) {
             continue;
         }
-        int next = 1;
         if (index == 3) {
             uint32_t flag = 0;
-            m_list3Flag = fields.GetCount() > 1 && ReadNumber(*fields.GetItem(1), flag) && flag != 0;
-            next = 2;
+            m_list3Flag = ReadNumberField(part, flag) && flag != 0;
         }
-        // Group and permission two at a time; a field without its pair is passed over.
-        for (; next + 1 < fields.GetCount(); next += 2) {
+        // A field without its pair is passed over.
+        while (!part.AtEnd()) {
             uint32_t group = 0;
             uint32_t permission = 0;
-            if (ReadNumber(*fields.GetItem(next), group) && ReadNumber(*fields.GetItem(next + 1), permission)) {
+            const bool groupRead = ReadNumberField(part, group);
+            if (part.AtEnd()) {
+                break;
+            }
+            if (ReadNumberField(part, permission) && groupRead) {
                 m_permissionLists[index].Add(CKivPermissionStruct(KivPermissionStruct{group, permission}));
             }
         }
@@ -360,7 +349,7 @@ void CKivApplication::SetAttributeNumber(int32_t number)
 
 void CKivApplication::RemoveAttribute(uint32_t code)
 {
-    RemoveAllOfType(GetReferenceList(), code);
+    GetReferenceList().DeleteType(code);
 }
 
 // ---- reference groups ----
@@ -414,12 +403,12 @@ void CKivApplication::SetForms(const CGNString& mainForm, const CGNString& mainF
         references.DeleteAt(i);
     }
     if (!mainForm.IsEmpty()) {
-        AppendReference(references, kKivAppMainFormMarker, 1);
+        references.AppendNew(kKivAppMainFormMarker, 1);
         AppendObject(references, kKivRefForm, mainForm.CStr());
         AppendText(references, kKivAppFormLabel, mainFormLabel.CStr());
     }
     for (int i = 0; i < formNames.GetCount(); ++i) {
-        AppendReference(references, kKivAppFormMarker, 1);
+        references.AppendNew(kKivAppFormMarker, 1);
         AppendObject(references, kKivRefForm, formNames.GetItem(i)->CStr());
         const CGNString* label = labels.GetItem(i);
         AppendText(references, kKivAppFormLabel, label != nullptr ? label->CStr() : nullptr);
@@ -464,7 +453,7 @@ void CKivApplication::SetFormEntries(const CGNStringList& formNames, const CGNSt
     for (int i = 0; i < formNames.GetCount(); ++i) {
         AppendText(references, kKivAppEntryText1, TextAt(firstTexts, i));
         AppendText(references, kKivAppEntryText2, TextAt(secondTexts, i));
-        if (CKivReferenceItem* number = AppendReference(references, kKivAppEntryNumber, 1)) {
+        if (CKivReferenceItem* number = references.AppendNew(kKivAppEntryNumber, 1)) {
             number->GetValue().SetIntegerValue(static_cast<int32_t>(std::atol(TextAt(numbers, i))));
         }
         AppendObject(references, kKivRefForm, formNames.GetItem(i)->CStr());
@@ -492,7 +481,7 @@ void CKivApplication::SetContainerNames(const CGNStringList& names)
         references.DeleteAt(i);
     }
     for (int i = 0; i < names.GetCount(); ++i) {
-        AppendReference(references, kKivAppContainerMarker, 1);
+        references.AppendNew(kKivAppContainerMarker, 1);
         AppendObject(references, kKivRefContainer, names.GetItem(i)->CStr());
     }
 }
@@ -516,7 +505,7 @@ int IndexOfNamedBytes(const CKivReferenceList& references, const char* name)
 
 void CKivApplication::AddNamedBytes(const char* name, const CKivByteList& bytes)
 {
-    if (CKivReferenceItem* item = AppendReference(GetReferenceList(), kKivAppNamedBytes, 1)) {
+    if (CKivReferenceItem* item = GetReferenceList().AppendNew(kKivAppNamedBytes, 1)) {
         item->SetDescription(name);
         item->GetValue().SetByteListValue(bytes);
     }
@@ -590,9 +579,9 @@ void CKivApplication::SetFormImage(const char* formName)
         RemoveIfType(references, index + 1, kKivRefForm);
         references.DeleteAt(index);
     }
-    AppendReference(references, kKivAppFormImage, 1);
+    references.AppendNew(kKivAppFormImage, 1);
     AppendObject(references, kKivRefForm, formName);
-    RemoveAllOfType(references, kKivAppImageBytes);
+    references.DeleteType(kKivAppImageBytes);
 }
 
 void CKivApplication::RemoveImages()
@@ -603,7 +592,7 @@ void CKivApplication::RemoveImages()
         references.DeleteAt(index);
         RemoveIfType(references, index, kKivRefForm);
     }
-    RemoveAllOfType(references, kKivAppImageBytes);
+    references.DeleteType(kKivAppImageBytes);
 }
 
 // ---- slots ----

@@ -113,6 +113,19 @@ void CKivContainer::GiveReferencesPermissionGroups()
     }
 }
 
+void CKivContainer::TakeSummaryParts(const CKivContainer& summary)
+{
+    SetName(summary.GetName());
+    SetStoredName(summary.GetName());
+    m_label = summary.m_label;
+    m_description = summary.m_description;
+    m_timestamp = summary.m_timestamp;
+    SetPropList(summary.m_props);
+    m_skipFlag = summary.m_skipFlag;
+    m_userFlag = summary.m_userFlag;
+    m_prop90003 = summary.m_prop90003;
+}
+
 bool CKivContainer::SetReferencesFromApi(const KivReferenceList& list)
 {
     m_references.Free();

@@ -175,6 +175,10 @@ protected:
     // Gives every reference the group ids of the permission entries, in order, as the kinds
     // do before a save.
     void GiveReferencesPermissionGroups();
+    // The parts that a kind's summary copy takes: the summary's name (also as the stored
+    // name, so that a save changes that container), label, description, timestamp,
+    // properties, skip and user flags and property number.
+    void TakeSummaryParts(const CKivContainer& summary);
     // The owner names of a read: the names when the first record's owner type is 2 (type 2
     // then), else owner type 0 with the names kept; owner type 0 for an application.
     void TakeOwners(const KivContainerOwnerList* owners, uint32_t type);

@@ -1,7 +1,5 @@
 #include "objectmodel/objects/kivpackinglist.h"
 
-#include <new>
-
 #include "platform/ncmn/gnassert.h"
 
 namespace {
@@ -61,26 +59,17 @@ int ListOfMarker(uint32_t type)
     return -1;
 }
 
-bool AddReference(CKivReferenceList& references, uint32_t type, uint32_t dataType, const char* name, bool byLabel)
+void AddReference(CKivReferenceList& references, uint32_t type, uint32_t dataType, const char* name, bool byLabel)
 {
-    auto* item = new (std::nothrow) CKivReferenceItem;
-    if (item == nullptr) {
-        return false;
+    CKivReferenceItem* item = references.AppendNew(type, dataType);
+    if (item == nullptr || name == nullptr) {
+        return;
     }
-    item->SetType(type);
-    item->SetDataType(dataType);
-    if (name != nullptr) {
-        if (byLabel) {
-            item->SetLabel(name);
-        } else {
-            item->SetObjectName(name);
-        }
+    if (byLabel) {
+        item->SetLabel(name);
+    } else {
+        item->SetObjectName(name);
     }
-    if (!references.Add(item)) {
-        delete item;
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -92,17 +81,8 @@ CKivPackingList::CKivPackingList()
 
 CKivPackingList::CKivPackingList(const CKivPackingList& summary, CKivFromSummary)
 {
-    // A summary copy is saved under its own name and as a packing list.
     SetType(kKivContainerPackingList);
-    SetName(summary.GetName());
-    SetStoredName(summary.GetName());
-    SetLabel(summary.GetLabel().CStr());
-    SetDescription(summary.GetDescription().CStr());
-    SetTimestamp(summary.GetTimestamp());
-    SetPropList(summary.GetPropList());
-    SetSkipFlag(summary.GetSkipFlag());
-    SetUserFlag(summary.GetUserFlag());
-    SetPropNumber(summary.GetPropNumber());
+    TakeSummaryParts(summary);
 }
 
 CKivPackingList::~CKivPackingList() = default;

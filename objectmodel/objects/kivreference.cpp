@@ -214,6 +214,28 @@ int CKivReferenceList::IndexOfType(uint32_t type, int start) const
     return -1;
 }
 
+CKivReferenceItem* CKivReferenceList::AppendNew(uint32_t type, uint32_t dataType)
+{
+    auto* item = new (std::nothrow) CKivReferenceItem;
+    if (item == nullptr) {
+        return nullptr;
+    }
+    item->SetType(type);
+    item->SetDataType(dataType);
+    if (!Add(item)) {
+        delete item;
+        return nullptr;
+    }
+    return item;
+}
+
+void CKivReferenceList::DeleteType(uint32_t type)
+{
+    for (int i = IndexOfType(type); i >= 0; i = IndexOfType(type, i)) {
+        DeleteAt(i);
+    }
+}
+
 bool CKivReferenceList::ToApi(const CKivPermissionList& permissions)
 {
     FreeApiList();

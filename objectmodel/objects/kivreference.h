@@ -96,6 +96,10 @@ public:
     int IndexOfType(uint32_t type, int start = 0) const;
     // The first item of the reference type; null when none.
     CKivReferenceItem* FindType(uint32_t type) const { return GetAt(IndexOfType(type)); }
+    // Appends a new item of the type and data type; null (nothing added) when memory runs out.
+    CKivReferenceItem* AppendNew(uint32_t type, uint32_t dataType);
+    // Deletes every item of the reference type.
+    void DeleteType(uint32_t type);
 
     // Builds the API form, releasing an earlier one. Value references without group ids of
     // their own are sent with the group ids of the permission list. False (no form kept)

@@ -1,7 +1,5 @@
 #include "objectmodel/objects/kivwebservice.h"
 
-#include <new>
-
 #include "platform/ncmn/mbstring.h"
 
 CKivWebService::CKivWebService()
@@ -11,20 +9,11 @@ CKivWebService::CKivWebService()
 
 CKivWebService::CKivWebService(const CKivWebService& summary, CKivFromSummary)
 {
-    // A summary copy is saved under its own name and as a web service.
     SetType(kKivContainerWebService);
-    SetName(summary.GetName());
-    SetStoredName(summary.GetName());
-    SetLabel(summary.GetLabel().CStr());
+    TakeSummaryParts(summary);
     if (summary.GetOwnerCount() > 0) {
         SetSingleOwnerName(summary.GetOwnerName(0));
     }
-    SetDescription(summary.GetDescription().CStr());
-    SetTimestamp(summary.GetTimestamp());
-    SetPropNumber(summary.GetPropNumber());
-    SetPropList(summary.GetPropList());
-    SetSkipFlag(summary.GetSkipFlag());
-    SetUserFlag(summary.GetUserFlag());
 }
 
 CKivWebService::~CKivWebService() = default;
@@ -69,24 +58,14 @@ void CKivWebService::GetAllValues(uint32_t code, CKivValueList& out) const
 
 void CKivWebService::AddText(uint32_t code, const char* text)
 {
-    auto* item = new (std::nothrow) CKivReferenceItem;
-    if (item == nullptr) {
-        return;
-    }
-    item->SetType(code);
-    item->SetDataType(1);
-    item->GetValue().SetCharValue(text, true);
-    if (!GetReferenceList().Add(item)) {
-        delete item;
+    if (CKivReferenceItem* item = GetReferenceList().AppendNew(code, 1)) {
+        item->GetValue().SetCharValue(text, true);
     }
 }
 
 void CKivWebService::RemoveAll(uint32_t code)
 {
-    CKivReferenceList& references = GetReferenceList();
-    for (int i = references.IndexOfType(code); i >= 0; i = references.IndexOfType(code, i)) {
-        references.DeleteAt(i);
-    }
+    GetReferenceList().DeleteType(code);
 }
 
 bool CKivWebService::GetText(uint32_t code, CGNString& out) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objectmodel/core/kvfclist.h"
+#include "objectmodel/objects/kivsummarystruct.h"
 
 // Summary lists of forms, active links, escalations, filters and character menus: core lists
 // of the summary records of the server's objects, which the host fills.
@@ -16,7 +17,8 @@ class CKivActLinkSummaryList : public CKivCoreList
 {
 };
 
-class CKivEscalationSummaryList : public CKivCoreList
+// Summaries of escalations, kept in name order.
+class CKivEscalationSummaryList : public CKivSummaryCoreList<CKivEscalSummaryStruct>
 {
 };
 

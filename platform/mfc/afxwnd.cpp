@@ -46,6 +46,7 @@ CWnd::~CWnd() {
         ::DestroyWindow(m_hWnd);
         if (m_hWnd) Detach();
     }
+    ReleaseAccessible();
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
@@ -187,6 +188,7 @@ LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     if (message == WM_NCDESTROY) {
         // The window is gone: unbind the object, which may delete itself.
         if (CWnd::FromHandlePermanent(hwnd) == wnd) {
+            wnd->ReleaseAccessible();
             wnd->m_pfnSuper = nullptr;
             wnd->Detach();
             wnd->PostNcDestroy();
@@ -197,7 +199,18 @@ LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return result;
 }
 
+namespace {
+IAccessible* NewWindowAccessible(CWnd* wnd);
+BSTR AllocBstr(LPCSTR text);
+}  // namespace
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETOBJECT && m_bEnableActiveAccessibility && static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        if (!accessible_) accessible_ = NewWindowAccessible(this);
+        accessible_->AddRef();  // the asker's reference
+        m_pStdObject = accessible_;
+        return reinterpret_cast<LRESULT>(accessible_);
+    }
     LRESULT result = 0;
     if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
     return result;
@@ -408,4 +421,71 @@ LPCSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, H
         }
     }
     return entry->c_str();
+}
+
+// ---- Accessibility ------------------------------------------------------------------------------
+
+namespace {
+
+// A window's object for screen readers; it answers through the window while the window lives.
+class CWndAccessible final : public IAccessible {
+public:
+    explicit CWndAccessible(CWnd* wnd) : wnd_(wnd) {}
+    ULONG AddRef() override { return ++references_; }
+    ULONG Release() override {
+        ULONG left = --references_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT get_accName(VARIANT child, BSTR* name) override {
+        if (!name) return E_POINTER;
+        *name = nullptr;
+        return wnd_ ? wnd_->get_accName(child, name) : E_FAIL;
+    }
+    HRESULT get_accValue(VARIANT child, BSTR* value) override {
+        if (!value) return E_POINTER;
+        *value = nullptr;
+        return wnd_ ? wnd_->get_accValue(child, value) : E_FAIL;
+    }
+    void Disconnect() { wnd_ = nullptr; }
+
+private:
+    CWnd* wnd_;
+    ULONG references_ = 1;  // the window's
+};
+
+// The object a window gives to screen readers, with the window's reference.
+IAccessible* NewWindowAccessible(CWnd* wnd) { return new CWndAccessible(wnd); }
+
+// A BSTR of the text (empty for null), from the current code page; null when out of memory.
+BSTR AllocBstr(LPCSTR text) {
+    if (!text || !*text) return SysAllocStringLen(nullptr, 0);
+    int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0) return nullptr;
+    BSTR result = SysAllocStringLen(nullptr, static_cast<UINT>(length - 1));
+    if (result) MultiByteToWideChar(CP_ACP, 0, text, -1, result, length);
+    return result;
+}
+
+}  // namespace
+
+void CWnd::ReleaseAccessible() {
+    m_pStdObject = nullptr;
+    if (!accessible_) return;
+    static_cast<CWndAccessible*>(accessible_)->Disconnect();
+    std::exchange(accessible_, nullptr)->Release();
+}
+
+HRESULT CWnd::get_accName(VARIANT, BSTR* name) {
+    if (!name) return E_POINTER;
+    CString text;
+    GetWindowText(text);
+    *name = AllocBstr(text);
+    return *name ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT CWnd::get_accValue(VARIANT, BSTR* value) {
+    if (!value) return E_POINTER;
+    *value = nullptr;
+    return S_FALSE;
 }

@@ -9,6 +9,7 @@
 #include "platform/mfc/afxgeom.h"
 #include "platform/mfc/afxmsgmap.h"
 #include "platform/mfc/afxstring.h"
+#include "platform/win32/oleacc.h"
 
 class CDataExchange;
 
@@ -138,6 +139,18 @@ public:
     int ReleaseDC(CDC* dc) { return ::ReleaseDC(m_hWnd, dc ? dc->m_hDC : nullptr); }
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK) { return ::MessageBoxA(m_hWnd, text, caption, type); }
 
+    // ---- Accessibility ----
+    // Once enabled, the window gives screen readers (WM_GETOBJECT, OBJID_CLIENT) an object of
+    // its own that answers with get_accName and get_accValue below. The window holds one
+    // reference to it, released once when the window goes; m_pStdObject points to it after it
+    // was given out and may be set to null without changing that.
+    void EnableActiveAccessibility() { m_bEnableActiveAccessibility = TRUE; }
+    // The window's text; no value (S_FALSE and null).
+    virtual HRESULT get_accName(VARIANT child, BSTR* name);
+    virtual HRESULT get_accValue(VARIANT child, BSTR* value);
+    BOOL m_bEnableActiveAccessibility = FALSE;
+    IAccessible* m_pStdObject = nullptr;
+
 protected:
     // Handlers of the window messages the maps name, each doing the default handling.
     int OnCreate(CREATESTRUCTA*) { return static_cast<int>(Default()); }
@@ -186,6 +199,9 @@ protected:
 
 private:
     static LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam);
+    void ReleaseAccessible();
+
+    IAccessible* accessible_ = nullptr;  // the window's own reference
 
     struct Current {
         UINT message;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,23 @@ protected:
             texts.emplace_back(list.GetItem(i)->CStr());
         }
         return texts;
+    }
+
+    // One call of the library and the server operation it makes.
+    using CRefusedCall = std::pair<const char*, std::function<bool(CKivStatusList&)>>;
+    // Each call, its operation refused by the server (message 8901), fails with the server's
+    // status as its own; unchanged then checks what the call must have left alone.
+    static void ExpectEachRefused(CKivEmbeddedServer& server, const std::vector<CRefusedCall>& calls,
+        const std::function<void()>& unchanged)
+    {
+        for (const auto& [operation, call] : calls) {
+            SCOPED_TRACE(operation);
+            server.FailNext(operation, 2, {{2, 8901, "refused", ""}});
+            CKivStatusList status;
+            EXPECT_FALSE(call(status));
+            EXPECT_EQ(Numbers(status), std::vector<int32_t>{8901});
+            unchanged();
+        }
     }
 
     // A control record naming server, user and password.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -298,6 +299,32 @@ TEST(PropStore, SettersChangeOnlyWhatTheStoreHolds)
     CKivCoordList read;
     EXPECT_EQ(store.GetPropCoords(1, 1, kRect, read), KIV_PROP_READ);
     EXPECT_TRUE(read == moved);
+}
+
+TEST(PropStore, ReadingALongTextSizesTheBlocksAtOnceAndSortingGivesBackTheRoomLeft)
+{
+    CKivCoordList rect;
+    rect.SetRect(1, 2, 30, 40);
+    CKivPropList props;
+    props.SetPropText(kLabel, "label");
+    props.SetPropCoords(kRect, rect.GetApiList());
+    // The instances stand at the head of a long text; the reader stops at its first other line.
+    const std::string text = Instance(5, props) + "}\n" + std::string(64 * 1024, 'x') + "\n";
+    CKivPropStore store;
+    ASSERT_TRUE(Read(store, 1, text));
+    EXPECT_GT(store.GetValueArena().GetCapacity(), CKivPropStoreMemoryManager::kInitialSize);
+    ASSERT_TRUE(Read(store, 2, Labelled(6, "second")));
+    store.Sort();
+
+    for (const CKivPropStoreMemoryManager* arena : std::initializer_list<const CKivPropStoreMemoryManager*>{
+             &store.GetValueArena(), &store.GetPropertyArena(), &store.GetViewArena(), &store.GetFieldArena()}) {
+        EXPECT_EQ(arena->GetCapacity(), arena->GetUsed());
+    }
+    EXPECT_EQ(Text(store, 1, 5, kLabel), "label");
+    EXPECT_EQ(Text(store, 2, 6, kLabel), "second");
+    CKivCoordList read;
+    EXPECT_EQ(store.GetPropCoords(1, 5, kRect, read), KIV_PROP_READ);
+    EXPECT_TRUE(read == rect);
 }
 
 TEST(PropStore, ACopyHoldsItsOwnRecordsAndValues)

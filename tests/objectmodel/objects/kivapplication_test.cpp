@@ -527,22 +527,16 @@ TEST_F(ApplicationTest, RefusedCallsLeaveTheApplicationAsItWas)
     ASSERT_TRUE(app.SaveToServer(&m_server, nullptr, true));
     const std::vector<std::string> expected = Describe(app);
     CKivApplication loaded;
-    const std::vector<std::pair<const char*, std::function<bool(CKivStatusList&)>>> calls{
+    ExpectEachRefused(Embedded(), {
         {"GetContainer", [&](CKivStatusList& s) { return loaded.LoadFromServer(&m_server, "Shop", &s); }},
         {"GetContainer", [&](CKivStatusList& s) { return loaded.LoadFromServerPartial(&m_server, "Shop", &s); }},
         {"SetContainer", [&](CKivStatusList& s) { return app.SaveToServer(&m_server, &s, false); }},
         {"CreateContainer", [&](CKivStatusList& s) { return app.SaveToServer(&m_server, &s, true); }},
-    };
-    for (const auto& [operation, call] : calls) {
-        SCOPED_TRACE(operation);
-        Embedded().FailNext(operation, 2, {{2, 8901, "refused", ""}});
-        CKivStatusList status;
-        EXPECT_FALSE(call(status));
-        EXPECT_EQ(Numbers(status), std::vector<int32_t>{8901});
+    }, [&] {
         EXPECT_EQ(Describe(app), expected);
         // A failed read marks no slot as known.
         EXPECT_FALSE(loaded.IsSlotFetched(0, 0));
-    }
+    });
 }
 
 TEST_F(ApplicationTest, ASummaryCopyPutsTheFormGroupsLast)

@@ -201,19 +201,13 @@ TEST_F(PackingListTest, RefusedCallsComeBackWithTheServersStatus)
     pack.SetName("Release");
     pack.BuildReferencesFromLists(MakeLists(Full()));
     ASSERT_TRUE(pack.SaveToServer(&m_server, nullptr, true));
-    const std::vector<std::pair<const char*, std::function<bool(CKivStatusList&)>>> calls{
+    ExpectEachRefused(Embedded(), {
         {"GetContainer", [&](CKivStatusList& s) { return pack.LoadFromServer(&m_server, "Release", &s); }},
         {"SetContainer", [&](CKivStatusList& s) { return pack.SaveToServer(&m_server, &s, false); }},
         {"CreateContainer", [&](CKivStatusList& s) { return pack.SaveToServer(&m_server, &s, true); }},
-    };
-    for (const auto& [operation, call] : calls) {
-        SCOPED_TRACE(operation);
-        Embedded().FailNext(operation, 2, {{2, 8901, "refused", ""}});
-        CKivStatusList status;
-        EXPECT_FALSE(call(status));
-        EXPECT_EQ(Numbers(status), std::vector<int32_t>{8901});
+    }, [&] {
         EXPECT_EQ(Split(pack), Full());
-    }
+    });
 }
 
 TEST_F(PackingListTest, ASummaryCopyIsAPackingListUnderItsOwnName)

@@ -158,19 +158,13 @@ TEST_F(WebServiceTest, RefusedCallsComeBackWithTheServersStatus)
     Fill(service);
     ASSERT_TRUE(service.SaveToServer(&m_server, nullptr, true));
     const std::vector<std::string> expected = Describe(service);
-    const std::vector<std::pair<const char*, std::function<bool(CKivStatusList&)>>> calls{
+    ExpectEachRefused(Embedded(), {
         {"GetContainer", [&](CKivStatusList& s) { return service.LoadFromServer(&m_server, "Quotes", &s); }},
         {"SetContainer", [&](CKivStatusList& s) { return service.SaveToServer(&m_server, &s, false); }},
         {"CreateContainer", [&](CKivStatusList& s) { return service.SaveToServer(&m_server, &s, true); }},
-    };
-    for (const auto& [operation, call] : calls) {
-        SCOPED_TRACE(operation);
-        Embedded().FailNext(operation, 2, {{2, 8901, "refused", ""}});
-        CKivStatusList status;
-        EXPECT_FALSE(call(status));
-        EXPECT_EQ(Numbers(status), std::vector<int32_t>{8901});
+    }, [&] {
         EXPECT_EQ(Describe(service), expected);
-    }
+    });
 }
 
 TEST_F(WebServiceTest, ASummaryCopyIsAWebServiceUnderItsOwnName)

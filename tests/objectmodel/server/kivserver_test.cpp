@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "objectmodel/objects/kivapplication.h"
+#include "objectmodel/objects/kivwebservice.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
@@ -405,18 +407,16 @@ TEST_F(ServerTest, CopiesCarryWhatWasLearntButNoCachesOrStatus)
     EXPECT_EQ(original.GetCurrencyCache()->GetServer(), &original);
 }
 
-// A container stand-in that counts how many of its kind are alive.
-class CountedContainer : public CKivNamedObject
+// Containers of each kind that count how many of them are alive.
+int g_alive = 0;
+
+template <class Base>
+class Counted : public Base
 {
 public:
-    CountedContainer() { ++s_alive; }
-    ~CountedContainer() override { --s_alive; }
-    bool Reset() override { return true; }
-
-    static int s_alive;
+    Counted() { ++g_alive; }
+    ~Counted() override { --g_alive; }
 };
-
-int CountedContainer::s_alive = 0;
 
 TEST_F(ServerTest, DestroyingAServerDeletesEachSummaryOnce)
 {
@@ -424,26 +424,26 @@ TEST_F(ServerTest, DestroyingAServerDeletesEachSummaryOnce)
     CKivNameType name("form one");
     ASSERT_TRUE(server->GetFormSummaries(false).Add(&name));
     ASSERT_TRUE(server->GetFormSummaries(true).Adopt(server->GetFormSummaries(false).GetItem(0)));
-    auto* guide = new CountedContainer;
+    auto* guide = new Counted<CKivContainer>;
     ASSERT_TRUE(server->GetGuideSummaries(false).AddItemPtr(guide));
     ASSERT_TRUE(server->GetGuideSummaries(true).AddItemPtr(guide));
-    ASSERT_TRUE(server->GetWebServiceSummaries(false).AddItemPtr(new CountedContainer));
-    EXPECT_EQ(CountedContainer::s_alive, 2);
+    ASSERT_TRUE(server->GetWebServiceSummaries(false).AddItemPtr(new Counted<CKivWebService>));
+    EXPECT_EQ(g_alive, 2);
 
     // A copy starts with empty summaries; an assigned server keeps its own.
     CKivServer copy(*server);
     EXPECT_EQ(copy.GetGuideSummaries(false).GetCount(), 0);
     auto target = std::make_unique<CKivServer>();
-    auto* own = new CountedContainer;
+    auto* own = new Counted<CKivApplication>;
     ASSERT_TRUE(target->GetAppSummaries(false).AddItemPtr(own));
     *target = *server;
     EXPECT_EQ(target->GetGuideSummaries(false).GetCount(), 0);
     ASSERT_EQ(target->GetAppSummaries(false).GetCount(), 1);
     EXPECT_EQ(target->GetAppSummaries(false).GetItem(0), own);
     server.reset();
-    EXPECT_EQ(CountedContainer::s_alive, 1);
+    EXPECT_EQ(g_alive, 1);
     target.reset();
-    EXPECT_EQ(CountedContainer::s_alive, 0);
+    EXPECT_EQ(g_alive, 0);
 }
 
 } // namespace
