@@ -530,9 +530,23 @@ void ParseNumberList(const char* text, uint32_t out[5])
     std::memset(out, 0, 5 * sizeof(uint32_t));
     CKivTextCursor cursor(text);
     const std::string_view field = cursor.ReadField();
+    if (cursor.IsOk()) {
+        ParseNumberList(field, out);
+    }
+}
+
+void ParseNumberList(std::string_view field, uint32_t out[5])
+{
+    if (out == nullptr) {
+        return;
+    }
+    std::memset(out, 0, 5 * sizeof(uint32_t));
+    const auto startsNumber = [&](std::size_t at) {
+        return IsDigit(field[at]) || (field[at] == '-' && at + 1 < field.size() && IsDigit(field[at + 1]));
+    };
     std::size_t at = 0;
-    for (int i = 0; i < 5 && cursor.IsOk(); ++i) {
-        while (at < field.size() && !IsDigit(field[at])) {
+    for (int i = 0; i < 5; ++i) {
+        while (at < field.size() && !startsNumber(at)) {
             ++at;
         }
         if (at == field.size()) {
@@ -542,4 +556,142 @@ void ParseNumberList(const char* text, uint32_t out[5])
         out[i] = static_cast<uint32_t>(OSStrToInt32N(field.data() + at, field.size() - at, &end));
         at = static_cast<std::size_t>(end - field.data());
     }
+}
+
+namespace {
+
+void AppendCountedBytes(std::string& out, const char* text, std::size_t length)
+{
+    out += std::to_string(length);
+    out += '\\';
+    out.append(text != nullptr ? text : "", length);
+    out += '\\';
+}
+
+void AppendCountedText(std::string& out, const char* text)
+{
+    AppendCountedBytes(out, text, text != nullptr ? std::strlen(text) : 0);
+}
+
+void AppendHex(std::string& out, const unsigned char* bytes, std::size_t count)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < count; ++i) {
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 15];
+    }
+    out += '\\';
+}
+
+template <class... Numbers>
+void AppendFields(std::string& out, Numbers... numbers)
+{
+    ((out += std::to_string(numbers), out += '\\'), ...);
+}
+
+} // namespace
+
+bool EncodeApiValue(const KivValueStruct& value, std::string& out)
+{
+    AppendFields(out, value.dataType);
+    switch (value.dataType) {
+    case KIV_DATA_TYPE_NULL:
+        return true;
+    case KIV_DATA_TYPE_KEYWORD:
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_TIME:
+    case KIV_DATA_TYPE_DATE:
+    case KIV_DATA_TYPE_TIME_OF_DAY:
+        AppendFields(out, value.u.intVal);
+        return true;
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_BITMASK:
+    case KIV_DATA_TYPE_ULONG:
+        AppendFields(out, value.u.ulongVal);
+        return true;
+    case KIV_DATA_TYPE_REAL:
+        out += OSFormatRealRoundTrip(value.u.realVal).CStr();
+        out += '\\';
+        return true;
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_DIARY:
+    case KIV_DATA_TYPE_DECIMAL:
+    case KIV_DATA_TYPE_VIEW:
+    case KIV_DATA_TYPE_DISPLAY:
+        AppendCountedText(out, value.u.charVal);
+        return true;
+    case KIV_DATA_TYPE_BYTES: {
+        const KivByteList* list = value.u.byteListVal;
+        const uint32_t size = list != nullptr && list->bytes != nullptr ? list->numItems : 0;
+        AppendFields(out, list != nullptr ? static_cast<int32_t>(list->type) : 0, size);
+        AppendHex(out, size > 0 ? list->bytes : nullptr, size);
+        return true;
+    }
+    case KIV_DATA_TYPE_ATTACH: {
+        const KivAttachStruct* record = value.u.attachVal;
+        const char* name = record != nullptr && record->name != nullptr ? record->name : "";
+        const std::size_t nameLength = std::strlen(name);
+        if (nameLength >= kAttachNameSize || std::memchr(name, '\\', nameLength) != nullptr) {
+            return false;
+        }
+        const bool bytes = record != nullptr && record->locType == 2 && record->compSize > 0;
+        if (bytes && record->filePath == nullptr) {
+            return false;
+        }
+        AppendFields(out, record != nullptr ? record->origSize : 0, record != nullptr ? record->compSize : 0);
+        out.append(name, nameLength);
+        out += '\\';
+        AppendFields(out, record != nullptr ? record->locType : 0);
+        if (bytes) {
+            AppendHex(out, reinterpret_cast<const unsigned char*>(record->filePath),
+                static_cast<std::size_t>(record->compSize));
+        }
+        return true;
+    }
+    case KIV_DATA_TYPE_CURRENCY: {
+        const KivCurrencyStruct* record = value.u.currencyVal;
+        if (record == nullptr) {
+            return false;
+        }
+        AppendFields(out, 0);
+        AppendCountedText(out, record->value);
+        AppendCountedBytes(out, record->currencyCode, strnlen(record->currencyCode, KIV_CURRENCY_CODE_SIZE - 1));
+        const KivFuncCurrencyList& list = record->funcList;
+        const uint32_t count = list.funcCurrencyList != nullptr ? list.numItems : 0;
+        AppendFields(out, record->conversionDate, count);
+        for (uint32_t i = 0; i < count; ++i) {
+            AppendCountedText(out, list.funcCurrencyList[i].value);
+            AppendCountedBytes(out, list.funcCurrencyList[i].currencyCode,
+                strnlen(list.funcCurrencyList[i].currencyCode, KIV_CURRENCY_CODE_SIZE - 1));
+        }
+        return true;
+    }
+    case KIV_DATA_TYPE_COORDS: {
+        const KivCoordList* list = value.u.coordListVal;
+        const uint32_t count = list != nullptr && list->coords != nullptr ? list->numItems : 0;
+        AppendFields(out, count);
+        if (count == 0) {
+            out += '\\';
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            AppendFields(out, list->coords[i].x, list->coords[i].y);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool EncodeFieldValueList(const KivFieldValueList& list, std::string& out)
+{
+    const uint32_t count = list.fieldValueList != nullptr ? list.numItems : 0;
+    AppendFields(out, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        AppendFields(out, list.fieldValueList[i].fieldId);
+        if (!EncodeApiValue(list.fieldValueList[i].value, out)) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_qual.h"
@@ -49,5 +51,14 @@ int DecodeNameList(const char* text, KivNameList* out);
 int DecodeFieldReferenceList(const char* text, KivQualifierList* out);
 
 // Up to five numbers from the field that ends at the next backslash; any characters that are
-// not digits separate them. All five are 0 when no backslash follows.
+// not digits separate them, and a minus sign right before a number negates it (modulo 2^32).
+// All five are 0 when no backslash follows.
 void ParseNumberList(const char* text, uint32_t out[5]);
+// The same over a field already cut out of its text.
+void ParseNumberList(std::string_view field, uint32_t out[5]);
+
+// The encodings that the decoders above read back: a value (its closing backslash included)
+// and a field/value list. False for a value that has no encoding (a field kind, an
+// attachment name that holds a backslash or is too long for its field).
+bool EncodeApiValue(const KivValueStruct& value, std::string& out);
+bool EncodeFieldValueList(const KivFieldValueList& list, std::string& out);

@@ -21,13 +21,16 @@
     X(60, KIV_MSG_ALL_FIELDS_NOTE, Server, "Every field of the entry was read.") \
     X(108, KIV_DEF_BAD_DISPLAY_INSTANCE, Library, "The display instance value is not valid.") \
     X(110, KIV_DECODE_BAD_TYPE, Library, "The value has a data type that is not known.") \
+    X(112, KIV_DEF_NO_TEXT, Library, "No definition text was given.") \
     X(123, KIV_MSG_UNKNOWN_INFO_ITEM, Server, "The server does not give this server-information item.") \
+    X(142, KIV_DECODE_BAD_QUALIFIER, Library, "The qualifier does not decode.") \
     X(173, KIV_MSG_LOGIN_FAILED, Server, "The user name or the password is not valid.") \
     X(190, KIV_DEF_MISSING_LINE, Library, "A required line is missing from the definition.") \
     X(191, KIV_DEF_BAD_ASSIGN_KIND, Library, "The assignment type in the definition is not valid.") \
     X(192, KIV_DEF_MISSING_TEXT, Library, "A text is missing from the definition.") \
     X(193, KIV_DEF_MALFORMED_TEXT, Library, "A counted text in the definition is malformed.") \
     X(194, KIV_DEF_UNKNOWN_FIELD_TAG, Library, "The definition holds an unknown field tag.") \
+    X(206, KIV_DECODE_BAD_MENU_KIND, Library, "The character menu has a kind that is not known.") \
     X(233, KIV_MSG_BAD_ARGUMENT, Library, "An argument is missing or not valid.") \
     X(300, KIV_MSG_NO_MEMORY, Library, "There is not enough memory.") \
     X(303, KIV_MSG_NO_SUCH_FORM, Server, "The form does not exist on the server.") \
@@ -54,6 +57,10 @@
     X(8012, KIV_EMBEDDED_MSG_UNKNOWN_VARIABLE, Embedded, "A session variable or option that was never set.") \
     X(8013, KIV_EMBEDDED_MSG_UNKNOWN_STATEMENT, Embedded, "The server cannot run this statement.") \
     X(8014, KIV_EMBEDDED_MSG_NOT_KEPT, Embedded, "A part or property kind that the server does not keep.") \
+    X(8020, KIV_EMBEDDED_MSG_NO_MENU, Embedded, "No character menu of this name.") \
+    X(8021, KIV_EMBEDDED_MSG_MENU_EXISTS, Embedded, "A character menu of this name exists already.") \
+    X(8022, KIV_EMBEDDED_MSG_BAD_MENU, Embedded, "The server refuses this character menu definition.") \
+    X(8023, KIV_EMBEDDED_MSG_CANNOT_EXPAND, Embedded, "The server cannot expand this character menu.") \
     X(8030, KIV_EMBEDDED_MSG_FORM_EXISTS, Embedded, "A form of this name exists already.") \
     X(8031, KIV_EMBEDDED_MSG_BAD_FIELD, Embedded, "The server refuses this field definition.") \
     X(8032, KIV_EMBEDDED_MSG_NO_FIELD, Embedded, "The form has no field of this id.") \

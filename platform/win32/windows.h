@@ -3,6 +3,7 @@
 
 #include "platform/win32/wintypes.h"
 #include "platform/win32/commctrl.h"
+#include "platform/win32/winclipboard.h"
 #include "platform/win32/dlgres.h"
 #include "platform/win32/wincrypt.h"
 #include "platform/win32/winfile.h"

@@ -216,6 +216,35 @@ struct ListCase
     std::vector<std::string> items; // "id=" + Describe() of each item
 };
 
+TEST(KivDecodeTest, EncodedValuesReadBackTheSame)
+{
+    const std::vector<std::string> texts = {"0\\", "1\\7\\", "2\\-5\\", "3\\0.1\\", "4\\3\\a\\b\\", "5\\0\\\\",
+        "8\\4294967295\\", "13\\7000\\", "9\\5\\3\\0aff10\\", "9\\5\\0\\\\", "11\\100\\3\\a.txt\\2\\616263\\",
+        "11\\10\\5\\b.txt\\1\\", "12\\0\\4\\1.50\\3\\USD\\7\\1\\4\\2.00\\3\\EUR\\", "41\\2\\1\\2\\-3\\4\\",
+        "41\\0\\\\"};
+    for (const std::string& text : texts) {
+        const char* cursor = text.c_str();
+        KivValueStruct value{};
+        ASSERT_EQ(DecodeApiValue(&cursor, &value), 0) << text;
+        std::string encoded;
+        ASSERT_TRUE(EncodeApiValue(value, encoded)) << text;
+        EXPECT_EQ(encoded, text);
+        ClientApiFreeValue(&value, false);
+    }
+    // A list, and what has no encoding.
+    const std::string list = "2\\7\\4\\1\\a\\9\\2\\-1\\";
+    const char* cursor = list.c_str();
+    KivFieldValueList decoded{};
+    ASSERT_EQ(DecodeFieldValueList(&cursor, &decoded), 0);
+    std::string encoded;
+    ASSERT_TRUE(EncodeFieldValueList(decoded, encoded));
+    EXPECT_EQ(encoded, list);
+    decoded.fieldValueList[0].value.dataType = 20;
+    EXPECT_FALSE(EncodeFieldValueList(decoded, encoded));
+    decoded.fieldValueList[0].value.dataType = KIV_DATA_TYPE_CHAR;
+    ClientApiFreeFieldValueList(&decoded, false);
+}
+
 TEST(KivDecodeTest, FieldValueListsDecodeOrLeaveNothingBehind)
 {
     const std::vector<ListCase> cases = {
@@ -330,10 +359,11 @@ TEST(KivDecodeTest, FieldReferenceLists)
     }
 }
 
-TEST(KivDecodeTest, NumberListsStopAtTheirField)
+TEST(KivDecodeTest, NumberListsStopAtTheirFieldAndKeepTheirSigns)
 {
     const std::vector<std::pair<std::string, std::vector<uint32_t>>> cases = {
-        {"1,2;30 -4 5 6\\rest", {1, 2, 30, 4, 5}},
+        {"1,2;30 -4 5 6\\rest", {1, 2, 30, static_cast<uint32_t>(-4), 5}},
+        {"a-b-7--8\\", {static_cast<uint32_t>(-7), static_cast<uint32_t>(-8), 0, 0, 0}},
         {"9\\10 11", {9, 0, 0, 0, 0}},
         {"7 8", {0, 0, 0, 0, 0}},
         {"\\", {0, 0, 0, 0, 0}},
