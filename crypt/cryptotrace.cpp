@@ -2,6 +2,7 @@
 
 #include "crypt/cryptos.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,10 @@
 
 namespace
 {
-std::once_flag g_traceOnce;
+std::mutex g_traceInitLock;
+std::atomic<bool> g_traceRead{false}; // the environment was read; the two below stay as they are
 std::mutex g_traceLock;
-FILE* g_traceFile = nullptr; // opened once, never closed while the process lives
+FILE* g_traceFile = nullptr; // opened once, closed only by a reset
 unsigned g_traceLevel = 0;
 
 constexpr const char* kDashes = "---------------------------------------------------------";
@@ -51,16 +53,30 @@ void WriteLine(const char* format, ...)
 
 void CryptoTraceInit()
 {
-    std::call_once(g_traceOnce, [] {
-        const char* name = getenv("KIVCRYPTOTRACE");
-        if (!name || !*name)
-            return;
+    if (g_traceRead.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> guard(g_traceInitLock);
+    if (g_traceRead.load(std::memory_order_relaxed))
+        return;
+    const char* name = getenv("KIVCRYPTOTRACE");
+    if (name && *name) {
         const char* level = getenv("KIVCRYPTOTRACELEVEL");
         g_traceLevel = level && *level ? static_cast<unsigned>(atoi(level)) | 19u : 3u;
         g_traceFile = fopen(name, "a+");
         if (g_traceFile && (g_traceLevel & kTraceOpening))
             WriteLine("Trace file Opened TraceLevel(%d)\n%s\n", static_cast<int>(g_traceLevel), kDashes);
-    });
+    }
+    g_traceRead.store(true, std::memory_order_release);
+}
+
+void CryptoTraceReset()
+{
+    std::lock_guard<std::mutex> guard(g_traceInitLock);
+    if (g_traceFile)
+        fclose(g_traceFile);
+    g_traceFile = nullptr;
+    g_traceLevel = 0;
+    g_traceRead = false;
 }
 
 void CryptoTrace(unsigned mask, const char* format, ...)

@@ -14,6 +14,8 @@ constexpr unsigned kTraceDataFlow = 512;
 
 // Reads the environment on the first call of the process and opens the file; later calls do nothing.
 void CryptoTraceInit();
+// Closes the file; the next trace reads the environment again. For CryptResetForTests.
+void CryptoTraceReset();
 // Writes a time-stamped line; the format carries its own line end.
 void CryptoTrace(unsigned mask, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Writes a labelled dump of bytes (cipher bytes only).

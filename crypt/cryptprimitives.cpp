@@ -8,33 +8,64 @@
 #include <openssl/provider.h>
 #include <openssl/rand.h>
 
+#include <memory>
 #include <mutex>
+#include <string>
 
 namespace
 {
-struct Algorithms
+// The layer's library context with its providers and the algorithms fetched from it.
+struct CryptLibrary
 {
+    OSSL_LIB_CTX* context = nullptr;
+    OSSL_PROVIDER* defaults = nullptr;
+    OSSL_PROVIDER* legacy = nullptr;
     EVP_CIPHER* des = nullptr;
     EVP_MD* md5 = nullptr;
     EVP_MD* sha1 = nullptr;
+    std::once_flag polled; // the entropy poll, once per context
+
+    CryptLibrary() = default;
+    CryptLibrary(const CryptLibrary&) = delete;
+    CryptLibrary& operator=(const CryptLibrary&) = delete;
+    ~CryptLibrary()
+    {
+        EVP_CIPHER_free(des);
+        EVP_MD_free(md5);
+        EVP_MD_free(sha1);
+        if (legacy)
+            OSSL_PROVIDER_unload(legacy);
+        if (defaults)
+            OSSL_PROVIDER_unload(defaults);
+        OSSL_LIB_CTX_free(context);
+    }
 };
 
-// Fetched once per process and kept for its life.
-const Algorithms& LoadedAlgorithms()
+std::mutex g_libraryLock;
+std::unique_ptr<CryptLibrary> g_library; // made on first use, kept until a reset
+std::string g_providerFolder;
+
+CryptLibrary& Library()
 {
-    static const Algorithms algorithms = [] {
-        Algorithms loaded;
-        // Loading one provider explicitly stops the default provider from loading by itself, so load
-        // both; single DES lives only in the legacy provider.
-        OSSL_PROVIDER_load(nullptr, "default");
-        if (OSSL_PROVIDER_load(nullptr, "legacy"))
-            loaded.des = EVP_CIPHER_fetch(nullptr, "DES-CBC", nullptr);
-        loaded.md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-        loaded.sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    std::lock_guard<std::mutex> guard(g_libraryLock);
+    if (!g_library) {
+        auto made = std::make_unique<CryptLibrary>();
+        made->context = OSSL_LIB_CTX_new();
+        if (made->context) {
+            if (!g_providerFolder.empty())
+                OSSL_PROVIDER_set_default_search_path(made->context, g_providerFolder.c_str());
+            // Single DES lives only in the legacy provider.
+            made->defaults = OSSL_PROVIDER_load(made->context, "default");
+            made->legacy = OSSL_PROVIDER_load(made->context, "legacy");
+            if (made->legacy)
+                made->des = EVP_CIPHER_fetch(made->context, "DES-CBC", nullptr);
+            made->md5 = EVP_MD_fetch(made->context, "MD5", nullptr);
+            made->sha1 = EVP_MD_fetch(made->context, "SHA1", nullptr);
+        }
         ERR_clear_error();
-        return loaded;
-    }();
-    return algorithms;
+        g_library = std::move(made);
+    }
+    return *g_library;
 }
 
 int32_t Digest(const EVP_MD* md, const unsigned char* data, uint32_t length, unsigned char* out)
@@ -86,9 +117,21 @@ int32_t CipherPass(bool encipher, CryptBytes& out, const unsigned char* key, con
 }
 } // namespace
 
+OSSL_LIB_CTX* CryptLibraryContext()
+{
+    return Library().context;
+}
+
+void ResetCryptLibrary(const char* providerFolder)
+{
+    std::lock_guard<std::mutex> guard(g_libraryLock);
+    g_library.reset();
+    g_providerFolder = providerFolder ? providerFolder : "";
+}
+
 int32_t InitEncryption(EncryptionContext* context)
 {
-    context->cipher = LoadedAlgorithms().des;
+    context->cipher = Library().des;
     if (!context->cipher) {
         CryptoTrace(kTraceFailure, "-->InitEncryption Failed:(%d) DES-CBC unavailable, OpenSSL legacy provider not loaded\n",
                     kCryptAlgorithmRefused);
@@ -105,13 +148,13 @@ int32_t EndEncryption(EncryptionContext* context)
 
 int32_t GenRandomBytes(EncryptionContext*, uint32_t count, unsigned char* out)
 {
+    CryptLibrary& library = Library();
     // The poll only adds to the generator's own seeding from the operating system.
-    static std::once_flag polled;
-    std::call_once(polled, [] { PollEntropy(); });
+    std::call_once(library.polled, [] { PollEntropy(); });
     int32_t result = 0;
     if (count > kCryptMaxLength || !out)
         result = kCryptPrimitiveFailed;
-    else if (count > 0 && RAND_bytes(out, static_cast<int>(count)) != 1)
+    else if (count > 0 && RAND_bytes_ex(library.context, out, count, 0) != 1)
         result = kCryptPrimitiveFailed;
     if (result)
         ERR_clear_error();
@@ -121,12 +164,12 @@ int32_t GenRandomBytes(EncryptionContext*, uint32_t count, unsigned char* out)
 
 int32_t ComputeMD5(const unsigned char* data, uint32_t length, unsigned char out[16])
 {
-    return Digest(LoadedAlgorithms().md5, data, length, out);
+    return Digest(Library().md5, data, length, out);
 }
 
 int32_t ComputeSHA1(const unsigned char* data, uint32_t length, unsigned char out[20])
 {
-    return Digest(LoadedAlgorithms().sha1, data, length, out);
+    return Digest(Library().sha1, data, length, out);
 }
 
 int32_t ComputeDataMac(const unsigned char macKey[8], const unsigned char* data, uint32_t length,
@@ -136,7 +179,7 @@ int32_t ComputeDataMac(const unsigned char macKey[8], const unsigned char* data,
         return kCryptPrimitiveFailed;
     static const unsigned char empty = 0;
     size_t macLength = 0;
-    if (!EVP_Q_mac(nullptr, "HMAC", nullptr, "MD5", nullptr, macKey, 8, data ? data : &empty, length, out, 16,
+    if (!EVP_Q_mac(CryptLibraryContext(), "HMAC", nullptr, "MD5", nullptr, macKey, 8, data ? data : &empty, length, out, 16,
                    &macLength) ||
         macLength != 16) {
         ERR_clear_error();

@@ -44,6 +44,14 @@ struct EncryptionContext
     const EVP_CIPHER* cipher;
 };
 
+// The layer's own OpenSSL library context, made on first use with the default and legacy providers
+// loaded into it: single DES and MD5 stay out of the process's default context, which other users
+// of OpenSSL in the host share. Every algorithm of the layer is fetched from it.
+OSSL_LIB_CTX* CryptLibraryContext();
+// Frees the library context and what was fetched from it; the next use makes a new one, which
+// looks for OpenSSL's providers in providerFolder when one is given. For CryptResetForTests.
+void ResetCryptLibrary(const char* providerFolder);
+
 // 0, or 9007 when DES-CBC is unavailable (OpenSSL's legacy provider could not be loaded).
 int32_t InitEncryption(EncryptionContext* context);
 int32_t EndEncryption(EncryptionContext* context);

@@ -70,7 +70,8 @@ int32_t PollEntropy()
 {
     unsigned char gathered[40];
     GatherEntropy(0, gathered, sizeof gathered);
-    RAND_add(gathered, sizeof gathered, 0.0);
+    // Mixed into the layer's own generator as additional input to a reseed.
+    EVP_RAND_reseed(RAND_get0_primary(CryptLibraryContext()), 0, nullptr, 0, gathered, sizeof gathered);
     OPENSSL_cleanse(gathered, sizeof gathered);
     return 1;
 }

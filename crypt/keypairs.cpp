@@ -1,6 +1,7 @@
 #include "crypt/keypairs.h"
 
 #include "crypt/crypterrors.h"
+#include "crypt/cryptprimitives.h"
 #include "crypt/cryptotrace.h"
 #include "crypt/securityconfig.h"
 
@@ -45,7 +46,7 @@ using CHexText = std::unique_ptr<char, COpenSslDeleter<char, FreeHex>>;
 CPKey GenerateCheckedKey()
 {
     for (int attempt = 0; attempt < kGenerateAttempts; ++attempt) {
-        CPKeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+        CPKeyContext context(EVP_PKEY_CTX_new_from_name(CryptLibraryContext(), "RSA", nullptr));
         CBigNum exponent(BN_new());
         EVP_PKEY* generated = nullptr;
         if (!context || !exponent || !BN_set_word(exponent.get(), kRsaExponent) ||
@@ -55,7 +56,7 @@ CPKey GenerateCheckedKey()
             EVP_PKEY_generate(context.get(), &generated) != 1)
             continue;
         CPKey key(generated);
-        CPKeyContext check(EVP_PKEY_CTX_new_from_pkey(nullptr, key.get(), nullptr));
+        CPKeyContext check(EVP_PKEY_CTX_new_from_pkey(CryptLibraryContext(), key.get(), nullptr));
         if (check && EVP_PKEY_check(check.get()) == 1)
             return key;
     }
@@ -73,7 +74,7 @@ CPKey KeyFromParts(const BIGNUM* modulus, const BIGNUM* privateExponent)
         (privateExponent && !OSSL_PARAM_BLD_push_BN(builder.get(), OSSL_PKEY_PARAM_RSA_D, privateExponent)))
         return nullptr;
     CParams params(OSSL_PARAM_BLD_to_param(builder.get()));
-    CPKeyContext context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    CPKeyContext context(EVP_PKEY_CTX_new_from_name(CryptLibraryContext(), "RSA", nullptr));
     EVP_PKEY* key = nullptr;
     if (!params || !context || EVP_PKEY_fromdata_init(context.get()) != 1 ||
         EVP_PKEY_fromdata(context.get(), &key, privateExponent ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY,
@@ -97,7 +98,7 @@ CBigNum NumberFromHex(const std::string& hex)
 int32_t RunOaep(EVP_PKEY* key, bool encrypt, const unsigned char* data, uint32_t length, unsigned char** out,
                 uint32_t* outLength)
 {
-    CPKeyContext context(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    CPKeyContext context(EVP_PKEY_CTX_new_from_pkey(CryptLibraryContext(), key, nullptr));
     if (!context || (encrypt ? EVP_PKEY_encrypt_init(context.get()) : EVP_PKEY_decrypt_init(context.get())) != 1 ||
         EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_OAEP_PADDING) != 1)
         return kCryptPrimitiveFailed;

@@ -71,6 +71,15 @@ const char* TrueFalse(bool value)
 }
 } // namespace
 
+void ResetSecurityConfig()
+{
+    std::lock_guard<std::mutex> guard(g_configLock);
+    g_configured = SecuritySet{};
+    g_current = SecuritySet{};
+    g_initialised = false;
+    g_lastError = 0;
+}
+
 int32_t InitializeSecurity(int32_t, int32_t encryption, int32_t optionA, int32_t publicKey, int32_t optionB,
                            int32_t policy)
 {

@@ -7,6 +7,8 @@
 int32_t InitializeSecurity(int32_t ignored, int32_t encryption, int32_t optionA, int32_t publicKey, int32_t optionB,
                            int32_t policy);
 int32_t CheckEncryptionPolicy(int32_t policy, int32_t encryption, int32_t publicKey);
+// Forgets the configuration, as a new process starts. For CryptResetForTests.
+void ResetSecurityConfig();
 
 // Algorithm tests: only DES-CBC (1) and RSA key pairs (4) are implemented.
 bool IsDataEncryptAlgSupported(int32_t algorithm);

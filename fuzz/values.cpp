@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const CGNString text(input.Get());
-    for (int type = 0; type <= KIV_DATA_TYPE_DISPLAY + 1; ++type) {
+    for (int type = 0; type <= static_cast<int>(KIV_DATA_TYPE_DISPLAY) + 1; ++type) {
         CKivValueStruct value;
         value.SetIntegerValue(5);
         value.SetFromString(type, text);

@@ -68,6 +68,7 @@ public:
     // Typed getters: KIV_PROP_READ, KIV_PROP_CUT for a cut text, or KIV_PROP_FAILED when the
     // held data type is not the id's.
     int GetText(uint32_t id, char* buffer, int size) const;
+    using CKivListItemStruct::GetText;
     // A new C-heap copy (null for an absent text) that the caller frees.
     int GetTextCopy(uint32_t id, char** out) const;
     int GetLong(uint32_t id, int32_t& out) const;

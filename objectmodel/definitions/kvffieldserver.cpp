@@ -34,7 +34,7 @@ constexpr uint32_t kServerDisplayOnly = 4;
 
 struct CFormBuffer
 {
-    explicit CFormBuffer(const CKivNameType& form) { std::snprintf(text, sizeof text, "%s", form.GetName()); }
+    explicit CFormBuffer(const CKivNameType& form) { form.CopyTo(text); }
     char text[KIV_NAME_SIZE];
 };
 

@@ -39,6 +39,7 @@ public:
 
     // The definition text of the column: "id\width\length\separator".
     const char* GetText();
+    using CKivInternalId::GetText;
     // Reads one column of the definition text at the cursor and moves the cursor past it.
     // False for a text that ends before the column does.
     bool Parse(const char** cursor);

@@ -1,7 +1,6 @@
 // The server connection's reads of the field definitions of a form, and the calls that
 // address an object of a form by code and ids.
 
-#include <cstdio>
 #include <memory>
 
 #include "objectmodel/definitions/kvffield.h"
@@ -17,7 +16,7 @@ namespace {
 // A form name in the 255-byte buffer that the calls take.
 struct CFormBuffer
 {
-    explicit CFormBuffer(const CKivNameType& form) { std::snprintf(text, sizeof text, "%s", form.GetName()); }
+    explicit CFormBuffer(const CKivNameType& form) { form.CopyTo(text); }
     char text[KIV_NAME_SIZE];
 };
 

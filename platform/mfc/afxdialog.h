@@ -51,6 +51,7 @@ public:
     explicit CDialog(LPCSTR templateName, CWnd* parent = nullptr);
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
 
+    using CWnd::Create;
     // Templates are found in the thread's resource module, then along the extension-module chain.
     BOOL Create(LPCSTR templateName, CWnd* parent = nullptr);
     BOOL Create(UINT templateId, CWnd* parent = nullptr);

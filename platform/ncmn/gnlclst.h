@@ -1,7 +1,6 @@
 #ifndef VORLIX_PLATFORM_NCMN_GNLCLST_H
 #define VORLIX_PLATFORM_NCMN_GNLCLST_H
 
-#include <chrono>
 #include <cstdint>
 
 // Named per-thread 32-bit variables. Each thread sees its own variable of a
@@ -27,12 +26,17 @@ public:
     explicit CGNCummPerf(int32_t* counter);
     ~CGNCummPerf();
 
+    // For tests: the process's timings read a test clock that moves only by
+    // AdvanceTestClock, from the reading at the switch on.
+    static void UseTestClock(bool on);
+    static void AdvanceTestClock(uint32_t milliseconds);
+
     CGNCummPerf(const CGNCummPerf&) = delete;
     CGNCummPerf& operator=(const CGNCummPerf&) = delete;
 
 private:
     int32_t* m_counter;
-    std::chrono::steady_clock::time_point m_start;
+    int64_t m_start; // milliseconds
 };
 
 #endif

@@ -262,6 +262,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 
     std::lock_guard lock(g_lock);
     std::string path = ProfilePath(fileName, true);
+    // Held from the read to the write, so that another process's write in between is not lost.
+    w32::FileLock fileLock(path);
     IniFile file;
     if (!file.Load(path))
         return w32::FailFromErrno();

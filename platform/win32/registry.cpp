@@ -6,11 +6,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 // A hive file is text:
 //   VORLIX REGISTRY 1
@@ -430,23 +433,93 @@ bool ParseHive(const std::string& text, Key& root)
 
 // ---- hives and handles ----------------------------------------------------------------------
 
-LONG LoadHive(Hive hive, Key& root)
-{
+// The parsed hives, each with the text and stamp of the file it was read from: an operation
+// parses a hive again only when its file changed (or when a write in place could have gone
+// unseen), so that a loop over a key's values or subkeys reads the file once.
+struct CachedHive {
+    bool valid = false;
+    std::string path;
+    bool exists = false;
+    w32::FileStamp stamp;
+    timespec readAt{};
     std::string text;
-    std::string path = w32::SettingsFolder() + "/" + HiveFile(hive);
-    if (!w32::ReadWholeFile(path, text))
+    Key root;
+};
+
+CachedHive g_hives[3];
+
+std::string HivePath(Hive hive)
+{
+    return w32::SettingsFolder() + "/" + HiveFile(hive);
+}
+
+timespec Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+// The hive as its file holds it now.
+LONG LoadHive(Hive hive, Key*& root)
+{
+    CachedHive& cached = g_hives[static_cast<int>(hive)];
+    const std::string path = HivePath(hive);
+    root = &cached.root;
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            return static_cast<LONG>(w32::ErrorFromErrno(errno));
+        if (!cached.valid || cached.path != path || cached.exists) {
+            cached = CachedHive{};
+            cached.valid = true;
+            cached.path = path;
+        }
+        return ERROR_SUCCESS;
+    }
+    const w32::FileStamp now{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    const bool same = cached.valid && cached.path == path && cached.exists;
+    if (same && cached.stamp == now && !now.MayChangeUnseen(cached.readAt))
+        return ERROR_SUCCESS;
+    std::string text;
+    w32::FileStamp stamp;
+    const timespec readAt = Now();
+    if (!w32::ReadWholeFile(path, text, &stamp))
         return errno == ENOENT ? ERROR_SUCCESS : static_cast<LONG>(w32::ErrorFromErrno(errno));
-    return ParseHive(text, root) ? ERROR_SUCCESS : ERROR_BADDB;
+    if (!same || text != cached.text) {
+        Key parsed;
+        if (!ParseHive(text, parsed)) {
+            cached.valid = false;
+            return ERROR_BADDB;
+        }
+        cached.root = std::move(parsed);
+        cached.text = std::move(text);
+    }
+    cached.valid = true;
+    cached.path = path;
+    cached.exists = true;
+    cached.stamp = stamp;
+    cached.readAt = readAt;
+    return ERROR_SUCCESS;
 }
 
 LONG SaveHive(Hive hive, const Key& root)
 {
+    CachedHive& cached = g_hives[static_cast<int>(hive)];
     std::string text = std::string(kHeader) + "\n";
     AppendKey(text, root, "");
     text += std::string(kTrailer) + "\n";
     std::string folder = w32::EnsureSettingsFolder();
-    if (folder.empty() || !w32::WriteFileAtomically(folder + "/" + HiveFile(hive), text, 0600))
+    w32::FileStamp stamp;
+    const timespec writtenAt = Now();
+    if (folder.empty() || !w32::WriteFileAtomically(folder + "/" + HiveFile(hive), text, 0600, &stamp)) {
+        cached.valid = false;  // the parsed hive holds a change that its file does not
         return static_cast<LONG>(w32::ErrorFromErrno(errno ? errno : EACCES));
+    }
+    cached.exists = true;
+    cached.stamp = stamp;
+    cached.readAt = writtenAt;
+    cached.text = std::move(text);
     return ERROR_SUCCESS;
 }
 
@@ -491,25 +564,32 @@ Key* Walk(Key& root, const Path& path, size_t count)
     return key;
 }
 
-// One registry operation: resolves the handle, loads the hive and finds the handle's own key.
+// One registry operation: resolves the handle, loads the hive and finds the handle's own key. An
+// operation that may write holds the hive's lock file from before it reads the hive until it has
+// written it, so that a write of another process in between cannot be lost.
+enum class Access { Read, Write };
+
 struct Operation {
     OpenKey open;
-    Key root;
+    Key* root = nullptr;
     Key* key = nullptr;
+    std::optional<w32::FileLock> hiveLock;
 
-    LONG Begin(HKEY handle, REGSAM needed)
+    LONG Begin(HKEY handle, REGSAM needed, Access access = Access::Read)
     {
         if (LONG error = ResolveHandle(handle, open))
             return error;
         if ((open.access & needed) != needed)
             return ERROR_ACCESS_DENIED;
+        if (access == Access::Write && !w32::EnsureSettingsFolder().empty())
+            hiveLock.emplace(HivePath(open.hive));
         if (LONG error = LoadHive(open.hive, root))
             return error;
-        key = Walk(root, open.path, open.path.size());
+        key = Walk(*root, open.path, open.path.size());
         return key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
     }
 
-    LONG Save() { return SaveHive(open.hive, root); }
+    LONG Save() { return SaveHive(open.hive, *root); }
 };
 
 HKEY AddHandle(const OpenKey& open)
@@ -584,23 +664,21 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
     *result = nullptr;
     std::lock_guard lock(g_lock);
     Operation op;
-    if (LONG error = op.Begin(key, 0))
+    if (LONG error = op.Begin(key, 0, Access::Write))
         return error;
     Path sub;
     if (!SplitSubkey(subKey, sub) || op.open.path.size() + sub.size() > kMaxDepth)
         return ERROR_INVALID_PARAMETER;
+    // The hive changes only when the whole path can be made.
     Key* current = op.key;
-    bool created = false;
-    for (const auto& name : sub) {
-        Key* next = current->FindSubkey(name);
-        if (!next) {
-            if (!(op.open.access & KEY_CREATE_SUB_KEY))
-                return ERROR_ACCESS_DENIED;
-            next = current->AddSubkey(name);
-            created = true;
-        }
+    size_t existing = 0;
+    for (Key* next; existing < sub.size() && (next = current->FindSubkey(sub[existing])); ++existing)
         current = next;
-    }
+    const bool created = existing < sub.size();
+    if (created && !(op.open.access & KEY_CREATE_SUB_KEY))
+        return ERROR_ACCESS_DENIED;
+    for (size_t i = existing; i < sub.size(); ++i)
+        current = current->AddSubkey(sub[i]);
     if (created)
         if (LONG error = op.Save())
             return error;
@@ -673,7 +751,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
         return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(g_lock);
     Operation op;
-    if (LONG error = op.Begin(key, KEY_SET_VALUE))
+    if (LONG error = op.Begin(key, KEY_SET_VALUE, Access::Write))
         return error;
     std::string bytes = Normalize(type, std::string_view(reinterpret_cast<const char*>(data), dataSize));
     if (Value* existing = op.key->FindValue(valueName)) {
@@ -689,7 +767,7 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name)
 {
     std::lock_guard lock(g_lock);
     Operation op;
-    if (LONG error = op.Begin(key, KEY_SET_VALUE))
+    if (LONG error = op.Begin(key, KEY_SET_VALUE, Access::Write))
         return error;
     auto& values = op.key->values;
     auto found = std::find_if(values.begin(), values.end(),
@@ -707,7 +785,7 @@ LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(g_lock);
     Operation op;
-    if (LONG error = op.Begin(key, 0))
+    if (LONG error = op.Begin(key, 0, Access::Write))
         return error;
     Key* parent = Walk(*op.key, sub, sub.size() - 1);
     Key* target = parent ? parent->FindSubkey(sub.back()) : nullptr;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,11 +138,54 @@ size_t CopyText(std::string_view text, char* buffer, size_t size)
     return n;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents)
+namespace {
+
+FileStamp StampOf(const struct stat& info)
+{
+    return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+}  // namespace
+
+bool FileStamp::operator==(const FileStamp& other) const
+{
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+}
+
+bool FileStamp::MayChangeUnseen(const timespec& readAt) const
+{
+    // File times come from a coarse clock; a second covers every file system's step here.
+    return modified.tv_sec + 1 >= readAt.tv_sec;
+}
+
+FileLock::FileLock(const std::string& path)
+{
+    fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0)
+        return;
+    while (flock(fd_, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+}
+
+FileLock::~FileLock()
+{
+    if (fd_ >= 0)
+        close(fd_);  // releases the lock
+}
+
+bool ReadWholeFile(const std::string& path, std::string& contents, FileStamp* stamp)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    if (struct stat info{}; stamp && fstat(fd, &info) == 0)
+        *stamp = StampOf(info);
     contents.clear();
     char chunk[65536];
     for (;;) {
@@ -162,7 +206,7 @@ bool ReadWholeFile(const std::string& path, std::string& contents)
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& contents, mode_t mode)
+bool WriteFileAtomically(const std::string& path, const std::string& contents, mode_t mode, FileStamp* stamp)
 {
     // Follow a symbolic link so that the file it names is replaced, not the link.
     std::string target = path;
@@ -177,6 +221,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, m
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, contents) && (!replacing || fchmod(fd, existing.st_mode & 07777) == 0) && fsync(fd) == 0;
+    // The rename keeps the file, so its stamp now is the stamp of the replaced path.
+    if (struct stat info{}; ok && stamp && fstat(fd, &info) == 0)
+        *stamp = StampOf(info);
     int saved = ok ? 0 : errno;
     if (close(fd) != 0 && ok) {
         ok = false;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <ctime>
 #include <sys/types.h>
 
 namespace w32 {
@@ -33,11 +34,41 @@ std::string LowerCase(std::string_view text);
 // returns the bytes copied before the NUL.
 size_t CopyText(std::string_view text, char* buffer, size_t size);
 
-// Reads a whole file; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& contents);
+// What tells one version of a file from another: a rename brings another file, a write a new
+// modification time or size.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileStamp& other) const;
+    // Whether a later write in place could leave the stamp as it is: the file was modified
+    // within the clock's granularity of the time it was read.
+    bool MayChangeUnseen(const timespec& readAt) const;
+};
+
+// Reads a whole file; false when it cannot be read. stamp, when given, receives the stamp of the
+// file that was read.
+bool ReadWholeFile(const std::string& path, std::string& contents, FileStamp* stamp = nullptr);
 // Replaces path with contents through a temporary file in the same folder and a rename, so that
 // readers and a crash see either the old or the new file; a new file gets mode (less the umask),
-// an existing one keeps its own.
-bool WriteFileAtomically(const std::string& path, const std::string& contents, mode_t mode);
+// an existing one keeps its own. stamp, when given, receives the stamp of the new file.
+bool WriteFileAtomically(const std::string& path, const std::string& contents, mode_t mode,
+                         FileStamp* stamp = nullptr);
+
+// An exclusive lock on the file "<path>.lock", held while it lives. A read-modify-write of path
+// takes it, so that another process's read-modify-write of the same file waits for it instead
+// of overwriting its update. Without a lock file (no folder, no right) it locks nothing.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 }  // namespace w32

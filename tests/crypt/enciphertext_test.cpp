@@ -63,10 +63,11 @@ Bytes Md5(const Bytes& data)
     return digest;
 }
 
-// One DES-CBC pass through OpenSSL, for reading the layout without the layer.
+// One DES-CBC pass through OpenSSL, for reading the layout without the layer (single DES is
+// fetched from the layer's library context, the only one with the legacy provider loaded).
 Bytes Des(bool encipher, const unsigned char* key, const unsigned char* iv, const Bytes& data)
 {
-    EVP_CIPHER* des = EVP_CIPHER_fetch(nullptr, "DES-CBC", nullptr);
+    EVP_CIPHER* des = EVP_CIPHER_fetch(CryptLibraryContext(), "DES-CBC", nullptr);
     EXPECT_NE(des, nullptr);
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     Bytes out(data.size() + 16);

@@ -1,6 +1,4 @@
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -100,8 +98,9 @@ TEST_F(ContainerInfoTest, EveryCallRunsInsideTheBracket)
     int keepAwakeDuringCall = 0;
     CKivEmbeddedDirectory::Instance().SetCallObserver([&](const CKivEmbeddedCallRecord&) {
         keepAwakeDuringCall = OSKeepAwake::GetRequestCount();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        CGNCummPerf::AdvanceTestClock(20);
     });
+    CGNCummPerf::UseTestClock(true);
     const int keepAwakeBefore = OSKeepAwake::GetRequestCount();
     int32_t* timeCounter = KivApiTimeCounter();
 
@@ -127,11 +126,12 @@ TEST_F(ContainerInfoTest, EveryCallRunsInsideTheBracket)
         EXPECT_EQ(list.LoadFromServer(0, true, 0), step.succeeds);
         EXPECT_GT(keepAwakeDuringCall, keepAwakeBefore);
         EXPECT_EQ(OSKeepAwake::GetRequestCount(), keepAwakeBefore);
-        EXPECT_GE(*timeCounter - timeBefore, 20);
+        EXPECT_EQ(*timeCounter - timeBefore, 20);
         EXPECT_EQ(LastStatusNumber(server), step.message);
         EXPECT_EQ(static_cast<std::size_t>(list.GetCount()), step.items);
         EXPECT_EQ(KivApiOutstandingBlocks(), 0u);
     }
+    CGNCummPerf::UseTestClock(false);
 }
 
 TEST_F(ContainerInfoTest, SameQueryComparesWhatTheQueryHolds)

@@ -1,4 +1,3 @@
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -98,8 +97,9 @@ TEST_F(CallBracketTest, AnApiTargetTakesTheListAndNoTargetDropsIt)
 // count on another thread.
 TEST_F(CallBracketTest, TheTimeSpentInTheCallIsCountedOnTheCallingThread)
 {
+    CGNCummPerf::UseTestClock(true);
     const auto slow = [](KivStatusList*) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        CGNCummPerf::AdvanceTestClock(30);
         return 0;
     };
     int32_t* counter = KivApiTimeCounter();
@@ -113,7 +113,8 @@ TEST_F(CallBracketTest, TheTimeSpentInTheCallIsCountedOnTheCallingThread)
     EXPECT_EQ(*counter, before);
     EXPECT_EQ(otherThread, 0);
     KivCallApi(nullptr, slow);
-    EXPECT_GE(*counter - before, 30);
+    CGNCummPerf::UseTestClock(false);
+    EXPECT_EQ(*counter - before, 30);
 }
 
 } // namespace

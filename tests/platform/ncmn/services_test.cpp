@@ -1,6 +1,7 @@
 // The assertion service, the per-thread counters and the keep-awake guard.
 
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ TEST(CGNAssert, DISABLED_UndeclaredReportFailsTheTest)
 
 TEST(CGNLclSt, CummKivtimeIsPerThread)
 {
+    CGNCummPerf::UseTestClock(true);
     int32_t* mine = CGNLclSt::Instance()->GetLocalVariable("cumm_kivtime");
     ASSERT_NE(mine, nullptr);
     EXPECT_EQ(CGNLclSt::Instance()->GetLocalVariable("cumm_kivtime"), mine);
@@ -74,27 +76,41 @@ TEST(CGNLclSt, CummKivtimeIsPerThread)
         theirValueAtStart = *theirs;
         {
             CGNCummPerf timing(theirs);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            CGNCummPerf::AdvanceTestClock(20);
         }
         theirValueAfterCall = *theirs;
     });
     other.join();
 
+    CGNCummPerf::UseTestClock(false);
+
     EXPECT_NE(theirs, mine);
     EXPECT_EQ(theirValueAtStart, 0);
-    EXPECT_GE(theirValueAfterCall, 20);
+    EXPECT_EQ(theirValueAfterCall, 20);
     EXPECT_EQ(*mine, 5);  // the other thread's time did not reach this one
 }
 
 TEST(CGNCummPerf, AddsElapsedMillisecondsAndWrapsIn32Bits)
 {
+    CGNCummPerf::UseTestClock(true);
     int32_t counter = INT32_MAX;
     {
         CGNCummPerf timing(&counter);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        CGNCummPerf::AdvanceTestClock(2);
     }
-    EXPECT_LT(counter, 0);  // wrapped instead of overflowing
+    EXPECT_EQ(counter, INT32_MIN + 1);  // wrapped instead of overflowing
     CGNCummPerf nothing(nullptr);
+    CGNCummPerf::UseTestClock(false);
+
+    // The real clock moves by itself.
+    counter = 0;
+    {
+        CGNCummPerf timing(&counter);
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2)) {
+        }
+    }
+    EXPECT_GE(counter, 1);
 }
 
 TEST(OSKeepAwake, CountsLiveRequests)

@@ -43,7 +43,7 @@ public:
             while (GetMessageA(&msg, nullptr, 0, 0)) DispatchMessageA(&msg);
             DestroyWindow(window_);
         });
-        WaitForSingleObject(ready_, INFINITE);
+        EXPECT_EQ(WaitForSingleObject(ready_, wintest::kWaitMs), WAIT_OBJECT_0);
     }
     ~LoopThread() {
         PostThreadMessageA(id_, WM_QUIT, 0, 0);
@@ -91,9 +91,9 @@ TEST(SendMessage, ToAThreadThatEndsWithoutAnsweringGivesZero) {
         window = MakeThreadWindow();
         SetEvent(ready);
         // Wakes when the message is waiting, and ends without ever reading it.
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE);
+        EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, wintest::kWaitMs, QS_SENDMESSAGE), WAIT_OBJECT_0);
     });
-    WaitForSingleObject(ready, INFINITE);
+    ASSERT_EQ(WaitForSingleObject(ready, wintest::kWaitMs), WAIT_OBJECT_0);
     EXPECT_EQ(SendMessageA(window, WM_USER, 0, 0), 0);
     owner.join();
     EXPECT_FALSE(IsWindow(window));  // the thread's windows went with it
@@ -105,7 +105,7 @@ TEST(SendMessage, AMessageWaitWakesForASentMessage) {
     HWND own = keep(MakeThreadWindow());
     std::atomic<LRESULT> result{0};
     std::thread sender([&] { result = SendMessageA(own, WM_USER, 0, 0); });
-    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_SENDMESSAGE), WAIT_OBJECT_0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, wintest::kWaitMs, QS_SENDMESSAGE), WAIT_OBJECT_0);
     MSG msg;
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // handles the sent message
     sender.join();
@@ -214,7 +214,7 @@ TEST(Timers, OnTheRealClockWakeAWaitingLoop) {
     Cleanup keep;
     HWND top = keep(wintest::MakeTop());
     SetTimer(top, 3, 20, nullptr);
-    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_TIMER), WAIT_OBJECT_0);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, wintest::kWaitMs, QS_TIMER), WAIT_OBJECT_0);
     MSG msg;
     ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));

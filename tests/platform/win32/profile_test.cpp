@@ -2,6 +2,7 @@
 
 #include "tests/platform/win32/settings_test_support.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -164,6 +165,21 @@ TEST_F(ProfileTest, ReadersNeverSeeAHalfWrittenFile)
     writer.join();
     EXPECT_EQ(complete, reads);
     EXPECT_EQ(LeftoverFiles(root_ / "home"), 0);
+}
+
+// Each write reads the file under its lock file: two processes writing one profile at once lose
+// none of each other's keys.
+TEST_F(ProfileTest, TwoProcessesWritingOneFileLoseNoUpdate)
+{
+    constexpr int kWrites = 40;
+    ASSERT_TRUE(InTwoProcesses([this](const std::string& writer) {
+        bool ok = true;
+        for (int i = 0; ok && i < kWrites; ++i)
+            ok = WritePrivateProfileStringA("Shared", (writer + std::to_string(i)).c_str(), "x", ini_.c_str());
+        return ok;
+    }));
+    std::string keys = Get("Shared", nullptr, "", 4096);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), '\0'), 2 * kWrites);
 }
 
 }  // namespace

@@ -358,4 +358,47 @@ TEST_F(RegistryTest, ReadersNeverSeeAHalfWrittenHive)
     RegCloseKey(key);
 }
 
+// Each write reads the hive under its lock file: two processes writing one hive at once lose
+// none of each other's values.
+TEST_F(RegistryTest, TwoProcessesWritingOneHiveLoseNoUpdate)
+{
+    constexpr int kWrites = 40;
+    ASSERT_TRUE(InTwoProcesses([this](const std::string& writer) {
+        HKEY key = Create(HKEY_CURRENT_USER, "Software\\Shared");
+        bool ok = key != nullptr;
+        for (int i = 0; ok && i < kWrites; ++i)
+            ok = SetText(key, (writer + std::to_string(i)).c_str(), "x") == ERROR_SUCCESS;
+        RegCloseKey(key);
+        return ok;
+    }));
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Shared");
+    DWORD count = 0;
+    char name[32];
+    for (DWORD size = sizeof name; RegEnumValueA(key, count, name, &size, nullptr, nullptr, nullptr, nullptr) ==
+                                   ERROR_SUCCESS;
+         size = sizeof name)
+        ++count;
+    EXPECT_EQ(count, 2u * kWrites);
+    RegCloseKey(key);
+}
+
+// The hive is kept parsed between calls, yet a change of its file, even one written in place
+// within the same second and of the same size, is seen by the next call.
+TEST_F(RegistryTest, AChangedHiveFileIsReadAgain)
+{
+    HKEY key = Create(HKEY_CURRENT_USER, "Software");
+    ASSERT_EQ(SetText(key, "Name", "aaaa"), ERROR_SUCCESS);
+    EXPECT_EQ(QueryText(key, "Name"), "aaaa");
+    std::string text = ReadText(settings_ / "user.reg");
+    text.replace(text.find("aaaa"), 4, "bbbb");
+    WriteText(settings_ / "user.reg", text);
+    EXPECT_EQ(QueryText(key, "Name"), "bbbb");
+    std::filesystem::remove(settings_ / "user.reg");
+    char buffer[8];
+    DWORD size = sizeof buffer;
+    EXPECT_EQ(RegQueryValueExA(key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &size),
+              ERROR_KEY_DELETED);
+    RegCloseKey(key);
+}
+
 }  // namespace

@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class SettingsTest : public ::testing::Test {
 protected:
@@ -48,6 +51,21 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             count += entry.path().filename().string().find(".tmp.") != std::string::npos;
         return count;
+    }
+
+    // Runs writes in this process and, at the same time, in a forked child; true when both
+    // succeeded. The child ends without running this process's exit handlers.
+    static bool InTwoProcesses(const std::function<bool(const std::string& writer)>& writes)
+    {
+        fflush(stdout);
+        const pid_t child = fork();
+        if (child < 0)
+            return false;
+        const bool ok = writes(child == 0 ? "child" : "parent");
+        if (child == 0)
+            _exit(ok ? 0 : 1);
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
     }
 
     std::filesystem::path root_;

@@ -419,7 +419,7 @@ TEST(WindowFocus, ForegroundOfAnotherThreadsWindowActivatesItThere) {
         activeThere = GetActiveWindow();
         DestroyWindow(theirs);
     });
-    WaitForSingleObject(ready, INFINITE);
+    ASSERT_EQ(WaitForSingleObject(ready, wintest::kWaitMs), WAIT_OBJECT_0);
     EXPECT_TRUE(SetForegroundWindow(theirs));
     PostMessageA(theirs, WM_NULL, 0, 0);  // wakes the other thread's loop after the activation
     other.join();

@@ -12,6 +12,10 @@
 
 namespace wintest {
 
+// How long a test waits for another thread or a timer: long enough never to be reached when
+// the code works, short enough that a fault fails the test instead of hanging it.
+constexpr DWORD kWaitMs = 5000;
+
 struct Logged {
     HWND hwnd;
     UINT message;

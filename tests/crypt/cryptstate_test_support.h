@@ -1,8 +1,9 @@
-// Helpers for tests of the encryption layer's process-wide state (trace, providers, configuration),
-// which is set once per process: each test body runs in a forked child that starts untouched.
+// Helpers for tests of the encryption layer's process-wide state (trace, providers, configuration).
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include "crypt/cryptstate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Runs body in a child process; the child's failures fail the calling test.
+// A test that starts and ends with the layer as a new process finds it and without the trace's
+// environment variables.
+class CCleanLayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+
+    static void Clean()
+    {
+        unsetenv("KIVCRYPTOTRACE");
+        unsetenv("KIVCRYPTOTRACELEVEL");
+        CryptResetForTests();
+    }
+};
+
+// Runs body in a child process, for what a process does only once; the child's failures fail
+// the calling test. The child ends without running the parent's exit handlers.
 inline void InFreshProcess(const std::function<void()>& body)
 {
     fflush(stdout);
@@ -24,7 +42,8 @@ inline void InFreshProcess(const std::function<void()>& body)
     if (child == 0) {
         body();
         fflush(stdout);
-        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        fflush(stderr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
