@@ -38,24 +38,6 @@ struct CFormBuffer
     char text[KIV_NAME_SIZE];
 };
 
-// A text that the API handed out, released when the owner goes.
-struct CApiTextDeleter
-{
-    void operator()(char* text) const { KivApiRelease(text); }
-};
-using CApiText = std::unique_ptr<char, CApiTextDeleter>;
-
-class CApiTextSlot
-{
-public:
-    ~CApiTextSlot() { KivApiRelease(m_text); }
-    char** Get() { return &m_text; }
-    const char* Text() const { return m_text; }
-
-private:
-    char* m_text = nullptr;
-};
-
 int32_t CreateModeFromServer(uint32_t mode)
 {
     return mode == 2 ? 1 : 0;
@@ -141,14 +123,14 @@ CKivBaseField* LoadFieldFromServer(const CKivNameType& form, uint32_t fieldId, C
     CKivApiResult<KivPermissionList, ClientApiFreePermissionList> permissions;
     CKivApiResult<KivFieldLimitStruct, ClientApiFreeFieldLimit> limit;
     CKivApiResult<KivDisplayInstanceList, ClientApiFreeDispInstList> display;
-    CApiTextSlot helpText;
-    CApiTextSlot diary;
+    CKivApiText helpText;
+    CKivApiText diary;
     CKivStatusList answer;
     const int32_t code = KivCallApi(&answer, [&](KivStatusList* apiStatus) {
         return ClientApiGetField(server->GetControl(), formName.text, fieldId, name, mapping, &dataType, &option,
             &createMode, &fieldOption, defaultValue.Get(), withPermissions ? permissions.Get() : nullptr, limit.Get(),
-            display.Get(), withHelp ? helpText.Get() : nullptr, &timestamp, withInfo ? userName1 : nullptr,
-            withInfo ? userName2 : nullptr, withInfo ? diary.Get() : nullptr, apiStatus);
+            display.Get(), withHelp ? helpText.Out() : nullptr, &timestamp, withInfo ? userName1 : nullptr,
+            withInfo ? userName2 : nullptr, withInfo ? diary.Out() : nullptr, apiStatus);
     });
     // A refused read keeps the server's reasons.
     if (status != nullptr) {
@@ -173,11 +155,11 @@ CKivBaseField* LoadFieldFromServer(const CKivNameType& form, uint32_t fieldId, C
     field->SetLoaded(true);
     field->SetModified(false);
     field->SetDispInstFromApi(*display);
-    if (withHelp && helpText.Text() != nullptr) {
-        field->SetHelpText(ClientText(helpText.Text()));
+    if (withHelp && helpText.Get() != nullptr) {
+        field->SetHelpText(ClientText(helpText.Get()));
     }
-    if (withInfo && diary.Text() != nullptr) {
-        field->SetChangeDiary(ClientText(diary.Text()));
+    if (withInfo && diary.Get() != nullptr) {
+        field->SetChangeDiary(ClientText(diary.Get()));
     }
     field->SetDiaryEntry(CGNString());
     return field;
@@ -318,18 +300,18 @@ bool CKivBaseField::LoadTimestampAndDiary(const CKivNameType& form, CKivServer* 
     OSKeepAwake awake(1);
     CFormBuffer formName(form);
     int32_t timestamp = 0;
-    CApiTextSlot diary;
+    CKivApiText diary;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
         return ClientApiGetField(server->GetControl(), formName.text, GetFieldId(), nullptr, nullptr, nullptr,
             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &timestamp, nullptr, nullptr,
-            diary.Get(), apiStatus);
+            diary.Out(), apiStatus);
     });
     if (code >= 2) {
         return false;
     }
     m_timestamp = timestamp;
-    if (diary.Text() != nullptr) {
-        m_changeDiary = ClientText(diary.Text());
+    if (diary.Get() != nullptr) {
+        m_changeDiary = ClientText(diary.Get());
     }
     return true;
 }
@@ -354,17 +336,17 @@ bool CKivBaseField::GetHelpText(const CKivNameType& form, CKivServer* server, CG
     }
     if (!m_helpTextSet && fetch) {
         CFormBuffer formName(form);
-        CApiTextSlot text;
+        CKivApiText text;
         const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
             return ClientApiGetField(server->GetControl(), formName.text, GetFieldId(), nullptr, nullptr, nullptr,
-                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, text.Get(), nullptr, nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, text.Out(), nullptr, nullptr, nullptr,
                 nullptr, apiStatus);
         });
         if (code >= 2) {
             return false;
         }
-        if (text.Text() != nullptr) {
-            SetHelpText(ClientText(text.Text()));
+        if (text.Get() != nullptr) {
+            SetHelpText(ClientText(text.Get()));
         }
     }
     out = m_helpText;

@@ -31,48 +31,21 @@ using COwnerResult = CKivApiResult<KivContainerOwnerList, ClientApiFreeContainer
 using CReferenceResult = CKivApiResult<KivReferenceList, ClientApiFreeReferenceList>;
 using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
 
-// A text that the client API hands out, released when it goes.
-class CApiText
-{
-public:
-    CApiText() = default;
-    CApiText(const CApiText&) = delete;
-    CApiText& operator=(const CApiText&) = delete;
-    ~CApiText() { KivApiRelease(m_text); }
-    char** Out() { return &m_text; }
-    const char* Get() const { return m_text; }
-
-private:
-    char* m_text = nullptr;
-};
-
-// A name buffer of the client API: at most 254 bytes and zero filled.
-struct CNameBuffer
-{
-    explicit CNameBuffer(const char* name = nullptr)
-    {
-        if (name != nullptr) {
-            mbstrncpy(text, name, sizeof text - 1);
-        }
-    }
-    char text[KIV_NAME_SIZE] = {};
-};
-
 // The parts of one container read; a part not asked for stays null in the call.
 struct CContainerRead
 {
     CPermissionResult permissions;
     CIdResult groupIds;
     COwnerResult owners;
-    CApiText label;
-    CApiText description;
+    CKivApiText label;
+    CKivApiText description;
     uint32_t type = 0;
     CReferenceResult references;
-    CApiText helpText;
-    CNameBuffer owner;
+    CKivApiText helpText;
+    CKivNameBuffer owner;
     uint32_t timestamp = 0;
-    CNameBuffer lastChangedBy;
-    CApiText changeDiary;
+    CKivNameBuffer lastChangedBy;
+    CKivApiText changeDiary;
     CPropResult props;
 };
 
@@ -102,7 +75,7 @@ T* Wanted(unsigned parts, unsigned part, T* out)
 int32_t ReadContainer(CKivServer& server, const char* name, const KivUnsignedIntList* referenceTypes, unsigned parts,
     CContainerRead& read, const CKivStatusTarget& status)
 {
-    const CNameBuffer key(name);
+    const CKivNameBuffer key(name);
     return KivCallApi(status, [&](KivStatusList* apiStatus) {
         return ClientApiGetContainer(server.GetControl(), key.text, referenceTypes,
             Wanted(parts, kPermissions, read.permissions.Get()), Wanted(parts, kGroupIds, read.groupIds.Get()),
@@ -123,7 +96,7 @@ struct COneTypeFilter
     KivUnsignedIntList list;
 };
 
-const char* TextOr(const CApiText& text, const char* fallback)
+const char* TextOr(const CKivApiText& text, const char* fallback)
 {
     return text.Get() != nullptr ? text.Get() : fallback;
 }
@@ -148,7 +121,7 @@ bool CKivContainer::LoadFromServer(const char* name, const KivUnsignedIntList* r
     }
     const CGNString label(TextOr(read.label, ""));
     const CGNString description(TextOr(read.description, ""));
-    const CNameBuffer loaded(name);
+    const CKivNameBuffer loaded(name);
     const bool set = SetFromApiDefinition(loaded.text, read.type,
         label, description, TextOr(read.helpText, ""), read.props.Get(), read.owners.Get(), read.permissions.Get(),
         read.groupIds.Get(), read.references.Get(), read.owner.text, read.changeDiary.Get(), &read.timestamp,
@@ -182,7 +155,7 @@ bool CKivContainer::LoadSummary(const char* name, const KivUnsignedIntList* refe
     if (set) {
         m_timestamp = read.timestamp;
         TakeOwners(read.owners.Get(), read.type);
-        const CNameBuffer loaded(name);
+        const CKivNameBuffer loaded(name);
         SetName(loaded.text);
         SetStoredName(loaded.text);
         m_label = TextOr(read.label, "");
@@ -223,7 +196,7 @@ bool CKivContainer::LoadLabelAndDescription(const char* name, const KivUnsignedI
     if (timestamp != nullptr) {
         *timestamp = read.timestamp;
     }
-    const CNameBuffer loaded(name);
+    const CKivNameBuffer loaded(name);
     SetName(loaded.text);
     SetStoredName(loaded.text);
     m_label = TextOr(read.label, "");
@@ -327,9 +300,9 @@ bool CKivContainer::SaveToServer(CKivServer* server, CKivStatusList* status, boo
         m_references.FreeApiList();
         return false;
     }
-    const CNameBuffer name(GetName());
-    const CNameBuffer storedName(GetStoredName());
-    const CNameBuffer owner(GetObjectInfo().GetOwner());
+    const CKivNameBuffer name(GetName());
+    const CKivNameBuffer storedName(GetStoredName());
+    const CKivNameBuffer owner(GetObjectInfo().GetOwner());
     const char* diary = GetObjectInfo().GetChangeDiary();
     CKivStatusList answer;
     const int32_t code = KivCallApi(&answer, [&](KivStatusList* apiStatus) {
@@ -361,7 +334,7 @@ bool CKivContainer::DeleteFromServer(CKivServer* server, const CGNString& name, 
         return false;
     }
     OSKeepAwake awake(1);
-    const CNameBuffer key(name.CStr());
+    const CKivNameBuffer key(name.CStr());
     return KivCallApi(status, [&](KivStatusList* apiStatus) {
         return ClientApiDeleteContainer(server->GetControl(), key.text, deleteOption, apiStatus);
     }) < 2;

@@ -13,33 +13,6 @@
 
 namespace {
 
-// A text that the client API hands out, released when it goes.
-class CApiText
-{
-public:
-    CApiText() = default;
-    CApiText(const CApiText&) = delete;
-    CApiText& operator=(const CApiText&) = delete;
-    ~CApiText() { KivApiRelease(m_text); }
-    char** Out() { return &m_text; }
-    const char* Get() const { return m_text; }
-
-private:
-    char* m_text = nullptr;
-};
-
-// A name buffer of the client API: at most 254 bytes and zero filled.
-struct CNameBuffer
-{
-    explicit CNameBuffer(const char* name = nullptr)
-    {
-        if (name != nullptr) {
-            mbstrncpy(text, name, sizeof text - 1);
-        }
-    }
-    char text[KIV_NAME_SIZE] = {};
-};
-
 // The menu's own copy of a definition for one expansion, freed when it goes; Ok() is false
 // when memory ran out.
 class CDefinitionCopy
@@ -76,13 +49,13 @@ bool CKivMenu::LoadFromServer(CKivServer* server, CKivStatusList* status)
         return false;
     }
     FreeDefinition();
-    const CNameBuffer name(GetName());
+    const CKivNameBuffer name(GetName());
     uint32_t refreshCode = 0;
     uint32_t timestamp = 0;
-    CApiText helpText;
-    CApiText changeDiary;
-    CNameBuffer owner;
-    CNameBuffer lastChangedBy;
+    CKivApiText helpText;
+    CKivApiText changeDiary;
+    CKivNameBuffer owner;
+    CKivNameBuffer lastChangedBy;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
         return ClientApiGetCharMenu(server->GetControl(), name.text, &refreshCode, &m_record, helpText.Out(),
             &timestamp, owner.text, lastChangedBy.text, changeDiary.Out(), nullptr, apiStatus);
@@ -111,9 +84,9 @@ bool CKivMenu::SaveToServer(CKivServer* server, CKivStatusList* status, bool cre
     if (server == nullptr || !m_held) {
         return false;
     }
-    const CNameBuffer name(GetName());
-    const CNameBuffer storedName(GetStoredName()[0] != '\0' ? GetStoredName() : GetName());
-    const CNameBuffer owner(GetObjectInfo().GetOwner());
+    const CKivNameBuffer name(GetName());
+    const CKivNameBuffer storedName(GetStoredName()[0] != '\0' ? GetStoredName() : GetName());
+    const CKivNameBuffer owner(GetObjectInfo().GetOwner());
     const char* diary = GetObjectInfo().GetChangeDiary();
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
         if (create) {
@@ -136,7 +109,7 @@ bool CKivMenu::DeleteFromServer(CKivServer* server, CKivStatusList* status, uint
     if (server == nullptr) {
         return false;
     }
-    const CNameBuffer name(GetStoredName()[0] != '\0' ? GetStoredName() : GetName());
+    const CKivNameBuffer name(GetStoredName()[0] != '\0' ? GetStoredName() : GetName());
     return KivCallApi(status, [&](KivStatusList* apiStatus) {
         return ClientApiDeleteCharMenu(server->GetControl(), name.text, deleteOption, apiStatus);
     }) < 2;

@@ -6,6 +6,7 @@
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivresult.h"
 #include "platform/ncmn/gnlclst.h"
+#include "platform/ncmn/mbstring.h"
 
 // Pieces of the bracket around every client API call: the per-thread time counter and the
 // owner of the call's status list.
@@ -79,3 +80,15 @@ int32_t KivCallApi(const CKivStatusTarget& target, const Call& call)
     target.Take(code, *status);
     return code;
 }
+
+// A name buffer of the client API: at most 254 bytes and zero filled.
+struct CKivNameBuffer
+{
+    explicit CKivNameBuffer(const char* name = nullptr)
+    {
+        if (name != nullptr) {
+            mbstrncpy(text, name, sizeof text - 1);
+        }
+    }
+    char text[KIV_NAME_SIZE] = {};
+};

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/kivapi/kivalloc.h"
+
 // An API out record, zeroed at first, that its free routine releases when the holder goes,
 // unless it was released earlier. The free routines leave the record empty, so releasing it
 // early (or handing it to a routine that releases it) leaves nothing for the destructor.
@@ -24,4 +26,19 @@ public:
 
 private:
     Record m_record;
+};
+
+// A text that the client API hands out through a char** argument, released when the holder goes.
+class CKivApiText
+{
+public:
+    CKivApiText() = default;
+    CKivApiText(const CKivApiText&) = delete;
+    CKivApiText& operator=(const CKivApiText&) = delete;
+    ~CKivApiText() { KivApiRelease(m_text); }
+    char** Out() { return &m_text; }
+    const char* Get() const { return m_text; }
+
+private:
+    char* m_text = nullptr;
 };
