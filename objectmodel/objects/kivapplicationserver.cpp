@@ -8,7 +8,6 @@
 
 namespace {
 
-const char* const kSource = "kvfapp";
 // Report lines of the localized and fetching byte getters, by column 0 and 3.
 constexpr int kLocalizedReportLines[2] = {1529, 1726};
 constexpr int kFetchReportLines[2] = {1606, 1800};
