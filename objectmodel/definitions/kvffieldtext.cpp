@@ -508,7 +508,7 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
     } else if (key == kOptionKey) {
         m_option = OptionFromValue(ValueInt(line));
     } else if (key == kMaxLengthKey) {
-        m_limit.SetMaxLength(static_cast<uint32_t>(ValueInt(line)));
+        m_limit.SetMaxLength(ValueUInt(line));
     } else if (key == kRangeLowKey || key == kRangeHighKey) {
         const bool low = key == kRangeLowKey;
         LineValue(line, text);
@@ -666,9 +666,9 @@ bool CKivAttachField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatu
     if (key == kMaxSizeKey) {
         m_attachLimit.SetAttachMaxSize(ValueUInt(line));
     } else if (key == kAttachTypeKey) {
-        m_attachLimit.SetAttachType(static_cast<uint32_t>(ValueInt(line)));
+        m_attachLimit.SetAttachType(ValueUInt(line));
     } else if (key == kFullTextKey) {
-        m_attachLimit.SetAttachFullTextOptions(static_cast<uint32_t>(ValueInt(line)));
+        m_attachLimit.SetAttachFullTextOptions(ValueUInt(line));
     } else if (key == kOptionKey) {
         m_option = ValueInt(line) == 4 ? KIV_FIELD_OPTION_DISPLAY_ONLY : KIV_FIELD_OPTION_OPTIONAL;
     } else {

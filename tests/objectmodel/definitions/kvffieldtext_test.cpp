@@ -299,6 +299,25 @@ TEST(FieldBlock, AReservedIdOfAnotherDataTypeWritesACharBlockThatReadsBackTheSam
     }
 }
 
+TEST(FieldBlock, UnsignedLimitsReadBackAsTheyAreWritten)
+{
+    for (const std::vector<std::string>& lines :
+        {std::vector<std::string>{"   datatype       : 4", "   maxlength      : -2"},
+            std::vector<std::string>{"   datatype       : 4", "   maxlength      : 4294967294"},
+            std::vector<std::string>{"   datatype       : 11", "   attachtype     : -1", "   fulltext-optns : -3"}}) {
+        SCOPED_TRACE(lines.back());
+        std::unique_ptr<CKivBaseField> field = ReadField(Block(lines));
+        ASSERT_NE(field, nullptr);
+        CGNString written;
+        field->WriteDefinition(written);
+        std::unique_ptr<CKivBaseField> back = ReadField(written.CStr());
+        ASSERT_NE(back, nullptr);
+        CGNString again;
+        back->WriteDefinition(again);
+        EXPECT_STREQ(again.CStr(), written.CStr());
+    }
+}
+
 TEST(FieldBlock, ACurrencyFieldWritesItsDefaultAsItReadsIt)
 {
     CKivValueStruct amount;
