@@ -238,10 +238,9 @@ private:
     KivPropStoreProperty* FindStored(uint32_t fieldId, uint32_t viewId, uint32_t propertyId);
     bool BeginField(uint32_t fieldId);
     void ReserveFor(std::size_t textBytes);
-    bool ReadInstance(std::string_view line);
+    // A display-instance line, its key first.
+    bool ReadInstance(CKivTextCursor& line);
     bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view);
-    // types: the table of KivDirectPropTypes.
-    bool ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view, const uint8_t* types);
 
     bool m_sorted;
     CKivPropStoreSpecialValueManager m_values;
