@@ -494,9 +494,10 @@ bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& curso
 
 namespace {
 
-// One property of a list into the arenas. types: the table of KivDirectPropTypes.
-bool ReadProperty(CKivTextCursor& cursor, CKivPropStoreSpecialValueManager& values, CKivPropStorePropertyManager& props,
-                  KivPropStoreRecord& view, const uint8_t* types)
+// One property of a list: its value into the value arena, its record (when it is kept) into
+// room[kept], kept counting it. types: the table of KivDirectPropTypes.
+bool ReadProperty(CKivTextCursor& cursor, CKivPropStoreSpecialValueManager& values, KivPropStoreProperty* room,
+                  uint32_t& kept, const uint8_t* types)
 {
     const uint32_t id = cursor.ReadUInt32Field();
     uint32_t given = cursor.ReadUInt32Field();
@@ -604,7 +605,8 @@ bool ReadProperty(CKivTextCursor& cursor, CKivPropStoreSpecialValueManager& valu
         CGN_REPORT(kSource);
         return false;
     }
-    return props.AddProperty(view, id, value);
+    room[kept++] = KivPropStoreProperty{id, value};
+    return true;
 }
 
 }  // namespace
@@ -623,13 +625,25 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     if (!cursor.CanHold(count, 4)) {
         return cursor.Fail();
     }
+    // Room for every record of the list at once; what the list does not keep is handed back.
+    const uint32_t offset = count > 0 ? m_props.AllocProperties(static_cast<uint32_t>(count)) : kNone;
+    auto* room = offset != kNone ? static_cast<KivPropStoreProperty*>(
+                                       m_props.At(offset, static_cast<uint32_t>(count) * sizeof(KivPropStoreProperty)))
+                                 : nullptr;
+    if (room == nullptr && count > 0) {
+        return cursor.Fail();
+    }
     // The properties are read on a cursor of this reader's own, which the compiler keeps in
     // registers.
     CKivTextCursor text = cursor;
     const uint8_t* types = KivDirectPropTypes();
+    uint32_t kept = 0;
     bool read = true;
     for (int32_t i = 0; i < count && read; ++i) {
-        read = ReadProperty(text, m_values, m_props, view, types);
+        read = ReadProperty(text, m_values, room, kept, types);
+    }
+    if (offset != kNone) {
+        m_props.KeepProperties(view, offset, kept);
     }
     cursor = text;
     return read || cursor.Fail();
