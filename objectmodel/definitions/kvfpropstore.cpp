@@ -505,11 +505,20 @@ bool ReadProperty(CKivTextCursor& cursor, CKivPropStoreSpecialValueManager& valu
         return false;
     }
     const uint32_t own = id < KIV_DIRECT_PROP_IDS ? types[id] : KivGetPropDataType(id);
-    if (id == 27 && given == KIV_DATA_TYPE_ENUM) {
-        given = KIV_DATA_TYPE_BITMASK;
+    if (given == KIV_DATA_TYPE_ENUM) {
+        // An enumeration given for the bitmask id is a bitmask, one given for an unsigned id
+        // unsigned.
+        given = id == 27 ? KIV_DATA_TYPE_BITMASK : own == KIV_DATA_TYPE_ULONG ? KIV_DATA_TYPE_ULONG : given;
     }
-    if (own == KIV_DATA_TYPE_ULONG && given == KIV_DATA_TYPE_ENUM) {
-        given = KIV_DATA_TYPE_ULONG;
+    if (given == own &&
+        (given == KIV_DATA_TYPE_ULONG || given == KIV_DATA_TYPE_ENUM || given == KIV_DATA_TYPE_BITMASK)) {
+        // The usual property: an unsigned word of its id's own type.
+        const uint32_t word = cursor.ReadUInt32Field();
+        if (!cursor.IsOk()) {
+            return false;
+        }
+        room[kept++] = KivPropStoreProperty{id, word};
+        return true;
     }
 
     // The value is read whatever its type, so that the text goes on after it.

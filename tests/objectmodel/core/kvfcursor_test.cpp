@@ -188,6 +188,8 @@ TEST(TextCursor, RefusesWhatTheTextCannotHold)
         {"4\\abc", "a counted text longer than the text"},
         {"-1\\abc", "a negative length"},
         {"1\\\xC3\xA9", "a length that splits a character"},
+        {"9\\abcdefgh\xC3\xA9", "a length that splits a character after eight plain bytes"},
+        {"17\\abcdefghijklmnop\xC3\xA9", "a length that splits a character after sixteen plain bytes"},
         {"3abc", "a length without its backslash"},
         {"", "nothing at all"},
     };
