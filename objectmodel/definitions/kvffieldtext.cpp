@@ -949,7 +949,8 @@ void CKivDataField::WriteDefinitionLines(CGNString& out) const
     const uint32_t type = value.GetDataType();
     if (m_kind == KIV_FIELD_CURRENCY && type != KIV_DATA_TYPE_NULL && type != KIV_DATA_TYPE_KEYWORD) {
         CKivValueStruct written(value);
-        if (type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY) {
+        // An empty text stays as it is: set again, an empty diary would become no value.
+        if ((type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY) && !value.GetTextRef().IsEmpty()) {
             CGNString lines(value.GetTextRef());
             lines.ClientFormat();
             type == KIV_DATA_TYPE_CHAR ? written.SetCharValue(lines, false) : written.SetDiaryValue(lines);

@@ -325,8 +325,9 @@ TEST(FieldBlock, ACurrencyFieldWritesItsDefaultAsItReadsIt)
     CGNString encoded;
     ASSERT_TRUE(amount.EncodeText(encoded));
     // A number, a keyword, a text with a line break and a currency, each written as it stood.
+    // Empty texts too: an empty diary read must not be written as no value.
     for (const std::string& value : {std::string("2\\3"), std::string("$-3$"), std::string("4\\3\\a\x01" "b"),
-                                    std::string(encoded.CStr())}) {
+                                    std::string("4\\0\\"), std::string("5\\0\\"), std::string(encoded.CStr())}) {
         SCOPED_TRACE(value);
         const std::string line = "   default        : " + value;
         std::unique_ptr<CKivBaseField> field = ReadField(Block({"   datatype       : 12", line}));
