@@ -38,27 +38,6 @@ bool SpellsNonFinite(std::string_view text)
     return std::memcmp(word, "inf", 3) == 0 || std::memcmp(word, "nan", 3) == 0;
 }
 
-// Whether the bytes are all ASCII characters other than NUL, each a whole character; read
-// eight at a time.
-bool AllPlainAscii(const char* bytes, std::size_t count)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHigh = kOnes * 0x80;
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        // A byte with its top bit set, or a NUL.
-        if (((word | ((word - kOnes) & ~word)) & kHigh) != 0)
-            return false;
-    }
-    for (; i < count; ++i) {
-        if (static_cast<signed char>(bytes[i]) <= 0)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 CKivTextCursor::CKivTextCursor(const char* text)
@@ -77,11 +56,29 @@ CKivTextCursor::CKivTextCursor(const char* text, std::size_t length)
 {
 }
 
-bool CKivTextCursor::Fail(int32_t error)
+// Eight bytes at a time, the last eight overlapping the ones before.
+bool CKivTextCursor::AllPlainAscii(const char* bytes, std::size_t count)
 {
-    if (m_error == 0)
-        m_error = error != 0 ? error : kMalformed;
-    return false;
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHigh = kOnes * 0x80;
+    // A byte with its top bit set, or a NUL.
+    const auto plain = [](const char* at) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        return ((word | ((word - kOnes) & ~word)) & kHigh) == 0;
+    };
+    if (count < 8) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (static_cast<signed char>(bytes[i]) <= 0)
+                return false;
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i + 8 < count; i += 8) {
+        if (!plain(bytes + i))
+            return false;
+    }
+    return plain(bytes + count - 8);
 }
 
 bool CKivTextCursor::SkipBytes(std::size_t count)
@@ -177,7 +174,7 @@ std::string_view CKivTextCursor::ReadBytes(std::size_t count)
     return std::string_view(start, count);
 }
 
-std::string_view CKivTextCursor::ReadCounted()
+std::string_view CKivTextCursor::ReadAnyCounted()
 {
     const char* start = m_pos;
     const int32_t length = ReadInt32Field();
@@ -193,7 +190,7 @@ std::string_view CKivTextCursor::ReadCounted()
     return ReadBytes(count);
 }
 
-bool CKivTextCursor::ReadHexBytes(unsigned char* out, std::size_t count, HexCase digits)
+bool CKivTextCursor::ReadHexDigits(unsigned char* out, std::size_t count, HexCase digits)
 {
     if (!IsOk())
         return false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnstring.h"
@@ -14,6 +15,11 @@
 // or an empty result, and neither moves nor touches the text. A reader hands the cursor itself
 // to its sub-readers and checks IsOk() (or a read's result) when it needs to; no sub-reader can
 // run on from a position that another one gave up.
+//
+// The reads of fields, counted texts and hexadecimal bytes are inline and run their rare,
+// out-of-line parts on a copy of the cursor: a reader of many fields can then work on a cursor
+// of its own ("CKivTextCursor text = cursor; ... cursor = text;"), which the compiler keeps in
+// registers since its address is never handed out.
 //
 // Encoded texts are fields that end with a backslash: numbers, counted texts ("length\bytes")
 // and hexadecimal bytes. Numbers read as the 32-bit platform's atol, strtoul and strtod read
@@ -43,7 +49,12 @@ public:
     int32_t GetError() const { return m_error; }
     // Records error unless an earlier one stands; always false, so that a reader can
     // "return cursor.Fail();".
-    bool Fail(int32_t error = kMalformed);
+    bool Fail(int32_t error = kMalformed)
+    {
+        if (m_error == 0)
+            m_error = error != 0 ? error : kMalformed;
+        return false;
+    }
 
     // Where the next read starts: after an error, where the failed read started.
     const char* GetPos() const { return m_pos; }
@@ -65,6 +76,17 @@ public:
         if (!IsOk() || count < 0)
             return false;
         return itemSize == 0 || static_cast<uint64_t>(count) <= GetLeft() / itemSize;
+    }
+
+    // A cursor over the next count bytes alone (all that is left when fewer are), which reads
+    // them on its own while this one stays where it is; it has failed when this one has. The
+    // bytes are not scanned for a terminator: a cursor's text holds none.
+    CKivTextCursor Head(std::size_t count) const
+    {
+        CKivTextCursor head = *this;
+        head.m_begin = m_pos;
+        head.m_end = m_pos + (count < GetLeft() ? count : GetLeft());
+        return head;
     }
 
     // ---- Moving
@@ -113,12 +135,16 @@ public:
     int32_t ReadInt32Field()
     {
         uint32_t value = 0;
-        return ReadShortField(value) ? static_cast<int32_t>(value) : ReadLongInt32Field();
+        if (ReadShortField(value))
+            return static_cast<int32_t>(value);
+        return OnCopy([](CKivTextCursor& copy) { return copy.ReadLongInt32Field(); });
     }
     uint32_t ReadUInt32Field()
     {
         uint32_t value = 0;
-        return ReadShortField(value) ? value : ReadLongUInt32Field();
+        if (ReadShortField(value))
+            return value;
+        return OnCopy([](CKivTextCursor& copy) { return copy.ReadLongUInt32Field(); });
     }
     double ReadRealField(const char* otherPoint = nullptr);
 
@@ -141,13 +167,42 @@ public:
     // A counted text: a length field ("length\") and that many bytes, which must end on a whole
     // character. The cursor stands right after the bytes. An error for a negative length or
     // one that the text cannot hold or that splits a character.
-    std::string_view ReadCounted();
+    std::string_view ReadCounted()
+    {
+        // The usual text: a short length and plain ASCII bytes.
+        const char* start = m_pos;
+        uint32_t length = 0;
+        if (ReadShortField(length) && length <= GetLeft() && AllPlainAscii(m_pos, length)) {
+            m_pos += length;
+            return std::string_view(m_pos - length, length);
+        }
+        m_pos = start;
+        return OnCopy([](CKivTextCursor& copy) { return copy.ReadAnyCounted(); });
+    }
     // count bytes from 2 × count hexadecimal digits into out; an error when a digit is
     // missing or not one that the case allows (out may then be partly written).
     enum HexCase { kAnyCase, kLowerCase };
-    bool ReadHexBytes(unsigned char* out, std::size_t count, HexCase digits = kAnyCase);
+    bool ReadHexBytes(unsigned char* out, std::size_t count, HexCase digits = kAnyCase)
+    {
+        return OnCopy([&](CKivTextCursor& copy) { return copy.ReadHexDigits(out, count, digits); });
+    }
 
 private:
+    // Runs read(CKivTextCursor&) on a copy of the cursor and takes the copy's state back, so
+    // that the cursor's own address stays unknown to the out-of-line reads.
+    template <class Read>
+    std::invoke_result_t<Read, CKivTextCursor&> OnCopy(Read read)
+    {
+        CKivTextCursor copy = *this;
+        const auto result = read(copy);
+        *this = copy;
+        return result;
+    }
+    // Whether the bytes are all ASCII characters other than NUL, each a whole character.
+    static bool AllPlainAscii(const char* bytes, std::size_t count);
+    std::string_view ReadAnyCounted();
+    bool ReadHexDigits(unsigned char* out, std::size_t count, HexCase digits);
+
     // The usual field, at most nine digits and its backslash, read at once (nine digits cannot
     // leave either 32-bit range); false, nothing moved, for any other field. Where ten bytes
     // are left, the first digits are read with no test of the end.
@@ -162,9 +217,15 @@ private:
             number = static_cast<unsigned char>(*p - '0');
             if (number >= 10)
                 return false;
-            uint32_t digit;
-            while ((digit = static_cast<unsigned char>(*++p - '0')) < 10 && p != m_pos + kMaxDigits)
+            std::ptrdiff_t i = 1;
+#pragma GCC unroll 8
+            for (; i < kMaxDigits; ++i) {
+                const uint32_t digit = static_cast<unsigned char>(p[i] - '0');
+                if (digit >= 10)
+                    break;
                 number = number * 10 + digit;
+            }
+            p += i;
             if (*p != '\\')
                 return false;
         } else {

@@ -353,10 +353,16 @@ CKivBaseField* ReadFieldDefinition(char** cursor, CKivServer* server, int flag, 
 
 CKivBaseField* ReadFieldDefinition(CKivTextCursor& cursor, CKivServer* server, int flag, CKivStatusList* status)
 {
+    return ReadFieldDefinitionOfKind(cursor, FieldKindFromDefinition(cursor), server, flag, status);
+}
+
+CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
+                                         CKivStatusList* status)
+{
     if (!cursor.IsOk()) {
         return nullptr;
     }
-    CKivBaseField* field = CreateFieldOfKind(FieldKindFromDefinition(cursor));
+    CKivBaseField* field = CreateFieldOfKind(kind);
     if (field == nullptr) {
         Report(status, KIV_DEF_UNKNOWN_FIELD_TAG);
         return nullptr;
@@ -463,7 +469,12 @@ bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line,
     } else if (key == kTimestampKey) {
         m_timestamp = ValueInt(line);
     } else if (key == kHelpTextKey) {
-        SetHelpText(TextValue(line));
+        // Read in place: byte 1 stands for a line break, and the text takes the client's
+        // line breaks.
+        GetDefLineValue(line, m_helpText);
+        DecodeDefLineBreaks(m_helpText);
+        m_helpText.ClientFormat();
+        m_helpTextSet = true;
     }
     return StepLine(cursor, line);
 }
@@ -771,8 +782,23 @@ bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList
                 StepLine(cursor);
             }
         } else if (cursor.StartsWith(kDisplayPropKey)) {
-            const CGNString joined = ReadJoinedValue(cursor, kDisplayPropKey);
-            CKivTextCursor props(joined.CStr(), static_cast<size_t>(joined.GetLength()));
+            // A value on a line of its own is read where it stands (without an "&" at its
+            // end); one continued over lines is joined first.
+            CKivTextCursor next = cursor;
+            std::string_view line = next.ReadLine();
+            CGNString joined;
+            CKivTextCursor props(nullptr);
+            if (next.AtEnd() || !next.StartsWith(kDisplayPropKey)) {
+                if (line.back() == '&') {
+                    line.remove_suffix(1);
+                }
+                props = cursor.Head(line.size());
+                props.SkipBytes(kDefKeyWidth);
+                cursor = next;
+            } else {
+                joined = ReadJoinedValue(cursor, kDisplayPropKey);
+                props = CKivTextCursor(joined.CStr(), static_cast<size_t>(joined.GetLength()));
+            }
             const bool read = store != nullptr ? store->ReadCommonProperties(GetFieldId(), props)
                                                : m_dispInstList.GetCommonProps().ReadDefinition(props);
             if (!read) {

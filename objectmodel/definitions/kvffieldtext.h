@@ -19,6 +19,9 @@ CKivBaseField* ReadFieldDefinition(char** cursor, CKivServer* server, int flag, 
 // The same at a cursor, which has failed when the block does not read.
 CKivBaseField* ReadFieldDefinition(CKivTextCursor& cursor, CKivServer* server, int flag,
                                    CKivStatusList* status = nullptr);
+// The same for a reader that has looked the block's kind up already (FieldKindFromDefinition).
+CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
+                                         CKivStatusList* status);
 
 // The kind named by the first data type line of the block at the cursor; 0 without one.
 int32_t FieldKindFromDefinition(const char** cursor);

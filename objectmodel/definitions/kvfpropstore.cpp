@@ -442,9 +442,11 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
                 open = line.size() > kKeyLength && line.back() == '&';
                 joined.append(line.substr(kKeyLength, line.size() - kKeyLength - (open ? 1 : 0)));
             }
-            read = read && !open && ReadInstance(joined);
+            CKivTextCursor instance(joined.data(), joined.size());
+            read = read && !open && ReadInstance(instance);
         } else {
-            read = ReadInstance(line);
+            CKivTextCursor instance = cursor.Head(line.size());
+            read = ReadInstance(instance);
         }
         if (!read) {
             status.AddStatus(KIV_DEF_BAD_DISPLAY_INSTANCE, CKivStatusStruct::kError);
@@ -455,12 +457,11 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
     return true;
 }
 
-bool CKivPropStore::ReadInstance(std::string_view line)
+bool CKivPropStore::ReadInstance(CKivTextCursor& cursor)
 {
-    if (line.size() < kKeyLength) {
+    if (!cursor.SkipBytes(kKeyLength)) {
         return false;
     }
-    CKivTextCursor cursor(line.data() + kKeyLength, line.size() - kKeyLength);
     const uint32_t viewId = cursor.ReadUInt32Field();
     KivPropStoreRecord* field = m_fields.GetCurrent();
     if (!cursor.IsOk() || field == nullptr || !m_views.AddView(*field, viewId)) {
@@ -491,30 +492,12 @@ bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& curso
     return true;
 }
 
-bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view)
-{
-    CKivTextCursor counted = cursor;
-    const int32_t count = counted.ReadInt32Field();
-    if (!counted.IsOk()) {
-        // An empty list may stand without its separator.
-        CKivTextCursor bare = cursor;
-        return bare.ReadInt32() == 0 ? cursor.IsOk() : cursor.Fail();
-    }
-    cursor = counted;
-    // Each property takes at least four bytes ("1\0\").
-    if (!cursor.CanHold(count, 4)) {
-        return cursor.Fail();
-    }
-    const uint8_t* types = KivDirectPropTypes();
-    for (int32_t i = 0; i < count; ++i) {
-        if (!ReadProperty(cursor, view, types)) {
-            return cursor.Fail();
-        }
-    }
-    return true;
-}
+namespace {
 
-bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view, const uint8_t* types)
+// One property of a list: its value into the value arena, its record (when it is kept) into
+// room[kept], kept counting it. types: the table of KivDirectPropTypes.
+bool ReadProperty(CKivTextCursor& cursor, CKivPropStoreSpecialValueManager& values, KivPropStoreProperty* room,
+                  uint32_t& kept, const uint8_t* types)
 {
     const uint32_t id = cursor.ReadUInt32Field();
     uint32_t given = cursor.ReadUInt32Field();
@@ -522,11 +505,20 @@ bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& vie
         return false;
     }
     const uint32_t own = id < KIV_DIRECT_PROP_IDS ? types[id] : KivGetPropDataType(id);
-    if (id == 27 && given == KIV_DATA_TYPE_ENUM) {
-        given = KIV_DATA_TYPE_BITMASK;
+    if (given == KIV_DATA_TYPE_ENUM) {
+        // An enumeration given for the bitmask id is a bitmask, one given for an unsigned id
+        // unsigned.
+        given = id == 27 ? KIV_DATA_TYPE_BITMASK : own == KIV_DATA_TYPE_ULONG ? KIV_DATA_TYPE_ULONG : given;
     }
-    if (own == KIV_DATA_TYPE_ULONG && given == KIV_DATA_TYPE_ENUM) {
-        given = KIV_DATA_TYPE_ULONG;
+    if (given == own &&
+        (given == KIV_DATA_TYPE_ULONG || given == KIV_DATA_TYPE_ENUM || given == KIV_DATA_TYPE_BITMASK)) {
+        // The usual property: an unsigned word of its id's own type.
+        const uint32_t word = cursor.ReadUInt32Field();
+        if (!cursor.IsOk()) {
+            return false;
+        }
+        room[kept++] = KivPropStoreProperty{id, word};
+        return true;
     }
 
     // The value is read whatever its type, so that the text goes on after it.
@@ -550,10 +542,10 @@ bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& vie
             return false;
         }
         const auto length = static_cast<uint32_t>(text.size());
-        value = m_values.AddText(text.data(), length);
+        value = values.AddText(text.data(), length);
         stored = value != kNone;
         if (stored && std::memchr(text.data(), '\x01', length) != nullptr) {
-            char* copy = static_cast<char*>(m_values.At(value, length + 1));
+            char* copy = static_cast<char*>(values.At(value, length + 1));
             std::replace(copy, copy + length, '\x01', '\n');
         }
         break;
@@ -571,7 +563,7 @@ bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& vie
         }
         // The backslash after the digits may be missing.
         cursor.Skip('\\');
-        value = m_values.AddByteList(type, reinterpret_cast<const unsigned char*>(bytes.data()),
+        value = values.AddByteList(type, reinterpret_cast<const unsigned char*>(bytes.data()),
                                      static_cast<uint32_t>(count));
         stored = value != kNone;
         break;
@@ -599,7 +591,7 @@ bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& vie
         if (!cursor.IsOk()) {
             return false;
         }
-        value = m_values.AddCoordList(points, static_cast<uint32_t>(count));
+        value = values.AddCoordList(points, static_cast<uint32_t>(count));
         stored = value != kNone;
         break;
     }
@@ -622,7 +614,48 @@ bool CKivPropStore::ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& vie
         CGN_REPORT(kSource);
         return false;
     }
-    return m_props.AddProperty(view, id, value);
+    room[kept++] = KivPropStoreProperty{id, value};
+    return true;
+}
+
+}  // namespace
+
+bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view)
+{
+    CKivTextCursor counted = cursor;
+    const int32_t count = counted.ReadInt32Field();
+    if (!counted.IsOk()) {
+        // An empty list may stand without its separator.
+        CKivTextCursor bare = cursor;
+        return bare.ReadInt32() == 0 ? cursor.IsOk() : cursor.Fail();
+    }
+    cursor = counted;
+    // Each property takes at least four bytes ("1\0\").
+    if (!cursor.CanHold(count, 4)) {
+        return cursor.Fail();
+    }
+    // Room for every record of the list at once; what the list does not keep is handed back.
+    const uint32_t offset = count > 0 ? m_props.AllocProperties(static_cast<uint32_t>(count)) : kNone;
+    auto* room = offset != kNone ? static_cast<KivPropStoreProperty*>(
+                                       m_props.At(offset, static_cast<uint32_t>(count) * sizeof(KivPropStoreProperty)))
+                                 : nullptr;
+    if (room == nullptr && count > 0) {
+        return cursor.Fail();
+    }
+    // The properties are read on a cursor of this reader's own, which the compiler keeps in
+    // registers.
+    CKivTextCursor text = cursor;
+    const uint8_t* types = KivDirectPropTypes();
+    uint32_t kept = 0;
+    bool read = true;
+    for (int32_t i = 0; i < count && read; ++i) {
+        read = ReadProperty(text, m_values, room, kept, types);
+    }
+    if (offset != kNone) {
+        m_props.KeepProperties(view, offset, kept);
+    }
+    cursor = text;
+    return read || cursor.Fail();
 }
 
 // ---- sorting and searching ----

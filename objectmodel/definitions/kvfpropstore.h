@@ -113,20 +113,26 @@ class CKivPropStorePropertyManager : public CKivPropStoreMemoryManager
 public:
     explicit CKivPropStorePropertyManager(CKivPropStore* owner) : m_owner(owner) {}
 
-    // Appends a property to the view record (which lies in another arena).
-    bool AddProperty(KivPropStoreRecord& view, uint32_t id, uint32_t value)
+    // Room for count property records at the end of the block, which a reader fills in turn:
+    // the offset of the first, KIV_PROPSTORE_NONE when the block cannot grow.
+    uint32_t AllocProperties(uint32_t count)
     {
-        const uint32_t offset = Alloc(sizeof(KivPropStoreProperty));
-        if (offset == KIV_PROPSTORE_NONE) {
-            return false;
+        constexpr uint32_t kMaxCount = 0x80000000u / sizeof(KivPropStoreProperty);
+        return count < kMaxCount ? Alloc(count * static_cast<uint32_t>(sizeof(KivPropStoreProperty)))
+                                 : KIV_PROPSTORE_NONE;
+    }
+    // Adds the first kept records of the room at offset, the block's last, to the view record
+    // (which lies in another arena) and hands the rest of the room back.
+    void KeepProperties(KivPropStoreRecord& view, uint32_t offset, uint32_t kept)
+    {
+        m_used = offset + kept * static_cast<uint32_t>(sizeof(KivPropStoreProperty));
+        if (kept == 0) {
+            return;
         }
-        const KivPropStoreProperty property{id, value};
-        std::memcpy(m_buffer + offset, &property, sizeof property);
         if (view.count == 0) {
             view.first = offset;
         }
-        ++view.count;
-        return true;
+        view.count += kept;
     }
 
 private:
@@ -238,10 +244,9 @@ private:
     KivPropStoreProperty* FindStored(uint32_t fieldId, uint32_t viewId, uint32_t propertyId);
     bool BeginField(uint32_t fieldId);
     void ReserveFor(std::size_t textBytes);
-    bool ReadInstance(std::string_view line);
+    // A display-instance line, its key first.
+    bool ReadInstance(CKivTextCursor& line);
     bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view);
-    // types: the table of KivDirectPropTypes.
-    bool ReadProperty(CKivTextCursor& cursor, KivPropStoreRecord& view, const uint8_t* types);
 
     bool m_sorted;
     CKivPropStoreSpecialValueManager m_values;

@@ -220,14 +220,15 @@ bool CKivSchema::ReadDefinition(CKivTextCursor& cursor, CKivBaseFieldList& field
 bool CKivSchema::ReadField(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server,
                            CKivStatusList& status)
 {
-    if (FieldKindFromDefinition(cursor) == 0) {
+    const int32_t kind = FieldKindFromDefinition(cursor);
+    if (kind == 0) {
         // A block of a kind this library does not know is passed over.
         status.AddStatus(KIV_DEF_UNKNOWN_FIELD_TAG, CKivStatusStruct::kError);
         SkipPastDefBlockEnd(cursor);
         return true;
     }
     CKivTextCursor block = cursor;
-    std::unique_ptr<CKivBaseField> field(ReadFieldDefinition(cursor, server, 0, &status));
+    std::unique_ptr<CKivBaseField> field(ReadFieldDefinitionOfKind(cursor, kind, server, 0, &status));
     if (field == nullptr) {
         return false;
     }

@@ -129,6 +129,55 @@ TEST(TextCursor, RealsBeyondADoubleAreErrors)
     EXPECT_TRUE(comma.IsOk());
 }
 
+TEST(TextCursor, CountedTextsReadAlikeWhateverTheirLengthField)
+{
+    // The usual text (a few digits, plain ASCII) and every other form: a length with a blank
+    // or leading zeros, bytes of several-byte characters.
+    struct Case {
+        const char* text;
+        const char* read;
+        size_t after; // where the cursor stands: right after the bytes
+    };
+    const Case cases[] = {
+        {"3\\abc\\", "abc", 5},
+        {"0\\\\", "", 2},
+        {" 3\\abc\\", "abc", 6},
+        {"0000000003\\abc\\", "abc", 14},
+        {"2\\\xC3\xA9\\", "\xC3\xA9", 4},
+        {"9\\a\\b\\c\\d\\e", "a\\b\\c\\d\\e", 11},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        const auto bytes = Unterminated(text);
+        CKivTextCursor cursor(bytes.get(), text.size());
+        EXPECT_EQ(cursor.ReadCounted(), c.read) << c.text;
+        EXPECT_TRUE(cursor.IsOk()) << c.text;
+        EXPECT_EQ(cursor.GetOffset(), c.after) << c.text;
+    }
+}
+
+TEST(TextCursor, AHeadReadsItsBytesAlone)
+{
+    const std::string text = "12\\34\\56\\";
+    const auto bytes = Unterminated(text);
+    CKivTextCursor cursor(bytes.get(), text.size());
+    cursor.ReadInt32Field();
+    CKivTextCursor head = cursor.Head(3);
+    EXPECT_EQ(head.GetLeft(), 3u);
+    EXPECT_EQ(head.ReadInt32Field(), 34);
+    EXPECT_TRUE(head.AtEnd());
+    EXPECT_EQ(head.ReadInt32Field(), 0) << "the head ends before 56";
+    EXPECT_FALSE(head.IsOk());
+    EXPECT_TRUE(cursor.IsOk()) << "the head's error is its own";
+    EXPECT_EQ(cursor.GetOffset(), 3u) << "the cursor stays where it was";
+    EXPECT_EQ(cursor.Head(100).GetLeft(), text.size() - 3) << "no further than the text";
+    EXPECT_EQ(cursor.Head(0).ReadInt32Field(), 0);
+
+    cursor.Fail();
+    EXPECT_FALSE(cursor.Head(3).IsOk()) << "a failed cursor's head has failed";
+    EXPECT_EQ(cursor.Head(3).ReadInt32Field(), 0);
+}
+
 TEST(TextCursor, RefusesWhatTheTextCannotHold)
 {
     struct Case {
@@ -139,6 +188,8 @@ TEST(TextCursor, RefusesWhatTheTextCannotHold)
         {"4\\abc", "a counted text longer than the text"},
         {"-1\\abc", "a negative length"},
         {"1\\\xC3\xA9", "a length that splits a character"},
+        {"9\\abcdefgh\xC3\xA9", "a length that splits a character after eight plain bytes"},
+        {"17\\abcdefghijklmnop\xC3\xA9", "a length that splits a character after sixteen plain bytes"},
         {"3abc", "a length without its backslash"},
         {"", "nothing at all"},
     };

@@ -385,6 +385,36 @@ TEST(FieldBlock, ReadsDisplayLinesIntoTheFieldOrTheFormsStore)
     }
 }
 
+TEST(FieldBlock, ReadsACommonPropertiesLineWhereItStands)
+{
+    // A line of its own, with or without the "&" of a continued line, last in the block or last
+    // in the text.
+    CKivPropList common;
+    common.SetPropULong(220, 7);
+    const std::string line = "   display-prop   : " + std::string(common.GetDefinitionText());
+    const std::string head = "field {\n   id             : 536870913\n   datatype       : 4\n"
+                             " display-instance : 4\\1\\20\\4\\4\\four\\\n";
+    for (const std::string& text : {head + line + "\n}\n", head + line + "&\n}\n", head + line}) {
+        for (int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
+            SCOPED_TRACE(text + " in mode " + std::to_string(mode));
+            CKivSchema form;
+            form.SetDisplayMode(mode);
+            std::unique_ptr<CKivBaseField> field = ReadField(text);
+            ASSERT_NE(field, nullptr);
+            field->SetSchema(&form);
+            std::string copy = text;
+            char* cursor = copy.data();
+            CKivStatusList status;
+            ASSERT_TRUE(field->ReadDisplayDefinition(&cursor, status, false));
+            EXPECT_TRUE(cursor == nullptr || DefLineStartsWith(cursor, "}"));
+            form.GetPropStore()->Sort();
+            uint32_t width = 0;
+            EXPECT_EQ(field->GetPropULong(4, 220, &width), KIV_PROP_READ);
+            EXPECT_EQ(width, 7u);
+        }
+    }
+}
+
 TEST(FieldBlock, ReportsAMalformedDisplayLine)
 {
     const std::string text = Block({"   datatype       : 4", " display-instance : 3\\2\\20\\4\\5\\three\\"});

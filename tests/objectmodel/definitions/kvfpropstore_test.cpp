@@ -197,6 +197,25 @@ TEST(PropStore, KeepsAPropertyOnlyWithItsIdsDataType)
     EXPECT_EQ(store.GetPropText(9, 1, 27, label, sizeof label), KIV_PROP_FAILED);
 }
 
+TEST(PropStore, PropertiesPassedOverTakeNoRoom)
+{
+    // Of four properties, an id the table does not know and a null text are passed over: the
+    // view keeps the other two, and the next view's records follow right after them.
+    CKivPropStore store;
+    const std::string lines = std::string(KIV_DISPLAY_INSTANCE_KEY) + "1\\4\\99999\\4\\3\\abc\\220\\6\\5\\20\\0\\" +
+                              std::to_string(kNoDefaultWord) + "\\6\\7\\\n" + Labelled(2, "x");
+    ASSERT_TRUE(Read(store, 9, lines));
+    EXPECT_EQ(store.GetPropertyCount(9, 1), 2);
+    EXPECT_EQ(store.GetPropertyCount(9, 2), 1);
+    EXPECT_EQ(store.GetPropertyArena().GetUsed(), 3 * sizeof(KivPropStoreProperty));
+    uint32_t value = 0;
+    EXPECT_EQ(store.GetPropULong(9, 1, kWidth, &value), KIV_PROP_READ);
+    EXPECT_EQ(value, 5u);
+    EXPECT_EQ(store.GetPropULong(9, 1, kNoDefaultWord, &value), KIV_PROP_READ);
+    EXPECT_EQ(value, 7u);
+    EXPECT_EQ(Text(store, 9, 2, kLabel), "x");
+}
+
 TEST(PropStore, RefusesReadingOnceSortedUntilCleared)
 {
     CKivPropStore store;
