@@ -81,16 +81,6 @@ bool CKivTextCursor::AllPlainAscii(const char* bytes, std::size_t count)
     return plain(bytes + count - 8);
 }
 
-bool CKivTextCursor::SkipBytes(std::size_t count)
-{
-    if (!IsOk())
-        return false;
-    if (count > GetLeft())
-        return Fail();
-    m_pos += count;
-    return true;
-}
-
 int32_t CKivTextCursor::ReadInt32(bool* overflow)
 {
     if (overflow != nullptr)

@@ -118,7 +118,15 @@ public:
         m_pos = found != nullptr ? static_cast<const char*>(found) + 1 : m_end;
     }
     // Over count bytes; an error when fewer are left.
-    bool SkipBytes(std::size_t count);
+    bool SkipBytes(std::size_t count)
+    {
+        if (!IsOk())
+            return false;
+        if (count > GetLeft())
+            return Fail();
+        m_pos += count;
+        return true;
+    }
 
     // ---- Numbers at the position; the cursor moves past the characters read
     // As atol: out of the 32-bit range saturates and sets *overflow (when given).

@@ -161,32 +161,6 @@ bool CKivPropStoreMemoryManager::Reserve(uint32_t capacity)
     return true;
 }
 
-void* CKivPropStoreMemoryManager::At(uint32_t offset, uint32_t size) const
-{
-    if (m_buffer == nullptr || offset > m_used || size > m_used - offset) {
-        return nullptr;
-    }
-    return m_buffer + offset;
-}
-
-uint32_t CKivPropStoreSpecialValueManager::AddText(const char* text, uint32_t length)
-{
-    if (length == kNone) {
-        return kNone;
-    }
-    const uint32_t offset = Alloc(length + 1);
-    if (offset == kNone) {
-        return kNone;
-    }
-    // The bytes just handed out lie in the block.
-    char* target = reinterpret_cast<char*>(m_buffer + offset);
-    if (length > 0) {
-        std::memcpy(target, text, length);
-    }
-    target[length] = '\0';
-    return offset;
-}
-
 uint32_t CKivPropStoreSpecialValueManager::AddByteList(uint32_t type, const unsigned char* bytes, uint32_t count)
 {
     // Both blocks are taken before anything is written, so a failure leaves no half record.
@@ -283,22 +257,6 @@ void CKivPropStoreDispInstStructManager::Reset()
 {
     CKivPropStoreMemoryManager::Reset();
     m_current = kNone;
-}
-
-bool CKivPropStoreDispInstStructManager::AddView(KivPropStoreRecord& field, uint32_t viewId)
-{
-    const uint32_t offset = Alloc(sizeof(KivPropStoreRecord));
-    if (offset == kNone) {
-        return false;
-    }
-    const KivPropStoreRecord view{viewId, 0, kNone};
-    std::memcpy(At(offset, sizeof view), &view, sizeof view);
-    if (field.count == 0) {
-        field.first = offset;
-    }
-    ++field.count;
-    m_current = offset;
-    return true;
 }
 
 KivPropStoreRecord* CKivPropStoreDispInstStructManager::GetCurrent() const

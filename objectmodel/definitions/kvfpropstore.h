@@ -69,7 +69,13 @@ public:
     bool Reserve(uint32_t capacity);
     // The address of size bytes at the offset; null unless all of them lie within the bytes
     // handed out. Valid until the next Alloc of this arena.
-    void* At(uint32_t offset, uint32_t size = 1) const;
+    void* At(uint32_t offset, uint32_t size = 1) const
+    {
+        if (m_buffer == nullptr || offset > m_used || size > m_used - offset) {
+            return nullptr;
+        }
+        return m_buffer + offset;
+    }
 
     uint32_t GetUsed() const { return m_used; }
     uint32_t GetCapacity() const { return m_capacity; }
@@ -89,7 +95,20 @@ public:
     explicit CKivPropStoreSpecialValueManager(CKivPropStore* owner) : m_owner(owner) {}
 
     // Offsets of the stored copies; KIV_PROPSTORE_NONE when an allocation fails.
-    uint32_t AddText(const char* text, uint32_t length);
+    uint32_t AddText(const char* text, uint32_t length)
+    {
+        const uint32_t offset = length != KIV_PROPSTORE_NONE ? Alloc(length + 1) : KIV_PROPSTORE_NONE;
+        if (offset == KIV_PROPSTORE_NONE) {
+            return KIV_PROPSTORE_NONE;
+        }
+        // The bytes just handed out lie in the block.
+        char* target = reinterpret_cast<char*>(m_buffer + offset);
+        if (length > 0) {
+            std::memcpy(target, text, length);
+        }
+        target[length] = '\0';
+        return offset;
+    }
     // A byte-list record {type, count, offset of the bytes} and the bytes.
     uint32_t AddByteList(uint32_t type, const unsigned char* bytes, uint32_t count);
     // A coordinate record {count, offset of the points} and the points.
@@ -148,7 +167,21 @@ public:
 
     void Reset() override;
     // Appends a view record to the field record and makes it current.
-    bool AddView(KivPropStoreRecord& field, uint32_t viewId);
+    bool AddView(KivPropStoreRecord& field, uint32_t viewId)
+    {
+        const uint32_t offset = Alloc(sizeof(KivPropStoreRecord));
+        if (offset == KIV_PROPSTORE_NONE) {
+            return false;
+        }
+        const KivPropStoreRecord view{viewId, 0, KIV_PROPSTORE_NONE};
+        std::memcpy(m_buffer + offset, &view, sizeof view);
+        if (field.count == 0) {
+            field.first = offset;
+        }
+        ++field.count;
+        m_current = offset;
+        return true;
+    }
     KivPropStoreRecord* GetCurrent() const;
 
 private:

@@ -211,7 +211,19 @@ TEST(EntropyPoll, GathersTheBytesAskedFor)
     for (uint32_t length : {1u, 20u, 21u, 40u, 100u}) {
         Bytes gathered(length + 1, 0xEE);
         GatherEntropy(0, gathered.data(), length);
-        EXPECT_NE(Bytes(gathered.begin(), gathered.end() - 1), Bytes(length, 0xEE)) << length;
+        if (length >= 20) {
+            // Twenty random bytes all equal to the filler: odds of 2^-160.
+            EXPECT_NE(Bytes(gathered.begin(), gathered.end() - 1), Bytes(length, 0xEE)) << length;
+        }
         EXPECT_EQ(gathered[length], 0xEE) << "nothing written past the length";
     }
+    // One byte matches the filler once in 256 draws: sixty-four draws that all match cannot pass.
+    bool written = false;
+    for (int draw = 0; draw < 64 && !written; ++draw) {
+        unsigned char one[2] = {0xEE, 0xEE};
+        GatherEntropy(0, one, 1);
+        written = one[0] != 0xEE;
+        EXPECT_EQ(one[1], 0xEE);
+    }
+    EXPECT_TRUE(written);
 }
