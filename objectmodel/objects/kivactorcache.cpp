@@ -1,7 +1,5 @@
 #include "objectmodel/objects/kivactorcache.h"
 
-#include <new>
-
 namespace {
 
 constexpr int kNoMatch = 5;
@@ -28,69 +26,25 @@ int LevelOf(const CGNString& first, const CGNString& requestFirst, const CGNStri
     return kNoMatch;
 }
 
-template <class List, class Item>
-void DeleteAll(List& list)
+// Appends item to the list, which owns it from then on; deletes it when it cannot be added.
+template <class Item>
+bool Adopt(CGNList& list, Item*& item)
 {
-    for (int i = 0; i < list.GetCount(); ++i) {
-        delete static_cast<Item*>(list.GetItem(i));
+    if (item == nullptr || !list.AddItem(item)) {
+        delete item;
+        item = nullptr;
+        return false;
     }
-}
-
-template <class List, class Item>
-void CopyAll(List& target, const List& source)
-{
-    for (int i = 0; i < source.GetCount(); ++i) {
-        const Item* item = static_cast<const Item*>(source.GetItem(i));
-        Item* copy = item != nullptr ? new (std::nothrow) Item(*item) : nullptr;
-        if (copy != nullptr) {
-            target.AddItem(copy);
-        }
-    }
+    return true;
 }
 
 } // namespace
 
 // ---- CActorViewCacheList ----
 
-CActorViewCacheList::CActorViewCacheList()
-    : CGNList(10, 10)
-{
-}
-
-CActorViewCacheList::CActorViewCacheList(const CActorViewCacheList& other)
-    : CGNList(10, 10)
-{
-    CopyAll<CActorViewCacheList, CActorViewCacheItem>(*this, other);
-}
-
-CActorViewCacheList& CActorViewCacheList::operator=(const CActorViewCacheList& other)
-{
-    if (this != &other) {
-        Free();
-        CopyAll<CActorViewCacheList, CActorViewCacheItem>(*this, other);
-    }
-    return *this;
-}
-
-CActorViewCacheList::~CActorViewCacheList()
-{
-    CActorViewCacheList::Free();
-}
-
-void CActorViewCacheList::Free()
-{
-    DeleteAll<CActorViewCacheList, CActorViewCacheItem>(*this);
-    CGNList::Free();
-}
-
 bool CActorViewCacheList::AddItem(CActorViewCacheItem*& item)
 {
-    if (item == nullptr || !CGNList::AddItem(item)) {
-        delete item;
-        item = nullptr;
-        return false;
-    }
-    return true;
+    return Adopt(*this, item);
 }
 
 CGNString CActorViewCacheList::FindBestMatch(CGNString key1, CGNString key2, CGNString key3, CGNString key4) const
@@ -117,45 +71,9 @@ CGNString CActorViewCacheList::FindBestMatch(CGNString key1, CGNString key2, CGN
 
 // ---- CUserActorCacheList ----
 
-CUserActorCacheList::CUserActorCacheList()
-    : CGNList(10, 10)
-{
-}
-
-CUserActorCacheList::CUserActorCacheList(const CUserActorCacheList& other)
-    : CGNList(10, 10)
-{
-    CopyAll<CUserActorCacheList, CUserActorCacheItem>(*this, other);
-}
-
-CUserActorCacheList& CUserActorCacheList::operator=(const CUserActorCacheList& other)
-{
-    if (this != &other) {
-        Free();
-        CopyAll<CUserActorCacheList, CUserActorCacheItem>(*this, other);
-    }
-    return *this;
-}
-
-CUserActorCacheList::~CUserActorCacheList()
-{
-    CUserActorCacheList::Free();
-}
-
-void CUserActorCacheList::Free()
-{
-    DeleteAll<CUserActorCacheList, CUserActorCacheItem>(*this);
-    CGNList::Free();
-}
-
 bool CUserActorCacheList::AddItem(CUserActorCacheItem*& item)
 {
-    if (item == nullptr || !CGNList::AddItem(item)) {
-        delete item;
-        item = nullptr;
-        return false;
-    }
-    return true;
+    return Adopt(*this, item);
 }
 
 CGNString CUserActorCacheList::FindBestMatch(CGNString key1, CGNString key2, CGNString key3) const

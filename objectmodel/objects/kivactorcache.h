@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ncmn/gnlist.h"
+#include "objectmodel/core/kvflist.h"
 #include "platform/ncmn/gnstring.h"
 
 // Two small caches for the hosts: lists of records that answer a result text for a set of key
@@ -61,22 +61,13 @@ private:
     CGNString m_extra;
 };
 
-// An owning list of actor-view records.
-class CActorViewCacheList : public CGNList
+// An owning list of actor-view records; copies hold copies of the records.
+class CActorViewCacheList : public CKivOwnerList<CActorViewCacheItem>
 {
 public:
-    CActorViewCacheList();
-    // Copies hold copies of the records.
-    CActorViewCacheList(const CActorViewCacheList& other);
-    CActorViewCacheList& operator=(const CActorViewCacheList& other);
-    ~CActorViewCacheList() override;
-
-    // Deletes every record, then empties the list.
-    void Free() override;
     // Appends the record, which the list owns from then on (it is deleted when it cannot be
     // added).
     bool AddItem(CActorViewCacheItem*& item);
-    CActorViewCacheItem* GetAt(int index) const { return static_cast<CActorViewCacheItem*>(GetItem(index)); }
 
     // The result of the best record for the request; empty when none matches. Every record
     // must equal the first two keys; then, from best to worst: third and fourth keys equal;
@@ -86,18 +77,11 @@ public:
     CGNString FindBestMatch(CGNString key1, CGNString key2, CGNString key3, CGNString key4) const;
 };
 
-// An owning list of user-actor records.
-class CUserActorCacheList : public CGNList
+// An owning list of user-actor records; copies hold copies of the records.
+class CUserActorCacheList : public CKivOwnerList<CUserActorCacheItem>
 {
 public:
-    CUserActorCacheList();
-    CUserActorCacheList(const CUserActorCacheList& other);
-    CUserActorCacheList& operator=(const CUserActorCacheList& other);
-    ~CUserActorCacheList() override;
-
-    void Free() override;
     bool AddItem(CUserActorCacheItem*& item);
-    CUserActorCacheItem* GetAt(int index) const { return static_cast<CUserActorCacheItem*>(GetItem(index)); }
 
     // The result of the best record for the request; empty when none matches. Every record
     // must equal the first key. A record's second key is matched against the request's THIRD

@@ -336,6 +336,45 @@ bool ReadFieldReference(CKivTextCursor& cursor, KivQualifierStruct* out)
     return true;
 }
 
+// A counted list of names or references: an empty text is an empty list; otherwise a count of
+// one or more, then that many items of at least minItemSize characters each. A list that fails
+// part-way is freed and zeroed.
+template <class List, class Item, class ReadItem, class FreeList>
+int DecodeCountedList(const char* text, List* out, Item* List::*items, std::size_t minItemSize, ReadItem readItem,
+                      FreeList freeList)
+{
+    if (text == nullptr || out == nullptr) {
+        return KIV_MSG_BAD_ARGUMENT;
+    }
+    ZeroRecord(out);
+    CKivTextCursor cursor(text);
+    if (cursor.AtEnd()) {
+        return KIV_DECODE_OK;
+    }
+    int32_t count = 0;
+    const int result = ReadCountField(cursor, &count);
+    if (result != KIV_DECODE_OK) {
+        return result;
+    }
+    if (count <= 0 || !cursor.CanHold(count, minItemSize)) {
+        return KIV_DEF_MALFORMED_VALUE;
+    }
+    Item* const list = KivHeapNewArray<Item>(static_cast<std::size_t>(count));
+    if (list == nullptr) {
+        return KIV_MSG_NO_MEMORY;
+    }
+    out->*items = list;
+    out->numItems = static_cast<uint32_t>(count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!readItem(cursor, list[i])) {
+            freeList(out, false);
+            ZeroRecord(out);
+            return KIV_DEF_MALFORMED_VALUE;
+        }
+    }
+    return KIV_DECODE_OK;
+}
+
 // Runs a decoder over the C text at *cursor; on success *cursor moves past what was read.
 template <class Decode>
 int DecodeAt(const char** cursor, Decode decode)
@@ -454,72 +493,16 @@ int DecodeFieldValueList(CKivTextCursor& cursor, KivFieldValueList* out)
 
 int DecodeNameList(const char* text, KivNameList* out)
 {
-    if (text == nullptr || out == nullptr) {
-        return KIV_MSG_BAD_ARGUMENT;
-    }
-    ZeroRecord(out);
-    CKivTextCursor cursor(text);
-    if (cursor.AtEnd()) {
-        return KIV_DECODE_OK;
-    }
-    int32_t count = 0;
-    const int result = ReadCountField(cursor, &count);
-    if (result != KIV_DECODE_OK) {
-        return result;
-    }
     // Every name takes at least four characters ("1\a\").
-    if (count <= 0 || !cursor.CanHold(count, 4)) {
-        return KIV_DEF_MALFORMED_VALUE;
-    }
-    auto* names = KivHeapNewArray<KivNameType>(static_cast<std::size_t>(count));
-    if (names == nullptr) {
-        return KIV_MSG_NO_MEMORY;
-    }
-    out->nameList = names;
-    out->numItems = static_cast<uint32_t>(count);
-    for (int32_t i = 0; i < count; ++i) {
-        if (!ReadName(cursor, names[i])) {
-            ClientApiFreeNameList(out, false);
-            ZeroRecord(out);
-            return KIV_DEF_MALFORMED_VALUE;
-        }
-    }
-    return KIV_DECODE_OK;
+    return DecodeCountedList(text, out, &KivNameList::nameList, 4, ReadName, ClientApiFreeNameList);
 }
 
 int DecodeFieldReferenceList(const char* text, KivQualifierList* out)
 {
-    if (text == nullptr || out == nullptr) {
-        return KIV_MSG_BAD_ARGUMENT;
-    }
-    ZeroRecord(out);
-    CKivTextCursor cursor(text);
-    if (cursor.AtEnd()) {
-        return KIV_DECODE_OK;
-    }
-    int32_t count = 0;
-    const int result = ReadCountField(cursor, &count);
-    if (result != KIV_DECODE_OK) {
-        return result;
-    }
     // Every reference takes at least eight characters ("1\5\1\7\").
-    if (count <= 0 || !cursor.CanHold(count, 8)) {
-        return KIV_DEF_MALFORMED_VALUE;
-    }
-    auto* items = KivHeapNewArray<KivQualifierStruct>(static_cast<std::size_t>(count));
-    if (items == nullptr) {
-        return KIV_MSG_NO_MEMORY;
-    }
-    out->qualifierList = items;
-    out->numItems = static_cast<uint32_t>(count);
-    for (int32_t i = 0; i < count; ++i) {
-        if (!ReadFieldReference(cursor, &items[i])) {
-            ClientApiFreeQualifierList(out, false);
-            ZeroRecord(out);
-            return KIV_DEF_MALFORMED_VALUE;
-        }
-    }
-    return KIV_DECODE_OK;
+    return DecodeCountedList(text, out, &KivQualifierList::qualifierList, 8,
+                             [](CKivTextCursor& cursor, KivQualifierStruct& item) { return ReadFieldReference(cursor, &item); },
+                             ClientApiFreeQualifierList);
 }
 
 void ParseNumberList(const char* text, uint32_t out[5])

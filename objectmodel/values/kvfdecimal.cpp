@@ -140,6 +140,15 @@ void AddOperand(TextOut& out, const Operand& x)
     out.Add(x.fraction, x.fractionLength);
 }
 
+// Writes |x| without its point, then zeros more zeros: the digits of the integer |x| × 10^(its
+// fraction digits + zeros).
+void AddCoefficient(TextOut& out, const Operand& x, int zeros)
+{
+    out.Add(x.integer, x.integerLength);
+    out.Add(x.fraction, x.fractionLength);
+    out.AddZeros(zeros);
+}
+
 int FractionDigit(const Operand& x, int k) { return k < x.fractionLength ? x.fraction[k] - '0' : 0; }
 int IntegerDigit(const Operand& x, int fromRight)
 {
@@ -241,32 +250,15 @@ void AddSigned(TextOut& out, const Operand& x, const Operand& y)
 
 // ---- Limbs: little-endian base 10^9 ----
 
-// The digits of a coefficient: up to two runs of digit characters and trailing zeros.
-struct Coefficient {
-    char digits[kMaxDigits];
-    int length = 0;
-
-    void Append(const char* run, int count)
-    {
-        std::memcpy(digits + length, run, static_cast<size_t>(count));
-        length += count;
-    }
-    void AppendZeros(int count)
-    {
-        std::memset(digits + length, '0', static_cast<size_t>(count));
-        length += count;
-    }
-};
-
 // Limb count without high zero limbs (0 for zero).
-int ToLimbs(const Coefficient& c, uint32_t* limbs)
+int ToLimbs(const TextOut& c, uint32_t* limbs)
 {
     int count = 0;
-    for (int end = c.length; end > 0; end -= kLimbDigits) {
+    for (int end = c.Length(); end > 0; end -= kLimbDigits) {
         const int start = std::max(0, end - kLimbDigits);
         uint32_t limb = 0;
         for (int i = start; i < end; ++i)
-            limb = limb * 10 + static_cast<uint32_t>(c.digits[i] - '0');
+            limb = limb * 10 + static_cast<uint32_t>(c.Text()[i] - '0');
         limbs[count++] = limb;
     }
     while (count > 0 && limbs[count - 1] == 0)
@@ -595,12 +587,10 @@ int DecimalMultiply(const KivValueStruct* a, const KivValueStruct* b, KivValueSt
         return KIV_DECIMAL_ERROR_INVALID;
     if (x.integerLength + x.fractionLength + y.integerLength + y.fractionLength > KIV_DECIMAL_MAX_OPERAND)
         return KIV_DECIMAL_ERROR_INVALID;
-    Coefficient cx;
-    cx.Append(x.integer, x.integerLength);
-    cx.Append(x.fraction, x.fractionLength);
-    Coefficient cy;
-    cy.Append(y.integer, y.integerLength);
-    cy.Append(y.fraction, y.fractionLength);
+    TextOut cx;
+    AddCoefficient(cx, x, 0);
+    TextOut cy;
+    AddCoefficient(cy, y, 0);
     uint32_t lx[kMaxLimbs];
     uint32_t ly[kMaxLimbs];
     uint32_t product[2 * kMaxLimbs];
@@ -629,14 +619,10 @@ int DecimalDivide(const KivValueStruct* a, const KivValueStruct* b, KivValueStru
     }
     // quotient = floor(|a| * 10^29 / |b|) with both coefficients made integers.
     const int shift = KIV_DECIMAL_DIVIDE_PLACES + y.fractionLength - x.fractionLength;
-    Coefficient dividend;
-    dividend.Append(x.integer, x.integerLength);
-    dividend.Append(x.fraction, x.fractionLength);
-    dividend.AppendZeros(std::max(shift, 0));
-    Coefficient divisor;
-    divisor.Append(y.integer, y.integerLength);
-    divisor.Append(y.fraction, y.fractionLength);
-    divisor.AppendZeros(std::max(-shift, 0));
+    TextOut dividend;
+    AddCoefficient(dividend, x, std::max(shift, 0));
+    TextOut divisor;
+    AddCoefficient(divisor, y, std::max(-shift, 0));
     uint32_t u[kMaxLimbs];
     uint32_t v[kMaxLimbs];
     uint32_t q[kMaxLimbs];

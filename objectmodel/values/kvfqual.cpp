@@ -1149,6 +1149,21 @@ bool ReportMalformed(CKivStatusList* status, CKivTextCursor& cursor, Read read)
     return ok || cursor.Fail();
 }
 
+// The two numbers of a status-history or currency-part operand, both written unsigned: the
+// first closed by a backslash, the second by one or by the end of the text. The first is kept
+// only when it is there; false without it.
+bool ReadNumberPair(CKivTextCursor& cursor, uint32_t& first, uint32_t& second)
+{
+    const uint32_t number = cursor.ReadUInt32Field();
+    if (!cursor.IsOk()) {
+        return false;
+    }
+    first = number;
+    second = cursor.ReadUInt32();
+    cursor.SkipPastOrEnd();
+    return true;
+}
+
 } // namespace
 
 bool CKivStatHistoryValue::EncodeText(CGNString& out) const
@@ -1164,15 +1179,7 @@ bool CKivStatHistoryValue::DecodeText(char** cursor)
 
 bool CKivStatHistoryValue::DecodeText(CKivTextCursor& cursor)
 {
-    // Both numbers are written unsigned.
-    const uint32_t enumValue = cursor.ReadUInt32Field();
-    if (!cursor.IsOk()) {
-        return false;
-    }
-    m_enum = enumValue;
-    m_index = cursor.ReadUInt32();
-    cursor.SkipPastOrEnd();
-    return true;
+    return ReadNumberPair(cursor, m_enum, m_index);
 }
 
 bool CKivCurrencyPartStruct::EncodeText(CGNString& out) const
@@ -1192,14 +1199,9 @@ bool CKivCurrencyPartStruct::DecodeText(char** cursor)
 
 bool CKivCurrencyPartStruct::DecodeText(CKivTextCursor& cursor)
 {
-    // Field id and part tag are written unsigned.
-    const uint32_t fieldId = cursor.ReadUInt32Field();
-    if (!cursor.IsOk()) {
+    if (!ReadNumberPair(cursor, m_fieldId, m_partTag)) {
         return false;
     }
-    m_fieldId = fieldId;
-    m_partTag = cursor.ReadUInt32();
-    cursor.SkipPastOrEnd();
     SetCode("");
     if (m_partTag != kCurrencyPartWithCode) {
         return true;

@@ -19,6 +19,14 @@ constexpr uint32_t kEntryIdField = 1;
 // The field that a status history refers to.
 constexpr uint32_t kStatusField = 15;
 
+// Orders two operands by their values; operands that are not both values are not ordered.
+bool CompareValues(const CKivFieldValueOrArithStruct& x, const CKivFieldValueOrArithStruct& y,
+                   bool (CKivValueStruct::*compare)(const CKivValueStruct&) const)
+{
+    return x.GetKind() == KIV_OPERAND_KIND_VALUE && y.GetKind() == KIV_OPERAND_KIND_VALUE &&
+           x.GetValue() != nullptr && y.GetValue() != nullptr && (x.GetValue()->*compare)(*y.GetValue());
+}
+
 } // namespace
 
 // ---- operands ----
@@ -74,26 +82,22 @@ bool CKivFieldValueOrArithStruct::IsEqualNoCase(const CKivFieldValueOrArithStruc
 
 bool CKivFieldValueOrArithStruct::IsGreater(const CKivFieldValueOrArithStruct& other) const
 {
-    return m_kind == KIV_OPERAND_KIND_VALUE && other.m_kind == KIV_OPERAND_KIND_VALUE && GetValue() != nullptr &&
-           other.GetValue() != nullptr && GetValue()->IsGreater(*other.GetValue());
+    return CompareValues(*this, other, &CKivValueStruct::IsGreater);
 }
 
 bool CKivFieldValueOrArithStruct::IsGreaterNoCase(const CKivFieldValueOrArithStruct& other) const
 {
-    return m_kind == KIV_OPERAND_KIND_VALUE && other.m_kind == KIV_OPERAND_KIND_VALUE && GetValue() != nullptr &&
-           other.GetValue() != nullptr && GetValue()->IsGreaterNoCase(*other.GetValue());
+    return CompareValues(*this, other, &CKivValueStruct::IsGreaterNoCase);
 }
 
 bool CKivFieldValueOrArithStruct::IsLess(const CKivFieldValueOrArithStruct& other) const
 {
-    return m_kind == KIV_OPERAND_KIND_VALUE && other.m_kind == KIV_OPERAND_KIND_VALUE && GetValue() != nullptr &&
-           other.GetValue() != nullptr && GetValue()->IsLess(*other.GetValue());
+    return CompareValues(*this, other, &CKivValueStruct::IsLess);
 }
 
 bool CKivFieldValueOrArithStruct::IsLessNoCase(const CKivFieldValueOrArithStruct& other) const
 {
-    return m_kind == KIV_OPERAND_KIND_VALUE && other.m_kind == KIV_OPERAND_KIND_VALUE && GetValue() != nullptr &&
-           other.GetValue() != nullptr && GetValue()->IsLessNoCase(*other.GetValue());
+    return CompareValues(*this, other, &CKivValueStruct::IsLessNoCase);
 }
 
 bool CKivFieldValueOrArithStruct::IsGreaterOrEqual(const CKivFieldValueOrArithStruct& other) const

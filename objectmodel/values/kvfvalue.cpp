@@ -142,6 +142,13 @@ void CKivValueStruct::Clear()
     ClearConversionError();
 }
 
+decltype(KivValueStruct::u)& CKivValueStruct::ClearAs(uint32_t type)
+{
+    Clear();
+    m_value.dataType = type;
+    return m_value.u;
+}
+
 bool CKivValueStruct::IsCharType() const
 {
     return m_value.dataType == KIV_DATA_TYPE_CHAR || m_value.dataType == KIV_DATA_TYPE_DIARY;
@@ -390,23 +397,17 @@ void CopyKivValueStruct(KivValueStruct* target, const KivValueStruct* source)
 
 void CKivValueStruct::SetKeywordValue(int32_t code)
 {
-    Clear();
-    m_value.dataType = KIV_DATA_TYPE_KEYWORD;
-    m_value.u.keyNum = code;
+    ClearAs(KIV_DATA_TYPE_KEYWORD).keyNum = code;
 }
 
 void CKivValueStruct::SetIntegerValue(int32_t value)
 {
-    Clear();
-    m_value.dataType = KIV_DATA_TYPE_INTEGER;
-    m_value.u.intVal = value;
+    ClearAs(KIV_DATA_TYPE_INTEGER).intVal = value;
 }
 
 void CKivValueStruct::SetRealValue(double value)
 {
-    Clear();
-    m_value.dataType = KIV_DATA_TYPE_REAL;
-    m_value.u.realVal = value;
+    ClearAs(KIV_DATA_TYPE_REAL).realVal = value;
 }
 
 void CKivValueStruct::SetCharValue(const char* text, bool emptyIsNull)
@@ -433,9 +434,7 @@ void CKivValueStruct::SetDiaryValue(const char* text)
 
 void CKivValueStruct::SetEnumValue(uint32_t value)
 {
-    Clear();
-    m_value.dataType = KIV_DATA_TYPE_ENUM;
-    m_value.u.enumVal = value;
+    ClearAs(KIV_DATA_TYPE_ENUM).enumVal = value;
 }
 
 void CKivValueStruct::SetEnumFromString(const char* text)
@@ -453,16 +452,12 @@ void CKivValueStruct::SetTimeValue(int32_t value)
         SetConversionError(KIV_ERROR_BAD_DATE_TIME, CGNString(), 0);
         return;
     }
-    Clear();
-    m_value.dataType = KIV_DATA_TYPE_TIME;
-    m_value.u.timeVal = value;
+    ClearAs(KIV_DATA_TYPE_TIME).timeVal = value;
 }
 
 void CKivValueStruct::SetBitmaskValue(uint32_t value)
 {
-    Clear();
-    m_value.dataType = KIV_DATA_TYPE_BITMASK;
-    m_value.u.maskVal = value;
+    ClearAs(KIV_DATA_TYPE_BITMASK).maskVal = value;
 }
 
 void CKivValueStruct::SetByteListValue(const CKivByteList& list)
@@ -482,9 +477,7 @@ void CKivValueStruct::SetByteListValue(const CKivByteList& list)
 
 void CKivValueStruct::SetDateValue(int32_t value)
 {
-    Clear();
-    m_value.dataType = KIV_DATA_TYPE_DATE;
-    m_value.u.dateVal = value;
+    ClearAs(KIV_DATA_TYPE_DATE).dateVal = value;
 }
 
 void CKivValueStruct::SetTimeOfDayValue(int32_t value)
@@ -493,16 +486,12 @@ void CKivValueStruct::SetTimeOfDayValue(int32_t value)
         SetConversionError(KIV_ERROR_BAD_TIME_OF_DAY, CGNString(), 0);
         return;
     }
-    Clear();
-    m_value.dataType = KIV_DATA_TYPE_TIME_OF_DAY;
-    m_value.u.timeOfDayVal = value;
+    ClearAs(KIV_DATA_TYPE_TIME_OF_DAY).timeOfDayVal = value;
 }
 
 void CKivValueStruct::SetULongValue(uint32_t value)
 {
-    Clear();
-    m_value.dataType = KIV_DATA_TYPE_ULONG;
-    m_value.u.ulongVal = value;
+    ClearAs(KIV_DATA_TYPE_ULONG).ulongVal = value;
 }
 
 // ---- getters ----

@@ -265,6 +265,9 @@ public:
     void GetExpressionTextUnquoted(CGNString& out) const;
 
 private:
+    // Clears the value and gives it the type; the caller sets the member of the union that the
+    // type uses.
+    decltype(KivValueStruct::u)& ClearAs(uint32_t type);
     bool Compare(int op, const CKivValueStruct& other, bool ignoreCase) const;
     void Swap(CKivValueStruct& other) noexcept;
     void FreeEnumNames();

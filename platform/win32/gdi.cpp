@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/utf8.h"
@@ -232,6 +233,22 @@ void RecordLocked(HDC dc, const char* call, const std::string& text, const RECT&
     if (log.size() >= headless::kDrawLogLimit) log.erase(log.begin(), log.begin() + headless::kDrawLogLimit / 2);
     log.push_back(headless::DRAWRECORD{d ? d->hwnd : nullptr, call, text, rect, d ? d->textColor : 0,
                                        d ? d->backColor : RGB(255, 255, 255)});
+}
+
+// A setting of a device context, or none when dc is not one.
+template <class T>
+T DcSetting(HDC dc, T GdiObject::*setting, std::type_identity_t<T> none) {
+    GdiLock lock(TheGdi().mutex);
+    GdiObject* d = FindKindLocked(dc, Kind::DC);
+    return d ? d->*setting : none;
+}
+
+// Gives a setting of a device context a new value; the one it had, or none when dc is not one.
+template <class T>
+T SwapDcSetting(HDC dc, T GdiObject::*setting, std::type_identity_t<T> value, std::type_identity_t<T> none) {
+    GdiLock lock(TheGdi().mutex);
+    GdiObject* d = FindKindLocked(dc, Kind::DC);
+    return d ? std::exchange(d->*setting, value) : none;
 }
 
 }  // namespace
@@ -478,41 +495,17 @@ int GetDeviceCaps(HDC, int index) {
     }
 }
 
-COLORREF SetTextColor(HDC dc, COLORREF color) {
-    GdiLock lock(TheGdi().mutex);
-    GdiObject* d = FindKindLocked(dc, Kind::DC);
-    return d ? std::exchange(d->textColor, color) : CLR_INVALID;
-}
+COLORREF SetTextColor(HDC dc, COLORREF color) { return SwapDcSetting(dc, &GdiObject::textColor, color, CLR_INVALID); }
 
-COLORREF GetTextColor(HDC dc) {
-    GdiLock lock(TheGdi().mutex);
-    GdiObject* d = FindKindLocked(dc, Kind::DC);
-    return d ? d->textColor : CLR_INVALID;
-}
+COLORREF GetTextColor(HDC dc) { return DcSetting(dc, &GdiObject::textColor, CLR_INVALID); }
 
-COLORREF SetBkColor(HDC dc, COLORREF color) {
-    GdiLock lock(TheGdi().mutex);
-    GdiObject* d = FindKindLocked(dc, Kind::DC);
-    return d ? std::exchange(d->backColor, color) : CLR_INVALID;
-}
+COLORREF SetBkColor(HDC dc, COLORREF color) { return SwapDcSetting(dc, &GdiObject::backColor, color, CLR_INVALID); }
 
-COLORREF GetBkColor(HDC dc) {
-    GdiLock lock(TheGdi().mutex);
-    GdiObject* d = FindKindLocked(dc, Kind::DC);
-    return d ? d->backColor : CLR_INVALID;
-}
+COLORREF GetBkColor(HDC dc) { return DcSetting(dc, &GdiObject::backColor, CLR_INVALID); }
 
-int SetBkMode(HDC dc, int mode) {
-    GdiLock lock(TheGdi().mutex);
-    GdiObject* d = FindKindLocked(dc, Kind::DC);
-    return d ? std::exchange(d->backMode, mode) : 0;
-}
+int SetBkMode(HDC dc, int mode) { return SwapDcSetting(dc, &GdiObject::backMode, mode, 0); }
 
-int GetBkMode(HDC dc) {
-    GdiLock lock(TheGdi().mutex);
-    GdiObject* d = FindKindLocked(dc, Kind::DC);
-    return d ? d->backMode : 0;
-}
+int GetBkMode(HDC dc) { return DcSetting(dc, &GdiObject::backMode, 0); }
 
 BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size) {
     if (!size || (!text && length > 0)) return FALSE;

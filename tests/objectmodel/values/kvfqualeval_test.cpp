@@ -57,6 +57,8 @@ TEST_F(QualifierEvaluation, Relations)
         {"abc != ABC", Relation(KIV_REL_OP_NOT_EQUAL, Text("abc"), Text("ABC")), true, false},
         {"abc >= ABC", Relation(KIV_REL_OP_GREATER_EQUAL, Text("abc"), Text("ABC")), true, true},
         {"abd > ABC", Relation(KIV_REL_OP_GREATER, Text("abd"), Text("ABC")), true, true},
+        {"abc > ABD", Relation(KIV_REL_OP_GREATER, Text("abc"), Text("ABD")), true, false},
+        {"ABD < abc", Relation(KIV_REL_OP_LESS, Text("ABD"), Text("abc")), true, false},
         {"abc LIKE A%", Relation(KIV_REL_OP_LIKE, Text("abc"), Text("A%")), false, true},
         {"abc LIKE [a-b]_c", Relation(KIV_REL_OP_LIKE, Text("abc"), Text("[a-b]_c")), true, true},
         {"5 LIKE 5", Relation(KIV_REL_OP_LIKE, Int(5), Int(5)), false, false},

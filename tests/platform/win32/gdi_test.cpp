@@ -96,6 +96,27 @@ TEST(GdiObjects, KeepWhatTheyWereMadeWith) {
     DeleteDC(dc);
 }
 
+TEST(GdiObjects, DcSettingsAreKeptApartAndSwapped) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(SetTextColor(dc, RGB(1, 2, 3)), RGB(0, 0, 0));
+    EXPECT_EQ(SetBkColor(dc, RGB(4, 5, 6)), RGB(255, 255, 255));
+    EXPECT_EQ(SetBkMode(dc, TRANSPARENT), OPAQUE);
+    EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+    EXPECT_EQ(GetBkColor(dc), RGB(4, 5, 6));
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_EQ(SetTextColor(dc, RGB(7, 8, 9)), RGB(1, 2, 3));
+    EXPECT_EQ(GetBkColor(dc), RGB(4, 5, 6));
+    // A handle that is no device context has no settings.
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HDC notDc = reinterpret_cast<HDC>(brush);
+    EXPECT_EQ(SetTextColor(notDc, RGB(1, 1, 1)), CLR_INVALID);
+    EXPECT_EQ(GetBkColor(notDc), CLR_INVALID);
+    EXPECT_EQ(SetBkMode(notDc, OPAQUE), 0);
+    EXPECT_EQ(GetBkMode(notDc), 0);
+    DeleteObject(brush);
+    DeleteDC(dc);
+}
+
 TEST(GdiDrawing, CallsAreRecordedWithTheWindowAndColours) {
     wintest::Cleanup keep;
     HWND top = keep(wintest::MakeTop("d", WS_POPUP | WS_VISIBLE));
