@@ -349,6 +349,8 @@ bool EncodeDefinition(const KivCharMenuStruct& menu, std::string& line)
         if (!qualifier.SetFromApi(&query.qualifier) || !qualifier.EncodeText(text)) {
             return false;
         }
+        // The line stays one line: a text value's line break is written as the reader takes it.
+        text.Replace('\n', kEncodedLineBreak);
         line += text.CStr();
         line += '\\';
         return true;

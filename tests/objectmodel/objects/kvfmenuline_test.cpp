@@ -35,6 +35,15 @@ TEST_F(KivMenuLineTest, EveryKindReadsAndWritesBackTheSameLines)
     }
 }
 
+TEST_F(KivMenuLineTest, ALineBreakInAQueryValueStaysOnItsLine)
+{
+    // Byte 1 in an attachment value of the qualifier reads as a line break and is written as byte 1.
+    const std::vector<std::string> lines{"0\\2\\6\\Orders\\1\\@\\8,9,0,0,-1\\1\\1\\4\\1\\1\\7\\2\\11\\5\\op\x01" "en\\"};
+    CRecord record;
+    ASSERT_EQ(DecodeLines(lines, record.Get()), 0);
+    EXPECT_EQ(menutest::Lines(*record), lines);
+}
+
 TEST_F(KivMenuLineTest, LinesFillTheRecordOfTheirKind)
 {
     const std::vector<menutest::CSample> samples = menutest::Samples();
