@@ -4,6 +4,7 @@
 #include "objectmodel/definitions/kvffieldtext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -526,6 +527,11 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         switch (m_kind) {
         case KIV_FIELD_REAL: {
             const double bound = OSStrToDoubleAnyPoint(text);
+            // Beyond the range of a real a bound is refused: it could not be written back.
+            if (std::isinf(bound)) {
+                Report(status, KIV_DEF_MALFORMED_VALUE);
+                return cursor.Fail();
+            }
             low ? m_limit.SetRealLow(bound) : m_limit.SetRealHigh(bound);
             break;
         }
