@@ -11,6 +11,9 @@
 #include <memory>
 #include <string>
 
+// Its own namespace: the source shares a compile unit with others that use the same helper names.
+namespace passwordprotect_test {
+
 namespace
 {
 constexpr const char* kKeyText = "  test-key-text-01: ";
@@ -201,3 +204,5 @@ TEST(PasswordProtection, EncryptFunctionUsesTheObfuscatedPasswordAsKeyText)
     free(out);
     free(plain);
 }
+
+}  // namespace passwordprotect_test

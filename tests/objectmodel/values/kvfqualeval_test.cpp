@@ -12,6 +12,9 @@
 #include "tests/support/assertreports.h"
 #include "tests/support/qualifierbuilders.h"
 
+// Its own namespace: the source shares a compile unit with others that use the same helper names.
+namespace qualeval_test {
+
 namespace {
 
 using namespace qualtest;
@@ -268,3 +271,5 @@ TEST(QualifierBuilding, TooManyEntryIdsAreReported)
 }
 
 }  // namespace
+
+}  // namespace qualeval_test

@@ -15,6 +15,9 @@
 #include "platform/ncmn/lclocale.h"
 #include "tests/support/assertreports.h"
 
+// Its own namespace: the source shares a compile unit with others that use the same helper names.
+namespace valuetext_test {
+
 namespace {
 
 CLCRegionalSettings CommaSettings()
@@ -436,3 +439,5 @@ TEST_F(TextTest, MalformedEncodedTextsAreRefusedWithoutOverreading)
 }
 
 }  // namespace
+
+}  // namespace valuetext_test

@@ -11,6 +11,9 @@
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/dlgres.h"
 
+// Its own namespace: the source shares a compile unit with others that use the same helper names.
+namespace session_test {
+
 namespace {
 
 using automation::RecordedMessage;
@@ -270,3 +273,5 @@ TEST(Session, AListAndATreeWorkedAsAPersonWould) {
 }
 
 }  // namespace
+
+}  // namespace session_test
