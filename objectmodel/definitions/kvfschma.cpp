@@ -38,12 +38,25 @@ bool IsKey(const CKivTextCursor& cursor, const char* key)
     return cursor.StartsWith(std::string_view(key, kDefKeyWidth));
 }
 
-// The value of the line at the cursor read as atol reads it, and the cursor on the next line.
-int32_t TakeLineInt(CKivTextCursor& cursor)
+// The value of the line at the cursor, and the cursor on the next line.
+std::string_view TakeLineValue(CKivTextCursor& cursor)
 {
     const std::string_view line = cursor.ReadLine();
-    const std::string_view value = line.substr(std::min<size_t>(line.size(), kDefKeyWidth));
+    return line.substr(std::min<size_t>(line.size(), kDefKeyWidth));
+}
+
+// The value read as atol reads it.
+int32_t TakeLineInt(CKivTextCursor& cursor)
+{
+    const std::string_view value = TakeLineValue(cursor);
     return OSStrToInt32N(value.data(), value.size());
+}
+
+// The value read as strtoul reads it, for what is written unsigned.
+uint32_t TakeLineUInt(CKivTextCursor& cursor)
+{
+    const std::string_view value = TakeLineValue(cursor);
+    return OSStrToUInt32N(value.data(), value.size());
 }
 
 // The cursor of a char** reader afterwards: where the reader stopped, null at the end of the
@@ -114,7 +127,7 @@ void CKivSchema::CopyFrom(const CKivSchema& other)
 
 uint32_t CKivSchema::GetSchemaType() const
 {
-    return m_pendingTypeSet ? static_cast<uint32_t>(m_pendingType) : m_compound.schemaType;
+    return m_pendingTypeSet ? m_pendingType : m_compound.schemaType;
 }
 
 bool CKivSchema::IsJoin() const
@@ -288,7 +301,7 @@ bool CKivSchema::ReadBlock(CKivTextCursor& cursor, CKivBaseFieldList* fields, CK
         } else if (IsKey(cursor, kTimestampKey)) {
             m_timestamp = TakeLineInt(cursor);
         } else if (IsKey(cursor, kTypeKey)) {
-            m_pendingType = TakeLineInt(cursor);
+            m_pendingType = TakeLineUInt(cursor);
             m_pendingTypeSet = true;
         } else if (IsKey(cursor, kAdminSubPermKey)) {
             m_adminSubPerm = TakeLineInt(cursor) == 1;

@@ -110,7 +110,7 @@ private:
     bool m_hostFlag;
     int32_t m_displayMode;
     std::unique_ptr<CKivPropStore> m_propStore;
-    int32_t m_pendingType;
+    uint32_t m_pendingType;
     bool m_pendingTypeSet;
     bool m_adminSubPermSet;
 };

@@ -201,6 +201,9 @@ TEST(FormText, WritesBackTheSameForUnusualBlocks)
         // A table whose query is empty, and one whose query ends with an empty part.
         "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 0\\\n}\nend\n",
         "begin schema\nfield {\n   id             : 9\n   datatype       : 33\ntablefield-query  : 2\\0\\0\\\n}\nend\n",
+        // A form type written unsigned, beyond the range of a signed number and as a negative one.
+        "begin schema\n   schema-type    : 4294967291\nend\n",
+        "begin schema\n   schema-type    : -5\nend\n",
     };
     for (int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
         for (const std::string& text : cases) {
