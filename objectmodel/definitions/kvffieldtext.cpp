@@ -360,6 +360,13 @@ CKivBaseField* ReadFieldDefinition(CKivTextCursor& cursor, CKivServer* server, i
 CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
                                          CKivStatusList* status)
 {
+    std::size_t displayStart = 0;
+    return ReadFieldDefinitionOfKind(cursor, kind, server, flag, status, displayStart);
+}
+
+CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
+                                         CKivStatusList* status, std::size_t& displayStart)
+{
     if (!cursor.IsOk()) {
         return nullptr;
     }
@@ -369,7 +376,7 @@ CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, C
         return nullptr;
     }
     field->SetServer(server);
-    if (!field->ReadDefinitionBlock(cursor, flag, status)) {
+    if (!field->ReadDefinitionBlock(cursor, flag, status, displayStart)) {
         delete field;
         return nullptr;
     }
@@ -391,13 +398,29 @@ bool CKivBaseField::ReadDefinitionBlock(char** cursor, int flag, CKivStatusList*
 
 bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status)
 {
+    std::size_t displayStart = 0;
+    return ReadDefinitionBlock(cursor, flag, status, displayStart);
+}
+
+bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status,
+                                        std::size_t& displayStart)
+{
     if (!cursor.StartsWith(kBlockStart)) {
         return cursor.Fail();
     }
+    bool displayFound = false;
     for (;;) {
         if (cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY)) {
             // Display lines are read by their own pass; no field class takes them here.
+            if (!displayFound) {
+                displayStart = cursor.GetOffset();
+                displayFound = true;
+            }
             cursor.SkipPastOrEnd('\n');
+        } else if (!displayFound && cursor.StartsWith(kDisplayPropKey)) {
+            displayStart = cursor.GetOffset();
+            displayFound = true;
+            continue;
         } else if (!ParseDefinitionLine(cursor, flag, status)) {
             return cursor.Fail();
         }
@@ -415,6 +438,9 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
             }
             break;
         }
+    }
+    if (!displayFound) {
+        displayStart = cursor.GetOffset();
     }
     const int32_t kind = KindForFieldId(GetFieldId(), m_kind);
     CKivDataField* data = AsDataField();
@@ -768,11 +794,21 @@ bool CKivBaseField::ReadDisplayDefinition(char** cursor, CKivStatusList& status,
 
 bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep)
 {
+    return ReadDisplayDefinition(cursor, status, keep, cursor.GetOffset());
+}
+
+bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep,
+                                          std::size_t displayStart)
+{
     if (!cursor.StartsWith(kBlockStart)) {
         return cursor.Fail();
     }
     if (!keep) {
         m_dispInstList.Reset();
+    }
+    // The lines before the first display line hold none: they are passed over at once.
+    if (displayStart > cursor.GetOffset() && !cursor.SkipBytes(displayStart - cursor.GetOffset())) {
+        return false;
     }
     CKivPropStore* store = GetStore();
     while (!cursor.AtEnd() && cursor.Peek() != '}') {
