@@ -259,12 +259,6 @@ void CKivPropStoreDispInstStructManager::Reset()
     m_current = kNone;
 }
 
-KivPropStoreRecord* CKivPropStoreDispInstStructManager::GetCurrent() const
-{
-    return m_current == kNone ? nullptr
-                              : static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
-}
-
 void CKivPropStoreDispInstListManager::Reset()
 {
     CKivPropStoreMemoryManager::Reset();
@@ -281,12 +275,6 @@ bool CKivPropStoreDispInstListManager::AddField(uint32_t fieldId)
     std::memcpy(At(offset, sizeof field), &field, sizeof field);
     m_current = offset;
     return true;
-}
-
-KivPropStoreRecord* CKivPropStoreDispInstListManager::GetCurrent() const
-{
-    return m_current == kNone ? nullptr
-                              : static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
 }
 
 KivPropStoreRecord* CKivPropStoreDispInstListManager::RecordAt(uint32_t index) const
