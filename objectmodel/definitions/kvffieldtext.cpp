@@ -158,16 +158,16 @@ std::string_view Value(std::string_view line)
     return line.size() > static_cast<size_t>(kDefKeyWidth) ? line.substr(kDefKeyWidth) : std::string_view();
 }
 
-// The usual value, at most nine digits after an optional minus sign and nothing else, into
+// The usual value, at most ten digits after an optional minus sign and nothing else, into
 // number; false for any other value.
-bool ReadPlainNumber(std::string_view value, int32_t& number)
+bool ReadPlainNumber(std::string_view value, int64_t& number)
 {
     const bool negative = !value.empty() && value.front() == '-';
     const std::string_view digits = value.substr(negative ? 1 : 0);
-    if (digits.empty() || digits.size() > 9) {
+    if (digits.empty() || digits.size() > 10) {
         return false;
     }
-    int32_t read = 0;
+    int64_t read = 0;
     for (const char c : digits) {
         if (static_cast<unsigned char>(c - '0') >= 10) {
             return false;
@@ -178,19 +178,25 @@ bool ReadPlainNumber(std::string_view value, int32_t& number)
     return true;
 }
 
-// The value read as atol and strtoul read it, within the line.
+// The value read as atol and strtoul read it, within the line: a plain number in their range
+// at once, anything else by the platform's reader.
 int32_t ValueInt(std::string_view line)
 {
     const std::string_view value = Value(line);
-    int32_t number = 0;
-    return ReadPlainNumber(value, number) ? number : OSStrToInt32N(value.data(), value.size());
+    int64_t number = 0;
+    return ReadPlainNumber(value, number) && number >= INT32_MIN && number <= INT32_MAX
+        ? static_cast<int32_t>(number)
+        : OSStrToInt32N(value.data(), value.size());
 }
 
 uint32_t ValueUInt(std::string_view line)
 {
+    // A minus sign negates modulo 2^32, as strtoul does.
     const std::string_view value = Value(line);
-    int32_t number = 0;
-    return ReadPlainNumber(value, number) ? static_cast<uint32_t>(number) : OSStrToUInt32N(value.data(), value.size());
+    int64_t number = 0;
+    return ReadPlainNumber(value, number) && number >= -int64_t{UINT32_MAX} && number <= int64_t{UINT32_MAX}
+        ? static_cast<uint32_t>(number)
+        : OSStrToUInt32N(value.data(), value.size());
 }
 
 // Moves the cursor past the line it stands on.
