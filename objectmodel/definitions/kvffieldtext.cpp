@@ -489,9 +489,8 @@ bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line,
     if (key == kIdKey) {
         m_id.SetId(ValueUInt(line));
     } else if (key == kNameKey) {
-        CGNString name;
-        LineValue(line, name);
-        m_name.SetName(name);
+        // A line of the cursor's text holds no NUL: its value is taken as it stands.
+        m_name.SetName(std::string(Value(line)).c_str());
     } else if (key == kDataTypeKey) {
         // The block's field was made from its data type, and its lines were read for that
         // kind: a second data type line must name the same kind.
