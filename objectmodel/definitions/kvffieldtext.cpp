@@ -503,7 +503,7 @@ bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line,
     } else if (key == kHelpTextKey) {
         // Read in place: byte 1 stands for a line break, and the text takes the client's
         // line breaks.
-        GetDefLineValue(line, m_helpText);
+        m_helpText = CGNString(std::string(Value(line)));
         DecodeDefLineBreaks(m_helpText);
         m_helpText.ClientFormat();
         m_helpTextSet = true;
