@@ -56,31 +56,6 @@ CKivTextCursor::CKivTextCursor(const char* text, std::size_t length)
 {
 }
 
-// Eight bytes at a time, the last eight overlapping the ones before.
-bool CKivTextCursor::AllPlainAscii(const char* bytes, std::size_t count)
-{
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHigh = kOnes * 0x80;
-    // A byte with its top bit set, or a NUL.
-    const auto plain = [](const char* at) {
-        uint64_t word;
-        std::memcpy(&word, at, 8);
-        return ((word | ((word - kOnes) & ~word)) & kHigh) == 0;
-    };
-    if (count < 8) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (static_cast<signed char>(bytes[i]) <= 0)
-                return false;
-        }
-        return true;
-    }
-    for (std::size_t i = 0; i + 8 < count; i += 8) {
-        if (!plain(bytes + i))
-            return false;
-    }
-    return plain(bytes + count - 8);
-}
-
 int32_t CKivTextCursor::ReadInt32(bool* overflow)
 {
     if (overflow != nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -277,11 +278,17 @@ public:
     // or at the end, when the text ends first), or where a line failed.
     bool ReadDefinitionBlock(char** cursor, int flag, CKivStatusList* status = nullptr);
     bool ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr);
+    // The same, and where the block's first display line begins (the cursor's offset there, or
+    // where the reading stopped when the block has none), for a reader of the display lines.
+    bool ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status, std::size_t& displayStart);
     // The second pass over the block at the cursor: its display-instance and display-prop
     // lines, into the form's store in store mode, else into the field's own list (reset
     // first unless keep is set). The cursor ends on the block's "}" line.
     bool ReadDisplayDefinition(char** cursor, CKivStatusList& status, bool keep);
     bool ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep);
+    // The same from the block's first display line on, at the offset that ReadDefinitionBlock
+    // gave for the block at the cursor: the lines before it are not walked again.
+    bool ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep, std::size_t displayStart);
     // The field's short header: "field {", id, data type, timestamp, its display instances
     // and "}".
     const char* GetDefinitionText();

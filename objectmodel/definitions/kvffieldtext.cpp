@@ -158,16 +158,16 @@ std::string_view Value(std::string_view line)
     return line.size() > static_cast<size_t>(kDefKeyWidth) ? line.substr(kDefKeyWidth) : std::string_view();
 }
 
-// The usual value, at most nine digits after an optional minus sign and nothing else, into
+// The usual value, at most ten digits after an optional minus sign and nothing else, into
 // number; false for any other value.
-bool ReadPlainNumber(std::string_view value, int32_t& number)
+bool ReadPlainNumber(std::string_view value, int64_t& number)
 {
     const bool negative = !value.empty() && value.front() == '-';
     const std::string_view digits = value.substr(negative ? 1 : 0);
-    if (digits.empty() || digits.size() > 9) {
+    if (digits.empty() || digits.size() > 10) {
         return false;
     }
-    int32_t read = 0;
+    int64_t read = 0;
     for (const char c : digits) {
         if (static_cast<unsigned char>(c - '0') >= 10) {
             return false;
@@ -178,19 +178,25 @@ bool ReadPlainNumber(std::string_view value, int32_t& number)
     return true;
 }
 
-// The value read as atol and strtoul read it, within the line.
+// The value read as atol and strtoul read it, within the line: a plain number in their range
+// at once, anything else by the platform's reader.
 int32_t ValueInt(std::string_view line)
 {
     const std::string_view value = Value(line);
-    int32_t number = 0;
-    return ReadPlainNumber(value, number) ? number : OSStrToInt32N(value.data(), value.size());
+    int64_t number = 0;
+    return ReadPlainNumber(value, number) && number >= INT32_MIN && number <= INT32_MAX
+        ? static_cast<int32_t>(number)
+        : OSStrToInt32N(value.data(), value.size());
 }
 
 uint32_t ValueUInt(std::string_view line)
 {
+    // A minus sign negates modulo 2^32, as strtoul does.
     const std::string_view value = Value(line);
-    int32_t number = 0;
-    return ReadPlainNumber(value, number) ? static_cast<uint32_t>(number) : OSStrToUInt32N(value.data(), value.size());
+    int64_t number = 0;
+    return ReadPlainNumber(value, number) && number >= -int64_t{UINT32_MAX} && number <= int64_t{UINT32_MAX}
+        ? static_cast<uint32_t>(number)
+        : OSStrToUInt32N(value.data(), value.size());
 }
 
 // Moves the cursor past the line it stands on.
@@ -360,6 +366,13 @@ CKivBaseField* ReadFieldDefinition(CKivTextCursor& cursor, CKivServer* server, i
 CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
                                          CKivStatusList* status)
 {
+    std::size_t displayStart = 0;
+    return ReadFieldDefinitionOfKind(cursor, kind, server, flag, status, displayStart);
+}
+
+CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
+                                         CKivStatusList* status, std::size_t& displayStart)
+{
     if (!cursor.IsOk()) {
         return nullptr;
     }
@@ -369,7 +382,7 @@ CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, C
         return nullptr;
     }
     field->SetServer(server);
-    if (!field->ReadDefinitionBlock(cursor, flag, status)) {
+    if (!field->ReadDefinitionBlock(cursor, flag, status, displayStart)) {
         delete field;
         return nullptr;
     }
@@ -391,13 +404,29 @@ bool CKivBaseField::ReadDefinitionBlock(char** cursor, int flag, CKivStatusList*
 
 bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status)
 {
+    std::size_t displayStart = 0;
+    return ReadDefinitionBlock(cursor, flag, status, displayStart);
+}
+
+bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status,
+                                        std::size_t& displayStart)
+{
     if (!cursor.StartsWith(kBlockStart)) {
         return cursor.Fail();
     }
+    bool displayFound = false;
     for (;;) {
         if (cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY)) {
             // Display lines are read by their own pass; no field class takes them here.
+            if (!displayFound) {
+                displayStart = cursor.GetOffset();
+                displayFound = true;
+            }
             cursor.SkipPastOrEnd('\n');
+        } else if (!displayFound && cursor.StartsWith(kDisplayPropKey)) {
+            displayStart = cursor.GetOffset();
+            displayFound = true;
+            continue;
         } else if (!ParseDefinitionLine(cursor, flag, status)) {
             return cursor.Fail();
         }
@@ -415,6 +444,9 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
             }
             break;
         }
+    }
+    if (!displayFound) {
+        displayStart = cursor.GetOffset();
     }
     const int32_t kind = KindForFieldId(GetFieldId(), m_kind);
     CKivDataField* data = AsDataField();
@@ -457,9 +489,8 @@ bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line,
     if (key == kIdKey) {
         m_id.SetId(ValueUInt(line));
     } else if (key == kNameKey) {
-        CGNString name;
-        LineValue(line, name);
-        m_name.SetName(name);
+        // A line of the cursor's text holds no NUL: its value is taken as it stands.
+        m_name.SetName(std::string(Value(line)).c_str());
     } else if (key == kDataTypeKey) {
         // The block's field was made from its data type, and its lines were read for that
         // kind: a second data type line must name the same kind.
@@ -472,7 +503,7 @@ bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line,
     } else if (key == kHelpTextKey) {
         // Read in place: byte 1 stands for a line break, and the text takes the client's
         // line breaks.
-        GetDefLineValue(line, m_helpText);
+        m_helpText = CGNString(std::string(Value(line)));
         DecodeDefLineBreaks(m_helpText);
         m_helpText.ClientFormat();
         m_helpTextSet = true;
@@ -768,11 +799,21 @@ bool CKivBaseField::ReadDisplayDefinition(char** cursor, CKivStatusList& status,
 
 bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep)
 {
+    return ReadDisplayDefinition(cursor, status, keep, cursor.GetOffset());
+}
+
+bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep,
+                                          std::size_t displayStart)
+{
     if (!cursor.StartsWith(kBlockStart)) {
         return cursor.Fail();
     }
     if (!keep) {
         m_dispInstList.Reset();
+    }
+    // The lines before the first display line hold none: they are passed over at once.
+    if (displayStart > cursor.GetOffset() && !cursor.SkipBytes(displayStart - cursor.GetOffset())) {
+        return false;
     }
     CKivPropStore* store = GetStore();
     while (!cursor.AtEnd() && cursor.Peek() != '}') {

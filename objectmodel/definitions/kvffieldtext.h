@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/ncmn/gnstring.h"
@@ -22,6 +23,9 @@ CKivBaseField* ReadFieldDefinition(CKivTextCursor& cursor, CKivServer* server, i
 // The same for a reader that has looked the block's kind up already (FieldKindFromDefinition).
 CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
                                          CKivStatusList* status);
+// The same, with where the block's first display line begins (CKivBaseField::ReadDefinitionBlock).
+CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
+                                         CKivStatusList* status, std::size_t& displayStart);
 
 // The kind named by the first data type line of the block at the cursor; 0 without one.
 int32_t FieldKindFromDefinition(const char** cursor);

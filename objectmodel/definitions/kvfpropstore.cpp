@@ -259,12 +259,6 @@ void CKivPropStoreDispInstStructManager::Reset()
     m_current = kNone;
 }
 
-KivPropStoreRecord* CKivPropStoreDispInstStructManager::GetCurrent() const
-{
-    return m_current == kNone ? nullptr
-                              : static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
-}
-
 void CKivPropStoreDispInstListManager::Reset()
 {
     CKivPropStoreMemoryManager::Reset();
@@ -281,12 +275,6 @@ bool CKivPropStoreDispInstListManager::AddField(uint32_t fieldId)
     std::memcpy(At(offset, sizeof field), &field, sizeof field);
     m_current = offset;
     return true;
-}
-
-KivPropStoreRecord* CKivPropStoreDispInstListManager::GetCurrent() const
-{
-    return m_current == kNone ? nullptr
-                              : static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
 }
 
 KivPropStoreRecord* CKivPropStoreDispInstListManager::RecordAt(uint32_t index) const
@@ -632,6 +620,10 @@ Record* Records(const CKivPropStoreMemoryManager& arena, uint32_t first, uint32_
     return static_cast<Record*>(arena.At(first, count * static_cast<uint32_t>(sizeof(Record))));
 }
 
+// The few properties of a view are sorted in place; a form's many fields need the merging
+// sort.
+constexpr uint32_t kFew = 32;
+
 // Sorted by id, ascending; equal ids keep their order, so the first of them is the one that
 // was read first, sorted or not.
 template <class Record>
@@ -640,9 +632,6 @@ void SortById(Record* records, uint32_t count)
     if (records == nullptr) {
         return;
     }
-    // The few properties of a view are sorted in place; a form's many fields need the
-    // merging sort.
-    constexpr uint32_t kFew = 32;
     if (count > kFew) {
         std::stable_sort(records, records + count, [](const Record& a, const Record& b) { return a.id < b.id; });
         return;
@@ -656,6 +645,82 @@ void SortById(Record* records, uint32_t count)
         records[j] = record;
     }
 }
+
+// Sorts the property lists of the views as SortById does, keeping the orders in which it
+// sorted the last few lists of a few properties: the views of a form's fields mostly hold the
+// same properties in the same order, and the order that sorts one list sorts every list whose
+// ids come in the same sequence.
+class CPropertySorter
+{
+public:
+    void Sort(KivPropStoreProperty* records, uint32_t count)
+    {
+        // Two or three records take less to sort than to look an order up.
+        constexpr uint32_t kShort = 3;
+        if (records == nullptr || count <= kShort || count > kFew) {
+            SortById(records, count);
+            return;
+        }
+        KivPropStoreProperty sorted[kFew];
+        bool reordered = false;
+        for (const Order& order : m_orders) {
+            if (order.Reorder(records, count, sorted)) {
+                reordered = true;
+                break;
+            }
+        }
+        if (!reordered) {
+            Order& order = m_orders[m_next];
+            m_next = (m_next + 1) % kOrders;
+            order.Learn(records, count);
+            order.Reorder(records, count, sorted);
+        }
+        std::memcpy(records, sorted, count * sizeof(KivPropStoreProperty));
+    }
+
+private:
+    struct Order {
+        // The records in this order into sorted; false when their ids are not those it was
+        // learnt from.
+        bool Reorder(const KivPropStoreProperty* records, uint32_t count, KivPropStoreProperty* sorted) const
+        {
+            if (count != m_count) {
+                return false;
+            }
+            bool same = true;
+            for (uint32_t i = 0; i < count; ++i) {
+                same &= records[i].id == m_ids[i];
+                sorted[i] = records[m_order[i]];
+            }
+            return same;
+        }
+        // The order that sorts these ids, equal ids in the order they stand.
+        void Learn(const KivPropStoreProperty* records, uint32_t count)
+        {
+            m_count = count;
+            for (uint32_t i = 0; i < count; ++i) {
+                m_ids[i] = records[i].id;
+                m_order[i] = static_cast<uint8_t>(i);
+            }
+            for (uint32_t i = 1; i < count; ++i) {
+                const uint8_t at = m_order[i];
+                uint32_t j = i;
+                for (; j > 0 && m_ids[at] < m_ids[m_order[j - 1]]; --j) {
+                    m_order[j] = m_order[j - 1];
+                }
+                m_order[j] = at;
+            }
+        }
+
+        uint32_t m_count = 0;
+        uint32_t m_ids[kFew] = {};
+        uint8_t m_order[kFew] = {};
+    };
+
+    static constexpr uint32_t kOrders = 4;
+    Order m_orders[kOrders];
+    uint32_t m_next = 0;
+};
 
 template <class Record>
 const Record* FindById(const Record* records, uint32_t count, uint32_t id, bool sorted)
@@ -681,11 +746,12 @@ void CKivPropStore::Sort()
     const uint32_t fieldCount = m_fields.Count();
     auto* fields = Records<KivPropStoreRecord>(m_fields, 0, fieldCount);
     SortById(fields, fieldCount);
+    CPropertySorter properties;
     for (uint32_t f = 0; f < fieldCount; ++f) {
         auto* views = Records<KivPropStoreRecord>(m_views, fields[f].first, fields[f].count);
         SortById(views, fields[f].count);
         for (uint32_t v = 0; views != nullptr && v < fields[f].count; ++v) {
-            SortById(Records<KivPropStoreProperty>(m_props, views[v].first, views[v].count), views[v].count);
+            properties.Sort(Records<KivPropStoreProperty>(m_props, views[v].first, views[v].count), views[v].count);
         }
     }
     // The record being filled has moved; nothing is filled after sorting.

@@ -182,7 +182,12 @@ public:
         m_current = offset;
         return true;
     }
-    KivPropStoreRecord* GetCurrent() const;
+    KivPropStoreRecord* GetCurrent() const
+    {
+        return m_current == KIV_PROPSTORE_NONE
+                   ? nullptr
+                   : static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
+    }
 
 private:
     friend class CKivPropStore;
@@ -199,7 +204,12 @@ public:
     void Reset() override;
     // Appends a field record and makes it current.
     bool AddField(uint32_t fieldId);
-    KivPropStoreRecord* GetCurrent() const;
+    KivPropStoreRecord* GetCurrent() const
+    {
+        return m_current == KIV_PROPSTORE_NONE
+                   ? nullptr
+                   : static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
+    }
     uint32_t Count() const { return m_used / sizeof(KivPropStoreRecord); }
     KivPropStoreRecord* RecordAt(uint32_t index) const;
 

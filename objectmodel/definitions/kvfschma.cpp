@@ -241,14 +241,15 @@ bool CKivSchema::ReadField(CKivTextCursor& cursor, CKivBaseFieldList& fields, CK
         return true;
     }
     CKivTextCursor block = cursor;
-    std::unique_ptr<CKivBaseField> field(ReadFieldDefinitionOfKind(cursor, kind, server, 0, &status));
+    std::size_t displayStart = 0;
+    std::unique_ptr<CKivBaseField> field(ReadFieldDefinitionOfKind(cursor, kind, server, 0, &status, displayStart));
     if (field == nullptr) {
         return false;
     }
     // The display lines are read in a second pass over the block, into this form's store or
-    // the field's own list.
+    // the field's own list, from the first of them on.
     field->SetSchema(this);
-    if (!field->ReadDisplayDefinition(block, status, false)) {
+    if (!field->ReadDisplayDefinition(block, status, false, displayStart)) {
         return cursor.Fail(block.GetError());
     }
     SkipPastDefBlockEnd(cursor);

@@ -301,6 +301,40 @@ TEST(FieldBlock, AReservedIdOfAnotherDataTypeWritesACharBlockThatReadsBackTheSam
     }
 }
 
+TEST(FieldBlock, NumbersReadAsThe32BitPlatformReadsThem)
+{
+    // A signed value (the timestamp) reads as atol and an unsigned one (the id) as strtoul:
+    // ten digits and more saturate, a minus sign negates an unsigned value modulo 2^32.
+    struct Case {
+        const char* text;
+        int32_t timestamp;
+        uint32_t id;
+    };
+    const Case cases[] = {
+        {"2147483647", INT32_MAX, 2147483647u},
+        {"2147483648", INT32_MAX, 2147483648u},
+        {"-2147483648", INT32_MIN, 2147483648u},
+        {"-2147483649", INT32_MIN, 2147483647u},
+        {"4294967295", INT32_MAX, UINT32_MAX},
+        {"4294967296", INT32_MAX, UINT32_MAX},
+        {"9999999999", INT32_MAX, UINT32_MAX},
+        {"12345678901", INT32_MAX, UINT32_MAX},
+        {"-1", -1, UINT32_MAX},
+        {"-4294967295", INT32_MIN, 1u},
+        {"-4294967296", INT32_MIN, UINT32_MAX},
+        {" +17x", 17, 17u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<CKivBaseField> field = ReadField(Block({std::string("   id             : ") + c.text,
+                                                                "   datatype       : 4",
+                                                                std::string("   timestamp      : ") + c.text}));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetTimestamp(), c.timestamp);
+        EXPECT_EQ(field->GetFieldId(), c.id);
+    }
+}
+
 TEST(FieldBlock, UnsignedLimitsReadBackAsTheyAreWritten)
 {
     for (const std::vector<std::string>& lines :

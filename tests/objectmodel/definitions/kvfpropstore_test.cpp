@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -259,6 +260,63 @@ TEST(PropStore, FindsTheSameRecordsSortedAsUnsorted)
         for (uint32_t view : views) {
             EXPECT_EQ(Text(store, field, view, kLabel), before[at++]);
             EXPECT_EQ(before[at - 1], std::to_string(field) + "/" + std::to_string(view));
+        }
+    }
+}
+
+TEST(PropStore, SortsEveryViewsPropertiesWhateverOrdersCameBefore)
+{
+    // Sorting keeps the orders that sorted earlier lists and uses them again for lists whose
+    // ids come in the same sequence: lists that repeat a sequence, differ from it in one id,
+    // hold an id twice (the one read first stays first), come in more sequences than it keeps,
+    // or are too short to look up must all sort as a stable sort by id does.
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 1; ids.size() < 8; ++id) {
+        if (KivGetPropDataType(id) == KIV_DATA_TYPE_ULONG) {
+            ids.push_back(id);
+        }
+    }
+    const uint32_t a = ids[0], b = ids[1], c = ids[2], d = ids[3], e = ids[4], f = ids[5], g = ids[6], h = ids[7];
+    const std::vector<std::vector<uint32_t>> lists = {
+        {e, a, d, b, c}, {e, a, d, b, c}, {e, a, d, c, b}, {e, a, d, b, c}, {b, b, a, e, a},
+        {h, g, f, e}, {g, h, e, f}, {f, e, h, g}, {e, f, g, h}, {h, g, f, e}, {b, b, a, e, a},
+        {c, a}, {c, b, a}, {e, a, d, b, c}, {h, g, f, e, d, c, b, a},
+    };
+    CKivPropStore store;
+    std::vector<std::vector<std::pair<uint32_t, uint32_t>>> expected;
+    uint32_t value = 0;
+    for (size_t field = 0; field < lists.size(); ++field) {
+        // Two views of each field, the second with the list reversed.
+        std::string text;
+        for (uint32_t view = 1; view <= 2; ++view) {
+            std::vector<uint32_t> list = lists[field];
+            if (view == 2) {
+                std::reverse(list.begin(), list.end());
+            }
+            std::vector<std::pair<uint32_t, uint32_t>> read;
+            text += std::string(KIV_DISPLAY_INSTANCE_KEY) + std::to_string(view) + "\\" + std::to_string(list.size()) + "\\";
+            for (uint32_t id : list) {
+                text += std::to_string(id) + "\\40\\" + std::to_string(++value) + "\\";
+                read.emplace_back(id, value);
+            }
+            text += "\n";
+            std::stable_sort(read.begin(), read.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            expected.push_back(read);
+        }
+        ASSERT_TRUE(Read(store, static_cast<uint32_t>(field + 1), text));
+    }
+    store.Sort();
+    for (size_t field = 0; field < lists.size(); ++field) {
+        for (uint32_t view = 1; view <= 2; ++view) {
+            SCOPED_TRACE("field " + std::to_string(field + 1) + ", view " + std::to_string(view));
+            const auto& want = expected[2 * field + view - 1];
+            std::vector<std::pair<uint32_t, uint32_t>> got;
+            for (int i = 0; i < store.GetPropertyCount(static_cast<uint32_t>(field + 1), view); ++i) {
+                CKivPropStruct property;
+                ASSERT_TRUE(store.GetPropertyAt(static_cast<uint32_t>(field + 1), view, i, property));
+                got.emplace_back(property.GetId(), property.GetApiProp().value.u.ulongVal);
+            }
+            EXPECT_EQ(got, want);
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
+#include "objectmodel/definitions/kvffieldtext.h"
 #include "objectmodel/definitions/kvfpropstore.h"
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/definitions/kvftable.h"
@@ -326,6 +327,62 @@ TEST(FormText, RecordsMalformedFieldBlocksAndReadsNothingPastTheText)
                 numbers.push_back(status.GetAt(i)->GetMessageNum());
             }
             EXPECT_EQ(numbers, c.status);
+        }
+    }
+}
+
+int Occurrences(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(FormText, ReadsDisplayLinesWhereverTheyStandInTheBlock)
+{
+    // The form reader starts its display pass at the block's first display line; a field read
+    // on its own walks the whole block. Both must find the same lines.
+    const std::string instance = " display-instance : " + std::to_string(kFirstView) + "\\" + Labels("one") + "\n";
+    const std::string other = " display-instance : " + std::to_string(kSecondView) + "\\" + Labels("two") + "\n";
+    const std::string common = Line("   display-prop   : ", Labels("common"));
+    const std::string name = Line("   name           : ", "Named");
+    const std::string blocks[] = {
+        // Common properties first, then a key line, then the instances.
+        "field {\n   id             : 8\n   datatype       : 4\n" + common + name + instance + other + "}\n",
+        // Key lines between and after the instances.
+        "field {\n   id             : 8\n" + instance + "   datatype       : 4\n" + other + name + "}\n",
+        // Display lines only, and a block without any.
+        "field {\n   id             : 8\n   datatype       : 4\n" + instance + common + other + "}\n",
+        "field {\n   id             : 8\n   datatype       : 4\n" + name + "}\n",
+        // A block that the text ends inside, after its first instance.
+        "field {\n   id             : 8\n   datatype       : 4\n" + instance + name,
+    };
+    for (int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
+        for (const std::string& block : blocks) {
+            SCOPED_TRACE(block + " in mode " + std::to_string(mode));
+            CKivSchema form;
+            form.SetDisplayMode(mode);
+            CKivBaseFieldList fields;
+            CKivStatusList status;
+            ASSERT_TRUE(ReadForm("begin schema\n" + block, form, fields, status));
+            ASSERT_EQ(fields.GetCount(), 1);
+            CGNString fromForm;
+            fields.GetAt(0)->WriteDefinition(fromForm);
+
+            const std::unique_ptr<char[]> exact = ExactCopy(block);
+            char* cursor = exact.get();
+            char* start = cursor;
+            std::unique_ptr<CKivBaseField> alone(ReadFieldDefinition(&cursor, nullptr, 0, &status));
+            ASSERT_NE(alone, nullptr);
+            ASSERT_TRUE(alone->ReadDisplayDefinition(&start, status, false));
+            CGNString fromBlock;
+            alone->WriteDefinition(fromBlock);
+            EXPECT_EQ(std::string(fromForm.CStr()), std::string(fromBlock.CStr()));
+            // Neither dropped a display line.
+            EXPECT_EQ(Occurrences(fromForm.CStr(), "display-instance"), Occurrences(block, "display-instance"));
+            EXPECT_EQ(Occurrences(fromForm.CStr(), "display-prop"), Occurrences(block, "display-prop"));
         }
     }
 }
