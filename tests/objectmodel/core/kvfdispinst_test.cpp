@@ -155,6 +155,21 @@ TEST(DispInstTest, ReadsSeveralInstancesAndStopsAtTheNextKey)
     EXPECT_EQ(read.GetCount(), 4);
 }
 
+TEST(DispInstTest, NumbersWrittenUnsignedReadBackWhole)
+{
+    CKivDispInstList read;
+    CKivStatusList status;
+    const std::string text = " display-instance : 6\\2\\7\\40\\4294967295\\9\\6\\2147483648\\\n";
+    EXPECT_EQ(ReadDefinition(read, text, status), static_cast<long>(text.size()));
+    uint32_t seven = 0;
+    uint32_t nine = 0;
+    EXPECT_EQ(read.GetPropULong(6, 7, seven), KIV_PROP_READ);
+    EXPECT_EQ(read.GetPropULong(6, 9, nine), KIV_PROP_READ);
+    EXPECT_EQ(seven, 4294967295u);
+    EXPECT_EQ(nine, 2147483648u);
+    EXPECT_EQ(read.GetDefinitionText(), text);
+}
+
 TEST(DispInstTest, MalformedInstancesEndTheReadWithStatus108)
 {
     const std::string good = " display-instance : 1\\1\\7\\40\\5\\\n";
@@ -165,6 +180,7 @@ TEST(DispInstTest, MalformedInstancesEndTheReadWithStatus108)
         " display-instance : 2\\1\\6\\4\\-1\\abc\\\n",                  // negative text count
         " display-instance : 2\\1\\6\\4\\20\\abcdefg&\n   other : x\n", // continuation without the key
         " display-instance : 2\\1\\3\\41\\9\\1\\&\n",                   // continued to the end of the text
+        " display-instance : 2\\1\\8\\3\\1e700\\\n",                  // a real beyond the range of a real
     };
     for (const char* b : bad) {
         SCOPED_TRACE(b);

@@ -46,6 +46,8 @@ TEST(CurrencyCodesTest, ListTextsGiveTheirEntriesUpToTheFirstFault)
         {"3\\USD\\2\\EUR\\2", false, {"USD:2", "EUR:2"}},
         // A code of more than three bytes is refused, not cut into another currency.
         {"2\\USD\\2\\EURO\\2\\", false, {"USD:2"}},
+        // Precisions are written unsigned and read back whole.
+        {"2\\USD\\4294967295\\EUR\\2147483648\\", true, {"USD:4294967295", "EUR:2147483648"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

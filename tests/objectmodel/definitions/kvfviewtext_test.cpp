@@ -72,6 +72,17 @@ TEST(VuiText, AViewWritesItsBlockAndReadsItBack)
     EXPECT_EQ(read.m_type, 7);
 }
 
+TEST(VuiText, NumbersWrittenUnsignedReadBackWhole)
+{
+    const std::string props = "2\\5\\40\\4294967295\\6\\6\\2147483648\\";
+    std::unique_ptr<char[]> exact = ExactCopy(Block(8, props + "\n"));
+    char* cursor = exact.get();
+    CKivVui read;
+    ASSERT_TRUE(read.ReadDefinition(&cursor));
+    ASSERT_NE(read.m_props, nullptr);
+    EXPECT_EQ(PropsText(*read.m_props), props);
+}
+
 TEST(VuiText, ViewsWithoutOrWithEmptyPropertiesReadBack)
 {
     CKivVui bare;
@@ -210,6 +221,7 @@ TEST(VuiText, MalformedBlocksAreReportedWithoutReadingPastTheText)
         {"property without its value", "vui  {\n" + kDisplayProp + "1\\20\\", KIV_DEF_MALFORMED_VALUE},
         {"continued value that does not read", "vui  {\n" + kDisplayProp + "2\\20\\4\\3\\a&\n" + kDisplayProp + "bc",
             KIV_DEF_MALFORMED_VALUE},
+        {"real beyond the range of a real", Block(2, "1\\5\\3\\1e700\\"), KIV_DEF_MALFORMED_VALUE},
     };
     for (const Case& c : cases) {
         std::unique_ptr<char[]> single = ExactCopy(c.text);
