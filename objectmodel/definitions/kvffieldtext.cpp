@@ -217,13 +217,30 @@ void LineValue(std::string_view line, CGNString& out)
     GetDefLineValue(line, out);
 }
 
-// A text value: byte 1 stands for a line break, and the text takes the client's line breaks.
+CGNString LineValue(std::string_view line)
+{
+    CGNString text;
+    GetDefLineValue(line, text);
+    return text;
+}
+
+// The line breaks of a text read from a line: byte 1 stands for a line break, and the text
+// takes the client's line breaks. A value without byte 1 holds no line break, so it is kept as
+// it stands.
+void DecodeLineBreaks(std::string_view value, CGNString& text)
+{
+    if (value.find('\x01') != std::string_view::npos) {
+        DecodeDefLineBreaks(text);
+        text.ClientFormat();
+    }
+}
+
+// A text value, its line breaks decoded.
 CGNString TextValue(std::string_view line)
 {
     CGNString text;
     GetDefLineValue(line, text);
-    DecodeDefLineBreaks(text);
-    text.ClientFormat();
+    DecodeLineBreaks(Value(line), text);
     return text;
 }
 
@@ -504,8 +521,7 @@ bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line,
         // Read in place: byte 1 stands for a line break, and the text takes the client's
         // line breaks.
         m_helpText = CGNString(std::string(Value(line)));
-        DecodeDefLineBreaks(m_helpText);
-        m_helpText.ClientFormat();
+        DecodeLineBreaks(Value(line), m_helpText);
         m_helpTextSet = true;
     }
     return StepLine(cursor, line);
@@ -529,12 +545,11 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         }
         return ParseBaseLine(cursor, line, key, status);
     }
-    CGNString text;
+    // The lines that keep a text take it from the line; the others read it where it stands.
     if (key == kEnumValueKey) {
-        LineValue(line, text);
-        m_enumNames.Add(CKivNameType(text));
+        m_enumNames.Add(CKivNameType(LineValue(line)));
     } else if (key == kEnumValueNumKey) {
-        LineValue(line, text);
+        CGNString text = LineValue(line);
         text.Trim();
         const char* separator = std::strchr(text.CStr(), '\\');
         if (separator != nullptr && separator > text.CStr()) {
@@ -542,8 +557,7 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
             m_enumNames.Add(CKivNameType(separator + 1));
         }
     } else if (key == kCharMenuKey) {
-        LineValue(line, text);
-        m_limit.SetCharMenuName(text);
+        m_limit.SetCharMenuName(LineValue(line));
     } else if (key == kMenuStyleKey) {
         m_limit.SetMenuStyle(ValueInt(line) == 2 ? 2 : 1);
     } else if (key == kCreateModeKey) {
@@ -554,7 +568,7 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         m_limit.SetMaxLength(ValueUInt(line));
     } else if (key == kRangeLowKey || key == kRangeHighKey) {
         const bool low = key == kRangeLowKey;
-        LineValue(line, text);
+        const CGNString text = LineValue(line);
         switch (m_kind) {
         case KIV_FIELD_REAL: {
             const double bound = OSStrToDoubleAnyPoint(text);
@@ -594,8 +608,7 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         const int32_t operation = ValueInt(line);
         m_limit.SetQbeMatchOp(operation == 1 ? 0 : operation == 2 ? 1 : 2);
     } else if (key == kPatternKey) {
-        LineValue(line, text);
-        m_limit.SetPattern(text);
+        m_limit.SetPattern(LineValue(line));
     } else if (key == kFullTextKey || key == kFieldTypeKey) {
         // Kept by the server alone.
     } else {
