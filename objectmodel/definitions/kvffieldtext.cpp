@@ -238,8 +238,7 @@ void DecodeLineBreaks(std::string_view value, CGNString& text)
 // A text value, its line breaks decoded.
 CGNString TextValue(std::string_view line)
 {
-    CGNString text;
-    GetDefLineValue(line, text);
+    CGNString text = LineValue(line);
     DecodeLineBreaks(Value(line), text);
     return text;
 }
@@ -433,17 +432,13 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
     }
     bool displayFound = false;
     for (;;) {
-        if (cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY)) {
-            // Display lines are read by their own pass; no field class takes them here.
-            if (!displayFound) {
-                displayStart = cursor.GetOffset();
-                displayFound = true;
-            }
-            cursor.SkipPastOrEnd('\n');
-        } else if (!displayFound && cursor.StartsWith(kDisplayPropKey)) {
+        if (!displayFound && (cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY) || cursor.StartsWith(kDisplayPropKey))) {
             displayStart = cursor.GetOffset();
             displayFound = true;
-            continue;
+        }
+        if (cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY)) {
+            // Display lines are read by their own pass; no field class takes them here.
+            cursor.SkipPastOrEnd('\n');
         } else if (!ParseDefinitionLine(cursor, flag, status)) {
             return cursor.Fail();
         }

@@ -182,11 +182,10 @@ public:
         m_current = offset;
         return true;
     }
+    // Null when none is current: At refuses KIV_PROPSTORE_NONE, which lies past every block.
     KivPropStoreRecord* GetCurrent() const
     {
-        return m_current == KIV_PROPSTORE_NONE
-                   ? nullptr
-                   : static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
+        return static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
     }
 
 private:
@@ -204,11 +203,10 @@ public:
     void Reset() override;
     // Appends a field record and makes it current.
     bool AddField(uint32_t fieldId);
+    // Null when none is current: At refuses KIV_PROPSTORE_NONE, which lies past every block.
     KivPropStoreRecord* GetCurrent() const
     {
-        return m_current == KIV_PROPSTORE_NONE
-                   ? nullptr
-                   : static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
+        return static_cast<KivPropStoreRecord*>(At(m_current, sizeof(KivPropStoreRecord)));
     }
     uint32_t Count() const { return m_used / sizeof(KivPropStoreRecord); }
     KivPropStoreRecord* RecordAt(uint32_t index) const;
