@@ -685,7 +685,11 @@ void SortById(Record* records, uint32_t count)
         return;
     }
     if (count > kFew) {
-        std::stable_sort(records, records + count, [](const Record& a, const Record& b) { return a.id < b.id; });
+        // A form's fields mostly come in the order of their ids already.
+        const auto byId = [](const Record& a, const Record& b) { return a.id < b.id; };
+        if (!std::is_sorted(records, records + count, byId)) {
+            std::stable_sort(records, records + count, byId);
+        }
         return;
     }
     for (uint32_t i = 1; i < count; ++i) {

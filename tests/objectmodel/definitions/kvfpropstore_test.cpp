@@ -234,8 +234,12 @@ TEST(PropStore, RefusesReadingOnceSortedUntilCleared)
 
 TEST(PropStore, FindsTheSameRecordsSortedAsUnsorted)
 {
-    // Field and view ids across the whole unsigned range, in shuffled order.
+    // Field and view ids across the whole unsigned range, in shuffled order, and more fields than
+    // are sorted in place.
     std::vector<uint32_t> fields = {1, 2, 536870913, 0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xFFFFFFF0u, 3000000000u};
+    for (uint32_t id = 1000; id < 1040; ++id) {
+        fields.push_back(id);
+    }
     const std::vector<uint32_t> views = {0x90000000u, 1, 0x7FFFFFFFu, 536870920};
     std::mt19937 random(7);
     std::shuffle(fields.begin(), fields.end(), random);
