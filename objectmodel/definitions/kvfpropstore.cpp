@@ -416,7 +416,7 @@ bool CKivPropStore::ReadInstance(CKivTextCursor& cursor)
     // The view record stays where it is while its properties are added: they go to another
     // arena.
     KivPropStoreRecord* view = m_views.GetCurrent();
-    return view != nullptr && ReadPropertyList(cursor, *view);
+    return view != nullptr && ReadPropertyList(cursor, *view, m_known);
 }
 
 bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, char** cursor)
@@ -431,7 +431,7 @@ bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& curso
     }
     KivPropStoreRecord* field = m_fields.GetCurrent();
     KivPropStoreRecord* view = field != nullptr && m_views.AddView(*field, 0) ? m_views.GetCurrent() : nullptr;
-    if (view == nullptr || !ReadPropertyList(cursor, *view)) {
+    if (view == nullptr || !ReadPropertyList(cursor, *view, m_knownCommon)) {
         return cursor.Fail();
     }
     cursor.Skip('\n');
@@ -449,9 +449,10 @@ struct PropertyHeader
     uint32_t own;
 };
 
-// The header at the cursor. types: the table of KivDirectPropTypes.
-PropertyHeader ReadHeader(CKivTextCursor& cursor, const uint8_t* types)
+// The header at the cursor.
+PropertyHeader ReadHeader(CKivTextCursor& cursor)
 {
+    static const uint8_t* const types = KivDirectPropTypes();
     const uint32_t id = cursor.ReadUInt32Field();
     uint32_t given = cursor.ReadUInt32Field();
     const uint32_t own = id < KIV_DIRECT_PROP_IDS ? types[id] : KivGetPropDataType(id);
@@ -464,9 +465,9 @@ PropertyHeader ReadHeader(CKivTextCursor& cursor, const uint8_t* types)
 }
 
 // The value of a property after its header: into the value arena, its record (when it is kept)
-// into room[kept], kept counting it.
+// into *next, next moving past it.
 bool ReadValue(CKivTextCursor& cursor, const PropertyHeader& header, CKivPropStoreSpecialValueManager& values,
-               KivPropStoreProperty* room, uint32_t& kept)
+               KivPropStoreProperty*& next)
 {
     const uint32_t id = header.id;
     const uint32_t given = header.given;
@@ -478,7 +479,7 @@ bool ReadValue(CKivTextCursor& cursor, const PropertyHeader& header, CKivPropSto
         if (!cursor.IsOk()) {
             return false;
         }
-        room[kept++] = KivPropStoreProperty{id, word};
+        *next++ = KivPropStoreProperty{id, word};
         return true;
     }
 
@@ -575,7 +576,7 @@ bool ReadValue(CKivTextCursor& cursor, const PropertyHeader& header, CKivPropSto
         CGN_REPORT(kSource);
         return false;
     }
-    room[kept++] = KivPropStoreProperty{id, value};
+    *next++ = KivPropStoreProperty{id, value};
     return true;
 }
 
@@ -595,7 +596,8 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
 
 }  // namespace
 
-bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view)
+bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view,
+                                     KivPropStoreKnownHeader* knownHeaders)
 {
     CKivTextCursor counted = cursor;
     const int32_t count = counted.ReadInt32Field();
@@ -620,12 +622,11 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     // The properties are read on a cursor of this reader's own, which the compiler keeps in
     // registers.
     CKivTextCursor text = cursor;
-    const uint8_t* types = KivDirectPropTypes();
-    uint32_t kept = 0;
+    KivPropStoreProperty* next = room;
     bool read = true;
-    for (int32_t i = 0; i < count && read; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         // The header is taken from the one known for this place when the bytes are the same.
-        KivPropStoreKnownHeader* known = i < kKnownHeaders ? &m_known[i] : nullptr;
+        KivPropStoreKnownHeader* known = i < kKnownHeaders ? &knownHeaders[i] : nullptr;
         const std::string_view rest = text.GetRest();
         uint64_t word = 0;
         if (rest.size() >= sizeof word) {
@@ -637,7 +638,7 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
             header = PropertyHeader{known->id, known->given, known->own};
             text.SkipBytes(known->length);
         } else {
-            header = ReadHeader(text, types);
+            header = ReadHeader(text);
             if (!text.IsOk()) {
                 read = false;
                 break;
@@ -647,10 +648,13 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
                 Learn(*known, word, length, header);
             }
         }
-        read = ReadValue(text, header, m_values, room, kept);
+        if (!ReadValue(text, header, m_values, next)) {
+            read = false;
+            break;
+        }
     }
     if (offset != kNone) {
-        m_props.KeepProperties(view, offset, kept);
+        m_props.KeepProperties(view, offset, static_cast<uint32_t>(next - room));
     }
     cursor = text;
     return read || cursor.Fail();

@@ -301,13 +301,16 @@ private:
     void ReserveFor(std::size_t textBytes);
     // A display-instance line, its key first.
     bool ReadInstance(CKivTextCursor& line);
-    bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view);
+    // knownHeaders: the kKnownHeaders headers known for the list's places.
+    bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownHeader* knownHeaders);
 
     static constexpr int32_t kKnownHeaders = 32;
 
     bool m_sorted;
-    // The headers of the last list read, by place.
+    // The headers of the last display instance and of the last common properties read, by
+    // place: a field's common properties mostly differ from its instances.
     KivPropStoreKnownHeader m_known[kKnownHeaders];
+    KivPropStoreKnownHeader m_knownCommon[kKnownHeaders];
     CKivPropStoreSpecialValueManager m_values;
     CKivPropStorePropertyManager m_props;
     CKivPropStoreDispInstStructManager m_views;
