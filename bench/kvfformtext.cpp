@@ -161,7 +161,8 @@ void ScanLines(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-// Keeps each run's bytes per second, so that the ratios can be printed at the end.
+// Keeps each benchmark's bytes per second, so that the ratios can be printed at the end: the
+// mean of its repetitions when they are aggregated, else its last run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -170,8 +171,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto rate = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Iteration && rate != run.counters.end()) {
-                m_rates[run.benchmark_name()] = rate->second;
+            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+            if ((run.run_type == Run::RT_Iteration || mean) && rate != run.counters.end()) {
+                m_rates[run.run_name.str()] = rate->second;
             }
         }
     }

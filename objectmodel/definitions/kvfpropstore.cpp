@@ -440,22 +440,37 @@ bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& curso
 
 namespace {
 
-// One property of a list: its value into the value arena, its record (when it is kept) into
-// room[kept], kept counting it. types: the table of KivDirectPropTypes.
-bool ReadProperty(CKivTextCursor& cursor, CKivPropStoreSpecialValueManager& values, KivPropStoreProperty* room,
-                  uint32_t& kept, const uint8_t* types)
+// The id and data type fields that begin a property, read: the id, the data type given for its
+// value and the id's own type.
+struct PropertyHeader
+{
+    uint32_t id;
+    uint32_t given;
+    uint32_t own;
+};
+
+// The header at the cursor. types: the table of KivDirectPropTypes.
+PropertyHeader ReadHeader(CKivTextCursor& cursor, const uint8_t* types)
 {
     const uint32_t id = cursor.ReadUInt32Field();
     uint32_t given = cursor.ReadUInt32Field();
-    if (!cursor.IsOk()) {
-        return false;
-    }
     const uint32_t own = id < KIV_DIRECT_PROP_IDS ? types[id] : KivGetPropDataType(id);
     if (given == KIV_DATA_TYPE_ENUM) {
         // An enumeration given for the bitmask id is a bitmask, one given for an unsigned id
         // unsigned.
         given = id == 27 ? KIV_DATA_TYPE_BITMASK : own == KIV_DATA_TYPE_ULONG ? KIV_DATA_TYPE_ULONG : given;
     }
+    return PropertyHeader{id, given, own};
+}
+
+// The value of a property after its header: into the value arena, its record (when it is kept)
+// into room[kept], kept counting it.
+bool ReadValue(CKivTextCursor& cursor, const PropertyHeader& header, CKivPropStoreSpecialValueManager& values,
+               KivPropStoreProperty* room, uint32_t& kept)
+{
+    const uint32_t id = header.id;
+    const uint32_t given = header.given;
+    const uint32_t own = header.own;
     if (given == own &&
         (given == KIV_DATA_TYPE_ULONG || given == KIV_DATA_TYPE_ENUM || given == KIV_DATA_TYPE_BITMASK)) {
         // The usual property: an unsigned word of its id's own type.
@@ -564,6 +579,20 @@ bool ReadProperty(CKivTextCursor& cursor, CKivPropStoreSpecialValueManager& valu
     return true;
 }
 
+// Keeps the header read from the first length bytes of word (the text's next eight) for its
+// place.
+void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, const PropertyHeader& header)
+{
+    unsigned char ones[sizeof known.mask] = {};
+    std::memset(ones, 0xFF, length);
+    std::memcpy(&known.mask, ones, sizeof known.mask);
+    known.bytes = word & known.mask;
+    known.length = static_cast<uint32_t>(length);
+    known.id = header.id;
+    known.given = header.given;
+    known.own = header.own;
+}
+
 }  // namespace
 
 bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view)
@@ -595,7 +624,30 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     uint32_t kept = 0;
     bool read = true;
     for (int32_t i = 0; i < count && read; ++i) {
-        read = ReadProperty(text, m_values, room, kept, types);
+        // The header is taken from the one known for this place when the bytes are the same.
+        KivPropStoreKnownHeader* known = i < kKnownHeaders ? &m_known[i] : nullptr;
+        const std::string_view rest = text.GetRest();
+        uint64_t word = 0;
+        if (rest.size() >= sizeof word) {
+            std::memcpy(&word, rest.data(), sizeof word);
+        }
+        PropertyHeader header;
+        if (known != nullptr && known->length != 0 && rest.size() >= sizeof word &&
+            (word & known->mask) == known->bytes) {
+            header = PropertyHeader{known->id, known->given, known->own};
+            text.SkipBytes(known->length);
+        } else {
+            header = ReadHeader(text, types);
+            if (!text.IsOk()) {
+                read = false;
+                break;
+            }
+            const std::size_t length = rest.size() - text.GetLeft();
+            if (known != nullptr && rest.size() >= sizeof word && length <= sizeof word) {
+                Learn(*known, word, length, header);
+            }
+        }
+        read = ReadValue(text, header, m_values, room, kept);
     }
     if (offset != kNone) {
         m_props.KeepProperties(view, offset, kept);

@@ -33,6 +33,20 @@ struct KivPropStoreProperty
     uint32_t value;
 };
 
+// The id and data type fields that begin a property of a list (its header) as read, with the
+// bytes they were read from: the lists of a form's views mostly hold the same properties in the
+// same order, so the store keeps the header read at each place of a list and takes the same
+// bytes at the same place of the next list as read.
+struct KivPropStoreKnownHeader
+{
+    uint64_t bytes = 0;  // as they lie in memory, zeros after them
+    uint64_t mask = 0;   // 0xFF over the bytes
+    uint32_t length = 0; // of the bytes, at most eight; 0 while none is known
+    uint32_t id = 0;
+    uint32_t given = 0;  // the data type given for the value
+    uint32_t own = 0;    // the id's own data type
+};
+
 // One growable block of the C heap from which records are handed out as offsets. It starts at
 // 2,048 bytes and doubles; Compact shrinks it to its use.
 class CKivPropStoreMemoryManager
@@ -289,7 +303,11 @@ private:
     bool ReadInstance(CKivTextCursor& line);
     bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view);
 
+    static constexpr int32_t kKnownHeaders = 32;
+
     bool m_sorted;
+    // The headers of the last list read, by place.
+    KivPropStoreKnownHeader m_known[kKnownHeaders];
     CKivPropStoreSpecialValueManager m_values;
     CKivPropStorePropertyManager m_props;
     CKivPropStoreDispInstStructManager m_views;

@@ -321,6 +321,52 @@ TEST(PropStore, SortsEveryViewsPropertiesWhateverOrdersCameBefore)
     }
 }
 
+TEST(PropStore, ReadsEachListAsItReadsAloneWhateverListsCameBefore)
+{
+    // The store takes the id and type fields read at a place of one list as read again when the
+    // next list holds the same bytes there: lists whose places hold other ids or types, headers
+    // longer or shorter, blanks and signs, more places than are kept, or a header cut short
+    // must read as each reads in a store of its own.
+    std::string many = "40\\";
+    for (int i = 0; i < 40; ++i) {
+        many += std::to_string(i % 2 == 0 ? kWidth : kNoDefaultWord) + "\\40\\" + std::to_string(i) + "\\";
+    }
+    const std::vector<std::string> lists = {
+        "3\\220\\6\\5\\20\\4\\1\\x\\14\\40\\7\\",
+        "3\\220\\6\\6\\20\\4\\2\\yy\\14\\40\\8\\",   // the same headers
+        "3\\221\\6\\5\\80\\4\\1\\z\\15\\40\\9\\",    // other ids of the same lengths
+        "3\\20\\4\\1\\a\\220\\6\\5\\3\\41\\1\\7\\9\\", // other types at each place
+        "3\\14\\40\\5\\5021\\06\\6\\220\\0040\\7\\", // longer headers, of eight and nine bytes
+        "3\\14\\40\\5\\5021\\06\\6\\220\\0040 \\8\\",
+        "2\\ 220\\6\\5\\14\\+40\\6\\",                 // shorter ones, blanks and signs
+        "2\\ 220\\6\\5\\14\\+40\\6\\",
+        "2\\14\\0\\220\\6\\5\\",                         // a type that the next list writes longer
+        "2\\14\\06\\5\\220\\6\\5\\",
+        many,
+        many,
+        "2\\220\\6\\5\\14\\40",                        // the last header and value cut short
+    };
+    CKivPropStore shared;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE(lists[i]);
+        const std::string line = std::string(KIV_DISPLAY_INSTANCE_KEY) + "7\\" + lists[i] + "\n";
+        const auto field = static_cast<uint32_t>(i + 1);
+        CKivPropStore alone;
+        const bool read = Read(alone, field, line);
+        EXPECT_EQ(Read(shared, field, line), read);
+        EXPECT_EQ(read, i + 1 != lists.size());
+        CKivDispInstList expected;
+        CKivDispInstList got;
+        alone.GetDisplayInstances(field, expected);
+        shared.GetDisplayInstances(field, got);
+        EXPECT_STREQ(got.GetDefinitionText(), expected.GetDefinitionText());
+        EXPECT_EQ(shared.GetPropertyCount(field, 7), alone.GetPropertyCount(field, 7));
+    }
+    uint32_t value = 0;
+    EXPECT_EQ(shared.GetPropULong(12, 7, kNoDefaultWord, &value), KIV_PROP_READ);
+    EXPECT_EQ(value, 1u);
+}
+
 TEST(PropStore, CopiesTextsIntoTheCallersBufferWhole_Cut_AndTerminated)
 {
     CKivPropStore store;
