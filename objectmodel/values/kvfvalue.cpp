@@ -273,7 +273,8 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
         return false;
     }
     out->dataType = type;
-    out->u = {};
+    // The whole union: "= {}" clears only its first member.
+    std::memset(&out->u, 0, sizeof out->u);
     switch (type) {
     case KIV_DATA_TYPE_NULL:
     case KIV_DATA_TYPE_ATTACH:

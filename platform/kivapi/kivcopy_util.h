@@ -12,6 +12,14 @@
 // exactly the blocks that the record's free routine releases, and on failure (memory ran
 // out) the target is empty and nothing is left outstanding.
 
+// Empties a target record, padding included, as the free routines leave one (assigning an
+// empty record may leave the padding as it was).
+template <class Record>
+void KivClearRecord(Record* target)
+{
+    std::memset(target, 0, sizeof *target);
+}
+
 // A new copy of the text in slot; a null text copies as null. False when memory ran out.
 inline bool KivDupText(char*& slot, const char* text)
 {

@@ -176,7 +176,7 @@ bool KivCopyCoordList(KivCoordList* target, const KivCoordList* source)
     if (target == nullptr) {
         return false;
     }
-    *target = KivCoordList{};
+    KivClearRecord(target);
     return source == nullptr || KivCopyItems(target->coords, target->numItems, source->coords, source->numItems);
 }
 
@@ -185,7 +185,7 @@ bool KivCopyByteList(KivByteList* target, const KivByteList* source)
     if (target == nullptr) {
         return false;
     }
-    *target = KivByteList{};
+    KivClearRecord(target);
     if (source == nullptr) {
         return true;
     }
@@ -201,7 +201,7 @@ bool KivCopyPropList(KivPropList* target, const KivPropList* source)
     if (target == nullptr) {
         return false;
     }
-    *target = KivPropList{};
+    KivClearRecord(target);
     return source == nullptr ||
            KivCopyItems(target->props, target->numItems, source->props, source->numItems, CopyProp, FreeProp);
 }
@@ -211,7 +211,7 @@ bool KivCopyTextList(KivTextList* target, const KivTextList* source)
     if (target == nullptr) {
         return false;
     }
-    *target = KivTextList{};
+    KivClearRecord(target);
     return source == nullptr ||
            KivCopyItems(target->textList, target->numItems, source->textList, source->numItems, CopyText, FreeText);
 }

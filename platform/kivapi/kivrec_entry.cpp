@@ -104,7 +104,7 @@ bool KivCopyEntryId(KivEntryIdStruct* target, const KivEntryIdStruct* source)
     if (target == nullptr) {
         return false;
     }
-    *target = KivEntryIdStruct{};
+    KivClearRecord(target);
     return source == nullptr || KivCopyItems(target->entryIdList, target->numItems, source->entryIdList, source->numItems);
 }
 
@@ -113,6 +113,6 @@ bool KivCopyRoleInfoList(KivRoleInfoList* target, const KivRoleInfoList* source)
     if (target == nullptr) {
         return false;
     }
-    *target = KivRoleInfoList{};
+    KivClearRecord(target);
     return source == nullptr || KivCopyItems(target->roleList, target->numItems, source->roleList, source->numItems);
 }

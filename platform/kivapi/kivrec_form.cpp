@@ -21,7 +21,7 @@ bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* s
     if (target == nullptr) {
         return false;
     }
-    std::memset(target, 0, sizeof *target);
+    KivClearRecord(target);
     if (source == nullptr) {
         return true;
     }

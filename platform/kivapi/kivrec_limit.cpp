@@ -110,10 +110,11 @@ bool KivCopyFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* s
     if (target == nullptr) {
         return false;
     }
-    *target = source != nullptr ? *source : KivFieldLimitStruct{};
     if (source == nullptr) {
+        KivClearRecord(target);
         return true;
     }
+    *target = *source;
     bool ok = true;
     switch (source->dataType) {
     case KIV_DATA_TYPE_CHAR: {

@@ -170,7 +170,7 @@ bool DupCurrencyPart(KivCurrencyPartStruct*& slot, const KivCurrencyPartStruct* 
 
 bool CopyNode(KivQualifierStruct* target, const KivQualifierStruct* source, int depth)
 {
-    *target = KivQualifierStruct{};
+    KivClearRecord(target);
     if (source == nullptr) {
         return true;
     }
@@ -205,7 +205,7 @@ bool CopyNode(KivQualifierStruct* target, const KivQualifierStruct* source, int 
 
 bool CopyOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source, int depth)
 {
-    *target = KivFieldValueOrArithStruct{};
+    KivClearRecord(target);
     if (source == nullptr) {
         return true;
     }
@@ -244,7 +244,7 @@ bool CopyOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithS
         break;
     }
     if (!ok) {
-        *target = KivFieldValueOrArithStruct{};
+        KivClearRecord(target);
     }
     return ok;
 }

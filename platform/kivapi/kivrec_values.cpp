@@ -145,10 +145,11 @@ bool KivCopyAttach(KivAttachStruct* target, const KivAttachStruct* source)
     if (target == nullptr) {
         return false;
     }
-    *target = source != nullptr ? *source : KivAttachStruct{};
     if (source == nullptr) {
+        KivClearRecord(target);
         return true;
     }
+    *target = *source;
     target->name = nullptr;
     target->filePath = nullptr;
     bool ok = KivDupText(target->name, source->name);
@@ -168,7 +169,7 @@ bool KivCopyFuncCurrencyList(KivFuncCurrencyList* target, const KivFuncCurrencyL
     if (target == nullptr) {
         return false;
     }
-    *target = KivFuncCurrencyList{};
+    KivClearRecord(target);
     return source == nullptr || KivCopyItems(target->funcCurrencyList, target->numItems, source->funcCurrencyList,
                                              source->numItems, CopyFuncCurrency, FreeFuncCurrency);
 }
@@ -178,7 +179,7 @@ bool KivCopyCurrency(KivCurrencyStruct* target, const KivCurrencyStruct* source)
     if (target == nullptr) {
         return false;
     }
-    *target = KivCurrencyStruct{};
+    KivClearRecord(target);
     if (source == nullptr) {
         return true;
     }
@@ -197,10 +198,11 @@ bool KivCopyValue(KivValueStruct* target, const KivValueStruct* source)
     if (target == nullptr) {
         return false;
     }
-    *target = source != nullptr ? *source : KivValueStruct{};
     if (source == nullptr) {
+        KivClearRecord(target);
         return true;
     }
+    *target = *source;
     bool ok = true;
     if (IsTextType(source->dataType)) {
         ok = KivDupText(target->u.charVal, source->u.charVal);
@@ -223,7 +225,7 @@ bool KivCopyValue(KivValueStruct* target, const KivValueStruct* source)
         }
     }
     if (!ok) {
-        *target = KivValueStruct{};
+        KivClearRecord(target);
     }
     return ok;
 }
@@ -233,7 +235,7 @@ bool KivCopyValueList(KivValueList* target, const KivValueList* source)
     if (target == nullptr) {
         return false;
     }
-    *target = KivValueList{};
+    KivClearRecord(target);
     return source == nullptr || KivCopyItems(target->valueList, target->numItems, source->valueList,
                                              source->numItems, KivCopyValue, ClientApiFreeValue);
 }
@@ -243,7 +245,7 @@ bool KivCopyFieldValueList(KivFieldValueList* target, const KivFieldValueList* s
     if (target == nullptr) {
         return false;
     }
-    *target = KivFieldValueList{};
+    KivClearRecord(target);
     return source == nullptr || KivCopyItems(target->fieldValueList, target->numItems, source->fieldValueList,
                                              source->numItems, CopyFieldValue, FreeFieldValue);
 }

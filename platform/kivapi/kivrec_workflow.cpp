@@ -46,10 +46,10 @@ void FreeCOMMethod(KivCOMMethodStruct* method, bool)
 
 bool CopyCOMParm(KivCOMParmStruct* target, const KivCOMParmStruct* source)
 {
-    *target = KivCOMParmStruct{};
+    KivClearRecord(target);
     if (!KivDupText(target->parmName, source->parmName) || !KivCopyCOMValue(&target->parmValue, &source->parmValue)) {
         FreeCOMParm(target, false);
-        *target = KivCOMParmStruct{};
+        KivClearRecord(target);
         return false;
     }
     target->parmType = source->parmType;
@@ -58,14 +58,14 @@ bool CopyCOMParm(KivCOMParmStruct* target, const KivCOMParmStruct* source)
 
 bool CopyCOMMethod(KivCOMMethodStruct* target, const KivCOMMethodStruct* source)
 {
-    *target = KivCOMMethodStruct{};
+    KivClearRecord(target);
     uint32_t parms = 0;
     const uint32_t count = source->numParms > 0 ? static_cast<uint32_t>(source->numParms) : 0;
     if (!KivDupText(target->methodName, source->methodName) || !KivDupText(target->methodIId, source->methodIId) ||
         !KivCopyCOMValue(&target->methodValue, &source->methodValue) ||
         !KivCopyItems(target->parmList, parms, source->parmList, count, CopyCOMParm, FreeCOMParm)) {
         FreeCOMMethod(target, false);
-        *target = KivCOMMethodStruct{};
+        KivClearRecord(target);
         return false;
     }
     target->methodType = source->methodType;
@@ -288,7 +288,7 @@ bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source)
     if (target == nullptr) {
         return false;
     }
-    *target = KivCOMValueStruct{};
+    KivClearRecord(target);
     if (source == nullptr) {
         return true;
     }
@@ -297,7 +297,7 @@ bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source)
     }
     if (source->valueType == KIV_COM_VALUE_VALUE && !KivCopyValue(&target->u.value, &source->u.value)) {
         KivApiRelease(target->valueIId);
-        *target = KivCOMValueStruct{};
+        KivClearRecord(target);
         return false;
     }
     if (source->valueType == KIV_COM_VALUE_FIELD) {
@@ -313,7 +313,7 @@ bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* s
     if (target == nullptr) {
         return false;
     }
-    *target = KivAutomationStruct{};
+    KivClearRecord(target);
     if (source == nullptr) {
         return true;
     }

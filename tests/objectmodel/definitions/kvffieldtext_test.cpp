@@ -277,7 +277,9 @@ TEST(FieldBlock, WritesItsHeader)
     field.SetId(8);
     EXPECT_STREQ(field.GetDefinitionText(),
         "field {\n   id             : 8\n   datatype       : 4\n   timestamp      : 0\n}\n");
-    EXPECT_STREQ(field.GetCachedDefinitionText(), field.GetDefinitionText());
+    // Written again first: the cached text is the new one.
+    const std::string written = field.GetDefinitionText();
+    EXPECT_EQ(field.GetCachedDefinitionText(), written);
     CKivDataField other;
     EXPECT_STREQ(other.GetCachedDefinitionText(), "");
 }

@@ -199,9 +199,10 @@ TEST_F(DefinitionsOutOfMemory, ActionsReadExportAndCopyWholeOrReport)
         {"      direct-sql  : 5\\alpha\\14\\SELECT a\n      direct-sql  : FROM t\\\n", 4},
         {"      auto-server : Word\n      auto-COM    : 1\\5\\close\\3\\iid\\1\\\\0\\0\\\\0\\\n", 0},
     };
-    for (const auto& [body, version] : blocks) {
+    for (const auto& [body, level] : blocks) {
         SCOPED_TRACE(body);
         const std::string text = "   action {\n" + body + "   }\n";
+        const unsigned version = level;
         ExpectOutOfMemoryHandled([&] {
             std::string copy = text;
             char* cursor = copy.data();
