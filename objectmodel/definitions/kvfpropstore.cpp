@@ -447,6 +447,7 @@ struct PropertyHeader
     uint32_t id;
     uint32_t given;
     uint32_t own;
+    bool word; // the usual property: an unsigned word of the id's own type
 };
 
 // The header at the cursor.
@@ -461,7 +462,9 @@ PropertyHeader ReadHeader(CKivTextCursor& cursor)
         // unsigned.
         given = id == 27 ? KIV_DATA_TYPE_BITMASK : own == KIV_DATA_TYPE_ULONG ? KIV_DATA_TYPE_ULONG : given;
     }
-    return PropertyHeader{id, given, own};
+    const bool word = given == own &&
+        (given == KIV_DATA_TYPE_ULONG || given == KIV_DATA_TYPE_ENUM || given == KIV_DATA_TYPE_BITMASK);
+    return PropertyHeader{id, given, own, word};
 }
 
 // The value of a property after its header: into the value arena, its record (when it is kept)
@@ -472,9 +475,7 @@ bool ReadValue(CKivTextCursor& cursor, const PropertyHeader& header, CKivPropSto
     const uint32_t id = header.id;
     const uint32_t given = header.given;
     const uint32_t own = header.own;
-    if (given == own &&
-        (given == KIV_DATA_TYPE_ULONG || given == KIV_DATA_TYPE_ENUM || given == KIV_DATA_TYPE_BITMASK)) {
-        // The usual property: an unsigned word of its id's own type.
+    if (header.word) {
         const uint32_t word = cursor.ReadUInt32Field();
         if (!cursor.IsOk()) {
             return false;
@@ -592,6 +593,7 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
     known.id = header.id;
     known.given = header.given;
     known.own = header.own;
+    known.word = header.word;
 }
 
 }  // namespace
@@ -599,16 +601,17 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
 bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view,
                                      KivPropStoreKnownHeader* knownHeaders)
 {
-    CKivTextCursor counted = cursor;
-    const int32_t count = counted.ReadInt32Field();
-    if (!counted.IsOk()) {
+    // The list is read on a cursor of this reader's own, which the compiler keeps in registers.
+    CKivTextCursor text = cursor;
+    const int32_t count = text.ReadInt32Field();
+    if (!text.IsOk()) {
         // An empty list may stand without its separator.
         CKivTextCursor bare = cursor;
         return bare.ReadInt32() == 0 ? cursor.IsOk() : cursor.Fail();
     }
-    cursor = counted;
     // Each property takes at least four bytes ("1\0\").
-    if (!cursor.CanHold(count, 4)) {
+    if (!text.CanHold(count, 4)) {
+        cursor = text;
         return cursor.Fail();
     }
     // Room for every record of the list at once; what the list does not keep is handed back.
@@ -617,11 +620,9 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
                                        m_props.At(offset, static_cast<uint32_t>(count) * sizeof(KivPropStoreProperty)))
                                  : nullptr;
     if (room == nullptr && count > 0) {
+        cursor = text;
         return cursor.Fail();
     }
-    // The properties are read on a cursor of this reader's own, which the compiler keeps in
-    // registers.
-    CKivTextCursor text = cursor;
     KivPropStoreProperty* next = room;
     bool read = true;
     for (int32_t i = 0; i < count; ++i) {
@@ -635,7 +636,7 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
         PropertyHeader header;
         if (known != nullptr && known->length != 0 && rest.size() >= sizeof word &&
             (word & known->mask) == known->bytes) {
-            header = PropertyHeader{known->id, known->given, known->own};
+            header = PropertyHeader{known->id, known->given, known->own, known->word};
             text.SkipBytes(known->length);
         } else {
             header = ReadHeader(text);

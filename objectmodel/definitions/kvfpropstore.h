@@ -45,6 +45,7 @@ struct KivPropStoreKnownHeader
     uint32_t id = 0;
     uint32_t given = 0;  // the data type given for the value
     uint32_t own = 0;    // the id's own data type
+    bool word = false;   // the usual property: an unsigned word of the id's own type
 };
 
 // One growable block of the C heap from which records are handed out as offsets. It starts at
