@@ -304,6 +304,16 @@ void AppendCurrencyCodes(CGNString& out, const char* key, const KivCurrencyDetai
 
 }  // namespace
 
+namespace {
+
+// Whether a keyword's code is one that "$-code$" names: 0 to 46, or -1 and -2.
+bool IsKeywordCode(int32_t code)
+{
+    return (code >= 0 && code < kKeywordCount) || code == -1 || code == -2;
+}
+
+}  // namespace
+
 bool ParseKeywordToken(const CGNString& text, int32_t& code)
 {
     const int length = text.GetLength();
@@ -677,6 +687,11 @@ bool CKivDataField::ReadDefaultValue(std::string_view line)
     case KIV_FIELD_CURRENCY: {
         CKivTextCursor encoded(text.CStr(), static_cast<size_t>(text.GetLength()));
         if (!m_defaultValue.DecodeText(encoded)) {
+            return false;
+        }
+        // A keyword is written as "$-code$", which names only the known codes.
+        if (m_defaultValue.GetDataType() == KIV_DATA_TYPE_KEYWORD && !IsKeywordCode(m_defaultValue.GetIntValue())) {
+            m_defaultValue.SetNull();
             return false;
         }
         break;

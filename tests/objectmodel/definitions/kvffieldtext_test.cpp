@@ -250,6 +250,9 @@ TEST(FieldBlock, RefusesMalformedBlocksWithAStatusAndReadsNothingPastTheText)
          KIV_DEF_MALFORMED_VALUE},
         {"a currency default that does not decode", Block({"   datatype       : 12", "   default        : 12\\"}),
          KIV_DEF_MALFORMED_VALUE},
+        // Written as "$-180$", it would not read back as a keyword.
+        {"a currency default keyword of no known code", Block({"   datatype       : 12", "   default        : 1\\180\\"}),
+         KIV_DEF_MALFORMED_VALUE},
         {"a real bound beyond the range of a real", Block({"   datatype       : 3", "   range-low      : 1.5e999"}),
          KIV_DEF_MALFORMED_VALUE},
     };
