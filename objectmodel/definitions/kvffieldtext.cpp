@@ -327,7 +327,7 @@ bool ParseKeywordToken(const CGNString& text, int32_t& code)
     const char* number = inner + 1;
     if (std::strspn(number, "0123456789") == std::strlen(number)) {
         code = OSStrToInt32(number);
-        return code < kKeywordCount;
+        return IsKeywordCode(code);
     }
     if (std::strcmp(number, "-1") == 0 || std::strcmp(number, "-2") == 0) {
         code = -(number[1] - '0');

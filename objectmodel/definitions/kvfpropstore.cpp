@@ -440,18 +440,8 @@ bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& curso
 
 namespace {
 
-// The id and data type fields that begin a property, read: the id, the data type given for its
-// value and the id's own type.
-struct PropertyHeader
-{
-    uint32_t id;
-    uint32_t given;
-    uint32_t own;
-    bool word; // the usual property: an unsigned word of the id's own type
-};
-
 // The header at the cursor.
-PropertyHeader ReadHeader(CKivTextCursor& cursor)
+KivPropStoreHeader ReadHeader(CKivTextCursor& cursor)
 {
     static const uint8_t* const types = KivDirectPropTypes();
     const uint32_t id = cursor.ReadUInt32Field();
@@ -464,12 +454,12 @@ PropertyHeader ReadHeader(CKivTextCursor& cursor)
     }
     const bool word = given == own &&
         (given == KIV_DATA_TYPE_ULONG || given == KIV_DATA_TYPE_ENUM || given == KIV_DATA_TYPE_BITMASK);
-    return PropertyHeader{id, given, own, word};
+    return KivPropStoreHeader{id, given, own, word};
 }
 
 // The value of a property after its header: into the value arena, its record (when it is kept)
 // into *next, next moving past it.
-bool ReadValue(CKivTextCursor& cursor, const PropertyHeader& header, CKivPropStoreSpecialValueManager& values,
+bool ReadValue(CKivTextCursor& cursor, const KivPropStoreHeader& header, CKivPropStoreSpecialValueManager& values,
                KivPropStoreProperty*& next)
 {
     const uint32_t id = header.id;
@@ -583,17 +573,14 @@ bool ReadValue(CKivTextCursor& cursor, const PropertyHeader& header, CKivPropSto
 
 // Keeps the header read from the first length bytes of word (the text's next eight) for its
 // place.
-void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, const PropertyHeader& header)
+void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, const KivPropStoreHeader& header)
 {
     unsigned char ones[sizeof known.mask] = {};
     std::memset(ones, 0xFF, length);
     std::memcpy(&known.mask, ones, sizeof known.mask);
     known.bytes = word & known.mask;
     known.length = static_cast<uint32_t>(length);
-    known.id = header.id;
-    known.given = header.given;
-    known.own = header.own;
-    known.word = header.word;
+    known.header = header;
 }
 
 }  // namespace
@@ -633,10 +620,10 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
         if (rest.size() >= sizeof word) {
             std::memcpy(&word, rest.data(), sizeof word);
         }
-        PropertyHeader header;
+        KivPropStoreHeader header;
         if (known != nullptr && known->length != 0 && rest.size() >= sizeof word &&
             (word & known->mask) == known->bytes) {
-            header = PropertyHeader{known->id, known->given, known->own, known->word};
+            header = known->header;
             text.SkipBytes(known->length);
         } else {
             header = ReadHeader(text);

@@ -33,19 +33,24 @@ struct KivPropStoreProperty
     uint32_t value;
 };
 
-// The id and data type fields that begin a property of a list (its header) as read, with the
-// bytes they were read from: the lists of a form's views mostly hold the same properties in the
-// same order, so the store keeps the header read at each place of a list and takes the same
-// bytes at the same place of the next list as read.
+// The id and data type fields that begin a property of a list (its header), read.
+struct KivPropStoreHeader
+{
+    uint32_t id = 0;
+    uint32_t given = 0; // the data type given for the value
+    uint32_t own = 0;   // the id's own data type
+    bool word = false;  // the usual property: an unsigned word of the id's own type
+};
+
+// A header as read, with the bytes it was read from: the lists of a form's views mostly hold the
+// same properties in the same order, so the store keeps the header read at each place of a list
+// and takes the same bytes at the same place of the next list as read.
 struct KivPropStoreKnownHeader
 {
     uint64_t bytes = 0;  // as they lie in memory, zeros after them
     uint64_t mask = 0;   // 0xFF over the bytes
     uint32_t length = 0; // of the bytes, at most eight; 0 while none is known
-    uint32_t id = 0;
-    uint32_t given = 0;  // the data type given for the value
-    uint32_t own = 0;    // the id's own data type
-    bool word = false;   // the usual property: an unsigned word of the id's own type
+    KivPropStoreHeader header;
 };
 
 // One growable block of the C heap from which records are handed out as offsets. It starts at

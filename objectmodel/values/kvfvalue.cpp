@@ -273,8 +273,7 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
         return false;
     }
     out->dataType = type;
-    // The whole union: "= {}" clears only its first member.
-    std::memset(&out->u, 0, sizeof out->u);
+    KivClearRecord(&out->u);
     switch (type) {
     case KIV_DATA_TYPE_NULL:
     case KIV_DATA_TYPE_ATTACH:

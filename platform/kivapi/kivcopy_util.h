@@ -5,20 +5,13 @@
 #include <cstring>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/utf8.h"
 
 // Building blocks of the copy routines. A copy routine fills a target whose old contents it
 // ignores; on success the target owns its own copy of everything the source owns, made of
 // exactly the blocks that the record's free routine releases, and on failure (memory ran
 // out) the target is empty and nothing is left outstanding.
-
-// Empties a target record, padding included, as the free routines leave one (assigning an
-// empty record may leave the padding as it was).
-template <class Record>
-void KivClearRecord(Record* target)
-{
-    std::memset(target, 0, sizeof *target);
-}
 
 // A new copy of the text in slot; a null text copies as null. False when memory ran out.
 inline bool KivDupText(char*& slot, const char* text)
