@@ -558,7 +558,8 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         text.Trim();
         const char* separator = std::strchr(text.CStr(), '\\');
         if (separator != nullptr && separator > text.CStr()) {
-            m_enumNumbers.push_back(static_cast<uint32_t>(OSStrToInt32(text.CStr())));
+            // Written unsigned: read as such, so that numbers above 2^31 read back whole.
+            m_enumNumbers.push_back(OSStrToUInt32(text.CStr()));
             m_enumNames.Add(CKivNameType(separator + 1));
         }
     } else if (key == kCharMenuKey) {

@@ -170,6 +170,14 @@ TEST(FieldBlock, ReadsTheKeysOfEachClass)
              EXPECT_STREQ(items->GetNameByValue(10, &found), "High");
              EXPECT_EQ(f.AsDataField()->GetDefaultValue().GetULongValue(), 10u);
          }},
+        {"selection with numbers written unsigned",
+         {"   datatype       : 6", "   enum-value-num : 4294967286\\High", "   enum-value-num : -1\\Low"},
+         [](CKivBaseField& f) {
+             std::unique_ptr<CKivEnumValueList> items(f.AsDataField()->GetLimits().CreateEnumValueList());
+             bool found = false;
+             EXPECT_STREQ(items->GetNameByValue(4294967286u, &found), "High");
+             EXPECT_STREQ(items->GetNameByValue(4294967295u, &found), "Low");
+         }},
         {"selection by position",
          {"   datatype       : 6", "   enum-value     : New", "   enum-value     : Closed"},
          [](CKivBaseField& f) {
