@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "objectmodel/core/kvfmessagecatalog.h"
-#include "objectmodel/core/kvfpayload.h"
+#include "objectmodel/core/kvfpermission.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gndatetime.h"
 #include "platform/ncmn/gnmessages.h"

@@ -4,15 +4,15 @@
 #include <memory>
 #include <variant>
 
-#include "objectmodel/core/kvfassign.h"
 #include "objectmodel/core/kvfclist.h"
 #include "objectmodel/core/kvfcodes.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfpayload.h"
 #include "objectmodel/core/kvfprop.h"
 #include "objectmodel/core/kvfstrct.h"
+#include "objectmodel/definitions/kvfassign.h"
 #include "objectmodel/definitions/kvfautomation.h"
 #include "objectmodel/definitions/kvfguide.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "objectmodel/definitions/kvfwindow.h"
 #include "platform/kivapi/kivrec_workflow.h"
 #include "platform/ncmn/gnstring.h"

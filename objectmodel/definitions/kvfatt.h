@@ -5,7 +5,7 @@
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
-#include "objectmodel/definitions/kvflimit.h"
+#include "objectmodel/values/kvflimit.h"
 
 // Attachment fields (11) and the attachment pools (16) that group them.
 

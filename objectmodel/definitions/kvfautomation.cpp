@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/definitions/kvfactnline.h"
 #include "objectmodel/definitions/kvfdeftext.h"
-#include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"

@@ -20,15 +20,13 @@
 #include "objectmodel/definitions/kvfpropstore.h"
 #include "objectmodel/definitions/kvftable.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kvfkeyword.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/lclocale.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
-
-constexpr size_t kMaxTokenBytes = 254;
-constexpr int32_t kKeywordCount = 47;
 
 const char kBlockStart[] = "field {";
 const char kIdKey[] = "   id             : ";
@@ -303,38 +301,6 @@ void AppendCurrencyCodes(CGNString& out, const char* key, const KivCurrencyDetai
 }
 
 }  // namespace
-
-namespace {
-
-// Whether a keyword's code is one that "$-code$" names: 0 to 46, or -1 and -2.
-bool IsKeywordCode(int32_t code)
-{
-    return (code >= 0 && code < kKeywordCount) || code == -1 || code == -2;
-}
-
-}  // namespace
-
-bool ParseKeywordToken(const CGNString& text, int32_t& code)
-{
-    const int length = text.GetLength();
-    if (length < 3 || text.CStr()[0] != '$' || text.CStr()[length - 1] != '$')
-        return false;
-    const CGNString between(text.CStr() + 1, length - 2);
-    char inner[kMaxTokenBytes + 1] = {};
-    mbstrncpy(inner, between, kMaxTokenBytes);
-    if (inner[0] != '-' || inner[1] == '\0')
-        return false;
-    const char* number = inner + 1;
-    if (std::strspn(number, "0123456789") == std::strlen(number)) {
-        code = OSStrToInt32(number);
-        return IsKeywordCode(code);
-    }
-    if (std::strcmp(number, "-1") == 0 || std::strcmp(number, "-2") == 0) {
-        code = -(number[1] - '0');
-        return true;
-    }
-    return false;
-}
 
 int32_t FieldKindFromDefinition(const char** cursor)
 {

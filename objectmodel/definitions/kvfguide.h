@@ -4,8 +4,8 @@
 
 #include "objectmodel/core/kvfclist.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfpayload.h"
 #include "objectmodel/core/kvfstrct.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "platform/kivapi/kivrec_workflow.h"
 #include "platform/ncmn/gnstring.h"
 

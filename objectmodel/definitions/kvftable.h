@@ -8,7 +8,7 @@
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
-#include "objectmodel/server/kivfieldvalue.h"
+#include "objectmodel/values/kivfieldvalue.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivrec_limit.h"
 

@@ -11,9 +11,9 @@
 #include "objectmodel/definitions/kvffieldkinds.h"
 #include "objectmodel/definitions/kvftable.h"
 #include "objectmodel/server/kivcallbracket.h"
-#include "objectmodel/server/kiventrylist.h"
 #include "objectmodel/server/kivserver.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/values/kiventrylist.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/ncmn/osutil.h"
 

@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "objectmodel/core/kvfcursor.h"
-#include "objectmodel/core/kvfpayload.h"
 #include "objectmodel/definitions/kvfdeftext.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "objectmodel/objects/kivcontainertext.h"
 #include "platform/kivapi/kivrec_values.h"
 #include "platform/ncmn/mbstring.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/objects/kivcontainertext.h"
 #include "objectmodel/objects/kvfmenu.h"
-#include "objectmodel/objects/kvfdecode.h"
 #include "objectmodel/objects/kvfmenuline.h"
 #include "platform/ncmn/osutil.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "objectmodel/server/kivcallbracket.h"
-#include "objectmodel/server/kiventryid.h"
-#include "objectmodel/server/kivfieldvalue.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kiventryid.h"
+#include "objectmodel/values/kivfieldvalue.h"
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/osutil.h"

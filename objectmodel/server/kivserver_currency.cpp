@@ -6,8 +6,8 @@
 #include <string>
 
 #include "objectmodel/server/kivcallbracket.h"
-#include "objectmodel/server/kiventrylist.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivcalls_currency.h"

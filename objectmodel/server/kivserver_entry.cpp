@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "objectmodel/server/kivcallbracket.h"
-#include "objectmodel/server/kiventryid.h"
-#include "objectmodel/server/kiventrylist.h"
-#include "objectmodel/server/kivfieldvalue.h"
 #include "objectmodel/server/kivserver.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/values/kiventryid.h"
+#include "objectmodel/values/kiventrylist.h"
+#include "objectmodel/values/kivfieldvalue.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_entry.h"

@@ -9,7 +9,7 @@
 #include <variant>
 
 #include "objectmodel/core/kvfcursor.h"
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"

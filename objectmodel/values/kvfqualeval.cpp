@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "objectmodel/values/kvfvaluearith.h"
 #include "platform/ncmn/gnassert.h"

@@ -7,7 +7,7 @@
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivresult.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "objectmodel/definitions/kvffunccurr.h"
 #include "objectmodel/values/kvfdecimal.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivrec_qual.h"

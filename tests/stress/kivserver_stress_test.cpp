@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/server/kiventryid.h"
-#include "objectmodel/server/kivfieldvalue.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kiventryid.h"
+#include "objectmodel/values/kivfieldvalue.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "tests/support/kivembeddedfixture.h"
 

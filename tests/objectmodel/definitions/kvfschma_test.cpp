@@ -15,7 +15,7 @@
 #include "objectmodel/definitions/kvfpropstore.h"
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/definitions/kvftable.h"
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "tests/support/exactcopy.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "objectmodel/definitions/kvffieldkinds.h"
 #include "objectmodel/server/kivserver.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 

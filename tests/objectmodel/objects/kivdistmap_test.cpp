@@ -9,8 +9,8 @@
 
 #include "objectmodel/objects/kivdistmap.h"
 #include "objectmodel/objects/kivvtrpool.h"
-#include "objectmodel/server/kiventryid.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kiventryid.h"
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/server/kivembeddeddist.h"
 #include "tests/support/kivembeddedfixture.h"

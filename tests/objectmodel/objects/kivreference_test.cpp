@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/core/kvfpayload.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "tests/support/assertreports.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "objectmodel/server/kiventrycache.h"
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kiventryfixture.h"

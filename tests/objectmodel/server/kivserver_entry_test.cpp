@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "objectmodel/server/kivcallbracket.h"
-#include "objectmodel/server/kiventrylist.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/values/kiventrylist.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/server/kivembeddedforms.h"

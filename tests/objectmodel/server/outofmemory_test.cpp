@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "objectmodel/server/kiventrycache.h"
-#include "objectmodel/server/kiventrylist.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/values/kiventrylist.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/kiventryfixture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"
 #include "tests/support/qualifierbuilders.h"

@@ -10,7 +10,7 @@
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"

@@ -12,7 +12,7 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivrec_qual.h"
 
-namespace {
+namespace kvfvaluearith_test {
 
 CKivValueStruct Null() { return CKivValueStruct(); }
 
@@ -451,9 +451,8 @@ TEST(ValueCopy, ApiCopiesOwnTheirParts)
     ClientApiFreeValue(&record, false);
 }
 
-}  // namespace
-
-namespace {
+} // namespace kvfvaluearith_test
+namespace kvfvaluearith_test {
 
 TEST(ValueExpression, Literals)
 {
@@ -489,9 +488,8 @@ TEST(ValueExpression, Literals)
     }
 }
 
-}  // namespace
-
-namespace {
+} // namespace kvfvaluearith_test
+namespace kvfvaluearith_test {
 
 // One value of every data type.
 std::vector<CKivValueStruct> EveryType()
@@ -528,4 +526,4 @@ TEST(ValueArithmetic, EveryPairOfTypesIsConsistent)
     }
 }
 
-}  // namespace
+} // namespace kvfvaluearith_test

@@ -9,7 +9,7 @@
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/lclocale.h"

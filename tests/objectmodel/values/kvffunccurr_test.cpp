@@ -1,4 +1,4 @@
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvffunccurr.h"
 
 #include <gtest/gtest.h>
 

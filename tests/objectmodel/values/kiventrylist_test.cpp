@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "platform/ncmn/gnlist.h"
 #include "tests/support/exactcopy.h"
 

@@ -28,6 +28,11 @@ constexpr int KIV_DECODE_OK = 0;
 // the rest of the text cannot hold or that would end inside a character.
 bool KivReadCountedText(const char** cursor, const char** text, int32_t* length);
 
+// Whether an amount and a code read as the parts of a currency come apart as they were from
+// the text that a value keeps of them: the amount a number in C form (or empty), the code
+// letters.
+bool KivCurrencyPartsComeApart(const char* amount, const char* code);
+
 // One value: its data type, a backslash and the type's fields. Moves *cursor past the value.
 int DecodeApiValue(const char** cursor, KivValueStruct* out);
 int DecodeApiValue(CKivTextCursor& cursor, KivValueStruct* out);

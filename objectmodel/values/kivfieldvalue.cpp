@@ -1,10 +1,10 @@
-#include "objectmodel/server/kivfieldvalue.h"
+#include "objectmodel/values/kivfieldvalue.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
 #include "platform/ncmn/osutil.h"

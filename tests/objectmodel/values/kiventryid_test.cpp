@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "objectmodel/server/kiventryid.h"
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventryid.h"
+#include "objectmodel/values/kiventrylist.h"
 
 namespace {
 

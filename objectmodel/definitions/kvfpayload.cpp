@@ -1,11 +1,11 @@
-#include "objectmodel/core/kvfpayload.h"
+#include "objectmodel/definitions/kvfpayload.h"
 
 #include <cstring>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/core/kvfmessagecatalog.h"
 #include "objectmodel/core/kvftextcopy.h"
-#include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 
@@ -501,61 +501,4 @@ bool CKivCommitChangesStruct::CopyTo(void* target) const
     }
     std::memset(target, 0, m_size);
     return m_schema.CopyTo(target);
-}
-
-// ---- CKivPermissionStruct ----
-
-CKivPermissionStruct::CKivPermissionStruct()
-    : CKivListItemStruct(sizeof(KivPermissionStruct))
-    , m_pair{}
-{
-}
-
-CKivPermissionStruct::CKivPermissionStruct(const KivPermissionStruct& pair)
-    : CKivListItemStruct(sizeof(KivPermissionStruct))
-    , m_pair(pair)
-{
-}
-
-CKivListItemStruct* CKivPermissionStruct::Clone(const CKivListItemStruct* source) const
-{
-    return KivCloneItem<CKivPermissionStruct>(source);
-}
-
-bool CKivPermissionStruct::CopyTo(void* target) const
-{
-    if (target == nullptr) {
-        return false;
-    }
-    std::memcpy(target, &m_pair, sizeof m_pair);
-    return true;
-}
-
-CKivPermissionList::CKivPermissionList(const CKivPermissionList& other)
-    : CKivCoreList(other)
-{
-}
-
-CKivPermissionList& CKivPermissionList::operator=(const CKivPermissionList& other)
-{
-    CKivCoreList::operator=(other);
-    return *this;
-}
-
-void CKivPermissionList::SetFromApi(const KivPermissionList& list)
-{
-    Free(true);
-    for (uint32_t i = 0; list.permissionList != nullptr && i < list.numItems; ++i) {
-        Add(CKivPermissionStruct(list.permissionList[i]));
-    }
-}
-
-void CKivPermissionList::SetFromGroupIds(const CKivInternalIdList& ids)
-{
-    Free(true);
-    // Indexed reads only move the other list's cursor.
-    auto& source = const_cast<CKivInternalIdList&>(ids);
-    for (int i = 0; i < source.GetCount(); ++i) {
-        Add(CKivPermissionStruct(KivPermissionStruct{source.GetAt(i)->GetId(), 1}));
-    }
 }

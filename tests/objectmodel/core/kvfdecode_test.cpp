@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/objects/kvfdecode.h"
+#include "objectmodel/core/kvfdecode.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/lclocale.h"
 

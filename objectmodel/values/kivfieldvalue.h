@@ -4,7 +4,7 @@
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfstrct.h"
-#include "objectmodel/server/kiventryid.h"
+#include "objectmodel/values/kiventryid.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/kivrec_values.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/core/kvfassign.h"
+#include "objectmodel/definitions/kvfassign.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"

@@ -1,12 +1,12 @@
-#include "objectmodel/definitions/kvflimit.h"
+#include "objectmodel/values/kvflimit.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "objectmodel/definitions/kvffunccurr.h"
 #include "objectmodel/values/kvfdecimal.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"

@@ -1,4 +1,4 @@
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 
 #include <algorithm>
 #include <cstdint>

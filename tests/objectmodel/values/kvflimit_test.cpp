@@ -1,4 +1,4 @@
-#include "objectmodel/definitions/kvflimit.h"
+#include "objectmodel/values/kvflimit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "objectmodel/definitions/kvffunccurr.h"
-#include "objectmodel/server/kivfieldvalue.h"
+#include "objectmodel/values/kivfieldvalue.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 
 namespace {

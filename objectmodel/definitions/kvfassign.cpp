@@ -1,4 +1,4 @@
-#include "objectmodel/core/kvfassign.h"
+#include "objectmodel/definitions/kvfassign.h"
 
 #include <cstring>
 #include <iterator>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "objectmodel/core/kvfcursor.h"
-#include "objectmodel/objects/kvfdecode.h"
+#include "objectmodel/core/kvfdecode.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/core/kvfpayload.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
@@ -102,37 +102,6 @@ TEST(KivPayloadTest, FixedRecordsWriteTheirFields)
     ASSERT_TRUE(commit.CopyTo(&commitOut));
     EXPECT_EQ(std::string(commitOut.schemaName), longName.substr(0, 254));
     EXPECT_STREQ(commit.GetSchema().GetName(), longName.substr(0, 254).c_str());
-}
-
-TEST(KivPayloadTest, PermissionsFromPairsAndFromGroupIds)
-{
-    CKivInternalIdList ids;
-    for (uint32_t id : {3u, 7u}) {
-        ids.Add(CKivInternalId(&id));
-    }
-    CKivPermissionList permissions;
-    permissions.SetFromGroupIds(ids);
-    KivPermissionList api;
-    ASSERT_TRUE(permissions.ToApi(&api));
-    std::vector<std::pair<uint32_t, uint32_t>> pairs;
-    for (uint32_t i = 0; i < api.numItems; ++i) {
-        pairs.emplace_back(api.permissionList[i].groupId, api.permissionList[i].permission);
-    }
-    EXPECT_EQ(pairs, (std::vector<std::pair<uint32_t, uint32_t>>{{3, 1}, {7, 1}}));
-
-    KivPermissionStruct raw[] = {{9, 2}};
-    CKivPermissionList fromApi;
-    fromApi.SetFromApi(KivPermissionList{1, raw});
-    CKivPermissionList copy(fromApi);
-    copy = permissions;
-    copy = copy;
-    EXPECT_EQ(copy.GetCount(), 2);
-    EXPECT_EQ(copy.GetAt(1)->GetGroupId(), 7u);
-    EXPECT_EQ(fromApi.GetAt(0)->GetPermission(), 2u);
-
-    ids.SetFromPermissionList(fromApi);
-    ASSERT_EQ(ids.GetCount(), 1);
-    EXPECT_EQ(ids.GetAt(0)->GetId(), 9u);
 }
 
 TEST(KivPayloadTest, FieldAssignmentsConvertAndRefuseEmptySources)

@@ -1,10 +1,9 @@
-#include "objectmodel/objects/kvfdecode.h"
+#include "objectmodel/core/kvfdecode.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "objectmodel/core/kvfcursor.h"
-#include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
@@ -387,7 +386,40 @@ int DecodeAt(const char** cursor, Decode decode)
     return result;
 }
 
+// A decimal number in C form: a '-', digits and at most one point (not the point alone).
+bool IsDecimalText(const char* text)
+{
+    const char* c = text;
+    if (*c == '-')
+        ++c;
+    bool digits = false;
+    bool point = false;
+    for (; *c != '\0'; ++c) {
+        if (*c >= '0' && *c <= '9')
+            digits = true;
+        else if (*c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digits || !point;
+}
+
+bool IsLetters(const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z')))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool KivCurrencyPartsComeApart(const char* amount, const char* code)
+{
+    return (*amount == '\0' || IsDecimalText(amount)) && IsLetters(code);
+}
 
 bool KivReadCountedText(const char** cursor, const char** text, int32_t* length)
 {

@@ -1,10 +1,10 @@
-#include "objectmodel/server/kiventryid.h"
+#include "objectmodel/values/kiventryid.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnlist.h"
