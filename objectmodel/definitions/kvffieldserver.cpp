@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "objectmodel/definitions/kvfatt.h"
+#include "objectmodel/definitions/kvfcurr.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
 #include "objectmodel/definitions/kvfschma.h"
@@ -542,4 +543,11 @@ bool CKivBaseField::DeleteFromServer(const CKivNameType& form, CKivServer* serve
     return KivCallApi(status, [&](KivStatusList* apiStatus) {
         return ClientApiDeleteField(server->GetControl(), formName.text, GetFieldId(), deleteOption, apiStatus);
     }) < 2;
+}
+
+void CKivCurrencyField::TakeServerCurrencies(CKivCurrencyDetailList& out) const
+{
+    if (m_server != nullptr) {
+        out = *m_server->GetCurrencyDetails();
+    }
 }

@@ -19,7 +19,6 @@
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvfpropstore.h"
 #include "objectmodel/definitions/kvftable.h"
-#include "objectmodel/server/kivserver.h"
 #include "objectmodel/values/kvfkeyword.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
@@ -686,8 +685,8 @@ bool CKivCurrencyField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CK
     const CGNString text = ReadJoinedValue(cursor, key);
     CKivCurrencyDetailList list;
     ParseCurrencyCodes(text.CStr(), list);
-    if (list.GetCount() == 0 && m_server != nullptr) {
-        list = *m_server->GetCurrencyDetails();
+    if (list.GetCount() == 0) {
+        TakeServerCurrencies(list);
     }
     if (key == kAllowCodesKey) {
         m_limit.SetAllowableCurrencies(list);

@@ -13,7 +13,6 @@
 #include "objectmodel/definitions/kvffieldlist.h"
 #include "objectmodel/definitions/kvffieldtext.h"
 #include "objectmodel/definitions/kvfpropstore.h"
-#include "objectmodel/server/kivserver.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/ncmn/gnnumber.h"
 
@@ -29,9 +28,6 @@ const char kObjPropsKey[] = "   obj-props      : ";
 const char kDefaultVuiKey[] = "   default-vui    : ";
 const char kViewStart[] = "vui  {";
 const char kFieldStart[] = "field {";
-
-// Below this major version a join form has no admin-sub-permission.
-constexpr uint32_t kJoinSubPermVersion = 5;
 
 bool IsKey(const CKivTextCursor& cursor, const char* key)
 {
@@ -148,14 +144,6 @@ bool CKivSchema::GetJoinMemberNames(CKivNameType& first, CKivNameType& second) c
         second.SetName(std::string(m_compound.u.join.memberB, strnlen(m_compound.u.join.memberB, KIV_NAME_SIZE)).c_str());
     }
     return true;
-}
-
-bool CKivSchema::HasAdminSubPerm(CKivServer* server)
-{
-    if (server != nullptr && server->GetMajorVersion() < kJoinSubPermVersion) {
-        return m_adminSubPerm && !IsJoin();
-    }
-    return m_adminSubPerm;
 }
 
 int32_t CKivSchema::GetViewId(const CGNString& label)
