@@ -378,11 +378,11 @@ int DecodeCountedList(const char* text, List* out, Item* List::*items, std::size
 template <class Decode>
 int DecodeAt(const char** cursor, Decode decode)
 {
-    CKivTextCursor text(*cursor);
-    const int result = decode(text);
-    if (result == KIV_DECODE_OK) {
-        *cursor += text.GetOffset();
-    }
+    int result = KIV_DECODE_OK;
+    KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [&](CKivTextCursor& text) {
+        result = decode(text);
+        return result == KIV_DECODE_OK;
+    });
     return result;
 }
 
@@ -423,7 +423,7 @@ bool KivCurrencyPartsComeApart(const char* amount, const char* code)
 
 bool KivReadCountedText(const char** cursor, const char** text, int32_t* length)
 {
-    return KivReadAtCursor(cursor, [&](CKivTextCursor& counted) {
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [&](CKivTextCursor& counted) {
         const std::string_view bytes = counted.ReadCounted();
         if (!counted.IsOk()) {
             return false;

@@ -259,7 +259,7 @@ const char* CKivDispInstStruct::GetEncodedText()
 
 bool CKivDispInstStruct::ReadEncodedText(char** cursor)
 {
-    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadEncodedText(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this](CKivTextCursor& text) { return ReadEncodedText(text); });
 }
 
 bool CKivDispInstStruct::ReadEncodedText(CKivTextCursor& cursor)
@@ -833,10 +833,8 @@ bool CKivDispInstList::ReadDefinition(char** cursor, CKivStatusList& status, boo
     if (*cursor == nullptr) {
         return true;
     }
-    CKivTextCursor text(*cursor);
-    const bool ok = ReadDefinition(text, status);
-    *cursor += text.GetOffset();
-    return ok;
+    return KivReadAt<KivCursorEnd::kWhereStopped>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status); });
 }
 
 bool CKivDispInstList::ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status)

@@ -714,7 +714,7 @@ bool CKivPropStruct::ReadCountedText(CKivTextCursor& cursor, char*& text) const
 bool CKivPropStruct::ReadEncodedText(char** cursor)
 {
     ReleaseValue();
-    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadEncodedText(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this](CKivTextCursor& text) { return ReadEncodedText(text); });
 }
 
 bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
@@ -1100,14 +1100,8 @@ const char* CKivPropList::GetDefinitionText()
 
 bool CKivPropList::ReadDefinition(char** cursor)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool ok = ReadDefinition(text);
     // A failed property leaves the cursor where that property begins.
-    *cursor += text.GetOffset();
-    return ok;
+    return KivReadAt<KivCursorEnd::kWhereStopped>(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivPropList::ReadDefinition(CKivTextCursor& cursor)

@@ -328,7 +328,7 @@ bool CKivAssignFieldStruct::ReadText(char** cursor, CKivStatusList& status)
     if (cursor == nullptr || *cursor == nullptr) {
         return Fail(status, KIV_DEF_MISSING_TEXT);
     }
-    return KivReadAtCursor(cursor, [this, &status](CKivTextCursor& text) { return ReadText(text, status); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this, &status](CKivTextCursor& text) { return ReadText(text, status); });
 }
 
 bool CKivAssignFieldStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& status)
@@ -892,7 +892,7 @@ bool CKivAssignStruct::ReadText(char** cursor, CKivStatusList& status, unsigned 
         m_level = level;
         return Fail(status, KIV_DEF_MALFORMED_TEXT);
     }
-    return KivReadAtCursor(cursor, [this, &status, level](CKivTextCursor& text) { return ReadText(text, status, level); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this, &status, level](CKivTextCursor& text) { return ReadText(text, status, level); });
 }
 
 bool CKivAssignStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& status, unsigned level)
@@ -902,16 +902,16 @@ bool CKivAssignStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& status, 
     if (!cursor.IsOk()) {
         return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
-    if (!ReadAt(cursor, status, 0)) {
+    if (!ReadAt(cursor, status)) {
         Free();
         return false;
     }
     return true;
 }
 
-bool CKivAssignStruct::ReadAt(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth)
+bool CKivAssignStruct::ReadAt(CKivTextCursor& cursor, CKivStatusList& status)
 {
-    if (depth > KIV_ASSIGN_MAX_DEPTH) {
+    if (cursor.GetLevel() > CKivTextCursor::kMaxLevels) {
         return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     const int32_t code = cursor.ReadInt32();
@@ -952,9 +952,9 @@ bool CKivAssignStruct::ReadAt(CKivTextCursor& cursor, CKivStatusList& status, un
         return true;
     }
     case KIV_ASSIGN_TYPE_ARITH:
-        return ReadArith(cursor, status, depth);
+        return ReadArith(cursor, status);
     case KIV_ASSIGN_TYPE_FUNCTION:
-        return ReadFunction(cursor, status, depth);
+        return ReadFunction(cursor, status);
     case KIV_ASSIGN_TYPE_DDE:
         return ReadDDE(cursor, status);
     case KIV_ASSIGN_TYPE_SQL:
@@ -965,7 +965,7 @@ bool CKivAssignStruct::ReadAt(CKivTextCursor& cursor, CKivStatusList& status, un
     }
 }
 
-bool CKivAssignStruct::ReadArith(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth)
+bool CKivAssignStruct::ReadArith(CKivTextCursor& cursor, CKivStatusList& status)
 {
     auto arith = std::make_unique<CKivArithAssignStruct>();
     arith->m_operation = ArithFromApi(static_cast<uint32_t>(cursor.ReadInt32Field()));
@@ -974,17 +974,18 @@ bool CKivAssignStruct::ReadArith(CKivTextCursor& cursor, CKivStatusList& status,
     }
     arith->m_left.m_level = m_level;
     arith->m_right.m_level = m_level;
-    if (arith->m_operation != CKivArithAssignStruct::kUnaryMinus && !arith->m_left.ReadAt(cursor, status, depth + 1)) {
+    const CKivTextCursor::CLevel operands(cursor);
+    if (arith->m_operation != CKivArithAssignStruct::kUnaryMinus && !arith->m_left.ReadAt(cursor, status)) {
         return false;
     }
-    if (!arith->m_right.ReadAt(cursor, status, depth + 1)) {
+    if (!arith->m_right.ReadAt(cursor, status)) {
         return false;
     }
     m_payload = std::move(arith);
     return true;
 }
 
-bool CKivAssignStruct::ReadFunction(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth)
+bool CKivAssignStruct::ReadFunction(CKivTextCursor& cursor, CKivStatusList& status)
 {
     auto function = std::make_unique<CKivFunctionAssignStruct>();
     function->m_code = CKivFunctionAssignStruct::CodeFromApi(cursor.ReadUInt32Field());
@@ -997,12 +998,13 @@ bool CKivAssignStruct::ReadFunction(CKivTextCursor& cursor, CKivStatusList& stat
         return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
     function->m_arguments.resize(static_cast<std::size_t>(count));
+    const CKivTextCursor::CLevel arguments(cursor);
     for (CKivAssignStruct& argument : function->m_arguments) {
         argument.m_level = m_level;
         if (cursor.AtEnd()) {
             return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
         }
-        if (!argument.ReadAt(cursor, status, depth + 1)) {
+        if (!argument.ReadAt(cursor, status)) {
             return false;
         }
     }

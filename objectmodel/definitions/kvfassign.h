@@ -338,9 +338,10 @@ private:
 
     bool SetFromApiAt(const KivAssignStruct* record, unsigned depth);
     bool CopyToAt(KivAssignStruct* record) const;
-    bool ReadAt(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth);
-    bool ReadArith(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth);
-    bool ReadFunction(CKivTextCursor& cursor, CKivStatusList& status, unsigned depth);
+    // The nested parts of arithmetic and functions each take a level of the cursor's budget.
+    bool ReadAt(CKivTextCursor& cursor, CKivStatusList& status);
+    bool ReadArith(CKivTextCursor& cursor, CKivStatusList& status);
+    bool ReadFunction(CKivTextCursor& cursor, CKivStatusList& status);
     bool ReadDDE(CKivTextCursor& cursor, CKivStatusList& status);
     bool ReadSQL(CKivTextCursor& cursor, CKivStatusList& status);
     void CopyFrom(const CKivAssignStruct& other);

@@ -229,7 +229,7 @@ CKivAutomationStruct::~CKivAutomationStruct()
 
 bool CKivAutomationStruct::ReadDefinition(char** cursor)
 {
-    return ReadDefLinesAt(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccessNullAtEnd>(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivAutomationStruct::ReadDefinition(CKivTextCursor& cursor)

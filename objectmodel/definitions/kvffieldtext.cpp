@@ -327,26 +327,12 @@ int32_t FieldKindFromDefinition(const CKivTextCursor& cursor)
 
 namespace {
 
-// The cursor of a char** reader afterwards: where the reader stopped, null at the end of the
-// text; unchanged when nothing was read.
-void MoveTo(char** cursor, const CKivTextCursor& text)
-{
-    if (text.GetOffset() > 0) {
-        *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
-    }
-}
-
 }  // namespace
 
 CKivBaseField* ReadFieldDefinition(char** cursor, CKivServer* server, int flag, CKivStatusList* status)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return nullptr;
-    }
-    CKivTextCursor text(*cursor);
-    CKivBaseField* field = ReadFieldDefinition(text, server, flag, status);
-    MoveTo(cursor, text);
-    return field;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadFieldDefinition(text, server, flag, status); });
 }
 
 CKivBaseField* ReadFieldDefinition(CKivTextCursor& cursor, CKivServer* server, int flag, CKivStatusList* status)
@@ -384,13 +370,8 @@ CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, C
 
 bool CKivBaseField::ReadDefinitionBlock(char** cursor, int flag, CKivStatusList* status)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool read = ReadDefinitionBlock(text, flag, status);
-    MoveTo(cursor, text);
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinitionBlock(text, flag, status); });
 }
 
 bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status)
@@ -449,13 +430,8 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
 
 bool CKivBaseField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool read = ParseDefinitionLine(text, flag, status);
-    MoveTo(cursor, text);
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ParseDefinitionLine(text, flag, status); });
 }
 
 bool CKivBaseField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
@@ -777,13 +753,8 @@ bool CKivColumnField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatu
 
 bool CKivBaseField::ReadDisplayDefinition(char** cursor, CKivStatusList& status, bool keep)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool read = ReadDisplayDefinition(text, status, keep);
-    MoveTo(cursor, text);
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadDisplayDefinition(text, status, keep); });
 }
 
 bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep)

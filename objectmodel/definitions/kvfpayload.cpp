@@ -180,7 +180,7 @@ bool CKivFieldAssignStruct::ReadDefinition(char** cursor, CKivStatusList& status
     if (cursor == nullptr || *cursor == nullptr) {
         return Fail(status, KIV_DEF_MISSING_TEXT);
     }
-    return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status, level); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status, level); });
 }
 
 bool CKivFieldAssignStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status, unsigned level)
@@ -280,7 +280,7 @@ bool CKivPushFieldsStruct::ReadDefinition(char** cursor, CKivStatusList& status,
     if (cursor == nullptr || *cursor == nullptr) {
         return Fail(status, KIV_DEF_MISSING_TEXT);
     }
-    return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status, level); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status, level); });
 }
 
 bool CKivPushFieldsStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status, unsigned level)
@@ -373,7 +373,7 @@ bool CKivSQLStruct::ReadDirectSql(char** cursor, CKivStatusList& status, unsigne
     if (cursor == nullptr || *cursor == nullptr) {
         return Fail(status, KIV_DEF_MISSING_TEXT);
     }
-    return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadDirectSql(text, status, level); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [&](CKivTextCursor& text) { return ReadDirectSql(text, status, level); });
 }
 
 bool CKivSQLStruct::ReadDirectSql(CKivTextCursor& cursor, CKivStatusList& status, unsigned level)

@@ -421,7 +421,7 @@ bool CKivPropStore::ReadInstance(CKivTextCursor& cursor)
 
 bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, char** cursor)
 {
-    return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadCommonProperties(fieldId, text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [&](CKivTextCursor& text) { return ReadCommonProperties(fieldId, text); });
 }
 
 bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& cursor)

@@ -55,15 +55,6 @@ uint32_t TakeLineUInt(CKivTextCursor& cursor)
     return OSStrToUInt32N(value.data(), value.size());
 }
 
-// The cursor of a char** reader afterwards: where the reader stopped, null at the end of the
-// text; unchanged when nothing was read.
-void MoveTo(char** cursor, const CKivTextCursor& text)
-{
-    if (text.GetOffset() > 0) {
-        *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
-    }
-}
-
 }  // namespace
 
 CKivSchema::CKivSchema()
@@ -175,13 +166,8 @@ bool CKivSchema::ReadProperties(CKivTextCursor& cursor)
 
 bool CKivSchema::ReadDefinition(char** cursor)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool read = ReadDefinition(text);
-    MoveTo(cursor, text);
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivSchema::ReadDefinition(CKivTextCursor& cursor)
@@ -192,13 +178,8 @@ bool CKivSchema::ReadDefinition(CKivTextCursor& cursor)
 
 bool CKivSchema::ReadDefinition(char** cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool read = ReadDefinition(text, fields, server, status);
-    MoveTo(cursor, text);
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, fields, server, status); });
 }
 
 bool CKivSchema::ReadDefinition(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server,

@@ -47,7 +47,7 @@ std::string_view AfterKey(std::string_view line)
 
 bool CKivContainer::ReadDefinition(char** cursor)
 {
-    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivContainer::ReadDefinition(CKivTextCursor& cursor)

@@ -77,7 +77,7 @@ CKivReferenceItem::~CKivReferenceItem() = default;
 
 bool CKivReferenceItem::ReadDefinition(char** cursor)
 {
-    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivReferenceItem::ReadDefinition(CKivTextCursor& cursor)

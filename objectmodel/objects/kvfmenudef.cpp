@@ -56,10 +56,8 @@ bool CKivMenu::ReadDefinition(char** cursor, CKivStatusList* status)
         AddError(status, KIV_DEF_NO_TEXT);
         return false;
     }
-    CKivTextCursor text(*cursor);
-    const bool read = ReadDefinition(text, status);
-    *cursor += text.GetOffset();
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStopped>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status); });
 }
 
 bool CKivMenu::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)

@@ -120,7 +120,7 @@ const char* CKivEntryListField::GetText()
 
 bool CKivEntryListField::Parse(const char** cursor)
 {
-    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return Parse(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this](CKivTextCursor& text) { return Parse(text); });
 }
 
 bool CKivEntryListField::Parse(CKivTextCursor& cursor)
@@ -229,14 +229,8 @@ const char* CKivEntryListFieldList::GetText()
 
 bool CKivEntryListFieldList::Parse(const char** cursor)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool ok = Parse(text);
     // A failing column leaves the cursor where that column begins.
-    *cursor += text.GetOffset();
-    return ok;
+    return KivReadAt<KivCursorEnd::kWhereStopped>(cursor, [this](CKivTextCursor& text) { return Parse(text); });
 }
 
 bool CKivEntryListFieldList::Parse(CKivTextCursor& cursor)

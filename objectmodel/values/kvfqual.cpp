@@ -20,26 +20,6 @@ namespace {
 
 const char* const kSource = "kvfqual";
 
-// Nesting depth, on this thread, of the tree being read or copied.
-thread_local int t_depth = 0;
-
-class DepthGuard
-{
-public:
-    DepthGuard()
-        : m_ok(++t_depth <= KIV_QUALIFIER_MAX_DEPTH)
-    {
-    }
-    ~DepthGuard() { --t_depth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-
-    bool Ok() const { return m_ok; }
-
-private:
-    bool m_ok;
-};
-
 uint32_t KindOfTag(uint32_t tag)
 {
     return KivCodeFromApi(kKivOperandKindTags, tag, 0);
@@ -174,11 +154,16 @@ void CKivQueryValueStruct::SetQualifier(const CKivQualifierStruct* qualifier)
 
 bool CKivQueryValueStruct::SetFromApi(const KivQueryValueStruct& record)
 {
+    return SetFromApiAt(record, 0);
+}
+
+bool CKivQueryValueStruct::SetFromApiAt(const KivQueryValueStruct& record, int depth)
+{
     bool ok = true;
     std::unique_ptr<CKivQualifierStruct> qualifier;
     if (record.qualifier != nullptr) {
         qualifier = NewNode();
-        ok = qualifier != nullptr && qualifier->SetFromApi(record.qualifier);
+        ok = qualifier != nullptr && qualifier->SetFromApiAt(record.qualifier, depth);
     }
     m_schema.SetName(FixedText(record.schema).c_str());
     m_server.SetName(FixedText(record.server).c_str());
@@ -413,6 +398,11 @@ const CKivCurrencyPartStruct* CKivFieldValueOrArithStruct::GetCurrencyPart() con
 
 bool CKivFieldValueOrArithStruct::SetFromApi(const KivFieldValueOrArithStruct& record)
 {
+    return SetFromApiAt(record, 0);
+}
+
+bool CKivFieldValueOrArithStruct::SetFromApiAt(const KivFieldValueOrArithStruct& record, int depth)
+{
     // The new payload is built before the old one goes: the record may be one of ours.
     const uint32_t kind = KindOfTag(record.tag);
     Payload payload;
@@ -436,7 +426,7 @@ bool CKivFieldValueOrArithStruct::SetFromApi(const KivFieldValueOrArithStruct& r
         case KIV_OPERAND_KIND_ARITH: {
             std::unique_ptr<CKivArithOpStruct> arith(new (std::nothrow) CKivArithOpStruct);
             if (arith != nullptr && record.u.arithOp != nullptr) {
-                ok = arith->SetFromApi(*record.u.arithOp);
+                ok = arith->SetFromApiAt(*record.u.arithOp, depth);
             }
             payload = std::move(arith);
             break;
@@ -452,7 +442,7 @@ bool CKivFieldValueOrArithStruct::SetFromApi(const KivFieldValueOrArithStruct& r
             break;
         case KIV_OPERAND_KIND_QUERY:
             if (record.u.queryValue != nullptr) {
-                ok = payload.emplace<CKivQueryValueStruct>().SetFromApi(*record.u.queryValue);
+                ok = payload.emplace<CKivQueryValueStruct>().SetFromApiAt(*record.u.queryValue, depth);
             } else {
                 payload.emplace<CKivQueryValueStruct>();
             }
@@ -637,17 +627,21 @@ uint32_t CKivArithOpStruct::ApiOperation() const
 
 bool CKivArithOpStruct::SetFromApi(const KivArithOpStruct& record)
 {
-    const DepthGuard depth;
-    if (!depth.Ok()) {
+    return SetFromApiAt(record, 0);
+}
+
+bool CKivArithOpStruct::SetFromApiAt(const KivArithOpStruct& record, int depth)
+{
+    if (++depth > KIV_QUALIFIER_MAX_DEPTH) {
         CGN_REPORT(kSource);
         return false;
     }
     const uint32_t operation = KivCodeFromApi(kKivArithOpCodes, record.operation, KIV_ARITH_OP_ADD);
-    bool ok = m_right.SetFromApi(record.operandRight);
+    bool ok = m_right.SetFromApiAt(record.operandRight, depth);
     if (operation == KIV_ARITH_OP_NEGATE) {
         m_left.SetEmptyValue();
     } else {
-        ok = m_left.SetFromApi(record.operandLeft) && ok;
+        ok = m_left.SetFromApiAt(record.operandLeft, depth) && ok;
     }
     m_operation = operation;
     return ok;
@@ -762,13 +756,18 @@ void CKivRelOpStruct::SetIn(const CKivFieldValueOrArithStruct& left, const CKivF
 
 bool CKivRelOpStruct::SetFromApi(const KivRelOpStruct& record)
 {
+    return SetFromApiAt(record, 0);
+}
+
+bool CKivRelOpStruct::SetFromApiAt(const KivRelOpStruct& record, int depth)
+{
     if (record.operation < KIV_REL_OP_EQUAL || record.operation > KIV_REL_OP_IN) {
         return false;
     }
     CKivFieldValueOrArithStruct left;
     CKivFieldValueOrArithStruct right;
-    const bool leftOk = left.SetFromApi(record.operandLeft);
-    const bool rightOk = right.SetFromApi(record.operandRight);
+    const bool leftOk = left.SetFromApiAt(record.operandLeft, depth);
+    const bool rightOk = right.SetFromApiAt(record.operandRight, depth);
     Set(record.operation, left, right);
     return leftOk && rightOk;
 }
@@ -961,12 +960,16 @@ void CKivQualifierStruct::SetRight(const CKivQualifierStruct& node)
 
 bool CKivQualifierStruct::SetFromApi(const KivQualifierStruct* record)
 {
+    return SetFromApiAt(record, 0);
+}
+
+bool CKivQualifierStruct::SetFromApiAt(const KivQualifierStruct* record, int depth)
+{
     if (record == nullptr) {
         Clear();
         return true;
     }
-    const DepthGuard depth;
-    if (!depth.Ok()) {
+    if (++depth > KIV_QUALIFIER_MAX_DEPTH) {
         CGN_REPORT(kSource);
         Clear();
         return false;
@@ -981,8 +984,8 @@ bool CKivQualifierStruct::SetFromApi(const KivQualifierStruct* record)
     case KIV_COND_OP_OR: {
         std::unique_ptr<CKivQualifierStruct> left = NewNode();
         std::unique_ptr<CKivQualifierStruct> right = NewNode();
-        ok = left != nullptr && left->SetFromApi(record->u.andOr.operandLeft);
-        ok = right != nullptr && right->SetFromApi(record->u.andOr.operandRight) && ok;
+        ok = left != nullptr && left->SetFromApiAt(record->u.andOr.operandLeft, depth);
+        ok = right != nullptr && right->SetFromApiAt(record->u.andOr.operandRight, depth) && ok;
         DropParts();
         m_left = std::move(left);
         m_right = std::move(right);
@@ -991,7 +994,7 @@ bool CKivQualifierStruct::SetFromApi(const KivQualifierStruct* record)
     }
     case KIV_COND_OP_NOT: {
         std::unique_ptr<CKivQualifierStruct> negated = NewNode();
-        ok = negated != nullptr && negated->SetFromApi(record->u.notQual);
+        ok = negated != nullptr && negated->SetFromApiAt(record->u.notQual, depth);
         DropParts();
         m_negated = std::move(negated);
         m_operation = KIV_COND_OP_NOT;
@@ -999,7 +1002,7 @@ bool CKivQualifierStruct::SetFromApi(const KivQualifierStruct* record)
     }
     case KIV_COND_OP_REL_OP: {
         std::unique_ptr<CKivRelOpStruct> relation(new (std::nothrow) CKivRelOpStruct);
-        ok = relation != nullptr && (record->u.relOp == nullptr || relation->SetFromApi(*record->u.relOp));
+        ok = relation != nullptr && (record->u.relOp == nullptr || relation->SetFromApiAt(*record->u.relOp, depth));
         DropParts();
         m_relation = std::move(relation);
         m_operation = KIV_COND_OP_REL_OP;
@@ -1110,8 +1113,8 @@ const char* const kOperatorTexts[] = {"", " = ", " > ", " >= ", " < ", " <= ", "
 
 constexpr uint32_t kCurrencyPartWithCode = 4;
 
-// The usual char** entry of the qualifier readers: the cursor moves past what was read, and
-// becomes null when the text ended with a value.
+// The char** entry of the qualifier readers: the cursor moves past what was read, and becomes
+// null when the text ended with a value. Without a text the reader fails as on malformed text.
 template <class Read>
 bool ReadAt(char** cursor, Read read)
 {
@@ -1120,13 +1123,7 @@ bool ReadAt(char** cursor, Read read)
         none.Fail();
         return read(none, nullptr);
     }
-    CKivTextCursor text(*cursor);
-    bool endsText = false;
-    const bool ok = read(text, &endsText);
-    if (ok) {
-        *cursor = endsText ? nullptr : *cursor + text.GetOffset();
-    }
-    return ok;
+    return KivReadAt<KivCursorEnd::kPastOnSuccessNullWhenEnded>(cursor, read);
 }
 
 void SetEnds(bool* endsText, bool value)
@@ -1333,8 +1330,8 @@ bool CKivArithOpStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* statu
 {
     SetEnds(endsText, false);
     return ReportMalformed(status, cursor, [&] {
-        const DepthGuard depth;
-        if (!depth.Ok()) {
+        const CKivTextCursor::CLevel level(cursor);
+        if (!level.Ok()) {
             CGN_REPORT(kSource);
             return false;
         }
@@ -1484,8 +1481,8 @@ bool CKivQualifierStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* sta
         if (!cursor.IsOk()) {
             return false;
         }
-        const DepthGuard depth;
-        if (!depth.Ok()) {
+        const CKivTextCursor::CLevel level(cursor);
+        if (!level.Ok()) {
             CGN_REPORT(kSource);
             return false;
         }

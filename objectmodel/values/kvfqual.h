@@ -175,6 +175,10 @@ public:
     bool CopyToApi(KivQueryValueStruct* out);
 
 private:
+    friend class CKivFieldValueOrArithStruct;
+    // SetFromApi within a tree whose qualifiers and arithmetic nest depth deep already.
+    bool SetFromApiAt(const KivQueryValueStruct& record, int depth);
+
     CKivNameType m_schema;
     CKivServerNameType m_server;
     std::unique_ptr<CKivQualifierStruct> m_qualifier;
@@ -264,6 +268,10 @@ public:
     void GetReferencedFieldIds(CKivInternalIdList& out) const;
 
 private:
+    friend class CKivArithOpStruct;
+    friend class CKivRelOpStruct;
+    bool SetFromApiAt(const KivFieldValueOrArithStruct& record, int depth);
+
     bool Equal(const CKivFieldValueOrArithStruct& other, bool ignoreCase) const;
     void CollectFieldIds(CKivInternalIdList& out) const;
 
@@ -327,6 +335,9 @@ public:
     bool Equals(const CKivArithOpStruct& other) const;
 
 private:
+    friend class CKivFieldValueOrArithStruct;
+    bool SetFromApiAt(const KivArithOpStruct& record, int depth);
+
     uint32_t ApiOperation() const;
 
     uint32_t m_operation;
@@ -381,6 +392,9 @@ public:
     bool EvaluateLike(bool ignoreCase) const;
 
 private:
+    friend class CKivQualifierStruct;
+    bool SetFromApiAt(const KivRelOpStruct& record, int depth);
+
     uint32_t m_operation;
     CKivFieldValueOrArithStruct m_left;
     CKivFieldValueOrArithStruct m_right;
@@ -461,6 +475,8 @@ public:
     bool BuildFromEntryIds(const CKivEntryListList& list);
 
 private:
+    friend class CKivQueryValueStruct;
+    bool SetFromApiAt(const KivQualifierStruct* record, int depth);
     void DropParts();
     void ReleaseCopyRecords();
 

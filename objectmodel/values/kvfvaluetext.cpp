@@ -378,11 +378,8 @@ bool CKivValueStruct::DecodeText(char** cursor, CKivStatusList* status)
         none.Fail();
         return DecodeText(none, status);
     }
-    CKivTextCursor text(*cursor);
-    bool endsText = false;
-    const bool ok = DecodeText(text, status, &endsText);
-    *cursor = endsText ? nullptr : *cursor + text.GetOffset();
-    return ok;
+    return KivReadAt<KivCursorEnd::kWhereStoppedNullWhenEnded>(
+        cursor, [&](CKivTextCursor& text, bool* endsText) { return DecodeText(text, status, endsText); });
 }
 
 bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status, bool* endsText)
