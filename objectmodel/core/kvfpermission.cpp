@@ -43,20 +43,26 @@ CKivPermissionList& CKivPermissionList::operator=(const CKivPermissionList& othe
     return *this;
 }
 
-void CKivPermissionList::SetFromApi(const KivPermissionList& list)
+bool CKivPermissionList::SetFromApi(const KivPermissionList& list)
 {
     Free(true);
     for (uint32_t i = 0; list.permissionList != nullptr && i < list.numItems; ++i) {
-        Add(CKivPermissionStruct(list.permissionList[i]));
+        if (!Add(CKivPermissionStruct(list.permissionList[i]))) {
+            return false;
+        }
     }
+    return true;
 }
 
-void CKivPermissionList::SetFromGroupIds(const CKivInternalIdList& ids)
+bool CKivPermissionList::SetFromGroupIds(const CKivInternalIdList& ids)
 {
     Free(true);
     // Indexed reads only move the other list's cursor.
     auto& source = const_cast<CKivInternalIdList&>(ids);
     for (int i = 0; i < source.GetCount(); ++i) {
-        Add(CKivPermissionStruct(KivPermissionStruct{source.GetAt(i)->GetId(), 1}));
+        if (!Add(CKivPermissionStruct(KivPermissionStruct{source.GetAt(i)->GetId(), 1}))) {
+            return false;
+        }
     }
+    return true;
 }

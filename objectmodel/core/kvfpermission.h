@@ -34,11 +34,12 @@ public:
     CKivPermissionList& operator=(const CKivPermissionList& other);
 
     using CKivCoreList::Add;
-    bool Add(const CKivPermissionStruct& item) { return CKivCoreList::Add(&item); }
+    [[nodiscard]] bool Add(const CKivPermissionStruct& item) { return CKivCoreList::Add(&item); }
     CKivPermissionStruct* GetAt(int index) { return static_cast<CKivPermissionStruct*>(CKivCoreList::GetAt(index)); }
 
-    void SetFromApi(const KivPermissionList& list);
+    // Each false when memory runs out (the entries made before stay).
+    [[nodiscard]] bool SetFromApi(const KivPermissionList& list);
     // One entry per id, each with permission 1.
-    void SetFromGroupIds(const CKivInternalIdList& ids);
-    bool ToApi(KivPermissionList* list) { return GetApiList(list); }
+    [[nodiscard]] bool SetFromGroupIds(const CKivInternalIdList& ids);
+    [[nodiscard]] bool ToApi(KivPermissionList* list) { return GetApiList(list); }
 };

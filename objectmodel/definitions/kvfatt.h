@@ -69,7 +69,7 @@ public:
     CKivBaseField* Clone() const override;
     CKivAttachPoolField* AsAttachPoolField() override { return this; }
 
-    bool AddAttachField(CKivAttachField* field) { return m_attachFields.AddItem(field); }
+    [[nodiscard]] bool AddAttachField(CKivAttachField* field) { return m_attachFields.AddItem(field); }
     int GetAttachFieldCount() const { return m_attachFields.GetCount(); }
     CKivAttachField* GetAttachFieldAt(int index) const { return m_attachFields.GetAt(index); }
 

@@ -1,13 +1,13 @@
 #include "objectmodel/definitions/kvfcurr.h"
 
-#include <new>
 #include <string_view>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfmemory.h"
 
 CKivBaseField* CKivCurrencyField::Clone() const
 {
-    auto* clone = new (std::nothrow) CKivCurrencyField(*this);
+    auto* clone = KivNew<CKivCurrencyField>(*this);
     if (clone != nullptr) {
         clone->SetValue(GetValueOrDefault());
     }
@@ -39,7 +39,9 @@ bool CKivCurrencyField::ParseCurrencyCodes(const char* text, CKivCurrencyDetailL
         }
         const uint32_t precision = cursor.ReadUInt32();
         const CGNString codeText = KivTextOf(code);
-        out.AddItem(CKivCurrencyDetail(codeText.CStr(), precision));
+        if (!out.AddItem(CKivCurrencyDetail(codeText.CStr(), precision))) {
+            return false;
+        }
         if (i + 1 < count) {
             if (!cursor.SkipPast('\\')) {
                 return false;

@@ -146,8 +146,10 @@ CKivBaseField* LoadFieldFromServer(const CKivNameType& form, uint32_t fieldId, C
     if (field == nullptr) {
         return nullptr;
     }
-    if (withPermissions) {
-        field->SetPermissionsFromApi(*permissions);
+    if (withPermissions && !field->SetPermissionsFromApi(*permissions)) {
+        delete field;
+        KivAnswerNotKept(status);
+        return nullptr;
     }
     if (withInfo) {
         field->SetUserName1(CKivNameType(userName1));
@@ -236,8 +238,10 @@ CKivBaseFieldList* CKivSchema::LoadFields(CKivServer* server, const char* form, 
             return nullptr;
         }
         if (withPermissions) {
-            if (const KivPermissionList* list = entry(*permissions, permissions->permissionListList, i)) {
-                field->SetPermissionsFromApi(*list);
+            const KivPermissionList* list = entry(*permissions, permissions->permissionListList, i);
+            if (list != nullptr && !field->SetPermissionsFromApi(*list)) {
+                KivAnswerNotKept(status);
+                return nullptr;
             }
         }
         if (withInfo) {

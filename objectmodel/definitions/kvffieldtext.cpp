@@ -493,7 +493,9 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
     }
     // The lines that keep a text take it from the line; the others read it where it stands.
     if (key == kEnumValueKey) {
-        m_enumNames.Add(CKivNameType(LineValue(line)));
+        if (!m_enumNames.Add(CKivNameType(LineValue(line)))) {
+            return cursor.Fail(KIV_MSG_NO_MEMORY);
+        }
     } else if (key == kEnumValueNumKey) {
         CGNString text = LineValue(line);
         text.Trim();
@@ -501,7 +503,9 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         if (separator != nullptr && separator > text.CStr()) {
             // Written unsigned: read as such, so that numbers above 2^31 read back whole.
             m_enumNumbers.push_back(OSStrToUInt32(text.CStr()));
-            m_enumNames.Add(CKivNameType(separator + 1));
+            if (!m_enumNames.Add(CKivNameType(separator + 1))) {
+                return cursor.Fail(KIV_MSG_NO_MEMORY);
+            }
         }
     } else if (key == kCharMenuKey) {
         m_limit.SetCharMenuName(LineValue(line));

@@ -152,8 +152,8 @@ private:
 class CKivCallGuideStructList : public CKivOwnerList<CKivCallGuideStruct>
 {
 public:
-    bool AddCopy(const CKivCallGuideStruct& item) { return AddItem(item); }
-    bool InsertCopy(int index, const CKivCallGuideStruct& item) { return InsertItem(index, item); }
+    [[nodiscard]] bool AddCopy(const CKivCallGuideStruct& item) { return AddItem(item); }
+    [[nodiscard]] bool InsertCopy(int index, const CKivCallGuideStruct& item) { return InsertItem(index, item); }
     CKivCallGuideStruct* GetItem(int index) const { return GetAt(index); }
 };
 

@@ -78,7 +78,7 @@ class CKivMacroParmList : public CKivCoreList
 {
 public:
     using CKivCoreList::Add;
-    bool Add(const CKivMacroParmStruct& parm) { return CKivCoreList::Add(&parm); }
+    [[nodiscard]] bool Add(const CKivMacroParmStruct& parm) { return CKivCoreList::Add(&parm); }
     CKivMacroParmStruct* GetAt(int index) { return static_cast<CKivMacroParmStruct*>(CKivCoreList::GetAt(index)); }
 
     // Count and the list's own array, valid while the list is unchanged.
@@ -123,7 +123,7 @@ public:
     CKivFieldAssignList& operator=(const CKivFieldAssignList& other);
 
     using CKivCoreList::Add;
-    bool Add(const CKivFieldAssignStruct& item) { return CKivCoreList::Add(&item); }
+    [[nodiscard]] bool Add(const CKivFieldAssignStruct& item) { return CKivCoreList::Add(&item); }
     CKivFieldAssignStruct* GetAt(int index) { return static_cast<CKivFieldAssignStruct*>(CKivCoreList::GetAt(index)); }
 
     // Replaces the items by those of the API list, which stays the caller's. False when an
@@ -172,7 +172,7 @@ public:
     CKivPushFieldsList& operator=(const CKivPushFieldsList& other);
 
     using CKivCoreList::Add;
-    bool Add(const CKivPushFieldsStruct& item) { return CKivCoreList::Add(&item); }
+    [[nodiscard]] bool Add(const CKivPushFieldsStruct& item) { return CKivCoreList::Add(&item); }
     CKivPushFieldsStruct* GetAt(int index) { return static_cast<CKivPushFieldsStruct*>(CKivCoreList::GetAt(index)); }
 
     bool SetFromApi(const KivPushFieldsList& list);

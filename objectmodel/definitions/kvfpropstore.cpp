@@ -1051,8 +1051,8 @@ bool CKivPropStore::GetDisplayInstances(uint32_t fieldId, CKivDispInstList& out)
         CKivPropList props;
         for (int i = 0; i < static_cast<int>(views[v].count); ++i) {
             CKivPropStruct prop;
-            if (GetPropertyAt(fieldId, views[v].id, i, prop)) {
-                props.Add(&prop);
+            if (GetPropertyAt(fieldId, views[v].id, i, prop) && !props.Add(&prop)) {
+                return false;
             }
         }
         if (views[v].id == 0) {
@@ -1060,9 +1060,13 @@ bool CKivPropStore::GetDisplayInstances(uint32_t fieldId, CKivDispInstList& out)
             continue;
         }
         KivDisplayInstance instance{views[v].id, {}};
-        props.ToApi(&instance.props);
+        if (!props.ToApi(&instance.props)) {
+            return false;
+        }
         const CKivDispInstStruct item(instance);
-        out.AddInstance(item);
+        if (!out.AddInstance(item)) {
+            return false;
+        }
     }
     return true;
 }

@@ -61,8 +61,11 @@ bool CKivSchema::LoadFromServer(const CKivNameType& name, CKivServer* server, CK
         return false;
     }
     m_name = name;
-    m_listFields.FromApiList(*listFields);
+    const bool listFieldsKept = m_listFields.FromApiList(*listFields);
     listFields.Release();
+    if (!listFieldsKept) {
+        return KivAnswerNotKept(status);
+    }
     m_adminSubPerm = !noSubPerm;
 
     const CKivPropList objectProps(*props);

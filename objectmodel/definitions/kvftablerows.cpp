@@ -55,7 +55,10 @@ CKivColumnField* CKivTableField::AddNewColumn(uint32_t parentId, uint32_t limitF
     }
     column->SetParentId(parentId);
     column->SetLimitFieldId(limitFieldId);
-    m_columns.AddItem(column);
+    if (!m_columns.AddItem(column)) {
+        delete column;
+        return nullptr;
+    }
     return column;
 }
 

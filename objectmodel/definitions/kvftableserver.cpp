@@ -60,18 +60,20 @@ bool CKivTableField::LoadRows(CKivServer* server, uint32_t viewId, const CKivQua
         field.SetFieldId(fieldId);
         field.SetWidth(1);
         field.SetSeparator("");
-        fields.AddItem(field);
+        return fields.AddItem(field);
     };
     for (int j = 0; j < m_columns.GetCount(); ++j) {
         const CKivColumnField* column = m_columns.GetAt(j);
         if (column->GetDataSource() == 0 && column->IsInUse()) {
-            addField(column->GetDataFieldId());
+            if (!addField(column->GetDataFieldId())) {
+                return false;
+            }
             extraIsColumn = extraIsColumn || (extra != 0 && column->GetDataFieldId() == extra);
         }
     }
     const bool extraAppended = extra != 0 && !extraIsColumn;
-    if (extraAppended) {
-        addField(extra);
+    if (extraAppended && !addField(extra)) {
+        return false;
     }
 
     CKivSortList order(sort);
@@ -79,7 +81,9 @@ bool CKivTableField::LoadRows(CKivServer* server, uint32_t viewId, const CKivQua
         CKivColumnFieldPtrList inOrder;
         if (GetColumnsInOrder(viewId, inOrder) && inOrder.GetCount() > 0) {
             const CKivSortStruct byFirst(inOrder.GetAt(0)->GetDataFieldId(), KIV_SORT_ASCENDING);
-            order.Add(&byFirst);
+            if (!order.Add(&byFirst)) {
+                return false;
+            }
         }
     }
     rows->Clear();
@@ -135,13 +139,22 @@ bool CKivTableField::LoadRows(CKivServer* server, uint32_t viewId, const CKivQua
                     value = *held->second;
                 }
             }
-            cells.AddItem(CKivFieldValue(column->GetDataFieldId(), value));
+            if (!cells.AddItem(CKivFieldValue(column->GetDataFieldId(), value))) {
+                rows->Clear();
+                return KivAnswerNotKept(status);
+            }
         }
         if (extraAppended) {
             const auto held = byField.find(extra);
-            cells.AddItem(CKivFieldValue(extra, held != byField.end() ? *held->second : CKivValueStruct()));
+            if (!cells.AddItem(CKivFieldValue(extra, held != byField.end() ? *held->second : CKivValueStruct()))) {
+                rows->Clear();
+                return KivAnswerNotKept(status);
+            }
         }
-        rows->AddItem(row);
+        if (!rows->AddItem(row)) {
+            rows->Clear();
+            return KivAnswerNotKept(status);
+        }
     }
     result.Release();
     const std::size_t cellCount = static_cast<std::size_t>(rows->RowCount()) * static_cast<std::size_t>(columnCount);

@@ -242,8 +242,9 @@ void CKivApplication::DecodePermissionLists()
             if (part.AtEnd()) {
                 break;
             }
-            if (ReadNumberField(part, permission) && groupRead) {
-                m_permissionLists[index].Add(CKivPermissionStruct(KivPermissionStruct{group, permission}));
+            if (ReadNumberField(part, permission) && groupRead
+                && !m_permissionLists[index].Add(CKivPermissionStruct(KivPermissionStruct{group, permission}))) {
+                CGN_REPORT(kSource);
             }
         }
     }

@@ -192,7 +192,7 @@ protected:
 
 private:
     void CopyParts(const CKivContainer& other);
-    bool AddOwnerFromText(const char* name, std::size_t length);
+    [[nodiscard]] bool AddOwnerFromText(const char* name, std::size_t length);
 
     CKivPermissionList m_permissions;
     CKivNameList m_ownerNames;

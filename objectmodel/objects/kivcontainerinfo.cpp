@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
+
+const char* const kSource = "kivcontainerinfo";
 
 bool SameOwner(const KivContainerOwnerStruct& a, const KivContainerOwnerStruct& b)
 {
@@ -64,8 +67,16 @@ CKivContainerInfoList::CKivContainerInfoList(const CKivContainerInfoList& other)
 
 CKivContainerInfoList& CKivContainerInfoList::operator=(const CKivContainerInfoList& other)
 {
+    if (!CopyFrom(other)) {
+        CGN_REPORT(kSource);
+    }
+    return *this;
+}
+
+bool CKivContainerInfoList::CopyFrom(const CKivContainerInfoList& other)
+{
     if (this == &other) {
-        return *this;
+        return true;
     }
     m_server = other.m_server;
     SetTypes(other.m_types);
@@ -74,9 +85,11 @@ CKivContainerInfoList& CKivContainerInfoList::operator=(const CKivContainerInfoL
     m_loaded = other.m_loaded;
     Free();
     for (int i = 0; i < other.GetCount(); ++i) {
-        AddItem(*other.GetAt(i));
+        if (!AddItem(*other.GetAt(i))) {
+            return false;
+        }
     }
-    return *this;
+    return true;
 }
 
 CKivContainerInfoList::~CKivContainerInfoList()
@@ -94,8 +107,8 @@ void CKivContainerInfoList::Free()
 
 bool CKivContainerInfoList::AddItem(const CKivContainerInfo& item)
 {
-    auto* copy = new CKivContainerInfo(item);
-    if (!CGNList::AddItem(copy)) {
+    auto* copy = KivNew<CKivContainerInfo>(item);
+    if (copy == nullptr || !CGNList::AddItem(copy)) {
         delete copy;
         return false;
     }
@@ -104,7 +117,7 @@ bool CKivContainerInfoList::AddItem(const CKivContainerInfo& item)
 
 bool CKivContainerInfoList::InsertItem(int index, const CKivContainerInfo& item)
 {
-    auto* copy = new (std::nothrow) CKivContainerInfo(item);
+    auto* copy = KivNew<CKivContainerInfo>(item);
     if (copy == nullptr || !CGNList::InsertItem(index, copy)) {
         delete copy;
         return false;

@@ -49,7 +49,10 @@ bool CKivContainerInfoList::LoadFromServer(uint32_t changedSince, bool force, in
     }
     Free();
     for (uint32_t i = 0; i < result->numItems; ++i) {
-        AddItem(CKivContainerInfo(result->containerInfoList[i]));
+        if (!AddItem(CKivContainerInfo(result->containerInfoList[i]))) {
+            Free();
+            return KivAnswerNotKept(m_server->GetLastStatus());
+        }
     }
     m_loaded = true;
     return true;

@@ -86,7 +86,10 @@ bool CKivEntryCache::GetEntry(int index, CKivFieldValueList& values, CKivStatusL
     if (k >= m_exists->numItems || k >= m_values->numItems || m_exists->booleanList[k] == 0) {
         return false;
     }
-    values.FromApiList(m_values->valueListList[k]);
+    if (!values.FromApiList(m_values->valueListList[k])) {
+        values.Free();
+        return KivAnswerNotKept(status);
+    }
     values.ToClientFormat();
     return true;
 }

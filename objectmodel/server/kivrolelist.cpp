@@ -1,7 +1,7 @@
 #include "objectmodel/server/kivrolelist.h"
 
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/kivapi/kivcopy_util.h"
 
 // ---- CKivRoleItem ----
@@ -69,7 +69,7 @@ CKivRoleList::~CKivRoleList()
 void CKivRoleList::AddCopies(const CKivRoleList& other)
 {
     for (int i = 0; i < other.GetCount(); ++i) {
-        auto* copy = new (std::nothrow) CKivRoleItem(*other.GetAt(i));
+        auto* copy = KivNew<CKivRoleItem>(*other.GetAt(i));
         if (copy != nullptr && !Add(copy)) {
             delete copy;
         }

@@ -35,8 +35,8 @@ public:
     ~CKivRoleList() override;
 
     // The list takes the item; when it cannot be stored it stays the caller's (false).
-    bool Add(CKivRoleItem* item) { return AddItem(item); }
-    bool InsertAt(int index, CKivRoleItem* item) { return InsertItem(index, item); }
+    [[nodiscard]] bool Add(CKivRoleItem* item) { return AddItem(item); }
+    [[nodiscard]] bool InsertAt(int index, CKivRoleItem* item) { return InsertItem(index, item); }
     CKivRoleItem* GetAt(int index) const { return static_cast<CKivRoleItem*>(GetItem(index)); }
     // Deletes the item at index with its roles; false out of range.
     bool RemoveAt(int index);

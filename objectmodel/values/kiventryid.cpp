@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/values/kiventrylist.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
@@ -152,12 +152,10 @@ bool CKivEntryIdList::Reserve(int n)
     if (n < 0 || !AllocateItemList(n)) {
         return false;
     }
-    try {
+    return KivOnOutOfMemory(false, [&] {
         m_numbers.reserve(static_cast<std::size_t>(n));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool CKivEntryIdList::Add(const KivEntryIdStruct* id, int32_t number)
@@ -173,13 +171,14 @@ bool CKivEntryIdList::InsertAt(int index, const KivEntryIdStruct* id, int32_t nu
     if (!CKivOwnerList::InsertItem(index, CKivEntryId(*id))) {
         return false;
     }
-    try {
+    const bool inserted = KivOnOutOfMemory(false, [&] {
         m_numbers.insert(m_numbers.begin() + index, number);
-    } catch (const std::bad_alloc&) {
+        return true;
+    });
+    if (!inserted) {
         CKivOwnerList::DeleteItem(index);
-        return false;
     }
-    return true;
+    return inserted;
 }
 
 bool CKivEntryIdList::RemoveAt(int index)

@@ -58,8 +58,8 @@ public:
     // Room for n ids and n numbers.
     bool Reserve(int n);
     // Appends a copy of the id with its number; when either cannot be stored, neither stays.
-    bool Add(const KivEntryIdStruct* id, int32_t number);
-    bool InsertAt(int index, const KivEntryIdStruct* id, int32_t number);
+    [[nodiscard]] bool Add(const KivEntryIdStruct* id, int32_t number);
+    [[nodiscard]] bool InsertAt(int index, const KivEntryIdStruct* id, int32_t number);
     // Deletes the id at index with its number; false out of range.
     bool RemoveAt(int index);
     CKivEntryId* GetAt(int index) const { return CKivOwnerList::GetAt(index); }

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/mbstring.h"
@@ -151,8 +151,8 @@ bool CKivEntryListField::Parse(CKivTextCursor& cursor)
 CKivListItemStruct* CKivEntryListField::Clone(const CKivListItemStruct* source) const
 {
     const auto* field = dynamic_cast<const CKivEntryListField*>(source);
-    return field != nullptr ? new (std::nothrow) CKivEntryListField(*field)
-                            : new (std::nothrow) CKivEntryListField();
+    return field != nullptr ? KivNew<CKivEntryListField>(*field)
+                            : KivNew<CKivEntryListField>();
 }
 
 // ---- CKivEntryListFieldList ----
@@ -187,12 +187,15 @@ void CKivEntryListFieldList::FreeApi()
     ClientApiFreeEntryListFieldList(&m_apiFields, false);
 }
 
-void CKivEntryListFieldList::FromApiList(const KivEntryListFieldList& list)
+bool CKivEntryListFieldList::FromApiList(const KivEntryListFieldList& list)
 {
     Free();
     for (uint32_t i = 0; list.fieldsList != nullptr && i < list.numItems; ++i) {
-        AddItem(CKivEntryListField(list.fieldsList[i]));
+        if (!AddItem(CKivEntryListField(list.fieldsList[i]))) {
+            return false;
+        }
     }
+    return true;
 }
 
 KivEntryListFieldList* CKivEntryListFieldList::ToApi()
@@ -406,12 +409,15 @@ void CKivEntryListRow::SplitColumns(const CKivEntryListFieldList& fields, CGNStr
 
 // ---- CKivEntryListList ----
 
-void CKivEntryListList::FromApiList(const KivEntryListList& list)
+bool CKivEntryListList::FromApiList(const KivEntryListList& list)
 {
     Free();
     for (uint32_t i = 0; list.entryList != nullptr && i < list.numItems; ++i) {
-        AddItem(CKivEntryListRow(list.entryList[i]));
+        if (!AddItem(CKivEntryListRow(list.entryList[i]))) {
+            return false;
+        }
     }
+    return true;
 }
 
 bool CKivEntryListList::operator==(const CKivEntryListList& other) const

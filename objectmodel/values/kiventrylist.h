@@ -63,11 +63,12 @@ public:
     CKivEntryListFieldList& operator=(const CKivEntryListFieldList& other);
     ~CKivEntryListFieldList() override;
 
-    bool InsertAt(int index, const CKivEntryListField& field) { return InsertItem(index, field); }
+    [[nodiscard]] bool InsertAt(int index, const CKivEntryListField& field) { return InsertItem(index, field); }
     bool RemoveAt(int index) { return DeleteItem(index); }
 
-    // Replaces the columns by those of the API list, which stays the caller's.
-    void FromApiList(const KivEntryListFieldList& list);
+    // Replaces the columns by those of the API list, which stays the caller's; false when
+    // memory runs out (the columns made before stay).
+    [[nodiscard]] bool FromApiList(const KivEntryListFieldList& list);
     // The API form, owned by the list until the next ToApi or its destruction. Null when
     // it cannot be allocated.
     KivEntryListFieldList* ToApi();
@@ -138,11 +139,12 @@ private:
 class CKivEntryListList : public CKivOwnerList<CKivEntryListRow>
 {
 public:
-    bool InsertAt(int index, const CKivEntryListRow& row) { return InsertItem(index, row); }
+    [[nodiscard]] bool InsertAt(int index, const CKivEntryListRow& row) { return InsertItem(index, row); }
     bool RemoveAt(int index) { return DeleteItem(index); }
 
-    // Replaces the rows by those of the API list, which stays the caller's.
-    void FromApiList(const KivEntryListList& list);
+    // Replaces the rows by those of the API list, which stays the caller's; false when memory
+    // runs out (the rows made before stay).
+    [[nodiscard]] bool FromApiList(const KivEntryListList& list);
     void CopyFrom(const CKivEntryListList& other) { *this = other; }
 
     bool operator==(const CKivEntryListList& other) const;

@@ -2,14 +2,17 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
+
+const char* const kSource = "kivfieldvalue";
 
 // An attachment record of the API form: the value's path as both name and path; null when
 // memory ran out.
@@ -93,7 +96,7 @@ CKivFieldValue& CKivFieldValue::operator=(const KivFieldValueStruct& record)
 CKivListItemStruct* CKivFieldValue::Clone(const CKivListItemStruct* source) const
 {
     const auto* pair = dynamic_cast<const CKivFieldValue*>(source);
-    return pair != nullptr ? new (std::nothrow) CKivFieldValue(*pair) : new (std::nothrow) CKivFieldValue();
+    return pair != nullptr ? KivNew<CKivFieldValue>(*pair) : KivNew<CKivFieldValue>();
 }
 
 // ---- CKivFieldValueList ----
@@ -129,16 +132,19 @@ void CKivFieldValueList::Free()
     CKivOwnerList::Free();
 }
 
-void CKivFieldValueList::FromApiList(const KivFieldValueList& list)
+bool CKivFieldValueList::FromApiList(const KivFieldValueList& list)
 {
     Free();
     if (list.fieldValueList == nullptr) {
-        return;
+        return true;
     }
     AllocateItemList(static_cast<int>(list.numItems));
     for (uint32_t i = 0; i < list.numItems; ++i) {
-        AddItem(CKivFieldValue(list.fieldValueList[i]));
+        if (!AddItem(CKivFieldValue(list.fieldValueList[i]))) {
+            return false;
+        }
     }
+    return true;
 }
 
 KivFieldValueList* CKivFieldValueList::ToApi()
@@ -237,17 +243,20 @@ void CKivFieldValueList::ConvertTexts(bool toClient)
 CKivEntryListFieldValue::CKivEntryListFieldValue(const KivEntryListFieldValueStruct& record)
     : m_entryId(record.entryId)
 {
-    if (record.entryValues != nullptr) {
-        m_values.FromApiList(*record.entryValues);
+    if (record.entryValues != nullptr && !m_values.FromApiList(*record.entryValues)) {
+        CGN_REPORT(kSource);
     }
 }
 
 // ---- CKivEntryListFieldValueList ----
 
-void CKivEntryListFieldValueList::FromApiList(const KivEntryListFieldValueList& list)
+bool CKivEntryListFieldValueList::FromApiList(const KivEntryListFieldValueList& list)
 {
     Free();
     for (uint32_t i = 0; list.entryList != nullptr && i < list.numItems; ++i) {
-        AddItem(CKivEntryListFieldValue(list.entryList[i]));
+        if (!AddItem(CKivEntryListFieldValue(list.entryList[i]))) {
+            return false;
+        }
     }
+    return true;
 }

@@ -45,8 +45,9 @@ public:
     // Deletes the pairs and the API form.
     void Free() override;
 
-    // Replaces the pairs by deep copies of the API list's, which stays the caller's.
-    void FromApiList(const KivFieldValueList& list);
+    // Replaces the pairs by deep copies of the API list's, which stays the caller's; false when
+    // memory runs out (the pairs made before stay).
+    [[nodiscard]] bool FromApiList(const KivFieldValueList& list);
     void CopyFrom(const CKivFieldValueList& other) { *this = other; }
 
     // The API form: one record per pair. Texts point into the values; attachments and
@@ -71,7 +72,7 @@ class CKivEntryListFieldValue
 {
 public:
     CKivEntryListFieldValue() = default;
-    // An empty value list when the record has none.
+    // An empty value list when the record has none. A value that cannot be made is reported.
     explicit CKivEntryListFieldValue(const KivEntryListFieldValueStruct& record);
     CKivEntryListFieldValue(const CKivEntryListFieldValue& other) = default;
     CKivEntryListFieldValue& operator=(const CKivEntryListFieldValue& other) = default;
@@ -88,10 +89,11 @@ private:
 class CKivEntryListFieldValueList : public CKivOwnerList<CKivEntryListFieldValue>
 {
 public:
-    bool InsertAt(int index, const CKivEntryListFieldValue& row) { return InsertItem(index, row); }
+    [[nodiscard]] bool InsertAt(int index, const CKivEntryListFieldValue& row) { return InsertItem(index, row); }
     bool RemoveAt(int index) { return DeleteItem(index); }
 
-    // Replaces the rows by those of the API list, which stays the caller's.
-    void FromApiList(const KivEntryListFieldValueList& list);
+    // Replaces the rows by those of the API list, which stays the caller's; false when memory
+    // runs out (the rows made before stay).
+    [[nodiscard]] bool FromApiList(const KivEntryListFieldValueList& list);
     void CopyFrom(const CKivEntryListFieldValueList& other) { *this = other; }
 };

@@ -2,9 +2,16 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
+
+namespace {
+
+const char* const kSource = "kivsortlist";
+
+} // namespace
 
 // ---- CKivSortStruct ----
 
@@ -41,9 +48,9 @@ void CKivSortStruct::GetText(CGNString& out) const
 CKivListItemStruct* CKivSortStruct::Clone(const CKivListItemStruct* source) const
 {
     if (source == nullptr) {
-        return new (std::nothrow) CKivSortStruct;
+        return KivNew<CKivSortStruct>();
     }
-    return new (std::nothrow) CKivSortStruct(static_cast<const CKivSortStruct&>(*source));
+    return KivNew<CKivSortStruct>(static_cast<const CKivSortStruct&>(*source));
 }
 
 bool CKivSortStruct::CopyTo(void* target) const
@@ -85,17 +92,22 @@ void CKivSortList::CopyFrom(const CKivSortList& other)
     }
     Free(true);
     for (const CKivListItem* node = other.m_head; node != nullptr; node = node->GetNext()) {
-        Add(node->GetItem());
+        if (!Add(node->GetItem())) {
+            CGN_REPORT(kSource);
+        }
     }
 }
 
-void CKivSortList::FromApiList(const KivSortList& list)
+bool CKivSortList::FromApiList(const KivSortList& list)
 {
     Free(true);
     for (uint32_t i = 0; list.sortList != nullptr && i < list.numItems; ++i) {
         const KivSortStruct& record = list.sortList[i];
         const CKivSortStruct key(record.fieldId,
             record.sortOrder == KIV_SORT_ASCENDING ? KIV_SORT_ASCENDING : KIV_SORT_DESCENDING);
-        Add(&key);
+        if (!Add(&key)) {
+            return false;
+        }
     }
+    return true;
 }

@@ -46,7 +46,8 @@ public:
 
     void CopyFrom(const CKivSortList& other);
     // Replaces the keys by the records'; an order other than 1 becomes 2.
-    void FromApiList(const KivSortList& list);
+    // False when memory runs out (the keys made before stay).
+    [[nodiscard]] bool FromApiList(const KivSortList& list);
     // The count and the list's own array, valid while the list is unchanged. False only
     // when the list has keys and no array could be built.
     bool GetApiList(KivSortList* out) { return CKivCoreList::GetApiList(out); }

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
@@ -112,15 +112,20 @@ KivFuncCurrencyStruct CKivFuncCurrencyStruct::GetApiEntry() const
 
 CKivFuncCurrencyList::CKivFuncCurrencyList(const KivFuncCurrencyList& list)
 {
-    SetFromApiList(list);
+    if (!SetFromApiList(list)) {
+        CGN_REPORT(kSource);
+    }
 }
 
-void CKivFuncCurrencyList::SetFromApiList(const KivFuncCurrencyList& list)
+bool CKivFuncCurrencyList::SetFromApiList(const KivFuncCurrencyList& list)
 {
     Free();
     for (uint32_t i = 0; list.funcCurrencyList != nullptr && i < list.numItems; ++i) {
-        AddItem(CKivFuncCurrencyStruct(list.funcCurrencyList[i]));
+        if (!AddItem(CKivFuncCurrencyStruct(list.funcCurrencyList[i]))) {
+            return false;
+        }
     }
+    return true;
 }
 
 bool CKivFuncCurrencyList::ToApiList(KivFuncCurrencyList* out) const
@@ -279,9 +284,10 @@ void CKivCurrencyStruct::SetFunctionalFromList(const CKivFuncCurrencyList& list)
 
 CKivFuncCurrencyList* CKivCurrencyStruct::MakeFunctionalList() const
 {
-    auto* list = new (std::nothrow) CKivFuncCurrencyList;
-    if (list != nullptr) {
-        list->SetFromApiList(KivFuncCurrencyList{m_funcCount, m_funcArray});
+    auto* list = KivNew<CKivFuncCurrencyList>();
+    if (list != nullptr && !list->SetFromApiList(KivFuncCurrencyList{m_funcCount, m_funcArray})) {
+        delete list;
+        return nullptr;
     }
     return list;
 }
@@ -307,13 +313,18 @@ bool CKivCurrencyStruct::SetFunctionalAt(int index, const char* value, const cha
 
 CKivCurrencyList::CKivCurrencyList(const KivCurrencyList& list)
 {
-    SetFromApiList(list);
+    if (!SetFromApiList(list)) {
+        CGN_REPORT(kSource);
+    }
 }
 
-void CKivCurrencyList::SetFromApiList(const KivCurrencyList& list)
+bool CKivCurrencyList::SetFromApiList(const KivCurrencyList& list)
 {
     Free();
     for (uint32_t i = 0; list.currencyList != nullptr && i < list.numItems; ++i) {
-        AddItem(CKivCurrencyStruct(list.currencyList[i]));
+        if (!AddItem(CKivCurrencyStruct(list.currencyList[i]))) {
+            return false;
+        }
     }
+    return true;
 }

@@ -46,10 +46,12 @@ class CKivFuncCurrencyList : public CKivOwnerList<CKivFuncCurrencyStruct>
 {
 public:
     CKivFuncCurrencyList() = default;
+    // A copy that cannot be made is reported.
     explicit CKivFuncCurrencyList(const KivFuncCurrencyList& list);
 
-    // Replaces the items by copies of the API entries, in order.
-    void SetFromApiList(const KivFuncCurrencyList& list);
+    // Replaces the items by copies of the API entries, in order; false when memory runs out
+    // (the items made before stay).
+    [[nodiscard]] bool SetFromApiList(const KivFuncCurrencyList& list);
 
     // A new API list (library pool) of copies of the items, in order; false, with out empty,
     // when memory ran out.
@@ -114,8 +116,10 @@ class CKivCurrencyList : public CKivOwnerList<CKivCurrencyStruct>
 {
 public:
     CKivCurrencyList() = default;
+    // A copy that cannot be made is reported.
     explicit CKivCurrencyList(const KivCurrencyList& list);
 
-    // Replaces the items by copies of the API records, in order.
-    void SetFromApiList(const KivCurrencyList& list);
+    // Replaces the items by copies of the API records, in order; false when memory runs out
+    // (the items made before stay).
+    [[nodiscard]] bool SetFromApiList(const KivCurrencyList& list);
 };

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/values/kvfdecimal.h"
 #include "objectmodel/values/kvffunccurr.h"
 #include "objectmodel/values/kvfqual.h"
@@ -93,7 +93,10 @@ void CKivCurrencyDetail::SetCode(const char* code)
 CKivCurrencyDetailList::CKivCurrencyDetailList(const KivCurrencyDetailList& list)
 {
     for (uint32_t i = 0; list.currencyDetailList != nullptr && i < list.numItems; ++i) {
-        AddItem(CKivCurrencyDetail(list.currencyDetailList[i]));
+        if (!AddItem(CKivCurrencyDetail(list.currencyDetailList[i]))) {
+            Report(__LINE__);
+            return;
+        }
     }
 }
 
@@ -121,7 +124,7 @@ CKivEnumValueList::CKivEnumValueList(const CKivNameList& names, uint32_t* values
     m_names.CopyFrom(names);
     const int count = m_names.GetCount();
     if (m_values == nullptr && count > 0) {
-        m_values.reset(new (std::nothrow) uint32_t[count]);
+        m_values.reset(KivNewArray<uint32_t>(count));
         if (m_values == nullptr) {
             m_positionsAreValues = true;
             return;
@@ -138,7 +141,7 @@ CKivEnumValueList::CKivEnumValueList(const CKivEnumValueList& other)
     m_names.CopyFrom(other.m_names);
     const int count = m_names.GetCount();
     if (other.m_values != nullptr && count > 0) {
-        m_values.reset(new (std::nothrow) uint32_t[count]);
+        m_values.reset(KivNewArray<uint32_t>(count));
         if (m_values == nullptr) {
             m_positionsAreValues = true;
         } else {
@@ -528,7 +531,10 @@ void CKivFieldLimit::GetEnumNames(CKivNameList& out) const
     }
     const KivEnumLimitsStruct& part = m_limit.u.enumLimits;
     for (uint32_t i = 0; i < part.numItems; ++i) {
-        out.Add(CKivNameType(EnumNameAt(part, i)));
+        if (!out.Add(CKivNameType(EnumNameAt(part, i)))) {
+            Report(__LINE__);
+            return;
+        }
     }
 }
 
@@ -547,7 +553,7 @@ bool CKivFieldLimit::GetEnumNamesAndValues(CKivNameList& names, uint32_t** value
     if (part.listStyle != KIV_ENUM_STYLE_NUMBERED || part.numItems == 0) {
         return true;
     }
-    uint32_t* numbers = new (std::nothrow) uint32_t[part.numItems];
+    uint32_t* numbers = KivNewArray<uint32_t>(part.numItems);
     if (numbers == nullptr) {
         names.Free(true);
         return false;
@@ -566,7 +572,7 @@ CKivEnumValueList* CKivFieldLimit::CreateEnumValueList() const
     if (!GetEnumNamesAndValues(names, &values)) {
         return nullptr;
     }
-    CKivEnumValueList* list = new (std::nothrow) CKivEnumValueList(names, values);
+    CKivEnumValueList* list = KivNew<CKivEnumValueList>(names, values);
     if (list == nullptr) {
         delete[] values;
     }
@@ -652,10 +658,14 @@ const KivCurrencyDetailList* CKivFieldLimit::CurrencyList(bool functional) const
 
 namespace {
 
+// Appends copies of the details; a copy that cannot be made is reported.
 void AppendDetails(const KivCurrencyDetailList* list, CKivCurrencyDetailList& out)
 {
     for (uint32_t i = 0; list != nullptr && i < list->numItems; ++i) {
-        out.AddItem(CKivCurrencyDetail(list->currencyDetailList[i]));
+        if (!out.AddItem(CKivCurrencyDetail(list->currencyDetailList[i]))) {
+            Report(__LINE__);
+            return;
+        }
     }
 }
 

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
@@ -48,15 +48,33 @@ std::string FixedText(const char (&text)[Size])
     return std::string(text, strnlen(text, Size - 1));
 }
 
+// A copy of the node (null for none). The copies of the tree cannot return a failure: a
+// node that cannot be copied is reported.
 std::unique_ptr<CKivQualifierStruct> CloneNode(const CKivQualifierStruct* node)
 {
-    return std::unique_ptr<CKivQualifierStruct>(node != nullptr ? new (std::nothrow) CKivQualifierStruct(*node)
-                                                                : nullptr);
+    if (node == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<CKivQualifierStruct> copy(KivNew<CKivQualifierStruct>(*node));
+    if (copy == nullptr) {
+        CGN_REPORT(kSource);
+    }
+    return copy;
+}
+
+// The same for a relation.
+std::unique_ptr<CKivRelOpStruct> CloneRelation(const CKivRelOpStruct& relation)
+{
+    std::unique_ptr<CKivRelOpStruct> copy(KivNew<CKivRelOpStruct>(relation));
+    if (copy == nullptr) {
+        CGN_REPORT(kSource);
+    }
+    return copy;
 }
 
 std::unique_ptr<CKivQualifierStruct> NewNode()
 {
-    return std::unique_ptr<CKivQualifierStruct>(new (std::nothrow) CKivQualifierStruct);
+    return std::unique_ptr<CKivQualifierStruct>(KivNew<CKivQualifierStruct>());
 }
 
 template <class Record>
@@ -249,9 +267,13 @@ void CKivFieldValueOrArithStruct::CopyFrom(const CKivFieldValueOrArithStruct& ot
         [](const auto& payload) -> Payload {
             using T = std::decay_t<decltype(payload)>;
             if constexpr (std::is_same_v<T, std::unique_ptr<CKivArithOpStruct>>) {
-                return std::unique_ptr<CKivArithOpStruct>(payload != nullptr ? new (std::nothrow)
-                                                                                   CKivArithOpStruct(*payload)
-                                                                             : nullptr);
+                // A copy cannot return a failure: an expression that cannot be copied is reported.
+                std::unique_ptr<CKivArithOpStruct> arith(payload != nullptr ? KivNew<CKivArithOpStruct>(*payload)
+                                                                            : nullptr);
+                if (payload != nullptr && arith == nullptr) {
+                    CGN_REPORT(kSource);
+                }
+                return arith;
             } else {
                 return Payload(std::in_place_type<T>, payload);
             }
@@ -306,7 +328,11 @@ void CKivFieldValueOrArithStruct::SetEmptyValue()
 
 void CKivFieldValueOrArithStruct::SetArith(const CKivArithOpStruct& arith)
 {
-    Payload payload(std::unique_ptr<CKivArithOpStruct>(new (std::nothrow) CKivArithOpStruct(arith)));
+    std::unique_ptr<CKivArithOpStruct> copy(KivNew<CKivArithOpStruct>(arith));
+    if (copy == nullptr) {
+        CGN_REPORT(kSource);
+    }
+    Payload payload(std::move(copy));
     m_payload.swap(payload);
     m_kind = KIV_OPERAND_KIND_ARITH;
 }
@@ -424,10 +450,8 @@ bool CKivFieldValueOrArithStruct::SetFromApiAt(const KivFieldValueOrArithStruct&
             payload.emplace<CKivValueStruct>().SetFromApiValue(&record.u.value);
             break;
         case KIV_OPERAND_KIND_ARITH: {
-            std::unique_ptr<CKivArithOpStruct> arith(new (std::nothrow) CKivArithOpStruct);
-            if (arith != nullptr && record.u.arithOp != nullptr) {
-                ok = arith->SetFromApiAt(*record.u.arithOp, depth);
-            }
+            std::unique_ptr<CKivArithOpStruct> arith(KivNew<CKivArithOpStruct>());
+            ok = arith != nullptr && (record.u.arithOp == nullptr || arith->SetFromApiAt(*record.u.arithOp, depth));
             payload = std::move(arith);
             break;
         }
@@ -435,7 +459,7 @@ bool CKivFieldValueOrArithStruct::SetFromApiAt(const KivFieldValueOrArithStruct&
             payload = CKivStatHistoryValue(record.u.statHistory.enumVal, record.u.statHistory.index);
             break;
         case KIV_OPERAND_KIND_VALUE_SET:
-            payload.emplace<CKivValueList>().SetFromApiList(&record.u.valueSet);
+            ok = payload.emplace<CKivValueList>().AssignFromApi(&record.u.valueSet);
             break;
         case KIV_OPERAND_KIND_NUMBER:
             payload = record.u.number;
@@ -816,7 +840,7 @@ CKivQualifierStruct::CKivQualifierStruct(const CKivQualifierStruct& other)
     m_right = CloneNode(other.m_right.get());
     m_negated = CloneNode(other.m_negated.get());
     if (other.m_relation != nullptr) {
-        m_relation.reset(new (std::nothrow) CKivRelOpStruct(*other.m_relation));
+        m_relation = CloneRelation(*other.m_relation);
     }
 }
 
@@ -893,15 +917,24 @@ void CKivQualifierStruct::SetOperation(uint32_t operation)
         if (m_right == nullptr) {
             m_right = NewNode();
         }
+        if (m_left == nullptr || m_right == nullptr) {
+            CGN_REPORT(kSource);
+        }
         break;
     case KIV_COND_OP_NOT:
         if (m_negated == nullptr) {
             m_negated = NewNode();
         }
+        if (m_negated == nullptr) {
+            CGN_REPORT(kSource);
+        }
         break;
     case KIV_COND_OP_REL_OP:
         if (m_relation == nullptr) {
-            m_relation.reset(new (std::nothrow) CKivRelOpStruct);
+            m_relation.reset(KivNew<CKivRelOpStruct>());
+        }
+        if (m_relation == nullptr) {
+            CGN_REPORT(kSource);
         }
         break;
     default:
@@ -935,7 +968,7 @@ void CKivQualifierStruct::SetNot(const CKivQualifierStruct& operand)
 
 void CKivQualifierStruct::SetRelOp(const CKivRelOpStruct& relation)
 {
-    std::unique_ptr<CKivRelOpStruct> copy(new (std::nothrow) CKivRelOpStruct(relation));
+    std::unique_ptr<CKivRelOpStruct> copy = CloneRelation(relation);
     DropParts();
     m_relation = std::move(copy);
     m_operation = KIV_COND_OP_REL_OP;
@@ -1001,7 +1034,7 @@ bool CKivQualifierStruct::SetFromApiAt(const KivQualifierStruct* record, int dep
         break;
     }
     case KIV_COND_OP_REL_OP: {
-        std::unique_ptr<CKivRelOpStruct> relation(new (std::nothrow) CKivRelOpStruct);
+        std::unique_ptr<CKivRelOpStruct> relation(KivNew<CKivRelOpStruct>());
         ok = relation != nullptr && (record->u.relOp == nullptr || relation->SetFromApiAt(*record->u.relOp, depth));
         DropParts();
         m_relation = std::move(relation);
@@ -1292,7 +1325,7 @@ bool CKivFieldValueOrArithStruct::DecodeText(CKivTextCursor& cursor, CKivStatusL
         } else if (kind == KIV_OPERAND_KIND_VALUE) {
             ok = m_payload.emplace<CKivValueStruct>().DecodeText(cursor, status, endsText);
         } else if (kind == KIV_OPERAND_KIND_ARITH) {
-            std::unique_ptr<CKivArithOpStruct> arith(new (std::nothrow) CKivArithOpStruct);
+            std::unique_ptr<CKivArithOpStruct> arith(KivNew<CKivArithOpStruct>());
             ok = arith != nullptr && arith->DecodeText(cursor, status, endsText);
             m_payload = std::move(arith);
         } else {
@@ -1522,7 +1555,7 @@ bool CKivQualifierStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* sta
             break;
         }
         case KIV_COND_OP_REL_OP: {
-            std::unique_ptr<CKivRelOpStruct> relation(new (std::nothrow) CKivRelOpStruct);
+            std::unique_ptr<CKivRelOpStruct> relation(KivNew<CKivRelOpStruct>());
             ok = relation != nullptr && relation->DecodeText(cursor, status, endsText);
             DropParts();
             m_relation = std::move(relation);

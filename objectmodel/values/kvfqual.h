@@ -152,6 +152,8 @@ public:
     CKivQueryValueStruct();
     CKivQueryValueStruct(const CKivQueryValueStruct& other);
     CKivQueryValueStruct& operator=(const CKivQueryValueStruct& other);
+    CKivQueryValueStruct(CKivQueryValueStruct&& other) noexcept = default;
+    CKivQueryValueStruct& operator=(CKivQueryValueStruct&& other) noexcept = default;
     ~CKivQueryValueStruct();
 
     const char* GetSchema() const { return m_schema.GetName(); }

@@ -249,3 +249,8 @@ bool KivApiAllocationFailed()
 {
     return g_failed;
 }
+
+bool KivApiAllowAllocation()
+{
+    return !ShouldFail();
+}

@@ -102,7 +102,7 @@ TEST_F(ServerStressTest, EightConnectionsWorkOnOneServerAndOnEightServers)
                     CKivValueStruct text;
                     text.SetCharValue(summary.c_str(), false);
                     CKivFieldValueList values;
-                    values.AddItem(CKivFieldValue(kSummary, text));
+                    EXPECT_TRUE(values.AddItem(CKivFieldValue(kSummary, text)));
                     CKivEntryId id;
                     CKivStatusList status;
                     ASSERT_TRUE(connection.CreateEntry(form, values, id, &status));

@@ -99,7 +99,7 @@ protected:
     {
         CKivFieldValueList list;
         for (const auto& [id, value] : pairs) {
-            list.AddItem(CKivFieldValue(id, value));
+            EXPECT_TRUE(list.AddItem(CKivFieldValue(id, value)));
         }
         return list;
     }

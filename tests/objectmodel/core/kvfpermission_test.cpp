@@ -13,10 +13,10 @@ TEST(KivPermissionTest, PermissionsFromPairsAndFromGroupIds)
 {
     CKivInternalIdList ids;
     for (uint32_t id : {3u, 7u}) {
-        ids.Add(CKivInternalId(&id));
+        EXPECT_TRUE(ids.Add(CKivInternalId(&id)));
     }
     CKivPermissionList permissions;
-    permissions.SetFromGroupIds(ids);
+    EXPECT_TRUE(permissions.SetFromGroupIds(ids));
     KivPermissionList api;
     ASSERT_TRUE(permissions.ToApi(&api));
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
@@ -27,7 +27,7 @@ TEST(KivPermissionTest, PermissionsFromPairsAndFromGroupIds)
 
     KivPermissionStruct raw[] = {{9, 2}};
     CKivPermissionList fromApi;
-    fromApi.SetFromApi(KivPermissionList{1, raw});
+    EXPECT_TRUE(fromApi.SetFromApi(KivPermissionList{1, raw}));
     CKivPermissionList copy(fromApi);
     copy = permissions;
     copy = copy;
@@ -35,7 +35,7 @@ TEST(KivPermissionTest, PermissionsFromPairsAndFromGroupIds)
     EXPECT_EQ(copy.GetAt(1)->GetGroupId(), 7u);
     EXPECT_EQ(fromApi.GetAt(0)->GetPermission(), 2u);
 
-    ids.SetFromPermissionList(fromApi);
+    EXPECT_TRUE(ids.SetFromPermissionList(fromApi));
     ASSERT_EQ(ids.GetCount(), 1);
     EXPECT_EQ(ids.GetAt(0)->GetId(), 9u);
 }

@@ -74,7 +74,7 @@ TEST(KivPayloadTest, FixedRecordsWriteTheirFields)
     for (const char* name : {"first", "second"}) {
         parm.SetName(name);
         parm.SetValue(std::string(name).append("-value").c_str());
-        parms.Add(parm);
+        EXPECT_TRUE(parms.Add(parm));
     }
     KivMacroParmList apiParms;
     ASSERT_TRUE(parms.ToApi(&apiParms));
@@ -132,7 +132,7 @@ TEST(KivPayloadTest, FieldAssignmentsConvertAndRefuseEmptySources)
     EXPECT_EQ(api.fieldAssignList, nullptr);
 
     // An item without a source has no API form, so neither has its list.
-    copy.Add(CKivFieldAssignStruct());
+    EXPECT_TRUE(copy.Add(CKivFieldAssignStruct()));
     EXPECT_FALSE(copy.ToApi(&api));
     copy = list;
     EXPECT_TRUE(copy.ToApi(&api));
@@ -151,7 +151,7 @@ TEST(KivPayloadTest, PushFieldsFailWhenEitherSideHasNoApiForm)
 
     push.SetSource(IntegerSource(5));
     CKivPushFieldsList list;
-    list.Add(push);
+    EXPECT_TRUE(list.Add(push));
     KivPushFieldsList api;
     ASSERT_TRUE(list.ToApi(&api));
     ASSERT_EQ(api.numItems, 1u);

@@ -78,7 +78,7 @@ std::string FormText()
     CKivEntryListField column;
     column.SetFieldId(536870913);
     column.SetWidth(20);
-    listFields.AddItem(column);
+    EXPECT_TRUE(listFields.AddItem(column));
     CKivPropList objProps;
     objProps.SetPropText(60018, "object text");
     std::string text = "begin schema\n" + Line("   name           : ", "Orders") +

@@ -91,7 +91,7 @@ TEST_F(EntryCacheTest, FieldListsAndTheAllFieldsNote)
     CKivInternalIdList costOnly;
     CKivInternalId cost;
     cost.SetId(kCost);
-    costOnly.Add(cost);
+    EXPECT_TRUE(costOnly.Add(cost));
     CKivFieldValueList values;
     CKivStatusList status;
 

@@ -79,7 +79,7 @@ TEST_F(MessageCatalogServerTest, FromAListTheFirstServerKeepingValuesAnswers)
     SetMessage(MakeServer("third"), 402, "third");
     CKivServerList servers;
     for (const char* name : {"first", "second", "third"}) {
-        servers.Add(new CKivServer(name, "demo", "secret"));
+        EXPECT_TRUE(servers.Add(new CKivServer(name, "demo", "secret")));
     }
     CKivMessageCatalog::Instance()->SetServerList(&servers);
     EXPECT_EQ(Text(402), "second");
@@ -89,7 +89,7 @@ TEST_F(MessageCatalogServerTest, FromAListTheFirstServerKeepingValuesAnswers)
         CKivEmbeddedDirectory::Instance().FindServer(name)->Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
     }
     CKivServerList unable;
-    unable.Add(new CKivServer("second", "demo", "secret"));
+    EXPECT_TRUE(unable.Add(new CKivServer("second", "demo", "secret")));
     CKivMessageCatalog::Instance()->SetServerList(&unable);
     EXPECT_EQ(Text(402), LocalText(402));
 }

@@ -130,8 +130,8 @@ TEST(KivEntryIdListTest, ApiFormRefersToTheIdsOwnParts)
     EXPECT_EQ(api->numItems, 0u);
     EXPECT_EQ(api->entryIdList, nullptr);
 
-    list.Add(Id("A|B").GetApi(), 0);
-    list.Add(Id("C").GetApi(), 0);
+    EXPECT_TRUE(list.Add(Id("A|B").GetApi(), 0));
+    EXPECT_TRUE(list.Add(Id("C").GetApi(), 0));
     api = list.ToApi();
     ASSERT_EQ(api->numItems, 2u);
     EXPECT_EQ(api->entryIdList[0].numItems, 2u);
@@ -150,10 +150,10 @@ TEST(KivEntryIdListTest, FromRowsTakesEveryRowsIdWithNumberZero)
     records[0] = {*first.GetApi(), text};
     records[1] = {*second.GetApi(), text};
     CKivEntryListList rows;
-    rows.FromApiList(KivEntryListList{2, records});
+    EXPECT_TRUE(rows.FromApiList(KivEntryListList{2, records}));
 
     CKivEntryIdList ids;
-    ids.Add(Id("old").GetApi(), 5);
+    EXPECT_TRUE(ids.Add(Id("old").GetApi(), 5));
     ASSERT_TRUE(ids.FromRows(rows));
     ASSERT_EQ(ids.GetCount(), 2);
     int32_t number = -1;

@@ -89,15 +89,15 @@ TEST(KivEntryListFieldTest, SeparatorsAreCutAndCountedTextsChecked)
 TEST(KivEntryListFieldListTest, DefinitionLineWritesAndReadsBack)
 {
     CKivEntryListFieldList list;
-    list.AddItem(Field(1, 20, ";"));
-    list.AddItem(Field(8, 10, ""));
+    EXPECT_TRUE(list.AddItem(Field(1, 20, ";")));
+    EXPECT_TRUE(list.AddItem(Field(8, 10, "")));
     const std::string line = std::string(kKey) + "2\\1\\20\\1\\;\\8\\10\\0\\";
     EXPECT_EQ(std::string(list.GetText()), line);
 
     const auto block = ExactCopy(line);
     const char* cursor = block.get();
     CKivEntryListFieldList parsed;
-    parsed.AddItem(Field(99, 1, ""));
+    EXPECT_TRUE(parsed.AddItem(Field(99, 1, "")));
     ASSERT_TRUE(parsed.Parse(&cursor));
     EXPECT_EQ(std::string(parsed.GetText()), line);
     EXPECT_EQ(*cursor, '\0');
@@ -127,8 +127,8 @@ TEST(KivEntryListFieldListTest, ApiFormCarriesEveryColumn)
 {
     CKivEntryListFieldList list;
     EXPECT_EQ(list.ToApi()->numItems, 0u);
-    list.AddItem(Field(7, 12, "\\t"));
-    list.AddItem(Field(9, 4, ","));
+    EXPECT_TRUE(list.AddItem(Field(7, 12, "\\t")));
+    EXPECT_TRUE(list.AddItem(Field(9, 4, ",")));
     KivEntryListFieldList* api = list.ToApi();
     ASSERT_EQ(api->numItems, 2u);
     EXPECT_EQ(api->fieldsList[0].fieldId, 7u);
@@ -137,7 +137,7 @@ TEST(KivEntryListFieldListTest, ApiFormCarriesEveryColumn)
     EXPECT_EQ(list.ToApi()->numItems, 2u);
 
     CKivEntryListFieldList copy;
-    copy.FromApiList(*list.ToApi());
+    EXPECT_TRUE(copy.FromApiList(*list.ToApi()));
     EXPECT_EQ(std::string(copy.GetText()), std::string(list.GetText()));
     const CKivEntryListFieldList assigned = copy;
     EXPECT_EQ(assigned.GetCount(), 2);
@@ -149,7 +149,7 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < 3; ++i) {
-            m_fields.AddItem(Field(static_cast<uint32_t>(i + 1), 5, "\\t"));
+            EXPECT_TRUE(m_fields.AddItem(Field(static_cast<uint32_t>(i + 1), 5, "\\t")));
         }
     }
 
@@ -248,7 +248,7 @@ TEST(KivEntryListListTest, RowsCompareByIdAndText)
     char two[] = "two";
     KivEntryListStruct records[] = {{*a.GetApi(), one}, {*a.GetApi(), two}};
     CKivEntryListList list;
-    list.FromApiList(KivEntryListList{2, records});
+    EXPECT_TRUE(list.FromApiList(KivEntryListList{2, records}));
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_STREQ(list.GetAt(1)->GetText(), "two");
 
@@ -257,7 +257,7 @@ TEST(KivEntryListListTest, RowsCompareByIdAndText)
     EXPECT_TRUE(copy == list);
     copy.RemoveAt(1);
     EXPECT_FALSE(copy == list);
-    copy.InsertAt(1, *list.GetAt(0));
+    EXPECT_TRUE(copy.InsertAt(1, *list.GetAt(0)));
     EXPECT_FALSE(copy == list);
 }
 

@@ -54,9 +54,9 @@ TEST(KivFieldValueListTest, ApiFormOfPlainValuesPointsIntoTheValues)
     EXPECT_EQ(api->numItems, 0u);
     EXPECT_EQ(api->fieldValueList, nullptr);
 
-    list.AddItem(CKivFieldValue(7, Text("seven")));
-    list.AddItem(CKivFieldValue(8, Integer(8)));
-    list.AddItem(CKivFieldValue(9, CKivValueStruct()));
+    EXPECT_TRUE(list.AddItem(CKivFieldValue(7, Text("seven"))));
+    EXPECT_TRUE(list.AddItem(CKivFieldValue(8, Integer(8))));
+    EXPECT_TRUE(list.AddItem(CKivFieldValue(9, CKivValueStruct())));
     api = list.ToApi();
     ASSERT_EQ(api->numItems, 3u);
     EXPECT_EQ(api->fieldValueList[0].fieldId, 7u);
@@ -73,8 +73,8 @@ TEST(KivFieldValueListTest, CurrencyAndAttachmentGetRecordsOfTheListsOwn)
     const CKivValueStruct currency = Currency();
 
     CKivFieldValueList list;
-    list.AddItem(CKivFieldValue(1, currency));
-    list.AddItem(CKivFieldValue(2, attachment));
+    EXPECT_TRUE(list.AddItem(CKivFieldValue(1, currency)));
+    EXPECT_TRUE(list.AddItem(CKivFieldValue(2, attachment)));
     KivValueStruct* ownCurrency = list.GetAt(0)->GetValue()->GetApiValue();
     KivCurrencyStruct* ownRecord = ownCurrency->u.currencyVal;
     char* ownAmount = ownRecord->value;
@@ -119,9 +119,9 @@ TEST(KivFieldValueListTest, FormatConversionTouchesOnlyCharacterAndDiaryTexts)
     decimal.SetFromApiValue(&decimalRecord);
 
     CKivFieldValueList list;
-    list.AddItem(CKivFieldValue(1, Text("a\r\nb")));
-    list.AddItem(CKivFieldValue(2, diary));
-    list.AddItem(CKivFieldValue(3, decimal));
+    EXPECT_TRUE(list.AddItem(CKivFieldValue(1, Text("a\r\nb"))));
+    EXPECT_TRUE(list.AddItem(CKivFieldValue(2, diary)));
+    EXPECT_TRUE(list.AddItem(CKivFieldValue(3, decimal)));
     list.ToApi();
     list.ToClientFormat();
     EXPECT_STREQ(list.GetAt(0)->GetValue()->GetCharValue(), "a\nb");
@@ -145,8 +145,8 @@ TEST(KivFieldValueListTest, ApiListsAreCopiedDeepAndRowsWithoutValuesAreEmpty)
     KivFieldValueList values{2, records};
 
     CKivFieldValueList list;
-    list.AddItem(CKivFieldValue(1, Integer(1)));
-    list.FromApiList(values);
+    EXPECT_TRUE(list.AddItem(CKivFieldValue(1, Integer(1))));
+    EXPECT_TRUE(list.FromApiList(values));
     ASSERT_EQ(list.GetCount(), 2);
     text[0] = 'F';
     EXPECT_STREQ(list.GetAt(0)->GetValue()->GetCharValue(), "from server");
@@ -156,7 +156,7 @@ TEST(KivFieldValueListTest, ApiListsAreCopiedDeepAndRowsWithoutValuesAreEmpty)
     id.FromText("E1");
     KivEntryListFieldValueStruct rows[2] = {{*id.GetApi(), &values}, {*id.GetApi(), nullptr}};
     CKivEntryListFieldValueList table;
-    table.FromApiList(KivEntryListFieldValueList{2, rows});
+    EXPECT_TRUE(table.FromApiList(KivEntryListFieldValueList{2, rows}));
     ASSERT_EQ(table.GetCount(), 2);
     EXPECT_EQ(table.GetAt(0)->GetFieldValueList()->GetCount(), 2);
     EXPECT_EQ(table.GetAt(1)->GetFieldValueList()->GetCount(), 0);

@@ -13,8 +13,8 @@ TEST(KivSortListTest, ApiOrdersOtherThanAscendingBecomeDescending)
     KivSortStruct records[] = {{1, 0}, {2, 3}, {3, 2}, {4, 1}};
     CKivSortList list;
     const CKivSortStruct stale(99, 1);
-    list.Add(&stale);
-    list.FromApiList(KivSortList{4, records});
+    EXPECT_TRUE(list.Add(&stale));
+    EXPECT_TRUE(list.FromApiList(KivSortList{4, records}));
     ASSERT_EQ(list.GetCount(), 4);
     const std::vector<uint32_t> expected = {2, 2, 2, 1};
     for (int i = 0; i < 4; ++i) {
@@ -41,7 +41,7 @@ TEST(KivSortListTest, TextAndCopies)
 
     CKivSortList list;
     const CKivSortStruct first(5, 2);
-    list.Add(&first);
+    EXPECT_TRUE(list.Add(&first));
     CKivSortList copy(list);
     list.Free(true);
     ASSERT_EQ(copy.GetCount(), 1);

@@ -131,7 +131,7 @@ TEST(CurrencyStructTest, ValuesOwnTheirAmountsAfterTheRecordAndTheSourceAreGone)
     auto source = std::make_unique<CKivCurrencyStruct>(*apiValue.u.currencyVal);
     ClientApiFreeValue(&apiValue, false);
     CKivCurrencyList list;
-    list.AddItem(*source);
+    EXPECT_TRUE(list.AddItem(*source));
     CKivCurrencyStruct assigned;
     assigned = *source;
     source.reset();

@@ -19,7 +19,7 @@ CKivNameList Names(const std::vector<std::string>& names)
 {
     CKivNameList list;
     for (const std::string& name : names) {
-        list.Add(CKivNameType(name.c_str()));
+        EXPECT_TRUE(list.Add(CKivNameType(name.c_str())));
     }
     return list;
 }
@@ -37,7 +37,7 @@ CKivCurrencyDetailList Details(const std::vector<std::pair<const char*, uint32_t
 {
     CKivCurrencyDetailList list;
     for (const auto& [code, precision] : details) {
-        list.AddItem(CKivCurrencyDetail(code, precision));
+        EXPECT_TRUE(list.AddItem(CKivCurrencyDetail(code, precision)));
     }
     return list;
 }

@@ -346,8 +346,8 @@ TEST_F(QualifierApi, EveryKindBuildsWithSetters)
     CKivFieldValueOrArithStruct queryOperand;
     queryOperand.SetQuery(query);
     CKivValueList values;
-    values.AddValue(keyword);
-    values.AddValue(text);
+    EXPECT_TRUE(values.AddValue(keyword));
+    EXPECT_TRUE(values.AddValue(text));
     CKivFieldValueOrArithStruct set;
     set.SetValueSet(values);
 
@@ -421,7 +421,7 @@ TEST_F(QualifierApi, ValueSetsReachBothApiForms)
     CKivValueStruct value;
     for (int32_t number : {10, 20, 30}) {
         value.SetIntegerValue(number);
-        values.AddValue(value);
+        EXPECT_TRUE(values.AddValue(value));
     }
     CKivFieldValueOrArithStruct field;
     field.SetField(8);

@@ -155,7 +155,7 @@ TEST_F(QualifierEvaluation, ReferencedFieldIds)
     CKivInternalIdList list;
     CKivInternalId stale;
     stale.SetId(99);
-    list.Add(stale);
+    EXPECT_TRUE(list.Add(stale));
     EXPECT_EQ(Ids(Arith(KIV_ARITH_OP_ADD, Field(7), Field(7)), list), std::vector<uint32_t>{7});
     EXPECT_EQ(Ids(Arith(KIV_ARITH_OP_MULTIPLY, Arith(KIV_ARITH_OP_ADD, Field(3), Field(4)), Field(5)), list),
               (std::vector<uint32_t>{5, 4, 3}));
@@ -187,7 +187,7 @@ CKivEntryListList Rows(int count)
         CKivEntryId id;
         id.FromText(CGNString(std::to_string(i).c_str()));
         KivEntryListStruct record{*id.GetApi(), const_cast<char*>("row")};
-        rows.InsertAt(rows.GetCount(), CKivEntryListRow(record));
+        EXPECT_TRUE(rows.InsertAt(rows.GetCount(), CKivEntryListRow(record)));
     }
     return rows;
 }

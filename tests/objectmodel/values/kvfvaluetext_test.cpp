@@ -69,7 +69,7 @@ CKivValueStruct Currency(const char* text, std::vector<std::pair<const char*, co
         CKivFuncCurrencyStruct item;
         item.SetValue(amount);
         item.SetCode(code);
-        list.AddItem(item);
+        EXPECT_TRUE(list.AddItem(item));
     }
     v.SetFuncCurrencyList(list);
     return v;

@@ -275,11 +275,11 @@ TEST_F(LimitsOutOfMemory, FieldLimitsCopyWholeOrReport)
 TEST_F(LimitsOutOfMemory, FieldLimitSettersKeepWhatTheyCannotReplace)
 {
     CKivNameList names;
-    names.Add(CKivNameType("Open"));
-    names.Add(CKivNameType("Closed"));
+    EXPECT_TRUE(names.Add(CKivNameType("Open")));
+    EXPECT_TRUE(names.Add(CKivNameType("Closed")));
     const uint32_t numbers[] = {1, 5};
     CKivCurrencyDetailList details;
-    details.AddItem(CKivCurrencyDetail("USD", 2));
+    EXPECT_TRUE(details.AddItem(CKivCurrencyDetail("USD", 2)));
     ExpectOutOfMemoryHandled([&] {
         CKivFieldLimit limit;
         limit.SetPattern("$DIGIT$");
@@ -300,12 +300,12 @@ TEST_F(LimitsOutOfMemory, FunctionalCurrenciesTakeWholeOrReport)
     api.funcCurrencyList[1].value = KivApiStrDup("2.00");
     ExpectOutOfMemoryHandled([&] {
         CKivFuncCurrencyList list;
-        list.SetFromApiList(api);
+        const bool taken = list.SetFromApiList(api);
         const CKivFuncCurrencyList copy(list);
         KivFuncCurrencyList back{};
         const bool built = copy.ToApiList(&back);
         ClientApiFreeFuncCurrencyList(&back, false);
-        return NothingReported() && built;
+        return NothingReported() && taken && built;
     });
     ClientApiFreeFuncCurrencyList(&api, false);
 }
