@@ -206,7 +206,8 @@ public:
     static bool ComputeDefinitionChecksum(const char* path, uint32_t* crc);
     // The enciphered value of the file's trailer.
     static bool ReadChecksumTrailer(const char* path, CGNString& value);
-    // Writes a whole trailer text as the file's last bytes; nonzero on success.
+    // Writes a whole trailer text as the file's last bytes, in place of the trailer that the
+    // checksum leaves out or after everything else; nonzero on success.
     static int WriteChecksumTrailer(const char* path, const CGNString& trailer);
     // Ends the file with the trailer of its text, in place of a trailer it has; false when
     // nothing could be computed, enciphered or written.
