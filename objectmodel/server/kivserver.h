@@ -397,6 +397,9 @@ public:
     // The ids of the form's fields, in the server's order; the filter words pass unchanged.
     // The status goes to the last-status list.
     bool GetFormFieldIds(const CKivNameType& form, CKivInternalIdList& out, uint32_t filter1, uint32_t filter2);
+    // Whether the server answers a read of the form (a warning counts); the call's status
+    // replaces the caller's list. A quick question: no keep-awake and no timing.
+    bool CheckFormExists(const char* form, CKivStatusList* status);
 
     // ---- distributed mapping, pool and menu names (kivserver_distnames.cpp) ----
     // Sorted in the user's collation. Each whole list is kept and answers later calls that
