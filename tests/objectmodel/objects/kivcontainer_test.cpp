@@ -356,11 +356,28 @@ TEST_F(ContainerTest, TheShorterReadsFillTheirPartsOnly)
     EXPECT_STREQ(texts.GetLabel().CStr(), "Entry");
     std::free(label);
     std::free(description);
+    // Without a place for either text nothing is asked.
+    const std::size_t calls = Calls("GetContainer");
+    description = nullptr;
+    label = reinterpret_cast<char*>(1);
+    EXPECT_FALSE(texts.LoadLabelAndDescription("Entry guide", nullptr, &m_server, &label, nullptr, &timestamp,
+        nullptr, nullptr, nullptr));
+    EXPECT_EQ(label, nullptr);
+    EXPECT_FALSE(texts.LoadLabelAndDescription("Entry guide", nullptr, &m_server, nullptr, &description, &timestamp,
+        nullptr, nullptr, nullptr));
+    EXPECT_EQ(Calls("GetContainer"), calls);
 
     // Without a localized text the container's own comes back.
     EXPECT_STREQ(texts.GetLocalizedDescription("Entry guide", &m_server, nullptr, nullptr).CStr(),
         "Walks through an entry");
     EXPECT_STREQ(texts.GetLocalizedHelpText("Entry guide", &m_server, nullptr).CStr(), "Opens the order form");
+    // A refused read keeps the help text held (a save writes it back) and says why.
+    Embedded().FailNext("GetContainer", 2, {{2, 8901, "refused", ""}});
+    CKivStatusList status;
+    EXPECT_STREQ(texts.GetLocalizedHelpText("Entry guide", &m_server, &status).CStr(), "Opens the order form");
+    EXPECT_STREQ(texts.GetHelpText().CStr(), "Opens the order form");
+    ASSERT_EQ(status.GetCount(), 1);
+    EXPECT_EQ(status.GetAt(0)->GetMessageNum(), 8901);
 }
 
 TEST_F(ContainerTest, AReferenceOfOneTypeIsAddedOnlyWhenTheServerHasExactlyOne)
