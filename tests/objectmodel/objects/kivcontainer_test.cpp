@@ -1,5 +1,6 @@
 #include "objectmodel/objects/kivcontainer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -307,6 +308,28 @@ TEST_F(ContainerTest, SaveDropsMessage8840AndKeepsTheStoredNameOnFailure)
     EXPECT_FALSE(guide.SaveToServer(&m_server, &status, false));
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{KIV_EMBEDDED_MSG_CONTAINER_EXISTS});
     EXPECT_STREQ(guide.GetStoredName(), "Entry guide");
+}
+
+TEST_F(ContainerTest, Property60020IsSavedAsLoadedWhateverListIsSet)
+{
+    CKivContainer guide;
+    ASSERT_TRUE(guide.LoadFromServer("Entry guide", kKivRefAll, &m_server, nullptr));
+    for (const char* text : {static_cast<const char*>(nullptr), "changed in the list"}) {
+        CKivPropList props;
+        props.SetPropText(60010, "x");
+        if (text != nullptr) {
+            props.SetPropText(60020, text);
+        }
+        guide.SetPropList(props);
+        EXPECT_TRUE(guide.GetPropList().HasProperty(60010));
+        EXPECT_STREQ(guide.GetProp60020Text().CStr(), "kept");
+        ASSERT_TRUE(guide.SaveToServer(&m_server, nullptr, false));
+        const CKivEmbeddedContainer stored = Stored("Entry guide");
+        const auto found = std::find_if(stored.props.begin(), stored.props.end(),
+            [](const CKivEmbeddedProp& prop) { return prop.id == 60020; });
+        ASSERT_NE(found, stored.props.end());
+        EXPECT_EQ(found->text, "kept");
+    }
 }
 
 TEST_F(ContainerTest, SaveSendsProperty60020AlsoWhenEmpty)
