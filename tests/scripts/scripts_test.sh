@@ -2,6 +2,7 @@
 # Tests of the scripts, run against stand-ins for the system's tools in a folder of their own
 # put first on the path, so that nothing is installed or built.
 #   scripts_test.sh ROOT setup-waits-for-the-lock
+#   scripts_test.sh ROOT fuzz-help
 set -euo pipefail
 root=$1
 case_name=$2
@@ -63,6 +64,17 @@ EOF
       fail "setup succeeded although apt-get failed"
     fi
     grep -q "Unable to locate package" <<<"$output" || fail "apt-get's message was lost: $output"
+    ;;
+  fuzz-help)
+    for option in --help -h; do
+      output=$(bash "$root/scripts/fuzz" "$option" 2>&1) || fail "scripts/fuzz $option failed: $output"
+      grep -q "scripts/fuzz --only NAME" <<<"$output" || fail "scripts/fuzz $option printed no usage: $output"
+    done
+    if output=$(bash "$root/scripts/fuzz" --frobnicate 2>&1); then
+      fail "an unknown option was taken"
+    fi
+    grep -q "unknown option --frobnicate" <<<"$output" || fail "an unknown option was not named: $output"
+    [ ! -e "$work/cmake-calls" ] || fail "scripts/fuzz configured or built: $(cat "$work/cmake-calls")"
     ;;
   *)
     fail "no test $case_name"
