@@ -20,7 +20,7 @@
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvffieldserver_test {
 
 constexpr uint32_t kFirstView = 536870912;
 constexpr uint32_t kSecondView = 536870913;
@@ -485,4 +485,4 @@ TEST_F(FieldServerTest, EveryRefusedCallFailsWithTheServersReason)
     EXPECT_TRUE(field->SaveToServer(m_form, m_server.get(), &status, nullptr, true, 0, true));
 }
 
-} // namespace
+}  // namespace kvffieldserver_test

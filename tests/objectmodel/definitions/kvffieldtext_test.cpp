@@ -18,7 +18,7 @@
 #include "objectmodel/definitions/kvftable.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvffieldtext_test {
 
 TEST(ParseKeywordToken, RecognisesKeywordReferences)
 {
@@ -54,11 +54,7 @@ TEST(ParseKeywordToken, RecognisesKeywordReferences)
     }
 }
 
-}  // namespace
-
 // ---- field blocks ----
-
-namespace {
 
 // A "field {" block of the key lines given (each a key of 20 characters and its value).
 std::string Block(const std::vector<std::string>& lines, const char* end = "}\n")
@@ -482,4 +478,4 @@ TEST(FieldBlock, ReportsAMalformedDisplayLine)
     }
 }
 
-}  // namespace
+}  // namespace kvffieldtext_test

@@ -14,7 +14,7 @@
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvfruleserver_test {
 
 using Kind = CKivEmbeddedWorkflowKind;
 
@@ -368,4 +368,4 @@ TEST_F(KivActiveLinkServerTest, EveryCallFailsCleanlyThroughTheFaultSwitch)
     EXPECT_EQ(Describe(loaded), saved);
 }
 
-} // namespace
+}  // namespace kvfruleserver_test

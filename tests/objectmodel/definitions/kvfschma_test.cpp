@@ -18,7 +18,7 @@
 #include "objectmodel/server/kiventrylist.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvfschma_test {
 
 constexpr uint32_t kFirstView = 536870912;
 constexpr uint32_t kSecondView = 536870913;
@@ -407,4 +407,4 @@ TEST(FormCopy, OwnsItsCompoundRecordAndItsStore)
     EXPECT_EQ(assigned.GetVuiList()->GetViewCount(), 2);
 }
 
-}  // namespace
+}  // namespace kvfschma_test

@@ -12,7 +12,7 @@
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivcontainer_test {
 
 CKivEmbeddedReference ObjectRef(uint32_t type, const char* name)
 {
@@ -503,4 +503,4 @@ TEST_F(ContainerTest, PropertyFlagsText)
     }
 }
 
-} // namespace
+}  // namespace kivcontainer_test

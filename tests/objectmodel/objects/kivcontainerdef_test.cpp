@@ -8,7 +8,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivcontainerdef_test {
 
 std::string Line(const char* key, const std::string& value)
 {
@@ -208,4 +208,4 @@ TEST_F(ContainerTextServerTest, SavingAContainerReadFromTextKeepsProperty60020)
     EXPECT_TRUE(found);
 }
 
-} // namespace
+}  // namespace kivcontainerdef_test

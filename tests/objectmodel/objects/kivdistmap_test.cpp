@@ -16,7 +16,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kivdistmap_test {
 
 constexpr const char* kMappingForm = "Distributed Mapping";
 constexpr const char* kPoolForm = "Distributed Pool";
@@ -554,4 +554,4 @@ TEST_F(DistObjectTest, MappingsBuildLoadAndSaveWholeOrFailWhenMemoryRunsOut)
     CGNAssert::Instance()->ResetReports();
 }
 
-} // namespace
+}  // namespace kivdistmap_test

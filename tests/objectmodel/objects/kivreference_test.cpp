@@ -11,7 +11,7 @@
 #include "objectmodel/objects/kivcontainer.h"
 #include "tests/support/assertreports.h"
 
-namespace {
+namespace kivreference_test {
 
 std::vector<uint32_t> Ids(const KivInternalIdList& list)
 {
@@ -158,4 +158,4 @@ TEST(ReferenceListTest, AnEmptyApiListLeavesTheContainerWithoutReferences)
     EXPECT_EQ(container.GetReferenceList().GetCount(), 0);
 }
 
-} // namespace
+}  // namespace kivreference_test

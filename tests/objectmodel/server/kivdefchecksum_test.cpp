@@ -10,7 +10,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "platform/ncmn/osutil.h"
 
-namespace {
+namespace kivdefchecksum_test {
 
 namespace fs = std::filesystem;
 
@@ -203,4 +203,4 @@ TEST_F(DefinitionChecksumTest, FilesThatCannotBeReadOrComputedGetNoTrailer)
     EXPECT_EQ(Read(path), unreadable);
 }
 
-} // namespace
+}  // namespace kivdefchecksum_test

@@ -7,7 +7,7 @@
 #include "objectmodel/server/kivfieldvalue.h"
 #include "platform/kivapi/kivalloc.h"
 
-namespace {
+namespace kivfieldvalue_test {
 
 CKivValueStruct Text(const char* text)
 {
@@ -168,4 +168,4 @@ TEST(KivFieldValueListTest, ApiListsAreCopiedDeepAndRowsWithoutValuesAreEmpty)
     EXPECT_STREQ(copy.GetAt(0)->GetFieldValueList()->GetAt(0)->GetValue()->GetCharValue(), "From server");
 }
 
-} // namespace
+}  // namespace kivfieldvalue_test

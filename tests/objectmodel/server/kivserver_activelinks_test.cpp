@@ -11,7 +11,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/qualifierbuilders.h"
 
-namespace {
+namespace kivserver_activelinks_test {
 
 class KivServerActiveLinksTest : public CKivEmbeddedFixture
 {
@@ -234,4 +234,4 @@ TEST_F(KivServerActiveLinksTest, HelpTextsComeInNameOrder)
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{4711});
 }
 
-} // namespace
+}  // namespace kivserver_activelinks_test

@@ -7,7 +7,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kiventryfixture.h"
 
-namespace {
+namespace kivserver_distnames_test {
 
 constexpr uint32_t kNameField = 8;
 
@@ -173,4 +173,4 @@ TEST_F(ServerDistNamesTest, OnlyTheWholeMenuListIsKept)
     EXPECT_FALSE(unnamed.GetMenuNames(out, nullptr, nullptr, 0, true));
 }
 
-} // namespace
+}  // namespace kivserver_distnames_test

@@ -8,7 +8,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_export_test {
 
 namespace fs = std::filesystem;
 
@@ -164,4 +164,4 @@ TEST_F(ServerExportTest, AFileThatCannotBeWrittenOutOrGivenATrailerFails)
     EXPECT_FALSE(fs::exists(path.CStr()));
 }
 
-} // namespace
+}  // namespace kivserver_export_test

@@ -12,7 +12,7 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivrec_qual.h"
 
-namespace {
+namespace kvfvaluearith_test {
 
 CKivValueStruct Null() { return CKivValueStruct(); }
 
@@ -451,10 +451,6 @@ TEST(ValueCopy, ApiCopiesOwnTheirParts)
     ClientApiFreeValue(&record, false);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ValueExpression, Literals)
 {
     struct Case {
@@ -488,10 +484,6 @@ TEST(ValueExpression, Literals)
         EXPECT_EQ(std::string(out.CStr()), c.unquoted) << Describe(c.value);
     }
 }
-
-}  // namespace
-
-namespace {
 
 // One value of every data type.
 std::vector<CKivValueStruct> EveryType()
@@ -528,4 +520,4 @@ TEST(ValueArithmetic, EveryPairOfTypesIsConsistent)
     }
 }
 
-}  // namespace
+}  // namespace kvfvaluearith_test

@@ -10,7 +10,7 @@
 #include "platform/ncmn/lclocale.h"
 #include "tests/support/assertreports.h"
 
-namespace {
+namespace kvfvalueparse_test {
 
 CLCRegionalSettings CommaSettings()
 {
@@ -315,4 +315,4 @@ TEST_F(ParseTest, SetFromStringByDataType)
     EXPECT_TRUE(integer.IsNull());  // no union word 5 left to be freed as a byte list
 }
 
-}  // namespace
+}  // namespace kvfvalueparse_test

@@ -15,10 +15,7 @@
 #include "platform/ncmn/lclocale.h"
 #include "tests/support/assertreports.h"
 
-// Its own namespace: the source shares a compile unit with others that use the same helper names.
-namespace valuetext_test {
-
-namespace {
+namespace kvfvaluetext_test {
 
 CLCRegionalSettings CommaSettings()
 {
@@ -438,6 +435,4 @@ TEST_F(TextTest, MalformedEncodedTextsAreRefusedWithoutOverreading)
     EXPECT_STREQ(out, "9");
 }
 
-}  // namespace
-
-}  // namespace valuetext_test
+}  // namespace kvfvaluetext_test

@@ -14,7 +14,7 @@
 #include "platform/mfc/afxctrl.h"
 #include "platform/win32/automation/automation.h"
 
-namespace {
+namespace afxdlgs_test {
 
 namespace fs = std::filesystem;
 
@@ -128,4 +128,4 @@ TEST_F(FileDialogClassTest, CancelAndAFilterOfTheClassLibrarysForm) {
     EXPECT_EQ(std::string(dialog.GetFileName()), "start.txt");
 }
 
-}  // namespace
+}  // namespace afxdlgs_test

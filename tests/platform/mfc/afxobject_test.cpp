@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace {
+namespace afxobject_test {
 
 class CShape : public CObject {
     DECLARE_DYNAMIC(CShape)
@@ -46,4 +46,4 @@ TEST(CObject, OnlyDynamicallyCreatableClassesMakeObjects) {
     EXPECT_EQ(RUNTIME_CLASS(CSquare)->CreateObject(), nullptr);
 }
 
-}  // namespace
+}  // namespace afxobject_test

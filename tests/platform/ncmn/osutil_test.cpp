@@ -10,7 +10,7 @@
 #include "platform/ncmn/osutil.h"
 #include "platform/win32/winmodule.h"
 
-namespace {
+namespace osutil_test {
 
 namespace fs = std::filesystem;
 
@@ -142,10 +142,6 @@ TEST(OSGetMemoryStatus, ReadsTheSystemAndCanBeReplacedForTests)
     EXPECT_EQ(OSGetMemoryStatus(nullptr), 0);
 }
 
-}  // namespace
-
-namespace {
-
 class OSFilesTest : public testing::Test {
 protected:
     void SetUp() override
@@ -182,10 +178,6 @@ TEST_F(OSFilesTest, WriteBinaryFileContentsReplacesOnlyWhenAsked)
     EXPECT_EQ(size, 2);
     EXPECT_EQ(OSWriteBinaryFileContents((root_ + "/no/such/file").c_str(), "x", 1, 1), 0);
 }
-
-}  // namespace
-
-namespace {
 
 // The layer's own library, whose folder holds the project's libraries and the test module.
 HINSTANCE__* LayerModule()
@@ -226,4 +218,4 @@ TEST(OSLocaleResources, FoundBesideTheModuleAndInItsLanguageFolder)
     std::filesystem::remove_all(root);
 }
 
-}  // namespace
+}  // namespace osutil_test

@@ -14,7 +14,7 @@
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/dlgres.h"
 
-namespace {
+namespace commdlg_test {
 
 namespace fs = std::filesystem;
 
@@ -217,4 +217,4 @@ TEST(RegisteredMessages, OneNumberPerNameWhateverItsCase) {
     EXPECT_EQ(RegisterWindowMessageA(""), 0u);
 }
 
-}  // namespace
+}  // namespace commdlg_test

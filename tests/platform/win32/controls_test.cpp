@@ -7,7 +7,7 @@
 #include "platform/win32/automation/automation.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace controls_test {
 
 using automation::RecordedMessage;
 using Table = std::vector<RecordedMessage>;
@@ -665,4 +665,4 @@ TEST_F(ControlTest, ComboBoxInfoNamesTheListWindow) {
     }
 }
 
-}  // namespace
+}  // namespace controls_test

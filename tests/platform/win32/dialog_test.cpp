@@ -3,7 +3,7 @@
 #include "platform/win32/automation/automation.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace dialog_test {
 
 using wintest::Cleanup;
 
@@ -482,4 +482,4 @@ TEST_F(DialogTest, TabGoesThroughAChildDialogMadeWithDsControl) {
     EXPECT_EQ(GetParent(GetFocus()), child);
 }
 
-}  // namespace
+}  // namespace dialog_test

@@ -4,7 +4,7 @@
 #include "platform/win32/winres.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace header_animation_test {
 
 using automation::RecordedMessage;
 using Table = std::vector<RecordedMessage>;
@@ -150,4 +150,4 @@ TEST(AnimationTest, OpeningAndPlayingAreRecordedAndReported) {
     UnregisterModuleResources(kModule);
 }
 
-}  // namespace
+}  // namespace header_animation_test

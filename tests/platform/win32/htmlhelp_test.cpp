@@ -10,7 +10,7 @@
 
 #include "platform/win32/winmodule.h"
 
-namespace {
+namespace htmlhelp_test {
 
 TEST(HtmlHelp, RecordsEachCallAndOpensOnlyExistingFiles) {
     char pattern[] = "/tmp/vorlix-htmlhelp-XXXXXX";
@@ -50,4 +50,4 @@ TEST(HtmlHelp, RecordsEachCallAndOpensOnlyExistingFiles) {
     std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+}  // namespace htmlhelp_test

@@ -7,7 +7,7 @@
 #include "platform/win32/automation/automation.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace listview_test {
 
 constexpr int kList = 9844;
 
@@ -650,4 +650,4 @@ TEST_F(ListViewTest, DeletingItemsTellsOfEachAndMovesFocusAndMark) {
     EXPECT_EQ(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), 0);
 }
 
-}  // namespace
+}  // namespace listview_test

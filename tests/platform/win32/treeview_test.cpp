@@ -8,7 +8,7 @@
 #include "platform/win32/automation/automation.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace treeview_test {
 
 constexpr int kTree = 3425;
 
@@ -539,4 +539,4 @@ TEST_F(TreeViewTest, BackgroundColourRedrawAndScrolling) {
     EXPECT_EQ(Text(Next(TVGN_FIRSTVISIBLE)), "item 9");  // as far as the last page allows
 }
 
-}  // namespace
+}  // namespace treeview_test

@@ -9,7 +9,7 @@
 #include "platform/win32/commctrl.h"
 #include "platform/win32/dlgres.h"
 
-namespace {
+namespace modal_script_test {
 
 using automation::RecordedMessage;
 
@@ -146,4 +146,4 @@ TEST(ModalScript, DialogWithEveryControlRunsUnderScript) {
     EXPECT_EQ(automation::PendingScripts(), 0u);
 }
 
-}  // namespace
+}  // namespace modal_script_test

@@ -11,10 +11,7 @@
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/dlgres.h"
 
-// Its own namespace: the source shares a compile unit with others that use the same helper names.
 namespace session_test {
-
-namespace {
 
 using automation::RecordedMessage;
 using Table = std::vector<RecordedMessage>;
@@ -271,7 +268,5 @@ TEST(Session, AListAndATreeWorkedAsAPersonWould) {
     EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &kDialog, nullptr, DialogProc, 0), IDOK);
     EXPECT_TRUE(ran);
 }
-
-}  // namespace
 
 }  // namespace session_test
