@@ -10,16 +10,16 @@
 
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/dlgres.h"
+#include "tests/platform/win32/notifications.h"
 
 namespace session_test {
 
-using automation::RecordedMessage;
-using Table = std::vector<RecordedMessage>;
+using wintest::Cmd;
+using wintest::Note;
+using wintest::RecordedMessage;
+using wintest::Table;
 
 enum : int { kList = 100, kTree = 101, kRemove = 501, kRename = 502 };
-
-RecordedMessage Note(int id, UINT code) { return {WM_NOTIFY, id, static_cast<int>(code)}; }
-RecordedMessage Cmd(int id, int code) { return {WM_COMMAND, id, code}; }
 
 const DLGCONTROL kControls[] = {
     {WC_LISTVIEWA, "", kList, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 5, 5, 150, 120},
