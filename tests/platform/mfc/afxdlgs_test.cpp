@@ -13,6 +13,7 @@
 
 #include "platform/mfc/afxctrl.h"
 #include "platform/win32/automation/automation.h"
+#include "tests/support/tempfolder.h"
 
 namespace afxdlgs_test {
 
@@ -72,16 +73,11 @@ IMPLEMENT_DYNAMIC(CFolderPicker, CFileDialog)
 
 class FileDialogClassTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vorlix-afxdlgs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        fs::create_directories(root_ / "home");
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(root_ / "home"); }
 
     automation::Session session_;
-    fs::path root_;
+    CTempFolder temp_{"vorlix-afxdlgs"};
+    fs::path root_ = temp_.Path();
 };
 
 TEST_F(FileDialogClassTest, APickerRearrangesTheDialogWatchesTheFolderAndChecksTheName) {
