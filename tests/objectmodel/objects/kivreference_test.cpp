@@ -9,6 +9,7 @@
 
 #include "objectmodel/core/kvfpayload.h"
 #include "objectmodel/objects/kivcontainer.h"
+#include "tests/objectmodel/objects/objects_test_support.h"
 #include "tests/support/assertreports.h"
 
 namespace kivreference_test {
@@ -29,10 +30,7 @@ CKivInternalIdList IdList(const std::vector<uint32_t>& ids)
 
 CKivReferenceItem* ValueItem(const char* text, const std::vector<uint32_t>& groups)
 {
-    auto* item = new CKivReferenceItem;
-    item->SetType(32800);
-    item->SetDataType(1);
-    item->GetValue().SetCharValue(text, false);
+    CKivReferenceItem* item = objectstest::TextValueItem(text);
     item->SetGroupIds(IdList(groups));
     return item;
 }

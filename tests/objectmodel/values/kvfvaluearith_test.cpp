@@ -11,6 +11,7 @@
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivrec_qual.h"
+#include "tests/support/currencyvalue.h"
 
 namespace kvfvaluearith_test {
 
@@ -59,33 +60,8 @@ CKivValueStruct Typed(uint32_t type, const char* text)
 }
 CKivValueStruct Decimal(const char* s) { return Typed(KIV_DATA_TYPE_DECIMAL, s); }
 
-struct Func {
-    const char* code;
-    const char* amount;
-};
-
-CKivValueStruct Currency(const char* amount, const char* code, int32_t date = 0, std::vector<Func> funcs = {})
-{
-    std::vector<KivFuncCurrencyStruct> entries;
-    for (const Func& f : funcs) {
-        KivFuncCurrencyStruct entry{};
-        entry.value = const_cast<char*>(f.amount);
-        std::strncpy(entry.currencyCode, f.code, 3);
-        entries.push_back(entry);
-    }
-    KivCurrencyStruct currency{};
-    currency.value = const_cast<char*>(amount);
-    std::strncpy(currency.currencyCode, code, 3);
-    currency.conversionDate = date;
-    currency.funcList.numItems = static_cast<uint32_t>(entries.size());
-    currency.funcList.funcCurrencyList = entries.data();
-    KivValueStruct record{};
-    record.dataType = KIV_DATA_TYPE_CURRENCY;
-    record.u.currencyVal = &currency;
-    CKivValueStruct value;
-    value.SetFromApiValue(&record);
-    return value;
-}
+using currencytest::Currency;
+using currencytest::Func;
 
 // The type and the contents of a value, to compare results.
 std::string Describe(const CKivValueStruct& value)
