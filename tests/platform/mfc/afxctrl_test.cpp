@@ -84,6 +84,33 @@ TEST_F(ControlTest, TreeItemsWalkInVisibleOrder) {
     EXPECT_EQ(drag->GetImageCount(), 1);
 }
 
+// What a tree that keeps a selection of its own beside the caret needs of the native control:
+// creation with the extended style first, selected bits that stay where they are set, and a
+// caret whose change or removal drops the bit of the old caret alone.
+TEST_F(ControlTest, ATreeKeepsSelectedBitsBesideItsCaret) {
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.CreateEx(WS_EX_CLIENTEDGE, TVS_HASBUTTONS | TVS_EDITLABELS | WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200),
+                              &parent_, 14));
+    EXPECT_EQ(tree.GetExStyle() & WS_EX_CLIENTEDGE, static_cast<DWORD>(WS_EX_CLIENTEDGE));
+    EXPECT_EQ(tree.GetDlgCtrlID(), 14);
+    HTREEITEM a = tree.InsertItem("a"), b = tree.InsertItem("b"), c = tree.InsertItem("c");
+    auto selected = [&] {
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM item : {a, b, c})
+            if (tree.GetItemState(item, TVIS_SELECTED)) items.push_back(item);
+        return items;
+    };
+    tree.SelectItem(a);
+    tree.SetItemState(b, TVIS_SELECTED, TVIS_SELECTED);
+    tree.SetItemState(c, TVIS_SELECTED, TVIS_SELECTED);
+    EXPECT_EQ(selected(), (std::vector<HTREEITEM>{a, b, c}));
+    tree.SelectItem(b);
+    EXPECT_EQ(selected(), (std::vector<HTREEITEM>{b, c})) << "the old caret alone loses its bit";
+    tree.SelectItem(nullptr);
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(selected(), (std::vector<HTREEITEM>{c}));
+}
+
 TEST_F(ControlTest, ComboTextsAndTheWaitCursor) {
     CComboBox combo;
     ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VISIBLE, CRect(0, 0, 100, 100), &parent_, 13));
