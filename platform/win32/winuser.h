@@ -1295,7 +1295,10 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGRESOURCE* dialog, H
                                 LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Works a window that is no dialog too; Tab onto one of its push buttons gives that button the
+// default look, so that Enter presses it.
 BOOL IsDialogMessageA(HWND dialog, MSG* msg);
+// From no control, or from the dialog itself, the first control; backwards from there, null.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 BOOL MapDialogRect(HWND dialog, RECT* rect);
