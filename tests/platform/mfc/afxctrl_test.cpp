@@ -19,6 +19,28 @@ public:
     void DrawItem(DRAWITEMSTRUCT* item) override { drawn.push_back(item->itemID); }
 };
 
+// A tree that hears the wheel and the scroll bar, lets the control scroll, then repaints it whole.
+class CScrollingTree : public CTreeCtrl {
+public:
+    std::vector<std::string> heard;
+    BOOL OnMouseWheel(UINT keys, short delta, CPoint at) {
+        heard.push_back("wheel " + std::to_string(keys) + " " + std::to_string(delta) + " " + std::to_string(at.x));
+        CTreeCtrl::OnMouseWheel(keys, delta, at);
+        SetBkColor(GetBkColor());
+        return TRUE;
+    }
+    void OnVScroll(UINT code, UINT position, CScrollBar* bar) {
+        heard.push_back("scroll " + std::to_string(code) + " " + std::to_string(position) + (bar ? " bar" : ""));
+        CTreeCtrl::OnVScroll(code, position, bar);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CScrollingTree, CTreeCtrl)
+    ON_WM_MOUSEWHEEL()
+    ON_WM_VSCROLL()
+END_MESSAGE_MAP()
+
 class ControlTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -109,6 +131,18 @@ TEST_F(ControlTest, ATreeKeepsSelectedBitsBesideItsCaret) {
     tree.SelectItem(nullptr);
     EXPECT_EQ(tree.GetSelectedItem(), nullptr);
     EXPECT_EQ(selected(), (std::vector<HTREEITEM>{c}));
+}
+
+TEST_F(ControlTest, WheelAndScrollMessagesReachTheirHandlersAndTheControl) {
+    CScrollingTree tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &parent_, 15));
+    std::vector<HTREEITEM> items;
+    for (int i = 0; i < 30; ++i) items.push_back(tree.InsertItem(("item " + std::to_string(i)).c_str()));
+    tree.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(tree.GetFirstVisibleItem(), items[1]);
+    tree.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(50, 60));
+    EXPECT_EQ(tree.GetFirstVisibleItem(), items[4]) << "three rows a notch";
+    EXPECT_EQ(tree.heard, (std::vector<std::string>{"scroll 1 0", "wheel 8 -120 50"}));
 }
 
 TEST_F(ControlTest, ComboTextsAndTheWaitCursor) {
