@@ -68,7 +68,7 @@ private:
 const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
 const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
 
-// The process, as its pseudo-handle waits for it: it ends only after every wait of its own.
+// The process as its pseudo-handle stands for it: never signalled while a thread of it can wait.
 class ProcessObject : public Waitable {
 public:
     bool IsSignaled() const override { return false; }
