@@ -13,7 +13,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/qualifierbuilders.h"
 
-namespace {
+namespace kvfrule_test {
 
 // Each test leaves no client API block unreleased.
 class KivActiveLinkTest : public CKivEmbeddedFixture
@@ -331,10 +331,6 @@ TEST_F(KivActiveLinkTest, ARefusedActionStopsTheReadAndKeepsWhatCameBefore)
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(KivActiveLinkTest, DisplayStructureKeepsItsFieldsInRange)
 {
     ExpectAssertReports();
@@ -361,4 +357,4 @@ TEST_F(KivActiveLinkTest, DisplayStructureKeepsItsFieldsInRange)
     EXPECT_EQ(list.GetAt(0)->GetSize(), sizeof(KivFieldDisplayStruct));
 }
 
-} // namespace
+}  // namespace kvfrule_test

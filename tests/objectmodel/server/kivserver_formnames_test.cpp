@@ -8,7 +8,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_formnames_test {
 
 constexpr uint32_t kNameFilter = 90002;
 constexpr uint32_t kNumberFilter = 90011;
@@ -351,4 +351,4 @@ TEST_F(ServerFormNamesTest, CheckFormExistsAsksTheServerAndTakesItsStatus)
     EXPECT_EQ(m_server->GetLastStatus()->GetCount(), 0) << "the last status stays out of it";
 }
 
-} // namespace
+}  // namespace kivserver_formnames_test
