@@ -15,6 +15,8 @@
 
 namespace ntreectrl_test {
 
+using Names = std::vector<std::string>;
+
 constexpr UINT kTreeId = 3425;
 constexpr UINT kOtherId = 3426;
 
@@ -162,15 +164,15 @@ protected:
     }
 
     // The selection as the walk finds it: the first selected item, then the next ones.
-    std::vector<std::string> Selection() const
+    Names Selection() const
     {
-        std::vector<std::string> names;
+        Names names;
         for (HTREEITEM item = tree_.GetFirstSelectedItem(); item; item = tree_.GetNextSelectedItem(item))
             names.push_back(Name(item));
         return names;
     }
 
-    std::vector<std::string> Notes() { return recorder_->TakeNotes(); }
+    Names Notes() { return recorder_->TakeNotes(); }
 
     // The label's middle, in the tree's client area and on the screen.
     POINT LabelMiddle(HTREEITEM item) const
@@ -197,8 +199,6 @@ protected:
     std::vector<HTREEITEM> items_;
     std::unique_ptr<automation::MessageRecorder> recorder_;
 };
-
-using Names = std::vector<std::string>;
 
 struct GestureCase {
     const char* name;
