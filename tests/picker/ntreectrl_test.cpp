@@ -12,6 +12,7 @@
 #include "picker/ntreectrl.h"
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
+#include "tests/platform/win32/notifications.h"
 
 namespace ntreectrl_test {
 
@@ -502,8 +503,13 @@ TEST_F(NTreeCtrlTest, FocusChangesReachTheParent)
     ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, CRect(270, 10, 390, 200), &parent_, kOtherId));
     automation::Click(other);
     EXPECT_EQ(Notes(), (Names{"killfocus"}));
+    recorder_->Take();
     Do("click f1");
     EXPECT_EQ(Notes(), (Names{"setfocus", "changing(-, f1)", "changed(-, f1)", "SELCHANGED(-, f1)"}));
+    // Every one of them from the tree, as its parent's table shows them.
+    using wintest::Note;
+    EXPECT_EQ(recorder_->Take(), (wintest::Table{Note(kOtherId, NM_KILLFOCUS), Note(kTreeId, NM_SETFOCUS), Note(kTreeId, TVN_SELCHANGING),
+                                                 Note(kTreeId, TVN_SELCHANGED), Note(kTreeId, TVN_SELCHANGED)}));
     other.DestroyWindow();
 }
 
