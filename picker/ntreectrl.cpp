@@ -154,7 +154,7 @@ int NTreeCtrl::SelectItems(HTREEITEM from, HTREEITEM to)
     for (size_t i = 0; i < items.size(); ++i) {
         long place = static_cast<long>(i);
         SetItemState(items[i], place >= first && place <= last ? TVIS_SELECTED : 0, TVIS_SELECTED);
-        // A parent item is never selected along with the items below it.
+        // An item whose children show is never part of a range.
         if (HTREEITEM parent = GetParentItem(items[i]))
             SetItemState(parent, 0, TVIS_SELECTED);
     }

@@ -40,8 +40,7 @@ public:
     // On the caret itself, select 0 removes the caret (1) and select 1 does nothing (0).
     int SelectItemEx(HTREEITEM item, int select);
     // Selects the items from one to the other in visible order and nothing else; the second
-    // becomes the caret. A parent item is never selected along with its children. 0 when
-    // neither item is visible.
+    // becomes the caret. An item whose children show stays out. 0 when neither item is visible.
     int SelectItems(HTREEITEM from, HTREEITEM to);
     // Clears every item's selected bit; with keepCaret 0 the caret goes too.
     void ClearSelection(int keepCaret = 0);
