@@ -19,8 +19,10 @@ std::vector<BYTE> MakeSid(std::vector<BYTE> authority, std::vector<DWORD> subAut
     std::vector<BYTE> sid(8 + 4 * subAuthorities.size());
     sid[0] = SID_REVISION;
     sid[1] = static_cast<BYTE>(subAuthorities.size());
-    std::memcpy(&sid[2], authority.data(), 6);
-    std::memcpy(&sid[8], subAuthorities.data(), 4 * subAuthorities.size());
+    std::memcpy(sid.data() + 2, authority.data(), 6);
+    if (!subAuthorities.empty()) {
+        std::memcpy(sid.data() + 8, subAuthorities.data(), 4 * subAuthorities.size());
+    }
     return sid;
 }
 
