@@ -8,8 +8,7 @@
 
 #include "platform/win32/winkernel.h"
 
-namespace
-{
+namespace {
 
 // Every SID handed out, kept until the process ends; the same SID is handed out once.
 PSID KeepSid(PSID sid)

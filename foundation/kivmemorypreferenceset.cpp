@@ -7,8 +7,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivrec_core.h"
 
-namespace
-{
+namespace {
 
 std::string TextOf(const char* text)
 {

@@ -6,8 +6,7 @@
 #include "foundation/vorlixglobals.h"
 #include "platform/mfc/afxapp.h"
 
-namespace
-{
+namespace {
 
 bool IsEmptyText(const char* text)
 {

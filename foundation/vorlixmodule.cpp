@@ -14,8 +14,7 @@
 #include "platform/win32/winmodule.h"
 #include "resources/restables.h"
 
-namespace
-{
+namespace {
 
 void ReportStep(const char* step)
 {
@@ -55,14 +54,15 @@ const CString g_strFolderPickerFileName("dwr");
 static const NModuleMark s_markFolderPickerFileName("folder picker file name");
 CGNString g_strHelpCopyPath;
 static const NModuleMark s_markHelpCopyPath("help copy path");
-// The message-pump station (250 ms) stands here, between the help copy path and the What's-This path.
+// The message-pump station (NMessageStation, 250 ms) belongs here, between the help copy path and the
+// What's-This path.
 CGNString g_strWhatsThisHelpPath;
 static const NModuleMark s_markWhatsThisHelpPath("What's-This help path");
 CGNString g_strHelpFilePath;
 static const NModuleMark s_markHelpFilePath("help file path");
 NTrace g_Trace(1, NTRACE_LEVEL_ALL, "Debug", "Trace", 1);
 static const NModuleMark s_markTrace("trace");
-// Built here, the catalogue is destroyed between the trace and the objects built after it.
+// Asked for here, the catalogue is built in its place and so destroyed in its place, before the trace.
 [[maybe_unused]] static CKivMessageCatalog* const s_catalogue = CKivMessageCatalog::Instance();
 static const NModuleMark s_markCatalogue("message catalogue");
 
@@ -70,8 +70,7 @@ int g_nClientType = 0;
 
 // ---- Module state --------------------------------------------------------------------------------
 
-namespace
-{
+namespace {
 
 AFX_EXTENSION_MODULE g_extensionModule = {};
 std::atomic<HINSTANCE> g_ownModule{nullptr};
