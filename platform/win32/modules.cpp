@@ -28,6 +28,7 @@ struct Module {
     // A library that runs its own entry routine as the loader maps and unmaps it; its record holds
     // no reference and goes with the library.
     DLL_ENTRY_ROUTINE selfEntry = nullptr;
+    bool missing = false;               // a built-in module that a test took away
 };
 
 // Held while a module's entry routine runs, which may load and ask for modules in turn.
@@ -212,6 +213,10 @@ HMODULE LoadLibraryA(LPCSTR name)
     std::string text = w32::PosixPath(name);
     if (text.find('/') == std::string::npos)
         if (Module* system = SystemModule(text, false)) {
+            if (system->missing) {
+                SetLastError(ERROR_MOD_NOT_FOUND);
+                return nullptr;
+            }
             ++system->loads;
             return reinterpret_cast<HMODULE>(system);
         }
@@ -327,8 +332,10 @@ HMODULE GetModuleHandleA(LPCSTR name)
         return reinterpret_cast<HMODULE>(ProgramModule());
     std::string text = w32::PosixPath(name);
     Module* module = nullptr;
+    // A built-in module counts as loaded only while a LoadLibraryA of it is not freed.
     if (text.find('/') == std::string::npos)
-        module = SystemModule(text, false);
+        if (Module* system = SystemModule(text, false))
+            module = system->loads > 0 ? system : nullptr;
     if (!module)
         if (std::string file = ModuleFile(text); !file.empty())
             module = LoadedModule(file);
@@ -415,4 +422,11 @@ void DetachLoadedModule(HMODULE handle)
     entry(handle, DLL_PROCESS_DETACH, nullptr);
     std::lock_guard lock(g_lock);
     std::erase_if(Modules(), [&](const auto& known) { return reinterpret_cast<HMODULE>(known.get()) == handle; });
+}
+
+void SetSystemModuleMissing(LPCSTR module, bool missing)
+{
+    std::lock_guard lock(g_lock);
+    if (Module* system = SystemModule(module, false))
+        system->missing = missing;
 }
