@@ -396,6 +396,12 @@ std::vector<FreeCase> FreeCases()
             FillQualifier(schema.u.join.joinQual);
             schema.u.join.option = 1;
         }, ClientApiFreeCompoundSchema, KivCopyCompoundSchema),
+        Case<KivContainerOwnerList>("container owner list", [](KivContainerOwnerList& list) {
+            list.numItems = 2;
+            list.ownerList = ApiArray<KivContainerOwnerStruct>(2);
+            list.ownerList[1].type = 2;
+            std::strcpy(list.ownerList[1].ownerName, "Orders");
+        }, ClientApiFreeContainerList),
         Case<KivAutomationStruct>("automation", [](KivAutomationStruct& automation) {
             automation.autoServerName = KivApiStrDup("Word");
             automation.action = KivApiStrDup("open");
