@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kivapi/server/kivembeddedaccess.h"
@@ -39,13 +40,31 @@ struct CKivEmbeddedStatus
     std::string appendedText;
 };
 
-// A user account: the password and the three flags that the user verification answers.
+// A licence of a user (KivLicenseInfoStruct): its tag and type, the type the user works under
+// while connected, and the pool of a floating licence.
+struct CKivEmbeddedLicense
+{
+    uint32_t tag = 1;
+    uint32_t type = 1;
+    uint32_t current = 0;
+    std::string pool{};
+};
+
+// A user account: the password and the three flags that the user verification answers, and
+// what the user list answers: the licences, the notification mechanism and e-mail address of
+// the registration and, while the user is connected, the connect and last access times.
 struct CKivEmbeddedUser
 {
     std::string password;
     char flag1 = 1;
     char flag2 = 1;
     char flag3 = 0;
+    std::vector<CKivEmbeddedLicense> licenses{};
+    uint32_t notifyMechanism = 0;
+    std::string email{};
+    bool connected = false;
+    uint32_t connectTime = 0;
+    uint32_t lastAccess = 0;
 };
 
 struct CKivEmbeddedOwner
@@ -152,6 +171,10 @@ public:
     void RemoveUser(const std::string& user);
     bool IsValidLogin(const std::string& user, const std::string& password) const;
     CKivEmbeddedUser GetUser(const std::string& user) const;
+    // Puts the account in place of one of the same name, or adds it.
+    void PutUser(const std::string& name, const CKivEmbeddedUser& user);
+    // The accounts in name order (byte order).
+    std::vector<std::pair<std::string, CKivEmbeddedUser>> ListUsers() const;
 
     // Server-information items; a new server holds every item that a connection probes.
     void SetInfoItem(uint32_t id, const CKivEmbeddedValue& value);

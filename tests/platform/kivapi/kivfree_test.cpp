@@ -396,6 +396,16 @@ std::vector<FreeCase> FreeCases()
             FillQualifier(schema.u.join.joinQual);
             schema.u.join.option = 1;
         }, ClientApiFreeCompoundSchema, KivCopyCompoundSchema),
+        Case<KivUserList>("user list", [](KivUserList& list) {
+            list.numItems = 2;
+            list.userList = ApiArray<KivUserInfoStruct>(2);
+            std::strcpy(list.userList[0].userName, "ann");
+            list.userList[0].licenseInfo.numItems = 2;
+            list.userList[0].licenseInfo.licenseInfoList = ApiArray<KivLicenseInfoStruct>(2);
+            list.userList[0].emailAddr = KivApiStrDup("ann@example.org");
+            list.userList[1].licenseInfo.numItems = 1;
+            list.userList[1].licenseInfo.licenseInfoList = ApiArray<KivLicenseInfoStruct>(1);
+        }, ClientApiFreeLicenseList),
         Case<KivContainerOwnerList>("container owner list", [](KivContainerOwnerList& list) {
             list.numItems = 2;
             list.ownerList = ApiArray<KivContainerOwnerStruct>(2);
