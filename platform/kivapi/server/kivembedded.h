@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kivapi/kivrec_summary.h"
 #include "platform/kivapi/server/kivembeddedaccess.h"
 #include "platform/kivapi/server/kivembeddedcommands.h"
 #include "platform/kivapi/server/kivembeddedcurrency.h"
@@ -128,6 +129,32 @@ struct CKivEmbeddedActiveLink
     std::string errorHandlerName{};
 };
 
+// What filters and escalations share beyond their name, forms and change time: they run filter
+// actions.
+struct CKivEmbeddedFilterRule
+{
+    uint32_t enable = 0;
+    CKivEmbeddedFilterRuleParts parts{}; // run-if qualifier, actions and else actions
+    std::string helpText{};
+    std::string ownerUser{};
+    std::string lastChangedUser{};
+    std::string changeDiary{};
+    std::vector<CKivEmbeddedProp> props{};
+};
+
+struct CKivEmbeddedFilter : CKivEmbeddedFilterRule
+{
+    uint32_t order = 0;
+    uint32_t opSet = 0; // the operations that run the filter
+    uint32_t errorHandlerOption = 0;
+    std::string errorHandlerName{};
+};
+
+struct CKivEmbeddedEscalation : CKivEmbeddedFilterRule
+{
+    KivEscalationTimeStruct time{}; // kind 1: an interval; kind 2: four values
+};
+
 struct CKivEmbeddedWorkflowObject
 {
     CKivEmbeddedWorkflowKind kind = CKivEmbeddedWorkflowKind::ActiveLink;
@@ -135,7 +162,9 @@ struct CKivEmbeddedWorkflowObject
     uint32_t changeTime = 0;        // seconds since 1970
     uint32_t connectType = 1;       // form attachment: 1, the forms listed
     std::vector<std::string> forms; // the forms it is attached to
-    CKivEmbeddedActiveLink activeLink{}; // active links only
+    CKivEmbeddedActiveLink activeLink{};  // active links only
+    CKivEmbeddedFilter filter{};          // filters only
+    CKivEmbeddedEscalation escalation{};  // escalations only
 };
 
 // One call that addresses an object of a form by code and ids ("A" to "D").
@@ -227,8 +256,8 @@ public:
     const CKivEmbeddedCurrency& GetCurrency() const { return m_currency; }
 
     // Workflow objects, in the order they were first put; putting an object of a kind and
-    // name that the server holds replaces it.
-    void PutWorkflowObject(const CKivEmbeddedWorkflowObject& object);
+    // name that the server holds replaces it. An object moved in is kept without a copy.
+    void PutWorkflowObject(CKivEmbeddedWorkflowObject object);
     std::vector<CKivEmbeddedWorkflowObject> GetWorkflowObjects(CKivEmbeddedWorkflowKind kind) const;
     // Null when the server holds no object of the kind and name.
     CKivEmbeddedWorkflowObject* FindWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name);
