@@ -264,6 +264,7 @@ struct CRuleKind
     int32_t missing;
     int32_t taken;
     const char* getOperation;
+    std::vector<const char*> changeOperations; // create, set, delete
     std::function<int32_t(CKivControlStruct&, const char*, const CSent&, KivStatusList&)> create;
     // A null part is left as it was.
     std::function<int32_t(CKivControlStruct&, const char*, const char*, const CSent*, KivStatusList&)> set;
@@ -280,6 +281,7 @@ const CRuleKind kFilter{
     KIV_EMBEDDED_MSG_NO_FILTER,
     KIV_EMBEDDED_MSG_FILTER_EXISTS,
     "GetFilter",
+    {"CreateFilter", "SetFilter", "DeleteFilter"},
     [](CKivControlStruct& control, const char* name, const CSent& s, KivStatusList& status) {
         return ClientApiCreateFilter(&control, name, s.order, &s.forms, s.opSet, s.enable, &s.qualifier, &s.actions,
             &s.elseActions, s.helpText, s.owner, s.changeDiary, &s.props, s.errorHandlerOption, s.errorHandlerName,
@@ -320,6 +322,7 @@ const CRuleKind kEscalation{
     KIV_EMBEDDED_MSG_NO_ESCALATION,
     KIV_EMBEDDED_MSG_ESCALATION_EXISTS,
     "GetEscalation",
+    {"CreateEscalation", "SetEscalation", "DeleteEscalation"},
     [](CKivControlStruct& control, const char* name, const CSent& s, KivStatusList& status) {
         return ClientApiCreateEscalation(&control, name, &s.time, &s.forms, s.enable, &s.qualifier, &s.actions,
             &s.elseActions, s.helpText, s.owner, s.changeDiary, &s.props, &status);
@@ -624,6 +627,35 @@ TEST_F(EmbeddedFiltersTest, ARefusedReadAnswersNoPart)
                 EXPECT_EQ(read.time.kind, 0u);
             }
         }
+    }
+}
+
+// A refused create, change or delete leaves the server as it was.
+TEST_F(EmbeddedFiltersTest, TheFaultSwitchReachesEveryChange)
+{
+    for (const CRuleKind* kind : kKinds) {
+        SCOPED_TRACE(kind->label);
+        CSent sent = FullDefinition();
+        ASSERT_EQ(kind->create(m_control, "Held", sent, m_status), 0);
+        CRead before;
+        ASSERT_EQ(kind->get(m_control, "Held", before, m_status), 0);
+        const std::function<int32_t()> calls[] = {
+            [&] { return kind->create(m_control, "New", sent, m_status); },
+            [&] { return kind->set(m_control, "Held", "Renamed", &sent, m_status); },
+            [&] { return kind->remove(m_control, "Held", m_status); },
+        };
+        for (std::size_t i = 0; i < kind->changeOperations.size(); ++i) {
+            SCOPED_TRACE(kind->changeOperations[i]);
+            CKivEmbeddedDirectory::Instance().FindServer("alpha")->FailNext(kind->changeOperations[i], 2,
+                {{2, 8901, "refused", ""}});
+            EXPECT_EQ(calls[i](), 2);
+            EXPECT_EQ(Message(), 8901);
+            EXPECT_EQ(Listed(*kind, nullptr), std::vector<std::string>{"Held"});
+            CRead after;
+            ASSERT_EQ(kind->get(m_control, "Held", after, m_status), 0);
+            EXPECT_EQ(Describe(*kind, after), Describe(*kind, before));
+        }
+        sent.Release();
     }
 }
 
