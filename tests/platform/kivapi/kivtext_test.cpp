@@ -49,7 +49,11 @@ TEST(ClientApiStrLen, CountsBytes)
 // whole converted text, also for bytes that start no valid sequence.
 TEST(ClientApiTextConvert825, SizesTheBufferOfTheCodePageConversion)
 {
-    const char* const texts[] = {"", "Orders", "Bestellk\xC3\xB6pfe \xE2\x82\xAC", "\xF0\x9F\x98\x80", "a\x80" "b", "cut\xC3"};
+    const char* const texts[] = {
+        "", "Orders", "Bestellk\xC3\xB6pfe \xE2\x82\xAC", "\xF0\x9F\x98\x80",
+        "a\x80\x62", // a stray continuation byte
+        "cut\xC3",    // a sequence cut by the terminator
+    };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         const int size = ClientApiTextConvert825(text);
