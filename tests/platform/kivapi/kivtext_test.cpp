@@ -8,7 +8,7 @@
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/osutil.h"
 
-namespace {
+namespace kivtext_test {
 
 struct CharLenCase
 {
@@ -109,4 +109,4 @@ TEST(ClientApiGetTextForErrorMessage, GivesANewTextForTheCallerToFree)
     std::free(known);
 }
 
-} // namespace
+}  // namespace kivtext_test
