@@ -149,12 +149,11 @@ void Profile(const std::string& bytes)
     fuzz::CheckSame("profile probe", "1", buffer.data());
     if (MentionsSection(bytes))
         return;
-    // A new section goes at the end with the file's line end; nothing before it changes.
+    // A new section goes at the end in lines that end in CR LF, after a line end for a last line
+    // without one; nothing before it changes.
     const std::string body = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
-    const size_t firstBreak = body.find('\n');
-    const std::string eol = firstBreak != std::string::npos && firstBreak > 0 && body[firstBreak - 1] == '\r' ? "\r\n" : "\n";
-    const std::string expected =
-        bytes + (!body.empty() && body.back() != '\n' ? eol : "") + "[Fuzz]" + eol + "probe=1" + eol;
+    const bool ended = body.empty() || body.back() == '\n' || body.back() == '\r';
+    const std::string expected = bytes + (ended ? "" : "\r\n") + "[Fuzz]\r\nprobe=1\r\n";
     fuzz::CheckSame("profile write", expected, ReadFile(path));
 }
 
