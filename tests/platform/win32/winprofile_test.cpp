@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-namespace profile_conformance_test {
+namespace winprofile_test {
 
 class ProfileConformance : public SettingsTest {
 protected:
@@ -230,4 +230,4 @@ TEST_F(ProfileConformance, AReadOnlyProfileIsNotWritten)
     EXPECT_EQ(LeftoverFiles(root_ / "home"), 0);
 }
 
-}  // namespace profile_conformance_test
+}  // namespace winprofile_test

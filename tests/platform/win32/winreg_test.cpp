@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace registry_conformance_test {
+namespace winreg_test {
 
 class RegistryConformance : public SettingsTest {
 protected:
@@ -338,4 +338,4 @@ TEST_F(RegistryConformance, DeleteTreeRemovesAKeyWithEverythingBelowIt)
     RegCloseKey(users);
 }
 
-}  // namespace registry_conformance_test
+}  // namespace winreg_test
