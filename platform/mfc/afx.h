@@ -1,8 +1,9 @@
-// The class library's base layer in one include: objects, strings, collections, geometry and
-// resource modules.
+// The class library's base layer in one include: objects, strings, collections, geometry, paths
+// and resource modules.
 #pragma once
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxgeom.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/mfc/afxobject.h"
+#include "platform/mfc/afxpath.h"
 #include "platform/mfc/afxstring.h"
