@@ -53,7 +53,7 @@ TEST_F(CWinAppTest, ProfileValuesAndDeletions) {
 TEST_F(CWinAppTest, AProfileTextEndsAtItsFirstNul) {
     CTestApp app;
     std::filesystem::create_directories(settings_);
-    WriteText(settings_ / "Tester.INI", std::string("[Desktop]\r\nTitle=main\0rest\r\nWidth=1\r\n", 33));
+    WriteText(settings_ / "Tester.INI", std::string("[Desktop]\r\nTitle=main\0rest\r\nWidth=1\r\n", 37));
     EXPECT_EQ(app.GetProfileString("Desktop", "Title"), "main");
     EXPECT_EQ(app.GetProfileString("Desktop", "Title").GetLength(), 4);
     EXPECT_EQ(app.GetProfileString("Desktop", "Missing", "default  "), "default") << "as Windows reads a default";
