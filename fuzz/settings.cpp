@@ -63,6 +63,10 @@ void Dump(HKEY key, const std::string& path, std::string& out, int depth)
 {
     if (depth > 600)
         fuzz::Fail("keys nest deeper than a hive may");
+    DWORD subKeys = 0, values = 0;
+    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                         nullptr, nullptr) != ERROR_SUCCESS)
+        fuzz::Fail("an open key can be asked for its counts");
     for (DWORD i = 0;; ++i) {
         char name[20000];
         DWORD nameSize = sizeof name;
@@ -133,7 +137,9 @@ void Profile(const std::string& bytes)
     std::vector<std::string> sections;
     for (const char* p = buffer.data(); *p != '\0'; p += std::strlen(p) + 1)
         sections.emplace_back(p);
+    GetPrivateProfileSectionNamesA(buffer.data(), size, path.c_str());
     for (const std::string& section : sections) {
+        GetPrivateProfileSectionA(section.c_str(), buffer.data(), size, path.c_str());
         GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(), size, path.c_str());
         std::vector<std::string> keys;
         for (const char* p = buffer.data(); *p != '\0'; p += std::strlen(p) + 1)

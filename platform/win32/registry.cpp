@@ -24,6 +24,8 @@
 //   "blob"=binary:00ff10                binary, hex(N) for any other type N: hex bytes
 //   END
 // Quoted texts escape '"', '\' and control bytes; key names escape '%' and control bytes as %XX.
+// A text value whose bytes are not one text and its NUL (a list: texts, each with its NUL, and a
+// last NUL) is written as hex(N), so that it reads back exactly as it was stored.
 // A file without its END line was cut short and is refused as corrupt.
 
 namespace {
