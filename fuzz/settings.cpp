@@ -63,16 +63,18 @@ void Dump(HKEY key, const std::string& path, std::string& out, int depth)
 {
     if (depth > 600)
         fuzz::Fail("keys nest deeper than a hive may");
+    // A hive that reads at all gives counts that agree with what enumerating it finds.
     DWORD subKeys = 0, values = 0;
-    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-        fuzz::Fail("an open key can be asked for its counts");
+    const bool counted = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                                          nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    DWORD valuesFound = 0, subKeysFound = 0;
     for (DWORD i = 0;; ++i) {
         char name[20000];
         DWORD nameSize = sizeof name;
         DWORD type = 0;
         if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
             break;
+        ++valuesFound;
         DWORD size = 0;
         if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
             fuzz::Fail("an enumerated value can be queried");
@@ -86,12 +88,15 @@ void Dump(HKEY key, const std::string& path, std::string& out, int depth)
         DWORD nameSize = sizeof name;
         if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
+        ++subKeysFound;
         HKEY sub = nullptr;
         if (RegOpenKeyExA(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS)
             continue;  // a name with a backslash is a path, not one key
         Dump(sub, path + "\\" + std::string(name, nameSize), out, depth + 1);
         RegCloseKey(sub);
     }
+    if (counted && (values != valuesFound || subKeys != subKeysFound))
+        fuzz::Fail("the counts of a key agree with its enumeration");
 }
 
 std::string DumpHive()
