@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace registry_test {
 
 class RegistryTest : public SettingsTest {
 protected:
@@ -384,4 +384,4 @@ TEST_F(RegistryTest, AChangedHiveFileIsReadAgain)
     RegCloseKey(key);
 }
 
-}  // namespace
+}  // namespace registry_test
