@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "crypt/enciphertext.h"
@@ -32,6 +33,26 @@ private:
     std::size_t m_size = 0;
     std::unique_ptr<char, Free> m_bytes;
 };
+
+// The path as the file calls take it: "\\" is a separator too, as in the run-time's routines.
+std::string FilePath(const char* path)
+{
+    std::string file(path);
+    for (char& c : file) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return file;
+}
+
+// A read-only file (no owner write bit) is not written, as on Windows and as the run-time's
+// writers refuse it.
+bool IsReadOnly(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
 
 } // namespace
 
@@ -71,7 +92,11 @@ int CKivServer::WriteChecksumTrailer(const char* path, const CGNString& trailer)
             return 0;
         }
     }
-    const int fd = open(path, O_WRONLY | O_CREAT, 0644);
+    const std::string file = FilePath(path);
+    if (IsReadOnly(file)) {
+        return 0;
+    }
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         return 0;
     }
@@ -114,7 +139,8 @@ bool CKivServer::RemoveChecksumTrailer(const char* path)
     if (!file || !KivChecksumTrailerOffset(file.Data(), file.Size(), offset)) {
         return !file;
     }
-    return offset == file.Size() || truncate(path, static_cast<off_t>(offset)) == 0;
+    const std::string name = FilePath(path);
+    return offset == file.Size() || (!IsReadOnly(name) && truncate(name.c_str(), static_cast<off_t>(offset)) == 0);
 }
 
 bool CKivServer::VerifyDefinitionChecksum(const char* path)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -139,6 +140,19 @@ TEST_F(DefinitionChecksumTest, AChecksumFieldThatIsNoTrailerStaysAndIsCovered)
     const std::string missing = (m_dir / "new.def").string();
     ASSERT_NE(CKivServer::WriteChecksumTrailer(missing.c_str(), CGNString("CKSUM{x}")), 0);
     EXPECT_EQ(Read(missing), "CKSUM{x}");
+
+    // As the run-time's file routines: "\\" separates too, and a read-only file is not written.
+    std::string windowsPath = path;
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    ASSERT_TRUE(CKivServer::AppendDefinitionChecksum(windowsPath.c_str()));
+    EXPECT_TRUE(CKivServer::VerifyDefinitionChecksum(windowsPath.c_str()));
+    ASSERT_TRUE(CKivServer::RemoveChecksumTrailer(windowsPath.c_str()));
+    EXPECT_EQ(Read(path), Body(300) + "CKSUM{}");
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+        fs::perm_options::remove);
+    EXPECT_EQ(CKivServer::WriteChecksumTrailer(path.c_str(), CGNString("CKSUM{three}")), 0);
+    EXPECT_FALSE(CKivServer::AppendDefinitionChecksum(path.c_str()));
+    EXPECT_EQ(Read(path), Body(300) + "CKSUM{}");
 }
 
 TEST_F(DefinitionChecksumTest, TheTrailerIsTheLastOneInTheFilesLast200Bytes)
