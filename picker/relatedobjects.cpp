@@ -249,7 +249,7 @@ int CRelatedObjects::AddUniqueStructItemToList(const CRelatedItem& item)
         return 1;
     }
     if (AddItem(item) == 0) {
-        SetErrorMessage(IDS_RELATED_INTERNAL_ERROR);
+        SetErrorMessage(IDS_FIND_RELATED_ERROR);
         return 0;
     }
     return 1;
@@ -308,7 +308,7 @@ void CRelatedObjects::SendStatusMessageForParts(UINT partId, const char* name)
         return;
     }
     const CString part = LoadRelatedString(partId);
-    CGNString text(LoadRelatedString(IDS_RELATED_SEARCHING_FOR));
+    CGNString text(LoadRelatedString(IDS_SEARCHING_FOR));
     CKivMessageCatalog::FillArguments(text, {part, name != nullptr ? name : ""});
     CString message(text.CStr());
     m_statusCallback(message);

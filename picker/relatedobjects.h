@@ -64,7 +64,7 @@ protected:
     // The index of the first item equal to the item; -1 when none.
     int GetItemPos(const CRelatedItem& item);
     // Appends a copy unless an equal item is held; 1 either way. 0, with the error text
-    // IDS_RELATED_INTERNAL_ERROR, when the copy cannot be added.
+    // IDS_FIND_RELATED_ERROR, when the copy cannot be added.
     int AddUniqueStructItemToList(const CRelatedItem& item);
     // Each name of the list as an item of the type, in order; the first 0 ends it.
     int AddMultipleToList(const CKivNameList& names, CServerUtil::OBJECT_TYPE type);

@@ -261,15 +261,15 @@ TEST_F(RelatedObjectsTest, ProgressGoesToTheStatusCallback)
     CProbe list;
     // Without a callback nothing is sent.
     list.SendStatusMessage(IDS_RELATED_FORM, "Orders");
-    list.SendStatusMessageForParts(IDS_RELATED_PART_FILTERS, "Orders");
+    list.SendStatusMessageForParts(IDS_PART_FILTERS, "Orders");
     list.ClearStatusMessage();
 
     list.SetStatusCallback(RecordStatus);
-    list.SendStatusMessage(IDS_RELATED_GETTING_ITEMS, nullptr);
+    list.SendStatusMessage(IDS_GETTING_RELATED, nullptr);
     list.SendStatusMessage(IDS_RELATED_FORM, "Orders");
     list.SendStatusMessage(IDS_RELATED_WEB_SERVICE, "Rates %s %d %n");
-    list.SendStatusMessageForParts(IDS_RELATED_PART_FILTERS, "Orders");
-    list.SendStatusMessageForParts(IDS_RELATED_PART_WEB_SERVICES, "Items");
+    list.SendStatusMessageForParts(IDS_PART_FILTERS, "Orders");
+    list.SendStatusMessageForParts(IDS_PART_WEB_SERVICES, "Items");
     list.ClearStatusMessage();
     EXPECT_EQ(g_messages, (std::vector<std::string>{"Getting related items...", "form Orders", "web service Rates %s %d %n",
                               "Searching for filters for Orders", "Searching for web services for Items", ""}));
@@ -282,12 +282,12 @@ TEST_F(RelatedObjectsTest, ErrorTextsReplaceTheTargetsText)
 {
     CProbe list;
     // Without a target the texts are only built.
-    list.SetErrorMessage(IDS_RELATED_INTERNAL_ERROR);
+    list.SetErrorMessage(IDS_FIND_RELATED_ERROR);
     list.GetapiErrorString();
 
     CString error("earlier");
     list.SetErrorTarget(&error);
-    list.SetErrorMessage(IDS_RELATED_INTERNAL_ERROR);
+    list.SetErrorMessage(IDS_FIND_RELATED_ERROR);
     EXPECT_EQ(error.str(), "Internal Find Related error.");
 
     KivStatusStruct entries[2] = {};
