@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxdialog.h"
 #include "platform/mfc/afxmodule.h"
 
@@ -327,6 +328,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
             (this->*AfxHandler<void(UINT, CWnd*, BOOL)>(pfn))(LOWORD(wParam), FromHandle(reinterpret_cast<HWND>(lParam)), HIWORD(wParam) != 0);
             break;
         case AfxSig_vMinMax: (this->*AfxHandler<void(MINMAXINFO*)>(pfn))(reinterpret_cast<MINMAXINFO*>(lParam)); break;
+        case AfxSig_bushPoint:
+            r = (this->*AfxHandler<BOOL(UINT, short, CPoint)>(pfn))(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), CPoint(lParam));
+            break;
+        case AfxSig_vuuScroll: {
+            auto* bar = lParam ? static_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam))) : nullptr;
+            (this->*AfxHandler<void(UINT, UINT, CScrollBar*)>(pfn))(LOWORD(wParam), HIWORD(wParam), bar);
+            break;
+        }
         default: return FALSE;
     }
     *result = r;

@@ -185,6 +185,9 @@ protected:
     void OnLButtonDblClk(UINT, CPoint) { Default(); }
     void OnRButtonDown(UINT, CPoint) { Default(); }
     void OnRButtonUp(UINT, CPoint) { Default(); }
+    BOOL OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
+    void OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
+    void OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
 
     // Routes the creation of the next window of this thread to the object (its first message
     // already reaches the map); CreateEx and the dialogs use it.

@@ -80,6 +80,7 @@ void Redraw(HWND hwnd, UINT flags) {
         if (flags & RDW_INVALIDATE) {
             w->needsPaint = true;
             if (flags & RDW_ERASE) w->needsErase = true;
+            w32::NoteQueueChange(w->thread, QS_PAINT);
         }
         if (flags & RDW_VALIDATE) w->needsPaint = w->needsErase = false;
         if (flags & RDW_ALLCHILDREN) children = w->children;
@@ -289,7 +290,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_SETREDRAW: {
             Lock lock(TableMutex());
-            if (Wnd* w = FindLocked(hwnd)) w->redrawOff = !wParam;
+            if (Wnd* w = FindLocked(hwnd)) {
+                w->redrawOff = !wParam;
+                if (wParam && w->needsPaint) w32::NoteQueueChange(w->thread, QS_PAINT);
+            }
             w32::WakeAll();
             return 0;
         }
@@ -306,7 +310,10 @@ BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL erase) {
     if (!hwnd) {
         // No window: every window is invalidated, as the real call does.
         for (HWND top : ThreadWindowsLocked(SelfLocked(lock)))
-            if (Wnd* w = FindLocked(top)) w->needsPaint = w->needsErase = true;
+            if (Wnd* w = FindLocked(top)) {
+                w->needsPaint = w->needsErase = true;
+                w32::NoteQueueChange(w->thread, QS_PAINT);
+            }
         w32::WakeAll();
         return TRUE;
     }
@@ -314,6 +321,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL erase) {
     if (!w) return FALSE;
     w->needsPaint = true;
     if (erase) w->needsErase = true;
+    w32::NoteQueueChange(w->thread, QS_PAINT);
     w32::WakeAll();
     return TRUE;
 }

@@ -25,6 +25,7 @@ struct Module {
     std::map<std::string, FARPROC> exports;  // of a built-in module
     int loads = 0;                      // LoadLibraryA calls not yet freed
     bool pinned = false;                // never unloaded: the program, built-in modules, modules found by address
+    bool missing = false;               // a built-in module that a test took away
 };
 
 // Held while a module's entry routine runs, which may load and ask for modules in turn.
@@ -209,6 +210,10 @@ HMODULE LoadLibraryA(LPCSTR name)
     std::string text = w32::PosixPath(name);
     if (text.find('/') == std::string::npos)
         if (Module* system = SystemModule(text, false)) {
+            if (system->missing) {
+                SetLastError(ERROR_MOD_NOT_FOUND);
+                return nullptr;
+            }
             ++system->loads;
             return reinterpret_cast<HMODULE>(system);
         }
@@ -319,8 +324,10 @@ HMODULE GetModuleHandleA(LPCSTR name)
         return reinterpret_cast<HMODULE>(ProgramModule());
     std::string text = w32::PosixPath(name);
     Module* module = nullptr;
+    // A built-in module counts as loaded only while a LoadLibraryA of it is not freed.
     if (text.find('/') == std::string::npos)
-        module = SystemModule(text, false);
+        if (Module* system = SystemModule(text, false))
+            module = system->loads > 0 ? system : nullptr;
     if (!module)
         if (std::string file = ModuleFile(text); !file.empty())
             module = LoadedModule(file);
@@ -353,4 +360,11 @@ void RegisterSystemModuleExport(LPCSTR module, LPCSTR name, FARPROC proc)
 {
     std::lock_guard lock(g_lock);
     SystemModule(module, true)->exports[name] = proc;
+}
+
+void SetSystemModuleMissing(LPCSTR module, bool missing)
+{
+    std::lock_guard lock(g_lock);
+    if (Module* system = SystemModule(module, false))
+        system->missing = missing;
 }

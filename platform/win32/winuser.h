@@ -1226,7 +1226,14 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
 // ---- Keyboard and mouse state ------------------------------------------------------------
 
+// The calling thread's key state, as of the last input message it read: 0x8000 (GetKeyState) or
+// 0x80 (the table's byte) while the key is down, 1 while it is toggled (pressed an odd number of
+// times). SetKeyboardState replaces the thread's whole table of 256 keys, so that keys count as
+// held without any key message; it does not change the system's state, which GetAsyncKeyState and
+// the key flags of mouse messages report (keys pressed by injected input).
 SHORT GetKeyState(int virtualKey);
+BOOL GetKeyboardState(PBYTE keys);
+BOOL SetKeyboardState(const BYTE* keys);
 SHORT GetAsyncKeyState(int virtualKey);
 SHORT VkKeyScanA(char ch);  // low byte the key, high byte 1 when Shift is needed
 BOOL GetCursorPos(POINT* point);
@@ -1288,7 +1295,10 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGRESOURCE* dialog, H
                                 LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Works a window that is no dialog too; Tab onto one of its push buttons gives that button the
+// default look, so that Enter presses it.
 BOOL IsDialogMessageA(HWND dialog, MSG* msg);
+// From no control, or from the dialog itself, the first control; backwards from there, null.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 BOOL MapDialogRect(HWND dialog, RECT* rect);

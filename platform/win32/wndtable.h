@@ -95,6 +95,10 @@ struct Wnd {
     COLORREF layeredKey = 0;
     BYTE layeredAlpha = 255;
     DWORD layeredFlags = 0;
+    // Where the default push button's look goes back to once Tab has moved it in a plain window
+    // (the dialog manager's doing; a dialog keeps its default id instead).
+    HWND lookHome = nullptr;
+    bool lookMoved = false;
     bool needsPaint = false;
     bool needsErase = false;
     bool redrawOff = false;

@@ -407,9 +407,12 @@ TEST_F(DialogTest, TabAndGroupOrderFollowTheDialogManager) {
         {true, kB, FALSE, kD},   //
         {true, kC, FALSE, kD},   // a disabled start
         {true, 0, FALSE, kA},    // no start: the first control
-        {true, -1, TRUE, kA},    // the dialog itself: the same
+        {true, -1, FALSE, kA},   // the dialog itself: the same
+        {true, 0, TRUE, 0},      // backwards from no start: nothing
+        {true, -1, TRUE, 0},     //
         {false, 0, FALSE, kA},   //
-        {false, 0, TRUE, kF},    // the last tab stop that can take the focus
+        {false, 0, TRUE, 0},     //
+        {false, -1, TRUE, 0},    //
         {false, -1, FALSE, kA},  //
         {false, kF, FALSE, kA},  // wraps
         {false, kA, TRUE, kF},   //
@@ -449,6 +452,56 @@ TEST_F(DialogTest, IsDialogMessageWorksAPlainWindow) {
     EXPECT_EQ(command->hwnd, window);
     EXPECT_EQ(command->wParam, MAKEWPARAM(5, BN_CLICKED));
     EXPECT_EQ(reinterpret_cast<HWND>(command->lParam), def);
+}
+
+// In a window that is no dialog, Tab onto a push button gives it the default look, so that Enter
+// presses it; tabbing on to another control gives the look back to the button that had it. Shift
+// is held through the thread's key state.
+TEST_F(DialogTest, InAPlainWindowTheDefaultLookFollowsTabOntoPushButtons) {
+    HWND window = keep_(wintest::MakeTop("plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    auto child = [&](const char* cls, int id, DWORD style) {
+        return CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 0, id * 20, 60, 16, window,
+                               reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    };
+    child("Edit", 1, 0);
+    child("Button", 2, BS_PUSHBUTTON);
+    child("Button", 5, BS_DEFPUSHBUTTON);
+    child("Edit", 4, 0);
+    auto press = [&](UINT vk, bool shift) {
+        BYTE keys[256] = {};
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG msg{GetFocus(), WM_KEYDOWN, vk, 1, 0, {}};
+        IsDialogMessageA(window, &msg);
+    };
+    auto looksDefault = [&] {
+        std::vector<int> ids;
+        for (int id : {2, 5})
+            if ((GetWindowLongPtrA(GetDlgItem(window, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) ids.push_back(id);
+        return ids;
+    };
+    struct Step {
+        bool shift;
+        int focus;
+        std::vector<int> look;
+        int enter;  // the command that Enter then sends
+    } steps[] = {
+        {false, 2, {2}, 2}, {false, 5, {5}, 5}, {false, 4, {5}, 5},
+        {true, 5, {5}, 5},  {true, 2, {2}, 2},  {true, 1, {5}, 5},
+    };
+    SetFocus(GetDlgItem(window, 1));
+    automation::MessageRecorder recorder(window, {WM_COMMAND});
+    for (const Step& step : steps) {
+        press(VK_TAB, step.shift);
+        recorder.Take();  // the edit fields' focus notifications
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), step.focus);
+        EXPECT_EQ(looksDefault(), step.look) << "focus on " << step.focus;
+        press(VK_RETURN, false);
+        EXPECT_EQ(recorder.Take(), (std::vector<automation::RecordedMessage>{{WM_COMMAND, step.enter, BN_CLICKED}}))
+            << "focus on " << step.focus;
+    }
+    BYTE none[256] = {};
+    SetKeyboardState(none);
 }
 
 TEST_F(DialogTest, AfterAModalBoxTheFocusReturnsToTheControlThatHadIt) {

@@ -50,4 +50,20 @@ TEST(HtmlHelp, RecordsEachCallAndOpensOnlyExistingFiles) {
     std::filesystem::remove_all(folder);
 }
 
+// Callers load the module on first use and may find it missing: a test can take it away.
+TEST(HtmlHelp, CountsAsLoadedOnlyOnceLoadedAndCanBeMissing) {
+    EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), nullptr) << "nothing has loaded it";
+    headless::SetHtmlHelpMissing(true);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryA("hhctrl.ocx"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    headless::SetHtmlHelpMissing(false);
+    HMODULE module = LoadLibraryA("hhctrl.ocx");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), module);
+    EXPECT_NE(GetProcAddress(module, "HtmlHelpA"), nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), nullptr);
+}
+
 }  // namespace
