@@ -8,7 +8,7 @@
 #include "objectmodel/core/kvfcoord.h"
 #include "platform/ncmn/gnassert.h"
 
-namespace {
+namespace kvfcoord_test {
 
 using Points = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -199,4 +199,4 @@ TEST(KivCoordListTest, MalformedTextIsRefusedWithoutMovingTheCursor)
     EXPECT_FALSE(list.ReadText(nullptr));
 }
 
-} // namespace
+}  // namespace kvfcoord_test

@@ -12,7 +12,7 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvfcursor_test {
 
 // A heap copy of the bytes without a terminator, so that a read past them shows under the
 // address sanitizer.
@@ -291,4 +291,4 @@ TEST(TextCursor, CanHoldBoundsCountsByTheTextLeft)
     EXPECT_TRUE(CKivTextCursor(nullptr).AtEnd());
 }
 
-}  // namespace
+}  // namespace kvfcursor_test

@@ -11,7 +11,7 @@
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace outofmemory_test {
 
 std::string Counted(const std::string& text)
 {
@@ -134,4 +134,4 @@ TEST_F(CoreOutOfMemory, AssignmentsReadAndBuildWholeOrReport)
     }
 }
 
-} // namespace
+}  // namespace outofmemory_test

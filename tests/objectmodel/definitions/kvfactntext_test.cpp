@@ -10,7 +10,7 @@
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvfactntext_test {
 
 constexpr uint32_t kScrambleKey = 4711;
 const std::string kOpen = "   action {\n";
@@ -339,4 +339,4 @@ TEST_F(KivActionText, ACommitChangesActionReadFromTextSaves)
     EXPECT_STREQ(record.u.commitChanges.schemaName, "");
 }
 
-} // namespace
+}  // namespace kvfactntext_test

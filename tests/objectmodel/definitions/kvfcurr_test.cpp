@@ -15,7 +15,7 @@
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvfcurr_test {
 
 std::vector<std::string> Codes(const CKivCurrencyDetailList& list)
 {
@@ -133,4 +133,4 @@ TEST_F(CurrencyFieldServerTest, AnEmptyListTakesTheServersCurrencies)
     EXPECT_EQ(allowable.GetCount(), 0);
 }
 
-} // namespace
+}  // namespace kvfcurr_test

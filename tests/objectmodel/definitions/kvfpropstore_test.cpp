@@ -19,7 +19,7 @@
 #include "objectmodel/definitions/kvfpropstore.h"
 #include "tests/support/assertreports.h"
 
-namespace {
+namespace kvfpropstore_test {
 
 constexpr uint32_t kLabel = 20;        // text, default ""
 constexpr uint32_t kNoDefaultText = 230; // text without a default
@@ -490,4 +490,4 @@ TEST(PropStore, HandsBackAFieldsRecordsAsDisplayInstances)
     EXPECT_EQ(list.GetCount(), 0);
 }
 
-}  // namespace
+}  // namespace kvfpropstore_test

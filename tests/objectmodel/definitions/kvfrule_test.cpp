@@ -13,7 +13,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/qualifierbuilders.h"
 
-namespace {
+namespace kvfrule_test {
 
 // Each test leaves no client API block unreleased.
 class KivActiveLinkTest : public CKivEmbeddedFixture
@@ -323,10 +323,6 @@ TEST_F(KivActiveLinkTest, ARefusedActionStopsTheReadAndKeepsWhatCameBefore)
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{KIV_DEF_MALFORMED_VALUE});
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(KivActiveLinkTest, DisplayStructureKeepsItsFieldsInRange)
 {
     ExpectAssertReports();
@@ -353,4 +349,4 @@ TEST_F(KivActiveLinkTest, DisplayStructureKeepsItsFieldsInRange)
     EXPECT_EQ(list.GetAt(0)->GetSize(), sizeof(KivFieldDisplayStruct));
 }
 
-} // namespace
+}  // namespace kvfrule_test

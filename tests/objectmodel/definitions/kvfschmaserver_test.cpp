@@ -13,7 +13,7 @@
 #include "platform/kivapi/server/kivembedded.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvfschmaserver_test {
 
 class FormServerTest : public CKivEmbeddedFixture
 {
@@ -218,4 +218,4 @@ TEST_F(FormServerTest, AJoinHasNoAdminSubPermissionBelowVersionFive)
     }
 }
 
-}  // namespace
+}  // namespace kvfschmaserver_test

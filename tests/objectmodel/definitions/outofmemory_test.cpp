@@ -18,7 +18,7 @@
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace outofmemory_test {
 
 // One limit of each kind that points to something, as the client API hands them out.
 std::vector<KivFieldLimitStruct> ApiLimits()
@@ -256,4 +256,4 @@ TEST_F(DefinitionsOutOfMemory, FormsReadAndCopyWholeOrReport)
     }, KivOutOfMemoryRule::kMayRecover);
 }
 
-} // namespace
+}  // namespace outofmemory_test

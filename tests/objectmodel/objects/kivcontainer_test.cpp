@@ -10,9 +10,10 @@
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/osutil.h"
+#include "tests/objectmodel/objects/objects_test_support.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivcontainer_test {
 
 CKivEmbeddedReference ObjectRef(uint32_t type, const char* name)
 {
@@ -138,11 +139,7 @@ TEST_F(ContainerTest, EachKindRoundTripsThroughTheServer)
         member->SetType(kKivRefForm);
         member->SetObjectName("Orders");
         ASSERT_TRUE(made.GetReferenceList().Add(member));
-        auto* attribute = new CKivReferenceItem;
-        attribute->SetType(32800);
-        attribute->SetDataType(1);
-        attribute->GetValue().SetCharValue("attribute text", false);
-        ASSERT_TRUE(made.GetReferenceList().Add(attribute));
+        ASSERT_TRUE(made.GetReferenceList().Add(objectstest::TextValueItem("attribute text")));
 
         CKivStatusList status;
         ASSERT_TRUE(made.SaveToServer(&m_server, &status, true)) << Numbers(status).size();
@@ -503,4 +500,4 @@ TEST_F(ContainerTest, PropertyFlagsText)
     }
 }
 
-} // namespace
+}  // namespace kivcontainer_test

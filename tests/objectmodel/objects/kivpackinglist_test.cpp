@@ -12,7 +12,7 @@
 #include "tests/support/assertreports.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivpackinglist_test {
 
 using Lists = std::vector<std::vector<std::string>>;
 
@@ -238,4 +238,4 @@ TEST_F(PackingListTest, ASummaryCopyIsAPackingListUnderItsOwnName)
     EXPECT_EQ(Split(copy), Full());
 }
 
-} // namespace
+}  // namespace kivpackinglist_test

@@ -11,7 +11,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/mbstring.h"
 
-namespace {
+namespace kivsummarystruct_test {
 
 CKivEscalSummaryStruct Escalation(const std::string& name, uint32_t number = 0, bool skip = false)
 {
@@ -199,4 +199,4 @@ TEST_F(SummaryRecordTest, DistributedListsOwnCopies)
     // The destructor deletes what is left; the sanitizer build would see a leak.
 }
 
-} // namespace
+}  // namespace kivsummarystruct_test

@@ -11,7 +11,7 @@
 #include "tests/support/encrypteddefvalue.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kvfmenudef_test {
 
 const char kBody[] = "   char-menu      : ";
 const char kEncrypted[] = " encrypt-char-menu: ";
@@ -193,4 +193,4 @@ TEST_F(KivMenuDefTest, RunningOutOfMemoryFailsTheReadAndLeavesNothingBehind)
     }
 }
 
-} // namespace
+}  // namespace kvfmenudef_test

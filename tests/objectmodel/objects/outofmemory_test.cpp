@@ -6,7 +6,7 @@
 #include "objectmodel/objects/kvfdecode.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace outofmemory_test {
 
 bool IsZero(const void* record, std::size_t size)
 {
@@ -59,4 +59,4 @@ TEST(DecodersOutOfMemory, EveryFailureIsReportedAndLeavesNothing)
     });
 }
 
-} // namespace
+}  // namespace outofmemory_test

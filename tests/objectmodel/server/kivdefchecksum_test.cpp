@@ -9,39 +9,23 @@
 #include "objectmodel/server/kivdefchecksum.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/ncmn/osutil.h"
+#include "tests/support/tempfolder.h"
 
-namespace {
+namespace kivdefchecksum_test {
 
 namespace fs = std::filesystem;
 
 class DefinitionChecksumTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vorlix-checksum-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-
-    void TearDown() override
-    {
-        fs::remove_all(m_dir);
-        SetStoredValueKey(kDefaultKey);
-    }
+    void TearDown() override { SetStoredValueKey(kDefaultKey); }
 
     std::string Write(const std::string& contents, const char* name = "export.def")
     {
-        const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
+        return WriteWholeFile(m_temp.File(name), contents);
     }
 
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string Read(const std::string& path) { return ReadWholeFile(path); }
 
     static uint32_t Crc(const std::string& text) { return gencrc32(0xFFFFFFFFu, text.data(), text.size()) ^ 0xFFFFFFFFu; }
 
@@ -66,7 +50,8 @@ protected:
     }
 
     static constexpr const char* kDefaultKey = "Vorlix#Def&Auth2026!";
-    fs::path m_dir;
+    CTempFolder m_temp{"vorlix-checksum"};
+    const fs::path m_dir = m_temp.Path();
 };
 
 TEST_F(DefinitionChecksumTest, AnAppendedTrailerVerifiesAndAnyChangeBeforeItFailsIt)
@@ -203,4 +188,4 @@ TEST_F(DefinitionChecksumTest, FilesThatCannotBeReadOrComputedGetNoTrailer)
     EXPECT_EQ(Read(path), unreadable);
 }
 
-} // namespace
+}  // namespace kivdefchecksum_test

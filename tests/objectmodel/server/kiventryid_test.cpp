@@ -7,7 +7,7 @@
 #include "objectmodel/server/kiventryid.h"
 #include "objectmodel/server/kiventrylist.h"
 
-namespace {
+namespace kiventryid_test {
 
 std::string Text(const CKivEntryId& id)
 {
@@ -161,4 +161,4 @@ TEST(KivEntryIdListTest, FromRowsTakesEveryRowsIdWithNumberZero)
     EXPECT_EQ(number, 0);
 }
 
-} // namespace
+}  // namespace kiventryid_test

@@ -8,7 +8,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_formnames_test {
 
 constexpr uint32_t kNameFilter = 90002;
 constexpr uint32_t kNumberFilter = 90011;
@@ -318,4 +318,4 @@ TEST_F(ServerFormNamesTest, FormsByFieldIdsAndTheFieldIdsOfAForm)
     EXPECT_FALSE(unnamed.GetFormNamesByFieldIds(&fieldIds, out, nullptr, 0));
 }
 
-} // namespace
+}  // namespace kivserver_formnames_test

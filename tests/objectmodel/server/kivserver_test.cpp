@@ -15,7 +15,7 @@
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_test {
 
 class ServerTest : public CKivEmbeddedFixture
 {
@@ -446,4 +446,4 @@ TEST_F(ServerTest, DestroyingAServerDeletesEachSummaryOnce)
     EXPECT_EQ(g_alive, 0);
 }
 
-} // namespace
+}  // namespace kivserver_test

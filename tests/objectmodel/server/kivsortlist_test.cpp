@@ -6,7 +6,7 @@
 #include "objectmodel/server/kivsortlist.h"
 #include "platform/kivapi/kivalloc.h"
 
-namespace {
+namespace kivsortlist_test {
 
 TEST(KivSortListTest, ApiOrdersOtherThanAscendingBecomeDescending)
 {
@@ -113,4 +113,4 @@ TEST(KivRoleListTest, EveryRoleListIsReleasedOnceAndCopiesOwnTheirs)
     EXPECT_EQ(KivApiOutstandingBlocks(), before);
 }
 
-} // namespace
+}  // namespace kivsortlist_test

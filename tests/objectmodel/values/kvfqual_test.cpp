@@ -12,7 +12,7 @@
 #include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvfqual_test {
 
 // ---- record trees as the client API hands them out: every block the API's own ----
 
@@ -831,4 +831,4 @@ TEST_F(QualifierText, DisplayText)
     EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 1);
 }
 
-} // namespace
+}  // namespace kvfqual_test

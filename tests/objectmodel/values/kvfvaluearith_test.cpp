@@ -11,8 +11,9 @@
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivrec_qual.h"
+#include "tests/support/currencyvalue.h"
 
-namespace {
+namespace kvfvaluearith_test {
 
 CKivValueStruct Null() { return CKivValueStruct(); }
 
@@ -59,33 +60,8 @@ CKivValueStruct Typed(uint32_t type, const char* text)
 }
 CKivValueStruct Decimal(const char* s) { return Typed(KIV_DATA_TYPE_DECIMAL, s); }
 
-struct Func {
-    const char* code;
-    const char* amount;
-};
-
-CKivValueStruct Currency(const char* amount, const char* code, int32_t date = 0, std::vector<Func> funcs = {})
-{
-    std::vector<KivFuncCurrencyStruct> entries;
-    for (const Func& f : funcs) {
-        KivFuncCurrencyStruct entry{};
-        entry.value = const_cast<char*>(f.amount);
-        std::strncpy(entry.currencyCode, f.code, 3);
-        entries.push_back(entry);
-    }
-    KivCurrencyStruct currency{};
-    currency.value = const_cast<char*>(amount);
-    std::strncpy(currency.currencyCode, code, 3);
-    currency.conversionDate = date;
-    currency.funcList.numItems = static_cast<uint32_t>(entries.size());
-    currency.funcList.funcCurrencyList = entries.data();
-    KivValueStruct record{};
-    record.dataType = KIV_DATA_TYPE_CURRENCY;
-    record.u.currencyVal = &currency;
-    CKivValueStruct value;
-    value.SetFromApiValue(&record);
-    return value;
-}
+using currencytest::Currency;
+using currencytest::Func;
 
 // The type and the contents of a value, to compare results.
 std::string Describe(const CKivValueStruct& value)
@@ -451,10 +427,6 @@ TEST(ValueCopy, ApiCopiesOwnTheirParts)
     ClientApiFreeValue(&record, false);
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ValueExpression, Literals)
 {
     struct Case {
@@ -488,10 +460,6 @@ TEST(ValueExpression, Literals)
         EXPECT_EQ(std::string(out.CStr()), c.unquoted) << Describe(c.value);
     }
 }
-
-}  // namespace
-
-namespace {
 
 // One value of every data type.
 std::vector<CKivValueStruct> EveryType()
@@ -528,4 +496,4 @@ TEST(ValueArithmetic, EveryPairOfTypesIsConsistent)
     }
 }
 
-}  // namespace
+}  // namespace kvfvaluearith_test

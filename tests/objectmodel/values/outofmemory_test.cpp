@@ -12,7 +12,7 @@
 #include "tests/support/apirecords.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace outofmemory_test {
 
 // One API value of every kind that owns something, made as the client API hands them out.
 std::vector<KivValueStruct> ApiValues()
@@ -214,4 +214,4 @@ TEST_F(ValuesOutOfMemory, QualifiersReadAndBuildWholeOrReport)
     ClientApiFreeQualifier(api, true);
 }
 
-} // namespace
+}  // namespace outofmemory_test

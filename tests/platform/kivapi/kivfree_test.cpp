@@ -12,7 +12,7 @@
 #include "tests/support/apirecords.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kivfree_test {
 
 // Records shaped as the server will hand them out: every block made with the API's
 // allocator, nested as deep as the record kinds allow.
@@ -688,4 +688,4 @@ TEST(ClientApiCountedList, SetCountedListFillsAnyCountedRecord)
     EXPECT_EQ(displayList.commonProps.numItems, 0u);
 }
 
-} // namespace
+}  // namespace kivfree_test

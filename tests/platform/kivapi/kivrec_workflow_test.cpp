@@ -6,7 +6,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/apirecords.h"
 
-namespace {
+namespace kivrec_workflow_test {
 
 // Each code's payload filled with everything it can own.
 
@@ -195,4 +195,4 @@ TEST(KivWorkflowRecords, EveryFilterCodeReleasesExactlyWhatItOwns)
     ClientApiFreeActiveLinkActionList(nullptr, true);
 }
 
-} // namespace
+}  // namespace kivrec_workflow_test

@@ -6,7 +6,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnmessages.h"
 
-namespace {
+namespace kivtext_test {
 
 struct CharLenCase
 {
@@ -87,4 +87,4 @@ TEST(ClientApiGetTextForErrorMessage, GivesANewTextForTheCallerToFree)
     std::free(known);
 }
 
-} // namespace
+}  // namespace kivtext_test

@@ -7,7 +7,7 @@
 #include "platform/win32/winres.h"
 #include "tests/platform/win32/settings_test_support.h"
 
-namespace {
+namespace afxapp_test {
 
 constexpr UINT kPing = WM_APP + 7;
 
@@ -80,4 +80,4 @@ TEST_F(CWinAppTest, ThreadMessagesReachTheApplicationDuringAModalDialog) {
     EXPECT_EQ(waiting.DoModal(), IDCANCEL);
 }
 
-}  // namespace
+}  // namespace afxapp_test

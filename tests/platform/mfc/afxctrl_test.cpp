@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace afxctrl_test {
 
 class CDrawnList : public CListCtrl {
 public:
@@ -207,4 +207,4 @@ TEST(ResourceControls, MenusAndImageListsComeFromTheChain) {
     afx::DeleteTempMaps();
 }
 
-}  // namespace
+}  // namespace afxctrl_test

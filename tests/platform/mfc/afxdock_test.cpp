@@ -5,7 +5,7 @@
 #include "platform/mfc/afxapp.h"
 #include "tests/platform/win32/settings_test_support.h"
 
-namespace {
+namespace afxdock_test {
 
 using CDockStateTest = SettingsTest;
 
@@ -105,4 +105,4 @@ TEST_F(CDockStateTest, PositionsSavedOnAnotherScreenAreScaled) {
     EXPECT_EQ(state.m_arrBarInfo.GetSize(), 0);
 }
 
-}  // namespace
+}  // namespace afxdock_test

@@ -11,26 +11,18 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/support/tempfolder.h"
+
 namespace afxfile_test {
 
 class CFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vorlix-afxfile-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string Path(const char* name) const { return (folder_ / name).string(); }
-    std::string Contents(const char* name) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    void Write(const char* name, const std::string& text) const { std::ofstream(Path(name), std::ios::binary) << text; }
+    std::string Path(const char* name) const { return temp_.File(name); }
+    std::string Contents(const char* name) const { return ReadWholeFile(Path(name)); }
+    void Write(const char* name, const std::string& text) const { WriteWholeFile(Path(name), text); }
 
-    std::filesystem::path folder_;
+    CTempFolder temp_{"vorlix-afxfile"};
+    const std::filesystem::path folder_ = temp_.Path();
 };
 
 std::vector<std::string> Lines(CStdioFile& file) {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace {
+namespace afxobject_test {
 
 class CShape : public CObject {
     DECLARE_DYNAMIC(CShape)
@@ -57,4 +57,4 @@ TEST(CObject, EachClassKnowsItsOwnInformationWithoutAnObject) {
     EXPECT_EQ(shape.GetThisClass(), RUNTIME_CLASS(CShape));
 }
 
-}  // namespace
+}  // namespace afxobject_test

@@ -9,34 +9,19 @@
 
 #include "platform/ncmn/osutil.h"
 #include "platform/win32/winmodule.h"
+#include "tests/support/tempfolder.h"
 
-namespace {
+namespace osutil_test {
 
 namespace fs = std::filesystem;
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ncmn-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Write(const char* name, const std::string& contents) { return WriteWholeFile(m_temp.File(name), contents); }
+    static std::string Read(const std::string& path) { return ReadWholeFile(path); }
 
-    std::string Write(const char* name, const std::string& contents)
-    {
-        const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    fs::path m_dir;
+    CTempFolder m_temp{"ncmn-test"};
+    const fs::path m_dir = m_temp.Path();
 };
 
 TEST(Gencrc32, IsTheStandardCrc32)
@@ -142,20 +127,10 @@ TEST(OSGetMemoryStatus, ReadsTheSystemAndCanBeReplacedForTests)
     EXPECT_EQ(OSGetMemoryStatus(nullptr), 0);
 }
 
-}  // namespace
-
-namespace {
-
 class OSFilesTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vorlix-ncmn-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-    std::string root_;
+    CTempFolder temp_{"vorlix-ncmn"};
+    const std::string root_ = temp_.Path().string();
 };
 
 TEST_F(OSFilesTest, CreateDirectoryAcceptsAnExistingFolder)
@@ -183,10 +158,6 @@ TEST_F(OSFilesTest, WriteBinaryFileContentsReplacesOnlyWhenAsked)
     EXPECT_EQ(OSWriteBinaryFileContents((root_ + "/no/such/file").c_str(), "x", 1, 1), 0);
 }
 
-}  // namespace
-
-namespace {
-
 // The layer's own library, whose folder holds the project's libraries and the test module.
 HINSTANCE__* LayerModule()
 {
@@ -206,9 +177,8 @@ TEST(OSLocaleResources, FoundBesideTheModuleAndInItsLanguageFolder)
     EXPECT_EQ(OSAttachLocaleResDLL(LayerModule(), "VorlixNoSuchRes75.dll", path, 1031), nullptr);
     std::string found(path);
 
-    char pattern[] = "/tmp/vorlix-help-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string root = pattern;
+    CTempFolder temp("vorlix-help");
+    std::string root = temp.Path().string();
     std::filesystem::create_directories(root + "/1031");
     std::ofstream(root + "/1031/vorlix.chm") << "help";
     // A module whose folder is the temporary one: a copy of the test module loaded from there.
@@ -223,7 +193,6 @@ TEST(OSLocaleResources, FoundBesideTheModuleAndInItsLanguageFolder)
     EXPECT_EQ(std::string(path), root + "/vorlix.chm") << "the module's own folder first";
     EXPECT_EQ(OSSetUpHelpPath(host, "other.chm", path, 1031), 0);
     FreeLibrary(host);
-    std::filesystem::remove_all(root);
 }
 
-}  // namespace
+}  // namespace osutil_test

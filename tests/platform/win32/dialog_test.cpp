@@ -1,9 +1,10 @@
 // Dialogs: templates in dialog units, the creation sequence, modal loops, keyboard navigation,
 // the default push button, mnemonics and the dialog-item calls.
 #include "platform/win32/automation/automation.h"
+#include "tests/platform/win32/notifications.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace dialog_test {
 
 using wintest::Cleanup;
 
@@ -372,10 +373,10 @@ TEST_F(DialogTest, FocusGivenToTheDialogGoesToTheFirstTabStopAndActivationRestor
     automation::MessageRecorder recorder(dialog);
     SetFocus(GetDlgItem(dialog, kCheck));  // activates the dialog, which has saved nothing
     EXPECT_EQ(FocusId(), kCheck);
-    EXPECT_EQ(recorder.Take(), std::vector<automation::RecordedMessage>{});  // the edit field never had the focus
+    EXPECT_EQ(recorder.Take(), wintest::Table{});  // the edit field never had the focus
     SetFocus(dialog);
     EXPECT_EQ(FocusId(), kEdit);
-    EXPECT_EQ(recorder.Take(), (std::vector<automation::RecordedMessage>{{WM_COMMAND, kEdit, EN_SETFOCUS}}));
+    EXPECT_EQ(recorder.Take(), wintest::Table{wintest::Cmd(kEdit, EN_SETFOCUS)});
 }
 
 // The dialog manager's orders: groups are counted round the list of controls, so a first control
@@ -535,4 +536,4 @@ TEST_F(DialogTest, TabGoesThroughAChildDialogMadeWithDsControl) {
     EXPECT_EQ(GetParent(GetFocus()), child);
 }
 
-}  // namespace
+}  // namespace dialog_test

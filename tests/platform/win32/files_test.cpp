@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace files_test {
 
 class FilesTest : public SettingsTest {
 protected:
@@ -271,4 +271,4 @@ TEST_F(FilesTest, SplitPathCutsLongPartsOnACharacterBoundary)
     EXPECT_EQ(std::string(name), std::string(_MAX_FNAME - 2, 'n'));
 }
 
-}  // namespace
+}  // namespace files_test

@@ -9,13 +9,13 @@
 #include <fstream>
 
 #include "platform/win32/winmodule.h"
+#include "tests/support/tempfolder.h"
 
-namespace {
+namespace htmlhelp_test {
 
 TEST(HtmlHelp, RecordsEachCallAndOpensOnlyExistingFiles) {
-    char pattern[] = "/tmp/vorlix-htmlhelp-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::filesystem::path folder = pattern;
+    CTempFolder temp("vorlix-htmlhelp");
+    const std::filesystem::path& folder = temp.Path();
     std::string help = (folder / "vorlix.chm").string();
     std::ofstream(help) << "help";
 
@@ -47,7 +47,6 @@ TEST(HtmlHelp, RecordsEachCallAndOpensOnlyExistingFiles) {
 
     DestroyWindow(shown);
     EXPECT_TRUE(FreeLibrary(module));
-    std::filesystem::remove_all(folder);
 }
 
 // Callers load the module on first use and may find it missing: a test can take it away.
@@ -66,4 +65,4 @@ TEST(HtmlHelp, CountsAsLoadedOnlyOnceLoadedAndCanBeMissing) {
     EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), nullptr);
 }
 
-}  // namespace
+}  // namespace htmlhelp_test

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-namespace {
+namespace kernel_test {
 
 // Bound for waits that must end; a hang fails the test instead of blocking it.
 constexpr DWORD kBound = 10000;
@@ -224,4 +224,4 @@ TEST(KernelTest, SleepWaitsAtLeastItsTimeOnTheTickCount)
     EXPECT_GE(GetTickCount64() - before, 3u);
 }
 
-}  // namespace
+}  // namespace kernel_test

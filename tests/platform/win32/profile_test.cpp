@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace profile_test {
 
 class ProfileTest : public SettingsTest {
 protected:
@@ -182,4 +182,4 @@ TEST_F(ProfileTest, TwoProcessesWritingOneFileLoseNoUpdate)
     EXPECT_EQ(std::count(keys.begin(), keys.end(), '\0'), 2 * kWrites);
 }
 
-}  // namespace
+}  // namespace profile_test

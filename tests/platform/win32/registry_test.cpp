@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace registry_test {
 
 class RegistryTest : public SettingsTest {
 protected:
@@ -401,4 +401,4 @@ TEST_F(RegistryTest, AChangedHiveFileIsReadAgain)
     RegCloseKey(key);
 }
 
-}  // namespace
+}  // namespace registry_test

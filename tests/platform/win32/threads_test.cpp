@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace threads_test {
 
 // Bound for waits that must end; a hang fails the test instead of blocking it.
 constexpr DWORD kBound = 10000;
@@ -313,4 +313,4 @@ TEST(ThreadTest, AMessagePostedFromAnotherThreadEndsAMessageWait)
     CloseHandle(thread);
 }
 
-}  // namespace
+}  // namespace threads_test

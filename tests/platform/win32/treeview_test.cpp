@@ -1,14 +1,15 @@
 // The tree view as a conformance suite: for each action a person or the program takes, the
 // notifications that reach the parent are compared with a table, in order, with the items and
 // causes they carry.
-#include <cstring>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 #include "platform/win32/automation/automation.h"
+#include "tests/platform/win32/notifications.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace treeview_test {
 
 constexpr int kTree = 3425;
 
@@ -67,12 +68,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case TVN_GETDISPINFOA: {
             // Callback texts are "item <data>".
             auto* info = reinterpret_cast<NMTVDISPINFOA*>(lParam);
-            std::string text = "item " + std::to_string(info->item.lParam);
-            if (info->item.pszText && info->item.cchTextMax > 0) {
-                size_t n = std::min(text.size(), static_cast<size_t>(info->item.cchTextMax - 1));
-                std::memcpy(info->item.pszText, text.data(), n);
-                info->item.pszText[n] = 0;
-            }
+            wintest::CopyDisplayText("item " + std::to_string(info->item.lParam), info->item.pszText, info->item.cchTextMax);
             return 0;
         }
         case TVN_SELCHANGINGA:
@@ -114,18 +110,14 @@ class TreeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_host = Host{};
-        WNDCLASSA wc{CS_DBLCLKS, HostProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, "TreeHost"};
-        RegisterClassA(&wc);
-        host_ = keep_(CreateWindowExA(0, "TreeHost", "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr));
-        font_ = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+        parent_.emplace("TreeHost", HostProc);
+        host_ = keep_(parent_->Window());
+        font_ = parent_->Font();
         images_ = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 4, 1);
         ImageList_SetImageCount(images_, 4);
     }
     void TearDown() override {
-        DestroyWindow(host_);
-        wintest::Drain();
-        UnregisterClassA("TreeHost", nullptr);
-        DeleteObject(font_);
+        parent_.reset();
         ImageList_Destroy(images_);
     }
     // A tree of 200 x 200 pixels with 16-pixel images: rows are 18 pixels high, indents 19.
@@ -172,6 +164,7 @@ protected:
 
     automation::Session session_;
     wintest::Cleanup keep_;
+    std::optional<wintest::NotificationHost> parent_;
     HWND host_ = nullptr;
     HWND tree_ = nullptr;
     HFONT font_ = nullptr;
@@ -539,4 +532,4 @@ TEST_F(TreeViewTest, BackgroundColourRedrawAndScrolling) {
     EXPECT_EQ(Text(Next(TVGN_FIRSTVISIBLE)), "item 9");  // as far as the last page allows
 }
 
-}  // namespace
+}  // namespace treeview_test

@@ -9,7 +9,7 @@
 #include "platform/kivapi/server/kivembedded.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivembedded_test {
 
 class EmbeddedServerTest : public CKivEmbeddedFixture
 {
@@ -306,4 +306,4 @@ TEST_F(EmbeddedServerTest, TheObserverRunsOutsideEveryLock)
     EXPECT_EQ(nested, 1);
 }
 
-} // namespace
+}  // namespace kivembedded_test

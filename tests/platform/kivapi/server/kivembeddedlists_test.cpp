@@ -6,7 +6,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivembeddedlists_test {
 
 using EmbeddedListsTest = CKivEmbeddedFixture;
 
@@ -109,4 +109,4 @@ TEST_F(EmbeddedListsTest, SqlReadsAnswerOnlyTheStatementsGiven)
     ClientApiFreeStatusList(&status, false);
 }
 
-} // namespace
+}  // namespace kivembeddedlists_test

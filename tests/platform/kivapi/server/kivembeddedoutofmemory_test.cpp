@@ -9,7 +9,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kivembeddedoutofmemory_test {
 
 // Every answer of the embedded server with each of its allocations failing in turn: the
 // call fails (return code 2 or more) and whatever it had built of the answer is released.
@@ -95,4 +95,4 @@ TEST_F(EmbeddedOutOfMemory, AnswersAreWholeOrTheCallFails)
     }
 }
 
-} // namespace
+}  // namespace kivembeddedoutofmemory_test

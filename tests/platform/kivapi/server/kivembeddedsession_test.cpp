@@ -8,7 +8,7 @@
 #include "platform/kivapi/server/kivembeddedsession.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivembeddedsession_test {
 
 using EmbeddedSessionTest = CKivEmbeddedFixture;
 
@@ -82,4 +82,4 @@ TEST_F(EmbeddedSessionTest, VariablesAndOptionsKeepTheValuesSetAndHandOutCopies)
     EXPECT_EQ(FirstMessage(status), KIV_EMBEDDED_MSG_UNKNOWN_VARIABLE);
 }
 
-} // namespace
+}  // namespace kivembeddedsession_test

@@ -6,7 +6,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivops_access_test {
 
 using EmbeddedAccessTest = CKivEmbeddedFixture;
 
@@ -107,4 +107,4 @@ TEST_F(EmbeddedAccessTest, AFormOfGroupsIsReadOnlyByTheirUsersAndAnswersTheGroup
     }
 }
 
-} // namespace
+}  // namespace kivops_access_test

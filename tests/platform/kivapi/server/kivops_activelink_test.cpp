@@ -14,7 +14,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/qualifierbuilders.h"
 
-namespace {
+namespace kivops_activelink_test {
 
 class EmbeddedActiveLinksTest : public CKivEmbeddedFixture
 {
@@ -321,4 +321,4 @@ TEST_F(EmbeddedActiveLinksTest, RefusesUnknownAndDuplicateNames)
     ClientApiFreeStatusList(&status, false);
 }
 
-} // namespace
+}  // namespace kivops_activelink_test

@@ -9,7 +9,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kivops_container_test {
 
 // Every out list of the multiple container read, freed when the test ends.
 struct MultipleAnswer
@@ -317,4 +317,4 @@ TEST_F(ContainerOperationsTest, ASetChangesOnlyThePartsItIsGiven)
     }
 }
 
-} // namespace
+}  // namespace kivops_container_test

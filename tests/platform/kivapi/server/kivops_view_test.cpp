@@ -9,7 +9,7 @@
 #include "platform/kivapi/server/kivembedded.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivops_view_test {
 
 class EmbeddedViewTest : public CKivEmbeddedFixture
 {
@@ -31,8 +31,6 @@ protected:
     CKivControlStruct m_control = Control();
     KivStatusList m_status{};
 };
-
-} // namespace
 
 TEST_F(EmbeddedViewTest, ViewsKeepEveryPropertyKindTheyAreGiven)
 {
@@ -151,3 +149,5 @@ TEST_F(EmbeddedViewTest, TheDefaultViewLabelIsAPartOfTheForm)
     EXPECT_EQ(CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock()->GetForms().GetDefaultViewLabel("Orders"),
         "Main view");
 }
+
+}  // namespace kivops_view_test

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <utility>
 
-namespace {
+namespace afxthread_test {
 
 constexpr UINT kWork = WM_USER + 100;
 constexpr UINT kExit = WM_USER + 101;
@@ -146,4 +146,4 @@ TEST(CWinThread, RefusesWhatItCannotStart) {
     EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CWorker)), nullptr);
 }
 
-}  // namespace
+}  // namespace afxthread_test

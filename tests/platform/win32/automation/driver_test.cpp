@@ -5,7 +5,7 @@
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/dlgres.h"
 
-namespace {
+namespace driver_test {
 
 const DLGCONTROL kButtons[] = {
     {"Edit", "", 100, WS_TABSTOP | WS_VISIBLE, 0, 5, 5, 80, 12},
@@ -130,4 +130,4 @@ TEST(Driver, ATimerOnTheTestClockFiresInsideAModalLoop) {
     EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &kOuter, nullptr, Proc, 0), 55);
 }
 
-}  // namespace
+}  // namespace driver_test
