@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win32/dlgres.h"
+#include "platform/win32/w32util.h"
 #include "platform/win32/wndtable.h"
 
 namespace wnd {
@@ -290,6 +291,17 @@ RECT ToPixels(SIZE base, int x, int y, int cx, int cy) {
     return RECT{left, top, left + MulDiv(cx, base.cx, 4), top + MulDiv(cy, base.cy, 8)};
 }
 
+// The entries that the template gives a combo box or list box.
+void AddTemplateItems(HWND control, const DLGCONTROL& c) {
+    if (!c.items) return;
+    UINT add = 0;
+    if (w32::EqualNoCase(c.className, "ComboBox")) add = CB_ADDSTRING;
+    else if (w32::EqualNoCase(c.className, "ListBox")) add = LB_ADDSTRING;
+    if (!add) return;
+    for (const char* item = c.items; *item; item += std::strlen(item) + 1)
+        SendMessageA(control, add, 0, reinterpret_cast<LPARAM>(item));
+}
+
 HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent, DLGPROC proc, LPARAM param,
                           bool modal) {
     if (!t) {
@@ -313,9 +325,10 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
         ownsFont = true;
     }
     SIZE base = BaseUnitsOf(font);
+    HMENU menu = !(style & WS_CHILD) && t->menu ? LoadMenuA(instance, MAKEINTRESOURCEA(t->menu)) : nullptr;
     RECT r = ToPixels(base, t->x, t->y, t->cx, t->cy);
     OffsetRect(&r, -r.left, -r.top);
-    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    AdjustWindowRectEx(&r, style, menu != nullptr, exStyle);
     int width = r.right - r.left, height = r.bottom - r.top;
     POINT pos{MulDiv(t->x, base.cx, 4), MulDiv(t->y, base.cy, 8)};
     if (style & WS_CHILD) {
@@ -330,10 +343,11 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
     }
     HWND dialog = CreateWindowExA(exStyle, t->className ? t->className : kDialogClass, t->caption ? t->caption : "",
                                   style & ~WS_VISIBLE, pos.x, pos.y, width, height, parent,
-                                  (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<uintptr_t>(t->id)) : nullptr,
+                                  (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<uintptr_t>(t->id)) : menu,
                                   instance, reinterpret_cast<LPVOID>(param));
     if (!dialog) {
         if (ownsFont) DeleteObject(font);
+        if (menu) DestroyMenu(menu);
         return nullptr;
     }
     EnsureDialogState(dialog);
@@ -344,6 +358,7 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
         d->templateId = t->id;
         d->font = font;
         d->ownsFont = ownsFont;
+        d->templateMenu = menu;
         d->showPending = modal && (t->style & WS_VISIBLE);
     }
     if (font) SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -361,6 +376,7 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
             return nullptr;
         }
         if (font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        AddTemplateItems(control, c);
         if (!defFound && (DlgCode(control) & DLGC_DEFPUSHBUTTON)) {
             defId = static_cast<UINT>(c.id);
             defFound = true;

@@ -46,6 +46,19 @@ void RegisterSystemModuleExport(LPCSTR module, LPCSTR name, FARPROC proc);
 // that is not installed; loads made before stay valid.
 void SetSystemModuleMissing(LPCSTR module, bool missing);
 
+// The entry routine of a library that the system's loader maps itself: one linked with the
+// program, or opened with dlopen instead of LoadLibraryA. A static object of the library calls
+// AttachLoadedModule from its constructor, with an address inside the library: it makes the
+// library's record, which keeps no reference to the library (so that dlclose can still unload
+// it), and calls the entry routine with DLL_PROCESS_ATTACH; null when the library is not mapped
+// (ERROR_MOD_NOT_FOUND) or its routine refused (ERROR_DLL_INIT_FAILED, after a DLL_PROCESS_DETACH
+// call). The object's destructor calls DetachLoadedModule, which calls the routine with
+// DLL_PROCESS_DETACH and forgets the record. LoadLibraryA and FreeLibrary of such a library only
+// count its loads: its entry routine runs when the loader maps and unmaps it.
+using DLL_ENTRY_ROUTINE = BOOL (*)(HINSTANCE module, DWORD reason, LPVOID reserved);
+HMODULE AttachLoadedModule(const void* address, DLL_ENTRY_ROUTINE entry);
+void DetachLoadedModule(HMODULE module);
+
 inline constexpr auto& LoadLibrary = LoadLibraryA;
 inline constexpr auto& GetModuleFileName = GetModuleFileNameA;
 inline constexpr auto& GetModuleHandle = GetModuleHandleA;

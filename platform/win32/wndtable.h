@@ -60,6 +60,7 @@ struct DialogState {
     HWND savedFocus = nullptr;  // saved when the dialog is deactivated or hidden
     HFONT font = nullptr;
     bool ownsFont = false;
+    HMENU templateMenu = nullptr;  // the template's menu, destroyed with the dialog
     bool ended = false;
     INT_PTR result = 0;
     uint32_t templateId = 0;
