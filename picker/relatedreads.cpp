@@ -11,17 +11,25 @@
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedobjects.h"
 #include "platform/kivapi/kivcalls_activelink.h"
+#include "platform/kivapi/kivcalls_escalation.h"
+#include "platform/kivapi/kivcalls_filter.h"
+#include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivrec_form.h"
 #include "platform/kivapi/kivresult.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
 
 using CActiveLinkActions = CKivApiResult<KivActiveLinkActionList, ClientApiFreeActiveLinkActionList>;
+using CFilterActions = CKivApiResult<KivFilterActionList, ClientApiFreeFilterActionList>;
 using CFormAttachment = CKivApiResult<KivWorkflowConnect, ClientApiFreeWorkflowConnect>;
 using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
+using CSchemaPart = CKivApiResult<KivSchemaPart, ClientApiFreeSchemaPart>;
 
 // The form attachment that lists the forms by name.
 constexpr uint32_t kConnectByForms = 1;
+// The selector of a form's second part that names no member form, beside 0.
+constexpr uint32_t kSelectorNoMember = 3;
 // What a run-process command that transfers through a distributed mapping begins with.
 constexpr char kDistributedTransfer[] = "Distributed-Transfer";
 
@@ -96,6 +104,76 @@ unsigned char CRelatedObjects::GetActiveLinkREL(CKivServer* server, ActiveLinkSt
     }
     if (!TakeForms(*forms, record.forms) || !TakeActions(*actions, record.ifActions)
         || !TakeActions(*elseActions, record.elseActions)) {
+        return 0;
+    }
+    return 1;
+}
+
+unsigned char CRelatedObjects::GetFilterREL(CKivServer* server, FilterStructREL& record)
+{
+    m_apiErrorText.Empty();
+    if (server == nullptr) {
+        return 0;
+    }
+    CFormAttachment forms;
+    CFilterActions actions;
+    CFilterActions elseActions;
+    CPropResult props;
+    CKivApiStatus status;
+    const int32_t code = ClientApiGetFilter(server->GetControl(), record.name, nullptr, forms.Get(), nullptr, nullptr,
+        nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(), nullptr,
+        nullptr, status.Get());
+    if (code >= 2) {
+        TakeStatusText(*status, m_apiErrorText);
+        return 0;
+    }
+    if (!TakeForms(*forms, record.forms) || !TakeActions(*actions, record.ifActions)
+        || !TakeActions(*elseActions, record.elseActions)) {
+        return 0;
+    }
+    return 1;
+}
+
+unsigned char CRelatedObjects::GetFormListREL(CKivServer* server, EscalationStructREL& record)
+{
+    m_apiErrorText.Empty();
+    if (server == nullptr) {
+        return 0;
+    }
+    CFormAttachment forms;
+    CPropResult props;
+    CKivApiStatus status;
+    const int32_t code = ClientApiGetEscalation(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(), status.Get());
+    if (code >= 2) {
+        TakeStatusText(*status, m_apiErrorText);
+        return 0;
+    }
+    return TakeForms(*forms, record.forms) ? 1 : 0;
+}
+
+unsigned char CRelatedObjects::GetFormDefinitionREL(CKivServer* server, const char* form, CKivNameList& out)
+{
+    if (server == nullptr) {
+        return 0;
+    }
+    const CKivNameBuffer name(form);
+    CSchemaPart first;
+    CSchemaPart second;
+    CKivApiStatus status;
+    const int32_t code = ClientApiGetSchema(server->GetControl(), name.text, nullptr, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr, first.Get(), second.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr, status.Get());
+    if (code >= 2) {
+        return 0;
+    }
+    // The first part names a form when bit 0 of its selector is set; the second for any
+    // selector but 0 and 3.
+    if ((first->selector & KIV_SCHEMA_PART_FORM) != 0 && !out.Add(CKivNameType(first->name))) {
+        return 0;
+    }
+    if (second->selector != KIV_SCHEMA_PART_NONE && second->selector != kSelectorNoMember
+        && !out.Add(CKivNameType(second->name))) {
         return 0;
     }
     return 1;

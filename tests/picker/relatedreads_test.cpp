@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedobjects.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivrec_form.h"
+#include "platform/kivapi/server/kivembeddedrecords.h"
 #include "platform/kivapi/server/kivembeddeddist.h"
 #include "tests/support/kivembeddedfixture.h"
 
@@ -29,6 +32,9 @@ public:
     using CRelatedObjects::AddFormsInDistMapToList;
     using CRelatedObjects::AddVtrMappings;
     using CRelatedObjects::GetActiveLinkREL;
+    using CRelatedObjects::GetFilterREL;
+    using CRelatedObjects::GetFormDefinitionREL;
+    using CRelatedObjects::GetFormListREL;
     using CRelatedObjects::GetRelatedMappings;
     using CRelatedObjects::GetVtrInObjectScope;
     using CRelatedObjects::ServerNameMatchesDistServerName;
@@ -120,6 +126,46 @@ protected:
         }
         CKivServer server("alpha", "demo", "secret");
         ASSERT_TRUE(link.SaveToServer(&server, true));
+    }
+
+    // Puts a filter or an escalation of the forms with the actions into the server's model.
+    void PutFilterRule(Kind kind, const char* name, const std::vector<std::string>& forms,
+        std::vector<CKivActionStruct> actions, std::vector<CKivActionStruct> elseActions, uint32_t connectType = 1)
+    {
+        CKivEmbeddedWorkflowObject object;
+        object.kind = kind;
+        object.name = name;
+        object.connectType = connectType;
+        object.forms = forms;
+        CKivEmbeddedFilterRule& rule = kind == Kind::Filter ? static_cast<CKivEmbeddedFilterRule&>(object.filter)
+                                                            : object.escalation;
+        const auto records = [](std::vector<CKivActionStruct>& list, std::vector<KivFilterAction>& out) {
+            out.assign(list.size(), KivFilterAction{});
+            for (size_t i = 0; i < list.size(); ++i) {
+                EXPECT_TRUE(list[i].ExportToFilterApi(&out[i]));
+            }
+            return KivFilterActionList{static_cast<uint32_t>(out.size()), out.data()};
+        };
+        std::vector<KivFilterAction> ifRecords;
+        std::vector<KivFilterAction> elseRecords;
+        const KivFilterActionList ifList = records(actions, ifRecords);
+        const KivFilterActionList elseList = records(elseActions, elseRecords);
+        ASSERT_TRUE(rule.parts.SetActions(&ifList));
+        ASSERT_TRUE(rule.parts.SetElseActions(&elseList));
+        m_embedded->Lock()->PutWorkflowObject(std::move(object));
+    }
+
+    // A join of the two members whose parts carry the selectors.
+    void PutJoin(const char* name, const char* memberA, uint32_t selectorA, const char* memberB, uint32_t selectorB)
+    {
+        CKivEmbeddedForm form;
+        form.name = name;
+        form.type = KIV_SCHEMA_JOIN;
+        form.join.memberA = memberA;
+        form.join.memberB = memberB;
+        form.join.selectorA = selectorA;
+        form.join.selectorB = selectorB;
+        m_embedded->Lock()->PutForm(form);
     }
 
     // A mapping entry: name, source form and server, target form and server.
@@ -216,6 +262,141 @@ TEST_F(RelatedReadsTest, AFailedActiveLinkReadKeepsTheStatusText)
     EXPECT_EQ(list.GetActiveLinkREL(m_server.get(), record), 0);
     EXPECT_FALSE(list.ApiErrorText().IsEmpty());
     EXPECT_EQ(list.GetActiveLinkREL(nullptr, record), 0);
+}
+
+TEST_F(RelatedReadsTest, AFilterReadFillsItsFormsAndFilterActions)
+{
+    PutFilterRule(Kind::Filter, "Route Order", {"Orders", "Items"}, {Process("notepad"), Process("calc")},
+        {Process("Distributed-Transfer Orders")});
+    PutFilterRule(Kind::Filter, "Detached", {"Orders"}, {Process("calc")}, {}, 0);
+    CString error;
+    CProbe list(&Connect(), &error);
+    FilterStructREL record;
+    record.SetName("Route Order");
+    ASSERT_EQ(list.GetFilterREL(m_server.get(), record), 1);
+    EXPECT_EQ(Names(record.forms), (std::vector<std::string>{"Orders", "Items"}));
+    EXPECT_EQ(Types(record.ifActions), (std::vector<std::string>{"3f", "3f"}));
+    EXPECT_EQ(Types(record.elseActions), std::vector<std::string>{"3f"});
+    EXPECT_STREQ(record.ifActions.GetAt(1)->GetProcessCommand(), "calc");
+
+    // An attachment of kind 0 names no forms.
+    ClearFilterREL(record);
+    record.SetName("Detached");
+    ASSERT_EQ(list.GetFilterREL(m_server.get(), record), 1);
+    EXPECT_EQ(record.forms.GetCount(), 0);
+    EXPECT_EQ(Types(record.ifActions), std::vector<std::string>{"3f"});
+    EXPECT_EQ(record.elseActions.GetCount(), 0);
+}
+
+TEST_F(RelatedReadsTest, AnEscalationReadFillsItsForms)
+{
+    PutFilterRule(Kind::Escalation, "Nightly", {"Items"}, {Process("calc")}, {});
+    PutFilterRule(Kind::Escalation, "Detached", {"Items"}, {}, {}, 0);
+    CString error;
+    CProbe list(&Connect(), &error);
+    EscalationStructREL record;
+    record.forms.Add(CKivNameType("left over"));
+    record.SetName("Nightly");
+    ASSERT_EQ(list.GetFormListREL(m_server.get(), record), 1);
+    EXPECT_EQ(Names(record.forms), std::vector<std::string>{"Items"});
+    record.SetName("Detached");
+    ASSERT_EQ(list.GetFormListREL(m_server.get(), record), 1);
+    EXPECT_EQ(record.forms.GetCount(), 0);
+    ClearFormListREL(record);
+    EXPECT_STREQ(record.name, "");
+}
+
+// Each fetch routine fails through the server's refusal with the status text and leaves no
+// block of the call behind.
+TEST_F(RelatedReadsTest, AFailedReadKeepsTheStatusTextOfItsCall)
+{
+    PutActiveLink("Open Order", {"Orders"}, {Process("notepad")}, {Process("calc")});
+    PutFilterRule(Kind::Filter, "Route Order", {"Orders"}, {Process("notepad")}, {Process("calc")});
+    PutFilterRule(Kind::Escalation, "Nightly", {"Items"}, {}, {});
+    CString error("untouched");
+    CProbe list(&Connect(), &error);
+    struct CRead
+    {
+        const char* operation;
+        std::function<unsigned char(const char* name)> read;
+        const char* name;
+    };
+    ActiveLinkStructREL link;
+    FilterStructREL filter;
+    EscalationStructREL escalation;
+    const CRead reads[] = {
+        {"GetActiveLink", [&](const char* name) { link.SetName(name); return list.GetActiveLinkREL(m_server.get(), link); },
+            "Open Order"},
+        {"GetFilter", [&](const char* name) { filter.SetName(name); return list.GetFilterREL(m_server.get(), filter); },
+            "Route Order"},
+        {"GetEscalation",
+            [&](const char* name) { escalation.SetName(name); return list.GetFormListREL(m_server.get(), escalation); },
+            "Nightly"},
+    };
+    for (const CRead& read : reads) {
+        SCOPED_TRACE(read.operation);
+        m_embedded->FailNext(read.operation, 2, {{2, 8901, "refused", ""}, {1, 8902, "warned", ""}});
+        EXPECT_EQ(read.read(read.name), 0);
+        const std::string text = list.ApiErrorText().CStr();
+        EXPECT_NE(text.find("refused"), std::string::npos);
+        EXPECT_NE(text.find("\r\n"), std::string::npos);
+        EXPECT_GT(text.find("warned"), text.find("refused"));
+        EXPECT_STREQ(error, "untouched");
+        EXPECT_EQ(KivApiOutstandingBlocks(), 0u);
+
+        // The next read starts with an empty text; an unknown name fails with the server's.
+        EXPECT_EQ(read.read(read.name), 1);
+        EXPECT_TRUE(list.ApiErrorText().IsEmpty());
+        EXPECT_EQ(read.read("No such object"), 0);
+        EXPECT_FALSE(list.ApiErrorText().IsEmpty());
+        EXPECT_EQ(KivApiOutstandingBlocks(), 0u);
+    }
+    EXPECT_EQ(list.GetActiveLinkREL(nullptr, link), 0);
+    EXPECT_EQ(list.GetFilterREL(nullptr, filter), 0);
+    EXPECT_EQ(list.GetFormListREL(nullptr, escalation), 0);
+}
+
+TEST_F(RelatedReadsTest, AFormsDefinitionNamesTheMembersItsSelectorsSelect)
+{
+    struct CRow
+    {
+        uint32_t selectorA;
+        uint32_t selectorB;
+        std::vector<std::string> names;
+    };
+    const CRow rows[] = {
+        {1, 1, {"Orders", "Items"}},
+        {2, 3, {}},
+        {3, 2, {"Orders", "Items"}},
+        {0, 0, {}},
+        {5, 3, {"Orders"}},
+        {4, 1, {"Items"}},
+    };
+    CString error;
+    CProbe list(&Connect(), &error);
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(std::to_string(row.selectorA) + "," + std::to_string(row.selectorB));
+        PutJoin("Order Items", "Orders", row.selectorA, "Items", row.selectorB);
+        CKivNameList names;
+        names.Add(CKivNameType("before"));
+        ASSERT_EQ(list.GetFormDefinitionREL(m_server.get(), "Order Items", names), 1);
+        std::vector<std::string> expected{"before"};
+        expected.insert(expected.end(), row.names.begin(), row.names.end());
+        EXPECT_EQ(Names(names), expected);
+    }
+    // A form that is no join names none.
+    CKivNameList names;
+    ASSERT_EQ(list.GetFormDefinitionREL(m_server.get(), "Orders", names), 1);
+    EXPECT_EQ(names.GetCount(), 0);
+
+    // A failed read names none and leaves no text.
+    m_embedded->FailNext("GetSchema", 2, {{2, 8901, "refused", ""}});
+    EXPECT_EQ(list.GetFormDefinitionREL(m_server.get(), "Order Items", names), 0);
+    EXPECT_EQ(list.GetFormDefinitionREL(m_server.get(), "No such form", names), 0);
+    EXPECT_EQ(list.GetFormDefinitionREL(nullptr, "Order Items", names), 0);
+    EXPECT_EQ(names.GetCount(), 0);
+    EXPECT_TRUE(error.IsEmpty());
+    EXPECT_TRUE(list.ApiErrorText().IsEmpty());
 }
 
 TEST_F(RelatedReadsTest, ASideOfAMappingIsThisServerByNameOrAliasInAnyCase)
