@@ -8,14 +8,19 @@
 
 #include <cctype>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/nwindowutils.h"
 #include "foundation/vorlixglobals.h"
+#include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxexcept.h"
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
+#include "tests/platform/win32/settings_test_support.h"
 
 namespace nmessagepump_test {
 
@@ -283,6 +288,46 @@ TEST_F(NMessagePumpTest, APumpCalledFromWhatItDispatchedGoesOn)
     pump.Pump();
     EXPECT_EQ(Dispatched().size(), 5u) << "the inner call took three, the outer two more";
     EXPECT_TRUE(Left().empty());
+}
+
+class TraceApp : public CWinApp
+{
+public:
+    TraceApp()
+        : CWinApp("PumpTraceTest")
+    {
+    }
+};
+
+using NMessagePumpTraceTest = SettingsTest;
+
+// The pumps and window utilities trace their operations under the source name NUtils.
+TEST_F(NMessagePumpTraceTest, OperationsWriteTheirMethodTraces)
+{
+    std::filesystem::create_directories(settings_);
+    WriteWholeFile((settings_ / "PumpTraceTest.INI").string(), "[Debug]\nTrace=1\n");
+    TraceApp app;
+    g_Trace.Clear();
+    {
+        NMessagePump pump(kA, -1, FALSE);
+        NLockWindowUpdate guard;
+    }
+    std::vector<std::string> lines;
+    for (int i = 1;; ++i) {
+        CString line = app.GetProfileString("Debug", std::to_string(i).c_str(), "");
+        if (line.IsEmpty()) {
+            break;
+        }
+        lines.push_back(line.str());
+    }
+    g_Trace.Clear();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "NUtils:NMessagePump::NMessagePump:Enter");
+    EXPECT_EQ(lines.back(), "NUtils:NMessagePump::~NMessagePump:Exit");
+    for (const char* expected : {"NUtils:NMessagePump::AddMessage:Enter", "NUtils:NLockWindowUpdate::~NLockWindowUpdate:Exit",
+                                 "NUtils:NMessagePump::Stop:Exit", "NUtils:NLockWindowUpdate::IsLocked:Enter"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+    }
 }
 
 } // namespace nmessagepump_test
