@@ -134,9 +134,9 @@ void KivFreeDde(KivDDEStruct* dde, bool freeStruct)
 
 namespace {
 
-bool CopyAssign(KivAssignStruct* target, const KivAssignStruct* source, KivPool pool, int depth);
+bool CopyAssign(KivAssignStruct* target, const KivAssignStruct* source, KivPool pool, unsigned depth);
 
-bool DupArith(KivArithAssignStruct*& slot, const KivArithAssignStruct* source, KivPool pool, int depth)
+bool DupArith(KivArithAssignStruct*& slot, const KivArithAssignStruct* source, KivPool pool, unsigned depth)
 {
     slot = nullptr;
     if (source == nullptr) {
@@ -157,7 +157,7 @@ bool DupArith(KivArithAssignStruct*& slot, const KivArithAssignStruct* source, K
     return true;
 }
 
-bool DupFunction(KivFunctionAssignStruct*& slot, const KivFunctionAssignStruct* source, KivPool pool, int depth)
+bool DupFunction(KivFunctionAssignStruct*& slot, const KivFunctionAssignStruct* source, KivPool pool, unsigned depth)
 {
     slot = nullptr;
     if (source == nullptr) {
@@ -193,7 +193,7 @@ bool CopySql(KivAssignSQLStruct* target, const KivAssignSQLStruct* source, KivPo
     return KivDupText(target->sqlCommand, source->sqlCommand, pool);
 }
 
-bool CopyAssign(KivAssignStruct* target, const KivAssignStruct* source, KivPool pool, int depth)
+bool CopyAssign(KivAssignStruct* target, const KivAssignStruct* source, KivPool pool, unsigned depth)
 {
     KivClearRecord(target);
     if (depth > KIV_ASSIGN_MAX_DEPTH) {

@@ -10,9 +10,9 @@
 // through arithmetic and function kinds), field assignments, push fields, messages, macro
 // parameters, direct SQL and commit changes.
 
-// Assignments nest (through arithmetic and functions) at most this deep, the assignment itself
-// being level 1; copies refuse deeper ones.
-constexpr int KIV_ASSIGN_MAX_DEPTH = 64;
+// Assignments nest through arithmetic and function kinds at most this deep, the assignment
+// itself being level 1; readers and copies refuse deeper ones.
+constexpr unsigned KIV_ASSIGN_MAX_DEPTH = 64;
 
 struct KivAssignFieldStruct;
 struct KivArithAssignStruct;
