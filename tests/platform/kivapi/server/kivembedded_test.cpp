@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kivapi/kivapi.h"
+#include "platform/kivapi/kivcalls_activelink.h"
 #include "platform/kivapi/server/kivembedded.h"
 #include "tests/support/kivembeddedfixture.h"
 
@@ -50,13 +51,20 @@ struct RefusalCase
     int32_t message;
 };
 
+// The frame's refusals: a call that has nowhere to go, one that is not admitted, and one held
+// past the hold time-out.
 TEST_F(EmbeddedServerTest, EveryCallIsRefusedWithoutDataForAnUnknownServerOrABadLogin)
 {
     MakeServer();
+    MakeServer("slow").SetHoldTimeout(std::chrono::milliseconds(1));
+    for (const char* operation : {"GetServerInfo", "VerifyUser", "GetListContainer"}) {
+        CKivEmbeddedDirectory::Instance().FindServer("slow")->HoldNext(operation);
+    }
     const RefusalCase cases[] = {
         {"unknown server", "beta", "demo", "secret", KIV_EMBEDDED_MSG_NO_SERVER},
         {"wrong password", "alpha", "demo", "wrong", KIV_MSG_LOGIN_FAILED},
         {"unknown user", "alpha", "nobody", "secret", KIV_MSG_LOGIN_FAILED},
+        {"held and not released", "slow", "demo", "secret", KIV_EMBEDDED_MSG_NOT_RELEASED},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -82,6 +90,11 @@ TEST_F(EmbeddedServerTest, EveryCallIsRefusedWithoutDataForAnUnknownServerOrABad
         EXPECT_EQ(containers.numItems, 0u);
         ClientApiFreeStatusList(&status, false);
     }
+    KivStatusList status{};
+    EXPECT_EQ(ClientApiVerifyUser(nullptr, nullptr, nullptr, nullptr, &status), 2);
+    ASSERT_EQ(status.numItems, 1u);
+    EXPECT_EQ(status.statusList[0].messageNum, KIV_EMBEDDED_MSG_NO_SERVER);
+    ClientApiFreeStatusList(&status, false);
 }
 
 TEST_F(EmbeddedServerTest, ServerNamesIgnoreCaseAndEveryCallIsLogged)
@@ -284,6 +297,72 @@ TEST_F(EmbeddedServerTest, ACallOnARemovedServerEndsWithoutTouchingFreedMemory)
         EXPECT_EQ(CodeOf(std::move(held)), 0);
         EXPECT_EQ(CodeOf(VerifyOnThread("alpha")), 2);
     }
+}
+
+// A held call that is not released ends after the server's hold time-out, which a test sets;
+// a new server waits ten seconds.
+TEST_F(EmbeddedServerTest, AHeldCallEndsAfterTheHoldTimeOut)
+{
+    CKivEmbeddedServer& alpha = MakeServer();
+    EXPECT_EQ(alpha.GetHoldTimeout(), CKivEmbeddedSwitches::kDefaultHoldTimeout);
+    alpha.SetHoldTimeout(std::chrono::milliseconds(20));
+    alpha.HoldNext("VerifyUser");
+    CKivControlStruct control = Control();
+    KivStatusList status{};
+    char flag = 7;
+    EXPECT_EQ(ClientApiVerifyUser(&control, &flag, nullptr, nullptr, &status), 2);
+    EXPECT_EQ(flag, 7);
+    ASSERT_EQ(status.numItems, 1u);
+    EXPECT_EQ(status.statusList[0].messageNum, KIV_EMBEDDED_MSG_NOT_RELEASED);
+    ClientApiFreeStatusList(&status, false);
+    EXPECT_EQ(ClientApiVerifyUser(&control, &flag, nullptr, nullptr, &status), 0) << "a hold holds one call only";
+}
+
+// A fault armed for one object fails every call of the operation on that object, until it is
+// cleared; the calls on other objects answer as ever, and a fault armed for the next call plays
+// first.
+TEST_F(EmbeddedServerTest, AFaultOnOneObjectFailsEveryCallOnItUntilCleared)
+{
+    CKivEmbeddedServer& server = MakeServer();
+    CKivControlStruct control = Control();
+    KivStatusList status{};
+    for (const char* name : {"First", "Second", "Third"}) {
+        ASSERT_EQ(ClientApiCreateActiveLink(&control, name, 1, nullptr, nullptr, 0, nullptr, nullptr, 1, nullptr, nullptr,
+                      nullptr, "help", nullptr, nullptr, nullptr, 0, nullptr, &status),
+            0);
+    }
+    // Reads the link's help text; the message number of a refusal.
+    const auto read = [&](const char* name) {
+        char* help = nullptr;
+        const int32_t code = ClientApiGetActiveLink(&control, name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            nullptr, nullptr, nullptr, nullptr, &help, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            &status);
+        const std::string answer = code == 0 ? std::string(help) : std::to_string(status.statusList[0].messageNum);
+        EXPECT_TRUE(code == 0 || help == nullptr);
+        KivApiRelease(help);
+        ClientApiFreeStatusList(&status, false);
+        return answer;
+    };
+    const auto readAll = [&] {
+        return std::vector<std::string>{read("First"), read("Second"), read("Third")};
+    };
+    server.FailEvery("GetActiveLink", "Second", 2, {{2, 8901, "unreadable", ""}});
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"help", "8901", "help"}));
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"help", "8901", "help"}));
+
+    server.FailNext("GetActiveLink", 2, {{2, 8902, "next", ""}});
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"8902", "8901", "help"}));
+
+    // A fault armed for the object holds for that operation only.
+    KivNameList names{};
+    EXPECT_EQ(ClientApiGetListActiveLink(&control, nullptr, 0, 0, &names, &status), 0);
+    EXPECT_EQ(Names(names).size(), 3u);
+    ClientApiFreeNameList(&names, false);
+    EXPECT_EQ(ClientApiDeleteActiveLink(&control, "Third", 0, &status), 0);
+
+    server.ClearFailures("GetActiveLink", "Second");
+    EXPECT_EQ(read("Second"), "help");
+    ClientApiFreeStatusList(&status, false);
 }
 
 TEST_F(EmbeddedServerTest, TheObserverRunsOutsideEveryLock)
