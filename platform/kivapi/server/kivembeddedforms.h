@@ -26,7 +26,7 @@ struct CKivEmbeddedView
     std::string locale;
     uint32_t type = 1;
     int32_t timestamp = 0;
-    std::vector<CKivEmbeddedProp> props;
+    std::vector<CKivEmbeddedProp> props{};
 };
 
 // An operand of a kept qualifier: a field id (tags 1, 50, 51, 99), a value (2), a status

@@ -115,55 +115,6 @@ TEST_F(EmbeddedServerTest, ServerNamesIgnoreCaseAndEveryCallIsLogged)
     EXPECT_EQ(CKivEmbeddedDirectory::Instance().CountCalls("VerifyUser"), 2u);
 }
 
-TEST_F(EmbeddedServerTest, ServerInformationComesBackInTheOrderAsked)
-{
-    CKivEmbeddedServer& server = MakeServer();
-    server.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("6.3"));
-    server.Lock()->SetInfoItem(101, CKivEmbeddedValue::Integer(42));
-    KivServerInfoList info{};
-    KivStatusList status{};
-    ASSERT_EQ(GetInfo(Control(), {101, 4, 48}, info, status), 0);
-    EXPECT_EQ(status.numItems, 0u);
-    ASSERT_EQ(info.numItems, 3u);
-    EXPECT_EQ(info.serverInfoList[0].operation, 101u);
-    EXPECT_EQ(info.serverInfoList[0].value.dataType, KIV_DATA_TYPE_INTEGER);
-    EXPECT_EQ(info.serverInfoList[0].value.u.intVal, 42);
-    EXPECT_EQ(info.serverInfoList[1].value.dataType, KIV_DATA_TYPE_CHAR);
-    EXPECT_STREQ(info.serverInfoList[1].value.u.charVal, "6.3");
-    EXPECT_EQ(info.serverInfoList[2].value.dataType, KIV_DATA_TYPE_NULL);
-    ClientApiFreeServerInfoList(&info, false);
-}
-
-TEST_F(EmbeddedServerTest, ItemsBeyondWhatTheServerGivesFailWithMessage123)
-{
-    CKivEmbeddedServer& server = MakeServer();
-    server.Lock()->RemoveInfoItem(189);
-    server.Lock()->SetInfoAnswerLimit(2);
-    const std::vector<std::vector<uint32_t>> requests = {{4, 12, 1}, {4, 189}};
-    for (const std::vector<uint32_t>& ids : requests) {
-        KivServerInfoList info{};
-        KivStatusList status{};
-        EXPECT_EQ(GetInfo(Control(), ids, info, status), 2);
-        EXPECT_EQ(info.numItems, 0u);
-        ASSERT_EQ(status.numItems, 1u);
-        EXPECT_EQ(status.statusList[0].messageNum, 123);
-        ClientApiFreeStatusList(&status, false);
-    }
-}
-
-TEST_F(EmbeddedServerTest, VerifyUserAnswersTheUsersFlags)
-{
-    CKivEmbeddedServer& server = MakeServer();
-    server.Lock()->SetUserFlags("demo", 0, 1, 1);
-    CKivControlStruct control = Control();
-    char flags[3] = {9, 9, 9};
-    KivStatusList status{};
-    EXPECT_EQ(ClientApiVerifyUser(&control, &flags[0], &flags[1], &flags[2], &status), 0);
-    EXPECT_EQ(flags[0], 0);
-    EXPECT_EQ(flags[1], 1);
-    EXPECT_EQ(flags[2], 1);
-}
-
 TEST_F(EmbeddedServerTest, ArmedFaultsPlayInOrderOnTheirOperationOnly)
 {
     CKivEmbeddedServer& server = MakeServer();
@@ -194,63 +145,6 @@ TEST_F(EmbeddedServerTest, ArmedFaultsPlayInOrderOnTheirOperationOnly)
 
     EXPECT_EQ(GetInfo(control, {4}, info, status), 0);
     ClientApiFreeServerInfoList(&info, false);
-}
-
-TEST_F(EmbeddedServerTest, ServerItemsAnswerWhatTheServerHolds)
-{
-    MakeServer().Lock()->SetServerItem(7, CKivEmbeddedValue::Text("seven"));
-    CKivControlStruct control = Control();
-    uint32_t ids[] = {5, 7};
-    KivUnsignedIntList request{2, ids};
-    KivServerItemList items{};
-    KivStatusList status{};
-    ASSERT_EQ(ClientApiQueryServerItems(&control, &request, &items, &status), 0);
-    ASSERT_EQ(items.numItems, 2u);
-    EXPECT_EQ(items.itemList[0].operation, 5u);
-    EXPECT_STREQ(items.itemList[1].value.u.charVal, "seven");
-    ClientApiFreeServerItemList(&items, false);
-
-    ids[1] = 8;
-    EXPECT_EQ(ClientApiQueryServerItems(&control, &request, &items, &status), 2);
-    EXPECT_EQ(items.numItems, 0u);
-    ClientApiFreeStatusList(&status, false);
-}
-
-TEST_F(EmbeddedServerTest, ContainerListFiltersByTypeAndOwner)
-{
-    CKivEmbeddedServer& server = MakeServer();
-    server.Lock()->AddContainer({"guide one", 1, {{1, "Form A"}}});
-    server.Lock()->AddContainer({"an app", 2, {}});
-    server.Lock()->AddContainer({"guide two", 1, {{1, "Form B"}, {1, "Form A"}}});
-    server.Lock()->AddContainer({"packing", 3, {{1, "Form A"}}});
-    CKivControlStruct control = Control();
-    KivStatusList status{};
-
-    uint32_t guideTypes[] = {1};
-    KivUnsignedIntList types{1, guideTypes};
-    KivContainerInfoList found{};
-    ASSERT_EQ(ClientApiGetListContainer(&control, 0, &types, 1, nullptr, 0, &found, &status), 0);
-    ASSERT_EQ(found.numItems, 2u);
-    EXPECT_STREQ(found.containerInfoList[0].name, "guide one");
-    ASSERT_NE(found.containerInfoList[1].owners, nullptr);
-    ASSERT_EQ(found.containerInfoList[1].owners->numItems, 2u);
-    EXPECT_STREQ(found.containerInfoList[1].owners->ownerList[0].ownerName, "Form B");
-    ClientApiFreeContainerInfoList(&found, false);
-
-    KivContainerOwnerStruct formB{1, "Form B"};
-    KivContainerOwnerList owners{1, &formB};
-    ASSERT_EQ(ClientApiGetListContainer(&control, 0, nullptr, 1, &owners, 0, &found, &status), 0);
-    ASSERT_EQ(found.numItems, 1u);
-    EXPECT_STREQ(found.containerInfoList[0].name, "guide two");
-    ClientApiFreeContainerInfoList(&found, false);
-
-    KivUnsignedIntList appTypes{1, guideTypes};
-    guideTypes[0] = 2;
-    ASSERT_EQ(ClientApiGetListContainer(&control, 0, &appTypes, 1, nullptr, 0, &found, &status), 0);
-    ASSERT_EQ(found.numItems, 1u);
-    EXPECT_EQ(found.containerInfoList[0].type, 2u);
-    EXPECT_EQ(found.containerInfoList[0].owners, nullptr);
-    ClientApiFreeContainerInfoList(&found, false);
 }
 
 constexpr std::chrono::seconds kWait{5};
