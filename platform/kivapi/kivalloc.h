@@ -79,9 +79,14 @@ char* KivRuntimeTextDup(const char* text, std::size_t size);
 
 // ---- release and tests ----
 
-// Releases a block of either pool. Null is ignored. In sanitizer builds a block that no pool
-// handed out is refused: the process stops with a report.
+// Releases a block of either pool. Null is ignored. A block that no pool handed out (a host may
+// build a record on the C heap and hand it to the free routines) is released with the C
+// run-time's free, unless the strict switch is on.
 void KivApiRelease(void* block);
+
+// Test switch: while on, releasing or resizing a block that no pool handed out stops the
+// process with a report. Off at start.
+void KivApiSetStrictRelease(bool strict);
 
 // An owner of one block (a record without parts, a text, an array).
 struct CKivHeapBlockDeleter

@@ -16,8 +16,10 @@
 // ClientApiFreeCompoundSchema. Part 6: those group ids (empty: every user may). Part 7: the
 // result-list columns (KivEntryListFieldList). Part 12: the label of the form's default view
 // (KIV_NAME_SIZE bytes). Part 13: the help text (char**, released with KivApiRelease). Part 14:
-// the timestamp (int32_t*). Part 18: the object properties (KivPropList). Warning 53 when the
-// user lacks the admin-sub-permission.
+// the timestamp (int32_t*). Parts 10 and 11: a join's first and second member (KivSchemaPart,
+// kivrec_form.h, released with ClientApiFreeSchemaPart); a form that is no join answers both
+// with selector KIV_SCHEMA_PART_NONE and an empty name. Part 18: the object properties
+// (KivPropList). Warning 53 when the user lacks the admin-sub-permission.
 int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* part3, void* part4,
     void* part5, KivInternalIdList* groups, void* part7, void* part8, void* part9, void* part10, void* part11,
     char* defaultViewLabel, void* part13, void* part14, void* part15, void* part16, void* part17,

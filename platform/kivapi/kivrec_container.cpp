@@ -53,7 +53,7 @@ void ClientApiFreeReferenceListList(KivReferenceListList* list, bool freeStruct)
 
 void ClientApiFreeContainerOwnerListList(KivContainerOwnerListList* list, bool freeStruct)
 {
-    FreeListList(list, &KivContainerOwnerListList::ownerListList, ClientApiFreeContainerOwnerList, freeStruct);
+    FreeListList(list, &KivContainerOwnerListList::ownerListList, ClientApiFreeContainerList, freeStruct);
 }
 
 void ClientApiFreePermissionListList(KivPermissionListList* list, bool freeStruct)

@@ -16,6 +16,13 @@ void ClientApiFreeCompoundSchema(KivCompoundSchema* schema, bool freeStruct)
     KivFinishRecord(schema, freeStruct);
 }
 
+void ClientApiFreeSchemaPart(KivSchemaPart* part, bool freeStruct)
+{
+    if (part != nullptr) {
+        KivFinishRecord(part, freeStruct);
+    }
+}
+
 bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* source)
 {
     if (target == nullptr) {

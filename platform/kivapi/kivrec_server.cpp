@@ -48,7 +48,7 @@ void ClientApiFreeServerItemList(KivServerItemList* list, bool freeStruct)
     KivFinishRecord(list, freeStruct);
 }
 
-void ClientApiFreeContainerOwnerList(KivContainerOwnerList* list, bool freeStruct)
+void ClientApiFreeContainerList(KivContainerOwnerList* list, bool freeStruct)
 {
     if (list == nullptr) {
         return;
@@ -63,7 +63,7 @@ void ClientApiFreeContainerInfoList(KivContainerInfoList* list, bool freeStruct)
         return;
     }
     for (uint32_t i = 0; list->containerInfoList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeContainerOwnerList(list->containerInfoList[i].owners, true);
+        ClientApiFreeContainerList(list->containerInfoList[i].owners, true);
     }
     KivApiRelease(list->containerInfoList);
     KivFinishRecord(list, freeStruct);

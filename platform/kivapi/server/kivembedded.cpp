@@ -114,6 +114,16 @@ CKivEmbeddedUser CKivEmbeddedModel::GetUser(const std::string& user) const
     return found == m_users.end() ? CKivEmbeddedUser{} : found->second;
 }
 
+void CKivEmbeddedModel::PutUser(const std::string& name, const CKivEmbeddedUser& user)
+{
+    m_users[name] = user;
+}
+
+std::vector<std::pair<std::string, CKivEmbeddedUser>> CKivEmbeddedModel::ListUsers() const
+{
+    return {m_users.begin(), m_users.end()};
+}
+
 void CKivEmbeddedModel::SetInfoItem(uint32_t id, const CKivEmbeddedValue& value)
 {
     m_infoItems[id] = value;

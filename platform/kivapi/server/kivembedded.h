@@ -10,8 +10,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/kivapi/kivrec_summary.h"
 #include "platform/kivapi/server/kivembeddedaccess.h"
 #include "platform/kivapi/server/kivembeddedcommands.h"
 #include "platform/kivapi/server/kivembeddedcurrency.h"
@@ -39,13 +41,31 @@ struct CKivEmbeddedStatus
     std::string appendedText;
 };
 
-// A user account: the password and the three flags that the user verification answers.
+// A licence of a user (KivLicenseInfoStruct): its tag and type, the type the user works under
+// while connected, and the pool of a floating licence.
+struct CKivEmbeddedLicense
+{
+    uint32_t tag = 1;
+    uint32_t type = 1;
+    uint32_t current = 0;
+    std::string pool{};
+};
+
+// A user account: the password and the three flags that the user verification answers, and
+// what the user list answers: the licences, the notification mechanism and e-mail address of
+// the registration and, while the user is connected, the connect and last access times.
 struct CKivEmbeddedUser
 {
     std::string password;
     char flag1 = 1;
     char flag2 = 1;
     char flag3 = 0;
+    std::vector<CKivEmbeddedLicense> licenses{};
+    uint32_t notifyMechanism = 0;
+    std::string email{};
+    bool connected = false;
+    uint32_t connectTime = 0;
+    uint32_t lastAccess = 0;
 };
 
 struct CKivEmbeddedOwner
@@ -109,6 +129,32 @@ struct CKivEmbeddedActiveLink
     std::string errorHandlerName{};
 };
 
+// What filters and escalations share beyond their name, forms and change time: they run filter
+// actions.
+struct CKivEmbeddedFilterRule
+{
+    uint32_t enable = 0;
+    CKivEmbeddedFilterRuleParts parts{}; // run-if qualifier, actions and else actions
+    std::string helpText{};
+    std::string ownerUser{};
+    std::string lastChangedUser{};
+    std::string changeDiary{};
+    std::vector<CKivEmbeddedProp> props{};
+};
+
+struct CKivEmbeddedFilter : CKivEmbeddedFilterRule
+{
+    uint32_t order = 0;
+    uint32_t opSet = 0; // the operations that run the filter
+    uint32_t errorHandlerOption = 0;
+    std::string errorHandlerName{};
+};
+
+struct CKivEmbeddedEscalation : CKivEmbeddedFilterRule
+{
+    KivEscalationTimeStruct time{}; // kind 1: an interval; kind 2: four values
+};
+
 struct CKivEmbeddedWorkflowObject
 {
     CKivEmbeddedWorkflowKind kind = CKivEmbeddedWorkflowKind::ActiveLink;
@@ -116,7 +162,9 @@ struct CKivEmbeddedWorkflowObject
     uint32_t changeTime = 0;        // seconds since 1970
     uint32_t connectType = 1;       // form attachment: 1, the forms listed
     std::vector<std::string> forms; // the forms it is attached to
-    CKivEmbeddedActiveLink activeLink{}; // active links only
+    CKivEmbeddedActiveLink activeLink{};  // active links only
+    CKivEmbeddedFilter filter{};          // filters only
+    CKivEmbeddedEscalation escalation{};  // escalations only
 };
 
 // One call that addresses an object of a form by code and ids ("A" to "D").
@@ -152,6 +200,10 @@ public:
     void RemoveUser(const std::string& user);
     bool IsValidLogin(const std::string& user, const std::string& password) const;
     CKivEmbeddedUser GetUser(const std::string& user) const;
+    // Puts the account in place of one of the same name, or adds it.
+    void PutUser(const std::string& name, const CKivEmbeddedUser& user);
+    // The accounts in name order (byte order).
+    std::vector<std::pair<std::string, CKivEmbeddedUser>> ListUsers() const;
 
     // Server-information items; a new server holds every item that a connection probes.
     void SetInfoItem(uint32_t id, const CKivEmbeddedValue& value);
@@ -204,8 +256,8 @@ public:
     const CKivEmbeddedCurrency& GetCurrency() const { return m_currency; }
 
     // Workflow objects, in the order they were first put; putting an object of a kind and
-    // name that the server holds replaces it.
-    void PutWorkflowObject(const CKivEmbeddedWorkflowObject& object);
+    // name that the server holds replaces it. An object moved in is kept without a copy.
+    void PutWorkflowObject(CKivEmbeddedWorkflowObject object);
     std::vector<CKivEmbeddedWorkflowObject> GetWorkflowObjects(CKivEmbeddedWorkflowKind kind) const;
     // Null when the server holds no object of the kind and name.
     CKivEmbeddedWorkflowObject* FindWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name);

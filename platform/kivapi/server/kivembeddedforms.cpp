@@ -16,7 +16,12 @@ bool KivEmbeddedReadPropValue(const KivValueStruct& value, CKivEmbeddedProp& out
     case KIV_DATA_TYPE_DECIMAL:
     case KIV_DATA_TYPE_VIEW:
     case KIV_DATA_TYPE_DISPLAY:
-        out.text = value.u.charVal != nullptr ? value.u.charVal : "";
+        // A null text is the null value, not an empty text.
+        if (value.u.charVal == nullptr) {
+            out.dataType = KIV_DATA_TYPE_NULL;
+        } else {
+            out.text = value.u.charVal;
+        }
         return true;
     case KIV_DATA_TYPE_REAL:
         out.real = value.u.realVal;

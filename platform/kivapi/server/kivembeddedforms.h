@@ -120,7 +120,8 @@ struct CKivEmbeddedEntry
 };
 
 // The members of a join form and its criterion: a field of the first member equals a field of
-// the second.
+// the second. A read of the form answers each member as a part (KivSchemaPart) with its
+// selector word here.
 struct CKivEmbeddedJoin
 {
     std::string memberA;
@@ -128,6 +129,8 @@ struct CKivEmbeddedJoin
     uint32_t fieldA = 0;
     uint32_t fieldB = 0;
     uint32_t option = 0;
+    uint32_t selectorA = 1; // KIV_SCHEMA_PART_FORM
+    uint32_t selectorB = 1;
 };
 
 // A column of a form's result list.

@@ -1,6 +1,7 @@
 // What the embedded servers keep of forms, workflow objects and SQL answers.
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/kivapi/server/kivembedded.h"
 
@@ -9,14 +10,14 @@ void CKivEmbeddedModel::PutForm(const CKivEmbeddedForm& form)
     m_forms.Put(form);
 }
 
-void CKivEmbeddedModel::PutWorkflowObject(const CKivEmbeddedWorkflowObject& object)
+void CKivEmbeddedModel::PutWorkflowObject(CKivEmbeddedWorkflowObject object)
 {
     const auto found = std::find_if(m_workflowObjects.begin(), m_workflowObjects.end(),
         [&](const CKivEmbeddedWorkflowObject& held) { return held.kind == object.kind && held.name == object.name; });
     if (found != m_workflowObjects.end()) {
-        *found = object;
+        *found = std::move(object);
     } else {
-        m_workflowObjects.push_back(object);
+        m_workflowObjects.push_back(std::move(object));
     }
 }
 

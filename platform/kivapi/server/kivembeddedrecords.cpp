@@ -1,6 +1,7 @@
 #include "platform/kivapi/server/kivembeddedrecords.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/kivapi/kivalloc.h"
 
@@ -10,6 +11,27 @@ namespace {
 void* KeptAlloc(std::size_t size)
 {
     return KivHeapAlloc(size);
+}
+
+// The copy and the free routine of each kind of action record.
+void CopyAction(CKivEmbeddedRecordCopier& copier, KivActiveLinkAction& target, const KivActiveLinkAction& source)
+{
+    copier.Action(target, source);
+}
+
+void CopyAction(CKivEmbeddedRecordCopier& copier, KivFilterAction& target, const KivFilterAction& source)
+{
+    copier.FilterAction(target, source);
+}
+
+void FreeAction(KivActiveLinkAction& action)
+{
+    ClientApiFreeActiveLinkAction(&action, false);
+}
+
+void FreeAction(KivFilterAction& action)
+{
+    ClientApiFreeFilterAction(&action, false);
 }
 
 bool IsCurrencyPartTag(uint32_t tag)
@@ -336,45 +358,109 @@ void CKivEmbeddedRecordCopier::Action(KivActiveLinkAction& target, const KivActi
     }
 }
 
-CKivEmbeddedRuleParts::CKivEmbeddedRuleParts()
+void CKivEmbeddedRecordCopier::FilterAction(KivFilterAction& target, const KivFilterAction& source)
+{
+    target = source;
+    auto& u = target.u;
+    const auto& from = source.u;
+    switch (source.action) {
+    case KIV_FILTER_ACTION_MESSAGE:
+        u.message.messageText = Text(from.message.messageText);
+        break;
+    case KIV_FILTER_ACTION_SET_FIELDS:
+        FieldAssigns(u.setFields, from.setFields);
+        break;
+    case KIV_FILTER_ACTION_PROCESS:
+        u.process = Text(from.process);
+        break;
+    case KIV_FILTER_ACTION_PUSH_FIELDS:
+        u.pushFields.pushFieldsList = Items(from.pushFields.pushFieldsList, u.pushFields.numItems,
+            &CKivEmbeddedRecordCopier::PushField);
+        break;
+    case KIV_FILTER_ACTION_SQL:
+        u.sqlCommand.command = Text(from.sqlCommand.command);
+        break;
+    case KIV_FILTER_ACTION_CALL_GUIDE:
+        FieldAssigns(u.callGuide.inputValueFieldPairs, from.callGuide.inputValueFieldPairs);
+        FieldAssigns(u.callGuide.outputValueFieldPairs, from.callGuide.outputValueFieldPairs);
+        break;
+    case KIV_FILTER_ACTION_GOTO_GUIDE_LABEL:
+        u.gotoGuide.label = Text(from.gotoGuide.label);
+        break;
+    default:
+        break;
+    }
+}
+
+template <class Action, class ActionList>
+CKivEmbeddedRulePartsOf<Action, ActionList>::CKivEmbeddedRulePartsOf()
 {
     std::memset(&m_qualifier, 0, sizeof m_qualifier);
 }
 
-CKivEmbeddedRuleParts::CKivEmbeddedRuleParts(const CKivEmbeddedRuleParts& other)
-    : CKivEmbeddedRuleParts()
+template <class Action, class ActionList>
+CKivEmbeddedRulePartsOf<Action, ActionList>::CKivEmbeddedRulePartsOf(const CKivEmbeddedRulePartsOf& other)
+    : CKivEmbeddedRulePartsOf()
 {
     *this = other;
 }
 
-CKivEmbeddedRuleParts& CKivEmbeddedRuleParts::operator=(const CKivEmbeddedRuleParts& other)
+template <class Action, class ActionList>
+CKivEmbeddedRulePartsOf<Action, ActionList>& CKivEmbeddedRulePartsOf<Action, ActionList>::operator=(
+    const CKivEmbeddedRulePartsOf& other)
 {
     if (this != &other) {
         Clear();
-        SetQualifier(&other.m_qualifier);
-        CopyList(m_actions, other.m_actions.data(), static_cast<uint32_t>(other.m_actions.size()));
-        CopyList(m_elseActions, other.m_elseActions.data(), static_cast<uint32_t>(other.m_elseActions.size()));
+        const bool qualifier = SetQualifier(&other.m_qualifier);
+        const bool actions = CopyList(m_actions, other.m_actions.data(), static_cast<uint32_t>(other.m_actions.size()));
+        const bool elseActions =
+            CopyList(m_elseActions, other.m_elseActions.data(), static_cast<uint32_t>(other.m_elseActions.size()));
+        m_whole = qualifier && actions && elseActions && other.m_whole;
     }
     return *this;
 }
 
-CKivEmbeddedRuleParts::~CKivEmbeddedRuleParts()
+template <class Action, class ActionList>
+CKivEmbeddedRulePartsOf<Action, ActionList>::CKivEmbeddedRulePartsOf(CKivEmbeddedRulePartsOf&& other) noexcept
+    : CKivEmbeddedRulePartsOf()
+{
+    *this = std::move(other);
+}
+
+template <class Action, class ActionList>
+CKivEmbeddedRulePartsOf<Action, ActionList>& CKivEmbeddedRulePartsOf<Action, ActionList>::operator=(
+    CKivEmbeddedRulePartsOf&& other) noexcept
+{
+    if (this != &other) {
+        Clear();
+        std::swap(m_qualifier, other.m_qualifier);
+        m_actions.swap(other.m_actions);
+        m_elseActions.swap(other.m_elseActions);
+        std::swap(m_whole, other.m_whole);
+    }
+    return *this;
+}
+
+template <class Action, class ActionList>
+CKivEmbeddedRulePartsOf<Action, ActionList>::~CKivEmbeddedRulePartsOf()
 {
     Clear();
 }
 
-void CKivEmbeddedRuleParts::Clear()
+template <class Action, class ActionList>
+void CKivEmbeddedRulePartsOf<Action, ActionList>::Clear()
 {
     ClientApiFreeQualifier(&m_qualifier, false);
     for (auto* list : {&m_actions, &m_elseActions}) {
-        for (KivActiveLinkAction& action : *list) {
-            ClientApiFreeActiveLinkAction(&action, false);
+        for (Action& action : *list) {
+            FreeAction(action);
         }
         list->clear();
     }
 }
 
-bool CKivEmbeddedRuleParts::SetQualifier(const KivQualifierStruct* qualifier)
+template <class Action, class ActionList>
+bool CKivEmbeddedRulePartsOf<Action, ActionList>::SetQualifier(const KivQualifierStruct* qualifier)
 {
     ClientApiFreeQualifier(&m_qualifier, false);
     if (qualifier == nullptr) {
@@ -385,33 +471,37 @@ bool CKivEmbeddedRuleParts::SetQualifier(const KivQualifierStruct* qualifier)
     return copier.Ok();
 }
 
-bool CKivEmbeddedRuleParts::CopyList(std::vector<KivActiveLinkAction>& target, const KivActiveLinkAction* items,
+template <class Action, class ActionList>
+bool CKivEmbeddedRulePartsOf<Action, ActionList>::CopyList(std::vector<Action>& target, const Action* items,
     uint32_t count)
 {
-    for (KivActiveLinkAction& action : target) {
-        ClientApiFreeActiveLinkAction(&action, false);
+    for (Action& action : target) {
+        FreeAction(action);
     }
-    target.assign(items != nullptr ? count : 0, KivActiveLinkAction{});
+    target.assign(items != nullptr ? count : 0, Action{});
     CKivEmbeddedRecordCopier copier(KeptAlloc);
     for (std::size_t i = 0; i < target.size(); ++i) {
-        copier.Action(target[i], items[i]);
+        CopyAction(copier, target[i], items[i]);
     }
     return copier.Ok();
 }
 
-bool CKivEmbeddedRuleParts::SetActions(const KivActiveLinkActionList* actions)
+template <class Action, class ActionList>
+bool CKivEmbeddedRulePartsOf<Action, ActionList>::SetActions(const ActionList* actions)
 {
     return CopyList(m_actions, actions != nullptr ? actions->actionList : nullptr,
         actions != nullptr ? actions->numItems : 0);
 }
 
-bool CKivEmbeddedRuleParts::SetElseActions(const KivActiveLinkActionList* actions)
+template <class Action, class ActionList>
+bool CKivEmbeddedRulePartsOf<Action, ActionList>::SetElseActions(const ActionList* actions)
 {
     return CopyList(m_elseActions, actions != nullptr ? actions->actionList : nullptr,
         actions != nullptr ? actions->numItems : 0);
 }
 
-bool CKivEmbeddedRuleParts::PutQualifier(KivQualifierStruct* out) const
+template <class Action, class ActionList>
+bool CKivEmbeddedRulePartsOf<Action, ActionList>::PutQualifier(KivQualifierStruct* out) const
 {
     if (out == nullptr) {
         return true;
@@ -421,23 +511,36 @@ bool CKivEmbeddedRuleParts::PutQualifier(KivQualifierStruct* out) const
     return copier.Ok();
 }
 
-bool CKivEmbeddedRuleParts::PutList(const std::vector<KivActiveLinkAction>& actions, KivActiveLinkActionList* out)
+template <class Action, class ActionList>
+bool CKivEmbeddedRulePartsOf<Action, ActionList>::PutList(const std::vector<Action>& actions, ActionList* out)
 {
     if (out == nullptr) {
         return true;
     }
     CKivEmbeddedRecordCopier copier(KivApiAlloc);
     out->numItems = static_cast<uint32_t>(actions.size());
-    out->actionList = copier.Items(actions.data(), out->numItems, &CKivEmbeddedRecordCopier::Action);
+    out->actionList = out->numItems == 0 ? nullptr : static_cast<Action*>(KivApiAllocArray(out->numItems, sizeof(Action)));
+    if (out->numItems != 0 && out->actionList == nullptr) {
+        out->numItems = 0;
+        return false;
+    }
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        CopyAction(copier, out->actionList[i], actions[i]);
+    }
     return copier.Ok();
 }
 
-bool CKivEmbeddedRuleParts::PutActions(KivActiveLinkActionList* out) const
+template <class Action, class ActionList>
+bool CKivEmbeddedRulePartsOf<Action, ActionList>::PutActions(ActionList* out) const
 {
     return PutList(m_actions, out);
 }
 
-bool CKivEmbeddedRuleParts::PutElseActions(KivActiveLinkActionList* out) const
+template <class Action, class ActionList>
+bool CKivEmbeddedRulePartsOf<Action, ActionList>::PutElseActions(ActionList* out) const
 {
     return PutList(m_elseActions, out);
 }
+
+template class CKivEmbeddedRulePartsOf<KivActiveLinkAction, KivActiveLinkActionList>;
+template class CKivEmbeddedRulePartsOf<KivFilterAction, KivFilterActionList>;

@@ -22,6 +22,7 @@ public:
 
     void Qualifier(KivQualifierStruct& target, const KivQualifierStruct& source);
     void Action(KivActiveLinkAction& target, const KivActiveLinkAction& source);
+    void FilterAction(KivFilterAction& target, const KivFilterAction& source);
 
     // A copy of a counted list's items (copyItem fixes each item after its bytes are taken).
     template <class Item>
@@ -73,33 +74,49 @@ private:
     bool m_ok = true;
 };
 
-// The qualifier and the two action lists of an active link, kept as deep copies in the library's
-// pool; copies of the holder copy them again.
-class CKivEmbeddedRuleParts
+// The qualifier and the two action lists of a rule (an active link's, or a filter's or an
+// escalation's, which run filter actions), kept as deep copies in the library's pool; copies of
+// the holder copy them again.
+template <class Action, class ActionList>
+class CKivEmbeddedRulePartsOf
 {
 public:
-    CKivEmbeddedRuleParts();
-    CKivEmbeddedRuleParts(const CKivEmbeddedRuleParts& other);
-    CKivEmbeddedRuleParts& operator=(const CKivEmbeddedRuleParts& other);
-    ~CKivEmbeddedRuleParts();
+    CKivEmbeddedRulePartsOf();
+    CKivEmbeddedRulePartsOf(const CKivEmbeddedRulePartsOf& other);
+    CKivEmbeddedRulePartsOf& operator=(const CKivEmbeddedRulePartsOf& other);
+    // A move takes the other's copies over and allocates nothing.
+    CKivEmbeddedRulePartsOf(CKivEmbeddedRulePartsOf&& other) noexcept;
+    CKivEmbeddedRulePartsOf& operator=(CKivEmbeddedRulePartsOf&& other) noexcept;
+    ~CKivEmbeddedRulePartsOf();
 
     // Each replaces its part by a copy of the record (null: empty); false when memory ran out.
     bool SetQualifier(const KivQualifierStruct* qualifier);
-    bool SetActions(const KivActiveLinkActionList* actions);
-    bool SetElseActions(const KivActiveLinkActionList* actions);
+    bool SetActions(const ActionList* actions);
+    bool SetElseActions(const ActionList* actions);
 
     // Each fills an empty record with API blocks; false when memory ran out (what was made
     // stays in out for its free routine).
     bool PutQualifier(KivQualifierStruct* out) const;
-    bool PutActions(KivActiveLinkActionList* out) const;
-    bool PutElseActions(KivActiveLinkActionList* out) const;
+    bool PutActions(ActionList* out) const;
+    bool PutElseActions(ActionList* out) const;
+
+    // False when this holder was made as a copy of another and memory ran out, so that parts
+    // are missing.
+    bool IsWhole() const { return m_whole; }
 
 private:
     void Clear();
-    static bool CopyList(std::vector<KivActiveLinkAction>& target, const KivActiveLinkAction* items, uint32_t count);
-    static bool PutList(const std::vector<KivActiveLinkAction>& actions, KivActiveLinkActionList* out);
+    static bool CopyList(std::vector<Action>& target, const Action* items, uint32_t count);
+    static bool PutList(const std::vector<Action>& actions, ActionList* out);
 
     KivQualifierStruct m_qualifier;
-    std::vector<KivActiveLinkAction> m_actions;
-    std::vector<KivActiveLinkAction> m_elseActions;
+    std::vector<Action> m_actions;
+    std::vector<Action> m_elseActions;
+    bool m_whole = true;
 };
+
+using CKivEmbeddedRuleParts = CKivEmbeddedRulePartsOf<KivActiveLinkAction, KivActiveLinkActionList>;
+using CKivEmbeddedFilterRuleParts = CKivEmbeddedRulePartsOf<KivFilterAction, KivFilterActionList>;
+
+extern template class CKivEmbeddedRulePartsOf<KivActiveLinkAction, KivActiveLinkActionList>;
+extern template class CKivEmbeddedRulePartsOf<KivFilterAction, KivFilterActionList>;

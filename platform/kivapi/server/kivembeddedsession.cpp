@@ -160,7 +160,12 @@ CKivEmbeddedValue KivEmbeddedTakeValue(const KivValueStruct& value)
     case KIV_DATA_TYPE_DECIMAL:
     case KIV_DATA_TYPE_VIEW:
     case KIV_DATA_TYPE_DISPLAY:
-        result.text = value.u.charVal == nullptr ? "" : value.u.charVal;
+        // A null text is the null value, not an empty text.
+        if (value.u.charVal == nullptr) {
+            result.dataType = KIV_DATA_TYPE_NULL;
+        } else {
+            result.text = value.u.charVal;
+        }
         break;
     default:
         result.number = value.u.intVal;

@@ -461,7 +461,7 @@ int32_t ClientApiGetContainer(CKivControlStruct* control, const char* name, cons
             && (props == nullptr || KivEmbeddedPutProps(container->props, props));
         if (!done) {
             ClientApiFreePermissionList(permissions, false), ClientApiFreeInternalIdList(subadminGroups, false);
-            ClientApiFreeContainerOwnerList(owners, false), ClientApiFreeReferenceList(references, false);
+            ClientApiFreeContainerList(owners, false), ClientApiFreeReferenceList(references, false);
             ClientApiFreePropList(props, false);
             for (char** text : {label, description, helpText, changeDiary}) {
                 if (text != nullptr) {

@@ -64,6 +64,19 @@ bool PutCompound(const CKivEmbeddedForm& form, KivCompoundSchema& out)
     return true;
 }
 
+// A member of a join as a form read answers it at positions 10 and 11.
+void PutMemberPart(const CKivEmbeddedForm& form, bool first, KivSchemaPart& out)
+{
+    std::memset(&out, 0, sizeof out);
+    if (form.type != KIV_SCHEMA_JOIN) {
+        return;
+    }
+    const CKivEmbeddedJoin& join = form.join;
+    out.word = first ? join.fieldA : join.fieldB;
+    out.selector = first ? join.selectorA : join.selectorB;
+    KivEmbeddedPutText(first ? join.memberA : join.memberB, out.name, KIV_NAME_SIZE);
+}
+
 bool PutListFields(const std::vector<CKivEmbeddedListField>& fields, KivEntryListFieldList& out)
 {
     if (fields.empty()) {
@@ -85,9 +98,9 @@ bool PutListFields(const std::vector<CKivEmbeddedListField>& fields, KivEntryLis
 } // namespace
 
 // Part 3: the compound record (KivCompoundSchema). Part 7: the result-list columns (KivEntryListFieldList).
-// Part 12: the default view's label. Part 13: the help text (char**, an API block). Part 14:
-// the timestamp (int32_t*). Part 18: the object properties (KivPropList). A user the form
-// denies the admin-sub-permission gets warning 53.
+// Parts 10 and 11: a join's members (KivSchemaPart). Part 12: the default view's label. Part 13:
+// the help text (char**, an API block). Part 14: the timestamp (int32_t*). Part 18: the object
+// properties (KivPropList). A user the form denies the admin-sub-permission gets warning 53.
 int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* part3, void* part4,
     void* part5, KivInternalIdList* groups, void* part7, void* part8, void* part9, void* part10, void* part11,
     char* defaultViewLabel, void* part13, void* part14, void* part15, void* part16, void* part17,
@@ -95,6 +108,8 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
 {
     auto* compound = static_cast<KivCompoundSchema*>(part3);
     auto* listFields = static_cast<KivEntryListFieldList*>(part7);
+    auto* firstMember = static_cast<KivSchemaPart*>(part10);
+    auto* secondMember = static_cast<KivSchemaPart*>(part11);
     auto* helpText = static_cast<char**>(part13);
     auto* timestamp = static_cast<int32_t*>(part14);
     auto* props = static_cast<KivPropList*>(part18);
@@ -110,6 +125,11 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
     if (listFields != nullptr) {
         std::memset(listFields, 0, sizeof *listFields);
     }
+    for (KivSchemaPart* member : {firstMember, secondMember}) {
+        if (member != nullptr) {
+            std::memset(member, 0, sizeof *member);
+        }
+    }
     if (helpText != nullptr) {
         *helpText = nullptr;
     }
@@ -119,7 +139,7 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
     return KivEmbeddedRun("GetSchema", control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const CKivEmbeddedForm* found = Admit(server, form,
-                {part4, part5, part8, part9, part10, part11, part15, part16, part17}, reply);
+                {part4, part5, part8, part9, part15, part16, part17}, reply);
             if (found == nullptr) {
                 return;
             }
@@ -152,6 +172,12 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
             }
             if (defaultViewLabel != nullptr) {
                 KivEmbeddedPutText(found->defaultViewLabel, defaultViewLabel, KIV_NAME_SIZE);
+            }
+            if (firstMember != nullptr) {
+                PutMemberPart(*found, true, *firstMember);
+            }
+            if (secondMember != nullptr) {
+                PutMemberPart(*found, false, *secondMember);
             }
             if (timestamp != nullptr) {
                 *timestamp = static_cast<int32_t>(found->changeTime);

@@ -168,6 +168,39 @@ std::vector<HTREEITEM> VisibleOrder(TreeState& s) {
     return out;
 }
 
+// Whether every parent of the item is expanded.
+bool IsShown(TreeState& s, HTREEITEM item) {
+    Node* n = Find(s, item);
+    if (!n) return false;
+    for (Node* p = Find(s, n->parent); p; p = Find(s, p->parent))
+        if (!(p->state & TVIS_EXPANDED)) return false;
+    return true;
+}
+
+// The neighbours of a shown item in the visible order, found from the hierarchy around it rather
+// than from the whole order, so that walking the visible items stays linear.
+HTREEITEM NextShown(TreeState& s, HTREEITEM item) {
+    Node* n = Find(s, item);
+    if ((n->state & TVIS_EXPANDED) && !n->children.empty()) return n->children.front();
+    for (HTREEITEM at = item; Find(s, at); at = Find(s, at)->parent) {
+        std::vector<HTREEITEM>& siblings = Siblings(s, Find(s, at)->parent);
+        auto it = std::find(siblings.begin(), siblings.end(), at);
+        if (it != siblings.end() && it + 1 != siblings.end()) return *(it + 1);
+    }
+    return nullptr;
+}
+
+HTREEITEM PreviousShown(TreeState& s, HTREEITEM item) {
+    Node* n = Find(s, item);
+    std::vector<HTREEITEM>& siblings = Siblings(s, n->parent);
+    auto it = std::find(siblings.begin(), siblings.end(), item);
+    if (it == siblings.begin() || it == siblings.end()) return n->parent;
+    HTREEITEM at = *(it - 1);
+    // The last shown item below the previous sibling.
+    for (Node* a = Find(s, at); a && (a->state & TVIS_EXPANDED) && !a->children.empty(); a = Find(s, at)) at = a->children.back();
+    return at;
+}
+
 int RowOf(TreeState& s, HTREEITEM item) {
     auto order = VisibleOrder(s);
     auto it = std::find(order.begin(), order.end(), item);
@@ -510,11 +543,8 @@ HTREEITEM NextItem(HWND hwnd, TreeState& s, UINT flag, HTREEITEM item) {
         return it != siblings.begin() ? *(it - 1) : nullptr;
     }
     if (flag == TVGN_NEXTVISIBLE || flag == TVGN_PREVIOUSVISIBLE) {
-        auto order = VisibleOrder(s);
-        auto it = std::find(order.begin(), order.end(), item);
-        if (it == order.end()) return nullptr;
-        if (flag == TVGN_NEXTVISIBLE) return it + 1 < order.end() ? *(it + 1) : nullptr;
-        return it != order.begin() ? *(it - 1) : nullptr;
+        if (!IsShown(s, item)) return nullptr;
+        return flag == TVGN_NEXTVISIBLE ? NextShown(s, item) : PreviousShown(s, item);
     }
     (void)hwnd;
     return nullptr;

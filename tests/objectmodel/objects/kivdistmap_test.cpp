@@ -165,7 +165,7 @@ TEST_F(DistObjectTest, MappingRoundTripsThroughTheServer)
     ASSERT_TRUE(again.LoadFromServer("Nightly", &m_status));
     EXPECT_STREQ(again.GetToSchema(), "Archive");
     EXPECT_EQ(again.GetSetting206(), 2u);
-    EXPECT_EQ(Stored(kMappingForm, again.GetEntryId()).at(207).text, "");
+    EXPECT_EQ(Stored(kMappingForm, again.GetEntryId()).count(207), 0u); // none: the field holds no value
 
     KivEntryIdPart part{};
     std::memcpy(part, again.GetEntryId(), sizeof part);

@@ -396,6 +396,22 @@ std::vector<FreeCase> FreeCases()
             FillQualifier(schema.u.join.joinQual);
             schema.u.join.option = 1;
         }, ClientApiFreeCompoundSchema, KivCopyCompoundSchema),
+        Case<KivUserList>("user list", [](KivUserList& list) {
+            list.numItems = 2;
+            list.userList = ApiArray<KivUserInfoStruct>(2);
+            std::strcpy(list.userList[0].userName, "ann");
+            list.userList[0].licenseInfo.numItems = 2;
+            list.userList[0].licenseInfo.licenseInfoList = ApiArray<KivLicenseInfoStruct>(2);
+            list.userList[0].emailAddr = KivApiStrDup("ann@example.org");
+            list.userList[1].licenseInfo.numItems = 1;
+            list.userList[1].licenseInfo.licenseInfoList = ApiArray<KivLicenseInfoStruct>(1);
+        }, ClientApiFreeLicenseList),
+        Case<KivContainerOwnerList>("container owner list", [](KivContainerOwnerList& list) {
+            list.numItems = 2;
+            list.ownerList = ApiArray<KivContainerOwnerStruct>(2);
+            list.ownerList[1].type = 2;
+            std::strcpy(list.ownerList[1].ownerName, "Orders");
+        }, ClientApiFreeContainerList),
         Case<KivAutomationStruct>("automation", [](KivAutomationStruct& automation) {
             automation.autoServerName = KivApiStrDup("Word");
             automation.action = KivApiStrDup("open");
@@ -638,14 +654,59 @@ TEST(ClientApiAllocation, FailSwitchFailsOnlyTheNthAllocation)
     KivApiRelease(fourth);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-TEST(ClientApiAllocationDeathTest, ReleasingABlockTheFamilyDidNotMakeStops)
+// The calling contract lets a host build a record on the C heap and hand it to the free
+// routines: its blocks are released in every build (a block left behind shows as a leak under
+// the leak checker), and our pools' counts are not touched.
+TEST(ClientApiAllocation, FreeRoutinesReleaseWhatTheHostMadeOnTheCHeap)
 {
-    void* foreign = std::malloc(8);
-    EXPECT_DEATH(KivApiRelease(foreign), "handed out by no pool");
-    std::free(foreign);
+    const std::size_t before = KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
+    auto* owners = static_cast<KivContainerOwnerList*>(std::calloc(1, sizeof(KivContainerOwnerList)));
+    ASSERT_NE(owners, nullptr);
+    owners->numItems = 1;
+    owners->ownerList = static_cast<KivContainerOwnerStruct*>(std::calloc(1, sizeof(KivContainerOwnerStruct)));
+    owners->ownerList[0].type = 2;
+    std::strcpy(owners->ownerList[0].ownerName, "Orders");
+    ClientApiFreeContainerList(owners, false);
+    EXPECT_EQ(owners->numItems, 0u);
+    EXPECT_EQ(owners->ownerList, nullptr);
+    ClientApiFreeContainerList(owners, true);
+
+    auto* names = static_cast<KivNameList*>(std::malloc(sizeof(KivNameList)));
+    ASSERT_NE(names, nullptr);
+    names->numItems = 2;
+    names->nameList = static_cast<KivNameType*>(std::calloc(2, sizeof(KivNameType)));
+    ClientApiFreeNameList(names, true);
+    EXPECT_EQ(KivApiOutstandingBlocks() + KivHeapOutstandingBlocks(), before);
 }
-#endif
+
+// A test that wants to prove that only our blocks reach the free routines switches the strict
+// check on.
+TEST(ClientApiAllocationDeathTest, TheStrictSwitchStopsAtABlockThatNoPoolHandedOut)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    void* foreign = std::malloc(8);
+    EXPECT_DEATH(
+        {
+            KivApiSetStrictRelease(true);
+            KivApiRelease(foreign);
+        },
+        "KivApiRelease: block .* was handed out by no pool");
+    EXPECT_DEATH(
+        {
+            KivApiSetStrictRelease(true);
+            KivHeapResize(foreign, 16);
+        },
+        "KivHeapResize: block .* was handed out by no pool");
+    std::free(foreign);
+
+    // Our own blocks pass while the switch is on.
+    KivApiSetStrictRelease(true);
+    void* ours = KivHeapResize(KivHeapAlloc(8), 16);
+    ASSERT_NE(ours, nullptr);
+    KivApiRelease(ours);
+    KivApiRelease(KivApiAlloc(4));
+    KivApiSetStrictRelease(false);
+}
 
 TEST(ClientApiAllocation, CountStaysExactUnderConcurrentUse)
 {

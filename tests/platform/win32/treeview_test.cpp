@@ -256,6 +256,27 @@ TEST_F(TreeViewTest, ExpandingTellsThePersonsChangesAndTheProgramsFirstOnly) {
     EXPECT_EQ(Next(TVGN_NEXTVISIBLE, gamma_), nullptr);  // not visible itself
 }
 
+// The visible neighbours of an item, forwards and backwards, across levels; hidden items have none.
+TEST_F(TreeViewTest, VisibleNeighboursFollowTheOpenLevels) {
+    Make(TVS_HASBUTTONS | TVS_LINESATROOT);
+    Fill();
+    HTREEITEM deep = Insert(beta_, "deep"), deeper = Insert(deep, "deeper"), shut = Insert(gamma_, "shut");
+    for (HTREEITEM open : {forms_, beta_, deep}) Expand(open, TVE_EXPAND);
+    Expand(filters_, TVE_EXPAND);  // gamma stays shut
+    const std::vector<HTREEITEM> shown{forms_, alpha_, beta_, deep, deeper, filters_, gamma_};
+    std::vector<HTREEITEM> forwards, backwards;
+    for (HTREEITEM i = Next(TVGN_ROOT); i; i = Next(TVGN_NEXTVISIBLE, i)) forwards.push_back(i);
+    for (HTREEITEM i = Next(TVGN_LASTVISIBLE); i; i = Next(TVGN_PREVIOUSVISIBLE, i)) backwards.push_back(i);
+    EXPECT_EQ(forwards, shown);
+    EXPECT_EQ(backwards, std::vector<HTREEITEM>(shown.rbegin(), shown.rend()));
+    EXPECT_EQ(Next(TVGN_NEXTVISIBLE, shut), nullptr);
+    EXPECT_EQ(Next(TVGN_PREVIOUSVISIBLE, shut), nullptr);
+    Expand(beta_, TVE_COLLAPSE);  // deep stays expanded below a shut item
+    EXPECT_EQ(Next(TVGN_NEXTVISIBLE, beta_), filters_);
+    EXPECT_EQ(Next(TVGN_PREVIOUSVISIBLE, filters_), beta_);
+    EXPECT_EQ(Next(TVGN_NEXTVISIBLE, deeper), nullptr);
+}
+
 TEST_F(TreeViewTest, TheCaretMovesWithNotificationsAndTheDropHighlightSilently) {
     Make(TVS_HASBUTTONS | TVS_LINESATROOT);
     Fill();

@@ -6,6 +6,7 @@
 
 #include "platform/kivapi/kivapi.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivcalls_user.h"
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/kivoutofmemory.h"
 
@@ -26,6 +27,15 @@ protected:
         model->PutForm({"Orders", 1, false, 100, {{1}, {2}}});
         model->PutForm({"Items", 1, false, 100, {{1}}});
         model->AddContainer({"Guide", 1, {{1, "Orders"}, {1, "Items"}}});
+        CKivEmbeddedUser ann{"pw"};
+        ann.licenses = {{1, 2, 2, "Sales"}, {2, 1, 1}};
+        ann.email = "ann@example.org";
+        ann.connected = true;
+        model->PutUser("ann", ann);
+        model->PutUser("bob", ann);
+        CKivEmbeddedForm join{"Join", 2};
+        join.join = {"Orders", "Items", 1, 1, 0};
+        model->PutForm(join);
         model->SetSqlAnswer("select", {{CKivEmbeddedValue::Text("a"), CKivEmbeddedValue::Integer(1)},
                                        {CKivEmbeddedValue::Text("b"), CKivEmbeddedValue::Integer(2)}});
     }
@@ -69,6 +79,29 @@ TEST_F(EmbeddedOutOfMemory, AnswersAreWholeOrTheCallFails)
              });
              ClientApiFreeContainerInfoList(&out, false);
              return ok;
+         }},
+        {"registered users", [&] {
+             KivUserList users{};
+             const bool ok = Succeeds([&](KivStatusList* s) { return ClientApiGetListUser(&m_control, 1, 0, &users, s); });
+             ClientApiFreeLicenseList(&users, false);
+             return ok;
+         }},
+        {"connected users", [&] {
+             KivUserList users{};
+             const bool ok = Succeeds([&](KivStatusList* s) { return ClientApiGetListUser(&m_control, 2, 0, &users, s); });
+             ClientApiFreeLicenseList(&users, false);
+             return ok;
+         }},
+        {"join members", [&] {
+             KivSchemaPart first{};
+             KivSchemaPart second{};
+             KivCompoundSchema compound{};
+             const bool ok = Succeeds([&](KivStatusList* s) {
+                 return ClientApiGetSchema(&m_control, "Join", &compound, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, &first, &second, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, s);
+             });
+             ClientApiFreeCompoundSchema(&compound, false);
+             return ok && std::string(second.name) == "Items";
          }},
         {"SQL rows", [&] {
              KivValueListList rows{};

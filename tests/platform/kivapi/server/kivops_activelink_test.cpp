@@ -284,6 +284,53 @@ TEST_F(EmbeddedActiveLinksTest, KeepsItsOwnCopiesOfEveryPart)
     ClientApiFreeStatusList(&apiStatus, false);
 }
 
+// A change that runs out of memory while the server copies the link fails and leaves the link as
+// it was, the parts the change did not send included.
+TEST_F(EmbeddedActiveLinksTest, AChangeThatRunsOutOfMemoryLeavesTheLinkAsItWas)
+{
+    MakeServer();
+    CKivControlStruct control = Control();
+    KivStatusList status{};
+    CKivQualifierStruct qualifier = DeepQualifier();
+    const std::string sent = Describe(*qualifier.GetApiQualifier());
+    ASSERT_EQ(ClientApiCreateActiveLink(&control, "Link", 1, nullptr, nullptr, 0, nullptr, nullptr, 1,
+                  qualifier.GetApiQualifier(), nullptr, nullptr, "help", nullptr, nullptr, nullptr, 0, nullptr, &status),
+        0);
+    const auto read = [&](std::string& help) {
+        KivQualifierStruct got{};
+        char* text = nullptr;
+        EXPECT_EQ(ClientApiGetActiveLink(&control, "Link", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      &got, nullptr, nullptr, &text, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      &status),
+            0);
+        help = text != nullptr ? text : "";
+        const std::string description = Describe(got);
+        ClientApiFreeQualifier(&got, false);
+        KivApiRelease(text);
+        return description;
+    };
+    for (std::size_t n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        KivApiFailAllocation(n);
+        const int32_t code = ClientApiSetActiveLink(&control, "Link", nullptr, nullptr, nullptr, nullptr, nullptr,
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "changed", nullptr, nullptr, nullptr, nullptr,
+            nullptr, &status);
+        const bool failed = KivApiAllocationFailed();
+        KivApiFailAllocation(0);
+        ClientApiFreeStatusList(&status, false);
+        std::string help;
+        ASSERT_EQ(read(help), sent);
+        if (!failed) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(help, "changed");
+            break;
+        }
+        EXPECT_EQ(code, 2);
+        EXPECT_EQ(help, "help");
+    }
+    ClientApiFreeStatusList(&status, false);
+}
+
 TEST_F(EmbeddedActiveLinksTest, RefusesUnknownAndDuplicateNames)
 {
     MakeServer();
