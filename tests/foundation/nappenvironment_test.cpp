@@ -268,6 +268,17 @@ TEST_F(UsersTest, TheDefaultHomeComesFromTheRegistryThenTheMachineThenTheProfile
     OSGetSystemConfigReg(stored, "", kUsers, "KIVPATH0", "SOFTWARE");
     EXPECT_EQ(stored, "/m/ann");
 
+    // The library's own calls pass no user: the older key itself.
+    OSDelSystemConfigReg(kUsers, "KIVPATH0", "SOFTWARE");
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Melvane\\Kiv System User", 0, nullptr, 0, KEY_WRITE,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const char common[] = "/m/common";
+    RegSetValueExA(key, "HomeDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(common), sizeof common);
+    RegCloseKey(key);
+    EXPECT_EQ(CAppEnv::GetDefaultHomePath(path, CGNString()), 1);
+    EXPECT_EQ(path, "/m/common");
+
     CGNString fromRegistry("/r/home");
     CAppEnv::SetDefaultHomePath(fromRegistry);
     EXPECT_EQ(CAppEnv::GetDefaultHomePath(path, CGNString("ann")), 1);
