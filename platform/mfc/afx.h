@@ -1,5 +1,5 @@
 // The class library's base layer in one include: objects, strings, collections, exceptions, files,
-// geometry and resource modules.
+// paths, geometry and resource modules.
 #pragma once
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxexcept.h"
@@ -7,4 +7,5 @@
 #include "platform/mfc/afxgeom.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/mfc/afxobject.h"
+#include "platform/mfc/afxpath.h"
 #include "platform/mfc/afxstring.h"

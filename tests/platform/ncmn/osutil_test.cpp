@@ -143,6 +143,34 @@ TEST_F(OSFilesTest, CreateDirectoryAcceptsAnExistingFolder)
     EXPECT_EQ(OSCreateDirectory(""), 0);
 }
 
+// The file routines take "\\" as a separator like every path routine, and write no read-only
+// file, whoever runs them.
+TEST_F(OSFilesTest, FileRoutinesTakeBackslashesAndLeaveReadOnlyFilesAlone)
+{
+    std::filesystem::create_directory(root_ + "/defs");
+    const std::string windows = root_ + "\\defs\\form.def";
+    std::ofstream(root_ + "/defs/form.def", std::ios::binary) << "body\n";
+
+    int64_t size = -1;
+    EXPECT_EQ(OSFileStat(windows.c_str(), &size), 1);
+    EXPECT_EQ(size, 5);
+    size_t length = 0;
+    char* contents = OSGetFileContents(windows.c_str(), &length);
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(std::string(contents, length), "body\n");
+    std::free(contents);
+    EXPECT_EQ(OSWriteFieldOffset(windows.c_str(), "CKSUM{1}"), 1);
+    std::ifstream written(root_ + "/defs/form.def", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "body\nCKSUM{1}");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1) << "no file named with a backslash";
+
+    std::filesystem::permissions(root_ + "/defs/form.def", std::filesystem::perms(0444));
+    EXPECT_EQ(OSWriteFieldOffset(windows.c_str(), "CKSUM{2}"), 0);
+    EXPECT_EQ(OSWriteBinaryFileContents(windows.c_str(), "x", 1, 1), 0);
+    EXPECT_EQ(OSFileStat(windows.c_str(), &size), 1);
+    EXPECT_EQ(size, 13) << "left as it was";
+}
+
 TEST_F(OSFilesTest, WriteBinaryFileContentsReplacesOnlyWhenAsked)
 {
     std::string path = root_ + "\\kivsystem.css";
