@@ -10,6 +10,7 @@
 #include "foundation/ntrace.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxmodule.h"
+#include "platform/mfc/afxpath.h"
 #include "platform/ncmn/gnstring.h"
 #include "platform/ncmn/osversion.h"
 #include "platform/win32/winfile.h"
@@ -19,8 +20,6 @@
 namespace {
 
 const char kSource[] = "NUtils";
-// ERROR_SHARING_VIOLATION
-constexpr DWORD kSharingViolation = 32;
 
 bool IsSeparator(char c)
 {
@@ -243,7 +242,7 @@ int NIsAccessDirectory(CString path)
         return 1;
     }
     // An entry in use exists; whether it may be written is then the access test's answer.
-    if (GetLastError() == kSharingViolation) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) {
         return _access(path, 6) == 0;
     }
     return 0;
@@ -255,8 +254,11 @@ CString NGetDiskCaseOfDirectory(CString path)
     if (path.IsEmpty()) {
         return path;
     }
+    // The root of a path is "/" here, where Windows has a drive or a network share.
+    CString root;
+    AfxGetRoot(path, root);
+    const bool absolute = !root.IsEmpty();
     std::string rest = path.str();
-    const bool absolute = IsSeparator(rest.front());
     for (char& c : rest) {
         if (c == '\\') {
             c = '/';

@@ -11,8 +11,8 @@ class CMenu;
 int NSetForegroundWindow(HWND window);
 
 // Copies the source's items into the target, each popup as a new popup of the target's own.
-// They go before the target's first "Window", "?" or "Help" item (its text without '&'), the
-// popups at the target's end when it has none of these and the command items at its front. Below
-// the top level a separator parts them from the target's own items. 1 on success; at the first
-// failure 0, with the items inserted until then left in place.
+// They go in order before the target's first "Window", "?" or "Help" item (its text without '&');
+// when it has none, at its end for a source that begins with a popup and at its front for one that
+// begins with a command. Below the top level a separator is first appended to a target that has
+// items. 1 on success; at the first failure 0, with the items inserted until then left in place.
 int NMergeMenu(CMenu* target, const CMenu* source, bool topLevel);
