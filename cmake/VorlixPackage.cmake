@@ -19,6 +19,9 @@ install(TARGETS ${VORLIX_LIBS} EXPORT VorlixTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The localized resource library lies beside vorlix75, which finds it there at load; nothing links it.
+set_target_properties(vorlixRes75 PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS vorlixRes75 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 foreach(dir platform crypt objectmodel foundation login picker resources)
   if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${dir})
     install(DIRECTORY ${dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vorlix FILES_MATCHING PATTERN "*.h")

@@ -63,12 +63,18 @@ void Dump(HKEY key, const std::string& path, std::string& out, int depth)
 {
     if (depth > 600)
         fuzz::Fail("keys nest deeper than a hive may");
+    // A hive that reads at all gives counts that agree with what enumerating it finds.
+    DWORD subKeys = 0, values = 0;
+    const bool counted = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                                          nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    DWORD valuesFound = 0, subKeysFound = 0;
     for (DWORD i = 0;; ++i) {
         char name[20000];
         DWORD nameSize = sizeof name;
         DWORD type = 0;
         if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
             break;
+        ++valuesFound;
         DWORD size = 0;
         if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
             fuzz::Fail("an enumerated value can be queried");
@@ -82,12 +88,15 @@ void Dump(HKEY key, const std::string& path, std::string& out, int depth)
         DWORD nameSize = sizeof name;
         if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
+        ++subKeysFound;
         HKEY sub = nullptr;
         if (RegOpenKeyExA(key, name, 0, KEY_READ, &sub) != ERROR_SUCCESS)
             continue;  // a name with a backslash is a path, not one key
         Dump(sub, path + "\\" + std::string(name, nameSize), out, depth + 1);
         RegCloseKey(sub);
     }
+    if (counted && (values != valuesFound || subKeys != subKeysFound))
+        fuzz::Fail("the counts of a key agree with its enumeration");
 }
 
 std::string DumpHive()
@@ -133,7 +142,9 @@ void Profile(const std::string& bytes)
     std::vector<std::string> sections;
     for (const char* p = buffer.data(); *p != '\0'; p += std::strlen(p) + 1)
         sections.emplace_back(p);
+    GetPrivateProfileSectionNamesA(buffer.data(), size, path.c_str());
     for (const std::string& section : sections) {
+        GetPrivateProfileSectionA(section.c_str(), buffer.data(), size, path.c_str());
         GetPrivateProfileStringA(section.c_str(), nullptr, "", buffer.data(), size, path.c_str());
         std::vector<std::string> keys;
         for (const char* p = buffer.data(); *p != '\0'; p += std::strlen(p) + 1)
@@ -149,12 +160,11 @@ void Profile(const std::string& bytes)
     fuzz::CheckSame("profile probe", "1", buffer.data());
     if (MentionsSection(bytes))
         return;
-    // A new section goes at the end with the file's line end; nothing before it changes.
+    // A new section goes at the end in lines that end in CR LF, after a line end for a last line
+    // without one; nothing before it changes.
     const std::string body = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
-    const size_t firstBreak = body.find('\n');
-    const std::string eol = firstBreak != std::string::npos && firstBreak > 0 && body[firstBreak - 1] == '\r' ? "\r\n" : "\n";
-    const std::string expected =
-        bytes + (!body.empty() && body.back() != '\n' ? eol : "") + "[Fuzz]" + eol + "probe=1" + eol;
+    const bool ended = body.empty() || body.back() == '\n' || body.back() == '\r';
+    const std::string expected = bytes + (ended ? "" : "\r\n") + "[Fuzz]\r\nprobe=1\r\n";
     fuzz::CheckSame("profile write", expected, ReadFile(path));
 }
 

@@ -1,9 +1,12 @@
 #include "objectmodel/definitions/kvfcurr.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfmemory.h"
+#include "objectmodel/definitions/kvfdeftext.h"
+#include "platform/kivapi/kivalloc.h"
 
 CKivBaseField* CKivCurrencyField::Clone() const
 {
@@ -17,6 +20,44 @@ CKivBaseField* CKivCurrencyField::Clone() const
 bool CKivCurrencyField::LinkToFieldList(CKivBaseFieldList* fields, void* arg)
 {
     return CKivDataField::LinkToFieldList(fields, arg);
+}
+
+bool CKivCurrencyField::ReadCurrencyCodes(CKivTextCursor& cursor, CGNString& value, const char* key)
+{
+    value.Empty();
+    if (!cursor.IsOk() || key == nullptr) {
+        return false;
+    }
+    CKivTextCursor next = cursor;
+    next.ReadLine();
+    if (!next.AtEnd() && next.StartsWith(key)) {
+        value = ReadJoinedValue(cursor, key);
+        return cursor.IsOk();
+    }
+    CKivTextCursor line = cursor;
+    const std::string_view text = line.ReadLine();
+    GetDefLineValue(text, value);
+    cursor.SkipBytes(std::min<std::size_t>(text.size(), kDefKeyWidth));
+    return true;
+}
+
+bool CKivCurrencyField::ReadCurrencyCodes(char** cursor, char** value, const char* key)
+{
+    if (value == nullptr) {
+        return false;
+    }
+    *value = nullptr;
+    CGNString joined;
+    // A text that ends the codes early still gives what it held: the cursor shows how far it got.
+    const bool read = KivReadAt<KivCursorEnd::kWhereStoppedNullAtEnd>(cursor, [&](CKivTextCursor& text) {
+        static_cast<void>(ReadCurrencyCodes(text, joined, key));
+        return true;
+    });
+    if (!read) {
+        return false;
+    }
+    *value = KivRuntimeStrDup(joined.CStr());
+    return *value != nullptr;
 }
 
 bool CKivCurrencyField::ParseCurrencyCodes(const char* text, CKivCurrencyDetailList& out)

@@ -28,7 +28,7 @@ constexpr uint32_t kHelpTextKind = 10;
 
 using CPermissionResult = CKivApiResult<KivPermissionList, ClientApiFreePermissionList>;
 using CIdResult = CKivApiResult<KivInternalIdList, ClientApiFreeInternalIdList>;
-using COwnerResult = CKivApiResult<KivContainerOwnerList, ClientApiFreeContainerOwnerList>;
+using COwnerResult = CKivApiResult<KivContainerOwnerList, ClientApiFreeContainerList>;
 using CReferenceResult = CKivApiResult<KivReferenceList, ClientApiFreeReferenceList>;
 using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Pool { Api, Library };
+using Pool = KivPool;
 
 // The blocks handed out and not yet released, each with its pool: the counts that tests
 // read, and the check that a released block is one of ours.
@@ -33,6 +33,17 @@ std::size_t Outstanding(Pool pool)
     BlockRegistry& registry = Registry();
     std::lock_guard<std::mutex> guard(registry.lock);
     return registry.counts[static_cast<int>(pool)];
+}
+
+std::atomic<bool> g_strictRelease{false};
+
+// Stops the process when the strict switch is on and the block is not one of ours.
+void CheckKnown(bool known, const char* routine, const void* block)
+{
+    if (!known && g_strictRelease) {
+        std::fprintf(stderr, "%s: block %p was handed out by no pool\n", routine, block);
+        std::abort();
+    }
 }
 
 // Allocations left before the one that fails; 0 when the switch is off.
@@ -160,6 +171,31 @@ std::size_t KivHeapOutstandingBlocks()
     return Outstanding(Pool::Library);
 }
 
+void* KivPoolAlloc(KivPool pool, std::size_t size)
+{
+    return Alloc(pool, size);
+}
+
+void* KivPoolAllocArray(KivPool pool, std::size_t count, std::size_t elementSize)
+{
+    return AllocArray(pool, count, elementSize);
+}
+
+char* KivPoolStrDup(KivPool pool, const char* text)
+{
+    return StrDup(pool, text);
+}
+
+char* KivPoolStrNDup(KivPool pool, const char* text, std::size_t length)
+{
+    return StrNDup(pool, text, length);
+}
+
+void* KivPoolMemDup(KivPool pool, const void* data, std::size_t size)
+{
+    return MemDup(pool, data, size);
+}
+
 void* KivHeapResize(void* block, std::size_t size)
 {
     if (block == nullptr) {
@@ -171,12 +207,7 @@ void* KivHeapResize(void* block, std::size_t size)
     BlockRegistry& registry = Registry();
     std::lock_guard<std::mutex> guard(registry.lock);
     const auto found = registry.blocks.find(block);
-#if defined(__SANITIZE_ADDRESS__)
-    if (found == registry.blocks.end() || found->second != Pool::Library) {
-        std::fprintf(stderr, "KivHeapResize: block %p was handed out by no pool\n", block);
-        std::abort();
-    }
-#endif
+    CheckKnown(found != registry.blocks.end() && found->second == Pool::Library, "KivHeapResize", block);
     void* resized = std::realloc(block, size == 0 ? 1 : size);
     if (resized != nullptr && resized != block && found != registry.blocks.end()) {
         const Pool pool = found->second;
@@ -228,15 +259,13 @@ void KivApiRelease(void* block)
             known = true;
         }
     }
-#if defined(__SANITIZE_ADDRESS__)
-    if (!known) {
-        std::fprintf(stderr, "KivApiRelease: block %p was handed out by no pool\n", block);
-        std::abort();
-    }
-#else
-    (void)known;
-#endif
+    CheckKnown(known, "KivApiRelease", block);
     std::free(block);
+}
+
+void KivApiSetStrictRelease(bool strict)
+{
+    g_strictRelease = strict;
 }
 
 void KivApiFailAllocation(std::size_t nth)

@@ -16,16 +16,18 @@
 // A form that names the groups whose users may read it (groups) is refused to any other user
 // with 8052. The arguments: compound, the compound record (kivrec_form.h), released with
 // ClientApiFreeCompoundSchema; groups, those group ids (empty: every user may); listFields,
-// the result-list columns; defaultViewLabel, the label of the form's default view
-// (KIV_NAME_SIZE bytes); helpText, the help text, released with KivApiRelease; timestamp, the
-// time of the form's last change; properties, the object properties. The embedded server
+// the result-list columns; firstMember and secondMember, a join's members (kivrec_form.h,
+// released with ClientApiFreeSchemaPart), for a form that is no join both with selector
+// KIV_SCHEMA_PART_NONE and an empty name; defaultViewLabel, the label of the form's default
+// view (KIV_NAME_SIZE bytes); helpText, the help text, released with KivApiRelease; timestamp,
+// the time of the form's last change; properties, the object properties. The embedded server
 // keeps none of the arguments named by their position alone. Warning 53 when the user lacks
 // the admin-sub-permission.
 int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, KivCompoundSchema* compound,
     void* argument4, void* argument5, KivInternalIdList* groups, KivEntryListFieldList* listFields,
-    void* argument8, void* argument9, void* argument10, void* argument11, char* defaultViewLabel,
-    char** helpText, int32_t* timestamp, void* argument15, void* argument16, void* argument17,
-    KivPropList* properties, KivStatusList* status);
+    void* argument8, void* argument9, KivSchemaPart* firstMember, KivSchemaPart* secondMember,
+    char* defaultViewLabel, char** helpText, int32_t* timestamp, void* argument15, void* argument16,
+    void* argument17, KivPropList* properties, KivStatusList* status);
 
 // Sets the label of the form's default view (defaultViewLabel, the thirteenth argument); the
 // embedded server keeps none of the other arguments.

@@ -16,7 +16,14 @@ void ClientApiFreeCompoundSchema(KivCompoundSchema* schema, bool freeStruct)
     KivFinishRecord(schema, freeStruct);
 }
 
-bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* source)
+void ClientApiFreeSchemaPart(KivSchemaPart* part, bool freeStruct)
+{
+    if (part != nullptr) {
+        KivFinishRecord(part, freeStruct);
+    }
+}
+
+bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
@@ -30,7 +37,7 @@ bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* s
         return true;
     }
     KivJoinSchema& join = target->u.join;
-    if (!KivCopyQualifier(&join.joinQual, &source->u.join.joinQual)) {
+    if (!KivCopyQualifier(&join.joinQual, &source->u.join.joinQual, pool)) {
         return false;
     }
     target->schemaType = KIV_SCHEMA_JOIN;

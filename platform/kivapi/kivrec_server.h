@@ -97,5 +97,7 @@ struct KivContainerInfoList
 void ClientApiFreeUnsignedIntList(KivUnsignedIntList* list, bool freeStruct);
 void ClientApiFreeServerInfoList(KivServerInfoList* list, bool freeStruct);
 void ClientApiFreeServerItemList(KivServerItemList* list, bool freeStruct);
-void ClientApiFreeContainerOwnerList(KivContainerOwnerList* list, bool freeStruct);
+// Releases a container owner list, such as the one a caller builds with calloc for the
+// container list call.
+void ClientApiFreeContainerList(KivContainerOwnerList* list, bool freeStruct);
 void ClientApiFreeContainerInfoList(KivContainerInfoList* list, bool freeStruct);

@@ -19,6 +19,11 @@ int ClientApiStrLen(const char* text)
     return text == nullptr ? 0 : static_cast<int>(std::strlen(text));
 }
 
+int ClientApiTextConvert825(const char* text)
+{
+    return ClientApiStrLen(text);
+}
+
 const char* ClientApiStrChr(const char* text, int character)
 {
     if (text == nullptr) {

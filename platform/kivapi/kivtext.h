@@ -14,6 +14,11 @@ char* ClientApiStrChr(char* text, int character);
 // Byte length of the text; 0 for null.
 int ClientApiStrLen(const char* text);
 
+// Byte length that the text takes once converted to the server's code page, the terminator not
+// counted; 0 for null. Both sides use UTF-8 and the conversion (WindowsCodingToUnixCodingExt)
+// is the identity, so a buffer of this length and one more byte holds the whole conversion.
+int ClientApiTextConvert825(const char* text);
+
 // Byte length of the character at the position: 1 to 4, 0 at the terminator or for null.
 // The same rule as the common run-time's mb_mblen.
 int ClientApiCharLen(const char* text);

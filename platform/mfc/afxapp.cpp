@@ -1,12 +1,14 @@
 #include "platform/mfc/afxapp.h"
 
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 #include "platform/mfc/afxmodule.h"
 #include "platform/mfc/afxwnd.h"
 #include "platform/win32/winmodule.h"
 #include "platform/win32/winprofile.h"
+#include "platform/win32/winreg.h"
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
@@ -48,27 +50,99 @@ CWinApp::~CWinApp() {
     afx::SetInstanceHandle(nullptr);
 }
 
+void CWinApp::SetRegistryKey(LPCSTR registryKey) {
+    registryKey_ = registryKey ? registryKey : "";
+    m_pszRegistryKey = registryKey ? registryKey_.c_str() : nullptr;
+    profileName_ = appName_;
+    m_pszProfileName = profileName_.c_str();
+}
+
+HKEY CWinApp::GetAppRegistryKey() {
+    if (!m_pszRegistryKey || !m_pszProfileName) return nullptr;
+    std::string path = std::string("Software\\") + m_pszRegistryKey + "\\" + m_pszProfileName;
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                          KEY_READ | KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+HKEY CWinApp::GetSectionKey(LPCSTR section) {
+    HKEY app = GetAppRegistryKey();
+    if (!app || !section) {
+        if (app) ::RegCloseKey(app);
+        return nullptr;
+    }
+    HKEY key = nullptr;
+    LONG error = ::RegCreateKeyExA(app, section, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                                   nullptr, &key, nullptr);
+    ::RegCloseKey(app);
+    return error == ERROR_SUCCESS ? key : nullptr;
+}
+
 UINT CWinApp::GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue) {
-    return ::GetPrivateProfileIntA(section, entry, defaultValue, m_pszProfileName);
+    if (!m_pszRegistryKey) return ::GetPrivateProfileIntA(section, entry, defaultValue, m_pszProfileName);
+    HKEY key = GetSectionKey(section);
+    if (!key) return static_cast<UINT>(defaultValue);
+    DWORD type = REG_NONE, value = 0, size = sizeof value;
+    LONG error = ::RegQueryValueExA(key, entry, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
+    ::RegCloseKey(key);
+    return error == ERROR_SUCCESS && type == REG_DWORD && size == sizeof value ? value : static_cast<UINT>(defaultValue);
 }
 
 BOOL CWinApp::WriteProfileInt(LPCSTR section, LPCSTR entry, int value) {
-    return ::WritePrivateProfileStringA(section, entry, std::to_string(value).c_str(), m_pszProfileName);
+    if (!m_pszRegistryKey)
+        return ::WritePrivateProfileStringA(section, entry, std::to_string(value).c_str(), m_pszProfileName);
+    HKEY key = GetSectionKey(section);
+    if (!key) return FALSE;
+    DWORD number = static_cast<DWORD>(value);
+    LONG error = ::RegSetValueExA(key, entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    ::RegCloseKey(key);
+    return error == ERROR_SUCCESS;
 }
 
 CString CWinApp::GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultValue) {
+    if (m_pszRegistryKey) {
+        HKEY key = GetSectionKey(section);
+        DWORD type = REG_NONE, size = 0;
+        std::vector<char> text;
+        LONG error = key ? ::RegQueryValueExA(key, entry, nullptr, &type, nullptr, &size) : ERROR_FILE_NOT_FOUND;
+        if (error == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+            text.resize(size + 1);
+            error = ::RegQueryValueExA(key, entry, nullptr, &type, reinterpret_cast<LPBYTE>(text.data()), &size);
+        }
+        if (key) ::RegCloseKey(key);
+        if (error == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) return CString(text.data());
+        return CString(defaultValue ? defaultValue : "");
+    }
     std::vector<char> buffer(256);
     for (;;) {
         DWORD length = ::GetPrivateProfileStringA(section, entry, defaultValue ? defaultValue : "", buffer.data(),
                                                   static_cast<DWORD>(buffer.size()), m_pszProfileName);
         // A value that filled the buffer may have been cut: ask again with room to spare.
-        if (length + 8 < buffer.size()) return CString(buffer.data(), static_cast<int>(length));
+        if (length + 8 < buffer.size()) return CString(buffer.data());
         buffer.resize(buffer.size() * 2);
     }
 }
 
 BOOL CWinApp::WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value) {
-    return ::WritePrivateProfileStringA(section, entry, value, m_pszProfileName);
+    if (!m_pszRegistryKey) return ::WritePrivateProfileStringA(section, entry, value, m_pszProfileName);
+    if (!section) return FALSE;
+    if (!entry) {
+        // The section goes with everything in it.
+        HKEY app = GetAppRegistryKey();
+        if (!app) return FALSE;
+        LONG error = ::RegDeleteTreeA(app, section);
+        ::RegCloseKey(app);
+        return error == ERROR_SUCCESS;
+    }
+    HKEY key = GetSectionKey(section);
+    if (!key) return FALSE;
+    LONG error = value ? ::RegSetValueExA(key, entry, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                          static_cast<DWORD>(std::strlen(value) + 1))
+                       : ::RegDeleteValueA(key, entry);
+    ::RegCloseKey(key);
+    return error == ERROR_SUCCESS;
 }
 
 int CWinApp::DoMessageBox(LPCSTR prompt, UINT type, UINT) {

@@ -1,12 +1,48 @@
 // The class library's collections: arrays that grow, doubly linked lists walked by POSITION, and
 // typed wrappers over the pointer lists. Each copies its elements when copied; lists of pointers
-// copy the pointers, never what they point to.
+// copy the pointers, never what they point to. A collection that cannot grow for want of memory
+// throws the class library's CMemoryException and stays as it was.
 #pragma once
+#include <memory>
+#include <new>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "platform/mfc/afxexcept.h"
 #include "platform/mfc/afxobject.h"
 #include "platform/mfc/afxstring.h"
+
+namespace afx {
+// The collections' allocator: memory running out is the class library's memory exception.
+template <class T>
+struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U>
+    Allocator(const Allocator<U>&) {}
+    T* allocate(size_t n) {
+        CheckAllocation();
+        try {
+            return std::allocator<T>().allocate(n);
+        } catch (const std::bad_alloc&) {
+            AfxThrowMemoryException();
+        }
+    }
+    void deallocate(T* p, size_t n) { std::allocator<T>().deallocate(p, n); }
+    friend bool operator==(const Allocator&, const Allocator&) { return true; }
+};
+
+// Runs a growth of a collection; a size past what can be held is memory running out, too.
+template <class Grow>
+void Grown(Grow grow) {
+    try {
+        grow();
+    } catch (const std::length_error&) {
+        AfxThrowMemoryException();
+    }
+}
+}  // namespace afx
 
 // Indexes out of range are a caller's fault, as in the class library; GetAt and operator[]
 // check them only in the standard library's debug mode.
@@ -21,7 +57,9 @@ public:
     INT_PTR GetCount() const { return GetSize(); }
     INT_PTR GetUpperBound() const { return GetSize() - 1; }
     BOOL IsEmpty() const { return items_.empty(); }
-    void SetSize(INT_PTR size, INT_PTR = -1) { items_.resize(static_cast<size_t>(size < 0 ? 0 : size)); }
+    void SetSize(INT_PTR size, INT_PTR = -1) {
+        afx::Grown([&] { items_.resize(static_cast<size_t>(size < 0 ? 0 : size)); });
+    }
 
     const TYPE& GetAt(INT_PTR index) const { return items_[static_cast<size_t>(index)]; }
     TYPE& ElementAt(INT_PTR index) { return items_[static_cast<size_t>(index)]; }
@@ -36,18 +74,20 @@ public:
         SetAt(index, value);
     }
     INT_PTR Add(ARG_TYPE value) {
-        items_.push_back(TYPE(value));
+        afx::Grown([&] { items_.push_back(TYPE(value)); });
         return GetUpperBound();
     }
     INT_PTR Append(const CArray& other) {
         INT_PTR first = GetSize();
-        items_.insert(items_.end(), other.items_.begin(), other.items_.end());
+        afx::Grown([&] { items_.insert(items_.end(), other.items_.begin(), other.items_.end()); });
         return first;
     }
-    void Copy(const CArray& other) { items_ = other.items_; }
+    void Copy(const CArray& other) {
+        afx::Grown([&] { items_ = other.items_; });
+    }
     void InsertAt(INT_PTR index, ARG_TYPE value, INT_PTR count = 1) {
         if (index > GetSize()) SetSize(index);
-        items_.insert(items_.begin() + index, static_cast<size_t>(count), TYPE(value));
+        afx::Grown([&] { items_.insert(items_.begin() + index, static_cast<size_t>(count), TYPE(value)); });
     }
     void RemoveAt(INT_PTR index, INT_PTR count = 1) { items_.erase(items_.begin() + index, items_.begin() + index + count); }
     void RemoveAll() { items_.clear(); }
@@ -58,7 +98,7 @@ public:
     auto end() const { return items_.end(); }
 
 private:
-    std::vector<TYPE> items_;
+    std::vector<TYPE, afx::Allocator<TYPE>> items_;
 };
 
 class CStringArray : public CArray<CString, const char*> {
@@ -157,13 +197,13 @@ public:
     // A null position inserts at the head (InsertBefore) or the tail (InsertAfter).
     POSITION InsertBefore(POSITION position, ARG_TYPE value) {
         Node* before = position ? N(position) : head_;
-        Node* node = new Node{before, before ? before->prev : nullptr, TYPE(value)};
+        Node* node = NewNode(before, before ? before->prev : nullptr, value);
         Link(node);
         return P(node);
     }
     POSITION InsertAfter(POSITION position, ARG_TYPE value) {
         Node* after = position ? N(position) : tail_;
-        Node* node = new Node{after ? after->next : nullptr, after, TYPE(value)};
+        Node* node = NewNode(after ? after->next : nullptr, after, value);
         Link(node);
         return P(node);
     }
@@ -189,6 +229,14 @@ public:
     }
 
 private:
+    static Node* NewNode(Node* next, Node* prev, ARG_TYPE value) {
+        afx::CheckAllocation();
+        try {
+            return new Node{next, prev, TYPE(value)};
+        } catch (const std::bad_alloc&) {
+            AfxThrowMemoryException();
+        }
+    }
     void Link(Node* node) {
         (node->prev ? node->prev->next : head_) = node;
         (node->next ? node->next->prev : tail_) = node;

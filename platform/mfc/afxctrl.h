@@ -57,6 +57,11 @@ protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 };
 
+// A scroll bar control, as the scroll messages name it; a window's own scroll bars have none.
+class CScrollBar : public CWnd {
+    DECLARE_DYNAMIC(CScrollBar)
+};
+
 class CListBox : public CWnd {
     DECLARE_DYNAMIC(CListBox)
 public:

@@ -10,6 +10,7 @@
 #include "platform/win32/winuser.h"
 
 class CCmdTarget;
+class CScrollBar;
 using AFX_PMSG = void (CCmdTarget::*)();
 
 // How a handler is called: its signature and how the message's parameters reach it.
@@ -41,6 +42,8 @@ enum AfxSig : UINT {
     AfxSig_bDC,          // BOOL (CDC*): WM_ERASEBKGND
     AfxSig_vuWndb,       // void (UINT state, CWnd* other, BOOL minimized): WM_ACTIVATE
     AfxSig_vMinMax,      // void (MINMAXINFO*)
+    AfxSig_bushPoint,    // BOOL (UINT keys, short delta, CPoint screen): WM_MOUSEWHEEL
+    AfxSig_vuuScroll,    // void (UINT code, UINT position, CScrollBar*): WM_VSCROLL, WM_HSCROLL
 };
 
 // A stored handler as what it is: F is its function type, the one its entry's signature names.
@@ -191,3 +194,6 @@ protected:                                             \
 #define ON_WM_LBUTTONDBLCLK() AFX_WM_(WM_LBUTTONDBLCLK, AfxSig_vuPoint, void (CCmdTarget::*)(UINT, CPoint), OnLButtonDblClk)
 #define ON_WM_RBUTTONDOWN() AFX_WM_(WM_RBUTTONDOWN, AfxSig_vuPoint, void (CCmdTarget::*)(UINT, CPoint), OnRButtonDown)
 #define ON_WM_RBUTTONUP() AFX_WM_(WM_RBUTTONUP, AfxSig_vuPoint, void (CCmdTarget::*)(UINT, CPoint), OnRButtonUp)
+#define ON_WM_MOUSEWHEEL() AFX_WM_(WM_MOUSEWHEEL, AfxSig_bushPoint, BOOL (CCmdTarget::*)(UINT, short, CPoint), OnMouseWheel)
+#define ON_WM_VSCROLL() AFX_WM_(WM_VSCROLL, AfxSig_vuuScroll, void (CCmdTarget::*)(UINT, UINT, CScrollBar*), OnVScroll)
+#define ON_WM_HSCROLL() AFX_WM_(WM_HSCROLL, AfxSig_vuuScroll, void (CCmdTarget::*)(UINT, UINT, CScrollBar*), OnHScroll)

@@ -10,6 +10,8 @@ BOOL CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
     return FALSE;
 }
 
+const CRuntimeClass* CObject::GetThisClass() { return RUNTIME_CLASS(CObject); }
+
 const CRuntimeClass* CObject::GetRuntimeClass() const { return RUNTIME_CLASS(CObject); }
 
 BOOL CObject::IsKindOf(const CRuntimeClass* type) const { return GetRuntimeClass()->IsDerivedFrom(type); }

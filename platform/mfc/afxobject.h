@@ -29,6 +29,8 @@ public:
     BOOL IsKindOf(const CRuntimeClass* type) const;
 
     static const CRuntimeClass classCObject;
+    // The class's own information, reached without an object (GetRuntimeClass asks the object).
+    static const CRuntimeClass* GetThisClass();
 
 protected:
     CObject() = default;
@@ -38,9 +40,10 @@ protected:
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)                    \
-public:                                                \
-    static const CRuntimeClass class##class_name;      \
+#define DECLARE_DYNAMIC(class_name)                                         \
+public:                                                                     \
+    static const CRuntimeClass class##class_name;                           \
+    static const CRuntimeClass* GetThisClass() { return &class##class_name; } \
     const CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \

@@ -7,6 +7,14 @@ IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 
 namespace {
 thread_local CWinThread* t_thread = nullptr;
+
+// The start of a thread: it makes its message queue, says so, and waits to be let go, so that
+// messages can be posted to it as soon as CreateThread returns, also to a thread made suspended.
+struct Startup {
+    CWinThread* thread;
+    HANDLE started;
+    HANDLE go;  // closed by the thread once it has passed it
+};
 }  // namespace
 
 CWinThread* AfxGetThread() { return t_thread; }
@@ -25,19 +33,39 @@ CWinThread::~CWinThread() {
 
 BOOL CWinThread::CreateThread(DWORD flags, UINT stackSize, LPSECURITY_ATTRIBUTES security) {
     if (m_hThread) return FALSE;
+    Startup startup{this, ::CreateEventA(nullptr, TRUE, FALSE, nullptr), ::CreateEventA(nullptr, TRUE, FALSE, nullptr)};
     DWORD id = 0;
     // Made suspended, so that the object knows its thread before the thread runs.
-    HANDLE handle = ::CreateThread(security, stackSize, &CWinThread::Start, this, flags | CREATE_SUSPENDED, &id);
-    if (!handle) return FALSE;
+    HANDLE handle = startup.started && startup.go
+                        ? ::CreateThread(security, stackSize, &CWinThread::Start, &startup, CREATE_SUSPENDED, &id)
+                        : nullptr;
+    if (!handle) {
+        if (startup.started) ::CloseHandle(startup.started);
+        if (startup.go) ::CloseHandle(startup.go);
+        return FALSE;
+    }
     m_hThread = handle;
     m_nThreadID = id;
-    if (!(flags & CREATE_SUSPENDED)) ::ResumeThread(handle);
+    ::ResumeThread(handle);
+    const HANDLE waits[] = {startup.started, handle};
+    ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    ::CloseHandle(startup.started);
+    // A thread asked for suspended stops at its wait for the go, with its queue made.
+    if (flags & CREATE_SUSPENDED) ::SuspendThread(handle);
+    ::SetEvent(startup.go);
     return TRUE;
 }
 
 DWORD CWinThread::Start(LPVOID raw) {
-    auto* thread = static_cast<CWinThread*>(raw);
+    auto* startup = static_cast<Startup*>(raw);
+    CWinThread* thread = startup->thread;
+    HANDLE go = startup->go;
     t_thread = thread;
+    MSG msg;
+    ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    ::SetEvent(startup->started);
+    ::WaitForSingleObject(go, INFINITE);
+    ::CloseHandle(go);
     int code;
     if (thread->m_pfnThreadProc)
         code = static_cast<int>(thread->m_pfnThreadProc(thread->m_pThreadParams));

@@ -71,6 +71,12 @@
     X(8037, KIV_EMBEDDED_MSG_NO_NAME, Embedded, "No text of this name.") \
     X(8040, KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, Embedded, "No active link of this name.") \
     X(8041, KIV_EMBEDDED_MSG_ACTIVE_LINK_EXISTS, Embedded, "An active link of this name exists already.") \
+    X(8042, KIV_EMBEDDED_MSG_NO_FILTER, Embedded, "No filter of this name.") \
+    X(8043, KIV_EMBEDDED_MSG_FILTER_EXISTS, Embedded, "A filter of this name exists already.") \
+    X(8044, KIV_EMBEDDED_MSG_NO_ESCALATION, Embedded, "No escalation of this name.") \
+    X(8045, KIV_EMBEDDED_MSG_ESCALATION_EXISTS, Embedded, "An escalation of this name exists already.") \
+    X(8046, KIV_EMBEDDED_MSG_BAD_ESCALATION_TIME, Embedded, "The server refuses this escalation time.") \
+    X(8047, KIV_EMBEDDED_MSG_BAD_USER_LIST, Embedded, "The server gives no user list of this kind.") \
     X(8050, KIV_EMBEDDED_MSG_NO_APPLICATION, Embedded, "No application of this name.") \
     X(8051, KIV_EMBEDDED_MSG_NO_KEY, Embedded, "No object key was given.") \
     X(8052, KIV_EMBEDDED_MSG_NO_ACCESS, Embedded, "The user may not read the form.") \

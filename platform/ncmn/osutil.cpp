@@ -25,6 +25,24 @@ std::atomic<int> g_keepAwakeRequests{0};
 std::mutex g_testMemoryMutex;
 std::optional<OSMemoryStatus> g_testMemoryStatus;
 
+// A path of the callers as a POSIX path: "\\" is a separator too, as in every path routine.
+std::string PosixPath(const char* path)
+{
+    std::string file(path);
+    for (char& c : file)
+        if (c == '\\')
+            c = '/';
+    return file;
+}
+
+// Whether the file exists and is read-only (no owner write bit): Windows refuses to write it,
+// whoever asks.
+bool IsReadOnlyFile(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && !(info.st_mode & S_IWUSR);
+}
+
 bool ReadWholeFile(const char* path, std::string& out)
 {
     if (path == nullptr)
@@ -146,7 +164,7 @@ uint32_t AccumulateAsciiForStr(const char* text)
 char* OSGetFileContents(const char* path, size_t* length)
 {
     std::string contents;
-    if (!ReadWholeFile(path, contents))
+    if (path == nullptr || !ReadWholeFile(PosixPath(path).c_str(), contents))
         return nullptr;
     auto* buffer = static_cast<char*>(std::malloc(contents.size() + 1));
     if (buffer == nullptr)
@@ -179,8 +197,11 @@ int OSWriteFieldOffset(const char* path, const char* field)
 {
     if (path == nullptr || field == nullptr)
         return 0;
+    const std::string file = PosixPath(path);
+    if (IsReadOnlyFile(file))
+        return 0;
     std::string contents;
-    ReadWholeFile(path, contents);   // a missing file is written anew
+    ReadWholeFile(file.c_str(), contents);   // a missing file is written anew
 
     // A field that ends the file with the same name is replaced in place.
     size_t offset = contents.size();
@@ -193,7 +214,7 @@ int OSWriteFieldOffset(const char* path, const char* field)
             offset = found;
     }
 
-    const int fd = open(path, O_WRONLY | O_CREAT, 0644);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return 0;
     const size_t length = std::strlen(field);
@@ -212,7 +233,7 @@ int OSWriteFieldOffset(const char* path, const char* field)
 int OSFileStat(const char* path, int64_t* size)
 {
     struct stat info{};
-    if (path == nullptr || stat(path, &info) != 0)
+    if (path == nullptr || stat(PosixPath(path).c_str(), &info) != 0)
         return 0;
     if (size != nullptr)
         *size = static_cast<int64_t>(info.st_size);
@@ -262,10 +283,9 @@ int OSWriteBinaryFileContents(const char* path, const void* data, size_t size, i
 {
     if (path == nullptr || (data == nullptr && size != 0))
         return 0;
-    std::string file(path);
-    for (char& c : file)
-        if (c == '\\')
-            c = '/';
+    const std::string file = PosixPath(path);
+    if (ifExists == 1 && IsReadOnlyFile(file))
+        return 0;
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (ifExists == 1 ? O_TRUNC : O_EXCL);
     int fd = open(file.c_str(), flags, 0644);
     if (fd < 0)

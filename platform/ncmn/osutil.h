@@ -52,7 +52,8 @@ uint32_t AccumulateAsciiForStr(const char* text);
 
 // The whole file in a new C-heap buffer with a terminating zero added
 // (free it with free()); its byte length into *length when length is not
-// null. Null when the file cannot be read.
+// null. Null when the file cannot be read. Paths here may use "\\" as a
+// separator, as in every path routine.
 char* OSGetFileContents(const char* path, size_t* length);
 
 // The file part of a path: what follows its last "/" or "\". The path itself
@@ -62,7 +63,8 @@ char* OSGetFileFromPath(char* path);
 
 // Writes a field "NAME{value}" as the last bytes of a file: when the file
 // already ends with a field of the same NAME, that field is replaced,
-// otherwise the field is appended. Nonzero on success.
+// otherwise the field is appended. A read-only file (no owner write bit) is
+// not written, as on Windows. Nonzero on success.
 int OSWriteFieldOffset(const char* path, const char* field);
 
 // Whether the file exists and can be examined; its byte size into *size
@@ -73,7 +75,7 @@ int OSFileStat(const char* path, int64_t* size);
 int OSCreateDirectory(const char* path);
 
 // Writes size bytes to the file. An existing file is replaced when ifExists is 1 and left alone
-// (a failure) when it is 0. Nonzero on success.
+// (a failure) when it is 0; a read-only one is never replaced. Nonzero on success.
 int OSWriteBinaryFileContents(const char* path, const void* data, size_t size, int ifExists);
 
 // Localized resource libraries and help files, looked for by name in the

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/win32/dlgres.h"
+#include "platform/win32/w32util.h"
 #include "platform/win32/wndtable.h"
 
 namespace wnd {
@@ -198,6 +199,52 @@ bool HandleMnemonic(HWND dialog, HWND from, uint32_t ch) {
     return false;
 }
 
+// The tab stop after (or before) a control in the dialog's tab order, round the order. From no
+// control it starts at the beginning, or backwards at the end, which is where Shift+Tab goes when
+// no control has the focus.
+HWND NextTabItem(HWND dialog, HWND control, bool previous) {
+    if (!IsWindow(dialog)) return nullptr;
+    if (control == dialog) control = nullptr;  // the dialog itself starts at the beginning too
+    HWND current = control ? ControlOf(dialog, control) : nullptr;
+    std::vector<HWND> order;
+    TabOrder(dialog, order);
+    long n = static_cast<long>(order.size());
+    auto pos = std::find(order.begin(), order.end(), current);
+    long start = pos == order.end() ? (previous ? n : -1) : static_cast<long>(pos - order.begin());
+    for (long k = 1; k <= n; ++k) {
+        long i = ((start + (previous ? -k : k)) % n + n) % n;
+        if (IsTabStop(order[static_cast<size_t>(i)])) return order[static_cast<size_t>(i)];
+    }
+    return current;
+}
+
+// The look of the default push button in a window that is no dialog, which has no default id of
+// its own: Tab onto a push button makes it look like the default, so that Enter presses it; when
+// the focus goes on to another control the look goes back to the button that had it before.
+void MovePlainDefaultLook(HWND window, HWND focusControl) {
+    bool pushButton = DlgCode(focusControl) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON);
+    HWND current = DefaultPushButton(window);
+    HWND chosen;
+    {
+        Lock lock(TableMutex());
+        Wnd* w = FindLocked(window);
+        if (!w) return;
+        if (pushButton) {
+            if (!w->lookMoved) w->lookHome = current;
+            w->lookMoved = true;
+            chosen = focusControl;
+        } else if (w->lookMoved) {
+            w->lookMoved = false;
+            chosen = FindLocked(w->lookHome) ? w->lookHome : nullptr;
+        } else {
+            return;
+        }
+    }
+    for (HWND c : Children(window))
+        if (c != chosen) SetButtonLook(c, false);
+    if (chosen) SetButtonLook(chosen, true);
+}
+
 // The control that takes the focus when nothing chose one: the first tab stop, else the first
 // control that can take the focus.
 HWND FirstFocus(HWND dialog) {
@@ -244,6 +291,17 @@ RECT ToPixels(SIZE base, int x, int y, int cx, int cy) {
     return RECT{left, top, left + MulDiv(cx, base.cx, 4), top + MulDiv(cy, base.cy, 8)};
 }
 
+// The entries that the template gives a combo box or list box.
+void AddTemplateItems(HWND control, const DLGCONTROL& c) {
+    if (!c.items) return;
+    UINT add = 0;
+    if (w32::EqualNoCase(c.className, "ComboBox")) add = CB_ADDSTRING;
+    else if (w32::EqualNoCase(c.className, "ListBox")) add = LB_ADDSTRING;
+    if (!add) return;
+    for (const char* item = c.items; *item; item += std::strlen(item) + 1)
+        SendMessageA(control, add, 0, reinterpret_cast<LPARAM>(item));
+}
+
 HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent, DLGPROC proc, LPARAM param,
                           bool modal) {
     if (!t) {
@@ -267,9 +325,10 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
         ownsFont = true;
     }
     SIZE base = BaseUnitsOf(font);
+    HMENU menu = !(style & WS_CHILD) && t->menu ? LoadMenuA(instance, MAKEINTRESOURCEA(t->menu)) : nullptr;
     RECT r = ToPixels(base, t->x, t->y, t->cx, t->cy);
     OffsetRect(&r, -r.left, -r.top);
-    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    AdjustWindowRectEx(&r, style, menu != nullptr, exStyle);
     int width = r.right - r.left, height = r.bottom - r.top;
     POINT pos{MulDiv(t->x, base.cx, 4), MulDiv(t->y, base.cy, 8)};
     if (style & WS_CHILD) {
@@ -284,10 +343,11 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
     }
     HWND dialog = CreateWindowExA(exStyle, t->className ? t->className : kDialogClass, t->caption ? t->caption : "",
                                   style & ~WS_VISIBLE, pos.x, pos.y, width, height, parent,
-                                  (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<uintptr_t>(t->id)) : nullptr,
+                                  (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<uintptr_t>(t->id)) : menu,
                                   instance, reinterpret_cast<LPVOID>(param));
     if (!dialog) {
         if (ownsFont) DeleteObject(font);
+        if (menu) DestroyMenu(menu);
         return nullptr;
     }
     EnsureDialogState(dialog);
@@ -298,7 +358,9 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
         d->templateId = t->id;
         d->font = font;
         d->ownsFont = ownsFont;
-        d->showPending = modal && (t->style & WS_VISIBLE);
+        d->templateMenu = menu;
+        // A modal loop shows its dialog whether or not the template asked for WS_VISIBLE.
+        d->showPending = modal;
     }
     if (font) SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     UINT defId = IDOK;
@@ -315,6 +377,7 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
             return nullptr;
         }
         if (font) SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        AddTemplateItems(control, c);
         if (!defFound && (DlgCode(control) & DLGC_DEFPUSHBUTTON)) {
             defId = static_cast<UINT>(c.id);
             defFound = true;
@@ -597,7 +660,7 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(lParam))
                 target = reinterpret_cast<HWND>(wParam);
             else
-                target = GetNextDlgTabItem(dialog, ControlOf(dialog, GetFocus()), wParam != 0);
+                target = NextTabItem(dialog, ControlOf(dialog, GetFocus()), wParam != 0);
             DialogSetFocus(target);
             return 0;
         }
@@ -629,10 +692,13 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
                     if (IsDialog(dialog)) {
                         SendMessageA(dialog, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0, 0);
                     } else {
-                        // A plain window has no WM_NEXTDLGCTL: the focus moves the same way here.
+                        // A plain window has no WM_NEXTDLGCTL: the focus moves the same way here,
+                        // and the default button's look with it.
                         HWND focus = GetFocus();
-                        if (HWND next = GetNextDlgTabItem(dialog, focus == dialog ? nullptr : focus, GetKeyState(VK_SHIFT) < 0))
+                        if (HWND next = NextTabItem(dialog, focus == dialog ? nullptr : focus, GetKeyState(VK_SHIFT) < 0)) {
                             DialogSetFocus(next);
+                            MovePlainDefaultLook(dialog, next);
+                        }
                     }
                     return TRUE;
                 case VK_LEFT:
@@ -692,23 +758,14 @@ BOOL IsDialogMessageA(HWND dialog, MSG* msg) {
 }
 
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
-    if (!IsWindow(dialog)) return nullptr;
-    if (control == dialog) control = nullptr;  // the dialog itself starts at the beginning too
-    HWND current = control ? ControlOf(dialog, control) : nullptr;
-    std::vector<HWND> order;
-    TabOrder(dialog, order);
-    long n = static_cast<long>(order.size());
-    auto pos = std::find(order.begin(), order.end(), current);
-    long start = pos == order.end() ? (previous ? n : -1) : static_cast<long>(pos - order.begin());
-    for (long k = 1; k <= n; ++k) {
-        long i = ((start + (previous ? -k : k)) % n + n) % n;
-        if (IsTabStop(order[static_cast<size_t>(i)])) return order[static_cast<size_t>(i)];
-    }
-    return current;
+    // Backwards from no control, or from the dialog itself, there is nothing before.
+    if (previous && (!control || control == dialog)) return nullptr;
+    return NextTabItem(dialog, control, previous != FALSE);
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     if (!IsWindow(dialog)) return nullptr;
+    if (previous && (!control || control == dialog)) return nullptr;
     HWND current = (control && control != dialog) ? ControlOf(dialog, control) : nullptr;
     if (!current) {
         // No start: the first control when it can take the focus, else the search starts there.

@@ -18,6 +18,9 @@ struct DLGCONTROL {
     int16_t y;
     int16_t cx;
     int16_t cy;
+    // The first entries of a combo box or list box ("ComboBox", "ListBox"): texts each ended by
+    // NUL, the last by a second NUL; added in order when the dialog is made.
+    const char* items = nullptr;
 };
 
 struct DLGRESOURCE {
@@ -34,6 +37,7 @@ struct DLGRESOURCE {
     const DLGCONTROL* controls;
     uint32_t controlCount;
     const char* className;  // null: the standard dialog class
+    uint32_t menu = 0;      // the menu resource of the dialog's module that a popup dialog shows; 0: none
 };
 
 // The dialog templates a module holds; CreateDialogParam and DialogBoxParam find a template

@@ -7,23 +7,116 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// ---- share modes --------------------------------------------------------------------------------
+
+// The data access of an open: what share modes are checked against.
+constexpr DWORD kRead = 1, kWrite = 2, kDelete = 4;
+
+DWORD DataAccess(DWORD access)
+{
+    DWORD data = 0;
+    if (access & (GENERIC_READ | GENERIC_ALL))
+        data |= kRead;
+    if (access & (GENERIC_WRITE | GENERIC_ALL))
+        data |= kWrite;
+    if (access & (DELETE | GENERIC_ALL))
+        data |= kDelete;
+    return data;
+}
+
+using FileId = std::pair<dev_t, ino_t>;
+
+struct ShareRecord {
+    DWORD access;  // kRead | kWrite | kDelete
+    DWORD share;   // FILE_SHARE_*
+};
+
+// The opens of this process that take part in sharing, by file. Opens with no data access take
+// no part, as on Windows.
+std::mutex g_shareLock;
+std::multimap<FileId, ShareRecord*> g_opens;
+
+FileId IdOf(const struct stat& info)
+{
+    return {info.st_dev, info.st_ino};
+}
+
+bool Conflicts(const ShareRecord& open, DWORD access, DWORD share)
+{
+    return ((access & kRead) && !(open.share & FILE_SHARE_READ)) ||
+           ((access & kWrite) && !(open.share & FILE_SHARE_WRITE)) ||
+           ((access & kDelete) && !(open.share & FILE_SHARE_DELETE)) ||
+           ((open.access & kRead) && !(share & FILE_SHARE_READ)) ||
+           ((open.access & kWrite) && !(share & FILE_SHARE_WRITE)) ||
+           ((open.access & kDelete) && !(share & FILE_SHARE_DELETE));
+}
+
+// Whether an open of the file with this access and share mode is refused (share lock held).
+bool SharingRefused(const FileId& id, DWORD access, DWORD share)
+{
+    if (!(access & (kRead | kWrite | kDelete)))
+        return false;
+    auto [first, last] = g_opens.equal_range(id);
+    return std::any_of(first, last, [&](const auto& entry) { return Conflicts(*entry.second, access, share); });
+}
+
+bool SharingRefused(const std::string& path, DWORD access, DWORD share)
+{
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    std::lock_guard lock(g_shareLock);
+    return SharingRefused(IdOf(info), access, share);
+}
+
 class FileObject : public w32::KernelObject {
 public:
-    explicit FileObject(int fd) : fd_(fd) {}
-    ~FileObject() override { close(fd_); }
+    // Registered for sharing from the start (share lock held by the caller).
+    FileObject(int fd, const FileId& id, DWORD access, DWORD share, bool folder)
+        : fd_(fd), id_(id), record_{DataAccess(access), share}, folder_(folder)
+    {
+        if (record_.access)
+            g_opens.emplace(id_, &record_);
+    }
+
+    ~FileObject() override
+    {
+        {
+            std::lock_guard lock(g_shareLock);
+            auto [first, last] = g_opens.equal_range(id_);
+            for (auto it = first; it != last; ++it)
+                if (it->second == &record_) {
+                    g_opens.erase(it);
+                    break;
+                }
+        }
+        close(fd_);
+    }
+
+    int Fd() const { return fd_; }
+    bool CanRead() const { return !folder_ && (record_.access & kRead); }
+    bool CanWrite() const { return !folder_ && (record_.access & kWrite); }
 
 private:
     int fd_;
+    FileId id_;
+    ShareRecord record_;
+    bool folder_;
 };
 
 class FindObject : public w32::KernelObject {
@@ -34,6 +127,14 @@ public:
     bool ClosedByCloseHandle() const override { return false; }
 };
 
+std::shared_ptr<FileObject> FindFile(HANDLE handle)
+{
+    w32::KernelLock lock(w32::KernelMutex());
+    return w32::FindHandleAs<FileObject>(handle);
+}
+
+// ---- paths and errors ---------------------------------------------------------------------------
+
 std::string Parent(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
@@ -42,19 +143,30 @@ std::string Parent(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+bool IsFolder(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // ENOENT is "file not found" when the folder exists and "path not found" when it does not.
 DWORD MissingOrOther(const std::string& path, int error)
 {
     if (error != ENOENT)
         return w32::ErrorFromErrno(error);
-    struct stat info{};
-    return stat(Parent(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? ERROR_FILE_NOT_FOUND
-                                                                             : ERROR_PATH_NOT_FOUND;
+    return IsFolder(Parent(path)) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
 }
 
 BOOL FailFor(const std::string& path)
 {
     return w32::Fail(MissingOrOther(path, errno));
+}
+
+// A file without its owner's write bit is read-only: Windows refuses to change it, whoever asks,
+// so the superuser is refused too.
+bool IsReadOnly(const struct stat& info)
+{
+    return !(info.st_mode & S_IWUSR);
 }
 
 FILETIME ToFileTime(const timespec& time)
@@ -66,11 +178,13 @@ FILETIME ToFileTime(const timespec& time)
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
+// POSIX files keep no archive bit: every file carries it, as a file Windows made or changed does.
 DWORD AttributesOf(const struct stat& info)
 {
+    DWORD readOnly = IsReadOnly(info) ? FILE_ATTRIBUTE_READONLY : 0;
     if (S_ISDIR(info.st_mode))
-        return FILE_ATTRIBUTE_DIRECTORY | ((info.st_mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY);
-    return (info.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+        return FILE_ATTRIBUTE_DIRECTORY | readOnly;
+    return FILE_ATTRIBUTE_ARCHIVE | readOnly;
 }
 
 bool FillFindData(const std::string& path, const std::string& name, WIN32_FIND_DATAA& data)
@@ -90,33 +204,103 @@ bool FillFindData(const std::string& path, const std::string& name, WIN32_FIND_D
     return true;
 }
 
-// "*" matches any text, "?" one UTF-8 character; a failed match backtracks to the last "*" only.
-bool Matches(std::string_view pattern, std::string_view name)
-{
-    auto charLength = [&](size_t at) { return utf8::Length(name.data() + at, name.size() - at); };
-    size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '?') {
-            ++p;
-            n += charLength(n);
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (p < pattern.size() && pattern[p] == name[n]) {
-            ++p;
-            ++n;
-        } else if (starP != std::string_view::npos) {
-            starN += charLength(starN);
-            p = starP + 1;
-            n = starN;
-        } else {
-            return false;
+// ---- wildcards ----------------------------------------------------------------------------------
+
+// A search pattern read as Windows reads it: "?" matches one character, or nothing at a dot or at
+// the end of the name; "*" before a dot matches up to, not past, the name's last dot; a dot before
+// a wildcard or at the end matches a dot or the end of the name; any other "*" matches anything.
+class Pattern {
+public:
+    explicit Pattern(std::string_view text)
+    {
+        for (size_t at = 0; at < text.size();) {
+            size_t length = utf8::Length(text.data() + at, text.size() - at);
+            std::string_view piece = text.substr(at, length);
+            char next = at + length < text.size() ? text[at + length] : '\0';
+            Kind kind = Kind::Literal;
+            if (piece == "?")
+                kind = Kind::OneOrNone;
+            else if (piece == "*")
+                kind = next == '.' ? Kind::UpToLastDot : Kind::Any;
+            else if (piece == "." && (next == '?' || next == '*' || next == '\0'))
+                kind = Kind::DotOrEnd;
+            tokens_.push_back({kind, piece});
+            at += length;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
+
+    bool Matches(std::string_view name) const
+    {
+        chars_.clear();
+        for (size_t at = 0; at < name.size();) {
+            size_t length = utf8::Length(name.data() + at, name.size() - at);
+            chars_.push_back(name.substr(at, length));
+            at += length;
+        }
+        lastDot_ = chars_.size();
+        for (size_t i = chars_.size(); i-- > 0;)
+            if (chars_[i] == ".") {
+                lastDot_ = i;
+                break;
+            }
+        tried_.assign((tokens_.size() + 1) * (chars_.size() + 1), false);
+        return Match(0, 0);
+    }
+
+private:
+    enum class Kind { Literal, OneOrNone, Any, UpToLastDot, DotOrEnd };
+    struct Token {
+        Kind kind;
+        std::string_view text;
+    };
+
+    bool IsDot(size_t n) const { return n < chars_.size() && chars_[n] == "."; }
+
+    bool Match(size_t p, size_t n) const
+    {
+        if (p == tokens_.size())
+            return n == chars_.size();
+        // A failed (p, n) fails again: remembering it keeps the search polynomial.
+        char& tried = tried_[p * (chars_.size() + 1) + n];
+        if (tried)
+            return false;
+        tried = true;
+        const Token& token = tokens_[p];
+        switch (token.kind) {
+        case Kind::Literal:
+            return n < chars_.size() && chars_[n] == token.text && Match(p + 1, n + 1);
+        case Kind::OneOrNone:
+            if (n == chars_.size() || IsDot(n))
+                return Match(p + 1, n);
+            return Match(p + 1, n + 1);
+        case Kind::Any:
+            for (size_t k = n; k <= chars_.size(); ++k)
+                if (Match(p + 1, k))
+                    return true;
+            return false;
+        case Kind::UpToLastDot:
+            for (size_t k = n; k <= chars_.size(); ++k) {
+                if (k > n && k - 1 == lastDot_)
+                    break;
+                if (Match(p + 1, k))
+                    return true;
+            }
+            return false;
+        case Kind::DotOrEnd:
+            if (IsDot(n))
+                return Match(p + 1, n + 1);
+            return n == chars_.size() && Match(p + 1, n);
+        }
+        return false;
+    }
+
+    std::vector<Token> tokens_;
+    mutable std::vector<std::string_view> chars_;
+    mutable size_t lastDot_ = 0;
+    mutable std::vector<char> tried_;
+};
+
+// ---- copying ------------------------------------------------------------------------------------
 
 bool CopyContents(int from, int to)
 {
@@ -138,9 +322,25 @@ bool CopyContents(int from, int to)
     }
 }
 
+// Why an existing target may not be replaced: a folder, a read-only file, or a file open in a way
+// that a writer with no sharing would conflict with. ERROR_SUCCESS when it may.
+DWORD ReplaceRefusal(const struct stat& info)
+{
+    if (S_ISDIR(info.st_mode) || IsReadOnly(info))
+        return ERROR_ACCESS_DENIED;
+    std::lock_guard lock(g_shareLock);
+    return SharingRefused(IdOf(info), kWrite | kDelete, 0) ? ERROR_SHARING_VIOLATION : ERROR_SUCCESS;
+}
+
+std::string TemporaryBeside(const std::string& target)
+{
+    static std::atomic<unsigned> serial{0};
+    return target + ".tmp." + std::to_string(getpid()) + "." + std::to_string(serial++);
+}
+
 }  // namespace
 
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES, DWORD disposition,
                    DWORD flagsAndAttributes, HANDLE)
 {
     std::string path = w32::PosixPath(name);
@@ -148,10 +348,13 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
+    std::unique_lock shares(g_shareLock);
     struct stat info{};
     bool exists = stat(path.c_str(), &info) == 0;
+    const bool folder = exists && S_ISDIR(info.st_mode);
+    const DWORD data = DataAccess(access);
     int fd = -1;
-    if (exists && S_ISDIR(info.st_mode)) {
+    if (folder) {
         if (!(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) || disposition == CREATE_NEW ||
             disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) {
             SetLastError(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_ACCESS_DENIED);
@@ -161,10 +364,14 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
             SetLastError(w32::ErrorFromErrno(errno));
             return INVALID_HANDLE_VALUE;
         }
+        if (SharingRefused(IdOf(info), data, shareMode)) {
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return INVALID_HANDLE_VALUE;
+        }
         fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } else {
         int flags = O_CLOEXEC;
-        bool reads = access & GENERIC_READ, writes = access & GENERIC_WRITE;
+        bool reads = data & kRead, writes = data & kWrite;
         flags |= reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
         switch (disposition) {
         case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
@@ -173,6 +380,17 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         case OPEN_ALWAYS: flags |= O_CREAT; break;
         case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
         default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+        }
+        if (exists && disposition != CREATE_NEW) {
+            // Checked before anything is truncated, as Windows checks.
+            if (SharingRefused(IdOf(info), data, shareMode)) {
+                SetLastError(ERROR_SHARING_VIOLATION);
+                return INVALID_HANDLE_VALUE;
+            }
+            if (IsReadOnly(info) && (writes || disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING)) {
+                SetLastError(ERROR_ACCESS_DENIED);
+                return INVALID_HANDLE_VALUE;
+            }
         }
         mode_t mode = (flagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
         fd = open(path.c_str(), flags, mode);
@@ -185,10 +403,115 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         FailFor(path);
         return INVALID_HANDLE_VALUE;
     }
+    struct stat opened{};
+    fstat(fd, &opened);
+    auto object = std::make_shared<FileObject>(fd, IdOf(opened), access, shareMode, folder);
+    shares.unlock();
     w32::KernelLock lock(w32::KernelMutex());
     SetLastError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                        : ERROR_SUCCESS);
-    return w32::AddHandle(std::make_shared<FileObject>(fd));
+    return w32::AddHandle(object);
+}
+
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped)
+{
+    if (read)
+        *read = 0;
+    auto file = FindFile(handle);
+    if (!file)
+        return w32::Fail(ERROR_INVALID_HANDLE);
+    if (overlapped || (!buffer && toRead) || !read)
+        return w32::Fail(ERROR_INVALID_PARAMETER);
+    if (!file->CanRead())
+        return w32::Fail(ERROR_ACCESS_DENIED);
+    auto* bytes = static_cast<char*>(buffer);
+    DWORD done = 0;
+    while (done < toRead) {
+        ssize_t got = ::read(file->Fd(), bytes + done, toRead - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return w32::FailFromErrno();
+        if (got == 0)
+            break;  // the end of the file: success with what was read
+        done += static_cast<DWORD>(got);
+    }
+    *read = done;
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    if (written)
+        *written = 0;
+    auto file = FindFile(handle);
+    if (!file)
+        return w32::Fail(ERROR_INVALID_HANDLE);
+    if (overlapped || (!buffer && toWrite) || !written)
+        return w32::Fail(ERROR_INVALID_PARAMETER);
+    if (!file->CanWrite())
+        return w32::Fail(ERROR_ACCESS_DENIED);
+    const auto* bytes = static_cast<const char*>(buffer);
+    DWORD done = 0;
+    while (done < toWrite) {
+        ssize_t put = ::write(file->Fd(), bytes + done, toWrite - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            *written = done;
+            return w32::FailFromErrno();
+        }
+        done += static_cast<DWORD>(put);
+    }
+    *written = done;
+    return TRUE;
+}
+
+DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh)
+{
+    auto file = FindFile(handle);
+    struct stat info{};
+    if (!file || fstat(file->Fd(), &info) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_FILE_SIZE;
+    }
+    auto size = static_cast<uint64_t>(info.st_size);
+    if (sizeHigh)
+        *sizeHigh = static_cast<DWORD>(size >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(size);
+}
+
+DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG distanceHigh, DWORD method)
+{
+    auto file = FindFile(handle);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return INVALID_SET_FILE_POINTER;
+    }
+    int64_t move = distanceHigh ? (static_cast<int64_t>(*distanceHigh) << 32) | static_cast<uint32_t>(distance)
+                                : static_cast<int64_t>(distance);
+    int64_t base = 0;
+    struct stat info{};
+    switch (method) {
+    case FILE_BEGIN: break;
+    case FILE_CURRENT: base = lseek(file->Fd(), 0, SEEK_CUR); break;
+    case FILE_END: base = fstat(file->Fd(), &info) == 0 ? info.st_size : -1; break;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_SET_FILE_POINTER;
+    }
+    if (base < 0 || base + move < 0) {
+        SetLastError(base < 0 ? w32::ErrorFromErrno(errno) : ERROR_NEGATIVE_SEEK);
+        return INVALID_SET_FILE_POINTER;
+    }
+    off_t at = lseek(file->Fd(), static_cast<off_t>(base + move), SEEK_SET);
+    if (at < 0) {
+        SetLastError(w32::ErrorFromErrno(errno));
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (distanceHigh)
+        *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(at) >> 32);
+    SetLastError(ERROR_SUCCESS);
+    return static_cast<DWORD>(at);
 }
 
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
@@ -201,29 +524,38 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
     std::string namePattern = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (namePattern == "*.*")
-        namePattern = "*";
     std::string prefix = folder == "/" ? "/" : folder + "/";
 
     auto find = std::make_shared<FindObject>();
-    if (namePattern.find_first_of("*?") == std::string::npos) {
+    if (namePattern.empty()) {
+        // A path ending in a separator names no entry.
+        SetLastError(IsFolder(folder) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    } else if (namePattern.find_first_of("*?") == std::string::npos) {
         WIN32_FIND_DATAA entry;
-        if (!namePattern.empty() && FillFindData(prefix + namePattern, namePattern, entry))
+        if (FillFindData(prefix + namePattern, namePattern, entry))
             find->entries.push_back(entry);
         else
-            SetLastError(namePattern.empty() ? ERROR_FILE_NOT_FOUND : MissingOrOther(prefix + namePattern, errno));
+            SetLastError(MissingOrOther(prefix + namePattern, errno));
     } else {
         DIR* dir = opendir(folder.c_str());
         if (!dir) {
             SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : w32::ErrorFromErrno(errno));
             return INVALID_HANDLE_VALUE;
         }
+        const Pattern wildcards(namePattern);
+        // "." and ".." come first; a root folder has neither.
+        const bool root = folder == "/";
         std::vector<std::string> names;
-        while (dirent* entry = readdir(dir))
-            if (Matches(namePattern, entry->d_name))
+        while (dirent* entry = readdir(dir)) {
+            const bool dots = std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0;
+            if (!(dots && root) && wildcards.Matches(entry->d_name))
                 names.emplace_back(entry->d_name);
+        }
         closedir(dir);
-        std::sort(names.begin(), names.end());
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            const int rankA = a == "." ? 0 : a == ".." ? 1 : 2, rankB = b == "." ? 0 : b == ".." ? 1 : 2;
+            return rankA != rankB ? rankA < rankB : a < b;
+        });
         for (const auto& name : names) {
             WIN32_FIND_DATAA entry;
             if (FillFindData(prefix + name, name, entry))
@@ -271,6 +603,25 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES)
     return w32::Fail(errno == ENOENT ? ERROR_PATH_NOT_FOUND : w32::ErrorFromErrno(errno));
 }
 
+BOOL RemoveDirectoryA(LPCSTR path)
+{
+    std::string folder = w32::PosixPath(path);
+    struct stat info{};
+    if (folder.empty())
+        return w32::Fail(ERROR_PATH_NOT_FOUND);
+    if (stat(folder.c_str(), &info) != 0)
+        return FailFor(folder);
+    if (!S_ISDIR(info.st_mode))
+        return w32::Fail(ERROR_DIRECTORY);
+    if (IsReadOnly(info))
+        return w32::Fail(ERROR_ACCESS_DENIED);
+    if (SharingRefused(folder, kDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+        return w32::Fail(ERROR_SHARING_VIOLATION);
+    if (rmdir(folder.c_str()) != 0)
+        return w32::Fail(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : w32::ErrorFromErrno(errno));
+    return TRUE;
+}
+
 BOOL CopyFileA(LPCSTR existingName, LPCSTR newName, BOOL failIfExists)
 {
     std::string source = w32::PosixPath(existingName), target = w32::PosixPath(newName);
@@ -282,12 +633,26 @@ BOOL CopyFileA(LPCSTR existingName, LPCSTR newName, BOOL failIfExists)
         close(from);
         return w32::Fail(ERROR_ACCESS_DENIED);
     }
-    if (failIfExists && access(target.c_str(), F_OK) == 0) {
-        close(from);
-        return w32::Fail(ERROR_FILE_EXISTS);
+    DWORD refusal = ERROR_SUCCESS;
+    struct stat existing{};
+    {
+        std::lock_guard lock(g_shareLock);
+        if (SharingRefused(IdOf(info), kRead, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+            refusal = ERROR_SHARING_VIOLATION;
     }
-    static std::atomic<unsigned> serial{0};
-    std::string temp = target + ".tmp." + std::to_string(getpid()) + "." + std::to_string(serial++);
+    if (!refusal && stat(target.c_str(), &existing) == 0) {
+        if (failIfExists)
+            refusal = ERROR_FILE_EXISTS;
+        else if (IdOf(existing) == IdOf(info))
+            refusal = ERROR_SHARING_VIOLATION;  // the source is open for reading while the target is written
+        else
+            refusal = ReplaceRefusal(existing);
+    }
+    if (refusal) {
+        close(from);
+        return w32::Fail(refusal);
+    }
+    std::string temp = TemporaryBeside(target);
     int to = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (to < 0) {
         int error = errno;
@@ -316,11 +681,61 @@ BOOL CopyFileA(LPCSTR existingName, LPCSTR newName, BOOL failIfExists)
     return w32::Fail(error == EEXIST ? ERROR_FILE_EXISTS : w32::ErrorFromErrno(error));
 }
 
+BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags)
+{
+    std::string source = w32::PosixPath(existingName), target = w32::PosixPath(newName);
+    if (source.empty() || target.empty())
+        return w32::Fail(ERROR_PATH_NOT_FOUND);
+    struct stat info{};
+    if (lstat(source.c_str(), &info) != 0)
+        return FailFor(source);
+    if (SharingRefused(source, kDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+        return w32::Fail(ERROR_SHARING_VIOLATION);
+    struct stat existing{};
+    const bool replace = flags & MOVEFILE_REPLACE_EXISTING;
+    if (lstat(target.c_str(), &existing) == 0 && IdOf(existing) != IdOf(info)) {
+        if (!replace)
+            return w32::Fail(ERROR_ALREADY_EXISTS);
+        if (DWORD refusal = ReplaceRefusal(existing))
+            return w32::Fail(refusal);
+    }
+    int moved = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), replace ? 0 : RENAME_NOREPLACE);
+    if (moved != 0 && errno == EINVAL && !replace && lstat(target.c_str(), &existing) != 0)
+        moved = rename(source.c_str(), target.c_str());  // a file system without RENAME_NOREPLACE
+    if (moved == 0)
+        return TRUE;
+    if (errno == EEXIST)
+        return w32::Fail(ERROR_ALREADY_EXISTS);
+    if (errno != EXDEV)
+        return FailFor(target);
+    // Another file system: a file is copied and its original deleted, when the caller allows it.
+    if (!(flags & MOVEFILE_COPY_ALLOWED) || S_ISDIR(info.st_mode))
+        return w32::Fail(ERROR_NOT_SAME_DEVICE);
+    if (!CopyFileA(existingName, newName, !replace))
+        return FALSE;
+    if (unlink(source.c_str()) != 0)
+        return FailFor(source);
+    return TRUE;
+}
+
+BOOL MoveFileA(LPCSTR existingName, LPCSTR newName)
+{
+    return MoveFileExA(existingName, newName, MOVEFILE_COPY_ALLOWED);
+}
+
 BOOL DeleteFileA(LPCSTR path)
 {
     std::string file = w32::PosixPath(path);
+    if (file.empty())
+        return w32::Fail(ERROR_PATH_NOT_FOUND);
     struct stat info{};
-    if (lstat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (lstat(file.c_str(), &info) != 0)
+        return FailFor(file);
+    if (S_ISDIR(info.st_mode))
+        return w32::Fail(ERROR_ACCESS_DENIED);
+    if (SharingRefused(file, kDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE))
+        return w32::Fail(ERROR_SHARING_VIOLATION);
+    if (!S_ISLNK(info.st_mode) && IsReadOnly(info))
         return w32::Fail(ERROR_ACCESS_DENIED);
     if (unlink(file.c_str()) != 0)
         return FailFor(file);
@@ -363,25 +778,193 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer)
     return static_cast<DWORD>(path.size());
 }
 
+UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefix, UINT unique, LPSTR tempFileName)
+{
+    if (!pathName || !tempFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string folder = w32::PosixPath(pathName);
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    // The name starts with the prefix's first three characters.
+    std::string_view given = prefix ? prefix : "";
+    size_t end = 0;
+    for (int i = 0; i < 3 && end < given.size(); ++i)
+        end = utf8::Next(given, end);
+    std::string start(given.substr(0, end));
+    auto nameFor = [&](UINT number) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%X", number & 0xFFFFu);
+        return folder + start + digits + ".tmp";
+    };
+    auto give = [&](const std::string& name, UINT number) -> UINT {
+        if (name.size() >= MAX_PATH) {
+            SetLastError(ERROR_BUFFER_OVERFLOW);
+            return 0;
+        }
+        std::memcpy(tempFileName, name.c_str(), name.size() + 1);
+        return number;
+    };
+    if (unique != 0)
+        return give(nameFor(unique), unique & 0xFFFFu);
+    if (!IsFolder(folder.empty() ? "." : folder)) {
+        SetLastError(ERROR_DIRECTORY);
+        return 0;
+    }
+    // A number from the clock, counted on until a new file can be made.
+    auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    UINT number = static_cast<UINT>(now) & 0xFFFFu;
+    for (int tries = 0; tries < 0x10000; ++tries, number = (number + 1) & 0xFFFFu) {
+        if (number == 0)
+            continue;
+        std::string name = nameFor(number);
+        int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            close(fd);
+            return give(name, number);
+        }
+        if (errno != EEXIST) {
+            SetLastError(w32::ErrorFromErrno(errno));
+            return 0;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return 0;
+}
+
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer)
+{
+    std::vector<char> folder(PATH_MAX);
+    while (!getcwd(folder.data(), folder.size())) {
+        if (errno != ERANGE) {
+            SetLastError(w32::ErrorFromErrno(errno));
+            return 0;
+        }
+        folder.resize(folder.size() * 2);
+    }
+    const size_t length = std::strlen(folder.data());
+    if (!buffer || size <= length)
+        return static_cast<DWORD>(length + 1);
+    std::memcpy(buffer, folder.data(), length + 1);
+    return static_cast<DWORD>(length);
+}
+
+BOOL SetCurrentDirectoryA(LPCSTR path)
+{
+    std::string folder = w32::PosixPath(path);
+    struct stat info{};
+    if (folder.empty() || stat(folder.c_str(), &info) != 0)
+        return folder.empty() ? w32::Fail(ERROR_PATH_NOT_FOUND) : FailFor(folder);
+    if (!S_ISDIR(info.st_mode))
+        return w32::Fail(ERROR_DIRECTORY);
+    if (chdir(folder.c_str()) != 0)
+        return w32::FailFromErrno();
+    return TRUE;
+}
+
+DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart)
+{
+    std::string path = w32::PosixPath(name);
+    if (path.empty()) {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    if (path.front() != '/') {
+        char folder[PATH_MAX];
+        if (!getcwd(folder, sizeof folder)) {
+            SetLastError(w32::ErrorFromErrno(errno));
+            return 0;
+        }
+        path = std::string(folder) + "/" + path;
+    }
+    // "." and ".." are resolved in the text, without looking at the disk; a final separator stays.
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = std::min(path.find('/', at), path.size());
+        std::string part = path.substr(at, end - at);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        at = end + 1;
+    }
+    std::string full;
+    for (const auto& part : parts)
+        full += "/" + part;
+    if (full.empty() || path.back() == '/')
+        full += "/";
+    if (!buffer || size <= full.size())
+        return static_cast<DWORD>(full.size() + 1);
+    std::memcpy(buffer, full.c_str(), full.size() + 1);
+    if (filePart)
+        *filePart = full.back() == '/' ? nullptr : buffer + full.find_last_of('/') + 1;
+    return static_cast<DWORD>(full.size());
+}
+
+namespace {
+
+bool EndsInSeparator(const std::string& path)
+{
+    return path.size() > 1 && path.back() == '/';
+}
+
+// A run-time file call's stat: a path through a file, or a file named with a final separator, is
+// ENOENT, as on Windows.
+bool StatForRunTime(const char* path, struct stat& info)
+{
+    std::string file = w32::PosixPath(path);
+    if (stat(file.c_str(), &info) != 0) {
+        if (errno == ENOTDIR)
+            errno = ENOENT;
+        return false;
+    }
+    if (EndsInSeparator(file) && !S_ISDIR(info.st_mode)) {
+        errno = ENOENT;
+        return false;
+    }
+    return true;
+}
+
+// Windows runs these by their extension.
+bool IsProgram(std::string_view path)
+{
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string_view::npos || path.find_first_of("/\\", dot) != std::string_view::npos)
+        return false;
+    std::string extension = w32::LowerCase(path.substr(dot));
+    return extension == ".exe" || extension == ".com" || extension == ".bat" || extension == ".cmd";
+}
+
+}  // namespace
+
 int _stat(const char* path, struct _stat* info)
 {
     struct stat posix{};
-    if (!info) {
+    if (!info || !path) {
         errno = EINVAL;
         return -1;
     }
-    if (stat(w32::PosixPath(path).c_str(), &posix) != 0)
+    if (!StatForRunTime(path, posix))
         return -1;
+    // The permission bits say only what the read-only attribute and the name say: read and write
+    // (read only) for everyone, and execution for folders and programs.
+    const bool folder = S_ISDIR(posix.st_mode);
+    unsigned short permissions = IsReadOnly(posix) ? 0444 : 0666;
+    if (folder || IsProgram(path))
+        permissions |= 0111;
     *info = {};
     info->st_dev = posix.st_dev;
     info->st_ino = posix.st_ino;
-    info->st_mode = static_cast<unsigned short>((S_ISDIR(posix.st_mode) ? _S_IFDIR : S_ISREG(posix.st_mode) ? _S_IFREG : 0) |
-                                                (posix.st_mode & 0777));
-    info->st_nlink = static_cast<uint32_t>(posix.st_nlink);
+    info->st_mode = static_cast<unsigned short>((folder ? _S_IFDIR : S_ISREG(posix.st_mode) ? _S_IFREG : 0) |
+                                                permissions);
+    info->st_nlink = folder ? 1 : static_cast<uint32_t>(posix.st_nlink);
     info->st_uid = posix.st_uid;
     info->st_gid = posix.st_gid;
     info->st_rdev = posix.st_rdev;
-    info->st_size = posix.st_size;
+    info->st_size = folder ? 0 : posix.st_size;
     info->st_atim = posix.st_atim;
     info->st_mtim = posix.st_mtim;
     info->st_ctim = posix.st_ctim;
@@ -390,15 +973,22 @@ int _stat(const char* path, struct _stat* info)
 
 int _access(const char* path, int mode)
 {
-    int wanted;
-    switch (mode) {
-    case 0: wanted = F_OK; break;
-    case 2: wanted = W_OK; break;
-    case 4: wanted = R_OK; break;
-    case 6: wanted = R_OK | W_OK; break;
-    default: errno = EINVAL; return -1;
+    if (mode != 0 && mode != 2 && mode != 4 && mode != 6) {
+        errno = EINVAL;
+        return -1;
     }
-    return access(w32::PosixPath(path).c_str(), wanted);
+    struct stat info{};
+    if (!path || !StatForRunTime(path, info)) {
+        if (!path)
+            errno = ENOENT;
+        return -1;
+    }
+    // Every folder may be read and written; a file may be written unless it is read-only.
+    if ((mode & 2) && !S_ISDIR(info.st_mode) && IsReadOnly(info)) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
 }
 
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)

@@ -64,3 +64,5 @@ void headless::ClearHtmlHelpLog() {
     std::lock_guard lock(g_lock);
     g_log.clear();
 }
+
+void headless::SetHtmlHelpMissing(bool missing) { SetSystemModuleMissing("hhctrl.ocx", missing); }

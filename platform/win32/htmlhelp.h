@@ -32,5 +32,7 @@ struct HTMLHELPRECORD {
 constexpr size_t kHtmlHelpLogLimit = 1000;
 std::vector<HTMLHELPRECORD> GetHtmlHelpLog();
 void ClearHtmlHelpLog();
+// Takes the module away (LoadLibraryA("hhctrl.ocx") then fails), or puts it back.
+void SetHtmlHelpMissing(bool missing);
 
 }  // namespace headless

@@ -66,6 +66,30 @@ private:
 };
 
 const HANDLE kCurrentProcess = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1));
+const HANDLE kCurrentThread = reinterpret_cast<HANDLE>(static_cast<intptr_t>(-2));
+
+// The process as its pseudo-handle stands for it: never signalled while a thread of it can wait.
+class ProcessObject : public Waitable {
+public:
+    bool IsSignaled() const override { return false; }
+};
+
+uintptr_t HandleKey(HANDLE handle)
+{
+    return reinterpret_cast<uintptr_t>(handle) & ~static_cast<uintptr_t>(3);
+}
+
+// What a wait waits for: the pseudo-handles stand for the calling thread and the process.
+std::shared_ptr<Waitable> WaitableOf(KernelLock& lock, HANDLE handle)
+{
+    if (handle == kCurrentProcess) {
+        static auto* process = new std::shared_ptr<Waitable>(std::make_shared<ProcessObject>());
+        return *process;
+    }
+    if (handle == kCurrentThread)
+        return FindThread(CurrentThread(lock).id);
+    return FindHandleAs<Waitable>(handle);
+}
 
 template <class T, class Make>
 HANDLE CreateNamed(LPCSTR name, Make make)
@@ -151,25 +175,28 @@ HANDLE AddHandle(std::shared_ptr<KernelObject> object)
 std::shared_ptr<KernelObject> FindHandle(HANDLE handle)
 {
     auto& handles = State().handles;
-    auto found = handles.find(reinterpret_cast<uintptr_t>(handle));
+    auto found = handles.find(HandleKey(handle));
     return found == handles.end() ? nullptr : found->second;
 }
 
 void RemoveHandle(HANDLE handle)
 {
-    State().handles.erase(reinterpret_cast<uintptr_t>(handle));
+    State().handles.erase(HandleKey(handle));
 }
 
-DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask)
+DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, bool forMessages,
+                     DWORD wakeMask)
 {
-    if (count > MAXIMUM_WAIT_OBJECTS || (count == 0 && !wakeMask) || (count > 0 && !handles)) {
+    DWORD limit = forMessages ? MAXIMUM_WAIT_OBJECTS - 1 : MAXIMUM_WAIT_OBJECTS;
+    if (count > limit || (count == 0 && !forMessages) || (count > 0 && !handles)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
     KernelLock lock(KernelMutex());
+    ThreadRecord& self = forMessages ? CurrentQueueThread(lock) : CurrentThread(lock);
     std::vector<std::shared_ptr<Waitable>> objects;
     for (DWORD i = 0; i < count; ++i) {
-        auto object = FindHandleAs<Waitable>(handles[i]);
+        auto object = WaitableOf(lock, handles[i]);
         if (!object) {
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
@@ -180,25 +207,26 @@ DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD mil
         }
         objects.push_back(std::move(object));
     }
-    ThreadRecord& self = CurrentThread(lock);
+    auto newInput = [&] { return forMessages && (NewQueueStatus(self) & wakeMask) != 0; };
     DWORD result = WAIT_TIMEOUT;
     WaitUntil(lock, self, milliseconds, [&] {
         if (waitAll) {
-            if (std::all_of(objects.begin(), objects.end(), [](const auto& object) { return object->IsSignaled(); })) {
-                for (auto& object : objects)
-                    object->Acquire();
-                result = WAIT_OBJECT_0;
+            bool all = std::all_of(objects.begin(), objects.end(), [](const auto& object) { return object->IsSignaled(); });
+            // A message wait for all objects wants the input too.
+            if (!all || (forMessages && !newInput()))
+                return false;
+            for (auto& object : objects)
+                object->Acquire();
+            result = WAIT_OBJECT_0;
+            return true;
+        }
+        for (DWORD i = 0; i < count; ++i)
+            if (objects[i]->IsSignaled()) {
+                objects[i]->Acquire();
+                result = WAIT_OBJECT_0 + i;
                 return true;
             }
-        } else {
-            for (DWORD i = 0; i < count; ++i)
-                if (objects[i]->IsSignaled()) {
-                    objects[i]->Acquire();
-                    result = WAIT_OBJECT_0 + i;
-                    return true;
-                }
-        }
-        if (wakeMask && QueueHasInput(self, wakeMask)) {
+        if (newInput()) {
             result = WAIT_OBJECT_0 + count;
             return true;
         }
@@ -213,7 +241,7 @@ using namespace w32;
 
 BOOL CloseHandle(HANDLE handle)
 {
-    if (handle == kCurrentProcess || handle == GetCurrentThread())
+    if (handle == kCurrentProcess || handle == kCurrentThread)
         return TRUE;
     KernelLock lock(KernelMutex());
     auto object = FindHandle(handle);
@@ -285,12 +313,12 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
-    return WaitForObjects(1, &handle, FALSE, milliseconds, 0);
+    return WaitForObjects(1, &handle, FALSE, milliseconds, false, 0);
 }
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
 {
-    return WaitForObjects(count, handles, waitAll, milliseconds, 0);
+    return WaitForObjects(count, handles, waitAll, milliseconds, false, 0);
 }
 
 void Sleep(DWORD milliseconds)

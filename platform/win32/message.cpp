@@ -134,7 +134,7 @@ HCURSOR g_currentCursor = nullptr;
 }  // namespace
 
 ThreadState& CurrentThreadLocked(Lock& lock) {
-    w32::ThreadRecord& record = w32::CurrentThread(lock);
+    w32::ThreadRecord& record = w32::CurrentQueueThread(lock);
     auto& slot = States()[record.id];
     if (!slot) {
         slot = std::make_unique<ThreadState>();
@@ -280,6 +280,18 @@ bool TakeGeneratedMessage(ThreadRecord& thread, MSG* msg, HWND window, UINT filt
     return false;
 }
 
+DWORD WindowQueueNews(const ThreadRecord& thread) {
+    wnd::ThreadState* ts = wnd::FindThreadLocked(thread.id);
+    if (!ts) return 0;
+    DWORD news = ts->sent.empty() ? 0 : QS_SENDMESSAGE;
+    DWORD now = wnd::TimerNow();
+    for (const wnd::Timer& t : ts->timers)
+        if (wnd::IsDue(t.due, now) && static_cast<int32_t>(t.due - thread.queue.lookedAt) > 0) news |= QS_TIMER;
+    return news;
+}
+
+DWORD WindowClockNow() { return wnd::TimerNow(); }
+
 DWORD WindowQueueStatus(const ThreadRecord& thread) {
     wnd::ThreadState* ts = wnd::FindThreadLocked(thread.id);
     if (!ts) return 0;
@@ -364,6 +376,7 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return FALSE;
     }
     thread->queue.posted.push_back(MSG{hwnd, message, wParam, lParam, GetTickCount(), g_cursor});
+    thread->queue.changed |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     w32::WakeAll();
     return TRUE;
 }
@@ -512,6 +525,21 @@ SHORT GetKeyState(int virtualKey) {
     return static_cast<SHORT>(((k & 0x80) ? 0x8000 : 0) | (k & 1));
 }
 
+BOOL GetKeyboardState(PBYTE keys) {
+    if (!keys) return w32::Fail(ERROR_INVALID_PARAMETER);
+    Lock lock(TableMutex());
+    const BYTE* table = CurrentThreadLocked(lock).keys;
+    std::copy(table, table + 256, keys);
+    return TRUE;
+}
+
+BOOL SetKeyboardState(const BYTE* keys) {
+    if (!keys) return w32::Fail(ERROR_INVALID_PARAMETER);
+    Lock lock(TableMutex());
+    std::copy(keys, keys + 256, CurrentThreadLocked(lock).keys);
+    return TRUE;
+}
+
 SHORT GetAsyncKeyState(int virtualKey) {
     Lock lock(TableMutex());
     return (g_asyncKeys[virtualKey & 0xFF] & 0x80) ? static_cast<SHORT>(0x8000) : 0;
@@ -582,6 +610,7 @@ BOOL InjectKey(UINT virtualKey, bool down) {
     UINT message = sys ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     LPARAM lParam = 1 | (alt ? (1 << 29) : 0) | (down ? 0 : (static_cast<LPARAM>(3) << 30));
     ts->input.push_back(MSG{focused ? ts->focus : fg->handle, message, virtualKey, lParam, GetTickCount(), g_cursor});
+    w32::NoteQueueChange(ts->id, QS_KEY);
     w32::WakeAll();
     return TRUE;
 }
@@ -596,6 +625,7 @@ BOOL InjectChar(uint32_t codePoint) {
     LPARAM packet = static_cast<LPARAM>(static_cast<uint64_t>(codePoint) << 32) | 1;
     ts->input.push_back(MSG{target, WM_KEYDOWN, VK_PACKET, packet, GetTickCount(), g_cursor});
     ts->input.push_back(MSG{target, WM_KEYUP, VK_PACKET, packet | (static_cast<LPARAM>(3) << 30), GetTickCount(), g_cursor});
+    w32::NoteQueueChange(ts->id, QS_KEY);
     w32::WakeAll();
     return TRUE;
 }
@@ -665,6 +695,7 @@ BOOL InjectMouse(UINT message, POINT screen) {
         msg.lParam = MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y));
     }
     ts->input.push_back(msg);
+    w32::NoteQueueChange(ts->id, message == WM_MOUSEMOVE || message == WM_NCMOUSEMOVE ? QS_MOUSEMOVE : QS_MOUSEBUTTON);
     w32::WakeAll();
     return TRUE;
 }

@@ -25,6 +25,10 @@ struct Module {
     std::map<std::string, FARPROC> exports;  // of a built-in module
     int loads = 0;                      // LoadLibraryA calls not yet freed
     bool pinned = false;                // never unloaded: the program, built-in modules, modules found by address
+    // A library that runs its own entry routine as the loader maps and unmaps it; its record holds
+    // no reference and goes with the library.
+    DLL_ENTRY_ROUTINE selfEntry = nullptr;
+    bool missing = false;               // a built-in module that a test took away
 };
 
 // Held while a module's entry routine runs, which may load and ask for modules in turn.
@@ -209,6 +213,10 @@ HMODULE LoadLibraryA(LPCSTR name)
     std::string text = w32::PosixPath(name);
     if (text.find('/') == std::string::npos)
         if (Module* system = SystemModule(text, false)) {
+            if (system->missing) {
+                SetLastError(ERROR_MOD_NOT_FOUND);
+                return nullptr;
+            }
             ++system->loads;
             return reinterpret_cast<HMODULE>(system);
         }
@@ -253,6 +261,11 @@ BOOL FreeLibrary(HMODULE handle)
     if (module->loads == 0)
         return TRUE;
     --module->loads;
+    if (module->selfEntry) {
+        // The library's own destructor detaches it, and forgets the record, if this unloads it.
+        dlclose(module->library);
+        return TRUE;
+    }
     if (module->loads == 0 && !module->pinned && module->library)
         if (DllEntry entry = EntryRoutine(module->library))
             entry(handle, DLL_PROCESS_DETACH, nullptr);
@@ -319,8 +332,10 @@ HMODULE GetModuleHandleA(LPCSTR name)
         return reinterpret_cast<HMODULE>(ProgramModule());
     std::string text = w32::PosixPath(name);
     Module* module = nullptr;
+    // A built-in module counts as loaded only while a LoadLibraryA of it is not freed.
     if (text.find('/') == std::string::npos)
-        module = SystemModule(text, false);
+        if (Module* system = SystemModule(text, false))
+            module = system->loads > 0 ? system : nullptr;
     if (!module)
         if (std::string file = ModuleFile(text); !file.empty())
             module = LoadedModule(file);
@@ -353,4 +368,65 @@ void RegisterSystemModuleExport(LPCSTR module, LPCSTR name, FARPROC proc)
 {
     std::lock_guard lock(g_lock);
     SystemModule(module, true)->exports[name] = proc;
+}
+
+HMODULE AttachLoadedModule(const void* address, DLL_ENTRY_ROUTINE entry)
+{
+    Dl_info info{};
+    if (!entry || !dladdr(address, &info) || !info.dli_fname) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    std::string file = RealPath(info.dli_fname);
+    HMODULE handle = nullptr;
+    {
+        std::lock_guard lock(g_lock);
+        void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        if (!library) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        // The handle stays the library's while it is mapped; the record keeps no reference.
+        dlclose(library);
+        Module* module = FindLibrary(library);
+        if (!module) {
+            auto added = std::make_unique<Module>();
+            added->library = library;
+            added->path = file;
+            module = AddModule(std::move(added));
+        } else if (module->pinned) {
+            // Found by address earlier, its record held a reference of its own.
+            dlclose(library);
+        }
+        module->selfEntry = entry;
+        module->pinned = false;
+        handle = reinterpret_cast<HMODULE>(module);
+    }
+    if (entry(handle, DLL_PROCESS_ATTACH, nullptr))
+        return handle;
+    DetachLoadedModule(handle);
+    SetLastError(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+}
+
+void DetachLoadedModule(HMODULE handle)
+{
+    DLL_ENTRY_ROUTINE entry = nullptr;
+    {
+        std::lock_guard lock(g_lock);
+        Module* module = FindModule(handle);
+        if (!module || !module->selfEntry)
+            return;
+        entry = module->selfEntry;
+    }
+    entry(handle, DLL_PROCESS_DETACH, nullptr);
+    std::lock_guard lock(g_lock);
+    std::erase_if(Modules(), [&](const auto& known) { return reinterpret_cast<HMODULE>(known.get()) == handle; });
+}
+
+void SetSystemModuleMissing(LPCSTR module, bool missing)
+{
+    std::lock_guard lock(g_lock);
+    if (Module* system = SystemModule(module, false))
+        system->missing = missing;
 }

@@ -44,6 +44,7 @@ bool TakeMessage(ThreadRecord& self, MSG* msg, HWND window, UINT filterMin, UINT
 }
 
 // Waits up to the time-out for a message, handling messages sent from other threads meanwhile.
+// Whatever then waits in the queue has been looked at.
 bool WaitForMessage(KernelLock& lock, ThreadRecord& self, DWORD milliseconds, MSG* msg, HWND window,
                     UINT filterMin, UINT filterMax, bool remove)
 {
@@ -53,19 +54,44 @@ bool WaitForMessage(KernelLock& lock, ThreadRecord& self, DWORD milliseconds, MS
             sent = HasSentMessages(self);
             return sent || TakeMessage(self, msg, window, filterMin, filterMax, remove);
         });
-        if (!sent)
+        if (!sent) {
+            NoteQueueLooked(self, window || filterMin || filterMax);
             return taken;
+        }
         HandleSentMessages(lock, self);
     }
 }
 
 }  // namespace
 
-bool QueueHasInput(const ThreadRecord& thread, DWORD wakeMask)
+ThreadRecord& CurrentQueueThread(KernelLock& lock)
 {
-    return ((wakeMask & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) &&
-            (!thread.queue.posted.empty() || thread.queue.quitPosted)) ||
-           (WindowQueueStatus(thread) & wakeMask);
+    ThreadRecord& self = CurrentThread(lock);
+    self.queue.made = true;
+    return self;
+}
+
+void NoteQueueChange(DWORD threadId, DWORD bits)
+{
+    if (auto thread = FindThread(threadId))
+        thread->queue.changed |= bits;
+}
+
+DWORD QueueStatus(const ThreadRecord& thread)
+{
+    bool posted = !thread.queue.posted.empty() || thread.queue.quitPosted;
+    return (posted ? QS_POSTMESSAGE | QS_ALLPOSTMESSAGE : 0) | WindowQueueStatus(thread);
+}
+
+DWORD NewQueueStatus(const ThreadRecord& thread)
+{
+    return (thread.queue.changed & QueueStatus(thread)) | WindowQueueNews(thread);
+}
+
+void NoteQueueLooked(ThreadRecord& thread, bool filtered)
+{
+    thread.queue.changed &= filtered ? QS_ALLPOSTMESSAGE : 0;
+    thread.queue.lookedAt = WindowClockNow();
 }
 
 }  // namespace w32
@@ -75,12 +101,14 @@ using namespace w32;
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
 {
     KernelLock lock(KernelMutex());
+    CurrentQueueThread(lock);
     auto thread = FindThread(threadId);
-    if (!thread || thread->ended)
+    if (!thread || thread->ended || !thread->queue.made)
         return Fail(ERROR_INVALID_THREAD_ID);
     if (thread->queue.posted.size() >= kMaxPostedMessages)
         return Fail(ERROR_NOT_ENOUGH_QUOTA);
     thread->queue.posted.push_back(MSG{nullptr, message, wParam, lParam, GetTickCount(), POINT{0, 0}});
+    thread->queue.changed |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
     WakeAll();
     return TRUE;
 }
@@ -88,9 +116,10 @@ BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
 void PostQuitMessage(int exitCode)
 {
     KernelLock lock(KernelMutex());
-    MessageQueue& queue = CurrentThread(lock).queue;
+    MessageQueue& queue = CurrentQueueThread(lock).queue;
     queue.quitPosted = true;
     queue.quitCode = exitCode;
+    queue.changed |= QS_POSTMESSAGE | QS_ALLPOSTMESSAGE;
 }
 
 UINT RegisterWindowMessageA(LPCSTR name)
@@ -120,7 +149,7 @@ BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax)
         return -1;
     }
     KernelLock lock(KernelMutex());
-    ThreadRecord& self = CurrentThread(lock);
+    ThreadRecord& self = CurrentQueueThread(lock);
     WaitForMessage(lock, self, INFINITE, msg, window, filterMin, filterMax, true);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
@@ -130,7 +159,7 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     if (!msg)
         return Fail(ERROR_INVALID_PARAMETER);
     KernelLock lock(KernelMutex());
-    ThreadRecord& self = CurrentThread(lock);
+    ThreadRecord& self = CurrentQueueThread(lock);
     bool remove = removeMessage & PM_REMOVE;
     return WaitForMessage(lock, self, 0, msg, window, filterMin, filterMax, remove) ? TRUE : FALSE;
 }
@@ -138,9 +167,5 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask)
 {
-    if (waitAll) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return WAIT_FAILED;
-    }
-    return WaitForObjects(count, handles, FALSE, milliseconds, wakeMask);
+    return WaitForObjects(count, handles, waitAll, milliseconds, true, wakeMask);
 }

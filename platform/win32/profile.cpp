@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -33,41 +32,42 @@ struct IniLine {
     bool operator==(const IniLine&) const = default;
 };
 
-// The file's lines, each with its own line end, so that a rewrite changes only the lines it
-// touches. New lines take the first line's end.
+// The file's lines, each with its own line end ("\r\n", "\n" or "\r"), so that a rewrite changes
+// only the lines it touches. New lines end in "\r\n", as Windows writes them.
 struct IniFile {
+    static constexpr std::string_view kEol = "\r\n";
+
     std::string bom;
-    std::string eol = "\n";
     std::vector<IniLine> lines;
 
-    bool Load(const std::string& path)
+    // False when the file exists but cannot be read; a missing file is an empty one.
+    bool Load(const std::string& path, bool* exists = nullptr)
     {
         std::string text;
+        if (exists)
+            *exists = false;
         if (!w32::ReadWholeFile(path, text))
-            return errno == ENOENT;
+            return errno == ENOENT || errno == ENOTDIR;
+        if (exists)
+            *exists = true;
         if (text.compare(0, kBom.size(), kBom) == 0) {
             bom = kBom;
             text.erase(0, kBom.size());
         }
-        size_t firstBreak = text.find('\n');
-        if (firstBreak != std::string::npos && firstBreak > 0 && text[firstBreak - 1] == '\r')
-            eol = "\r\n";
         size_t pos = 0;
         while (pos < text.size()) {
-            size_t end = text.find('\n', pos);
+            size_t end = text.find_first_of("\r\n", pos);
             IniLine line;
             if (end == std::string::npos) {
-                end = text.size();
+                line.text = text.substr(pos);
+                pos = text.size();
             } else {
-                line.end = "\n";
-            }
-            line.text = text.substr(pos, end - pos);
-            if (!line.end.empty() && !line.text.empty() && line.text.back() == '\r') {
-                line.text.pop_back();
-                line.end = "\r\n";
+                size_t endLength = text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
+                line.text = text.substr(pos, end - pos);
+                line.end = text.substr(end, endLength);
+                pos = end + endLength;
             }
             lines.push_back(std::move(line));
-            pos = end + 1;
         }
         return true;
     }
@@ -76,8 +76,8 @@ struct IniFile {
     void Insert(size_t at, std::string text)
     {
         if (at > 0 && lines[at - 1].end.empty())
-            lines[at - 1].end = eol;
-        lines.insert(lines.begin() + static_cast<ptrdiff_t>(at), IniLine{std::move(text), eol});
+            lines[at - 1].end = kEol;
+        lines.insert(lines.begin() + static_cast<ptrdiff_t>(at), IniLine{std::move(text), std::string(kEol)});
     }
 
     bool Save(const std::string& path) const
@@ -169,10 +169,11 @@ struct IniFile {
     }
 };
 
-// A name without a folder is a file in the settings folder, which a write creates when missing.
+// A name without a folder is a file in the settings folder, which a write creates when missing;
+// no name at all is the Windows profile.
 std::string ProfilePath(LPCSTR fileName, bool forWriting = false)
 {
-    std::string path = w32::PosixPath(fileName);
+    std::string path = w32::PosixPath(fileName ? fileName : "win.ini");
     if (path.find('/') == std::string::npos)
         return (forWriting ? w32::EnsureSettingsFolder() : w32::SettingsFolder()) + "/" + path;
     return path;
@@ -183,12 +184,15 @@ bool HasLineBreak(std::string_view text)
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
-DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size)
+// A list of texts, each ended by a NUL and the list by a second NUL. A list that does not fit
+// with room to spare is cut (without splitting a UTF-8 character), ended by two NULs, and
+// counted as size - 2, as Windows counts a list it cut.
+DWORD CopyList(const std::vector<std::string>& texts, LPSTR buffer, DWORD size)
 {
     std::string list;
-    for (const auto& name : names)
-        list += name + '\0';
-    if (list.size() + 1 <= size) {
+    for (const auto& text : texts)
+        list += text + '\0';
+    if (list.size() + 1 < size) {
         std::copy(list.begin(), list.end(), buffer);
         buffer[list.size()] = '\0';
         return static_cast<DWORD>(list.size());
@@ -203,55 +207,80 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size)
     return static_cast<DWORD>(size - 2);
 }
 
+IniFile LoadForReading(LPCSTR fileName)
+{
+    IniFile file;
+    std::lock_guard lock(g_lock);
+    file.Load(ProfilePath(fileName));
+    return file;
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
                                LPCSTR fileName)
 {
-    if (!buffer || size == 0 || !fileName)
+    if (!buffer || size == 0)
         return 0;
-    IniFile file;
-    {
-        std::lock_guard lock(g_lock);
-        file.Load(ProfilePath(fileName));
-    }
+    IniFile file = LoadForReading(fileName);
     if (!section || !key)
         return CopyList(file.Names(section), buffer, size);
     std::string value;
-    if (!file.FindValue(section, key, value))
+    if (!file.FindValue(section, key, value)) {
+        // Windows drops the blanks that end a default.
         value = defaultValue ? defaultValue : "";
+        value.erase(value.find_last_not_of(' ') + 1);
+    }
     return static_cast<DWORD>(w32::CopyText(value, buffer, size));
+}
+
+DWORD GetPrivateProfileSectionNamesA(LPSTR buffer, DWORD size, LPCSTR fileName)
+{
+    if (!buffer || size == 0)
+        return 0;
+    return CopyList(LoadForReading(fileName).Names(nullptr), buffer, size);
+}
+
+DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR fileName)
+{
+    if (!buffer || size == 0)
+        return 0;
+    IniFile file = LoadForReading(fileName);
+    std::vector<std::string> entries;
+    size_t begin, end;
+    if (section && file.FindSection(section, begin, end))
+        for (size_t i = begin; i < end; ++i) {
+            std::string_view key, value;
+            if (IniFile::EntryOf(file.lines[i].text, key, value))
+                entries.push_back(std::string(key) + "=" + std::string(value));
+        }
+    return CopyList(entries, buffer, size);
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
 {
-    if (!section || !key || !fileName)
+    if (!section || !key)
         return static_cast<UINT>(defaultValue);
-    IniFile file;
-    {
-        std::lock_guard lock(g_lock);
-        file.Load(ProfilePath(fileName));
-    }
     std::string value;
-    if (!file.FindValue(section, key, value))
+    if (!LoadForReading(fileName).FindValue(section, key, value))
         return static_cast<UINT>(defaultValue);
+    // Digits beyond 32 bits wrap, as Windows reads them: "4294967297" is 1.
     size_t pos = 0;
     bool negative = false;
     if (pos < value.size() && (value[pos] == '-' || value[pos] == '+'))
         negative = value[pos++] == '-';
-    long long number = 0;
+    UINT number = 0;
     for (; pos < value.size() && value[pos] >= '0' && value[pos] <= '9'; ++pos)
-        number = std::min<long long>(number * 10 + (value[pos] - '0'), 1LL << 32);
-    number = negative ? std::max<long long>(-number, INT_MIN) : std::min<long long>(number, INT_MAX);
-    return static_cast<UINT>(static_cast<INT>(number));
+        number = number * 10u + static_cast<UINT>(value[pos] - '0');
+    return negative ? 0u - number : number;
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
 {
     if (!section && !key && !value)
         return TRUE;  // nothing is cached, so there is nothing to flush
-    if (!section || !fileName)
-        return w32::Fail(ERROR_INVALID_PARAMETER);
+    if (!section)
+        return w32::Fail(ERROR_FILE_NOT_FOUND);
     std::string_view sectionName = Trim(section);
     std::string_view keyName = key ? Trim(key) : std::string_view();
     if (sectionName.empty() || HasLineBreak(sectionName) || sectionName.find(']') != std::string_view::npos ||
@@ -265,7 +294,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     // Held from the read to the write, so that another process's write in between is not lost.
     w32::FileLock fileLock(path);
     IniFile file;
-    if (!file.Load(path))
+    bool exists = false;
+    if (!file.Load(path, &exists))
         return w32::FailFromErrno();
     auto& lines = file.lines;
     const std::vector<IniLine> before = lines;
@@ -304,7 +334,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
             file.Insert(at, std::string(keyName) + "=" + value);
         }
     }
-    if (lines != before && !file.Save(path))
+    // A deletion from a missing file leaves an empty file, as on Windows.
+    if ((lines != before || !exists) && !file.Save(path))
         return w32::FailFromErrno();
     return TRUE;
 }

@@ -24,6 +24,8 @@
 //   "blob"=binary:00ff10                binary, hex(N) for any other type N: hex bytes
 //   END
 // Quoted texts escape '"', '\' and control bytes; key names escape '%' and control bytes as %XX.
+// A text value whose bytes are not one text and its NUL (a list: texts, each with its NUL, and a
+// last NUL) is written as hex(N), so that it reads back exactly as it was stored.
 // A file without its END line was cut short and is refused as corrupt.
 
 namespace {
@@ -236,8 +238,9 @@ bool ReadHexBytes(std::string_view text, std::string& bytes)
     return true;
 }
 
-// Texts are kept as Windows returns them: REG_SZ with one NUL, REG_MULTI_SZ with a NUL after each
-// text and one more at the end.
+// Values keep the bytes they were given. A text that is one text with its NUL is written in the
+// file as sz (or expand_sz), a list of texts each with its NUL and one more NUL at the end as
+// multi_sz; any other bytes of a text type are written as hex(N), so that they read back as given.
 std::string SzData(std::string_view text)
 {
     return std::string(text) + '\0';
@@ -267,20 +270,23 @@ std::string MultiData(const std::vector<std::string>& texts)
     return data + '\0';
 }
 
-std::string Normalize(DWORD type, std::string_view data)
+bool IsOneText(std::string_view data)
 {
-    if (type == REG_SZ || type == REG_EXPAND_SZ)
-        return SzData(data.substr(0, data.find('\0')));
-    if (type == REG_MULTI_SZ)
-        return MultiData(SplitMulti(data));
-    return std::string(data);
+    return !data.empty() && data.find('\0') == data.size() - 1;
+}
+
+bool IsTextList(std::string_view data)
+{
+    return MultiData(SplitMulti(data)) == data;
 }
 
 void AppendValue(std::string& out, const Value& value)
 {
     AppendQuoted(out, value.name);
     out += '=';
-    switch (value.type) {
+    const bool text = (value.type == REG_SZ || value.type == REG_EXPAND_SZ) && IsOneText(value.data);
+    const bool list = value.type == REG_MULTI_SZ && IsTextList(value.data);
+    switch (text || list ? value.type : REG_NONE) {
     case REG_SZ:
     case REG_EXPAND_SZ:
         out += value.type == REG_SZ ? "sz:" : "expand_sz:";
@@ -383,8 +389,7 @@ bool ParseValue(std::string_view line, Value& value)
         std::string bytes;
         if (!ReadHexBytes(payload, bytes))
             return false;
-        // Texts are held as a write stores them, so that a rewrite can give them their own form.
-        value.data = Normalize(value.type, bytes);
+        value.data = std::move(bytes);
         return true;
     }
     return false;
@@ -538,6 +543,20 @@ bool SplitSubkey(LPCSTR subKey, Path& path)
     return path.size() <= kMaxDepth;
 }
 
+bool IsRoot(HKEY key)
+{
+    return key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE;
+}
+
+// The keys a subkey names below key. A name that starts with a backslash is a bad path below a
+// real key; the classes root, a merged view on Windows, takes it as relative.
+LONG ParseSubkey(HKEY key, LPCSTR subKey, Path& path)
+{
+    if (subKey && subKey[0] == '\\' && key != HKEY_CLASSES_ROOT)
+        return ERROR_BAD_PATHNAME;
+    return SplitSubkey(subKey, path) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+}
+
 // The hive, path and access rights of a key handle (with the lock held).
 LONG ResolveHandle(HKEY key, OpenKey& open)
 {
@@ -600,14 +619,13 @@ HKEY AddHandle(const OpenKey& open)
     return reinterpret_cast<HKEY>(id);
 }
 
-// Copies bytes into a caller's buffer with the size protocol of the query calls.
-LONG CopyOut(const std::string& bytes, LPBYTE data, LPDWORD dataSize)
+// Copies bytes into a caller's buffer of room bytes with the size protocol of the query calls.
+LONG CopyOut(const std::string& bytes, LPBYTE data, LPDWORD dataSize, DWORD room)
 {
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
     if (!dataSize)
         return ERROR_SUCCESS;
-    DWORD room = *dataSize;
     *dataSize = static_cast<DWORD>(bytes.size());
     if (!data)
         return ERROR_SUCCESS;
@@ -635,14 +653,20 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result)
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
+    if (!key)
+        return ERROR_INVALID_HANDLE;  // the caller's result stays as it was
+    if (IsRoot(key) && (!subKey || !*subKey)) {
+        *result = key;
+        return ERROR_SUCCESS;
+    }
     *result = nullptr;
     std::lock_guard lock(g_lock);
     Operation op;
     if (LONG error = op.Begin(key, 0))
         return error;
     Path sub;
-    if (!SplitSubkey(subKey, sub))
-        return ERROR_INVALID_PARAMETER;
+    if (LONG error = ParseSubkey(key, subKey, sub))
+        return error;
     if (!Walk(*op.key, sub, sub.size()))
         return ERROR_FILE_NOT_FOUND;
     OpenKey opened{op.open.hive, op.open.path, access};
@@ -653,6 +677,13 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result)
 
 LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result)
 {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    // No subkey answers the key itself, unchecked, as Windows does.
+    if (!subKey || !*subKey) {
+        *result = key;
+        return ERROR_SUCCESS;
+    }
     return RegOpenKeyExA(key, subKey, 0, KEY_ALL_ACCESS, result);
 }
 
@@ -661,13 +692,19 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
 {
     if (!result)
         return ERROR_INVALID_PARAMETER;
+    if (!key)
+        return ERROR_INVALID_HANDLE;
     *result = nullptr;
     std::lock_guard lock(g_lock);
     Operation op;
+    // Making a subkey needs no right on the parent's handle: a handle opened only for
+    // notification may create one.
     if (LONG error = op.Begin(key, 0, Access::Write))
         return error;
     Path sub;
-    if (!SplitSubkey(subKey, sub) || op.open.path.size() + sub.size() > kMaxDepth)
+    if (LONG error = ParseSubkey(key, subKey, sub))
+        return error;
+    if (op.open.path.size() + sub.size() > kMaxDepth)
         return ERROR_INVALID_PARAMETER;
     // The hive changes only when the whole path can be made.
     Key* current = op.key;
@@ -675,8 +712,6 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
     for (Key* next; existing < sub.size() && (next = current->FindSubkey(sub[existing])); ++existing)
         current = next;
     const bool created = existing < sub.size();
-    if (created && !(op.open.access & KEY_CREATE_SUB_KEY))
-        return ERROR_ACCESS_DENIED;
     for (size_t i = existing; i < sub.size(); ++i)
         current = current->AddSubkey(sub[i]);
     if (created)
@@ -697,7 +732,7 @@ LONG RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result)
 
 LONG RegCloseKey(HKEY key)
 {
-    if (key == HKEY_CLASSES_ROOT || key == HKEY_CURRENT_USER || key == HKEY_LOCAL_MACHINE)
+    if (IsRoot(key))
         return ERROR_SUCCESS;
     std::lock_guard lock(g_lock);
     return g_handles.erase(reinterpret_cast<uintptr_t>(key)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
@@ -710,11 +745,16 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
     if (LONG error = op.Begin(key, KEY_QUERY_VALUE))
         return error;
     const Value* value = op.key->FindValue(name ? name : "");
-    if (!value)
+    if (!value) {
+        if (dataSize)
+            *dataSize = 0;
         return ERROR_FILE_NOT_FOUND;
+    }
+    // The room is read before the type is written: both may point at one variable.
+    const DWORD room = dataSize ? *dataSize : 0;
     if (type)
         *type = value->type;
-    return CopyOut(value->data, data, dataSize);
+    return CopyOut(value->data, data, dataSize, room);
 }
 
 LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG dataSize)
@@ -724,8 +764,8 @@ LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG dataSize)
     if (LONG error = op.Begin(key, KEY_QUERY_VALUE))
         return error;
     Path sub;
-    if (!SplitSubkey(subKey, sub))
-        return ERROR_INVALID_PARAMETER;
+    if (LONG error = ParseSubkey(key, subKey, sub))
+        return error;
     Key* target = Walk(*op.key, sub, sub.size());
     if (!target)
         return ERROR_FILE_NOT_FOUND;
@@ -734,9 +774,11 @@ LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG dataSize)
         if (value->type != REG_SZ && value->type != REG_EXPAND_SZ)
             return ERROR_INVALID_DATA;
         text = value->data;
+        if (text.empty() || text.back() != '\0')
+            text += '\0';
     }
     DWORD size = dataSize ? static_cast<DWORD>(*dataSize) : 0;
-    LONG error = CopyOut(text, reinterpret_cast<LPBYTE>(data), dataSize ? &size : nullptr);
+    LONG error = CopyOut(text, reinterpret_cast<LPBYTE>(data), dataSize ? &size : nullptr, size);
     if (dataSize)
         *dataSize = static_cast<LONG>(size);
     return error;
@@ -753,7 +795,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
     Operation op;
     if (LONG error = op.Begin(key, KEY_SET_VALUE, Access::Write))
         return error;
-    std::string bytes = Normalize(type, std::string_view(reinterpret_cast<const char*>(data), dataSize));
+    std::string bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
     if (Value* existing = op.key->FindValue(valueName)) {
         existing->type = type;
         existing->data = std::move(bytes);
@@ -761,6 +803,22 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
         op.key->values.push_back(Value{valueName, type, std::move(bytes)});
     }
     return op.Save();
+}
+
+LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD)
+{
+    if (type != REG_SZ || !data)
+        return ERROR_INVALID_PARAMETER;
+    HKEY target = key;
+    if (subKey && *subKey)
+        if (LONG error = RegCreateKeyExA(key, subKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                                         &target, nullptr))
+            return error;
+    LONG error = RegSetValueExA(target, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                                static_cast<DWORD>(std::strlen(data) + 1));
+    if (target != key)
+        RegCloseKey(target);
+    return error;
 }
 
 LONG RegDeleteValueA(HKEY key, LPCSTR name)
@@ -780,19 +838,51 @@ LONG RegDeleteValueA(HKEY key, LPCSTR name)
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey)
 {
-    Path sub;
-    if (!subKey || !*subKey || !SplitSubkey(subKey, sub) || sub.empty())
+    if (!subKey)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard lock(g_lock);
     Operation op;
     if (LONG error = op.Begin(key, 0, Access::Write))
         return error;
-    Key* parent = Walk(*op.key, sub, sub.size() - 1);
-    Key* target = parent ? parent->FindSubkey(sub.back()) : nullptr;
+    Path sub;
+    if (LONG error = ParseSubkey(key, subKey, sub))
+        return error;
+    // An empty subkey names the handle's own key, which a root is not.
+    Path full = op.open.path;
+    full.insert(full.end(), sub.begin(), sub.end());
+    if (full.empty())
+        return ERROR_ACCESS_DENIED;
+    Key* parent = Walk(*op.root, full, full.size() - 1);
+    Key* target = parent ? parent->FindSubkey(full.back()) : nullptr;
     if (!target)
         return ERROR_FILE_NOT_FOUND;
     if (!target->subkeys.empty())
         return ERROR_ACCESS_DENIED;
+    std::erase_if(parent->subkeys, [&](const auto& entry) { return entry.get() == target; });
+    return op.Save();
+}
+
+LONG RegDeleteTreeA(HKEY key, LPCSTR subKey)
+{
+    std::lock_guard lock(g_lock);
+    Operation op;
+    if (LONG error = op.Begin(key, 0, Access::Write))
+        return error;
+    Path sub;
+    if (LONG error = ParseSubkey(key, subKey, sub))
+        return error;
+    if (sub.empty()) {
+        // No subkey: the key stays, without its values and subkeys.
+        if (op.key->values.empty() && op.key->subkeys.empty())
+            return ERROR_SUCCESS;
+        op.key->values.clear();
+        op.key->subkeys.clear();
+        return op.Save();
+    }
+    Key* parent = Walk(*op.key, sub, sub.size() - 1);
+    Key* target = parent ? parent->FindSubkey(sub.back()) : nullptr;
+    if (!target)
+        return ERROR_FILE_NOT_FOUND;
     std::erase_if(parent->subkeys, [&](const auto& entry) { return entry.get() == target; });
     return op.Save();
 }
@@ -827,9 +917,52 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
     if (index >= op.key->values.size())
         return ERROR_NO_MORE_ITEMS;
     const Value& value = op.key->values[index];
-    if (LONG error = CopyName(value.name, name, nameSize))
-        return error;
+    if (!name || !nameSize || (data && !dataSize))
+        return ERROR_INVALID_PARAMETER;
+    // The type and the data's size are reported whatever does not fit; data that does not fit
+    // leaves the name alone, and a name that does not fit still gets the data.
+    const DWORD room = dataSize ? *dataSize : 0;
     if (type)
         *type = value.type;
-    return CopyOut(value.data, data, dataSize);
+    if (LONG error = CopyOut(value.data, data, dataSize, room))
+        return error;
+    return CopyName(value.name, name, nameSize);
+}
+
+LONG RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLength,
+                      LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
+                      LPDWORD securityDescriptorSize, PFILETIME lastWriteTime)
+{
+    if (keyClass && !classSize)
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard lock(g_lock);
+    Operation op;
+    if (LONG error = op.Begin(key, KEY_QUERY_VALUE))
+        return error;
+    const Key& found = *op.key;
+    auto assign = [](LPDWORD out, size_t number) {
+        if (out)
+            *out = static_cast<DWORD>(number);
+    };
+    size_t longestSubkey = 0, longestName = 0, longestData = 0;
+    for (const auto& sub : found.subkeys)
+        longestSubkey = std::max(longestSubkey, sub->name.size());
+    for (const auto& value : found.values) {
+        longestName = std::max(longestName, value.name.size());
+        longestData = std::max(longestData, value.data.size());
+    }
+    // Keys have no class here.
+    if (keyClass && *classSize > 0)
+        keyClass[0] = '\0';
+    assign(classSize, 0);
+    assign(subKeys, found.subkeys.size());
+    assign(maxSubKeyLength, longestSubkey);
+    assign(maxClassLength, 0);
+    assign(values, found.values.size());
+    assign(maxValueNameLength, longestName);
+    assign(maxValueLength, longestData);
+    assign(securityDescriptorSize, 0);
+    if (lastWriteTime)
+        *lastWriteTime = FILETIME{0, 0};
+    return ERROR_SUCCESS;
 }

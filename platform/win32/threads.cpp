@@ -205,6 +205,10 @@ DWORD ResumeThread(HANDLE thread)
 
 BOOL SetThreadPriority(HANDLE thread, int priority)
 {
+    bool defined = priority == THREAD_PRIORITY_IDLE || priority == THREAD_PRIORITY_TIME_CRITICAL ||
+                   (priority >= THREAD_PRIORITY_LOWEST && priority <= THREAD_PRIORITY_HIGHEST);
+    if (!defined)
+        return Fail(ERROR_INVALID_PARAMETER);
     KernelLock lock(KernelMutex());
     auto record = ResolveThread(lock, thread);
     if (!record)
@@ -219,7 +223,7 @@ int GetThreadPriority(HANDLE thread)
     auto record = ResolveThread(lock, thread);
     if (!record) {
         SetLastError(ERROR_INVALID_HANDLE);
-        return INT_MAX;
+        return THREAD_PRIORITY_ERROR_RETURN;
     }
     return record->priority;
 }

@@ -38,10 +38,16 @@ public:
     virtual void Acquire() {}
 };
 
+// A thread has a queue from its first call into the window system; until then nobody can post to
+// it. The changed bits (QS_) are what arrived since the thread last looked at its queue
+// (GetMessage, PeekMessage): a message wait wakes only for those.
 struct MessageQueue {
     std::deque<MSG> posted;
     bool quitPosted = false;
     int quitCode = 0;
+    bool made = false;
+    DWORD changed = 0;
+    DWORD lookedAt = 0;  // the timer clock when the thread last looked
 };
 
 struct ThreadRecord : Waitable {
@@ -57,10 +63,15 @@ struct ThreadRecord : Waitable {
 
 // The calling thread's record, made on its first use of the layer (kernel lock held).
 ThreadRecord& CurrentThread(KernelLock& lock);
+// The same, for a call into the window system: the thread's queue exists from then on.
+ThreadRecord& CurrentQueueThread(KernelLock& lock);
+// Notes what arrived in a thread's queue (kernel lock held); an unknown thread is passed over.
+void NoteQueueChange(DWORD threadId, DWORD bits);
 // A running thread by id, or null (kernel lock held).
 std::shared_ptr<ThreadRecord> FindThread(DWORD id);
 
-// The handle table (kernel lock held). Handles are never reused.
+// The handle table (kernel lock held). Handles are never reused; their low two bits are free for
+// the caller's use and are ignored, as the system ignores them.
 HANDLE AddHandle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> FindHandle(HANDLE handle);
 // Removes the handle from the table. The caller holds a reference to the object, so that the
@@ -93,12 +104,19 @@ bool WaitUntil(KernelLock& lock, ThreadRecord& self, DWORD milliseconds, Ready r
     }
 }
 
-// The wait of WaitForMultipleObjects and MsgWaitForMultipleObjects: with a wake mask, index count
-// stands for a waiting message.
-DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, DWORD wakeMask);
+// The wait of WaitForMultipleObjects and MsgWaitForMultipleObjects. A message wait (forMessages)
+// takes at most MAXIMUM_WAIT_OBJECTS - 1 handles; index count stands for new input of the wake
+// mask, and with waitAll it waits for every object and that input together.
+DWORD WaitForObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds, bool forMessages,
+                     DWORD wakeMask);
 
-// Whether the thread's queue holds something that the wake mask asks for (kernel lock held).
-bool QueueHasInput(const ThreadRecord& thread, DWORD wakeMask);
+// The QS_ bits of what waits in the thread's queue, and of what arrived there since it last
+// looked (kernel lock held).
+DWORD QueueStatus(const ThreadRecord& thread);
+DWORD NewQueueStatus(const ThreadRecord& thread);
+// The thread looked at its queue: what waits there is no longer new. A filtered look leaves
+// QS_ALLPOSTMESSAGE as it is.
+void NoteQueueLooked(ThreadRecord& thread, bool filtered);
 
 // The window half's share of each queue (message.cpp), kernel lock held: messages sent from other
 // threads, handled before anything is taken; input after the posted messages; WM_PAINT and
@@ -109,5 +127,9 @@ bool TakeInputMessage(ThreadRecord& thread, MSG* msg, HWND window, UINT filterMi
 bool TakeGeneratedMessage(ThreadRecord& thread, MSG* msg, HWND window, UINT filterMin, UINT filterMax,
                           bool remove);
 DWORD WindowQueueStatus(const ThreadRecord& thread);  // the QS_ bits of what waits there
+// QS_TIMER when a timer came due after the thread last looked; QS_SENDMESSAGE while a sent
+// message waits (it is handled at every look, so it is always new).
+DWORD WindowQueueNews(const ThreadRecord& thread);
+DWORD WindowClockNow();
 
 }  // namespace w32

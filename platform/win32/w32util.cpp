@@ -214,6 +214,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents, m
         target = resolved;
     struct stat existing{};
     bool replacing = stat(target.c_str(), &existing) == 0;
+    // A read-only file is not replaced, by the superuser either, as on Windows.
+    if (replacing && !(existing.st_mode & S_IWUSR)) {
+        errno = EACCES;
+        return false;
+    }
 
     static std::atomic<unsigned> serial{0};
     std::string temp = target + ".tmp." + std::to_string(getpid()) + "." + std::to_string(serial++);

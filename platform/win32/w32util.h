@@ -53,7 +53,8 @@ struct FileStamp {
 bool ReadWholeFile(const std::string& path, std::string& contents, FileStamp* stamp = nullptr);
 // Replaces path with contents through a temporary file in the same folder and a rename, so that
 // readers and a crash see either the old or the new file; a new file gets mode (less the umask),
-// an existing one keeps its own. stamp, when given, receives the stamp of the new file.
+// an existing one keeps its own; a read-only one (no owner write bit) is refused with EACCES.
+// stamp, when given, receives the stamp of the new file.
 bool WriteFileAtomically(const std::string& path, const std::string& contents, mode_t mode,
                          FileStamp* stamp = nullptr);
 

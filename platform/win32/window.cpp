@@ -160,6 +160,8 @@ void FreeWindow(HWND hwnd) {
         TheTable().windows.erase(it);
     }
     if (dead->dialog && dead->dialog->ownsFont) DeleteObject(dead->dialog->font);
+    if (dead->dialog && dead->dialog->templateMenu && IsMenu(dead->dialog->templateMenu))
+        DestroyMenu(dead->dialog->templateMenu);
 }
 
 }  // namespace

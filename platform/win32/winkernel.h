@@ -34,7 +34,9 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
 
 // Waits take a signal from an automatic-reset event or a semaphore. With several objects and
 // waitAll FALSE the lowest signalled index wins. A null, closed or unwaitable handle gives
-// WAIT_FAILED with ERROR_INVALID_HANDLE.
+// WAIT_FAILED with ERROR_INVALID_HANDLE; the low two bits of a handle are ignored. The
+// pseudo-handles of the current thread and process can be waited for: they are signalled only
+// when the thread or process has ended, so such a wait times out.
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);
 

@@ -33,7 +33,8 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // The module's file path (of the running program for a null module); a buffer that is too small
 // gets the cut path and ERROR_INSUFFICIENT_BUFFER, and the result is then size.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
-// The running program for a null name, else a module already loaded under that name.
+// The running program for a null name, else a module already loaded under that name (a built-in
+// system module only while a load of it is not freed).
 HMODULE GetModuleHandleA(LPCSTR name);
 // With GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS: the module that holds the address, which is how a
 // library finds its own handle.
@@ -41,6 +42,22 @@ BOOL GetModuleHandleExA(DWORD flags, LPCSTR nameOrAddress, HMODULE* module);
 
 // Adds an export of a built-in system module, for the parts of the layer that stand in for one.
 void RegisterSystemModuleExport(LPCSTR module, LPCSTR name, FARPROC proc);
+// For tests: a built-in system module made missing fails to load (ERROR_MOD_NOT_FOUND), as one
+// that is not installed; loads made before stay valid.
+void SetSystemModuleMissing(LPCSTR module, bool missing);
+
+// The entry routine of a library that the system's loader maps itself: one linked with the
+// program, or opened with dlopen instead of LoadLibraryA. A static object of the library calls
+// AttachLoadedModule from its constructor, with an address inside the library: it makes the
+// library's record, which keeps no reference to the library (so that dlclose can still unload
+// it), and calls the entry routine with DLL_PROCESS_ATTACH; null when the library is not mapped
+// (ERROR_MOD_NOT_FOUND) or its routine refused (ERROR_DLL_INIT_FAILED, after a DLL_PROCESS_DETACH
+// call). The object's destructor calls DetachLoadedModule, which calls the routine with
+// DLL_PROCESS_DETACH and forgets the record. LoadLibraryA and FreeLibrary of such a library only
+// count its loads: its entry routine runs when the loader maps and unmaps it.
+using DLL_ENTRY_ROUTINE = BOOL (*)(HINSTANCE module, DWORD reason, LPVOID reserved);
+HMODULE AttachLoadedModule(const void* address, DLL_ENTRY_ROUTINE entry);
+void DetachLoadedModule(HMODULE module);
 
 inline constexpr auto& LoadLibrary = LoadLibraryA;
 inline constexpr auto& GetModuleFileName = GetModuleFileNameA;

@@ -43,7 +43,8 @@ constexpr DWORD QS_ALLINPUT = QS_ALLEVENTS | QS_SENDMESSAGE;
 // ERROR_NOT_ENOUGH_QUOTA.
 constexpr size_t kMaxPostedMessages = 10000;
 
-// Fails with ERROR_INVALID_THREAD_ID when the thread is unknown or has ended.
+// Fails with ERROR_INVALID_THREAD_ID when the thread is unknown, has ended or has no queue yet
+// (it has made no call into the window system).
 BOOL PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // A message number from 0xC000 up, the same for every call with that name (case-insensitive)
@@ -56,8 +57,11 @@ UINT RegisterWindowMessageA(LPCSTR name);
 BOOL GetMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeMessage);
 
-// As WaitForMultipleObjects (wait-any only), and WAIT_OBJECT_0 + count when a message of the wake
-// mask is waiting in the calling thread's queue.
+// As WaitForMultipleObjects, for at most MAXIMUM_WAIT_OBJECTS - 1 handles, and WAIT_OBJECT_0 +
+// count when input of the wake mask has arrived in the calling thread's queue since the thread
+// last looked at it (GetMessage, PeekMessage): input that a look has seen, taken or not, wakes
+// nobody. With waitAll it waits until every object is signalled and such input has arrived, and
+// answers WAIT_OBJECT_0.
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
                                 DWORD wakeMask);
 

@@ -14,6 +14,7 @@ int Height(const RECT& r) { return r.bottom - r.top; }
 
 void InvalidateTreeLocked(Wnd* w) {
     w->needsPaint = w->needsErase = true;
+    w32::NoteQueueChange(w->thread, QS_PAINT);
     for (HWND c : w->children)
         if (Wnd* cw = FindLocked(c)) InvalidateTreeLocked(cw);
 }
@@ -360,7 +361,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         if (!(wp.flags & SWP_NOREDRAW)) {
             if ((wp.flags & SWP_SHOWWINDOW) || sized || (wp.flags & SWP_FRAMECHANGED)) InvalidateTreeLocked(w);
             if (wp.flags & SWP_HIDEWINDOW)
-                if (Wnd* p = FindLocked(w->parent)) p->needsPaint = p->needsErase = true;
+                if (Wnd* p = FindLocked(w->parent)) {
+                    p->needsPaint = p->needsErase = true;
+                    w32::NoteQueueChange(p->thread, QS_PAINT);
+                }
         }
         POINT oldOrigin{oldRect.left + oldClient.left, oldRect.top + oldClient.top};
         POINT newOrigin{newRect.left + newClient.left, newRect.top + newClient.top};

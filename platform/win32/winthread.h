@@ -1,7 +1,8 @@
-// Threads: real threads with exit codes, waitable through their handles. Every thread that uses
-// the layer has a message queue (see winmsg.h) from its first call, and a thread made here has one
-// from its creation. Suspension is cooperative: a suspended thread runs on until its next wait,
-// sleep or message read and stops there until it is resumed.
+// Threads: real threads with exit codes, waitable through their handles. A thread has a message
+// queue (see winmsg.h) from its first call into the window system (a message read or post, a
+// window, input state); until then nothing can be posted to it. Suspension is cooperative: a
+// suspended thread runs on until its next wait, sleep or message read and stops there until it
+// is resumed.
 #pragma once
 
 #include "platform/win32/wintypes.h"
@@ -12,11 +13,14 @@ constexpr DWORD CREATE_SUSPENDED = 0x00000004;
 constexpr DWORD STILL_ACTIVE = 259;
 constexpr DWORD MAXIMUM_SUSPEND_COUNT = 127;
 
+constexpr int THREAD_PRIORITY_IDLE = -15;
 constexpr int THREAD_PRIORITY_LOWEST = -2;
 constexpr int THREAD_PRIORITY_BELOW_NORMAL = -1;
 constexpr int THREAD_PRIORITY_NORMAL = 0;
 constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
 constexpr int THREAD_PRIORITY_HIGHEST = 2;
+constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
+constexpr int THREAD_PRIORITY_ERROR_RETURN = 0x7FFFFFFF;
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD flags, LPDWORD threadId);
@@ -28,8 +32,10 @@ BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 DWORD SuspendThread(HANDLE thread);
 DWORD ResumeThread(HANDLE thread);
 
-// The priority is kept and reported; it does not change scheduling.
+// The priority is kept and reported; it does not change scheduling. Only the defined levels are
+// taken (idle, -2 to 2, time-critical); others fail with ERROR_INVALID_PARAMETER.
 BOOL SetThreadPriority(HANDLE thread, int priority);
+// THREAD_PRIORITY_ERROR_RETURN for a bad handle.
 int GetThreadPriority(HANDLE thread);
 
 HANDLE GetCurrentThread();

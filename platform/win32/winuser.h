@@ -424,6 +424,7 @@ constexpr UINT MK_MBUTTON = 0x0010;
 
 
 constexpr UINT SC_CLOSE = 0xF060;
+constexpr UINT SC_CONTEXTHELP = 0xF180;
 
 // ---- Positions, z-order and showing ------------------------------------------------------
 
@@ -641,6 +642,9 @@ constexpr DWORD BS_TYPEMASK = 0x0000000F;
 constexpr DWORD BS_LEFTTEXT = 0x00000020;
 constexpr DWORD BS_ICON = 0x00000040;
 constexpr DWORD BS_BITMAP = 0x00000080;
+constexpr DWORD BS_LEFT = 0x00000100;  // text alignment: kept in the style, not drawn
+constexpr DWORD BS_RIGHT = 0x00000200;
+constexpr DWORD BS_CENTER = 0x00000300;
 constexpr DWORD BS_PUSHLIKE = 0x00001000;
 constexpr DWORD BS_MULTILINE = 0x00002000;
 constexpr DWORD BS_NOTIFY = 0x00004000;
@@ -1226,7 +1230,14 @@ LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
 
 // ---- Keyboard and mouse state ------------------------------------------------------------
 
+// The calling thread's key state, as of the last input message it read: 0x8000 (GetKeyState) or
+// 0x80 (the table's byte) while the key is down, 1 while it is toggled (pressed an odd number of
+// times). SetKeyboardState replaces the thread's whole table of 256 keys, so that keys count as
+// held without any key message; it does not change the system's state, which GetAsyncKeyState and
+// the key flags of mouse messages report (keys pressed by injected input).
 SHORT GetKeyState(int virtualKey);
+BOOL GetKeyboardState(PBYTE keys);
+BOOL SetKeyboardState(const BYTE* keys);
 SHORT GetAsyncKeyState(int virtualKey);
 SHORT VkKeyScanA(char ch);  // low byte the key, high byte 1 when Shift is needed
 BOOL GetCursorPos(POINT* point);
@@ -1288,7 +1299,10 @@ INT_PTR DialogBoxIndirectParamA(HINSTANCE instance, const DLGRESOURCE* dialog, H
                                 LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Works a window that is no dialog too; Tab onto one of its push buttons gives that button the
+// default look, so that Enter presses it.
 BOOL IsDialogMessageA(HWND dialog, MSG* msg);
+// From no control, or from the dialog itself, the first control; backwards from there, null.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 BOOL MapDialogRect(HWND dialog, RECT* rect);

@@ -60,6 +60,7 @@ struct DialogState {
     HWND savedFocus = nullptr;  // saved when the dialog is deactivated or hidden
     HFONT font = nullptr;
     bool ownsFont = false;
+    HMENU templateMenu = nullptr;  // the template's menu, destroyed with the dialog
     bool ended = false;
     INT_PTR result = 0;
     uint32_t templateId = 0;
@@ -95,6 +96,10 @@ struct Wnd {
     COLORREF layeredKey = 0;
     BYTE layeredAlpha = 255;
     DWORD layeredFlags = 0;
+    // Where the default push button's look goes back to once Tab has moved it in a plain window
+    // (the dialog manager's doing; a dialog keeps its default id instead).
+    HWND lookHome = nullptr;
+    bool lookMoved = false;
     bool needsPaint = false;
     bool needsErase = false;
     bool redrawOff = false;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace cryptbase64_test {
+
 std::string Decoded(const char* text)
 {
     unsigned char* bytes = nullptr;
@@ -17,7 +17,6 @@ std::string Decoded(const char* text)
     free(bytes);
     return result;
 }
-} // namespace
 
 TEST(CryptBase64, EncodesAndDecodesTheStandardVectors)
 {
@@ -58,3 +57,5 @@ TEST(CryptBase64, LinesHoldFiftySevenBytesEach)
     EXPECT_STREQ(lines, "");
     free(lines);
 }
+
+}  // namespace cryptbase64_test

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+namespace cryptos_test {
+
 TEST(CryptOs, LibrariesAndProcedures)
 {
     void* module = CryptLoadLibrary("libcrypto.so.3");
@@ -41,3 +43,5 @@ TEST(CryptOs, LocalTime)
     CryptLocalTime(86400 * (365 + 180), &local);  // mid-1971 in every time zone
     EXPECT_EQ(local.tm_year, 71);
 }
+
+}  // namespace cryptos_test

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-namespace
-{
+namespace cryptotrace_test {
+
 constexpr const char* kKeyText = "  test-key-text-01: ";
 
 void EncipherAndFail()
@@ -35,7 +35,6 @@ size_t Count(const std::string& text, const std::string& part)
         ++count;
     return count;
 }
-} // namespace
 
 // The environment is read once per process: a fresh process shows it without a reset's help.
 TEST(CryptoTrace, NothingIsWrittenWithoutTheVariable)
@@ -222,3 +221,5 @@ TEST_F(CCleanLayerTest, ConcurrentFirstUse)
     EXPECT_EQ(Count(trace, "Trace file Opened"), 1u);
     EXPECT_EQ(Count(trace, " EncryptCharData\n"), 160u);
 }
+
+}  // namespace cryptotrace_test

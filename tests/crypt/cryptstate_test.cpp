@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace cryptstate_test {
+
 TEST_F(CCleanLayerTest, BeforeAnyInitialisation)
 {
     EXPECT_STREQ(GetEncryptConfig(7), "");
@@ -99,3 +101,5 @@ TEST_F(CCleanLayerTest, RequiredFlagSteersTheCurrentSet)
     determineEncryptionValue(&value);
     EXPECT_EQ(value, 6);
 }
+
+}  // namespace cryptstate_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "crypt/cryptstate.h"
+#include "tests/support/tempfolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,30 +51,3 @@ inline void InFreshProcess(const std::function<void()>& body)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child ended with status " << status;
 }
 
-// A temporary folder, removed with its contents.
-class CTempFolder
-{
-public:
-    CTempFolder()
-    {
-        std::string pattern = std::filesystem::temp_directory_path() / "vorlix-crypt-XXXXXX";
-        m_path = mkdtemp(pattern.data());
-    }
-    ~CTempFolder() { std::filesystem::remove_all(m_path); }
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-
-    std::string File(const char* name) const { return (m_path / name).string(); }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-inline std::string ReadWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace enciphertext_test {
+
 constexpr const char* kKeyText = "  test-key-text-01: ";
 using Bytes = std::vector<unsigned char>;
 
@@ -138,7 +138,6 @@ std::vector<std::string> Lines(const std::string& text)
     lines.push_back(text.substr(start));
     return lines;
 }
-} // namespace
 
 TEST(EncipheredText, RoundTripsTextsOfEveryShapeInTheStoredLayout)
 {
@@ -389,3 +388,5 @@ TEST(EncipheredText, MacKeyAndSaltIvAreSettings)
     EXPECT_EQ(Decipher(underDefaults, plain), 0);
     EXPECT_EQ(plain, "settings");
 }
+
+}  // namespace enciphertext_test

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace keypairs_test {
+
 using Bytes = std::vector<unsigned char>;
 
 class KeyPair : public ::testing::Test
@@ -69,7 +69,6 @@ std::string Hex(const unsigned char* bytes, size_t length)
     }
     return text;
 }
-} // namespace
 
 TEST_F(KeyPair, RecordsHoldTheModulusAndThePrivateText)
 {
@@ -227,3 +226,5 @@ TEST(EntropyPoll, GathersTheBytesAskedFor)
     }
     EXPECT_TRUE(written);
 }
+
+}  // namespace keypairs_test

@@ -11,11 +11,8 @@
 #include <memory>
 #include <string>
 
-// Its own namespace: the source shares a compile unit with others that use the same helper names.
 namespace passwordprotect_test {
 
-namespace
-{
 constexpr const char* kKeyText = "  test-key-text-01: ";
 const CryptBuffer kKeyData{20, reinterpret_cast<unsigned char*>(const_cast<char*>(kKeyText))};
 
@@ -57,7 +54,6 @@ std::string Md5Base64(const std::string& data)
     EXPECT_EQ(EVP_Digest(data.data(), data.size(), digest, nullptr, EVP_md5(), nullptr), 1);
     return Base64Encode(digest, 16);
 }
-} // namespace
 
 TEST(PasswordProtection, EncipheredPasswordsTakeExactly120Characters)
 {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace passwordscrambler_test {
+
 std::string Scrambled(uint32_t key, const std::string& text)
 {
     char buffer[64] = {};
@@ -28,7 +28,6 @@ bool Printable(unsigned char c)
 {
     return (c >= 32 && c <= 126) || (c >= 160 && c <= 254);
 }
-} // namespace
 
 TEST(PasswordScrambler, EveryKeyRowRoundTripsPrintableTexts)
 {
@@ -120,3 +119,5 @@ TEST(PasswordScrambler, KeysFromText)
     EXPECT_EQ(ScaledKeyFromText("\x80"), 2232);                      // (1021 - 128) x 2.5
     EXPECT_EQ(ScaledKeyFromText(std::string(20, '\x80').c_str()), -3847);  // toward zero
 }
+
+}  // namespace passwordscrambler_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace securityconfig_test {
+
 TEST(SecurityPolicy, AlgorithmTestsLeaveTheirError)
 {
     EXPECT_FALSE(IsDataEncryptAlgSupported(2));
@@ -50,3 +52,5 @@ TEST(SecurityPolicy, ConfigValuesAndLevels)
     EXPECT_FALSE(EnableFipsMode());
     EXPECT_FALSE(SelfTestFailed());
 }
+
+}  // namespace securityconfig_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace utf8_test {
 
 struct Sequence
 {
@@ -124,4 +124,4 @@ TEST(Utf8, CodesDecodeAndEncodeExactly)
     EXPECT_EQ(utf8::Length("\xC3\xA9", 1), 1u);
 }
 
-} // namespace
+}  // namespace utf8_test

@@ -17,7 +17,7 @@
 #include "platform/kivapi/kivcalls_form.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_stress_test {
 
 constexpr int kThreads = 8;
 constexpr std::chrono::seconds kWait{10};
@@ -223,4 +223,4 @@ TEST_F(ServerStressTest, LoginsToEightServersRunInParallel)
     }
 }
 
-} // namespace
+}  // namespace kivserver_stress_test

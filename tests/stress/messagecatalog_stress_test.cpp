@@ -14,7 +14,7 @@
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace messagecatalog_stress_test {
 
 constexpr int32_t kNumber = 402;
 
@@ -64,4 +64,4 @@ TEST_F(MessageCatalogStressTest, SettingTheCatalogueWhileThreadsAddStatuses)
     }
 }
 
-} // namespace
+}  // namespace messagecatalog_stress_test

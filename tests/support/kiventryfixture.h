@@ -13,6 +13,7 @@
 #include "objectmodel/values/kivfieldvalue.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivserverfixture.h"
 
 // A field definition of the form call, without limits.
 inline KivFieldDefStruct KivFieldDef(uint32_t id, const char* name, uint32_t dataType)
@@ -44,15 +45,19 @@ inline int32_t KivCreateForm(const char* name, std::vector<KivFieldDefStruct> fi
 //   3 Priority integer from 0 to 9
 //   4 Cost     real
 //   5 Notes    diary
-class CKivEntryFixture : public CKivEmbeddedFixture
+class CKivEntryFixture : public CKivServerFixture
 {
 protected:
     enum : uint32_t { kSummary = 2, kPriority = 3, kCost = 4, kNotes = 5 };
 
     void SetUp() override
     {
-        CKivEmbeddedFixture::SetUp();
-        m_embedded = &MakeServer();
+        CKivServerFixture::SetUp();
+        CKivEmbeddedDirectory::Instance().ClearCallLog();
+    }
+
+    void PrepareServer(CKivEmbeddedServer&) override
+    {
         std::vector<KivFieldDefStruct> fields = {
             KivFieldDef(kSummary, "Summary", KIV_DATA_TYPE_CHAR),
             KivFieldDef(kPriority, "Priority", KIV_DATA_TYPE_INTEGER),
@@ -64,14 +69,6 @@ protected:
         fields[1].limit.dataType = KIV_DATA_TYPE_INTEGER;
         fields[1].limit.u.intLimits = {0, 9};
         ASSERT_EQ(KivCreateForm("Ticket", fields), 0);
-        m_server = std::make_unique<CKivServer>("alpha", "demo", "secret");
-        CKivEmbeddedDirectory::Instance().ClearCallLog();
-    }
-
-    void TearDown() override
-    {
-        m_server.reset();
-        CKivEmbeddedFixture::TearDown();
     }
 
     static CKivValueStruct Text(const char* text)
@@ -114,7 +111,5 @@ protected:
         return id;
     }
 
-    CKivEmbeddedServer* m_embedded = nullptr;
-    std::unique_ptr<CKivServer> m_server;
     const CKivNameType m_form{"Ticket"};
 };

@@ -1,23 +1,20 @@
 // The embedded servers' answers to the calls on active links.
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_activelink.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
+#include "platform/kivapi/server/kivembeddedworkflow.h"
 
 namespace {
 
 using Kind = CKivEmbeddedWorkflowKind;
-
-std::string Name(const char* name)
-{
-    return name != nullptr ? KivEmbeddedText(name, KIV_NAME_SIZE) : std::string();
-}
 
 // What came in for a create or a change; null parts are left as they are.
 struct CIncoming
@@ -34,77 +31,41 @@ struct CIncoming
     const char* errorHandlerName;
 };
 
-// Takes the parts into object; false, with the reply saying why, when one cannot be kept.
+// Takes the parts into object. The rule parts are copied first: when memory runs out the reply
+// says so and the object is as it was.
 bool Apply(const CIncoming& in, const CKivControlStruct* control, CKivEmbeddedWorkflowObject& object,
     CKivEmbeddedReply& reply)
 {
     CKivEmbeddedActiveLink& link = object.activeLink;
-    if (in.props != nullptr && !KivEmbeddedReadProps(in.props, link.props)) {
-        reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "property");
+    if (!link.parts.Replace(in.qualifier, in.actions, in.elseActions)) {
+        reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         return false;
     }
+    if (in.props != nullptr) {
+        link.props = KivEmbeddedReadProps(in.props);
+    }
     if (in.forms != nullptr) {
-        object.connectType = in.forms->type;
-        object.forms.clear();
-        for (uint32_t i = 0; in.forms->formList != nullptr && in.forms->formList->nameList != nullptr
-             && i < in.forms->formList->numItems;
-             ++i) {
-            object.forms.push_back(KivEmbeddedText(in.forms->formList->nameList[i], KIV_NAME_SIZE));
-        }
+        KivEmbeddedReadForms(*in.forms, object);
     }
     if (in.groups != nullptr) {
         link.groups.assign(in.groups->internalIdList,
             in.groups->internalIdList != nullptr ? in.groups->internalIdList + in.groups->numItems : nullptr);
     }
-    bool kept = (in.qualifier == nullptr || link.parts.SetQualifier(in.qualifier))
-        && (in.actions == nullptr || link.parts.SetActions(in.actions))
-        && (in.elseActions == nullptr || link.parts.SetElseActions(in.elseActions));
-    if (!kept) {
-        reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
-        return false;
-    }
     if (in.helpText != nullptr) {
         link.helpText = in.helpText;
     }
     if (in.owner != nullptr) {
-        link.ownerUser = Name(in.owner);
+        link.ownerUser = KivEmbeddedObjectName(in.owner);
     }
     if (in.changeDiary != nullptr) {
         link.changeDiary = in.changeDiary;
     }
     if (in.errorHandlerName != nullptr) {
-        link.errorHandlerName = Name(in.errorHandlerName);
+        link.errorHandlerName = KivEmbeddedObjectName(in.errorHandlerName);
     }
     link.lastChangedUser = KivEmbeddedText(control->user, sizeof control->user);
     object.changeTime = static_cast<uint32_t>(std::time(nullptr));
     return true;
-}
-
-bool PutIds(const std::vector<uint32_t>& ids, KivInternalIdList& out)
-{
-    if (ids.empty()) {
-        return true;
-    }
-    out.internalIdList = static_cast<uint32_t*>(KivApiAllocArray(ids.size(), sizeof(uint32_t)));
-    if (out.internalIdList == nullptr) {
-        return false;
-    }
-    out.numItems = static_cast<uint32_t>(ids.size());
-    std::copy(ids.begin(), ids.end(), out.internalIdList);
-    return true;
-}
-
-bool PutForms(const CKivEmbeddedWorkflowObject& object, KivWorkflowConnect& out)
-{
-    out.type = object.connectType;
-    out.formList = static_cast<KivNameList*>(KivApiAlloc(sizeof(KivNameList)));
-    return out.formList != nullptr && KivEmbeddedPutNames(object.forms, out.formList);
-}
-
-bool PutText(const std::string& text, char*& out)
-{
-    out = KivApiStrDup(text.c_str());
-    return out != nullptr;
 }
 
 template <class Read>
@@ -139,16 +100,8 @@ bool PutTextEach(KivTextList* out, const std::vector<const CKivEmbeddedWorkflowO
     std::string CKivEmbeddedActiveLink::*member)
 {
     return KivEmbeddedPutEach(out, &KivTextList::textList, found, [&](const CKivEmbeddedWorkflowObject& object, char*& text) {
-        return PutText(object.activeLink.*member, text);
+        return KivEmbeddedPutNewText(object.activeLink.*member, text);
     });
-}
-
-template <class Record>
-void Empty(Record* record)
-{
-    if (record != nullptr) {
-        std::memset(record, 0, sizeof *record);
-    }
 }
 
 } // namespace
@@ -160,25 +113,22 @@ int32_t ClientApiGetActiveLink(CKivControlStruct* control, const char* name, uin
     char** changeDiary, KivPropList* props, uint32_t* errorHandlerOption, char* errorHandlerName,
     KivStatusList* status)
 {
-    Empty(forms), Empty(groups), Empty(qualifier), Empty(actions), Empty(elseActions), Empty(props);
-    if (helpText != nullptr) {
-        *helpText = nullptr;
-    }
-    if (changeDiary != nullptr) {
-        *changeDiary = nullptr;
-    }
-    return KivEmbeddedRun("GetActiveLink", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        const CKivEmbeddedWorkflowObject* object = server.FindWorkflowObject(Kind::ActiveLink, Name(name));
+    KivEmptyRecords(forms, groups, qualifier, actions, elseActions, props, helpText, changeDiary);
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn("GetActiveLink", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        const CKivEmbeddedWorkflowObject* object = server.FindWorkflowObject(Kind::ActiveLink, wanted);
         if (object == nullptr) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, Name(name));
+            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, wanted);
             return;
         }
         const CKivEmbeddedActiveLink& link = object->activeLink;
-        const bool done = (forms == nullptr || PutForms(*object, *forms)) && (groups == nullptr || PutIds(link.groups, *groups))
+        const bool done = (forms == nullptr || KivEmbeddedPutForms(*object, *forms))
+            && (groups == nullptr || KivEmbeddedPutIds(link.groups, *groups))
             && link.parts.PutQualifier(qualifier) && link.parts.PutActions(actions)
-            && link.parts.PutElseActions(elseActions) && (helpText == nullptr || PutText(link.helpText, *helpText))
-            && (changeDiary == nullptr || PutText(link.changeDiary, *changeDiary))
-            && (props == nullptr || KivEmbeddedPutProps(link.props, props));
+            && link.parts.PutElseActions(elseActions)
+            && (helpText == nullptr || KivEmbeddedPutNewText(link.helpText, *helpText))
+            && (changeDiary == nullptr || KivEmbeddedPutNewText(link.changeDiary, *changeDiary))
+            && (props == nullptr || KivEmbeddedPutProps(link.props, *props));
         if (!done) {
             ClientApiFreeWorkflowConnect(forms, false), ClientApiFreeInternalIdList(groups, false);
             ClientApiFreeQualifier(qualifier, false), ClientApiFreeActiveLinkActionList(actions, false);
@@ -220,25 +170,24 @@ int32_t ClientApiSetActiveLink(CKivControlStruct* control, const char* name, con
     const KivPropList* props, const uint32_t* errorHandlerOption, const char* errorHandlerName,
     KivStatusList* status)
 {
-    return KivEmbeddedRun("SetActiveLink", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        CKivEmbeddedWorkflowObject* held = server.FindWorkflowObject(Kind::ActiveLink, Name(name));
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn("SetActiveLink", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        CKivEmbeddedWorkflowObject* held = server.FindWorkflowObject(Kind::ActiveLink, wanted);
         if (held == nullptr) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, Name(name));
+            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, wanted);
             return;
         }
-        const std::string rename = Name(newName);
+        const std::string rename = KivEmbeddedObjectName(newName);
         if (!rename.empty() && rename != held->name && server.FindWorkflowObject(Kind::ActiveLink, rename) != nullptr) {
             reply.Error(KIV_EMBEDDED_MSG_ACTIVE_LINK_EXISTS, rename);
             return;
         }
-        // A change that cannot be kept whole leaves the link as it was.
-        CKivEmbeddedWorkflowObject object = *held;
         const CIncoming in{forms, groups, qualifier, actions, elseActions, helpText, owner, changeDiary, props,
             errorHandlerName};
-        if (!Apply(in, control, object, reply)) {
+        if (!Apply(in, control, *held, reply)) {
             return;
         }
-        CKivEmbeddedActiveLink& link = object.activeLink;
+        CKivEmbeddedActiveLink& link = held->activeLink;
         const auto take = [](uint32_t& slot, const uint32_t* value) {
             if (value != nullptr) {
                 slot = *value;
@@ -247,9 +196,8 @@ int32_t ClientApiSetActiveLink(CKivControlStruct* control, const char* name, con
         take(link.order, order), take(link.executeMask, executeMask), take(link.controlField, controlField);
         take(link.focusField, focusField), take(link.enable, enable), take(link.errorHandlerOption, errorHandlerOption);
         if (!rename.empty()) {
-            object.name = rename;
+            held->name = rename;
         }
-        *held = std::move(object);
     });
 }
 
@@ -260,8 +208,8 @@ int32_t ClientApiCreateActiveLink(CKivControlStruct* control, const char* name, 
     const char* owner, const char* changeDiary, const KivPropList* props, uint32_t errorHandlerOption,
     const char* errorHandlerName, KivStatusList* status)
 {
-    return KivEmbeddedRun("CreateActiveLink", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        const std::string linkName = Name(name);
+    const std::string linkName = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn("CreateActiveLink", linkName, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (linkName.empty()) {
             reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, linkName);
             return;
@@ -283,16 +231,17 @@ int32_t ClientApiCreateActiveLink(CKivControlStruct* control, const char* name, 
         link.focusField = focusField != nullptr ? *focusField : 0;
         link.enable = enable;
         link.errorHandlerOption = errorHandlerOption;
-        server.PutWorkflowObject(object);
+        server.PutWorkflowObject(std::move(object));
     });
 }
 
 int32_t ClientApiDeleteActiveLink(CKivControlStruct* control, const char* name, uint32_t /*option*/,
     KivStatusList* status)
 {
-    return KivEmbeddedRun("DeleteActiveLink", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        if (!server.RemoveWorkflowObject(Kind::ActiveLink, Name(name))) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, Name(name));
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn("DeleteActiveLink", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        if (!server.RemoveWorkflowObject(Kind::ActiveLink, wanted)) {
+            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, wanted);
         }
     });
 }
@@ -306,10 +255,9 @@ int32_t ClientApiGetMultipleActiveLinks(CKivControlStruct* control, uint32_t cha
     KivUnsignedIntList* errorHandlerOptions, KivNameList* errorHandlerNames, KivPropListList* props,
     KivStatusList* status)
 {
-    Empty(exist), Empty(outNames), Empty(orders), Empty(forms), Empty(groups), Empty(executeMasks);
-    Empty(controlFields), Empty(focusFields), Empty(enables), Empty(qualifiers), Empty(actions);
-    Empty(elseActions), Empty(helpTexts), Empty(timestamps), Empty(owners), Empty(lastChangedBy);
-    Empty(changeDiaries), Empty(errorHandlerOptions), Empty(errorHandlerNames), Empty(props);
+    KivEmptyRecords(exist, outNames, orders, forms, groups, executeMasks, controlFields, focusFields, enables, qualifiers,
+        actions, elseActions, helpTexts, timestamps, owners, lastChangedBy, changeDiaries, errorHandlerOptions,
+        errorHandlerNames, props);
     const auto freeAll = [&] {
         ClientApiFreeBooleanList(exist, false), ClientApiFreeNameList(outNames, false);
         ClientApiFreeUnsignedIntList(orders, false), ClientApiFreeWorkflowConnectList(forms, false);
@@ -330,9 +278,9 @@ int32_t ClientApiGetMultipleActiveLinks(CKivControlStruct* control, uint32_t cha
             }
             std::vector<const CKivEmbeddedWorkflowObject*> found;
             if (wanted.empty()) {
-                for (const CKivEmbeddedWorkflowObject& object : server.GetWorkflowObjects(Kind::ActiveLink)) {
-                    if (object.changeTime >= changedSince) {
-                        wanted.push_back(object.name);
+                for (const CKivEmbeddedWorkflowObject* object : server.GetWorkflowObjects(Kind::ActiveLink)) {
+                    if (object->changeTime >= changedSince) {
+                        wanted.push_back(object->name);
                     }
                 }
             }
@@ -349,9 +297,9 @@ int32_t ClientApiGetMultipleActiveLinks(CKivControlStruct* control, uint32_t cha
                 && (outNames == nullptr || KivEmbeddedPutNames(wanted, outNames))
                 && PutNumbers(orders, found, [](const Object& o) { return o.activeLink.order; })
                 && KivEmbeddedPutEach(forms, &KivWorkflowConnectList::workflowConnectList, found,
-                    [](const Object& o, KivWorkflowConnect& out) { return PutForms(o, out); })
+                    [](const Object& o, KivWorkflowConnect& out) { return KivEmbeddedPutForms(o, out); })
                 && KivEmbeddedPutEach(groups, &KivInternalIdListList::idListList, found,
-                    [](const Object& o, KivInternalIdList& out) { return PutIds(o.activeLink.groups, out); })
+                    [](const Object& o, KivInternalIdList& out) { return KivEmbeddedPutIds(o.activeLink.groups, out); })
                 && PutNumbers(executeMasks, found, [](const Object& o) { return o.activeLink.executeMask; })
                 && PutIdEach(controlFields, found, [](const Object& o) { return o.activeLink.controlField; })
                 && PutIdEach(focusFields, found, [](const Object& o) { return o.activeLink.focusField; })
@@ -376,7 +324,7 @@ int32_t ClientApiGetMultipleActiveLinks(CKivControlStruct* control, uint32_t cha
                 && PutNumbers(errorHandlerOptions, found, [](const Object& o) { return o.activeLink.errorHandlerOption; })
                 && PutNameEach(errorHandlerNames, found, &CKivEmbeddedActiveLink::errorHandlerName)
                 && KivEmbeddedPutEach(props, &KivPropListList::propListList, found,
-                    [](const Object& o, KivPropList& out) { return KivEmbeddedPutProps(o.activeLink.props, &out); });
+                    [](const Object& o, KivPropList& out) { return KivEmbeddedPutProps(o.activeLink.props, out); });
             if (!done) {
                 freeAll();
                 reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");

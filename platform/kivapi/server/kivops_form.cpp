@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/kivrec_form.h"
@@ -64,6 +65,19 @@ bool PutCompound(const CKivEmbeddedForm& form, KivCompoundSchema& out)
     return true;
 }
 
+// A member of a join as a form read answers it at positions 10 and 11.
+void PutMemberPart(const CKivEmbeddedForm& form, bool first, KivSchemaPart& out)
+{
+    std::memset(&out, 0, sizeof out);
+    if (form.type != KIV_SCHEMA_JOIN) {
+        return;
+    }
+    const CKivEmbeddedJoin& join = form.join;
+    out.word = first ? join.fieldA : join.fieldB;
+    out.selector = first ? join.selectorA : join.selectorB;
+    KivEmbeddedPutText(first ? join.memberA : join.memberB, out.name, KIV_NAME_SIZE);
+}
+
 bool PutListFields(const std::vector<CKivEmbeddedListField>& fields, KivEntryListFieldList& out)
 {
     if (fields.empty()) {
@@ -86,32 +100,16 @@ bool PutListFields(const std::vector<CKivEmbeddedListField>& fields, KivEntryLis
 
 int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, KivCompoundSchema* compound,
     void* argument4, void* argument5, KivInternalIdList* groups, KivEntryListFieldList* listFields,
-    void* argument8, void* argument9, void* argument10, void* argument11, char* defaultViewLabel,
-    char** helpText, int32_t* timestamp, void* argument15, void* argument16, void* argument17,
-    KivPropList* properties, KivStatusList* status)
+    void* argument8, void* argument9, KivSchemaPart* firstMember, KivSchemaPart* secondMember,
+    char* defaultViewLabel, char** helpText, int32_t* timestamp, void* argument15, void* argument16,
+    void* argument17, KivPropList* properties, KivStatusList* status)
 {
-    if (groups != nullptr) {
-        std::memset(groups, 0, sizeof *groups);
-    }
-    if (defaultViewLabel != nullptr) {
-        std::memset(defaultViewLabel, 0, KIV_NAME_SIZE);
-    }
-    if (compound != nullptr) {
-        std::memset(compound, 0, sizeof *compound);
-    }
-    if (listFields != nullptr) {
-        std::memset(listFields, 0, sizeof *listFields);
-    }
-    if (helpText != nullptr) {
-        *helpText = nullptr;
-    }
-    if (properties != nullptr) {
-        std::memset(properties, 0, sizeof *properties);
-    }
-    return KivEmbeddedRun("GetSchema", control, status,
+    KivEmptyRecords(groups, compound, listFields, firstMember, secondMember, helpText, properties);
+    KivEmbeddedEmptyNames({defaultViewLabel});
+    return KivEmbeddedRunOn("GetSchema", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const CKivEmbeddedForm* found = Admit(server, form,
-                {argument4, argument5, argument8, argument9, argument10, argument11, argument15, argument16, argument17}, reply);
+                {argument4, argument5, argument8, argument9, argument15, argument16, argument17}, reply);
             if (found == nullptr) {
                 return;
             }
@@ -130,7 +128,7 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, KivComp
             const bool built = (compound == nullptr || PutCompound(*found, *compound))
                 && (listFields == nullptr || PutListFields(found->listFields, *listFields))
                 && (helpText == nullptr || (*helpText = KivApiStrDup(found->helpText.c_str())) != nullptr)
-                && (properties == nullptr || KivEmbeddedPutProps(found->properties, properties));
+                && (properties == nullptr || KivEmbeddedPutProps(found->properties, *properties));
             if (!built) {
                 ClientApiFreeInternalIdList(groups, false);
                 ClientApiFreeCompoundSchema(compound, false);
@@ -144,6 +142,12 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, KivComp
             }
             if (defaultViewLabel != nullptr) {
                 KivEmbeddedPutText(found->defaultViewLabel, defaultViewLabel, KIV_NAME_SIZE);
+            }
+            if (firstMember != nullptr) {
+                PutMemberPart(*found, true, *firstMember);
+            }
+            if (secondMember != nullptr) {
+                PutMemberPart(*found, false, *secondMember);
             }
             if (timestamp != nullptr) {
                 *timestamp = static_cast<int32_t>(found->changeTime);
@@ -161,7 +165,7 @@ int32_t ClientApiSetSchema(CKivControlStruct* control, const char* form, const v
     const void* argument12, const char* defaultViewLabel, const void* argument14, const void* argument15,
     const void* argument16, const void* argument17, const void* argument18, KivStatusList* status)
 {
-    return KivEmbeddedRun("SetSchema", control, status,
+    return KivEmbeddedRunOn("SetSchema", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = Admit(server, form,
                 {argument3, argument4, argument5, argument6, argument7, argument8, argument9, argument10,
@@ -216,9 +220,9 @@ bool ReadFieldDef(const KivFieldDefStruct& def, CKivEmbeddedField& out)
 int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
     const KivFieldDefList* fields, KivStatusList* status)
 {
-    return KivEmbeddedRun("CreateSchema", control, status,
+    const std::string name = KivEmbeddedObjectName(form);
+    return KivEmbeddedRunOn("CreateSchema", name, control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-            const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
             if (name.empty()) {
                 return reply.Error(KIV_MSG_NO_SUCH_FORM, "No form name");
             }

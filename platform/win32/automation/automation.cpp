@@ -139,6 +139,25 @@ bool Click(HWND window) { return IsWindow(window) && ClickScreen(CenterOf(window
 
 bool DoubleClick(HWND window) { return IsWindow(window) && ClickScreen(CenterOf(window), true); }
 
+bool RightClick(HWND window) {
+    if (!IsWindow(window)) return false;
+    POINT p = CenterOf(window);
+    return Mouse(WM_MOUSEMOVE, p) && Mouse(WM_RBUTTONDOWN, p) && Mouse(WM_RBUTTONUP, p);
+}
+
+bool ClickHelpButton(HWND window) {
+    RECT r;
+    if (!IsWindow(window) || !GetWindowRect(window, &r)) return false;
+    // Looks along the title bar, from its right end, for the button, as a person does.
+    for (int y = r.top; y < r.bottom && y < r.top + 40; ++y)
+        for (int x = r.right - 1; x >= r.left && x > r.right - 100; --x) {
+            POINT p{x, y};
+            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y))) == HTHELP)
+                return ClickScreen(p, false);
+        }
+    return false;
+}
+
 bool ClickAt(HWND window, POINT client) {
     if (!IsWindow(window)) return false;
     ClientToScreen(window, &client);
@@ -369,8 +388,10 @@ std::string Describe(const RecordedMessage& m) {
 
 std::ostream& operator<<(std::ostream& out, const RecordedMessage& message) { return out << Describe(message); }
 
-MessageRecorder::MessageRecorder(HWND window, std::vector<UINT> messages)
-    : window_(window), previous_(nullptr), kinds_(std::move(messages)) {
+MessageRecorder::MessageRecorder(HWND window, std::vector<UINT> messages) : MessageRecorder(window, std::move(messages), nullptr) {}
+
+MessageRecorder::MessageRecorder(HWND window, std::vector<UINT> messages, MessageDescriber describe)
+    : window_(window), previous_(nullptr), kinds_(std::move(messages)), describe_(std::move(describe)) {
     SetPropA(window_, kRecorderProp, this);
     previous_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
 }
@@ -382,6 +403,8 @@ MessageRecorder::~MessageRecorder() {
 }
 
 std::vector<RecordedMessage> MessageRecorder::Take() { return std::exchange(messages_, {}); }
+
+std::vector<std::string> MessageRecorder::TakeNotes() { return std::exchange(notes_, {}); }
 
 LRESULT CALLBACK MessageRecorder::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* self = static_cast<MessageRecorder*>(GetPropA(hwnd, kRecorderProp));
@@ -404,6 +427,10 @@ LRESULT CALLBACK MessageRecorder::Proc(HWND hwnd, UINT message, WPARAM wParam, L
             m.code = static_cast<int>(reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam)->itemID1);
         }
         self->messages_.push_back(m);
+        if (self->describe_) {
+            std::string note = self->describe_(message, wParam, lParam);
+            if (!note.empty()) self->notes_.push_back(std::move(note));
+        }
     }
     return CallWindowProcA(self->previous_, hwnd, message, wParam, lParam);
 }

@@ -31,6 +31,10 @@ bool Click(HWND window);
 bool DoubleClick(HWND window);
 // A left click at a point of the window's client area.
 bool ClickAt(HWND window, POINT client);
+// A right click in the middle of the window.
+bool RightClick(HWND window);
+// A click on the help button of the window's title bar; false when it has none.
+bool ClickHelpButton(HWND window);
 // Keys to the focus window: text as typed characters, a key with its modifiers held.
 bool TypeText(const std::string& text);
 bool PressKey(UINT virtualKey, UINT modifiers = 0);
@@ -135,11 +139,17 @@ struct RecordedMessage {
 std::string Describe(const RecordedMessage& message);
 std::ostream& operator<<(std::ostream& out, const RecordedMessage& message);
 
+// A recorded message in words, as a test reads its parameters (the items a notification
+// carries, say); an empty text leaves the message out of the notes.
+using MessageDescriber = std::function<std::string(UINT message, WPARAM wParam, LPARAM lParam)>;
+
 // Records the messages of the chosen kinds that reach a window, in order, while it lives. It
-// subclasses the window and hands every message on unchanged; one recorder to a window.
+// subclasses the window and hands every message on unchanged; one recorder to a window. With a
+// describer, each message recorded is also noted in words, before the window handles it.
 class MessageRecorder {
 public:
     explicit MessageRecorder(HWND window, std::vector<UINT> messages = {WM_COMMAND, WM_NOTIFY});
+    MessageRecorder(HWND window, std::vector<UINT> messages, MessageDescriber describe);
     ~MessageRecorder();
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;
@@ -147,6 +157,8 @@ public:
     const std::vector<RecordedMessage>& Messages() const { return messages_; }
     // The messages recorded so far, which are then forgotten.
     std::vector<RecordedMessage> Take();
+    // The notes made so far, which are then forgotten.
+    std::vector<std::string> TakeNotes();
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -155,6 +167,8 @@ private:
     WNDPROC previous_;
     std::vector<UINT> kinds_;
     std::vector<RecordedMessage> messages_;
+    MessageDescriber describe_;
+    std::vector<std::string> notes_;
 };
 
 }  // namespace automation

@@ -2,6 +2,7 @@
 // and the item lists of list and combo boxes.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/commctrl.h"
@@ -38,6 +39,100 @@ HWND MakeLabelEditor(HWND view, const std::string& text, const RECT& rect, HFONT
 void ShowLabelEditor(HWND editor);   // once the parent accepted the edit: shown, focused, text selected
 void CloseLabelEditor(HWND editor);  // hidden (the focus goes back to the view) and destroyed
 bool IsLabelEditor(HWND hwnd);       // its notifications stay with the view
+
+// The label editing of a list or tree view, whose items are of type Item (a row or an item
+// handle, with a value that stands for none): the editor open on one item, and the edit that a
+// click on a selected label asks for, which opens once the double-click time has passed without a
+// second click (on the view's timer of the given id). The view adds what is its own: which item
+// may be edited, what the parent is told, and where a kept text goes.
+template <class Item>
+class LabelEditSession {
+public:
+    LabelEditSession(UINT_PTR timer, Item none) : timer_(timer), none_(none), item_(none), pending_(none) {}
+
+    HWND Editor() const { return edit_; }
+    bool Editing() const { return edit_ != nullptr; }
+    // The item being edited; the view moves it when rows move.
+    Item& Edited() { return item_; }
+
+    // Opens the editor on the item. The editor exists while the parent hears of the edit, so that
+    // it may limit it: refused() tells the parent and answers whether it refused.
+    template <class Refused>
+    HWND Open(HWND view, Item item, const std::string& text, const RECT& rect, HFONT font, Refused refused) {
+        HWND edit = MakeLabelEditor(view, text, rect, font);
+        if (!edit) return nullptr;
+        edit_ = edit;
+        item_ = item;
+        if (refused() || !IsWindow(edit)) {
+            edit_ = nullptr;
+            item_ = none_;
+            if (IsWindow(edit)) DestroyWindow(edit);
+            return nullptr;
+        }
+        ShowLabelEditor(edit);
+        return edit;
+    }
+
+    // Ends the edit, keeping the typed text when save is set: told(item, text) tells the parent,
+    // with no text when the edit was dropped, and stores a text it keeps. FALSE when no edit was
+    // open or it is ending already.
+    template <class Told>
+    BOOL End(bool save, Told told) {
+        if (!edit_ || ending_) return FALSE;
+        ending_ = true;
+        HWND edit = edit_;
+        std::string text = save ? WindowText(edit) : std::string();
+        told(item_, save ? &text : nullptr);
+        edit_ = nullptr;
+        item_ = none_;
+        CloseLabelEditor(edit);
+        ending_ = false;
+        return TRUE;
+    }
+
+    // A click on a selected label asks for its edit after the double-click time.
+    void Ask(HWND view, Item item) {
+        pending_ = item;
+        SetTimer(view, timer_, GetDoubleClickTime(), nullptr);
+    }
+    // A further click (or a double click) takes the request back.
+    void Withdraw(HWND view) {
+        KillTimer(view, timer_);
+        pending_ = none_;
+    }
+    // An item that goes is no longer asked for.
+    void Forget(Item item) {
+        if (pending_ == item) pending_ = none_;
+    }
+    void ForgetAsked() { pending_ = none_; }
+
+    // The messages of the editor and of the view's timers: true when the message was one of them,
+    // which then answers 0. end(save) ends the edit; when the request's time has come, open(item)
+    // opens it, if canOpen(item) still allows and the view has the focus.
+    template <class EndEdit, class CanOpen, class OpenEdit>
+    bool Handle(HWND view, UINT message, WPARAM wParam, LPARAM lParam, EndEdit end, CanOpen canOpen, OpenEdit open) {
+        switch (message) {
+            case kEndLabelEdit:
+                if (reinterpret_cast<HWND>(lParam) == edit_) end(wParam != 0);
+                return true;
+            case WM_COMMAND: return IsLabelEditor(reinterpret_cast<HWND>(lParam));
+            case WM_TIMER:
+                if (wParam != timer_) return true;
+                KillTimer(view, timer_);
+                if (canOpen(pending_) && GetFocus() == view) open(std::exchange(pending_, none_));
+                return true;
+            default: return false;
+        }
+    }
+
+private:
+    UINT_PTR timer_;
+    Item none_;
+    HWND edit_ = nullptr;
+    Item item_;
+    Item pending_;
+    bool ending_ = false;
+};
 
 struct ListItem {
     std::string text;

@@ -67,10 +67,7 @@ struct ListViewState : CtlBase {
     int pressItem = -1;
     int selectOnRelease = -1;  // a plain click on a selected item makes it the only selection
     int editOnRelease = -1;
-    int editPending = -1;      // the label the edit timer will open
-    HWND edit = nullptr;
-    int editItem = -1;
-    bool ending = false;
+    LabelEditSession<int> labels{kEditTimer, -1};
 };
 
 using State = std::shared_ptr<ListViewState>;
@@ -376,7 +373,7 @@ void ShiftIndices(ListViewState& s, int at, int by) {
     };
     shift(s.focus);
     shift(s.mark);
-    if (s.editItem >= 0) shift(s.editItem);
+    if (s.labels.Edited() >= 0) shift(s.labels.Edited());
 }
 
 int InsertItem(HWND hwnd, const State& s, const LVITEMA& in) {
@@ -657,63 +654,45 @@ BOOL SubItemRect(HWND hwnd, const ListViewState& s, int index, RECT* r) {
 // ---- Label editing ---------------------------------------------------------------------------------------
 
 BOOL EndEdit(HWND hwnd, const State& s, bool save) {
-    if (!s->edit || s->ending) return FALSE;
-    s->ending = true;
-    HWND edit = s->edit;
-    int index = s->editItem;
-    std::string text = save ? WindowText(edit) : std::string();
-    NMLVDISPINFOA info{};
-    info.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
-    info.item.iItem = index;
-    info.item.pszText = save ? text.data() : nullptr;
-    info.item.cchTextMax = save ? static_cast<int>(text.size()) : 0;
-    if (Valid(*s, index)) {
-        info.item.lParam = s->items[static_cast<size_t>(index)].param;
-        info.item.state = s->items[static_cast<size_t>(index)].state;
-    }
-    // The parent answers TRUE to keep the new text.
-    bool keep = SendNotify(hwnd, &info.hdr, LVN_ENDLABELEDITA) != 0;
-    if (keep && save && Valid(*s, index) && !s->items[static_cast<size_t>(index)].textCallback) {
-        LVITEMA item{};
-        item.mask = LVIF_TEXT;
-        item.iItem = index;
-        item.pszText = text.data();
-        SetItem(hwnd, s, item);
-    }
-    s->edit = nullptr;
-    s->editItem = -1;
-    CloseLabelEditor(edit);
-    s->ending = false;
-    return TRUE;
+    return s->labels.End(save, [&](int index, std::string* text) {
+        NMLVDISPINFOA info{};
+        info.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+        info.item.iItem = index;
+        info.item.pszText = text ? text->data() : nullptr;
+        info.item.cchTextMax = text ? static_cast<int>(text->size()) : 0;
+        if (Valid(*s, index)) {
+            info.item.lParam = s->items[static_cast<size_t>(index)].param;
+            info.item.state = s->items[static_cast<size_t>(index)].state;
+        }
+        // The parent answers TRUE to keep the new text.
+        bool keep = SendNotify(hwnd, &info.hdr, LVN_ENDLABELEDITA) != 0;
+        if (keep && text && Valid(*s, index) && !s->items[static_cast<size_t>(index)].textCallback) {
+            LVITEMA item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = index;
+            item.pszText = text->data();
+            SetItem(hwnd, s, item);
+        }
+    });
 }
 
 HWND EditLabel(HWND hwnd, const State& s, int index) {
-    if (s->edit) EndEdit(hwnd, s, true);
+    EndEdit(hwnd, s, true);
     if (!Valid(*s, index)) return nullptr;
     SetSelection(hwnd, s, index);
     SetFocusItem(hwnd, s, index);
     RECT label{LVIR_LABEL, 0, 0, 0};
     if (!ItemRect(hwnd, *s, index, &label)) return nullptr;
     std::string text = TextOf(hwnd, *s, index, 0);
-    HWND edit = MakeLabelEditor(hwnd, text, label, s->font);
-    if (!edit) return nullptr;
-    s->edit = edit;
-    s->editItem = index;
-    // The parent sees the editor made and may refuse the edit.
-    NMLVDISPINFOA info{};
-    info.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
-    info.item.iItem = index;
-    info.item.pszText = text.data();
-    info.item.cchTextMax = static_cast<int>(text.size());
-    info.item.lParam = Valid(*s, index) ? s->items[static_cast<size_t>(index)].param : 0;
-    if (SendNotify(hwnd, &info.hdr, LVN_BEGINLABELEDITA) || !IsWindow(edit)) {
-        s->edit = nullptr;
-        s->editItem = -1;
-        if (IsWindow(edit)) DestroyWindow(edit);
-        return nullptr;
-    }
-    ShowLabelEditor(edit);
-    return edit;
+    return s->labels.Open(hwnd, index, text, label, s->font, [&] {
+        NMLVDISPINFOA info{};
+        info.item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+        info.item.iItem = index;
+        info.item.pszText = text.data();
+        info.item.cchTextMax = static_cast<int>(text.size());
+        info.item.lParam = Valid(*s, index) ? s->items[static_cast<size_t>(index)].param : 0;
+        return SendNotify(hwnd, &info.hdr, LVN_BEGINLABELEDITA) != 0;
+    });
 }
 
 // ---- Painting ----------------------------------------------------------------------------------------------
@@ -765,12 +744,11 @@ void Paint(HWND hwnd, const State& s) {
 // ---- Mouse and keys -------------------------------------------------------------------------------------------
 
 void LeftDown(HWND hwnd, const State& s, POINT pt, WPARAM keys) {
-    if (s->edit) {
+    if (s->labels.Editing()) {
         SetFocus(hwnd);  // ends the edit
         return;
     }
-    KillTimer(hwnd, kEditTimer);
-    s->editPending = -1;
+    s->labels.Withdraw(hwnd);
     LVHITTESTINFO hit = HitTest(hwnd, *s, pt, true);
     int index = hit.iItem;
     s->press = Press::Left;
@@ -813,15 +791,13 @@ void LeftUp(HWND hwnd, const State& s, POINT pt) {
     if (!IsWindow(hwnd)) return;
     if (hit.iItem >= 0 && hit.iItem == s->selectOnRelease) SetSelection(hwnd, s, hit.iItem);
     // A click on the label of the selected item edits it, once a double click is ruled out.
-    if (hit.iItem >= 0 && hit.iItem == s->editOnRelease && (hit.flags & LVHT_ONITEMLABEL) && (Style(hwnd) & LVS_EDITLABELS)) {
-        s->editPending = hit.iItem;
-        SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
-    }
+    if (hit.iItem >= 0 && hit.iItem == s->editOnRelease && (hit.flags & LVHT_ONITEMLABEL) && (Style(hwnd) & LVS_EDITLABELS))
+        s->labels.Ask(hwnd, hit.iItem);
     s->selectOnRelease = s->editOnRelease = -1;
 }
 
 void RightDown(HWND hwnd, const State& s, POINT pt, WPARAM keys) {
-    if (s->edit) {
+    if (s->labels.Editing()) {
         SetFocus(hwnd);
         return;
     }
@@ -942,232 +918,364 @@ DWORD HeaderStyle(DWORD listStyle) {
            ((listStyle & LVS_NOCOLUMNHEADER) ? HDS_HIDDEN : WS_VISIBLE);
 }
 
+// ---- Messages ----------------------------------------------------------------------------------------------
+
+// The procedure routes each message to a small handler of its own.
+using Handler = LRESULT (*)(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam);
+
+struct Route {
+    UINT message;
+    Handler handle;
+};
+
+int IndexOf(WPARAM wParam) { return static_cast<int>(wParam); }
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+LRESULT OnCreate(HWND hwnd, const State& s, WPARAM, LPARAM lParam) {
+    auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
+    s->background = GetSysColor(COLOR_WINDOW);
+    s->textColor = GetSysColor(COLOR_WINDOWTEXT);
+    s->textBackground = CLR_DEFAULT;
+    s->header = CreateWindowExA(0, WC_HEADERA, "", HeaderStyle(static_cast<DWORD>(cs->style)), 0, 0, 0, 0, hwnd, nullptr,
+                                cs->hInstance, nullptr);
+    if (!s->header) return -1;
+    Relayout(hwnd, *s);
+    Measure(hwnd, *s);
+    return 0;
+}
+
+LRESULT OnDestroy(HWND hwnd, const State& s, WPARAM, LPARAM) {
+    EndEdit(hwnd, s, false);
+    DeleteAll(hwnd, *s);
+    return 0;
+}
+
+LRESULT OnSetFont(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    s->font = reinterpret_cast<HFONT>(wParam);
+    SendMessageA(s->header, WM_SETFONT, wParam, lParam);
+    Relayout(hwnd, *s);
+    Measure(hwnd, *s);
+    if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnStyleChanged(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    if (wParam != static_cast<WPARAM>(GWL_STYLE)) return 0;
+    auto* st = reinterpret_cast<const STYLESTRUCT*>(lParam);
+    if ((st->styleNew & ~st->styleOld) & LVS_OWNERDRAWFIXED) Measure(hwnd, *s);
+    DWORD headerBits = HDS_BUTTONS | HDS_HIDDEN | WS_VISIBLE;
+    SetStyleBits(s->header, headerBits, HeaderStyle(st->styleNew));
+    Relayout(hwnd, *s);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// The header's notifications: column clicks and divider double clicks become the list's own; the
+// parent hears of the header's sizing as from the header itself.
+LRESULT OnHeaderNotify(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (!header || header->hwndFrom != s->header) return 0;
+    if (header->code == HDN_ITEMCLICKA) {
+        NotifyItem(hwnd, LVN_COLUMNCLICK, -1, reinterpret_cast<NMHEADERA*>(lParam)->iItem, 0, 0, 0, POINT{}, 0);
+        return 0;
+    }
+    if (header->code == HDN_DIVIDERDBLCLICKA) {
+        SetColumnWidth(hwnd, *s, reinterpret_cast<NMHEADERA*>(lParam)->iItem, LVSCW_AUTOSIZE);
+        return 0;
+    }
+    if (header->code == HDN_ITEMCHANGEDA) InvalidateRect(hwnd, nullptr, TRUE);
+    HWND parent = ParentOf(hwnd);
+    return parent ? SendMessageA(parent, WM_NOTIFY, wParam, lParam) : 0;
+}
+
+LRESULT OnCommand(HWND hwnd, const State&, WPARAM wParam, LPARAM lParam) {
+    HWND parent = ParentOf(hwnd);
+    return parent ? SendMessageA(parent, WM_COMMAND, wParam, lParam) : 0;
+}
+
+LRESULT OnGetItemText(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    auto* item = reinterpret_cast<LVITEMA*>(lParam);
+    int index = IndexOf(wParam);
+    if (!item || !Valid(*s, index) || !item->pszText || item->cchTextMax <= 0) return 0;
+    return CopyToBuffer(TextOf(hwnd, *s, index, item->iSubItem), item->pszText, item->cchTextMax);
+}
+
+LRESULT OnSetItemText(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+    if (!in) return FALSE;
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = IndexOf(wParam);
+    item.iSubItem = in->iSubItem;
+    item.pszText = in->pszText;
+    return SetItem(hwnd, s, item);
+}
+
+LRESULT OnSetItemState(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+    if (!in) return FALSE;
+    int index = IndexOf(wParam);
+    if (index != -1) return SetItemState(hwnd, s, index, in->state, in->stateMask);
+    // All items: never all focused, never all selected in a single-selection list.
+    if ((in->state & in->stateMask & LVIS_FOCUSED) || ((in->state & in->stateMask & LVIS_SELECTED) && SingleSel(hwnd))) return FALSE;
+    for (int i = 0; i < static_cast<int>(s->items.size()); ++i) SetItemState(hwnd, s, i, in->state, in->stateMask);
+    return TRUE;
+}
+
+LRESULT OnSetExtendedStyle(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
+    DWORD old = s->exStyle;
+    s->exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return old;
+}
+
+HIMAGELIST* ImageListSlot(ListViewState& s, WPARAM which) {
+    return which == LVSIL_SMALL ? &s.smallImages : which == LVSIL_STATE ? &s.stateImages : &s.normalImages;
+}
+
+LRESULT OnSetImageList(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    HIMAGELIST old = std::exchange(*ImageListSlot(*s, wParam), reinterpret_cast<HIMAGELIST>(lParam));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnDeleteColumn(HWND hwnd, const State& s, WPARAM wParam, LPARAM) {
+    int index = IndexOf(wParam);
+    if (index < 0 || index >= ColumnCount(*s)) return FALSE;
+    for (Item& item : s->items) item.subs.erase(s->columns[static_cast<size_t>(index)].subItem);
+    s->columns.erase(s->columns.begin() + index);
+    SendMessageA(s->header, HDM_DELETEITEM, wParam, 0);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnHitTest(HWND hwnd, const State& s, WPARAM, LPARAM lParam, bool click) {
+    auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
+    if (!info) return -1;
+    *info = HitTest(hwnd, *s, info->pt, click);
+    return info->iItem;
+}
+
+// Rows scroll whole: dy is rounded to the nearest number of rows.
+LRESULT OnScroll(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    int dy = static_cast<int>(lParam), h = RowHeight(hwnd, *s);
+    int rows = (dy + (dy < 0 ? -h / 2 : h / 2)) / h;
+    ScrollBy(hwnd, *s, IndexOf(wParam), rows);
+    return TRUE;
+}
+
+LRESULT OnEditLabel(HWND hwnd, const State& s, WPARAM wParam, LPARAM) {
+    int index = IndexOf(wParam);
+    if (index != -1) return reinterpret_cast<LRESULT>(EditLabel(hwnd, s, index));
+    EndEdit(hwnd, s, false);  // -1 cancels the edit
+    return 0;
+}
+
+LRESULT OnDoubleClick(HWND hwnd, const State& s, WPARAM, LPARAM lParam) {
+    s->labels.Withdraw(hwnd);
+    LVHITTESTINFO hit = HitTest(hwnd, *s, PointOf(lParam), false);
+    NotifyClick(hwnd, NM_DBLCLK, hit);
+    if (hit.iItem >= 0 && IsWindow(hwnd)) NotifyClick(hwnd, LVN_ITEMACTIVATE, hit);
+    return 0;
+}
+
+LRESULT OnKeyDown(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    KeyDown(hwnd, s, wParam);
+    return IsWindow(hwnd) ? DefWindowProcA(hwnd, WM_KEYDOWN, wParam, lParam) : 0;  // F1 still asks for help
+}
+
+LRESULT OnFocus(HWND hwnd, const State& s, bool gained) {
+    s->hasFocus = gained;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    NMHDR note{};
+    SendNotify(hwnd, &note, gained ? NM_SETFOCUS : NM_KILLFOCUS);
+    return 0;
+}
+
+const Route kRoutes[] = {
+    // The window
+    {WM_CREATE, OnCreate},
+    {WM_DESTROY, OnDestroy},
+    {WM_SETFONT, OnSetFont},
+    {WM_GETFONT, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return reinterpret_cast<LRESULT>(s->font); }},
+    {WM_SIZE, [](HWND hwnd, const State& s, WPARAM, LPARAM) -> LRESULT { Relayout(hwnd, *s); ClampScroll(hwnd, *s); return 0; }},
+    {WM_STYLECHANGED, OnStyleChanged},
+    {WM_NOTIFY, OnHeaderNotify},
+    {WM_COMMAND, OnCommand},
+    {WM_ERASEBKGND, [](HWND, const State&, WPARAM, LPARAM) -> LRESULT { return 1; }},
+    {WM_PAINT, [](HWND hwnd, const State& s, WPARAM, LPARAM) -> LRESULT { Paint(hwnd, s); return 0; }},
+    // Items
+    {LVM_GETITEMCOUNT, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return static_cast<LRESULT>(s->items.size()); }},
+    {LVM_INSERTITEMA,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         return lParam ? InsertItem(hwnd, s, *reinterpret_cast<const LVITEMA*>(lParam)) : -1;
+     }},
+    {LVM_DELETEITEM, [](HWND hwnd, const State& s, WPARAM wParam, LPARAM) -> LRESULT { return DeleteItem(hwnd, *s, IndexOf(wParam)); }},
+    {LVM_DELETEALLITEMS, [](HWND hwnd, const State& s, WPARAM, LPARAM) -> LRESULT { return DeleteAll(hwnd, *s); }},
+    {LVM_GETITEMA,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT { return GetItem(hwnd, *s, reinterpret_cast<LVITEMA*>(lParam)); }},
+    {LVM_SETITEMA,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         return lParam ? SetItem(hwnd, s, *reinterpret_cast<const LVITEMA*>(lParam)) : FALSE;
+     }},
+    {LVM_GETITEMTEXTA, OnGetItemText},
+    {LVM_SETITEMTEXTA, OnSetItemText},
+    {LVM_SETITEMSTATE, OnSetItemState},
+    {LVM_GETITEMSTATE,
+     [](HWND, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         int index = IndexOf(wParam);
+         return Valid(*s, index) ? s->items[static_cast<size_t>(index)].state & static_cast<UINT>(lParam) : 0;
+     }},
+    {LVM_GETNEXTITEM,
+     [](HWND, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT { return NextItem(*s, IndexOf(wParam), LOWORD(lParam)); }},
+    {LVM_GETSELECTEDCOUNT,
+     [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT {
+         return std::count_if(s->items.begin(), s->items.end(), [](const Item& i) { return (i.state & LVIS_SELECTED) != 0; });
+     }},
+    {LVM_GETSELECTIONMARK, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return s->mark; }},
+    {LVM_SETSELECTIONMARK,
+     [](HWND, const State& s, WPARAM, LPARAM lParam) -> LRESULT { return std::exchange(s->mark, static_cast<int>(lParam)); }},
+    {LVM_SORTITEMS,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return SortItems(hwnd, *s, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam));
+     }},
+    {LVM_SETEXTENDEDLISTVIEWSTYLE, OnSetExtendedStyle},
+    {LVM_GETEXTENDEDLISTVIEWSTYLE, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return s->exStyle; }},
+    {LVM_SETIMAGELIST, OnSetImageList},
+    {LVM_GETIMAGELIST,
+     [](HWND, const State& s, WPARAM wParam, LPARAM) -> LRESULT { return reinterpret_cast<LRESULT>(*ImageListSlot(*s, wParam)); }},
+    // Columns
+    {LVM_INSERTCOLUMNA,
+     [](HWND, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return InsertColumn(*s, IndexOf(wParam), reinterpret_cast<const LVCOLUMNA*>(lParam));
+     }},
+    {LVM_DELETECOLUMN, OnDeleteColumn},
+    {LVM_GETCOLUMNA,
+     [](HWND, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return GetColumn(*s, IndexOf(wParam), reinterpret_cast<LVCOLUMNA*>(lParam));
+     }},
+    {LVM_SETCOLUMNA,
+     [](HWND, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return SetColumn(*s, IndexOf(wParam), reinterpret_cast<const LVCOLUMNA*>(lParam));
+     }},
+    {LVM_GETCOLUMNWIDTH,
+     [](HWND, const State& s, WPARAM wParam, LPARAM) -> LRESULT {
+         int index = IndexOf(wParam);
+         return (index >= 0 && index < ColumnCount(*s)) ? ColumnWidth(*s, index) : 0;
+     }},
+    {LVM_SETCOLUMNWIDTH,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return SetColumnWidth(hwnd, *s, IndexOf(wParam), static_cast<short>(LOWORD(lParam)));
+     }},
+    {LVM_GETHEADER, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return reinterpret_cast<LRESULT>(s->header); }},
+    // Geometry
+    {LVM_GETITEMRECT,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return ItemRect(hwnd, *s, IndexOf(wParam), reinterpret_cast<RECT*>(lParam));
+     }},
+    {LVM_GETSUBITEMRECT,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return SubItemRect(hwnd, *s, IndexOf(wParam), reinterpret_cast<RECT*>(lParam));
+     }},
+    {LVM_HITTEST, [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) { return OnHitTest(hwnd, s, wParam, lParam, true); }},
+    {LVM_SUBITEMHITTEST,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) { return OnHitTest(hwnd, s, wParam, lParam, false); }},
+    {LVM_ENSUREVISIBLE,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return EnsureVisible(hwnd, *s, IndexOf(wParam), lParam != 0);
+     }},
+    {LVM_SCROLL, OnScroll},
+    {LVM_GETTOPINDEX, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return s->top; }},
+    {LVM_GETCOUNTPERPAGE, [](HWND hwnd, const State& s, WPARAM, LPARAM) -> LRESULT { return CountPerPage(hwnd, *s); }},
+    {LVM_GETORIGIN,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         if (lParam) *reinterpret_cast<POINT*>(lParam) = POINT{s->scrollX, s->top * RowHeight(hwnd, *s)};
+         return TRUE;
+     }},
+    {LVM_REDRAWITEMS, [](HWND hwnd, const State&, WPARAM, LPARAM) -> LRESULT { InvalidateRect(hwnd, nullptr, TRUE); return TRUE; }},
+    {LVM_UPDATE, [](HWND hwnd, const State&, WPARAM, LPARAM) -> LRESULT { InvalidateRect(hwnd, nullptr, TRUE); return TRUE; }},
+    {LVM_GETSTRINGWIDTHA,
+     [](HWND, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         return lParam ? TextWidth(*s, reinterpret_cast<LPCSTR>(lParam)) : 0;
+     }},
+    {LVM_EDITLABELA, OnEditLabel},
+    {LVM_GETEDITCONTROL, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return reinterpret_cast<LRESULT>(s->labels.Editor()); }},
+    // Colours
+    {LVM_GETBKCOLOR, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return s->background; }},
+    {LVM_SETBKCOLOR,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         s->background = static_cast<COLORREF>(lParam);
+         InvalidateRect(hwnd, nullptr, TRUE);
+         return TRUE;
+     }},
+    {LVM_GETTEXTCOLOR, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return s->textColor; }},
+    {LVM_SETTEXTCOLOR,
+     [](HWND, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         s->textColor = static_cast<COLORREF>(lParam);
+         return TRUE;
+     }},
+    {LVM_GETTEXTBKCOLOR, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return s->textBackground; }},
+    {LVM_SETTEXTBKCOLOR,
+     [](HWND, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         s->textBackground = static_cast<COLORREF>(lParam);
+         return TRUE;
+     }},
+    // Input
+    {WM_GETDLGCODE, [](HWND, const State&, WPARAM, LPARAM) -> LRESULT { return DLGC_WANTARROWS | DLGC_WANTCHARS; }},
+    {WM_LBUTTONDOWN,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         LeftDown(hwnd, s, PointOf(lParam), wParam);
+         return 0;
+     }},
+    {WM_LBUTTONUP, [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT { LeftUp(hwnd, s, PointOf(lParam)); return 0; }},
+    {WM_LBUTTONDBLCLK, OnDoubleClick},
+    {WM_RBUTTONDOWN,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         RightDown(hwnd, s, PointOf(lParam), wParam);
+         return 0;
+     }},
+    // The context menu came with NM_RCLICK.
+    {WM_RBUTTONUP,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         RightUp(hwnd, s, PointOf(lParam));
+         return 0;
+     }},
+    {WM_MOUSEMOVE,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         MouseMove(hwnd, s, PointOf(lParam));
+         return 0;
+     }},
+    {WM_CAPTURECHANGED,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         if (reinterpret_cast<HWND>(lParam) != hwnd) s->press = Press::None;
+         return 0;
+     }},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_VSCROLL, [](HWND hwnd, const State& s, WPARAM wParam, LPARAM) -> LRESULT { Scroll(hwnd, *s, true, wParam); return 0; }},
+    {WM_HSCROLL, [](HWND hwnd, const State& s, WPARAM wParam, LPARAM) -> LRESULT { Scroll(hwnd, *s, false, wParam); return 0; }},
+    {WM_MOUSEWHEEL,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM) -> LRESULT {
+         ScrollBy(hwnd, *s, 0, -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+         return 0;
+     }},
+    {WM_SETFOCUS, [](HWND hwnd, const State& s, WPARAM, LPARAM) { return OnFocus(hwnd, s, true); }},
+    {WM_KILLFOCUS, [](HWND hwnd, const State& s, WPARAM, LPARAM) { return OnFocus(hwnd, s, false); }},
+};
+
 }  // namespace
 
 LRESULT CALLBACK ListViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<ListViewState>());
     auto s = StateOf<ListViewState>(hwnd);
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
-    int index = static_cast<int>(wParam);
-    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    switch (message) {
-        case WM_CREATE: {
-            auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
-            s->background = GetSysColor(COLOR_WINDOW);
-            s->textColor = GetSysColor(COLOR_WINDOWTEXT);
-            s->textBackground = CLR_DEFAULT;
-            s->header = CreateWindowExA(0, WC_HEADERA, "", HeaderStyle(static_cast<DWORD>(cs->style)), 0, 0, 0, 0, hwnd, nullptr,
-                                        cs->hInstance, nullptr);
-            if (!s->header) return -1;
-            Relayout(hwnd, *s);
-            Measure(hwnd, *s);
-            return 0;
-        }
-        case WM_DESTROY:
-            if (s->edit) EndEdit(hwnd, s, false);
-            DeleteAll(hwnd, *s);
-            return 0;
-        case WM_SETFONT:
-            s->font = reinterpret_cast<HFONT>(wParam);
-            SendMessageA(s->header, WM_SETFONT, wParam, lParam);
-            Relayout(hwnd, *s);
-            Measure(hwnd, *s);
-            if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-        case WM_SIZE:
-            Relayout(hwnd, *s);
-            ClampScroll(hwnd, *s);
-            return 0;
-        case WM_STYLECHANGED:
-            if (wParam == static_cast<WPARAM>(GWL_STYLE)) {
-                auto* st = reinterpret_cast<const STYLESTRUCT*>(lParam);
-                if ((st->styleNew & ~st->styleOld) & LVS_OWNERDRAWFIXED) Measure(hwnd, *s);
-                DWORD headerBits = HDS_BUTTONS | HDS_HIDDEN | WS_VISIBLE;
-                SetStyleBits(s->header, headerBits, HeaderStyle(st->styleNew));
-                Relayout(hwnd, *s);
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
-            return 0;
-        case WM_NOTIFY: {
-            auto* header = reinterpret_cast<NMHDR*>(lParam);
-            if (!header || header->hwndFrom != s->header) return 0;
-            if (header->code == HDN_ITEMCLICKA) {
-                NotifyItem(hwnd, LVN_COLUMNCLICK, -1, reinterpret_cast<NMHEADERA*>(lParam)->iItem, 0, 0, 0, POINT{}, 0);
-                return 0;
-            }
-            if (header->code == HDN_DIVIDERDBLCLICKA) {
-                SetColumnWidth(hwnd, *s, reinterpret_cast<NMHEADERA*>(lParam)->iItem, LVSCW_AUTOSIZE);
-                return 0;
-            }
-            if (header->code == HDN_ITEMCHANGEDA) InvalidateRect(hwnd, nullptr, TRUE);
-            // The parent hears of the header's sizing as from the header itself.
-            HWND parent = ParentOf(hwnd);
-            return parent ? SendMessageA(parent, WM_NOTIFY, wParam, lParam) : 0;
-        }
-        case kEndLabelEdit:
-            if (reinterpret_cast<HWND>(lParam) == s->edit) EndEdit(hwnd, s, wParam != 0);
-            return 0;
-        case WM_COMMAND:
-            if (IsLabelEditor(reinterpret_cast<HWND>(lParam))) return 0;
-            if (HWND parent = ParentOf(hwnd)) return SendMessageA(parent, message, wParam, lParam);
-            return 0;
-        case WM_TIMER:
-            if (wParam != kEditTimer) return 0;
-            KillTimer(hwnd, kEditTimer);
-            if (Valid(*s, s->editPending) && GetFocus() == hwnd) EditLabel(hwnd, s, std::exchange(s->editPending, -1));
-            return 0;
-        // Items
-        case LVM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
-        case LVM_INSERTITEMA: return lParam ? InsertItem(hwnd, s, *reinterpret_cast<const LVITEMA*>(lParam)) : -1;
-        case LVM_DELETEITEM: return DeleteItem(hwnd, *s, index);
-        case LVM_DELETEALLITEMS: return DeleteAll(hwnd, *s);
-        case LVM_GETITEMA: return GetItem(hwnd, *s, reinterpret_cast<LVITEMA*>(lParam));
-        case LVM_SETITEMA: return lParam ? SetItem(hwnd, s, *reinterpret_cast<const LVITEMA*>(lParam)) : FALSE;
-        case LVM_GETITEMTEXTA: {
-            auto* item = reinterpret_cast<LVITEMA*>(lParam);
-            if (!item || !Valid(*s, index) || !item->pszText || item->cchTextMax <= 0) return 0;
-            return CopyToBuffer(TextOf(hwnd, *s, index, item->iSubItem), item->pszText, item->cchTextMax);
-        }
-        case LVM_SETITEMTEXTA: {
-            auto* in = reinterpret_cast<const LVITEMA*>(lParam);
-            if (!in) return FALSE;
-            LVITEMA item{};
-            item.mask = LVIF_TEXT;
-            item.iItem = index;
-            item.iSubItem = in->iSubItem;
-            item.pszText = in->pszText;
-            return SetItem(hwnd, s, item);
-        }
-        case LVM_SETITEMSTATE: {
-            auto* in = reinterpret_cast<const LVITEMA*>(lParam);
-            if (!in) return FALSE;
-            if (index != -1) return SetItemState(hwnd, s, index, in->state, in->stateMask);
-            // All items: never all focused, never all selected in a single-selection list.
-            if ((in->state & in->stateMask & LVIS_FOCUSED) || ((in->state & in->stateMask & LVIS_SELECTED) && SingleSel(hwnd))) return FALSE;
-            for (int i = 0; i < static_cast<int>(s->items.size()); ++i) SetItemState(hwnd, s, i, in->state, in->stateMask);
-            return TRUE;
-        }
-        case LVM_GETITEMSTATE: return Valid(*s, index) ? s->items[static_cast<size_t>(index)].state & static_cast<UINT>(lParam) : 0;
-        case LVM_GETNEXTITEM: return NextItem(*s, index, LOWORD(lParam));
-        case LVM_GETSELECTEDCOUNT:
-            return std::count_if(s->items.begin(), s->items.end(), [](const Item& i) { return (i.state & LVIS_SELECTED) != 0; });
-        case LVM_GETSELECTIONMARK: return s->mark;
-        case LVM_SETSELECTIONMARK: return std::exchange(s->mark, static_cast<int>(lParam));
-        case LVM_SORTITEMS: return SortItems(hwnd, *s, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam));
-        case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-            DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFF;
-            DWORD old = s->exStyle;
-            s->exStyle = (old & ~mask) | (static_cast<DWORD>(lParam) & mask);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return old;
-        }
-        case LVM_GETEXTENDEDLISTVIEWSTYLE: return s->exStyle;
-        case LVM_SETIMAGELIST: {
-            HIMAGELIST list = reinterpret_cast<HIMAGELIST>(lParam);
-            HIMAGELIST* slot = index == LVSIL_SMALL ? &s->smallImages : index == LVSIL_STATE ? &s->stateImages : &s->normalImages;
-            HIMAGELIST old = std::exchange(*slot, list);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return reinterpret_cast<LRESULT>(old);
-        }
-        case LVM_GETIMAGELIST:
-            return reinterpret_cast<LRESULT>(index == LVSIL_SMALL ? s->smallImages : index == LVSIL_STATE ? s->stateImages : s->normalImages);
-        // Columns
-        case LVM_INSERTCOLUMNA: return InsertColumn(*s, index, reinterpret_cast<const LVCOLUMNA*>(lParam));
-        case LVM_DELETECOLUMN:
-            if (index < 0 || index >= ColumnCount(*s)) return FALSE;
-            for (Item& item : s->items) item.subs.erase(s->columns[static_cast<size_t>(index)].subItem);
-            s->columns.erase(s->columns.begin() + index);
-            SendMessageA(s->header, HDM_DELETEITEM, wParam, 0);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        case LVM_GETCOLUMNA: return GetColumn(*s, index, reinterpret_cast<LVCOLUMNA*>(lParam));
-        case LVM_SETCOLUMNA: return SetColumn(*s, index, reinterpret_cast<const LVCOLUMNA*>(lParam));
-        case LVM_GETCOLUMNWIDTH: return (index >= 0 && index < ColumnCount(*s)) ? ColumnWidth(*s, index) : 0;
-        case LVM_SETCOLUMNWIDTH: return SetColumnWidth(hwnd, *s, index, static_cast<short>(LOWORD(lParam)));
-        case LVM_GETHEADER: return reinterpret_cast<LRESULT>(s->header);
-        // Geometry
-        case LVM_GETITEMRECT: return ItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
-        case LVM_GETSUBITEMRECT: return SubItemRect(hwnd, *s, index, reinterpret_cast<RECT*>(lParam));
-        case LVM_HITTEST:
-        case LVM_SUBITEMHITTEST: {
-            auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
-            if (!info) return -1;
-            *info = HitTest(hwnd, *s, info->pt, message == LVM_HITTEST);
-            return info->iItem;
-        }
-        case LVM_ENSUREVISIBLE: return EnsureVisible(hwnd, *s, index, lParam != 0);
-        case LVM_SCROLL: {
-            // Rows scroll whole: dy is rounded to the nearest number of rows.
-            int dy = static_cast<int>(lParam), h = RowHeight(hwnd, *s);
-            int rows = (dy + (dy < 0 ? -h / 2 : h / 2)) / h;
-            ScrollBy(hwnd, *s, index, rows);
-            return TRUE;
-        }
-        case LVM_GETTOPINDEX: return s->top;
-        case LVM_GETCOUNTPERPAGE: return CountPerPage(hwnd, *s);
-        case LVM_GETORIGIN:
-            if (lParam) *reinterpret_cast<POINT*>(lParam) = POINT{s->scrollX, s->top * RowHeight(hwnd, *s)};
-            return TRUE;
-        case LVM_REDRAWITEMS:
-        case LVM_UPDATE: InvalidateRect(hwnd, nullptr, TRUE); return TRUE;
-        case LVM_GETSTRINGWIDTHA: return lParam ? TextWidth(*s, reinterpret_cast<LPCSTR>(lParam)) : 0;
-        case LVM_EDITLABELA:
-            if (index != -1) return reinterpret_cast<LRESULT>(EditLabel(hwnd, s, index));
-            EndEdit(hwnd, s, false);  // -1 cancels the edit
-            return 0;
-        case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(s->edit);
-        case LVM_GETBKCOLOR: return s->background;
-        case LVM_SETBKCOLOR:
-            s->background = static_cast<COLORREF>(lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        case LVM_GETTEXTCOLOR: return s->textColor;
-        case LVM_SETTEXTCOLOR: s->textColor = static_cast<COLORREF>(lParam); return TRUE;
-        case LVM_GETTEXTBKCOLOR: return s->textBackground;
-        case LVM_SETTEXTBKCOLOR: s->textBackground = static_cast<COLORREF>(lParam); return TRUE;
-        // Input
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_LBUTTONDOWN: LeftDown(hwnd, s, pt, wParam); return 0;
-        case WM_LBUTTONUP: LeftUp(hwnd, s, pt); return 0;
-        case WM_LBUTTONDBLCLK: {
-            KillTimer(hwnd, kEditTimer);
-            s->editPending = -1;
-            LVHITTESTINFO hit = HitTest(hwnd, *s, pt, false);
-            NotifyClick(hwnd, NM_DBLCLK, hit);
-            if (hit.iItem >= 0 && IsWindow(hwnd)) NotifyClick(hwnd, LVN_ITEMACTIVATE, hit);
-            return 0;
-        }
-        case WM_RBUTTONDOWN: RightDown(hwnd, s, pt, wParam); return 0;
-        case WM_RBUTTONUP: RightUp(hwnd, s, pt); return 0;  // the context menu came with NM_RCLICK
-        case WM_MOUSEMOVE: MouseMove(hwnd, s, pt); return 0;
-        case WM_CAPTURECHANGED:
-            if (reinterpret_cast<HWND>(lParam) != hwnd) s->press = Press::None;
-            return 0;
-        case WM_KEYDOWN:
-            KeyDown(hwnd, s, wParam);
-            return IsWindow(hwnd) ? DefWindowProcA(hwnd, message, wParam, lParam) : 0;  // F1 still asks for help
-        case WM_VSCROLL:
-        case WM_HSCROLL: Scroll(hwnd, *s, message == WM_VSCROLL, wParam); return 0;
-        case WM_MOUSEWHEEL: ScrollBy(hwnd, *s, 0, -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3); return 0;
-        case WM_SETFOCUS: {
-            s->hasFocus = true;
-            InvalidateRect(hwnd, nullptr, FALSE);
-            NMHDR note{};
-            SendNotify(hwnd, &note, NM_SETFOCUS);
-            return 0;
-        }
-        case WM_KILLFOCUS: {
-            s->hasFocus = false;
-            InvalidateRect(hwnd, nullptr, FALSE);
-            NMHDR note{};
-            SendNotify(hwnd, &note, NM_KILLFOCUS);
-            return 0;
-        }
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: Paint(hwnd, s); return 0;
-        default: return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
+    bool labels = s->labels.Handle(
+        hwnd, message, wParam, lParam, [&](bool save) { EndEdit(hwnd, s, save); }, [&](int index) { return Valid(*s, index); },
+        [&](int index) { EditLabel(hwnd, s, index); });
+    if (labels) return 0;
+    for (const Route& route : kRoutes)
+        if (route.message == message) return route.handle(hwnd, s, wParam, lParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 }  // namespace wnd

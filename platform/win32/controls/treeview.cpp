@@ -57,10 +57,7 @@ struct TreeState : CtlBase {
     POINT pressAt{};
     HTREEITEM pressItem = nullptr;
     UINT pressFlags = 0;
-    HTREEITEM editPending = nullptr;
-    HWND edit = nullptr;
-    HTREEITEM editItem = nullptr;
-    bool ending = false;
+    LabelEditSession<HTREEITEM> labels{kEditTimer, nullptr};
 };
 
 using State = std::shared_ptr<TreeState>;
@@ -169,6 +166,39 @@ std::vector<HTREEITEM> VisibleOrder(TreeState& s) {
         if (n && (n->state & TVIS_EXPANDED)) stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
     }
     return out;
+}
+
+// Whether every parent of the item is expanded.
+bool IsShown(TreeState& s, HTREEITEM item) {
+    Node* n = Find(s, item);
+    if (!n) return false;
+    for (Node* p = Find(s, n->parent); p; p = Find(s, p->parent))
+        if (!(p->state & TVIS_EXPANDED)) return false;
+    return true;
+}
+
+// The neighbours of a shown item in the visible order, found from the hierarchy around it rather
+// than from the whole order, so that walking the visible items stays linear.
+HTREEITEM NextShown(TreeState& s, HTREEITEM item) {
+    Node* n = Find(s, item);
+    if ((n->state & TVIS_EXPANDED) && !n->children.empty()) return n->children.front();
+    for (HTREEITEM at = item; Find(s, at); at = Find(s, at)->parent) {
+        std::vector<HTREEITEM>& siblings = Siblings(s, Find(s, at)->parent);
+        auto it = std::find(siblings.begin(), siblings.end(), at);
+        if (it != siblings.end() && it + 1 != siblings.end()) return *(it + 1);
+    }
+    return nullptr;
+}
+
+HTREEITEM PreviousShown(TreeState& s, HTREEITEM item) {
+    Node* n = Find(s, item);
+    std::vector<HTREEITEM>& siblings = Siblings(s, n->parent);
+    auto it = std::find(siblings.begin(), siblings.end(), item);
+    if (it == siblings.begin() || it == siblings.end()) return n->parent;
+    HTREEITEM at = *(it - 1);
+    // The last shown item below the previous sibling.
+    for (Node* a = Find(s, at); a && (a->state & TVIS_EXPANDED) && !a->children.empty(); a = Find(s, at)) at = a->children.back();
+    return at;
 }
 
 int RowOf(TreeState& s, HTREEITEM item) {
@@ -442,8 +472,9 @@ BOOL Delete(HWND hwnd, const State& s, HTREEITEM item) {
         else if (it != siblings.begin())
             newCaret = *(it - 1);
     }
-    if (s->edit && (std::find(tops.begin(), tops.end(), s->editItem) != tops.end() ||
-                    std::any_of(tops.begin(), tops.end(), [&](HTREEITEM t) { return IsAncestor(*s, t, s->editItem); })))
+    HTREEITEM edited = s->labels.Edited();
+    if (s->labels.Editing() && (std::find(tops.begin(), tops.end(), edited) != tops.end() ||
+                                std::any_of(tops.begin(), tops.end(), [&](HTREEITEM t) { return IsAncestor(*s, t, edited); })))
         EndEdit(hwnd, s, false);
     for (HTREEITEM t : tops) {
         std::vector<HTREEITEM> gone;
@@ -459,7 +490,7 @@ BOOL Delete(HWND hwnd, const State& s, HTREEITEM item) {
             if (s->caret == g) s->caret = nullptr;
             if (s->dropTarget == g) s->dropTarget = nullptr;
             if (s->pressItem == g) s->pressItem = nullptr;
-            if (s->editPending == g) s->editPending = nullptr;
+            s->labels.Forget(g);
         }
     }
     ClampScroll(hwnd, *s);
@@ -512,11 +543,8 @@ HTREEITEM NextItem(HWND hwnd, TreeState& s, UINT flag, HTREEITEM item) {
         return it != siblings.begin() ? *(it - 1) : nullptr;
     }
     if (flag == TVGN_NEXTVISIBLE || flag == TVGN_PREVIOUSVISIBLE) {
-        auto order = VisibleOrder(s);
-        auto it = std::find(order.begin(), order.end(), item);
-        if (it == order.end()) return nullptr;
-        if (flag == TVGN_NEXTVISIBLE) return it + 1 < order.end() ? *(it + 1) : nullptr;
-        return it != order.begin() ? *(it - 1) : nullptr;
+        if (!IsShown(s, item)) return nullptr;
+        return flag == TVGN_NEXTVISIBLE ? NextShown(s, item) : PreviousShown(s, item);
     }
     (void)hwnd;
     return nullptr;
@@ -564,51 +592,34 @@ HIMAGELIST CreateDragImage(HWND hwnd, TreeState& s, HTREEITEM item) {
 // ---- Label editing --------------------------------------------------------------------------------------------------
 
 BOOL EndEdit(HWND hwnd, const State& s, bool save) {
-    if (!s->edit || s->ending) return FALSE;
-    s->ending = true;
-    HWND edit = s->edit;
-    HTREEITEM item = s->editItem;
-    std::string text = save ? WindowText(edit) : std::string();
-    NMTVDISPINFOA info{};
-    Describe(*s, item, &info.item);
-    info.item.mask = save ? TVIF_TEXT | TVIF_HANDLE | TVIF_STATE | TVIF_PARAM : TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
-    info.item.pszText = save ? text.data() : nullptr;
-    info.item.cchTextMax = save ? static_cast<int>(text.size()) : 0;
-    // The parent answers TRUE to keep the new text.
-    bool keep = SendNotify(hwnd, &info.hdr, TVN_ENDLABELEDITA) != 0;
-    if (keep && save)
-        if (Node* n = Find(*s, item))
-            if (!n->textCallback) n->text = text;
-    s->edit = nullptr;
-    s->editItem = nullptr;
-    CloseLabelEditor(edit);
-    InvalidateRect(hwnd, nullptr, TRUE);
-    s->ending = false;
-    return TRUE;
+    BOOL ended = s->labels.End(save, [&](HTREEITEM item, std::string* text) {
+        NMTVDISPINFOA info{};
+        Describe(*s, item, &info.item);
+        info.item.mask = text ? TVIF_TEXT | TVIF_HANDLE | TVIF_STATE | TVIF_PARAM : TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
+        info.item.pszText = text ? text->data() : nullptr;
+        info.item.cchTextMax = text ? static_cast<int>(text->size()) : 0;
+        // The parent answers TRUE to keep the new text.
+        bool keep = SendNotify(hwnd, &info.hdr, TVN_ENDLABELEDITA) != 0;
+        if (keep && text)
+            if (Node* n = Find(*s, item))
+                if (!n->textCallback) n->text = *text;
+    });
+    if (ended) InvalidateRect(hwnd, nullptr, TRUE);
+    return ended;
 }
 
 HWND EditLabel(HWND hwnd, const State& s, HTREEITEM item) {
-    if (s->edit) EndEdit(hwnd, s, true);
+    EndEdit(hwnd, s, true);
     if (!Find(*s, item)) return nullptr;
     EnsureVisible(hwnd, s, item);
     int row = RowOf(*s, item);
     if (row < 0) return nullptr;
     ItemParts p = PartsOf(hwnd, *s, item, row);
-    HWND edit = MakeLabelEditor(hwnd, TextOf(hwnd, *s, item), p.label, s->font);
-    if (!edit) return nullptr;
-    s->edit = edit;
-    s->editItem = item;
-    // The editor exists when the parent hears of the edit, so that it may limit it; it may refuse.
-    NMTVDISPINFOA info{};
-    Describe(*s, item, &info.item);
-    if (SendNotify(hwnd, &info.hdr, TVN_BEGINLABELEDITA) || !IsWindow(edit)) {
-        s->edit = nullptr;
-        s->editItem = nullptr;
-        if (IsWindow(edit)) DestroyWindow(edit);
-        return nullptr;
-    }
-    ShowLabelEditor(edit);
-    return edit;
+    return s->labels.Open(hwnd, item, TextOf(hwnd, *s, item), p.label, s->font, [&] {
+        NMTVDISPINFOA info{};
+        Describe(*s, item, &info.item);
+        return SendNotify(hwnd, &info.hdr, TVN_BEGINLABELEDITA) != 0;
+    });
 }
 
 // ---- Mouse and keys ------------------------------------------------------------------------------------------------
@@ -618,20 +629,18 @@ HWND EditLabel(HWND hwnd, const State& s, HTREEITEM item) {
 void Click(HWND hwnd, const State& s, HTREEITEM item, UINT flags) {
     bool editable = (StyleOf(hwnd) & TVS_EDITLABELS) && (flags & TVHT_ONITEMLABEL) && item == s->caret;
     if (editable) {
-        s->editPending = item;
-        SetTimer(hwnd, kEditTimer, GetDoubleClickTime(), nullptr);
+        s->labels.Ask(hwnd, item);
     } else if (flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL)) {
         Select(hwnd, s, TVGN_CARET, item, TVC_BYMOUSE);
     }
 }
 
 void LeftDown(HWND hwnd, const State& s, POINT pt) {
-    if (s->edit) {
+    if (s->labels.Editing()) {
         SetFocus(hwnd);  // ends the edit
         return;
     }
-    KillTimer(hwnd, kEditTimer);
-    s->editPending = nullptr;
+    s->labels.Withdraw(hwnd);
     TVHITTESTINFO hit = HitTest(hwnd, *s, pt);
     bool track = (hit.flags & TVHT_ONITEM) && !(StyleOf(hwnd) & TVS_DISABLEDRAGDROP);
     if (track) {
@@ -662,7 +671,7 @@ void LeftUp(HWND hwnd, const State& s) {
 }
 
 void RightDown(HWND hwnd, const State& s, POINT pt) {
-    if (s->edit) {
+    if (s->labels.Editing()) {
         SetFocus(hwnd);
         return;
     }
@@ -695,8 +704,7 @@ void MouseMove(HWND hwnd, const State& s, POINT pt) {
 
 void DoubleClick(HWND hwnd, const State& s, POINT pt) {
     SetFocus(hwnd);
-    KillTimer(hwnd, kEditTimer);
-    s->editPending = nullptr;
+    s->labels.Withdraw(hwnd);
     TVHITTESTINFO hit = HitTest(hwnd, *s, pt);
     if (!hit.hItem || !IsWindow(hwnd)) return;
     // Unless the parent handles it, a double click on the item or its button toggles it.
@@ -785,6 +793,232 @@ void Paint(HWND hwnd, const State& s) {
     EndPaint(hwnd, &ps);
 }
 
+// ---- Messages ----------------------------------------------------------------------------------------------------
+
+// The procedure routes each message to a small handler of its own.
+using Handler = LRESULT (*)(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam);
+
+struct Route {
+    UINT message;
+    Handler handle;
+};
+
+HTREEITEM ItemOf(LPARAM lParam) { return reinterpret_cast<HTREEITEM>(lParam); }
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+LRESULT OnDestroy(HWND hwnd, const State& s, WPARAM, LPARAM) {
+    EndEdit(hwnd, s, false);
+    Delete(hwnd, s, TVI_ROOT);
+    return 0;
+}
+
+LRESULT OnCommand(HWND hwnd, const State&, WPARAM wParam, LPARAM lParam) {
+    HWND parent = ParentOf(hwnd);
+    return parent ? SendMessageA(parent, WM_COMMAND, wParam, lParam) : 0;
+}
+
+// The label alone, or the whole line.
+LRESULT OnGetItemRect(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    auto* r = reinterpret_cast<RECT*>(lParam);
+    if (!r) return FALSE;
+    HTREEITEM target;
+    std::memcpy(&target, r, sizeof target);
+    int row = RowOf(*s, target);
+    if (row < 0) return FALSE;
+    ItemParts p = PartsOf(hwnd, *s, target, row);
+    *r = wParam ? p.label : RECT{0, p.top, ClientRect(hwnd).right, p.bottom};
+    return TRUE;
+}
+
+LRESULT OnSetImageList(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    HIMAGELIST& slot = wParam == TVSIL_STATE ? s->stateImages : s->images;
+    HIMAGELIST old = std::exchange(slot, reinterpret_cast<HIMAGELIST>(lParam));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+LRESULT OnSetItem(HWND hwnd, const State& s, WPARAM, LPARAM lParam) {
+    auto* in = reinterpret_cast<const TVITEMA*>(lParam);
+    Node* n = in ? Find(*s, in->hItem) : nullptr;
+    if (!n) return FALSE;
+    Apply(*n, *in);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+}
+
+LRESULT OnHitTest(HWND hwnd, const State& s, WPARAM, LPARAM lParam) {
+    auto* info = reinterpret_cast<TVHITTESTINFO*>(lParam);
+    if (!info) return 0;
+    *info = HitTest(hwnd, *s, info->pt);
+    return reinterpret_cast<LRESULT>(info->hItem);
+}
+
+LRESULT OnSortChildren(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    if (!IsRootParent(ItemOf(lParam)) && !Find(*s, ItemOf(lParam))) return FALSE;
+    SortChildren(hwnd, *s, ItemOf(lParam), wParam != 0, nullptr, 0);
+    return TRUE;
+}
+
+LRESULT OnSortChildrenBy(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    auto* sort = reinterpret_cast<const TVSORTCB*>(lParam);
+    if (!sort || !sort->lpfnCompare || (!IsRootParent(sort->hParent) && !Find(*s, sort->hParent))) return FALSE;
+    SortChildren(hwnd, *s, sort->hParent, wParam != 0, sort->lpfnCompare, sort->lParam);
+    return TRUE;
+}
+
+LRESULT OnSetItemHeight(HWND hwnd, const State& s, WPARAM wParam, LPARAM) {
+    int old = ItemHeight(*s);
+    s->itemHeight = static_cast<short>(wParam) > 0 ? static_cast<short>(wParam) : 0;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return old;
+}
+
+// The colours answer the one they replace; CLR_NONE (-1) stands for the system's.
+LRESULT OnSetColor(HWND hwnd, COLORREF& colour, LPARAM lParam) {
+    COLORREF old = std::exchange(colour, static_cast<COLORREF>(lParam));
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return static_cast<LRESULT>(static_cast<int32_t>(old));
+}
+
+LRESULT OnKeyDown(HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) {
+    KeyDown(hwnd, s, wParam);
+    return IsWindow(hwnd) ? DefWindowProcA(hwnd, WM_KEYDOWN, wParam, lParam) : 0;  // F1 still asks for help
+}
+
+LRESULT OnVerticalScroll(HWND hwnd, const State& s, WPARAM wParam, LPARAM) {
+    int perPage = std::max(VisibleCount(hwnd, *s), 1);
+    switch (LOWORD(wParam)) {
+        case SB_LINEUP: ScrollRows(hwnd, *s, -1); break;
+        case SB_LINEDOWN: ScrollRows(hwnd, *s, 1); break;
+        case SB_PAGEUP: ScrollRows(hwnd, *s, -perPage); break;
+        case SB_PAGEDOWN: ScrollRows(hwnd, *s, perPage); break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK: ScrollRows(hwnd, *s, static_cast<short>(HIWORD(wParam)) - s->top); break;
+        case SB_TOP: ScrollRows(hwnd, *s, -s->top); break;
+        case SB_BOTTOM: ScrollRows(hwnd, *s, static_cast<int>(s->nodes.size())); break;
+        default: break;
+    }
+    return 0;
+}
+
+LRESULT OnHorizontalScroll(HWND hwnd, const State& s, WPARAM wParam, LPARAM) {
+    int step = std::max(static_cast<int>(FontCell(s->font).cx), 1);
+    if (LOWORD(wParam) == SB_LINELEFT) s->scrollX -= step;
+    if (LOWORD(wParam) == SB_LINERIGHT) s->scrollX += step;
+    if (LOWORD(wParam) == SB_THUMBPOSITION || LOWORD(wParam) == SB_THUMBTRACK) s->scrollX = static_cast<short>(HIWORD(wParam));
+    ClampScroll(hwnd, *s);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+LRESULT OnFocus(HWND hwnd, const State& s, bool gained) {
+    s->hasFocus = gained;
+    InvalidateRect(hwnd, nullptr, FALSE);
+    NotifySimple(hwnd, gained ? NM_SETFOCUS : NM_KILLFOCUS);
+    return 0;
+}
+
+const Route kRoutes[] = {
+    // The window
+    {WM_DESTROY, OnDestroy},
+    {WM_SIZE, [](HWND hwnd, const State& s, WPARAM, LPARAM) -> LRESULT { ClampScroll(hwnd, *s); return 0; }},
+    {WM_COMMAND, OnCommand},
+    {WM_ERASEBKGND, [](HWND, const State&, WPARAM, LPARAM) -> LRESULT { return 1; }},
+    {WM_PAINT, [](HWND hwnd, const State& s, WPARAM, LPARAM) -> LRESULT { Paint(hwnd, s); return 0; }},
+    // Items
+    {TVM_INSERTITEMA,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         return lParam ? reinterpret_cast<LRESULT>(Insert(hwnd, *s, *reinterpret_cast<const TVINSERTSTRUCTA*>(lParam))) : 0;
+     }},
+    {TVM_DELETEITEM,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT { return Delete(hwnd, s, lParam ? ItemOf(lParam) : TVI_ROOT); }},
+    {TVM_EXPAND,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return Expand(hwnd, s, ItemOf(lParam), static_cast<UINT>(wParam), false);
+     }},
+    {TVM_GETITEMRECT, OnGetItemRect},
+    {TVM_GETCOUNT, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return static_cast<LRESULT>(s->nodes.size()); }},
+    {TVM_GETINDENT, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return s->indent; }},
+    {TVM_SETINDENT,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM) -> LRESULT {
+         s->indent = std::max(static_cast<int>(wParam), 0);
+         InvalidateRect(hwnd, nullptr, TRUE);
+         return 0;
+     }},
+    {TVM_GETIMAGELIST,
+     [](HWND, const State& s, WPARAM wParam, LPARAM) -> LRESULT {
+         return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? s->stateImages : s->images);
+     }},
+    {TVM_SETIMAGELIST, OnSetImageList},
+    {TVM_GETNEXTITEM,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return reinterpret_cast<LRESULT>(NextItem(hwnd, *s, static_cast<UINT>(wParam), ItemOf(lParam)));
+     }},
+    {TVM_SELECTITEM,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         return Select(hwnd, s, static_cast<UINT>(wParam), ItemOf(lParam), TVC_UNKNOWN);
+     }},
+    {TVM_GETITEMA,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT { return GetItem(hwnd, *s, reinterpret_cast<TVITEMA*>(lParam)); }},
+    {TVM_SETITEMA, OnSetItem},
+    {TVM_GETITEMSTATE,
+     [](HWND, const State& s, WPARAM wParam, LPARAM lParam) -> LRESULT {
+         Node* n = Find(*s, reinterpret_cast<HTREEITEM>(wParam));
+         return n ? n->state & static_cast<UINT>(lParam) : 0;
+     }},
+    {TVM_EDITLABELA,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         return reinterpret_cast<LRESULT>(EditLabel(hwnd, s, ItemOf(lParam)));
+     }},
+    {TVM_GETEDITCONTROL, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return reinterpret_cast<LRESULT>(s->labels.Editor()); }},
+    {TVM_ENDEDITLABELNOW, [](HWND hwnd, const State& s, WPARAM wParam, LPARAM) -> LRESULT { return EndEdit(hwnd, s, wParam == 0); }},
+    {TVM_GETVISIBLECOUNT, [](HWND hwnd, const State& s, WPARAM, LPARAM) -> LRESULT { return VisibleCount(hwnd, *s); }},
+    {TVM_HITTEST, OnHitTest},
+    {TVM_CREATEDRAGIMAGE,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         return reinterpret_cast<LRESULT>(CreateDragImage(hwnd, *s, ItemOf(lParam)));
+     }},
+    {TVM_SORTCHILDREN, OnSortChildren},
+    {TVM_SORTCHILDRENCB, OnSortChildrenBy},
+    {TVM_ENSUREVISIBLE,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT { return EnsureVisible(hwnd, s, ItemOf(lParam)); }},
+    // Looks
+    {TVM_SETITEMHEIGHT, OnSetItemHeight},
+    {TVM_GETITEMHEIGHT, [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return ItemHeight(*s); }},
+    {TVM_SETBKCOLOR, [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) { return OnSetColor(hwnd, s->background, lParam); }},
+    {TVM_GETBKCOLOR,
+     [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return static_cast<LRESULT>(static_cast<int32_t>(s->background)); }},
+    {TVM_SETTEXTCOLOR, [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) { return OnSetColor(hwnd, s->textColor, lParam); }},
+    {TVM_GETTEXTCOLOR,
+     [](HWND, const State& s, WPARAM, LPARAM) -> LRESULT { return static_cast<LRESULT>(static_cast<int32_t>(s->textColor)); }},
+    // Input
+    {WM_GETDLGCODE, [](HWND, const State&, WPARAM, LPARAM) -> LRESULT { return DLGC_WANTARROWS | DLGC_WANTCHARS; }},
+    {WM_LBUTTONDOWN, [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT { LeftDown(hwnd, s, PointOf(lParam)); return 0; }},
+    {WM_LBUTTONUP, [](HWND hwnd, const State& s, WPARAM, LPARAM) -> LRESULT { LeftUp(hwnd, s); return 0; }},
+    {WM_LBUTTONDBLCLK,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT { DoubleClick(hwnd, s, PointOf(lParam)); return 0; }},
+    {WM_RBUTTONDOWN,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT { RightDown(hwnd, s, PointOf(lParam)); return 0; }},
+    // The context menu came with NM_RCLICK.
+    {WM_RBUTTONUP, [](HWND hwnd, const State& s, WPARAM, LPARAM) -> LRESULT { RightUp(hwnd, s); return 0; }},
+    {WM_MOUSEMOVE, [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT { MouseMove(hwnd, s, PointOf(lParam)); return 0; }},
+    {WM_CAPTURECHANGED,
+     [](HWND hwnd, const State& s, WPARAM, LPARAM lParam) -> LRESULT {
+         if (reinterpret_cast<HWND>(lParam) != hwnd) s->press = Press::None;
+         return 0;
+     }},
+    {WM_KEYDOWN, OnKeyDown},
+    {WM_VSCROLL, OnVerticalScroll},
+    {WM_HSCROLL, OnHorizontalScroll},
+    {WM_MOUSEWHEEL,
+     [](HWND hwnd, const State& s, WPARAM wParam, LPARAM) -> LRESULT {
+         ScrollRows(hwnd, *s, -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3);
+         return 0;
+     }},
+    {WM_SETFOCUS, [](HWND hwnd, const State& s, WPARAM, LPARAM) { return OnFocus(hwnd, s, true); }},
+    {WM_KILLFOCUS, [](HWND hwnd, const State& s, WPARAM, LPARAM) { return OnFocus(hwnd, s, false); }},
+};
+
 }  // namespace
 
 LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -793,165 +1027,13 @@ LRESULT CALLBACK TreeViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
     LRESULT result;
     if (HandleFontMessage(*s, hwnd, message, wParam, lParam, &result)) return result;
-    auto item = reinterpret_cast<HTREEITEM>(lParam);
-    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    switch (message) {
-        case WM_DESTROY:
-            if (s->edit) EndEdit(hwnd, s, false);
-            Delete(hwnd, s, TVI_ROOT);
-            return 0;
-        case WM_SIZE: ClampScroll(hwnd, *s); return 0;
-        case kEndLabelEdit:
-            if (reinterpret_cast<HWND>(lParam) == s->edit) EndEdit(hwnd, s, wParam != 0);
-            return 0;
-        case WM_COMMAND:
-            if (IsLabelEditor(reinterpret_cast<HWND>(lParam))) return 0;
-            if (HWND parent = ParentOf(hwnd)) return SendMessageA(parent, message, wParam, lParam);
-            return 0;
-        case WM_TIMER:
-            if (wParam != kEditTimer) return 0;
-            KillTimer(hwnd, kEditTimer);
-            if (Find(*s, s->editPending) && s->editPending == s->caret && GetFocus() == hwnd)
-                EditLabel(hwnd, s, std::exchange(s->editPending, nullptr));
-            return 0;
-        case TVM_INSERTITEMA: return lParam ? reinterpret_cast<LRESULT>(Insert(hwnd, *s, *reinterpret_cast<const TVINSERTSTRUCTA*>(lParam))) : 0;
-        case TVM_DELETEITEM: return Delete(hwnd, s, item ? item : TVI_ROOT);
-        case TVM_EXPAND: return Expand(hwnd, s, item, static_cast<UINT>(wParam), false);
-        case TVM_GETITEMRECT: {
-            auto* r = reinterpret_cast<RECT*>(lParam);
-            if (!r) return FALSE;
-            HTREEITEM target;
-            std::memcpy(&target, r, sizeof target);
-            int row = RowOf(*s, target);
-            if (row < 0) return FALSE;
-            ItemParts p = PartsOf(hwnd, *s, target, row);
-            // The label alone, or the whole line.
-            *r = wParam ? p.label : RECT{0, p.top, ClientRect(hwnd).right, p.bottom};
-            return TRUE;
-        }
-        case TVM_GETCOUNT: return static_cast<LRESULT>(s->nodes.size());
-        case TVM_GETINDENT: return s->indent;
-        case TVM_SETINDENT:
-            s->indent = std::max(static_cast<int>(wParam), 0);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case TVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(wParam == TVSIL_STATE ? s->stateImages : s->images);
-        case TVM_SETIMAGELIST: {
-            HIMAGELIST& slot = wParam == TVSIL_STATE ? s->stateImages : s->images;
-            HIMAGELIST old = std::exchange(slot, reinterpret_cast<HIMAGELIST>(lParam));
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return reinterpret_cast<LRESULT>(old);
-        }
-        case TVM_GETNEXTITEM: return reinterpret_cast<LRESULT>(NextItem(hwnd, *s, static_cast<UINT>(wParam), item));
-        case TVM_SELECTITEM: return Select(hwnd, s, static_cast<UINT>(wParam), item, TVC_UNKNOWN);
-        case TVM_GETITEMA: return GetItem(hwnd, *s, reinterpret_cast<TVITEMA*>(lParam));
-        case TVM_SETITEMA: {
-            auto* in = reinterpret_cast<const TVITEMA*>(lParam);
-            Node* n = in ? Find(*s, in->hItem) : nullptr;
-            if (!n) return FALSE;
-            Apply(*n, *in);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return TRUE;
-        }
-        case TVM_GETITEMSTATE: {
-            Node* n = Find(*s, reinterpret_cast<HTREEITEM>(wParam));
-            return n ? n->state & static_cast<UINT>(lParam) : 0;
-        }
-        case TVM_EDITLABELA: return reinterpret_cast<LRESULT>(EditLabel(hwnd, s, item));
-        case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(s->edit);
-        case TVM_ENDEDITLABELNOW: return EndEdit(hwnd, s, wParam == 0);
-        case TVM_GETVISIBLECOUNT: return VisibleCount(hwnd, *s);
-        case TVM_HITTEST: {
-            auto* info = reinterpret_cast<TVHITTESTINFO*>(lParam);
-            if (!info) return 0;
-            *info = HitTest(hwnd, *s, info->pt);
-            return reinterpret_cast<LRESULT>(info->hItem);
-        }
-        case TVM_CREATEDRAGIMAGE: return reinterpret_cast<LRESULT>(CreateDragImage(hwnd, *s, item));
-        case TVM_SORTCHILDREN:
-            if (!IsRootParent(item) && !Find(*s, item)) return FALSE;
-            SortChildren(hwnd, *s, item, wParam != 0, nullptr, 0);
-            return TRUE;
-        case TVM_SORTCHILDRENCB: {
-            auto* sort = reinterpret_cast<const TVSORTCB*>(lParam);
-            if (!sort || !sort->lpfnCompare || (!IsRootParent(sort->hParent) && !Find(*s, sort->hParent))) return FALSE;
-            SortChildren(hwnd, *s, sort->hParent, wParam != 0, sort->lpfnCompare, sort->lParam);
-            return TRUE;
-        }
-        case TVM_ENSUREVISIBLE: return EnsureVisible(hwnd, s, item);
-        case TVM_SETITEMHEIGHT: {
-            int old = ItemHeight(*s);
-            s->itemHeight = static_cast<short>(wParam) > 0 ? static_cast<short>(wParam) : 0;
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return old;
-        }
-        case TVM_GETITEMHEIGHT: return ItemHeight(*s);
-        case TVM_SETBKCOLOR: {
-            COLORREF old = s->background;
-            s->background = static_cast<COLORREF>(lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return static_cast<LRESULT>(static_cast<int32_t>(old));
-        }
-        case TVM_GETBKCOLOR: return static_cast<LRESULT>(static_cast<int32_t>(s->background));
-        case TVM_SETTEXTCOLOR: {
-            COLORREF old = s->textColor;
-            s->textColor = static_cast<COLORREF>(lParam);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return static_cast<LRESULT>(static_cast<int32_t>(old));
-        }
-        case TVM_GETTEXTCOLOR: return static_cast<LRESULT>(static_cast<int32_t>(s->textColor));
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_LBUTTONDOWN: LeftDown(hwnd, s, pt); return 0;
-        case WM_LBUTTONUP: LeftUp(hwnd, s); return 0;
-        case WM_LBUTTONDBLCLK: DoubleClick(hwnd, s, pt); return 0;
-        case WM_RBUTTONDOWN: RightDown(hwnd, s, pt); return 0;
-        case WM_RBUTTONUP: RightUp(hwnd, s); return 0;  // the context menu came with NM_RCLICK
-        case WM_MOUSEMOVE: MouseMove(hwnd, s, pt); return 0;
-        case WM_CAPTURECHANGED:
-            if (reinterpret_cast<HWND>(lParam) != hwnd) s->press = Press::None;
-            return 0;
-        case WM_KEYDOWN:
-            KeyDown(hwnd, s, wParam);
-            return IsWindow(hwnd) ? DefWindowProcA(hwnd, message, wParam, lParam) : 0;  // F1 still asks for help
-        case WM_VSCROLL: {
-            int perPage = std::max(VisibleCount(hwnd, *s), 1);
-            switch (LOWORD(wParam)) {
-                case SB_LINEUP: ScrollRows(hwnd, *s, -1); break;
-                case SB_LINEDOWN: ScrollRows(hwnd, *s, 1); break;
-                case SB_PAGEUP: ScrollRows(hwnd, *s, -perPage); break;
-                case SB_PAGEDOWN: ScrollRows(hwnd, *s, perPage); break;
-                case SB_THUMBPOSITION:
-                case SB_THUMBTRACK: ScrollRows(hwnd, *s, static_cast<short>(HIWORD(wParam)) - s->top); break;
-                case SB_TOP: ScrollRows(hwnd, *s, -s->top); break;
-                case SB_BOTTOM: ScrollRows(hwnd, *s, static_cast<int>(s->nodes.size())); break;
-                default: break;
-            }
-            return 0;
-        }
-        case WM_HSCROLL: {
-            int step = std::max(static_cast<int>(FontCell(s->font).cx), 1);
-            if (LOWORD(wParam) == SB_LINELEFT) s->scrollX -= step;
-            if (LOWORD(wParam) == SB_LINERIGHT) s->scrollX += step;
-            if (LOWORD(wParam) == SB_THUMBPOSITION || LOWORD(wParam) == SB_THUMBTRACK) s->scrollX = static_cast<short>(HIWORD(wParam));
-            ClampScroll(hwnd, *s);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        }
-        case WM_MOUSEWHEEL: ScrollRows(hwnd, *s, -GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA * 3); return 0;
-        case WM_SETFOCUS:
-            s->hasFocus = true;
-            InvalidateRect(hwnd, nullptr, FALSE);
-            NotifySimple(hwnd, NM_SETFOCUS);
-            return 0;
-        case WM_KILLFOCUS:
-            s->hasFocus = false;
-            InvalidateRect(hwnd, nullptr, FALSE);
-            NotifySimple(hwnd, NM_KILLFOCUS);
-            return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: Paint(hwnd, s); return 0;
-        default: return DefWindowProcA(hwnd, message, wParam, lParam);
-    }
+    bool labels = s->labels.Handle(
+        hwnd, message, wParam, lParam, [&](bool save) { EndEdit(hwnd, s, save); },
+        [&](HTREEITEM item) { return Find(*s, item) && item == s->caret; }, [&](HTREEITEM item) { EditLabel(hwnd, s, item); });
+    if (labels) return 0;
+    for (const Route& route : kRoutes)
+        if (route.message == message) return route.handle(hwnd, s, wParam, lParam);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 }  // namespace wnd

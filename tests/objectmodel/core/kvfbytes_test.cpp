@@ -6,7 +6,7 @@
 #include "objectmodel/core/kvfbytes.h"
 #include "platform/ncmn/gnassert.h"
 
-namespace {
+namespace kvfbytes_test {
 
 using Bytes = std::vector<unsigned char>;
 
@@ -108,4 +108,4 @@ TEST(KivByteListTest, CopiesOwnTheirBytesAndEqualityIgnoresTheType)
     EXPECT_EQ(hollow.GetType(), 2u);
 }
 
-} // namespace
+}  // namespace kvfbytes_test

@@ -9,7 +9,7 @@
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"
 
-namespace {
+namespace kvfclist_test {
 
 // The client API form of the test wrapper: an id and a borrowed text.
 struct TestRecord
@@ -582,4 +582,4 @@ TEST_F(CKivCoreListTest, NodeCopiesCloneTheItem)
     EXPECT_EQ(target.GetItem(), nullptr);
 }
 
-} // namespace
+}  // namespace kvfclist_test

@@ -9,7 +9,7 @@
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/values/kvfqual.h"
 
-namespace {
+namespace kvfcodes_test {
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
@@ -85,4 +85,4 @@ TEST(KivCodeTables, FunctionCodesRoundTrip)
     EXPECT_FALSE(KivCodeIsKnown(kKivFunctionCodes, 48));
 }
 
-} // namespace
+}  // namespace kvfcodes_test

@@ -199,4 +199,4 @@ TEST(KivCoordListTest, MalformedTextIsRefusedWithoutMovingTheCursor)
     EXPECT_FALSE(list.ReadText(nullptr));
 }
 
-} // namespace kvfcoord_test
+}  // namespace kvfcoord_test

@@ -12,7 +12,7 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvfcursor_test {
 
 // A heap copy of the bytes without a terminator, so that a read past them shows under the
 // address sanitizer.
@@ -403,4 +403,4 @@ TEST(TextCursorLevels, TheNestingBudgetTravelsWithTheCursorAndItsCopies)
     EXPECT_EQ(cursor.ReadInt32Field(), 1);
 }
 
-}  // namespace
+}  // namespace kvfcursor_test

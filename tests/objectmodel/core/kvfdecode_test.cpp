@@ -8,7 +8,7 @@
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/lclocale.h"
 
-namespace {
+namespace kvfdecode_test {
 
 // A compact rendering of a decoded value, so that a table row can state what it expects.
 std::string Describe(const KivValueStruct& value)
@@ -404,4 +404,4 @@ TEST(KivDecodeTest, CountedTextsStayInsideTheirText)
     }
 }
 
-} // namespace
+}  // namespace kvfdecode_test

@@ -12,7 +12,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvfdispinst_test {
 
 size_t CountChars(const std::string& text)
 {
@@ -373,4 +373,4 @@ TEST_F(DispInstListTest, ConvertsToTheApiFormAndBack)
     EXPECT_EQ(assigned.FindInstance(3)->GetProps()->GetCount(), 1);
 }
 
-} // namespace
+}  // namespace kvfdispinst_test

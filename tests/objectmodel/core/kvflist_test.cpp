@@ -10,7 +10,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/osutil.h"
 
-namespace {
+namespace kvflist_test {
 
 std::vector<std::string> Names(CKivNameList& list)
 {
@@ -410,4 +410,4 @@ TEST(KivSchemaListTest, HoldsFormAndServerPairs)
     EXPECT_EQ(std::strlen(list.GetAt(0)->GetServerName()), 64u);
 }
 
-} // namespace
+}  // namespace kvflist_test

@@ -6,7 +6,7 @@
 #include "objectmodel/core/kvfmessagecatalog.h"
 #include "platform/ncmn/osutil.h"
 
-namespace {
+namespace kvfmessagecatalog_test {
 
 std::string LocalText(int32_t number)
 {
@@ -108,4 +108,4 @@ TEST(KivMessageCatalogTest, FillArgumentsReplacesMarkersFromTheLeftAndNothingEls
     }
 }
 
-} // namespace
+}  // namespace kvfmessagecatalog_test

@@ -8,7 +8,7 @@
 #include "objectmodel/core/kvfobject.h"
 #include "objectmodel/core/kvfobjlist.h"
 
-namespace {
+namespace kvfobject_test {
 
 // ---- object information ----
 
@@ -199,4 +199,4 @@ TEST(KivPtrArrayTest, HoldsUpToItsCapacityAndDeletesFromTheLast)
     EXPECT_EQ(deleted, (std::vector<std::string>{"second", "first"}));
 }
 
-} // namespace
+}  // namespace kvfobject_test

@@ -17,7 +17,7 @@
 #include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvfprop_test {
 
 // The text in a heap block of exactly its size, so that a read past its end is caught by the
 // address sanitizer. Returns the reader's result and how many bytes it consumed.
@@ -418,4 +418,4 @@ TEST(PropListTest, CopiesDropPropertiesWithoutAnIdAndListsCompareAsSets)
     EXPECT_EQ(empty.props, nullptr);
 }
 
-} // namespace
+}  // namespace kvfprop_test

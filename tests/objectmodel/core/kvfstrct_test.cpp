@@ -9,7 +9,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/osutil.h"
 
-namespace {
+namespace kvfstrct_test {
 
 // "é" is two bytes in UTF-8.
 const std::string kTwoByte = "\xc3\xa9";
@@ -260,4 +260,4 @@ TEST(KivObjectRefStructTest, EqualMeansSameTypeAndName)
     EXPECT_STREQ(record.name, ref.GetName());
 }
 
-} // namespace
+}  // namespace kvfstrct_test

@@ -12,7 +12,7 @@
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace outofmemory_test {
 
 // A property of every kind that owns something, as the client API hands them out.
 KivPropList ApiProps()
@@ -152,4 +152,4 @@ TEST(DecodersOutOfMemory, EveryFailureIsReportedAndLeavesNothing)
     });
 }
 
-} // namespace
+}  // namespace outofmemory_test

@@ -14,7 +14,7 @@
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvfactn_test {
 
 using actionrecords::Describe;
 
@@ -454,4 +454,4 @@ TEST_F(KivActionTest, ServerCommandsCarryTheirPartsFromVersionSix)
     EXPECT_EQ(action.GetActionType(), KIV_ACTION_SERVER_COMMAND) << "the command is kept without parts";
 }
 
-} // namespace
+}  // namespace kvfactn_test

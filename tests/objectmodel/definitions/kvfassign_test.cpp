@@ -12,7 +12,7 @@
 #include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvfassign_test {
 
 std::string Counted(const std::string& text)
 {
@@ -630,4 +630,4 @@ TEST(KivAssignTest, SqlPartsAreDecodedOnDemand)
     EXPECT_EQ(copy.GetPartNumber3(), 6);
 }
 
-} // namespace
+}  // namespace kvfassign_test

@@ -9,7 +9,7 @@
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvfautomation_test {
 
 // One method "open" of interface "iid" and type 2 returning field 536870913, with a parameter
 // "path" of type 8 holding the character value "hello".
@@ -268,4 +268,4 @@ TEST_F(KivAutomation, ConvertVariant)
     EXPECT_EQ(number.GetIntValue(), 42);
 }
 
-} // namespace
+}  // namespace kvfautomation_test

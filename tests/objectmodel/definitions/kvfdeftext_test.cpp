@@ -14,12 +14,10 @@
 #include "tests/support/encrypteddefvalue.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvfdeftext_test {
 
 const char kActionKey[] = "      message-type: ";
 const char kEncryptKey[] = " encrypt-set-field: ";
-
-}  // namespace
 
 TEST(DefinitionText, KeysAreMatchedWithTheirIndentation)
 {
@@ -223,3 +221,5 @@ TEST(EncryptedDefValue, MalformedValuesAreRefusedWithoutReadingPastTheText)
     CGNString out;
     EXPECT_EQ(ReadEncryptedDefValue(nullptr, key, kEncryptKey, out), kDefValueMalformed);
 }
+
+}  // namespace kvfdeftext_test

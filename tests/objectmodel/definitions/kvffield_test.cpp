@@ -18,7 +18,7 @@
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"
 
-namespace {
+namespace kvffield_test {
 
 constexpr uint32_t kLabel = 20;
 constexpr uint32_t kWidth = 220;
@@ -412,4 +412,4 @@ TEST_F(FieldDisplay, SelectsTheCurrentViewInEitherMode)
     EXPECT_FALSE(field.IsInCurrentView());
 }
 
-}  // namespace
+}  // namespace kvffield_test

@@ -10,7 +10,7 @@
 #include "objectmodel/definitions/kvffieldlist.h"
 #include "objectmodel/definitions/kvftable.h"
 
-namespace {
+namespace kvffieldlist_test {
 
 // A field that records the walk and can stop it.
 class CLinkProbe : public CKivDataField
@@ -118,4 +118,4 @@ TEST(FieldList, TablesLinkTheirOwnColumnsInListOrder)
     EXPECT_EQ(clone->AsTableField()->GetColumns().GetCount(), 0);
 }
 
-}  // namespace
+}  // namespace kvffieldlist_test

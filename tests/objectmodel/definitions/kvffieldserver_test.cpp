@@ -18,95 +18,26 @@
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/exactcopy.h"
+#include "tests/support/formtext.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvffieldserver_test {
 
-constexpr uint32_t kFirstView = 536870912;
-constexpr uint32_t kSecondView = 536870913;
-
-std::string Line(const char* key, const std::string& value)
-{
-    return std::string(key) + value + "\n";
-}
-
-std::string Labels(const std::string& label)
-{
-    CKivPropList props;
-    props.SetPropText(20, label.c_str());
-    return props.GetDefinitionText();
-}
-
-// A field block with display instances in both views and a common property.
-std::string FieldBlock(uint32_t id, uint32_t dataType, const std::string& lines)
-{
-    const std::string name = "F" + std::to_string(id);
-    CKivPropList common;
-    common.SetPropULong(220, id % 100);
-    return "field {\n" + Line("   id             : ", std::to_string(id)) + Line("   name           : ", name) +
-           Line("   datatype       : ", std::to_string(dataType)) + lines + " display-instance : " +
-           std::to_string(kFirstView) + "\\" + Labels(name + " one") + "\n" + " display-instance : " +
-           std::to_string(kSecondView) + "\\" + Labels(name + " two") + "\n" +
-           Line("   display-prop   : ", common.GetDefinitionText()) + "}\n";
-}
-
-std::string Encoded(const CKivValueStruct& value)
-{
-    CGNString text;
-    EXPECT_TRUE(value.EncodeText(text));
-    return text.CStr();
-}
-
-std::string TableQuery()
-{
-    CKivRelOpStruct relation;
-    CKivFieldValueOrArithStruct left;
-    left.SetField(536870913);
-    CKivFieldValueOrArithStruct right;
-    CKivValueStruct open;
-    open.SetCharValue("open", false);
-    right.SetValue(open);
-    relation.SetEqual(left, right);
-    CKivQualifierStruct query;
-    query.SetRelOp(relation);
-    CGNString text;
-    EXPECT_TRUE(query.EncodeText(text));
-    return text.CStr();
-}
+using formtext::kFirstView;
+using formtext::kSecondView;
+using formtext::Line;
 
 // A form with a field of every kind that definition text holds.
 std::string FormText()
 {
-    CKivValueStruct amount;
-    amount.SetCurrencyFromString("10.00 USD", 0, false);
-    std::string text = "begin schema\n" + Line("   name           : ", "Orders");
-    text += FieldBlock(536870913, 4, "   maxlength      : 30\n   char-menu      : Menu\n   pattern        : [a-z]\n"
-                                     "   option         : 1\n   create-mode    : 2\n   default        : a\x01" "b\n");
-    text += FieldBlock(536870914, 5, "   default        : diary\n");
-    text += FieldBlock(536870915, 6, "   enum-value-num : 5\\Low\n   enum-value-num : 10\\High\n   default        : 10\n");
-    text += FieldBlock(536870916, 2, "   range-low      : -5\n   range-high     : 99\n   default        : $-5$\n");
-    text += FieldBlock(536870917, 3, "   range-low      : 0.5\n   range-high     : 2.25\n   precision      : 2\n"
-                                     "   default        : 1.75\n");
-    text += FieldBlock(536870918, 31, "");
-    text += FieldBlock(536870919, 32, "");
-    text += FieldBlock(536870920, 7, "   default        : 1700000000\n");
-    text += FieldBlock(536870921, 33, "tablefield-server : @\ntablefield-schema : Lines\ntablefield-query  : " +
-                                          TableQuery() + "\ntablefield-maxret : 50\n");
-    text += FieldBlock(536870922, 34, "colfield-parent   : 536870921\ncolfield-datafield: 8\ncolfield-datasrc  : 0\n");
-    text += FieldBlock(536870923, 11, "   maxsize        : 4096\n   attachtype     : 2\n   option         : 4\n");
-    text += FieldBlock(60005, 4, "   default        : reserved\n");
-    text += FieldBlock(536870924, 35, "");
-    text += FieldBlock(536870925, 36, "");
-    text += FieldBlock(536870926, 10, "   range-low      : 1.00\n   range-high     : 9.99\n   precision      : 2\n"
-                                       "   default        : 2.50\n");
-    text += FieldBlock(536870927, 37, "");
-    text += FieldBlock(536870928, 42, "");
-    text += FieldBlock(536870929, 43, "");
-    text += FieldBlock(536870930, 12, "   precision      : 3\n   allow-codes    : 2\\USD\\2\\EUR\\2\\\n"
-                                       "   func-codes     : 1\\USD\\2\\\n   default        : " + Encoded(amount) + "\n");
-    text += FieldBlock(536870931, 13, "   default        : 20000\n");
-    text += FieldBlock(536870932, 14, "   default        : 3600\n");
-    return text + "end\n";
+    return "begin schema\n" + Line("   name           : ", "Orders") +
+           formtext::EveryKindOfField({
+               .characterLines = "   pattern        : [a-z]\n   option         : 1\n   create-mode    : 2\n",
+               .tableQuery = formtext::OpenQuery(),
+               .currencyLines = "   precision      : 3\n   allow-codes    : 2\\USD\\2\\EUR\\2\\\n"
+                                "   func-codes     : 1\\USD\\2\\\n",
+           }) +
+           "end\n";
 }
 
 std::string Written(CKivBaseField& field)
@@ -485,4 +416,4 @@ TEST_F(FieldServerTest, EveryRefusedCallFailsWithTheServersReason)
     EXPECT_TRUE(field->SaveToServer(m_form, m_server.get(), &status, nullptr, true, 0, true));
 }
 
-} // namespace
+}  // namespace kvffieldserver_test

@@ -16,10 +16,11 @@
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/definitions/kvftable.h"
 #include "tests/support/exactcopy.h"
+#include "tests/support/formtext.h"
+
+namespace kvffieldtext_test {
 
 // ---- field blocks ----
-
-namespace {
 
 // A "field {" block of the key lines given (each a key of 20 characters and its value).
 std::string Block(const std::vector<std::string>& lines, const char* end = "}\n")
@@ -29,24 +30,6 @@ std::string Block(const std::vector<std::string>& lines, const char* end = "}\n"
         text += line + "\n";
     }
     return text + end;
-}
-
-// The encoded text of a query on one field.
-std::string EncodedQuery()
-{
-    CKivRelOpStruct relation;
-    CKivFieldValueOrArithStruct left;
-    left.SetField(536870913);
-    CKivFieldValueOrArithStruct right;
-    CKivValueStruct value;
-    value.SetCharValue("open", false);
-    right.SetValue(value);
-    relation.SetEqual(left, right);
-    CKivQualifierStruct query;
-    query.SetRelOp(relation);
-    CGNString text;
-    EXPECT_TRUE(query.EncodeText(text));
-    return text.CStr();
 }
 
 std::unique_ptr<CKivBaseField> ReadField(std::string text, CKivStatusList* status = nullptr, char** end = nullptr)
@@ -69,7 +52,7 @@ TEST(FieldBlock, ReadsTheKeysOfEachClass)
         std::vector<std::string> lines;
         Check check;
     };
-    const std::string query = EncodedQuery();
+    const std::string query = formtext::OpenQuery();
     const Case cases[] = {
         {"character",
          {"   id             : 536870913", "   name           : Short Description", "   datatype       : 4",
@@ -443,4 +426,4 @@ TEST(FieldBlock, ReportsAMalformedDisplayLine)
     }
 }
 
-}  // namespace
+}  // namespace kvffieldtext_test

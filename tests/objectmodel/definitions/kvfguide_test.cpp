@@ -9,7 +9,7 @@
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvfguide_test {
 
 const std::string kEnd = "   }\n";
 
@@ -245,4 +245,4 @@ TEST_F(KivGuidePayloads, CallGuideListsOwnTheirCopies)
     EXPECT_EQ(copy.GetCount(), 3);
 }
 
-} // namespace
+}  // namespace kvfguide_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kvfidlists_test {
+
 TEST(IdNumberMap, ParsesPairsAndTheSpecialValue)
 {
     CKivIdNumberMap map;
@@ -134,3 +136,5 @@ TEST(IdTextPairList, MarkDeleted)
     list.MarkDeleted(4, true);
     EXPECT_STREQ(list.GetText(), "3\\4\\a\\a\\2\\b\\b\\3\\c\\c") << "greater ids move down without a deletion";
 }
+
+}  // namespace kvfidlists_test

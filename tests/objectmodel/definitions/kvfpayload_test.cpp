@@ -10,7 +10,7 @@
 #include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvfpayload_test {
 
 CKivAssignStruct IntegerSource(int32_t number)
 {
@@ -299,4 +299,4 @@ TEST(KivPayloadTest, DirectSqlPartsAreDecodedOnDemandByEachCopy)
     }
 }
 
-} // namespace
+}  // namespace kvfpayload_test

@@ -13,7 +13,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/qualifierbuilders.h"
 
-namespace {
+namespace kvfrule_test {
 
 // Each test leaves no client API block unreleased.
 class KivActiveLinkTest : public CKivEmbeddedFixture
@@ -321,11 +321,15 @@ TEST_F(KivActiveLinkTest, ARefusedActionStopsTheReadAndKeepsWhatCameBefore)
     EXPECT_EQ(link.GetIfActions().GetCount(), 1);
     EXPECT_EQ(link.GetEnable(), 0u);
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{KIV_DEF_MALFORMED_VALUE});
+
+    // A text cut off after an action's opening line says why it is refused too.
+    for (const char* opening : {"   action {\n", "   else {\n"}) {
+        CKivActiveLink cut;
+        CKivStatusList why;
+        EXPECT_FALSE(Read(cut, "begin active link\n   name           : Cut\n" + std::string(opening), &why).ok);
+        EXPECT_EQ(Numbers(why), std::vector<int32_t>{KIV_DEF_MALFORMED_VALUE}) << opening;
+    }
 }
-
-} // namespace
-
-namespace {
 
 TEST_F(KivActiveLinkTest, DisplayStructureKeepsItsFieldsInRange)
 {
@@ -353,4 +357,4 @@ TEST_F(KivActiveLinkTest, DisplayStructureKeepsItsFieldsInRange)
     EXPECT_EQ(list.GetAt(0)->GetSize(), sizeof(KivFieldDisplayStruct));
 }
 
-} // namespace
+}  // namespace kvfrule_test

@@ -13,8 +13,9 @@
 #include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivserverfixture.h"
 
-namespace {
+namespace kvfruleserver_test {
 
 using Kind = CKivEmbeddedWorkflowKind;
 
@@ -64,22 +65,9 @@ std::string Describe(CKivActiveLink& link)
     return DescribeActiveLink(link);
 }
 
-class KivActiveLinkServerTest : public CKivEmbeddedFixture
+class KivActiveLinkServerTest : public CKivServerFixture
 {
 protected:
-    void SetUp() override
-    {
-        CKivEmbeddedFixture::SetUp();
-        m_embedded = &MakeServer();
-        m_server = std::make_unique<CKivServer>("alpha", "demo", "secret");
-    }
-
-    void TearDown() override
-    {
-        m_server.reset();
-        CKivEmbeddedFixture::TearDown();
-    }
-
     // The link of the block, attached to two forms, with properties, owner, diary and help.
     static std::unique_ptr<CKivActiveLink> FromBlock()
     {
@@ -123,8 +111,6 @@ protected:
 
     std::vector<int32_t> LastNumbers() { return Numbers(*m_server->GetLastStatus()); }
 
-    CKivEmbeddedServer* m_embedded = nullptr;
-    std::unique_ptr<CKivServer> m_server;
 };
 
 TEST_F(KivActiveLinkServerTest, ALinkReadFromTextLoadsBackMemberByMember)
@@ -368,4 +354,4 @@ TEST_F(KivActiveLinkServerTest, EveryCallFailsCleanlyThroughTheFaultSwitch)
     EXPECT_EQ(Describe(loaded), saved);
 }
 
-} // namespace
+}  // namespace kvfruleserver_test

@@ -17,58 +17,18 @@
 #include "objectmodel/definitions/kvftable.h"
 #include "objectmodel/values/kiventrylist.h"
 #include "tests/support/exactcopy.h"
+#include "tests/support/formtext.h"
 
-namespace {
+namespace kvfschma_test {
 
-constexpr uint32_t kFirstView = 536870912;
-constexpr uint32_t kSecondView = 536870913;
-
-std::string Line(const char* key, const std::string& value)
-{
-    return std::string(key) + value + "\n";
-}
+using formtext::kFirstView;
+using formtext::kSecondView;
+using formtext::Labels;
+using formtext::Line;
 
 std::string PropsText(CKivPropList props)
 {
     return props.GetDefinitionText();
-}
-
-std::string Labels(const char* label)
-{
-    CKivPropList props;
-    props.SetPropText(20, label);
-    return PropsText(props);
-}
-
-// A field block of the data type with display instances in both views.
-std::string FieldBlock(uint32_t id, uint32_t dataType, const std::string& lines)
-{
-    const std::string name = "F" + std::to_string(id);
-    CKivPropList common;
-    common.SetPropULong(220, id % 100);
-    return "field {\n" + Line("   id             : ", std::to_string(id)) + Line("   name           : ", name) +
-           Line("   datatype       : ", std::to_string(dataType)) + Line("   timestamp      : ", "1700000001") +
-           lines + " display-instance : " + std::to_string(kFirstView) + "\\" + Labels((name + " one").c_str()) +
-           "\n" + " display-instance : " + std::to_string(kSecondView) + "\\" + Labels((name + " two").c_str()) +
-           "\n" + Line("   display-prop   : ", PropsText(common)) + "}\n";
-}
-
-std::string CurrencyDefault()
-{
-    CKivValueStruct amount;
-    amount.SetCurrencyFromString("10.00 USD", 0, false);
-    CGNString text;
-    amount.EncodeText(text);
-    return text.CStr();
-}
-
-std::string TableQuery()
-{
-    CKivQualifierStruct query;
-    query.SetFieldQualifier(536870913);
-    CGNString text;
-    query.EncodeText(text);
-    return text.CStr();
 }
 
 // A form with a field of every kind that definition text can hold and two views.
@@ -81,34 +41,16 @@ std::string FormText()
     EXPECT_TRUE(listFields.AddItem(column));
     CKivPropList objProps;
     objProps.SetPropText(60018, "object text");
+    CKivQualifierStruct query;
+    query.SetFieldQualifier(536870913);
+    CGNString queryText;
+    query.EncodeText(queryText);
     std::string text = "begin schema\n" + Line("   name           : ", "Orders") +
                        Line("   timestamp      : ", "1700000000") + Line("   schema-type    : ", "1") +
                        Line("   admin-sub-perm : ", "1") + std::string(listFields.GetText()) + "\n" +
                        Line("   obj-props      : ", PropsText(objProps)) + Line("   default-vui    : ", "Second");
-    text += FieldBlock(536870913, 4, "   maxlength      : 30\n   char-menu      : Menu\n   default        : a\x01" "b\n");
-    text += FieldBlock(536870914, 5, "   default        : diary\n");
-    text += FieldBlock(536870915, 6, "   enum-value-num : 5\\Low\n   enum-value-num : 10\\High\n   default        : 10\n");
-    text += FieldBlock(536870916, 2, "   range-low      : -5\n   range-high     : 99\n   default        : $-5$\n");
-    text += FieldBlock(536870917, 3, "   range-low      : 0.5\n   range-high     : 2.25\n   precision      : 2\n"
-                                      "   default        : 1.75\n");
-    text += FieldBlock(536870918, 31, "");
-    text += FieldBlock(536870919, 32, "");
-    text += FieldBlock(536870920, 7, "   default        : 1700000000\n");
-    text += FieldBlock(536870921, 33, "tablefield-server : @\ntablefield-schema : Lines\ntablefield-query  : " +
-                                          TableQuery() + "\ntablefield-maxret : 50\n");
-    text += FieldBlock(536870922, 34, "colfield-parent   : 536870921\ncolfield-datafield: 8\ncolfield-datasrc  : 0\n");
-    text += FieldBlock(536870923, 11, "   maxsize        : 4096\n   attachtype     : 2\n   option         : 4\n");
-    text += FieldBlock(60005, 4, "   default        : reserved\n");
-    text += FieldBlock(536870924, 35, "");
-    text += FieldBlock(536870925, 36, "");
-    text += FieldBlock(536870926, 10, "   range-low      : 1.00\n   range-high     : 9.99\n   precision      : 2\n"
-                                       "   default        : 2.50\n");
-    text += FieldBlock(536870927, 37, "");
-    text += FieldBlock(536870928, 42, "");
-    text += FieldBlock(536870929, 43, "");
-    text += FieldBlock(536870930, 12, "   default        : " + CurrencyDefault() + "\n");
-    text += FieldBlock(536870931, 13, "   default        : 20000\n");
-    text += FieldBlock(536870932, 14, "   default        : 3600\n");
+    text += formtext::EveryKindOfField(
+        {.fieldHead = Line("   timestamp      : ", "1700000001"), .tableQuery = queryText.CStr()});
     text += "vui  {\n   id             : " + std::to_string(kFirstView) + "\n   display-prop   : " +
             Labels("First") + "}\n";
     text += "vui  {\n   id             : " + std::to_string(kSecondView) + "\n   display-prop   : " +
@@ -407,4 +349,4 @@ TEST(FormCopy, OwnsItsCompoundRecordAndItsStore)
     EXPECT_EQ(assigned.GetVuiList()->GetViewCount(), 2);
 }
 
-}  // namespace
+}  // namespace kvfschma_test

@@ -15,7 +15,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvftable_test {
 
 constexpr uint32_t kView = 536870912;
 constexpr uint32_t kTableId = 536870950;
@@ -228,4 +228,4 @@ TEST_F(TableRowsTest, ARefusedQueryLoadsNothing)
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{4730});
 }
 
-} // namespace
+}  // namespace kvftable_test

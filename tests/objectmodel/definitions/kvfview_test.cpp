@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace kvfview_test {
 
 // A list of views added locally, with the given labels.
 std::vector<uint32_t> AddViews(CKivVuiList& list, const std::vector<const char*>& labels)
@@ -36,8 +36,6 @@ std::vector<uint32_t> Walk(CKivVuiList& list)
         ids.push_back(id);
     return ids;
 }
-
-}  // namespace
 
 TEST(VuiList, NewIdsLieAboveEveryViewAndLeaveTheProcessGeneratorAlone)
 {
@@ -308,3 +306,5 @@ TEST(VuiList, CopiesCarryEveryView)
     list.GetLabel(ids[0], label);
     EXPECT_STREQ(label, "Haupt") << "the copy's views and properties are its own";
 }
+
+}  // namespace kvfview_test

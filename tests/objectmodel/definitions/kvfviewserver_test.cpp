@@ -11,7 +11,7 @@
 #include "platform/kivapi/server/kivembedded.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvfviewserver_test {
 
 using CStatusResult = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
 
@@ -96,8 +96,6 @@ protected:
 
     CStatusResult m_status;
 };
-
-}  // namespace
 
 TEST_F(VuiServerTest, LoadingFillsDefaultsAndTakesTheFormsDefaultViewLabel)
 {
@@ -351,3 +349,5 @@ TEST_F(VuiServerTest, ViewsReadFromTextAreWrittenAndAReplacedViewIsNotDeleted)
     EXPECT_EQ(views[1].name, "second, revised");
     EXPECT_EQ(list.GetDeletedViewCount(), 0);
 }
+
+}  // namespace kvfviewserver_test

@@ -11,7 +11,7 @@
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvfviewtext_test {
 
 const std::string kDisplayProp = "   display-prop   : ";
 
@@ -44,8 +44,6 @@ std::vector<int32_t> StatusNumbers(CKivStatusList& status)
     }
     return numbers;
 }
-
-}  // namespace
 
 TEST(VuiText, AViewWritesItsBlockAndReadsItBack)
 {
@@ -252,3 +250,5 @@ TEST(VuiText, MalformedBlocksAreReportedWithoutReadingPastTheText)
     EXPECT_TRUE(list.ReadDefinition(&cursor)) << "a text that ends inside a block ends the block";
     EXPECT_STREQ(list.FindView(3)->m_name, "cut");
 }
+
+}  // namespace kvfviewtext_test

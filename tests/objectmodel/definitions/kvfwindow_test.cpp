@@ -8,7 +8,7 @@
 #include "tests/support/exactcopy.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvfwindow_test {
 
 // Each test leaves no client API block unreleased.
 class KivOpenWindow : public CKivEmbeddedFixture
@@ -246,4 +246,4 @@ TEST_F(KivCloseWindow, TheFlagComesFromTheNextLine)
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{190});
 }
 
-} // namespace
+}  // namespace kvfwindow_test

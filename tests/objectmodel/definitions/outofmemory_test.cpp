@@ -16,7 +16,7 @@
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace outofmemory_test {
 
 // A form with a character field, an enumeration and a view, whose labels go to the form's
 // property store.
@@ -195,4 +195,4 @@ TEST_F(DefinitionsOutOfMemory, AssignmentsReadAndBuildWholeOrReport)
     }
 }
 
-} // namespace
+}  // namespace outofmemory_test

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace kivactorcache_test {
 
 struct ViewRecord
 {
@@ -102,4 +102,4 @@ TEST(KivActorCacheTest, UserLookupsCrossTheLaterKeysAndRankByNumber)
     }
 }
 
-} // namespace
+}  // namespace kivactorcache_test

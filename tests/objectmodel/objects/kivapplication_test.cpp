@@ -12,7 +12,7 @@
 #include "tests/support/assertreports.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivapplication_test {
 
 CKivByteList Bytes(std::vector<unsigned char> data)
 {
@@ -566,4 +566,4 @@ TEST_F(ApplicationTest, ASummaryCopyPutsTheFormGroupsLast)
     EXPECT_EQ(Describe(fromEncoded), Describe(app));
 }
 
-} // namespace
+}  // namespace kivapplication_test

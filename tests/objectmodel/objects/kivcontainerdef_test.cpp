@@ -6,9 +6,10 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/server/kivserver.h"
+#include "tests/objectmodel/objects/objects_test_support.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivcontainerdef_test {
 
 std::string Line(const char* key, const std::string& value)
 {
@@ -149,11 +150,7 @@ TEST(ContainerTextTest, EachKindRoundTripsThroughItsText)
         member->SetLabel("Member");
         member->SetObjectName("Other guide");
         ASSERT_TRUE(made.GetReferenceList().Add(member));
-        auto* attribute = new CKivReferenceItem;
-        attribute->SetType(32800);
-        attribute->SetDataType(1);
-        attribute->GetValue().SetCharValue("two\nlines", false);
-        ASSERT_TRUE(made.GetReferenceList().Add(attribute));
+        ASSERT_TRUE(made.GetReferenceList().Add(objectstest::TextValueItem("two\nlines")));
 
         CGNString written;
         ASSERT_TRUE(made.WriteDefinition(written));
@@ -208,4 +205,4 @@ TEST_F(ContainerTextServerTest, SavingAContainerReadFromTextKeepsProperty60020)
     EXPECT_TRUE(found);
 }
 
-} // namespace
+}  // namespace kivcontainerdef_test

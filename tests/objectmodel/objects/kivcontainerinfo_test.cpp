@@ -10,7 +10,7 @@
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivcontainerinfo_test {
 
 class ContainerInfoTest : public CKivEmbeddedFixture
 {
@@ -270,4 +270,4 @@ TEST_F(ContainerInfoTest, ItemsAreInsertedDeletedAndFoundByName)
     EXPECT_FALSE(list.FindByName("ALPHA", false));
 }
 
-} // namespace
+}  // namespace kivcontainerinfo_test

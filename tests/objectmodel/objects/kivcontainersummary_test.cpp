@@ -11,7 +11,7 @@
 #include "objectmodel/objects/kivwebservice.h"
 #include "platform/ncmn/mbstring.h"
 
-namespace {
+namespace kivcontainersummary_test {
 
 // Containers that count how many of their kind are alive.
 template <class Base>
@@ -190,4 +190,4 @@ TYPED_TEST(SummaryListTest, AddedItemsAreTheKindsCopies)
     list.FreeAll();
 }
 
-} // namespace
+}  // namespace kivcontainersummary_test

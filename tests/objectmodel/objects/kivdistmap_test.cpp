@@ -14,33 +14,19 @@
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/server/kivembeddeddist.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivserverfixture.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kivdistmap_test {
 
 constexpr const char* kMappingForm = "Distributed Mapping";
 constexpr const char* kPoolForm = "Distributed Pool";
 
 // A server that holds the mapping and pool forms, and a connection to it.
-class DistObjectTest : public CKivEmbeddedFixture
+class DistObjectTest : public CKivServerFixture
 {
 protected:
-    void SetUp() override
-    {
-        CKivEmbeddedFixture::SetUp();
-        m_embedded = &MakeServer();
-        KivEmbeddedPutDistributedForms(*m_embedded->Lock());
-        Connect();
-    }
-
-    void TearDown() override
-    {
-        m_server.reset();
-        CKivEmbeddedFixture::TearDown();
-    }
-
-    // A new connection, so that a changed version is read again.
-    void Connect() { m_server = std::make_unique<CKivServer>("alpha", "demo", "secret"); }
+    void PrepareServer(CKivEmbeddedServer& embedded) override { KivEmbeddedPutDistributedForms(*embedded.Lock()); }
 
     void SetVersion(const char* version)
     {
@@ -123,8 +109,6 @@ protected:
         return nullptr;
     }
 
-    CKivEmbeddedServer* m_embedded = nullptr;
-    std::unique_ptr<CKivServer> m_server;
     KivStatusList m_status{};
 };
 
@@ -181,7 +165,7 @@ TEST_F(DistObjectTest, MappingRoundTripsThroughTheServer)
     ASSERT_TRUE(again.LoadFromServer("Nightly", &m_status));
     EXPECT_STREQ(again.GetToSchema(), "Archive");
     EXPECT_EQ(again.GetSetting206(), 2u);
-    EXPECT_EQ(Stored(kMappingForm, again.GetEntryId()).at(207).text, "");
+    EXPECT_EQ(Stored(kMappingForm, again.GetEntryId()).count(207), 0u); // none: the field holds no value
 
     KivEntryIdPart part{};
     std::memcpy(part, again.GetEntryId(), sizeof part);
@@ -554,4 +538,4 @@ TEST_F(DistObjectTest, MappingsBuildLoadAndSaveWholeOrFailWhenMemoryRunsOut)
     CGNAssert::Instance()->ResetReports();
 }
 
-} // namespace
+}  // namespace kivdistmap_test

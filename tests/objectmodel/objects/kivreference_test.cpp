@@ -9,9 +9,10 @@
 
 #include "objectmodel/definitions/kvfpayload.h"
 #include "objectmodel/objects/kivcontainer.h"
+#include "tests/objectmodel/objects/objects_test_support.h"
 #include "tests/support/assertreports.h"
 
-namespace {
+namespace kivreference_test {
 
 std::vector<uint32_t> Ids(const KivInternalIdList& list)
 {
@@ -29,10 +30,7 @@ CKivInternalIdList IdList(const std::vector<uint32_t>& ids)
 
 CKivReferenceItem* ValueItem(const char* text, const std::vector<uint32_t>& groups)
 {
-    auto* item = new CKivReferenceItem;
-    item->SetType(32800);
-    item->SetDataType(1);
-    item->GetValue().SetCharValue(text, false);
+    CKivReferenceItem* item = objectstest::TextValueItem(text);
     item->SetGroupIds(IdList(groups));
     return item;
 }
@@ -158,4 +156,4 @@ TEST(ReferenceListTest, AnEmptyApiListLeavesTheContainerWithoutReferences)
     EXPECT_EQ(container.GetReferenceList().GetCount(), 0);
 }
 
-} // namespace
+}  // namespace kivreference_test

@@ -10,7 +10,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivwebservice_test {
 
 class WebServiceTest : public CKivEmbeddedFixture
 {
@@ -195,4 +195,4 @@ TEST_F(WebServiceTest, ASummaryCopyIsAWebServiceUnderItsOwnName)
     EXPECT_EQ(noOwners.GetOwnerType(), 0u);
 }
 
-} // namespace
+}  // namespace kivwebservice_test

@@ -11,7 +11,7 @@
 #include "tests/support/assertreports.h"
 #include "tests/support/charmenus.h"
 
-namespace {
+namespace kvfmenu_test {
 
 using menutest::CRecord;
 
@@ -245,4 +245,4 @@ TEST_F(KivMenuTest, AnExpandedMenuFreesOnlyWhatItOwns)
     EXPECT_EQ(menutest::Lines(menu.GetRecord()), Deep());
 }
 
-} // namespace
+}  // namespace kvfmenu_test

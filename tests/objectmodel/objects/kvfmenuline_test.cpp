@@ -10,7 +10,7 @@
 #include "tests/support/charmenus.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kvfmenuline_test {
 
 using menutest::CRecord;
 using menutest::DecodeLines;
@@ -214,4 +214,4 @@ TEST_F(KivMenuLineTest, RunningOutOfMemoryLeavesNothingBehind)
     }
 }
 
-} // namespace
+}  // namespace kvfmenuline_test

@@ -17,7 +17,7 @@
 #include "tests/support/kivoutofmemory.h"
 #include "tests/support/qualifierbuilders.h"
 
-namespace {
+namespace kvfmenuserver_test {
 
 using menutest::CRecord;
 
@@ -341,4 +341,4 @@ TEST_F(KivMenuServerTest, RunningOutOfMemoryFailsTheCallAndLeavesNothingBehind)
     });
 }
 
-} // namespace
+}  // namespace kvfmenuserver_test

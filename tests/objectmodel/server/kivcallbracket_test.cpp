@@ -8,7 +8,7 @@
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivcallbracket_test {
 
 class CallBracketTest : public CKivEmbeddedFixture
 {
@@ -117,4 +117,4 @@ TEST_F(CallBracketTest, TheTimeSpentInTheCallIsCountedOnTheCallingThread)
     EXPECT_EQ(*counter - before, 30);
 }
 
-} // namespace
+}  // namespace kivcallbracket_test

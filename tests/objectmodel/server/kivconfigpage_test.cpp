@@ -6,7 +6,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "tests/support/kivhttptestserver.h"
 
-namespace {
+namespace kivconfigpage_test {
 
 using kivtest::Certificate;
 using kivtest::TestServer;
@@ -121,4 +121,4 @@ TEST_F(ConfigPageFetchTest, AnAddressWithoutAPageGivesNothing)
     EXPECT_STREQ(CKivServer::FetchConfigPage(Url("http", silent).c_str()).CStr(), "");
 }
 
-} // namespace
+}  // namespace kivconfigpage_test

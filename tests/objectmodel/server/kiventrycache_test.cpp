@@ -9,7 +9,7 @@
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kiventryfixture.h"
 
-namespace {
+namespace kiventrycache_test {
 
 class EntryCacheTest : public CKivEntryFixture
 {
@@ -156,4 +156,4 @@ TEST_F(EntryCacheTest, ADefaultCacheHoldsNothing)
     EXPECT_EQ(Reads(), 0u);
 }
 
-} // namespace
+}  // namespace kiventrycache_test

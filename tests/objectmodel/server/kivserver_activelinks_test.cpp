@@ -9,26 +9,14 @@
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivalloc.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivserverfixture.h"
 #include "tests/support/qualifierbuilders.h"
 
-namespace {
+namespace kivserver_activelinks_test {
 
-class KivServerActiveLinksTest : public CKivEmbeddedFixture
+class KivServerActiveLinksTest : public CKivServerFixture
 {
 protected:
-    void SetUp() override
-    {
-        CKivEmbeddedFixture::SetUp();
-        m_embedded = &MakeServer();
-        m_server = std::make_unique<CKivServer>("alpha", "demo", "secret");
-    }
-
-    void TearDown() override
-    {
-        m_server.reset();
-        CKivEmbeddedFixture::TearDown();
-    }
-
     // A link with every member set, saved to the server.
     void Save(const char* name, uint32_t order, const char* help)
     {
@@ -85,8 +73,6 @@ protected:
         m_embedded->Lock()->GetObjectValues().Set(CKivEmbeddedObjectKey{3, link, 0}, value, 1);
     }
 
-    CKivEmbeddedServer* m_embedded = nullptr;
-    std::unique_ptr<CKivServer> m_server;
 };
 
 TEST_F(KivServerActiveLinksTest, BuildsTheLinksTheServerHolds)
@@ -234,4 +220,4 @@ TEST_F(KivServerActiveLinksTest, HelpTextsComeInNameOrder)
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{4711});
 }
 
-} // namespace
+}  // namespace kivserver_activelinks_test

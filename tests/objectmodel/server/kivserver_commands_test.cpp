@@ -14,7 +14,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kivserver_commands_test {
 
 class ServerCommandsTest : public CKivEmbeddedFixture
 {
@@ -260,4 +260,4 @@ TEST_F(ServerCommandsTest, CommandsAndQueriesAnswerWholeOrFailWhenMemoryRunsOut)
     CGNAssert::Instance()->ResetReports();
 }
 
-} // namespace
+}  // namespace kivserver_commands_test

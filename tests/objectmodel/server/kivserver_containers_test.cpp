@@ -11,7 +11,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kivserver_containers_test {
 
 class ServerContainersTest : public CKivEmbeddedFixture
 {
@@ -293,4 +293,4 @@ TEST_F(ServerContainersTest, LoadContainersMakesOneWholeContainerPerNameTheServe
     EXPECT_EQ(none.GetCount(), 0);
 }
 
-} // namespace
+}  // namespace kivserver_containers_test

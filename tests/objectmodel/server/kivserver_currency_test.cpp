@@ -14,7 +14,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kivserver_currency_test {
 
 CKivEmbeddedProp Text(const char* text)
 {
@@ -349,4 +349,4 @@ TEST_F(ServerCurrencyTest, RatiosAndCodesAreReadWholeOrFailWhenMemoryRunsOut)
     CGNAssert::Instance()->ResetReports();
 }
 
-} // namespace
+}  // namespace kivserver_currency_test

@@ -6,30 +6,22 @@
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kiventryfixture.h"
+#include "tests/support/kivserverfixture.h"
 
-namespace {
+namespace kivserver_distnames_test {
 
 constexpr uint32_t kNameField = 8;
 
 // The server's mapping and pool forms ("Distributed Mapping" and "Distributed Pool", as its
 // server information names them) hold their entries' names in field 8.
-class ServerDistNamesTest : public CKivEmbeddedFixture
+class ServerDistNamesTest : public CKivServerFixture
 {
 protected:
-    void SetUp() override
+    void PrepareServer(CKivEmbeddedServer&) override
     {
-        CKivEmbeddedFixture::SetUp();
-        MakeServer();
         for (const char* form : {"Distributed Mapping", "Distributed Pool"}) {
             ASSERT_EQ(KivCreateForm(form, {KivFieldDef(kNameField, "Name", KIV_DATA_TYPE_CHAR)}), 0);
         }
-        m_server = std::make_unique<CKivServer>("alpha", "demo", "secret");
-    }
-
-    void TearDown() override
-    {
-        m_server.reset();
-        CKivEmbeddedFixture::TearDown();
     }
 
     void AddEntry(const char* form, const std::string& name)
@@ -44,8 +36,6 @@ protected:
     }
 
     static CKivEmbeddedServer& Embedded() { return *CKivEmbeddedDirectory::Instance().FindServer("alpha"); }
-
-    std::unique_ptr<CKivServer> m_server;
 };
 
 TEST_F(ServerDistNamesTest, MappingAndPoolNamesAreTrimmedSortedAndKept)
@@ -173,4 +163,4 @@ TEST_F(ServerDistNamesTest, OnlyTheWholeMenuListIsKept)
     EXPECT_FALSE(unnamed.GetMenuNames(out, nullptr, nullptr, 0, true));
 }
 
-} // namespace
+}  // namespace kivserver_distnames_test

@@ -13,7 +13,7 @@
 #include "tests/support/kiventryfixture.h"
 #include "tests/support/qualifierbuilders.h"
 
-namespace {
+namespace kivserver_entry_test {
 
 using namespace qualtest;
 
@@ -548,4 +548,4 @@ TEST_F(CreateSchemaTest, TheServerRefusesBadFieldDefinitions)
     EXPECT_EQ(KivCreateForm("Fine", {summary}), 2);
 }
 
-} // namespace
+}  // namespace kivserver_entry_test

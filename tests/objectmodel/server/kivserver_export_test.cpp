@@ -7,8 +7,9 @@
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/tempfolder.h"
 
-namespace {
+namespace kivserver_export_test {
 
 namespace fs = std::filesystem;
 
@@ -18,9 +19,6 @@ protected:
     void SetUp() override
     {
         CKivEmbeddedFixture::SetUp();
-        char pattern[] = "/tmp/vorlix-export-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         auto model = MakeServer().Lock();
         model->SetInfoItem(49, CKivEmbeddedValue::Text("alpha.example"));
         CKivEmbeddedForm form;
@@ -30,23 +28,14 @@ protected:
         model->PutForm(form);
     }
 
-    void TearDown() override
-    {
-        fs::remove_all(m_dir);
-        CKivEmbeddedFixture::TearDown();
-    }
-
     static CKivEmbeddedServer& Embedded() { return *CKivEmbeddedDirectory::Instance().FindServer("alpha"); }
 
     CGNString Path(const char* name) const { return CGNString((m_dir / name).c_str()); }
 
-    static std::string Read(const CGNString& path)
-    {
-        std::ifstream in(path.CStr(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string Read(const CGNString& path) { return ReadWholeFile(path.CStr()); }
 
-    fs::path m_dir;
+    CTempFolder m_temp{"vorlix-export"};
+    const fs::path m_dir = m_temp.Path();
 };
 
 TEST_F(ServerExportTest, TheFirstKindStartsANewFileWithTheHeaderLineAndHasNoTrailer)
@@ -164,4 +153,4 @@ TEST_F(ServerExportTest, AFileThatCannotBeWrittenOutOrGivenATrailerFails)
     EXPECT_FALSE(fs::exists(path.CStr()));
 }
 
-} // namespace
+}  // namespace kivserver_export_test

@@ -9,7 +9,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_fields_test {
 
 CKivEmbeddedField Field(uint32_t id, const char* name, uint32_t dataType)
 {
@@ -208,4 +208,4 @@ TEST_F(ServerFieldsTest, FormAndFieldCallsPassTheirArgumentsInOrder)
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{4720});
 }
 
-} // namespace
+}  // namespace kivserver_fields_test

@@ -7,7 +7,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_groups_test {
 
 std::vector<uint32_t> Ids(CKivInternalIdList& list)
 {
@@ -335,4 +335,4 @@ TEST(GroupIds, ReservedIdsAndGroupsOneAndFive)
     EXPECT_FALSE(IsGroupOneOrFive(2));
 }
 
-} // namespace
+}  // namespace kivserver_groups_test

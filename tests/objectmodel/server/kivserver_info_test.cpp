@@ -6,7 +6,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_info_test {
 
 class ServerInfoTest : public CKivEmbeddedFixture
 {
@@ -150,4 +150,4 @@ TEST_F(ServerInfoTest, RefreshAliasNamesTakesTheTextsTheServerGives)
     EXPECT_TRUE(server.GetAliasName2().IsEmpty());
 }
 
-} // namespace
+}  // namespace kivserver_info_test

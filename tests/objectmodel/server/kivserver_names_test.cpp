@@ -9,7 +9,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_names_test {
 
 using Kind = CKivEmbeddedWorkflowKind;
 
@@ -298,4 +298,4 @@ TEST_F(ServerNamesTest, FormSelectionsGiveTheirTypeCodesAndKeptLists)
     }
 }
 
-} // namespace
+}  // namespace kivserver_names_test

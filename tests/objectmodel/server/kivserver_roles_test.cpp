@@ -7,7 +7,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_roles_test {
 
 // The roles of the application "Helpdesk": the user "demo" belongs to groups 12 and 20,
 // which hold the roles Manager and Agent. One role is named like another's id.
@@ -193,4 +193,4 @@ TEST_F(ServerRolesTest, RolesAreNamedByNameOrByAWholeIdText)
     EXPECT_EQ(name, "-12");
 }
 
-} // namespace
+}  // namespace kivserver_roles_test

@@ -15,7 +15,7 @@
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_test {
 
 class ServerTest : public CKivEmbeddedFixture
 {
@@ -421,7 +421,8 @@ public:
 TEST_F(ServerTest, DestroyingAServerDeletesEachSummaryOnce)
 {
     auto server = std::make_unique<CKivServer>();
-    CKivNameType name("form one");
+    CKivObjectSummaryStruct name;
+    name.SetName("form one");
     ASSERT_TRUE(server->GetFormSummaries(false).Add(&name));
     ASSERT_TRUE(server->GetFormSummaries(true).Adopt(server->GetFormSummaries(false).GetItem(0)));
     auto* guide = new Counted<CKivContainer>;
@@ -446,4 +447,4 @@ TEST_F(ServerTest, DestroyingAServerDeletesEachSummaryOnce)
     EXPECT_EQ(g_alive, 0);
 }
 
-} // namespace
+}  // namespace kivserver_test

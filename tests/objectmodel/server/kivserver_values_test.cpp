@@ -10,7 +10,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserver_values_test {
 
 constexpr uint32_t kFormKind = 4;
 constexpr uint32_t kFieldKind = 5;
@@ -169,4 +169,4 @@ TEST_F(ServerValuesTest, ARefusedReadIsFalseWithTheServersStatus)
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{8902});
 }
 
-} // namespace
+}  // namespace kivserver_values_test

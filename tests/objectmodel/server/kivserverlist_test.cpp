@@ -4,7 +4,7 @@
 #include "objectmodel/server/kivserverlist.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivserverlist_test {
 
 class ServerListTest : public CKivEmbeddedFixture
 {
@@ -83,4 +83,4 @@ TEST_F(ServerListTest, TheListOwnsItsServers)
     EXPECT_EQ(copy.GetCount(), 2);
 }
 
-} // namespace
+}  // namespace kivserverlist_test

@@ -9,7 +9,7 @@
 #include "platform/kivapi/server/kivembeddedsession.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kivsession_test {
 
 class SessionTest : public CKivEmbeddedFixture
 {
@@ -359,4 +359,4 @@ TEST_F(SessionTest, EverySessionCallAnswersItsFailure)
     EXPECT_EQ(session.GetSessionText11(), "eleven");
 }
 
-} // namespace
+}  // namespace kivsession_test

@@ -8,7 +8,7 @@
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace {
+namespace kvfmessagecatalogserver_test {
 
 constexpr uint32_t kMessageKind = 0;
 
@@ -94,4 +94,4 @@ TEST_F(MessageCatalogServerTest, FromAListTheFirstServerKeepingValuesAnswers)
     EXPECT_EQ(Text(402), LocalText(402));
 }
 
-} // namespace
+}  // namespace kvfmessagecatalogserver_test

@@ -8,7 +8,7 @@
 #include "tests/support/kiventryfixture.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace outofmemory_test {
 
 // The connection's entry operations with every C-heap allocation failing in turn, on either
 // side of the client API: the library's requests and conversions and the embedded server's
@@ -138,4 +138,4 @@ TEST_F(ServerOutOfMemory, TheEntryCacheReadsAWindowWholeOrFails)
     });
 }
 
-} // namespace
+}  // namespace outofmemory_test

@@ -7,7 +7,7 @@
 #include "objectmodel/values/kiventryid.h"
 #include "objectmodel/values/kiventrylist.h"
 
-namespace {
+namespace kiventryid_test {
 
 std::string Text(const CKivEntryId& id)
 {
@@ -161,4 +161,4 @@ TEST(KivEntryIdListTest, FromRowsTakesEveryRowsIdWithNumberZero)
     EXPECT_EQ(number, 0);
 }
 
-} // namespace
+}  // namespace kiventryid_test

@@ -9,7 +9,7 @@
 #include "platform/ncmn/gnlist.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kiventrylist_test {
 
 constexpr char kKey[] = "   get-list-flds  : ";
 
@@ -261,4 +261,4 @@ TEST(KivEntryListListTest, RowsCompareByIdAndText)
     EXPECT_FALSE(copy == list);
 }
 
-} // namespace
+}  // namespace kiventrylist_test

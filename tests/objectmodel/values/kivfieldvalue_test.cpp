@@ -6,8 +6,9 @@
 #include "objectmodel/values/kivfieldvalue.h"
 #include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
+#include "tests/support/currencyvalue.h"
 
-namespace {
+namespace kivfieldvalue_test {
 
 CKivValueStruct Text(const char* text)
 {
@@ -26,25 +27,7 @@ CKivValueStruct Integer(int32_t number)
 // A currency value of 10.50 USD held also in two functional currencies.
 CKivValueStruct Currency()
 {
-    KivFuncCurrencyStruct functional[2] = {};
-    char eur[] = "9.70";
-    char gbp[] = "8.30";
-    functional[0].value = eur;
-    std::strcpy(functional[0].currencyCode, "EUR");
-    functional[1].value = gbp;
-    std::strcpy(functional[1].currencyCode, "GBP");
-    KivCurrencyStruct currency{};
-    char amount[] = "10.50";
-    currency.value = amount;
-    std::strcpy(currency.currencyCode, "USD");
-    currency.conversionDate = 1234;
-    currency.funcList = {2, functional};
-    KivValueStruct record{};
-    record.dataType = KIV_DATA_TYPE_CURRENCY;
-    record.u.currencyVal = &currency;
-    CKivValueStruct value;
-    value.SetFromApiValue(&record);
-    return value;
+    return currencytest::Currency("10.50", "USD", 1234, {{"EUR", "9.70"}, {"GBP", "8.30"}});
 }
 
 TEST(KivFieldValueListTest, ApiFormOfPlainValuesPointsIntoTheValues)
@@ -168,4 +151,4 @@ TEST(KivFieldValueListTest, ApiListsAreCopiedDeepAndRowsWithoutValuesAreEmpty)
     EXPECT_STREQ(copy.GetAt(0)->GetFieldValueList()->GetAt(0)->GetValue()->GetCharValue(), "From server");
 }
 
-} // namespace
+}  // namespace kivfieldvalue_test

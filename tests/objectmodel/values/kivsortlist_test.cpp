@@ -6,7 +6,7 @@
 #include "objectmodel/values/kivsortlist.h"
 #include "platform/kivapi/kivalloc.h"
 
-namespace {
+namespace kivsortlist_test {
 
 TEST(KivSortListTest, ApiOrdersOtherThanAscendingBecomeDescending)
 {
@@ -52,4 +52,4 @@ TEST(KivSortListTest, TextAndCopies)
     EXPECT_TRUE(list == copy);
 }
 
-} // namespace
+}  // namespace kivsortlist_test

@@ -12,7 +12,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/lclocale.h"
 
-namespace {
+namespace kvfdecimal_test {
 
 KivValueStruct Decimal(const char* text)
 {
@@ -502,4 +502,4 @@ TEST(DecimalConvert, DecimalPointOverrideStandsForThePointInTexts)
     EXPECT_EQ(GetDecimalPointOverride(), nullptr);
 }
 
-}  // namespace
+}  // namespace kvfdecimal_test

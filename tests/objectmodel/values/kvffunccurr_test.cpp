@@ -11,7 +11,7 @@
 
 #include "platform/kivapi/kivapi.h"
 
-namespace {
+namespace kvffunccurr_test {
 
 TEST(FuncCurrencyTest, CodesKeepAtMostThreeBytesAndATerminator)
 {
@@ -91,10 +91,6 @@ TEST(FuncCurrencyTest, ListCopiesEntriesAndFindsAmountsByCode)
     EXPECT_EQ(copy.GetCount(), 2);
 }
 
-} // namespace
-
-namespace {
-
 // A currency record as the client API hands it out: every text its own C-heap block.
 KivCurrencyStruct* ApiCurrency(const char* amount, const char* code,
     const std::vector<std::pair<const char*, const char*>>& functional)
@@ -171,4 +167,4 @@ TEST(CurrencyStructTest, SetFunctionalAtReplacesOneEntryWithinTheEntries)
     EXPECT_STREQ(value.GetCurrencyCode(), "");
 }
 
-} // namespace
+}  // namespace kvffunccurr_test

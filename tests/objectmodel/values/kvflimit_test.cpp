@@ -13,7 +13,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "platform/kivapi/kivrec_limit.h"
 
-namespace {
+namespace kvflimit_test {
 
 CKivNameList Names(const std::vector<std::string>& names)
 {
@@ -614,4 +614,4 @@ TEST(CurrencyDetailList, CopiesFindsAndDeletes)
     EXPECT_EQ(CodesOf(copy), (std::vector<std::string>{"EUR", "JPY"}));
 }
 
-} // namespace
+}  // namespace kvflimit_test

@@ -13,7 +13,7 @@
 #include "tests/support/assertreports.h"
 #include "tests/support/exactcopy.h"
 
-namespace {
+namespace kvfqual_test {
 
 // ---- record trees as the client API hands them out: every block the API's own ----
 
@@ -848,4 +848,4 @@ TEST_F(QualifierText, DisplayText)
     EXPECT_EQ(CGNAssert::Instance()->GetReportCount(), 1);
 }
 
-} // namespace
+}  // namespace kvfqual_test

@@ -12,10 +12,7 @@
 #include "tests/support/assertreports.h"
 #include "tests/support/qualifierbuilders.h"
 
-// Its own namespace: the source shares a compile unit with others that use the same helper names.
-namespace qualeval_test {
-
-namespace {
+namespace kvfqualeval_test {
 
 using namespace qualtest;
 
@@ -270,6 +267,4 @@ TEST(QualifierBuilding, TooManyEntryIdsAreReported)
     EXPECT_EQ(Depth(qualifier), 12);
 }
 
-}  // namespace
-
-}  // namespace qualeval_test
+}  // namespace kvfqualeval_test

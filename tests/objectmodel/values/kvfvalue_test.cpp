@@ -15,7 +15,7 @@
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"
 
-namespace {
+namespace kvfvalue_test {
 
 // Records as the client API hands them out: every block is the API's own, so a conversion
 // that forgets to copy, or frees what it does not own, shows in the outstanding count.
@@ -551,4 +551,4 @@ TEST_F(ValueTest, ByteListValuesCopyTheBytes)
     EXPECT_EQ(out.GetLength(), 2u); // left as it was
 }
 
-} // namespace
+}  // namespace kvfvalue_test

@@ -11,6 +11,7 @@
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivrec_qual.h"
+#include "tests/support/currencyvalue.h"
 
 namespace kvfvaluearith_test {
 
@@ -59,33 +60,8 @@ CKivValueStruct Typed(uint32_t type, const char* text)
 }
 CKivValueStruct Decimal(const char* s) { return Typed(KIV_DATA_TYPE_DECIMAL, s); }
 
-struct Func {
-    const char* code;
-    const char* amount;
-};
-
-CKivValueStruct Currency(const char* amount, const char* code, int32_t date = 0, std::vector<Func> funcs = {})
-{
-    std::vector<KivFuncCurrencyStruct> entries;
-    for (const Func& f : funcs) {
-        KivFuncCurrencyStruct entry{};
-        entry.value = const_cast<char*>(f.amount);
-        std::strncpy(entry.currencyCode, f.code, 3);
-        entries.push_back(entry);
-    }
-    KivCurrencyStruct currency{};
-    currency.value = const_cast<char*>(amount);
-    std::strncpy(currency.currencyCode, code, 3);
-    currency.conversionDate = date;
-    currency.funcList.numItems = static_cast<uint32_t>(entries.size());
-    currency.funcList.funcCurrencyList = entries.data();
-    KivValueStruct record{};
-    record.dataType = KIV_DATA_TYPE_CURRENCY;
-    record.u.currencyVal = &currency;
-    CKivValueStruct value;
-    value.SetFromApiValue(&record);
-    return value;
-}
+using currencytest::Currency;
+using currencytest::Func;
 
 // The type and the contents of a value, to compare results.
 std::string Describe(const CKivValueStruct& value)
@@ -176,6 +152,9 @@ TEST(ValueCompare, EveryKindOfPair)
         {"unsigned unsigned", ULong(7), ULong(9), 'L'},
         {"bitmask bitmask", Bitmask(5), Bitmask(5), 'E'},
         {"enum int", Enum(2), Int(2), 'E'},
+        // Item numbers are written and read unsigned: those above 2^31 are the larger ones.
+        {"enum above 2^31", Enum(4000000000u), Enum(1), 'G'},
+        {"enum int of the same bits", Enum(4294967295u), Int(-1), 'G'},
         {"date time", Date(10), Time(5), 'G'},
         {"time real", Time(5), Real(5.0), 'N'},
         {"real time", Real(5.0), Time(5), 'N'},
@@ -451,9 +430,6 @@ TEST(ValueCopy, ApiCopiesOwnTheirParts)
     ClientApiFreeValue(&record, false);
 }
 
-} // namespace kvfvaluearith_test
-namespace kvfvaluearith_test {
-
 TEST(ValueExpression, Literals)
 {
     struct Case {
@@ -487,9 +463,6 @@ TEST(ValueExpression, Literals)
         EXPECT_EQ(std::string(out.CStr()), c.unquoted) << Describe(c.value);
     }
 }
-
-} // namespace kvfvaluearith_test
-namespace kvfvaluearith_test {
 
 // One value of every data type.
 std::vector<CKivValueStruct> EveryType()
@@ -526,4 +499,4 @@ TEST(ValueArithmetic, EveryPairOfTypesIsConsistent)
     }
 }
 
-} // namespace kvfvaluearith_test
+}  // namespace kvfvaluearith_test

@@ -6,7 +6,7 @@
 
 #include "platform/kivapi/kivapi.h"
 
-namespace {
+namespace kvfvaluelist_test {
 
 KivValueList ApiList(std::initializer_list<const char*> texts)
 {
@@ -74,4 +74,4 @@ TEST(ValueListTest, ListsOfListsCopyDeeply)
     EXPECT_EQ(KivApiOutstandingBlocks(), blocks);
 }
 
-} // namespace
+}  // namespace kvfvaluelist_test

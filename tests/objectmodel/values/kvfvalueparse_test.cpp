@@ -8,19 +8,12 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/lclocale.h"
+#include "tests/objectmodel/values/values_test_support.h"
 #include "tests/support/assertreports.h"
 
-namespace {
+namespace kvfvalueparse_test {
 
-CLCRegionalSettings CommaSettings()
-{
-    CLCRegionalSettings settings;
-    settings.m_decimalSymbol = ",";
-    settings.m_thousandSeparator = ".";
-    settings.m_shortDateFormat = "dd.MM.yyyy";
-    settings.m_timeFormat = "HH:mm:ss";
-    return settings;
-}
+using valuestest::CommaSettings;
 
 class ParseTest : public ::testing::Test
 {
@@ -315,4 +308,4 @@ TEST_F(ParseTest, SetFromStringByDataType)
     EXPECT_TRUE(integer.IsNull());  // no union word 5 left to be freed as a byte list
 }
 
-}  // namespace
+}  // namespace kvfvalueparse_test

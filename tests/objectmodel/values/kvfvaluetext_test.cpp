@@ -13,20 +13,15 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/lclocale.h"
+#include "tests/objectmodel/values/values_test_support.h"
 #include "tests/support/assertreports.h"
 
-// Its own namespace: the source shares a compile unit with others that use the same helper names.
-namespace valuetext_test {
+namespace kvfvaluetext_test {
 
-namespace {
-
+// The decimal comma's region, writing a currency's code before its amount.
 CLCRegionalSettings CommaSettings()
 {
-    CLCRegionalSettings settings;
-    settings.m_decimalSymbol = ",";
-    settings.m_thousandSeparator = ".";
-    settings.m_shortDateFormat = "dd.MM.yyyy";
-    settings.m_timeFormat = "HH:mm:ss";
+    CLCRegionalSettings settings = valuestest::CommaSettings();
     settings.m_currencyCodeFirst = true;
     return settings;
 }
@@ -438,6 +433,4 @@ TEST_F(TextTest, MalformedEncodedTextsAreRefusedWithoutOverreading)
     EXPECT_STREQ(out, "9");
 }
 
-}  // namespace
-
-}  // namespace valuetext_test
+}  // namespace kvfvaluetext_test

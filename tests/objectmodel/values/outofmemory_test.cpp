@@ -13,7 +13,7 @@
 #include "tests/support/apirecords.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace outofmemory_test {
 
 // One API value of every kind that owns something, made as the client API hands them out.
 std::vector<KivValueStruct> ApiValues()
@@ -310,4 +310,4 @@ TEST_F(LimitsOutOfMemory, FunctionalCurrenciesTakeWholeOrReport)
     ClientApiFreeFuncCurrencyList(&api, false);
 }
 
-} // namespace
+}  // namespace outofmemory_test

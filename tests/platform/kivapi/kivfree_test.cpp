@@ -12,7 +12,7 @@
 #include "tests/support/apirecords.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kivfree_test {
 
 // Records shaped as the server will hand them out: every block made with the API's
 // allocator, nested as deep as the record kinds allow.
@@ -187,12 +187,12 @@ struct FreeCase
     std::size_t recordSize;
     std::function<void*()> build; // a record on the API's heap, filled
     std::function<void(void*, bool)> free;
-    std::function<bool(void*, const void*)> copy; // empty for a record without a copy routine
+    std::function<bool(void*, const void*, KivPool)> copy; // empty for a record without a copy routine
 };
 
 template <class Record>
 FreeCase Case(const char* name, std::function<void(Record&)> fill, void (*freeRoutine)(Record*, bool),
-              bool (*copyRoutine)(Record*, const Record*) = nullptr)
+              bool (*copyRoutine)(Record*, const Record*, KivPool) = nullptr)
 {
     FreeCase c{
         name,
@@ -206,8 +206,8 @@ FreeCase Case(const char* name, std::function<void(Record&)> fill, void (*freeRo
         {},
     };
     if (copyRoutine != nullptr) {
-        c.copy = [copyRoutine](void* target, const void* source) {
-            return copyRoutine(static_cast<Record*>(target), static_cast<const Record*>(source));
+        c.copy = [copyRoutine](void* target, const void* source, KivPool pool) {
+            return copyRoutine(static_cast<Record*>(target), static_cast<const Record*>(source), pool);
         };
     }
     return c;
@@ -349,17 +349,17 @@ std::vector<FreeCase> FreeCases()
         }, ClientApiFreeFieldLimit, KivCopyFieldLimit),
         Case<KivAssignStruct>("assignment", [](KivAssignStruct& assign) {
             FillAssign(assign, KIV_ASSIGN_TYPE_ARITH);
-        }, ClientApiFreeAssign),
+        }, ClientApiFreeAssign, KivCopyAssign),
         Case<KivAssignFieldStruct>("assignment field", [](KivAssignFieldStruct& field) {
             FillAssignField(field, 6);
-        }, ClientApiFreeAssignField),
+        }, ClientApiFreeAssignField, KivCopyAssignField),
         Case<KivFieldAssignList>("field assignment list", [](KivFieldAssignList& list) {
             list.numItems = 8;
             list.fieldAssignList = ApiArray<KivFieldAssignStruct>(8);
             for (uint32_t kind = 0; kind < 8; ++kind) {
                 FillAssign(list.fieldAssignList[kind].assignment, kind);
             }
-        }, ClientApiFreeFieldAssignList),
+        }, ClientApiFreeFieldAssignList, KivCopyFieldAssignList),
         Case<KivPushFieldsList>("push fields list", [](KivPushFieldsList& list) {
             list.numItems = 2;
             list.pushFieldsList = ApiArray<KivPushFieldsStruct>(2);
@@ -367,7 +367,7 @@ std::vector<FreeCase> FreeCases()
             FillAssign(list.pushFieldsList[0].assign, KIV_ASSIGN_TYPE_DDE);
             FillAssignField(list.pushFieldsList[1].field, 56);
             FillAssign(list.pushFieldsList[1].assign, KIV_ASSIGN_TYPE_FIELD);
-        }, ClientApiFreePushFieldsList),
+        }, ClientApiFreePushFieldsList, KivCopyPushFieldsList),
         Case<KivGroupInfoList>("group info list", [](KivGroupInfoList& list) {
             list.numItems = 2;
             list.groupList = ApiArray<KivGroupInfoStruct>(2);
@@ -396,6 +396,22 @@ std::vector<FreeCase> FreeCases()
             FillQualifier(schema.u.join.joinQual);
             schema.u.join.option = 1;
         }, ClientApiFreeCompoundSchema, KivCopyCompoundSchema),
+        Case<KivUserList>("user list", [](KivUserList& list) {
+            list.numItems = 2;
+            list.userList = ApiArray<KivUserInfoStruct>(2);
+            std::strcpy(list.userList[0].userName, "ann");
+            list.userList[0].licenseInfo.numItems = 2;
+            list.userList[0].licenseInfo.licenseInfoList = ApiArray<KivLicenseInfoStruct>(2);
+            list.userList[0].emailAddr = KivApiStrDup("ann@example.org");
+            list.userList[1].licenseInfo.numItems = 1;
+            list.userList[1].licenseInfo.licenseInfoList = ApiArray<KivLicenseInfoStruct>(1);
+        }, ClientApiFreeLicenseList),
+        Case<KivContainerOwnerList>("container owner list", [](KivContainerOwnerList& list) {
+            list.numItems = 2;
+            list.ownerList = ApiArray<KivContainerOwnerStruct>(2);
+            list.ownerList[1].type = 2;
+            std::strcpy(list.ownerList[1].ownerName, "Orders");
+        }, ClientApiFreeContainerList),
         Case<KivAutomationStruct>("automation", [](KivAutomationStruct& automation) {
             automation.autoServerName = KivApiStrDup("Word");
             automation.action = KivApiStrDup("open");
@@ -423,7 +439,12 @@ std::vector<FreeCase> FreeCases()
             list.numItems = 2;
             list.parms = ApiArray<KivMacroParmStruct>(2);
             list.parms[0].value = KivApiStrDup("5");
-        }, ClientApiFreeMacroParmList),
+        }, ClientApiFreeMacroParmList, KivCopyMacroParmList),
+        Case<KivDDEStruct>("DDE record", [](KivDDEStruct& dde) {
+            dde.serviceName = KivApiStrDup("service");
+            dde.item = KivApiStrDup("item");
+            dde.command = KivApiStrDup("go");
+        }, KivFreeDde, KivCopyDde),
     };
 }
 
@@ -485,31 +506,34 @@ TEST(ClientApiFreeRoutines, ValueOfATextKindReadsAsNullAfterwards)
     EXPECT_EQ(value.u.charVal, nullptr);
 }
 
-TEST(ClientApiCopyRoutines, CopyMakesTheBlocksThatFreeReleasesAndSharesNone)
+TEST(ClientApiCopyRoutines, CopyMakesTheBlocksThatFreeReleasesFromThePoolGivenAndSharesNone)
 {
     for (const FreeCase& c : FreeCases()) {
         if (!c.copy) {
             continue;
         }
         SCOPED_TRACE(c.name);
-        const std::size_t before = AllBlocks();
-        const std::size_t libraryBefore = KivHeapOutstandingBlocks();
-        void* source = c.build();
-        const std::size_t made = AllBlocks() - before;
+        for (const KivPool pool : {KivPool::Library, KivPool::Api}) {
+            const std::size_t before = AllBlocks();
+            const std::size_t libraryBefore = KivHeapOutstandingBlocks();
+            void* source = c.build();
+            const std::size_t made = AllBlocks() - before;
 
-        void* copy = KivApiAlloc(c.recordSize);
-        ASSERT_TRUE(c.copy(copy, source));
-        EXPECT_EQ(AllBlocks(), before + 2 * made);
-        EXPECT_EQ(KivHeapOutstandingBlocks(), libraryBefore + made - 1); // the copy's parts are the library's
+            // The records themselves are the API's; the copy's parts come from the pool.
+            void* copy = KivApiAlloc(c.recordSize);
+            ASSERT_TRUE(c.copy(copy, source, pool));
+            EXPECT_EQ(AllBlocks(), before + 2 * made);
+            EXPECT_EQ(KivHeapOutstandingBlocks(), libraryBefore + (pool == KivPool::Library ? made - 1 : 0));
 
-        // Copying the copy once the source is gone reads only the copy's own blocks.
-        c.free(source, true);
-        void* again = KivApiAlloc(c.recordSize);
-        ASSERT_TRUE(c.copy(again, copy));
-        EXPECT_EQ(AllBlocks(), before + 2 * made);
-        c.free(copy, true);
-        c.free(again, true);
-        EXPECT_EQ(AllBlocks(), before);
+            // Copying the copy once the source is gone reads only the copy's own blocks.
+            c.free(source, true);
+            void* again = KivApiAlloc(c.recordSize);
+            ASSERT_TRUE(c.copy(again, copy, pool));
+            EXPECT_EQ(AllBlocks(), before + 2 * made);
+            c.free(copy, true);
+            c.free(again, true);
+            EXPECT_EQ(AllBlocks(), before);
+        }
     }
 }
 
@@ -521,10 +545,10 @@ TEST(ClientApiCopyRoutines, NullSourceCopiesAsEmptyAndNullTargetFails)
         }
         SCOPED_TRACE(c.name);
         std::vector<unsigned char> target(c.recordSize, 0xAB);
-        EXPECT_TRUE(c.copy(target.data(), nullptr));
+        EXPECT_TRUE(c.copy(target.data(), nullptr, KivPool::Library));
         EXPECT_TRUE(IsZero(target.data(), c.recordSize));
         void* source = c.build();
-        EXPECT_FALSE(c.copy(nullptr, source));
+        EXPECT_FALSE(c.copy(nullptr, source, KivPool::Library));
         c.free(source, true);
     }
 }
@@ -539,7 +563,7 @@ TEST(ClientApiCopyRoutines, RunningOutOfMemoryLeavesTheTargetEmpty)
         void* source = c.build();
         std::vector<unsigned char> target(c.recordSize);
         ExpectOutOfMemoryHandled([&] {
-            const bool copied = c.copy(target.data(), source);
+            const bool copied = c.copy(target.data(), source, KivPool::Api);
             if (!copied) {
                 EXPECT_TRUE(IsZero(target.data(), c.recordSize));
             }
@@ -638,14 +662,59 @@ TEST(ClientApiAllocation, FailSwitchFailsOnlyTheNthAllocation)
     KivApiRelease(fourth);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-TEST(ClientApiAllocationDeathTest, ReleasingABlockTheFamilyDidNotMakeStops)
+// The calling contract lets a host build a record on the C heap and hand it to the free
+// routines: its blocks are released in every build (a block left behind shows as a leak under
+// the leak checker), and our pools' counts are not touched.
+TEST(ClientApiAllocation, FreeRoutinesReleaseWhatTheHostMadeOnTheCHeap)
 {
-    void* foreign = std::malloc(8);
-    EXPECT_DEATH(KivApiRelease(foreign), "handed out by no pool");
-    std::free(foreign);
+    const std::size_t before = KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
+    auto* owners = static_cast<KivContainerOwnerList*>(std::calloc(1, sizeof(KivContainerOwnerList)));
+    ASSERT_NE(owners, nullptr);
+    owners->numItems = 1;
+    owners->ownerList = static_cast<KivContainerOwnerStruct*>(std::calloc(1, sizeof(KivContainerOwnerStruct)));
+    owners->ownerList[0].type = 2;
+    std::strcpy(owners->ownerList[0].ownerName, "Orders");
+    ClientApiFreeContainerList(owners, false);
+    EXPECT_EQ(owners->numItems, 0u);
+    EXPECT_EQ(owners->ownerList, nullptr);
+    ClientApiFreeContainerList(owners, true);
+
+    auto* names = static_cast<KivNameList*>(std::malloc(sizeof(KivNameList)));
+    ASSERT_NE(names, nullptr);
+    names->numItems = 2;
+    names->nameList = static_cast<KivNameType*>(std::calloc(2, sizeof(KivNameType)));
+    ClientApiFreeNameList(names, true);
+    EXPECT_EQ(KivApiOutstandingBlocks() + KivHeapOutstandingBlocks(), before);
 }
-#endif
+
+// A test that wants to prove that only our blocks reach the free routines switches the strict
+// check on.
+TEST(ClientApiAllocationDeathTest, TheStrictSwitchStopsAtABlockThatNoPoolHandedOut)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    void* foreign = std::malloc(8);
+    EXPECT_DEATH(
+        {
+            KivApiSetStrictRelease(true);
+            KivApiRelease(foreign);
+        },
+        "KivApiRelease: block .* was handed out by no pool");
+    EXPECT_DEATH(
+        {
+            KivApiSetStrictRelease(true);
+            KivHeapResize(foreign, 16);
+        },
+        "KivHeapResize: block .* was handed out by no pool");
+    std::free(foreign);
+
+    // Our own blocks pass while the switch is on.
+    KivApiSetStrictRelease(true);
+    void* ours = KivHeapResize(KivHeapAlloc(8), 16);
+    ASSERT_NE(ours, nullptr);
+    KivApiRelease(ours);
+    KivApiRelease(KivApiAlloc(4));
+    KivApiSetStrictRelease(false);
+}
 
 TEST(ClientApiAllocation, CountStaysExactUnderConcurrentUse)
 {
@@ -688,4 +757,4 @@ TEST(ClientApiCountedList, SetCountedListFillsAnyCountedRecord)
     EXPECT_EQ(displayList.commonProps.numItems, 0u);
 }
 
-} // namespace
+}  // namespace kivfree_test

@@ -7,7 +7,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "tests/support/apirecords.h"
 
-namespace {
+namespace kivrec_limit_test {
 
 // A list of limits as a multiple-field read hands them out: one of each kind that points
 // to something, the table limit with a qualifier tree.
@@ -59,4 +59,4 @@ TEST(ClientApiFreeFieldLimit, ReleasesWhatEveryKindOfLimitOwns)
     ClientApiFreeFieldLimit(nullptr, true);
 }
 
-} // namespace
+}  // namespace kivrec_limit_test

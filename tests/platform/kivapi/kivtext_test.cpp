@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnmessages.h"
+#include "platform/ncmn/osutil.h"
 
-namespace {
+namespace kivtext_test {
 
 struct CharLenCase
 {
@@ -41,6 +43,26 @@ TEST(ClientApiStrLen, CountsBytes)
     EXPECT_EQ(ClientApiStrLen("a\xC3\xA9\xE2\x82\xAC"), 6);
     EXPECT_EQ(ClientApiStrLen(""), 0);
     EXPECT_EQ(ClientApiStrLen(nullptr), 0);
+}
+
+// The size a caller gives the conversion's buffer: the length answered and one byte hold the
+// whole converted text, also for bytes that start no valid sequence.
+TEST(ClientApiTextConvert825, SizesTheBufferOfTheCodePageConversion)
+{
+    const char* const texts[] = {
+        "", "Orders", "Bestellk\xC3\xB6pfe \xE2\x82\xAC", "\xF0\x9F\x98\x80",
+        "a\x80\x62", // a stray continuation byte
+        "cut\xC3",    // a sequence cut by the terminator
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const int size = ClientApiTextConvert825(text);
+        EXPECT_EQ(size, static_cast<int>(std::strlen(text)));
+        std::vector<char> converted(static_cast<std::size_t>(size) + 1, 'x');
+        EXPECT_EQ(WindowsCodingToUnixCodingExt(text, converted.data(), size + 1), size);
+        EXPECT_STREQ(converted.data(), text);
+    }
+    EXPECT_EQ(ClientApiTextConvert825(nullptr), 0);
 }
 
 TEST(ClientApiStrChr, FindsTheFirstWholeCharacter)
@@ -87,4 +109,4 @@ TEST(ClientApiGetTextForErrorMessage, GivesANewTextForTheCallerToFree)
     std::free(known);
 }
 
-} // namespace
+}  // namespace kivtext_test

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace rpcapi_test {
+
 TEST(RpcApiGetVersionText, FillsTheBufferWithoutOverrunningIt)
 {
     char buffer[512];
@@ -19,3 +21,5 @@ TEST(RpcApiGetVersionText, FillsTheBufferWithoutOverrunningIt)
     EXPECT_EQ(RpcApiGetVersionText(nullptr, 5), 0);
     EXPECT_EQ(RpcApiGetVersionText(small, 0), 0);
 }
+
+}  // namespace rpcapi_test

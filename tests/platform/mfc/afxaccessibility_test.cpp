@@ -9,7 +9,7 @@
 
 #include "platform/mfc/afxapp.h"
 
-namespace {
+namespace afxaccessibility_test {
 
 std::u16string Take(BSTR text) {
     std::u16string result = text ? std::u16string(text, SysStringLen(text)) : u"(null)";
@@ -76,4 +76,4 @@ TEST(Accessibility, AReaderAsksTheWindowAndKeepsItsObjectPastTheWindow) {
     EXPECT_EQ(object, nullptr);
 }
 
-}  // namespace
+}  // namespace afxaccessibility_test

@@ -4,10 +4,11 @@
 #include "platform/mfc/afxdialog.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/win32/automation/automation.h"
+#include "platform/win32/winreg.h"
 #include "platform/win32/winres.h"
 #include "tests/platform/win32/settings_test_support.h"
 
-namespace {
+namespace afxapp_test {
 
 constexpr UINT kPing = WM_APP + 7;
 
@@ -49,6 +50,49 @@ TEST_F(CWinAppTest, ProfileValuesAndDeletions) {
     EXPECT_NE(ReadText(settings_ / "Tester.INI").find("[User]"), std::string::npos);
 }
 
+TEST_F(CWinAppTest, AProfileTextEndsAtItsFirstNul) {
+    CTestApp app;
+    std::filesystem::create_directories(settings_);
+    WriteText(settings_ / "Tester.INI", std::string("[Desktop]\r\nTitle=main\0rest\r\nWidth=1\r\n", 37));
+    EXPECT_EQ(app.GetProfileString("Desktop", "Title"), "main");
+    EXPECT_EQ(app.GetProfileString("Desktop", "Title").GetLength(), 4);
+    EXPECT_EQ(app.GetProfileString("Desktop", "Missing", "default  "), "default") << "as Windows reads a default";
+}
+
+// After SetRegistryKey the profile lives in the current user's registry, under the key and the
+// application's name, and deletions remove values and whole sections there.
+TEST_F(CWinAppTest, ARegistryProfileKeepsSectionsAsKeys) {
+    CTestApp app;
+    app.SetRegistryKey("Melvane");
+    EXPECT_STREQ(app.m_pszRegistryKey, "Melvane");
+    EXPECT_STREQ(app.m_pszProfileName, "Tester");
+    EXPECT_EQ(app.GetProfileInt("Menus", "Style", 1), 1u);
+    EXPECT_EQ(app.GetProfileString("User", "KivPath", "none"), "none");
+    EXPECT_TRUE(app.WriteProfileInt("Menus", "Style", -2));
+    EXPECT_TRUE(app.WriteProfileString("User", "KivPath", "/a;/b"));
+    EXPECT_TRUE(app.WriteProfileString("Trace", "1", "first"));
+    EXPECT_EQ(app.GetProfileInt("MENUS", "style", 1), static_cast<UINT>(-2));
+    EXPECT_EQ(app.GetProfileString("user", "KIVPATH"), "/a;/b");
+    EXPECT_EQ(app.GetProfileInt("User", "KivPath", 7), 7u) << "a text is no number";
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Melvane\\Tester\\Menus", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD type = 0, value = 0, size = sizeof value;
+    EXPECT_EQ(RegQueryValueExA(key, "Style", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(value, static_cast<DWORD>(-2));
+    RegCloseKey(key);
+    EXPECT_FALSE(std::filesystem::exists(settings_ / "Tester.INI"));
+
+    EXPECT_TRUE(app.WriteProfileString("User", "KivPath", nullptr));
+    EXPECT_EQ(app.GetProfileString("User", "KivPath", "gone"), "gone");
+    EXPECT_FALSE(app.WriteProfileString("User", "KivPath", nullptr)) << "nothing left to delete";
+    EXPECT_TRUE(app.WriteProfileString("Trace", nullptr, nullptr));
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Melvane\\Tester\\Trace", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(app.GetProfileInt("Menus", "Style", 1), static_cast<UINT>(-2));
+}
+
 TEST_F(CWinAppTest, MessageBoxesCarryTheApplicationsName) {
     automation::Session session;
     const STRINGRESOURCE strings[] = {{6100, "From the table"}};
@@ -80,4 +124,4 @@ TEST_F(CWinAppTest, ThreadMessagesReachTheApplicationDuringAModalDialog) {
     EXPECT_EQ(waiting.DoModal(), IDCANCEL);
 }
 
-}  // namespace
+}  // namespace afxapp_test

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace {
+namespace afxcoll_test {
 
 std::string Join(const CStringList& list) {
     std::string text;
@@ -111,4 +111,4 @@ TEST(CArray, GrowsInsertsAndRemoves) {
     EXPECT_EQ(numbers.GetAt(2), 9u);
 }
 
-}  // namespace
+}  // namespace afxcoll_test

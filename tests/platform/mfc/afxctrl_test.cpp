@@ -11,13 +11,35 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace afxctrl_test {
 
 class CDrawnList : public CListCtrl {
 public:
     std::vector<UINT> drawn;
     void DrawItem(DRAWITEMSTRUCT* item) override { drawn.push_back(item->itemID); }
 };
+
+// A tree that hears the wheel and the scroll bar, lets the control scroll, then repaints it whole.
+class CScrollingTree : public CTreeCtrl {
+public:
+    std::vector<std::string> heard;
+    BOOL OnMouseWheel(UINT keys, short delta, CPoint at) {
+        heard.push_back("wheel " + std::to_string(keys) + " " + std::to_string(delta) + " " + std::to_string(at.x));
+        CTreeCtrl::OnMouseWheel(keys, delta, at);
+        SetBkColor(GetBkColor());
+        return TRUE;
+    }
+    void OnVScroll(UINT code, UINT position, CScrollBar* bar) {
+        heard.push_back("scroll " + std::to_string(code) + " " + std::to_string(position) + (bar ? " bar" : ""));
+        CTreeCtrl::OnVScroll(code, position, bar);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CScrollingTree, CTreeCtrl)
+    ON_WM_MOUSEWHEEL()
+    ON_WM_VSCROLL()
+END_MESSAGE_MAP()
 
 class ControlTest : public testing::Test {
 protected:
@@ -84,6 +106,45 @@ TEST_F(ControlTest, TreeItemsWalkInVisibleOrder) {
     EXPECT_EQ(drag->GetImageCount(), 1);
 }
 
+// What a tree that keeps a selection of its own beside the caret needs of the native control:
+// creation with the extended style first, selected bits that stay where they are set, and a
+// caret whose change or removal drops the bit of the old caret alone.
+TEST_F(ControlTest, ATreeKeepsSelectedBitsBesideItsCaret) {
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.CreateEx(WS_EX_CLIENTEDGE, TVS_HASBUTTONS | TVS_EDITLABELS | WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 200),
+                              &parent_, 14));
+    EXPECT_EQ(tree.GetExStyle() & WS_EX_CLIENTEDGE, static_cast<DWORD>(WS_EX_CLIENTEDGE));
+    EXPECT_EQ(tree.GetDlgCtrlID(), 14);
+    HTREEITEM a = tree.InsertItem("a"), b = tree.InsertItem("b"), c = tree.InsertItem("c");
+    auto selected = [&] {
+        std::vector<HTREEITEM> items;
+        for (HTREEITEM item : {a, b, c})
+            if (tree.GetItemState(item, TVIS_SELECTED)) items.push_back(item);
+        return items;
+    };
+    tree.SelectItem(a);
+    tree.SetItemState(b, TVIS_SELECTED, TVIS_SELECTED);
+    tree.SetItemState(c, TVIS_SELECTED, TVIS_SELECTED);
+    EXPECT_EQ(selected(), (std::vector<HTREEITEM>{a, b, c}));
+    tree.SelectItem(b);
+    EXPECT_EQ(selected(), (std::vector<HTREEITEM>{b, c})) << "the old caret alone loses its bit";
+    tree.SelectItem(nullptr);
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(selected(), (std::vector<HTREEITEM>{c}));
+}
+
+TEST_F(ControlTest, WheelAndScrollMessagesReachTheirHandlersAndTheControl) {
+    CScrollingTree tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), &parent_, 15));
+    std::vector<HTREEITEM> items;
+    for (int i = 0; i < 30; ++i) items.push_back(tree.InsertItem(("item " + std::to_string(i)).c_str()));
+    tree.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+    EXPECT_EQ(tree.GetFirstVisibleItem(), items[1]);
+    tree.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(50, 60));
+    EXPECT_EQ(tree.GetFirstVisibleItem(), items[4]) << "three rows a notch";
+    EXPECT_EQ(tree.heard, (std::vector<std::string>{"scroll 1 0", "wheel 8 -120 50"}));
+}
+
 TEST_F(ControlTest, ComboTextsAndTheWaitCursor) {
     CComboBox combo;
     ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VISIBLE, CRect(0, 0, 100, 100), &parent_, 13));
@@ -146,4 +207,4 @@ TEST(ResourceControls, MenusAndImageListsComeFromTheChain) {
     afx::DeleteTempMaps();
 }
 
-}  // namespace
+}  // namespace afxctrl_test

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace {
+namespace afxdialog_test {
 
 enum : int { kTemplate = 9000, kName = 9001, kRemember = 9002, kApply = 9003, kChild = 9004 };
 
@@ -257,4 +257,4 @@ TEST(CWnd, CreatedWindowsRouteFromTheirFirstMessage) {
     afx::DeleteTempMaps();
 }
 
-}  // namespace
+}  // namespace afxdialog_test

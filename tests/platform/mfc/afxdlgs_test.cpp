@@ -13,8 +13,9 @@
 
 #include "platform/mfc/afxctrl.h"
 #include "platform/win32/automation/automation.h"
+#include "tests/support/tempfolder.h"
 
-namespace {
+namespace afxdlgs_test {
 
 namespace fs = std::filesystem;
 
@@ -72,16 +73,11 @@ IMPLEMENT_DYNAMIC(CFolderPicker, CFileDialog)
 
 class FileDialogClassTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vorlix-afxdlgs-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        fs::create_directories(root_ / "home");
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directories(root_ / "home"); }
 
     automation::Session session_;
-    fs::path root_;
+    CTempFolder temp_{"vorlix-afxdlgs"};
+    fs::path root_ = temp_.Path();
 };
 
 TEST_F(FileDialogClassTest, APickerRearrangesTheDialogWatchesTheFolderAndChecksTheName) {
@@ -128,4 +124,4 @@ TEST_F(FileDialogClassTest, CancelAndAFilterOfTheClassLibrarysForm) {
     EXPECT_EQ(std::string(dialog.GetFileName()), "start.txt");
 }
 
-}  // namespace
+}  // namespace afxdlgs_test

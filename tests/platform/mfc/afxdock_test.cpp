@@ -5,7 +5,7 @@
 #include "platform/mfc/afxapp.h"
 #include "tests/platform/win32/settings_test_support.h"
 
-namespace {
+namespace afxdock_test {
 
 using CDockStateTest = SettingsTest;
 
@@ -43,10 +43,10 @@ TEST_F(CDockStateTest, RecordsRoundTripWithoutGapsOrDefaults) {
         state.SaveState("Main");
     }
     std::string profile = ReadText(settings_ / "Docker.INI");
-    EXPECT_NE(profile.find("[Main-Summary]\nBars=3\nScreenCX=1280\nScreenCY=1024\n"), std::string::npos) << profile;
-    EXPECT_NE(profile.find("[Main-Bar0]\nBarID=101\nHorz=1\nFloating=1\nXPos=100\nYPos=200\n"), std::string::npos)
+    EXPECT_NE(profile.find("[Main-Summary]\r\nBars=3\r\nScreenCX=1280\r\nScreenCY=1024\r\n"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("[Main-Bar0]\r\nBarID=101\r\nHorz=1\r\nFloating=1\r\nXPos=100\r\nYPos=200\r\n"), std::string::npos)
         << profile;
-    EXPECT_NE(profile.find("[Main-Bar1]\nBarID=59420\nVisible=0\nBars=3\nBar#0=101\nBar#1=102\nBar#2=103\n"),
+    EXPECT_NE(profile.find("[Main-Bar1]\r\nBarID=59420\r\nVisible=0\r\nBars=3\r\nBar#0=101\r\nBar#1=102\r\nBar#2=103\r\n"),
               std::string::npos)
         << profile;
     EXPECT_EQ(profile.find("Main-Bar3"), std::string::npos);
@@ -105,4 +105,4 @@ TEST_F(CDockStateTest, PositionsSavedOnAnotherScreenAreScaled) {
     EXPECT_EQ(state.m_arrBarInfo.GetSize(), 0);
 }
 
-}  // namespace
+}  // namespace afxdock_test

@@ -9,7 +9,7 @@
 
 #include <thread>
 
-namespace {
+namespace afxmodule_test {
 
 HINSTANCE Fake(uintptr_t value) { return reinterpret_cast<HINSTANCE>(value); }
 
@@ -84,4 +84,4 @@ TEST(AfxExtensionModule, ALoadedLibraryLinksItselfAndLeavesOnUnload) {
     EXPECT_EQ(afx::FindDialogTemplate(MAKEINTRESOURCEA(7100), nullptr), nullptr);
 }
 
-}  // namespace
+}  // namespace afxmodule_test

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace {
+namespace afxobject_test {
 
 class CShape : public CObject {
     DECLARE_DYNAMIC(CShape)
@@ -46,4 +46,15 @@ TEST(CObject, OnlyDynamicallyCreatableClassesMakeObjects) {
     EXPECT_EQ(RUNTIME_CLASS(CSquare)->CreateObject(), nullptr);
 }
 
-}  // namespace
+// GetThisClass is the class's own information, reached without an object; GetRuntimeClass asks
+// the object.
+TEST(CObject, EachClassKnowsItsOwnInformationWithoutAnObject) {
+    EXPECT_EQ(CCircle::GetThisClass(), RUNTIME_CLASS(CCircle));
+    EXPECT_EQ(CObject::GetThisClass(), RUNTIME_CLASS(CObject));
+    CCircle circle;
+    CShape& shape = circle;
+    EXPECT_EQ(shape.GetRuntimeClass(), CCircle::GetThisClass());
+    EXPECT_EQ(shape.GetThisClass(), RUNTIME_CLASS(CShape));
+}
+
+}  // namespace afxobject_test

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace afxstring_test {
 
 const STRINGRESOURCE kStrings[] = {
     {6001, "plain text"},
@@ -129,4 +129,4 @@ TEST_F(CStringResources, FollowsTheThreadsResourceHandle) {
     EXPECT_TRUE(text.LoadString(6001));
 }
 
-}  // namespace
+}  // namespace afxstring_test

@@ -6,7 +6,7 @@
 #include "platform/ncmn/gndatetime.h"
 #include "platform/ncmn/lclocale.h"
 
-namespace {
+namespace gndatetime_test {
 
 CLCRegionalSettings DayFirstSettings()
 {
@@ -213,4 +213,4 @@ TEST(CGNTime, ReadsAndShowsSecondsOfTheDay)
     EXPECT_EQ(time.GetValue(), 46923);
 }
 
-}  // namespace
+}  // namespace gndatetime_test

@@ -6,7 +6,7 @@
 #include "platform/ncmn/gndecimal.h"
 #include "platform/ncmn/lclocale.h"
 
-namespace {
+namespace gndecimal_test {
 
 CLCRegionalSettings CommaSettings()
 {
@@ -184,4 +184,4 @@ TEST(CGNCurrency, FormatsBetweenCLocaleAndRegionalLayout)
     EXPECT_STREQ(codeOnly.GetDisplayCurrency(), "EUR");
 }
 
-}  // namespace
+}  // namespace gndecimal_test

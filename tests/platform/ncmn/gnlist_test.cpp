@@ -2,7 +2,7 @@
 
 #include "platform/ncmn/gnlist.h"
 
-namespace {
+namespace gnlist_test {
 
 TEST(CGNList, AddInsertDeleteAndOutOfRange)
 {
@@ -176,4 +176,4 @@ TEST(CGNStringListList, HoldsIndependentCopies)
     EXPECT_EQ(copy.GetCount(), 2);
 }
 
-}  // namespace
+}  // namespace gnlist_test

@@ -5,7 +5,7 @@
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/osutil.h"
 
-namespace {
+namespace gnmessages_test {
 
 // Every row is found by its number, and the local texts are exactly the library's rows.
 TEST(GNMessages, EveryRowIsFoundAndOnlyTheLibrarysHaveLocalTexts)
@@ -24,4 +24,4 @@ TEST(GNMessages, EveryRowIsFoundAndOnlyTheLibrarysHaveLocalTexts)
     EXPECT_NE(KIV_EMBEDDED_MSG_NOT_KEPT, KIV_EMBEDDED_MSG_UNKNOWN_VARIABLE);
 }
 
-} // namespace
+}  // namespace gnmessages_test

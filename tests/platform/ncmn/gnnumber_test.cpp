@@ -7,7 +7,7 @@
 
 #include "platform/ncmn/gnnumber.h"
 
-namespace {
+namespace gnnumber_test {
 
 TEST(OSStrToInt32, GivesThe32BitResults)
 {
@@ -137,4 +137,4 @@ TEST(OSFormatRealRoundTrip, ReadsBackTheSameDouble)
     EXPECT_STREQ(OSFormatRealRoundTrip(0.1), "0.1");
 }
 
-}  // namespace
+}  // namespace gnnumber_test

@@ -5,7 +5,7 @@
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"
 
-namespace {
+namespace gnstring_test {
 
 const char kEuro[] = "\xE2\x82\xAC";
 
@@ -209,8 +209,6 @@ TEST(CGNString, ExpandSpecialsAndQuotes)
     EXPECT_STREQ(ExpandQuotes("it's", '\'').CStr(), "it''s");
 }
 
-}  // namespace
-
 TEST(CGNStringPaths, MakeFilePathJoinsWithOneSeparator)
 {
     EXPECT_STREQ(CGNString::MakeFilePath("C:\\home", "KIV"), "C:\\home\\KIV");
@@ -225,3 +223,5 @@ TEST(CGNStringPaths, ConvertToUTF8KeepsValidTextAndReplacesStrayBytes)
     EXPECT_STREQ(CGNString("caf\xC3\xA9").ConvertToUTF8(), "caf\xC3\xA9");
     EXPECT_STREQ(CGNString("a\xE9z").ConvertToUTF8(), "a\xEF\xBF\xBDz");
 }
+
+}  // namespace gnstring_test

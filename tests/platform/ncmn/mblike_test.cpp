@@ -6,7 +6,7 @@
 #include "platform/ncmn/mblike.h"
 #include "platform/ncmn/mbstring.h"
 
-namespace {
+namespace mblike_test {
 
 TEST(MbLike, PatternTable)
 {
@@ -135,4 +135,4 @@ TEST(MbLike, AgreesWithTheRecursiveMatcher)
     EXPECT_EQ(mismatches, 0);
 }
 
-}  // namespace
+}  // namespace mblike_test

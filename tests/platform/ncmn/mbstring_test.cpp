@@ -6,7 +6,7 @@
 
 #include "platform/ncmn/mbstring.h"
 
-namespace {
+namespace mbstring_test {
 
 TEST(MbString, CharacterLengthsAndSteps)
 {
@@ -73,8 +73,6 @@ TEST(MbString, CollationAndSearch)
     EXPECT_EQ(mbstrstr(static_cast<const char*>(nullptr), "x"), nullptr);
 }
 
-}  // namespace
-
 TEST(MbIsJapanese, FollowsTheCharacterTypeLocale)
 {
     std::string saved = std::setlocale(LC_CTYPE, nullptr);
@@ -91,3 +89,5 @@ TEST(MbIsJapanese, FollowsTheCharacterTypeLocale)
     }
     std::setlocale(LC_CTYPE, saved.c_str());
 }
+
+}  // namespace mbstring_test

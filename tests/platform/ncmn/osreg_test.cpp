@@ -3,7 +3,7 @@
 #include "platform/win32/winreg.h"
 #include "tests/platform/win32/settings_test_support.h"
 
-namespace {
+namespace osreg_test {
 
 constexpr const char* kUsers = "Melvane\\KivUser\\Users";
 
@@ -73,4 +73,4 @@ TEST_F(OSRegTest, ConfigurationValuesComeFromTheIniFile)
     EXPECT_EQ(OSGetConfig(ini.c_str(), "User", "Long", nullptr), std::string(1000, 'v'));
 }
 
-}  // namespace
+}  // namespace osreg_test

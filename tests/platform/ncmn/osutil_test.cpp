@@ -9,34 +9,19 @@
 
 #include "platform/ncmn/osutil.h"
 #include "platform/win32/winmodule.h"
+#include "tests/support/tempfolder.h"
 
-namespace {
+namespace osutil_test {
 
 namespace fs = std::filesystem;
 
 class TempDir : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/ncmn-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Write(const char* name, const std::string& contents) { return WriteWholeFile(m_temp.File(name), contents); }
+    static std::string Read(const std::string& path) { return ReadWholeFile(path); }
 
-    std::string Write(const char* name, const std::string& contents)
-    {
-        const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary) << contents;
-        return path;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    fs::path m_dir;
+    CTempFolder m_temp{"ncmn-test"};
+    const fs::path m_dir = m_temp.Path();
 };
 
 TEST(Gencrc32, IsTheStandardCrc32)
@@ -142,20 +127,10 @@ TEST(OSGetMemoryStatus, ReadsTheSystemAndCanBeReplacedForTests)
     EXPECT_EQ(OSGetMemoryStatus(nullptr), 0);
 }
 
-}  // namespace
-
-namespace {
-
 class OSFilesTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vorlix-ncmn-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(root_); }
-    std::string root_;
+    CTempFolder temp_{"vorlix-ncmn"};
+    const std::string root_ = temp_.Path().string();
 };
 
 TEST_F(OSFilesTest, CreateDirectoryAcceptsAnExistingFolder)
@@ -166,6 +141,34 @@ TEST_F(OSFilesTest, CreateDirectoryAcceptsAnExistingFolder)
     EXPECT_EQ(OSCreateDirectory(folder.c_str()), 1);
     EXPECT_EQ(OSCreateDirectory((root_ + "/missing/child").c_str()), 0);
     EXPECT_EQ(OSCreateDirectory(""), 0);
+}
+
+// The file routines take "\\" as a separator like every path routine, and write no read-only
+// file, whoever runs them.
+TEST_F(OSFilesTest, FileRoutinesTakeBackslashesAndLeaveReadOnlyFilesAlone)
+{
+    std::filesystem::create_directory(root_ + "/defs");
+    const std::string windows = root_ + "\\defs\\form.def";
+    std::ofstream(root_ + "/defs/form.def", std::ios::binary) << "body\n";
+
+    int64_t size = -1;
+    EXPECT_EQ(OSFileStat(windows.c_str(), &size), 1);
+    EXPECT_EQ(size, 5);
+    size_t length = 0;
+    char* contents = OSGetFileContents(windows.c_str(), &length);
+    ASSERT_NE(contents, nullptr);
+    EXPECT_EQ(std::string(contents, length), "body\n");
+    std::free(contents);
+    EXPECT_EQ(OSWriteFieldOffset(windows.c_str(), "CKSUM{1}"), 1);
+    std::ifstream written(root_ + "/defs/form.def", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "body\nCKSUM{1}");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root_), {}), 1) << "no file named with a backslash";
+
+    std::filesystem::permissions(root_ + "/defs/form.def", std::filesystem::perms(0444));
+    EXPECT_EQ(OSWriteFieldOffset(windows.c_str(), "CKSUM{2}"), 0);
+    EXPECT_EQ(OSWriteBinaryFileContents(windows.c_str(), "x", 1, 1), 0);
+    EXPECT_EQ(OSFileStat(windows.c_str(), &size), 1);
+    EXPECT_EQ(size, 13) << "left as it was";
 }
 
 TEST_F(OSFilesTest, WriteBinaryFileContentsReplacesOnlyWhenAsked)
@@ -182,10 +185,6 @@ TEST_F(OSFilesTest, WriteBinaryFileContentsReplacesOnlyWhenAsked)
     EXPECT_EQ(size, 2);
     EXPECT_EQ(OSWriteBinaryFileContents((root_ + "/no/such/file").c_str(), "x", 1, 1), 0);
 }
-
-}  // namespace
-
-namespace {
 
 // The layer's own library, whose folder holds the project's libraries and the test module.
 HINSTANCE__* LayerModule()
@@ -206,9 +205,8 @@ TEST(OSLocaleResources, FoundBesideTheModuleAndInItsLanguageFolder)
     EXPECT_EQ(OSAttachLocaleResDLL(LayerModule(), "VorlixNoSuchRes75.dll", path, 1031), nullptr);
     std::string found(path);
 
-    char pattern[] = "/tmp/vorlix-help-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::string root = pattern;
+    CTempFolder temp("vorlix-help");
+    std::string root = temp.Path().string();
     std::filesystem::create_directories(root + "/1031");
     std::ofstream(root + "/1031/vorlix.chm") << "help";
     // A module whose folder is the temporary one: a copy of the test module loaded from there.
@@ -223,7 +221,6 @@ TEST(OSLocaleResources, FoundBesideTheModuleAndInItsLanguageFolder)
     EXPECT_EQ(std::string(path), root + "/vorlix.chm") << "the module's own folder first";
     EXPECT_EQ(OSSetUpHelpPath(host, "other.chm", path, 1031), 0);
     FreeLibrary(host);
-    std::filesystem::remove_all(root);
 }
 
-}  // namespace
+}  // namespace osutil_test

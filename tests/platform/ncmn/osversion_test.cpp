@@ -8,7 +8,7 @@
 #include "platform/win32/winmodule.h"
 #include "platform/win32/winres.h"
 
-namespace {
+namespace osversion_test {
 
 TEST(OSInfo, TellsTheReleaseTheSystemReports)
 {
@@ -41,4 +41,4 @@ TEST(COSBuildVersion, ReadsTheVersionTextOfALoadedModule)
     }
 }
 
-}  // namespace
+}  // namespace osversion_test

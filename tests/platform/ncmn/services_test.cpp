@@ -11,7 +11,7 @@
 #include "platform/ncmn/osutil.h"
 #include "tests/support/assertreports.h"
 
-namespace {
+namespace services_test {
 
 TEST(CGNAssert, RecordsEachViolationAndReturns)
 {
@@ -129,4 +129,4 @@ TEST(OSKeepAwake, CountsLiveRequests)
     EXPECT_EQ(OSKeepAwake::GetRequestCount(), before);
 }
 
-}  // namespace
+}  // namespace services_test

@@ -9,7 +9,7 @@
 
 #include "platform/ncmn/ncmn.h"
 
-namespace {
+namespace utf8_boundaries_test {
 
 // "a", e acute (2 bytes), euro sign (3 bytes), a face emoji (4 bytes).
 const char kText[] = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
@@ -123,4 +123,4 @@ TEST(Utf8Boundaries, CodePageConversionIsTheIdentityAndWorksInPlace)
     EXPECT_EQ(WindowsCodingToUnixCodingExt(nullptr, buffer, 4), -1);
 }
 
-}  // namespace
+}  // namespace utf8_boundaries_test

@@ -10,7 +10,7 @@
 #include "platform/win32/winmodule.h"
 #include "tests/platform/win32/settings_test_support.h"
 
-namespace {
+namespace kivssoinfo_test {
 
 using KivSSOInfoTest = SettingsTest;
 
@@ -65,4 +65,4 @@ TEST_F(KivSSOInfoTest, NoSettingsGiveNoUser) {
     EXPECT_EQ(credentials.serverCount, 0);
 }
 
-}  // namespace
+}  // namespace kivssoinfo_test

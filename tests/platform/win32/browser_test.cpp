@@ -11,7 +11,7 @@
 
 #include "platform/win32/winshell.h"
 
-namespace {
+namespace browser_test {
 
 class BrowserTest : public ::testing::Test {
 protected:
@@ -89,4 +89,4 @@ TEST_F(BrowserTest, OnlyTheBrowserClassIsMade) {
     EXPECT_EQ(SafeArrayCreateVector(VT_BSTR, 0, 2), nullptr) << "bytes only";
 }
 
-}  // namespace
+}  // namespace browser_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace {
+namespace clipboard_test {
 
 HGLOBAL TextBlock(const std::string& text) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
@@ -63,4 +63,4 @@ TEST(Clipboard, TextGoesOnAndComesBackOneOpenerAtATime) {
     EXPECT_FALSE(CloseClipboard()) << "not open";
 }
 
-}  // namespace
+}  // namespace clipboard_test

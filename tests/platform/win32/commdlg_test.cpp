@@ -13,8 +13,9 @@
 
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/dlgres.h"
+#include "tests/support/tempfolder.h"
 
-namespace {
+namespace commdlg_test {
 
 namespace fs = std::filesystem;
 
@@ -38,9 +39,6 @@ std::vector<std::string> Entries(HWND dialog, int id) {
 class FileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vorlix-commdlg-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
         fs::create_directories(root_ / "sub" / "deeper");
         for (const char* name : {"a.txt", "b.log", "sub/c.txt"}) std::ofstream(root_ / name) << "x";
         ofn_.lStructSize = sizeof ofn_;
@@ -50,10 +48,10 @@ protected:
         ofn_.nMaxFileTitle = sizeof title_;
         ofn_.lpstrInitialDir = root_.c_str();
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     automation::Session session_;
-    fs::path root_;
+    CTempFolder temp_{"vorlix-commdlg"};
+    fs::path root_ = temp_.Path();
     OPENFILENAMEA ofn_{};
     char file_[MAX_PATH] = "";
     char title_[64] = "";
@@ -217,4 +215,4 @@ TEST(RegisteredMessages, OneNumberPerNameWhateverItsCase) {
     EXPECT_EQ(RegisterWindowMessageA(""), 0u);
 }
 
-}  // namespace
+}  // namespace commdlg_test

@@ -5,15 +5,15 @@
 #include <memory>
 
 #include "platform/win32/automation/automation.h"
+#include "tests/platform/win32/notifications.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace controls_test {
 
-using automation::RecordedMessage;
-using Table = std::vector<RecordedMessage>;
-
-RecordedMessage Cmd(int id, int code) { return {WM_COMMAND, id, code}; }
-RecordedMessage Note(int id, UINT code) { return {WM_NOTIFY, id, static_cast<int>(code)}; }
+using wintest::Cmd;
+using wintest::Note;
+using wintest::RecordedMessage;
+using wintest::Table;
 
 enum : int {
     kName = 201, kDigits, kSecret, kReadOnly, kNotes, kPush, kAuto, kThree, kR1, kR2, kLabel, kList, kDrop, kDropList, kEx, kMulti,
@@ -665,4 +665,4 @@ TEST_F(ControlTest, ComboBoxInfoNamesTheListWindow) {
     }
 }
 
-}  // namespace
+}  // namespace controls_test

@@ -1,9 +1,10 @@
 // Dialogs: templates in dialog units, the creation sequence, modal loops, keyboard navigation,
 // the default push button, mnemonics and the dialog-item calls.
 #include "platform/win32/automation/automation.h"
+#include "tests/platform/win32/notifications.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace dialog_test {
 
 using wintest::Cleanup;
 
@@ -372,10 +373,10 @@ TEST_F(DialogTest, FocusGivenToTheDialogGoesToTheFirstTabStopAndActivationRestor
     automation::MessageRecorder recorder(dialog);
     SetFocus(GetDlgItem(dialog, kCheck));  // activates the dialog, which has saved nothing
     EXPECT_EQ(FocusId(), kCheck);
-    EXPECT_EQ(recorder.Take(), std::vector<automation::RecordedMessage>{});  // the edit field never had the focus
+    EXPECT_EQ(recorder.Take(), wintest::Table{});  // the edit field never had the focus
     SetFocus(dialog);
     EXPECT_EQ(FocusId(), kEdit);
-    EXPECT_EQ(recorder.Take(), (std::vector<automation::RecordedMessage>{{WM_COMMAND, kEdit, EN_SETFOCUS}}));
+    EXPECT_EQ(recorder.Take(), wintest::Table{wintest::Cmd(kEdit, EN_SETFOCUS)});
 }
 
 // The dialog manager's orders: groups are counted round the list of controls, so a first control
@@ -407,9 +408,12 @@ TEST_F(DialogTest, TabAndGroupOrderFollowTheDialogManager) {
         {true, kB, FALSE, kD},   //
         {true, kC, FALSE, kD},   // a disabled start
         {true, 0, FALSE, kA},    // no start: the first control
-        {true, -1, TRUE, kA},    // the dialog itself: the same
+        {true, -1, FALSE, kA},   // the dialog itself: the same
+        {true, 0, TRUE, 0},      // backwards from no start: nothing
+        {true, -1, TRUE, 0},     //
         {false, 0, FALSE, kA},   //
-        {false, 0, TRUE, kF},    // the last tab stop that can take the focus
+        {false, 0, TRUE, 0},     //
+        {false, -1, TRUE, 0},    //
         {false, -1, FALSE, kA},  //
         {false, kF, FALSE, kA},  // wraps
         {false, kA, TRUE, kF},   //
@@ -451,6 +455,56 @@ TEST_F(DialogTest, IsDialogMessageWorksAPlainWindow) {
     EXPECT_EQ(reinterpret_cast<HWND>(command->lParam), def);
 }
 
+// In a window that is no dialog, Tab onto a push button gives it the default look, so that Enter
+// presses it; tabbing on to another control gives the look back to the button that had it. Shift
+// is held through the thread's key state.
+TEST_F(DialogTest, InAPlainWindowTheDefaultLookFollowsTabOntoPushButtons) {
+    HWND window = keep_(wintest::MakeTop("plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    auto child = [&](const char* cls, int id, DWORD style) {
+        return CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 0, id * 20, 60, 16, window,
+                               reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    };
+    child("Edit", 1, 0);
+    child("Button", 2, BS_PUSHBUTTON);
+    child("Button", 5, BS_DEFPUSHBUTTON);
+    child("Edit", 4, 0);
+    auto press = [&](UINT vk, bool shift) {
+        BYTE keys[256] = {};
+        keys[VK_SHIFT] = shift ? 0x80 : 0;
+        SetKeyboardState(keys);
+        MSG msg{GetFocus(), WM_KEYDOWN, vk, 1, 0, {}};
+        IsDialogMessageA(window, &msg);
+    };
+    auto looksDefault = [&] {
+        std::vector<int> ids;
+        for (int id : {2, 5})
+            if ((GetWindowLongPtrA(GetDlgItem(window, id), GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) ids.push_back(id);
+        return ids;
+    };
+    struct Step {
+        bool shift;
+        int focus;
+        std::vector<int> look;
+        int enter;  // the command that Enter then sends
+    } steps[] = {
+        {false, 2, {2}, 2}, {false, 5, {5}, 5}, {false, 4, {5}, 5},
+        {true, 5, {5}, 5},  {true, 2, {2}, 2},  {true, 1, {5}, 5},
+    };
+    SetFocus(GetDlgItem(window, 1));
+    automation::MessageRecorder recorder(window, {WM_COMMAND});
+    for (const Step& step : steps) {
+        press(VK_TAB, step.shift);
+        recorder.Take();  // the edit fields' focus notifications
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), step.focus);
+        EXPECT_EQ(looksDefault(), step.look) << "focus on " << step.focus;
+        press(VK_RETURN, false);
+        EXPECT_EQ(recorder.Take(), (std::vector<automation::RecordedMessage>{{WM_COMMAND, step.enter, BN_CLICKED}}))
+            << "focus on " << step.focus;
+    }
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+}
+
 TEST_F(DialogTest, AfterAModalBoxTheFocusReturnsToTheControlThatHadIt) {
     automation::Session session;
     HWND dialog = Modeless(template_);
@@ -482,4 +536,77 @@ TEST_F(DialogTest, TabGoesThroughAChildDialogMadeWithDsControl) {
     EXPECT_EQ(GetParent(GetFocus()), child);
 }
 
-}  // namespace
+TEST_F(DialogTest, AModalLoopShowsItsDialogWhateverItsTemplateSays) {
+    automation::Session session;
+    g_endOnCommand = true;
+    DLGRESOURCE hidden = Template(601, DS_MODALFRAME | WS_POPUP | WS_CAPTION);
+    automation::OnDialog(601, [](HWND dialog) {
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        automation::Click(automation::Control(dialog, IDCANCEL));
+    });
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &hidden, nullptr, LoggingDialog, 0), IDCANCEL);
+    EXPECT_EQ(automation::PendingScripts(), 0u);
+}
+
+// ---- Context help -------------------------------------------------------------------------------
+
+struct HelpSeen {
+    int contextType;
+    int id;
+    HANDLE item;
+};
+
+std::vector<HelpSeen>& HelpLog() {
+    static std::vector<HelpSeen> log;
+    return log;
+}
+
+INT_PTR CALLBACK HelpDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HELP) {
+        auto* info = reinterpret_cast<HELPINFO*>(lParam);
+        HelpLog().push_back({info->iContextType, info->iCtrlId, info->hItemHandle});
+        return TRUE;
+    }
+    return LoggingDialog(dialog, message, wParam, lParam);
+}
+
+// The title bar's help button (a dialog with the system menu and the context-help style) makes
+// the next left click a request for help on the window clicked, which the window does not see as
+// a click; a right click instead ends the mode without a request.
+TEST_F(DialogTest, TheHelpButtonTurnsTheNextClickIntoAHelpRequest) {
+    automation::Session session;
+    HelpLog().clear();
+    DLGRESOURCE helped = Template(602, DS_MODALFRAME | DS_CONTEXTHELP | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+    HWND dialog = keep_(CreateDialogIndirectParamA(nullptr, &helped, nullptr, HelpDialog, 0));
+    wintest::Drain();
+    HWND check = GetDlgItem(dialog, kCheck);
+
+    ASSERT_TRUE(automation::ClickHelpButton(dialog));
+    EXPECT_EQ(GetCapture(), dialog);
+    automation::Click(check);
+    ASSERT_EQ(HelpLog().size(), 1u);
+    EXPECT_EQ(HelpLog()[0].contextType, HELPINFO_WINDOW);
+    EXPECT_EQ(HelpLog()[0].id, kCheck);
+    EXPECT_EQ(HelpLog()[0].item, check);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, kCheck), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    automation::Click(check);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, kCheck), static_cast<UINT>(BST_CHECKED)) << "the mode is over";
+    EXPECT_EQ(HelpLog().size(), 1u);
+
+    ASSERT_TRUE(automation::ClickHelpButton(dialog));
+    automation::RightClick(check);
+    EXPECT_EQ(GetCapture(), nullptr);
+    automation::Click(check);
+    EXPECT_EQ(HelpLog().size(), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, kCheck), static_cast<UINT>(BST_UNCHECKED));
+
+    // Without the style, or beside minimize and maximize boxes, there is no help button.
+    HWND plain = Modeless(Template(603, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE));
+    EXPECT_FALSE(automation::ClickHelpButton(plain));
+    HWND boxed = Modeless(Template(604, DS_CONTEXTHELP | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE));
+    EXPECT_FALSE(automation::ClickHelpButton(boxed));
+}
+
+}  // namespace dialog_test

@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace files_test {
 
 class FilesTest : public SettingsTest {
 protected:
@@ -61,7 +61,7 @@ TEST_F(FilesTest, FindListsMatchingEntriesInNameOrder)
     EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
     HANDLE find = FindFirstFileA((dir_ / "b.dat").c_str(), &data);
     EXPECT_EQ(data.nFileSizeLow, 5u);
-    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_FALSE(CloseHandle(find)) << "a search is closed with FindClose only";
     EXPECT_TRUE(FindClose(find));
     EXPECT_FALSE(FindClose(find));
@@ -116,7 +116,7 @@ TEST_F(FilesTest, AFolderWithoutWritePermissionIsRefusedWithAccessDenied)
                           FILE_FLAG_BACKUP_SEMANTICS, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(_access((dir_ / "sub").c_str(), 6), -1);
+    EXPECT_EQ(_access((dir_ / "sub").c_str(), 6), 0) << "the run-time only asks whether a folder exists";
     std::filesystem::permissions(dir_ / "sub", std::filesystem::perms::owner_all);
 }
 
@@ -194,11 +194,11 @@ TEST_F(FilesTest, DeleteRemovesFilesOnly)
 TEST_F(FilesTest, AttributesReportFoldersAndReadOnlyFiles)
 {
     EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "a.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "a.txt").c_str()), FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_TRUE(SetFileAttributesA(Windows(dir_ / "a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "a.txt").c_str()), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "a.txt").c_str()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_TRUE(SetFileAttributesA(Windows(dir_ / "a.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "a.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "a.txt").c_str()), FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(GetFileAttributesA((dir_ / "missing").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
@@ -271,4 +271,4 @@ TEST_F(FilesTest, SplitPathCutsLongPartsOnACharacterBoundary)
     EXPECT_EQ(std::string(name), std::string(_MAX_FNAME - 2, 'n'));
 }
 
-}  // namespace
+}  // namespace files_test

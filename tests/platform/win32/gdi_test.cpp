@@ -3,7 +3,7 @@
 #include "platform/win32/headless.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace gdi_test {
 
 TEST(Fonts, EachFontHasAFixedMetric) {
     struct Case {
@@ -193,4 +193,4 @@ TEST(System, LayeredAttributesThroughTheSystemModule) {
     FreeLibrary(user32);
 }
 
-}  // namespace
+}  // namespace gdi_test

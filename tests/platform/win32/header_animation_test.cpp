@@ -2,15 +2,15 @@
 // animation control's clips, as conformance tables of what reaches the parent.
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/winres.h"
+#include "tests/platform/win32/notifications.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace header_animation_test {
 
-using automation::RecordedMessage;
-using Table = std::vector<RecordedMessage>;
-
-RecordedMessage Note(int id, UINT code) { return {WM_NOTIFY, id, static_cast<int>(code)}; }
-RecordedMessage Cmd(int id, int code) { return {WM_COMMAND, id, code}; }
+using wintest::Cmd;
+using wintest::Note;
+using wintest::RecordedMessage;
+using wintest::Table;
 
 constexpr int kHeader = 40;
 
@@ -150,4 +150,4 @@ TEST(AnimationTest, OpeningAndPlayingAreRecordedAndReported) {
     UnregisterModuleResources(kModule);
 }
 
-}  // namespace
+}  // namespace header_animation_test

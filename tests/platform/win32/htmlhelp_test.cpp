@@ -9,13 +9,13 @@
 #include <fstream>
 
 #include "platform/win32/winmodule.h"
+#include "tests/support/tempfolder.h"
 
-namespace {
+namespace htmlhelp_test {
 
 TEST(HtmlHelp, RecordsEachCallAndOpensOnlyExistingFiles) {
-    char pattern[] = "/tmp/vorlix-htmlhelp-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    std::filesystem::path folder = pattern;
+    CTempFolder temp("vorlix-htmlhelp");
+    const std::filesystem::path& folder = temp.Path();
     std::string help = (folder / "vorlix.chm").string();
     std::ofstream(help) << "help";
 
@@ -47,7 +47,22 @@ TEST(HtmlHelp, RecordsEachCallAndOpensOnlyExistingFiles) {
 
     DestroyWindow(shown);
     EXPECT_TRUE(FreeLibrary(module));
-    std::filesystem::remove_all(folder);
 }
 
-}  // namespace
+// Callers load the module on first use and may find it missing: a test can take it away.
+TEST(HtmlHelp, CountsAsLoadedOnlyOnceLoadedAndCanBeMissing) {
+    EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), nullptr) << "nothing has loaded it";
+    headless::SetHtmlHelpMissing(true);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryA("hhctrl.ocx"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+    headless::SetHtmlHelpMissing(false);
+    HMODULE module = LoadLibraryA("hhctrl.ocx");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), module);
+    EXPECT_NE(GetProcAddress(module, "HtmlHelpA"), nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(GetModuleHandleA("hhctrl.ocx"), nullptr);
+}
+
+}  // namespace htmlhelp_test

@@ -4,7 +4,7 @@
 #include "platform/win32/winres.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace imagelist_test {
 
 const HINSTANCE kModule = reinterpret_cast<HINSTANCE>(0x7720);
 const RESOURCEENTRY kStrip[] = {{.type = RT_BITMAP, .id = 3104, .width = 224, .height = 16, .bitsPerPixel = 4}};
@@ -115,4 +115,4 @@ TEST_F(ImageListTest, DrawsAndDragsAreRecordedInOrder) {
     ImageList_Destroy(list);
 }
 
-}  // namespace
+}  // namespace imagelist_test

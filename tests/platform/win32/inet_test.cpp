@@ -18,7 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace inet_test {
 
 using kivtest::Certificate;
 using kivtest::TestServer;
@@ -140,4 +140,4 @@ TEST(InternetTest, HandlesAndArgumentsAreChecked)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
-}  // namespace
+}  // namespace inet_test

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-namespace {
+namespace kernel_test {
 
 // Bound for waits that must end; a hang fails the test instead of blocking it.
 constexpr DWORD kBound = 10000;
@@ -95,7 +95,7 @@ TEST(KernelTest, NullClosedAndWrongHandlesFailTheWait)
     HANDLE event = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     HANDLE closed = CreateEventA(nullptr, TRUE, TRUE, nullptr);
     CloseHandle(closed);
-    for (HANDLE bad : {static_cast<HANDLE>(nullptr), closed, INVALID_HANDLE_VALUE}) {
+    for (HANDLE bad : {static_cast<HANDLE>(nullptr), closed}) {
         HANDLE pair[] = {event, bad};
         SetLastError(0);
         EXPECT_EQ(WaitForMultipleObjects(2, pair, FALSE, 0), WAIT_FAILED);
@@ -190,6 +190,33 @@ TEST(KernelTest, CriticalSectionsCanBeEnteredAgainByTheirOwner)
     DeleteCriticalSection(&section);
 }
 
+// Handles as the system reads them: the low two bits are the caller's, and the pseudo-handles of
+// the current thread and process are objects that stay unsignalled while the caller runs.
+TEST(KernelTest, HandlesAreReadAsTheSystemReadsThem)
+{
+    HANDLE event = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+    auto tagged = [&](uintptr_t bits) { return reinterpret_cast<HANDLE>(reinterpret_cast<uintptr_t>(event) | bits); };
+    EXPECT_EQ(WaitForSingleObject(tagged(3), 0), WAIT_OBJECT_0);
+    EXPECT_TRUE(SetEvent(tagged(1)));
+    HANDLE same[] = {event, tagged(2)};
+    SetLastError(0);
+    EXPECT_EQ(WaitForMultipleObjects(2, same, TRUE, 0), WAIT_FAILED) << "one object twice in a wait for all";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    struct Case {
+        const char* what;
+        HANDLE handle;
+    } pseudo[] = {{"thread", GetCurrentThread()}, {"process", GetCurrentProcess()}};
+    for (const Case& c : pseudo) {
+        EXPECT_EQ(WaitForSingleObject(c.handle, 5), WAIT_TIMEOUT) << c.what;
+        SetEvent(event);
+        HANDLE pair[] = {c.handle, event};
+        EXPECT_EQ(WaitForMultipleObjects(2, pair, FALSE, 0), WAIT_OBJECT_0 + 1) << c.what;
+    }
+    EXPECT_TRUE(CloseHandle(tagged(3)));
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_FAILED);
+}
+
 TEST(KernelTest, SleepWaitsAtLeastItsTimeOnTheTickCount)
 {
     ULONGLONG before = GetTickCount64();
@@ -197,4 +224,4 @@ TEST(KernelTest, SleepWaitsAtLeastItsTimeOnTheTickCount)
     EXPECT_GE(GetTickCount64() - before, 3u);
 }
 
-}  // namespace
+}  // namespace kernel_test

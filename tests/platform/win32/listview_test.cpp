@@ -1,13 +1,14 @@
 // The list view in report view as a conformance suite: for each action a person or the program
 // takes, the notifications that reach the parent are compared with a table, in order, with the
 // items and states they carry.
-#include <cstring>
+#include <optional>
 #include <ostream>
 
 #include "platform/win32/automation/automation.h"
+#include "tests/platform/win32/notifications.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace listview_test {
 
 constexpr int kList = 9844;
 
@@ -42,13 +43,6 @@ constexpr UINT kSF = LVIS_SELECTED | LVIS_FOCUSED;
 constexpr UINT kS = LVIS_SELECTED;
 constexpr UINT kF = LVIS_FOCUSED;
 
-void CopyText(const std::string& text, char* buffer, int size) {
-    if (!buffer || size <= 0) return;
-    size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = 0;
-}
-
 // What the host answers and keeps.
 struct Host {
     std::vector<Seen> seen;
@@ -73,7 +67,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                     ++g_host.dispinfoAsks;
                     if (info->item.mask & LVIF_TEXT) {
                         std::string text = "r" + std::to_string(info->item.iItem) + "c" + std::to_string(info->item.iSubItem);
-                        CopyText(text, info->item.pszText, info->item.cchTextMax);
+                        wintest::CopyDisplayText(text, info->item.pszText, info->item.cchTextMax);
                     }
                     if (info->item.mask & LVIF_IMAGE) info->item.iImage = info->item.iItem;
                     return 0;
@@ -136,17 +130,11 @@ class ListViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_host = Host{};
-        WNDCLASSA wc{CS_DBLCLKS, HostProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, "ListHost"};
-        RegisterClassA(&wc);
-        host_ = keep_(CreateWindowExA(0, "ListHost", "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr));
-        font_ = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+        parent_.emplace("ListHost", HostProc);
+        host_ = keep_(parent_->Window());
+        font_ = parent_->Font();
     }
-    void TearDown() override {
-        DestroyWindow(host_);
-        wintest::Drain();
-        UnregisterClassA("ListHost", nullptr);
-        DeleteObject(font_);
-    }
+    void TearDown() override { parent_.reset(); }
     // A report list of 300 x 200 pixels with columns Name, Port (right) and RPC (centred) and
     // the given rows, whose sub-items are "<name>:1" and "<name>:2".
     HWND Make(DWORD style, std::vector<std::string> rows, DWORD exStyle = 0) {
@@ -208,6 +196,7 @@ protected:
 
     automation::Session session_;
     wintest::Cleanup keep_;
+    std::optional<wintest::NotificationHost> parent_;
     HWND host_ = nullptr;
     HWND list_ = nullptr;
     HFONT font_ = nullptr;
@@ -650,4 +639,4 @@ TEST_F(ListViewTest, DeletingItemsTellsOfEachAndMovesFocusAndMark) {
     EXPECT_EQ(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0), 0);
 }
 
-}  // namespace
+}  // namespace listview_test

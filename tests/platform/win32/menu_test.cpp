@@ -6,7 +6,7 @@
 #include "platform/win32/winres.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace menu_test {
 
 using wintest::Cleanup;
 
@@ -279,4 +279,4 @@ TEST_F(MenuTest, TheKeysTheDriverHoldsAreTheKeyStateAndAWindowWithTheCaptureIsNo
     }
 }
 
-}  // namespace
+}  // namespace menu_test

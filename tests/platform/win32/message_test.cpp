@@ -6,7 +6,7 @@
 #include "platform/win32/headless.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace message_test {
 
 using wintest::Cleanup;
 
@@ -330,4 +330,4 @@ TEST(Mouse, ClicksGoToTheWindowUnderThePointOrTheCapture) {
     EXPECT_FALSE(headless::InjectMouse(WM_LBUTTONDOWN, POINT{origin.x + 5, origin.y + 5}));  // disabled: nobody gets it
 }
 
-}  // namespace
+}  // namespace message_test

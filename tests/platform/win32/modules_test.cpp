@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace modules_test {
 
 // The folder of the layer's library, where the project's libraries and the test module are built.
 std::string LibraryFolder()
@@ -137,4 +137,4 @@ TEST(ModuleTest, TheIpHelperIsABuiltInModule)
     FreeLibrary(user);
 }
 
-}  // namespace
+}  // namespace modules_test

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace profile_test {
 
 class ProfileTest : public SettingsTest {
 protected:
@@ -53,7 +53,7 @@ TEST_F(ProfileTest, NumbersReadTheirLeadingDigits)
     struct Case {
         const char* key;
         int expected;
-    } cases[] = {{"XPos", -12}, {"Width", 42}, {"Name", 0}, {"Huge", 2147483647}, {"Missing", 5}};
+    } cases[] = {{"XPos", -12}, {"Width", 42}, {"Name", 0}, {"Huge", 1215752191}, {"Missing", 5}};
     for (const auto& c : cases)
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("dock-bar0", c.key, 5, ini_.c_str())), c.expected) << c.key;
 }
@@ -70,13 +70,13 @@ TEST_F(ProfileTest, WritesKeepTheRestOfTheFileAndItsLineEnds)
 
 TEST_F(ProfileTest, WritesKeepEachUntouchedLineByteForByte)
 {
-    // Mixed line ends, a stray carriage return and a last line without a line end: a write
+    // Mixed line ends, lone carriage returns and a last line without a line end: a write
     // changes only the line it writes (and gives the last line an end before a new one).
     WriteText(ini_, "[A]\nx=1\r\r\ny=2\r\n; note\rz\n[B]\nlast=1");
     ASSERT_TRUE(WritePrivateProfileStringA("A", "y", "3", ini_.c_str()));
     EXPECT_EQ(ReadText(ini_), "[A]\nx=1\r\r\ny=3\r\n; note\rz\n[B]\nlast=1");
     ASSERT_TRUE(WritePrivateProfileStringA("B", "new", "4", ini_.c_str()));
-    EXPECT_EQ(ReadText(ini_), "[A]\nx=1\r\r\ny=3\r\n; note\rz\n[B]\nlast=1\nnew=4\n");
+    EXPECT_EQ(ReadText(ini_), "[A]\nx=1\r\r\ny=3\r\n; note\rz\n[B]\nlast=1\r\nnew=4\r\n");
 }
 
 TEST_F(ProfileTest, ANullValueDeletesTheKeyAndANullKeyTheSection)
@@ -127,14 +127,14 @@ TEST_F(ProfileTest, ANullSectionOrKeyListsTheNames)
 TEST_F(ProfileTest, AFileNameWithoutAFolderAndTheWindowsProfileLiveInTheSettingsFolder)
 {
     ASSERT_TRUE(WritePrivateProfileStringA("App", "Key", "v", "app.ini"));
-    EXPECT_EQ(ReadText(settings_ / "app.ini"), "[App]\nKey=v\n");
+    EXPECT_EQ(ReadText(settings_ / "app.ini"), "[App]\r\nKey=v\r\n");
 
     std::filesystem::remove_all(settings_);
     ASSERT_TRUE(WriteProfileStringA("KivUser", "USER1", "alice"));
     char buffer[16];
     EXPECT_EQ(GetProfileStringA("KIVUSER", "user1", "", buffer, sizeof buffer), 5u);
     EXPECT_STREQ(buffer, "alice");
-    EXPECT_EQ(ReadText(settings_ / "win.ini"), "[KivUser]\nUSER1=alice\n");
+    EXPECT_EQ(ReadText(settings_ / "win.ini"), "[KivUser]\r\nUSER1=alice\r\n");
 }
 
 TEST_F(ProfileTest, PathsMayUseBackslashes)
@@ -160,7 +160,7 @@ TEST_F(ProfileTest, ReadersNeverSeeAHalfWrittenFile)
     while (!done || reads == 0) {
         std::string text = ReadText(ini_);
         ++reads;
-        complete += text.size() == std::string("[Data]\n").size() + 10 * std::string("KeyN=\n").size() + 10 * 4000;
+        complete += text.size() == std::string("[Data]\r\n").size() + 10 * std::string("KeyN=\r\n").size() + 10 * 4000;
     }
     writer.join();
     EXPECT_EQ(complete, reads);
@@ -182,4 +182,4 @@ TEST_F(ProfileTest, TwoProcessesWritingOneFileLoseNoUpdate)
     EXPECT_EQ(std::count(keys.begin(), keys.end(), '\0'), 2 * kWrites);
 }
 
-}  // namespace
+}  // namespace profile_test

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-namespace {
+namespace protect_test {
 
 class ProtectTest : public SettingsTest {
 protected:
@@ -100,4 +100,4 @@ TEST_F(ProtectTest, AMachineWideKeyIsNotOffered)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-}  // namespace
+}  // namespace protect_test

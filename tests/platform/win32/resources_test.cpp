@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace resources_test {
 
 HINSTANCE Module() { return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(0x9100)); }
 
@@ -73,4 +73,4 @@ TEST_F(Resources, FindResourceHandsOutTheData) {
     EXPECT_EQ(SizeofResource(Module(), nullptr), 0u);
 }
 
-}  // namespace
+}  // namespace resources_test

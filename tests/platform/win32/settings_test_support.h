@@ -12,37 +12,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/tempfolder.h"
+
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vorlix-win32-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        settings_ = root_ / "settings";
-        UseSettings(settings_);
-    }
+    void SetUp() override { UseSettings(settings_); }
 
-    void TearDown() override
-    {
-        unsetenv("VORLIX_SETTINGS_DIR");
-        std::filesystem::remove_all(root_);
-    }
+    void TearDown() override { unsetenv("VORLIX_SETTINGS_DIR"); }
 
     void UseSettings(const std::filesystem::path& folder) { setenv("VORLIX_SETTINGS_DIR", folder.c_str(), 1); }
 
-    static std::string ReadText(const std::filesystem::path& path)
-    {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
+    static std::string ReadText(const std::filesystem::path& path) { return ReadWholeFile(path.string()); }
 
-    static void WriteText(const std::filesystem::path& path, const std::string& text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    static void WriteText(const std::filesystem::path& path, const std::string& text) { WriteWholeFile(path.string(), text); }
 
     // Names in the folder that a rewrite left behind (temporary files).
     static int LeftoverFiles(const std::filesystem::path& folder)
@@ -68,6 +50,7 @@ protected:
         return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
     }
 
-    std::filesystem::path root_;
-    std::filesystem::path settings_;
+    CTempFolder temp_{"vorlix-win32"};
+    const std::filesystem::path root_ = temp_.Path();
+    const std::filesystem::path settings_ = root_ / "settings";
 };

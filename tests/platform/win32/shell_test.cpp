@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace shell_test {
 
 using Args = std::vector<std::string>;
 
@@ -90,4 +90,4 @@ TEST(ShellDefaultTest, TheDefaultLauncherStartsProgramsFromPathWithoutAShell)
     setenv("PATH", path.c_str(), 1);
 }
 
-}  // namespace
+}  // namespace shell_test

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace system_test {
 
 TEST(SystemTest, TheUserNameIsTheProcessUsersWithTheSizeProtocol)
 {
@@ -222,4 +222,4 @@ TEST(SystemTest, EnvironmentVariablesAreReadSetAndExpanded)
     EXPECT_FALSE(SetEnvironmentVariableA("A=B", "x"));
 }
 
-}  // namespace
+}  // namespace system_test

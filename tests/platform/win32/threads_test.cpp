@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace {
+namespace threads_test {
 
 // Bound for waits that must end; a hang fails the test instead of blocking it.
 constexpr DWORD kBound = 10000;
@@ -129,9 +129,11 @@ TEST(ThreadTest, AThreadCreatedSuspendedStartsWhenResumed)
     CloseHandle(thread);
 }
 
-// A thread that logs the thread messages it gets until WM_QUIT; kExit makes it quit with the
-// message's lParam, and every message is acknowledged with the event.
+// A thread that makes its queue, says it is ready, then logs the thread messages it gets until
+// WM_QUIT; kExit makes it quit with the message's lParam, and every message is acknowledged with
+// the event.
 struct Worker {
+    Event ready;
     Event handled;
     std::vector<MSG> received;
 };
@@ -140,6 +142,8 @@ DWORD RunWorker(LPVOID parameter)
 {
     auto* worker = static_cast<Worker*>(parameter);
     MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    SetEvent(worker->ready.handle);
     while (GetMessageA(&msg, nullptr, 0, 0)) {
         worker->received.push_back(msg);
         if (msg.message == kExit)
@@ -154,7 +158,7 @@ TEST(ThreadTest, ThreadMessagesReachTheirThreadInOrderAndQuitEndsItsLoop)
     Worker worker;
     DWORD id = 0;
     HANDLE thread = CreateThread(nullptr, 0, RunWorker, &worker, 0, &id);
-    // The queue exists from the thread's creation: posting at once works.
+    ASSERT_EQ(WaitForSingleObject(worker.ready.handle, kBound), WAIT_OBJECT_0);
     EXPECT_TRUE(PostThreadMessageA(id, kLogin, 11, 0));
     EXPECT_TRUE(PostThreadMessageA(id, kLogin, 12, -3));
     EXPECT_TRUE(PostThreadMessageA(id, kExit, 12, 1));
@@ -181,6 +185,7 @@ TEST(ThreadTest, ClosingAThreadsHandleLeavesTheThreadRunning)
     Worker worker;
     DWORD id = 0;
     CloseHandle(CreateThread(nullptr, 0, RunWorker, &worker, 0, &id));
+    ASSERT_EQ(WaitForSingleObject(worker.ready.handle, kBound), WAIT_OBJECT_0);
     EXPECT_TRUE(PostThreadMessageA(id, kLogin, 1, 0));
     EXPECT_EQ(WaitForSingleObject(worker.handled.handle, kBound), WAIT_OBJECT_0);
     ResetEvent(worker.handled.handle);
@@ -193,6 +198,7 @@ TEST(ThreadTest, ASuspendedThreadReadsNoMessageUntilResumed)
     Worker worker;
     DWORD id = 0;
     HANDLE thread = CreateThread(nullptr, 0, RunWorker, &worker, 0, &id);
+    ASSERT_EQ(WaitForSingleObject(worker.ready.handle, kBound), WAIT_OBJECT_0);
     SuspendThread(thread);
     PostThreadMessageA(id, kLogin, 1, 0);
     EXPECT_EQ(WaitForSingleObject(worker.handled.handle, kStill), WAIT_TIMEOUT);
@@ -201,6 +207,30 @@ TEST(ThreadTest, ASuspendedThreadReadsNoMessageUntilResumed)
     PostThreadMessageA(id, kExit, 0, 0);
     EXPECT_EQ(WaitForSingleObject(thread, kBound), WAIT_OBJECT_0);
     CloseHandle(thread);
+}
+
+TEST(ThreadTest, OnlyTheDefinedPrioritiesAreTaken)
+{
+    struct Case {
+        int priority;
+        bool taken;
+    } cases[] = {
+        {THREAD_PRIORITY_IDLE, true},    {THREAD_PRIORITY_LOWEST, true}, {THREAD_PRIORITY_NORMAL, true},
+        {THREAD_PRIORITY_HIGHEST, true}, {THREAD_PRIORITY_TIME_CRITICAL, true},
+        {-3, false},                     {3, false},                     {-14, false},
+        {16, false},                     {THREAD_PRIORITY_ERROR_RETURN, false},
+    };
+    for (const Case& c : cases) {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+        SetLastError(0);
+        EXPECT_EQ(SetThreadPriority(GetCurrentThread(), c.priority), c.taken ? TRUE : FALSE) << c.priority;
+        EXPECT_EQ(GetThreadPriority(GetCurrentThread()), c.taken ? c.priority : THREAD_PRIORITY_NORMAL) << c.priority;
+        if (!c.taken) {
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+        }
+    }
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
+    EXPECT_EQ(GetThreadPriority(nullptr), THREAD_PRIORITY_ERROR_RETURN);
 }
 
 // Peeks the calling thread's queue; WM_NULL when it is empty.
@@ -255,17 +285,26 @@ TEST(ThreadTest, AMessageWaitWakesForObjectsFirstThenForMessages)
     EXPECT_EQ(Peek(0, 0, PM_REMOVE), kLogin);
 }
 
+struct MessageWait {
+    Event never;
+    Event ready;
+};
+
 DWORD WaitForAMessage(LPVOID parameter)
 {
-    HANDLE never = *static_cast<HANDLE*>(parameter);
-    return MsgWaitForMultipleObjects(1, &never, FALSE, kBound, QS_POSTMESSAGE);
+    auto* wait = static_cast<MessageWait*>(parameter);
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    SetEvent(wait->ready.handle);
+    return MsgWaitForMultipleObjects(1, &wait->never.handle, FALSE, kBound, QS_POSTMESSAGE);
 }
 
 TEST(ThreadTest, AMessagePostedFromAnotherThreadEndsAMessageWait)
 {
-    Event never;
+    MessageWait wait;
     DWORD id = 0;
-    HANDLE thread = CreateThread(nullptr, 0, WaitForAMessage, &never.handle, 0, &id);
+    HANDLE thread = CreateThread(nullptr, 0, WaitForAMessage, &wait, 0, &id);
+    ASSERT_EQ(WaitForSingleObject(wait.ready.handle, kBound), WAIT_OBJECT_0);
     PostThreadMessageA(id, kLogin, 0, 0);
     ASSERT_EQ(WaitForSingleObject(thread, kBound), WAIT_OBJECT_0);
     DWORD code = 0;
@@ -274,4 +313,4 @@ TEST(ThreadTest, AMessagePostedFromAnotherThreadEndsAMessageWait)
     CloseHandle(thread);
 }
 
-}  // namespace
+}  // namespace threads_test

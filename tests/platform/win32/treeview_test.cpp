@@ -1,14 +1,15 @@
 // The tree view as a conformance suite: for each action a person or the program takes, the
 // notifications that reach the parent are compared with a table, in order, with the items and
 // causes they carry.
-#include <cstring>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 #include "platform/win32/automation/automation.h"
+#include "tests/platform/win32/notifications.h"
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace treeview_test {
 
 constexpr int kTree = 3425;
 
@@ -67,12 +68,7 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case TVN_GETDISPINFOA: {
             // Callback texts are "item <data>".
             auto* info = reinterpret_cast<NMTVDISPINFOA*>(lParam);
-            std::string text = "item " + std::to_string(info->item.lParam);
-            if (info->item.pszText && info->item.cchTextMax > 0) {
-                size_t n = std::min(text.size(), static_cast<size_t>(info->item.cchTextMax - 1));
-                std::memcpy(info->item.pszText, text.data(), n);
-                info->item.pszText[n] = 0;
-            }
+            wintest::CopyDisplayText("item " + std::to_string(info->item.lParam), info->item.pszText, info->item.cchTextMax);
             return 0;
         }
         case TVN_SELCHANGINGA:
@@ -114,18 +110,14 @@ class TreeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_host = Host{};
-        WNDCLASSA wc{CS_DBLCLKS, HostProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, "TreeHost"};
-        RegisterClassA(&wc);
-        host_ = keep_(CreateWindowExA(0, "TreeHost", "host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr));
-        font_ = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+        parent_.emplace("TreeHost", HostProc);
+        host_ = keep_(parent_->Window());
+        font_ = parent_->Font();
         images_ = ImageList_Create(16, 16, ILC_COLOR4 | ILC_MASK, 4, 1);
         ImageList_SetImageCount(images_, 4);
     }
     void TearDown() override {
-        DestroyWindow(host_);
-        wintest::Drain();
-        UnregisterClassA("TreeHost", nullptr);
-        DeleteObject(font_);
+        parent_.reset();
         ImageList_Destroy(images_);
     }
     // A tree of 200 x 200 pixels with 16-pixel images: rows are 18 pixels high, indents 19.
@@ -172,6 +164,7 @@ protected:
 
     automation::Session session_;
     wintest::Cleanup keep_;
+    std::optional<wintest::NotificationHost> parent_;
     HWND host_ = nullptr;
     HWND tree_ = nullptr;
     HFONT font_ = nullptr;
@@ -261,6 +254,27 @@ TEST_F(TreeViewTest, ExpandingTellsThePersonsChangesAndTheProgramsFirstOnly) {
     for (HTREEITEM i = Next(TVGN_FIRSTVISIBLE); i; i = Next(TVGN_NEXTVISIBLE, i)) visible.push_back(i);
     EXPECT_EQ(visible, (std::vector<HTREEITEM>{forms_, alpha_, beta_, filters_}));
     EXPECT_EQ(Next(TVGN_NEXTVISIBLE, gamma_), nullptr);  // not visible itself
+}
+
+// The visible neighbours of an item, forwards and backwards, across levels; hidden items have none.
+TEST_F(TreeViewTest, VisibleNeighboursFollowTheOpenLevels) {
+    Make(TVS_HASBUTTONS | TVS_LINESATROOT);
+    Fill();
+    HTREEITEM deep = Insert(beta_, "deep"), deeper = Insert(deep, "deeper"), shut = Insert(gamma_, "shut");
+    for (HTREEITEM open : {forms_, beta_, deep}) Expand(open, TVE_EXPAND);
+    Expand(filters_, TVE_EXPAND);  // gamma stays shut
+    const std::vector<HTREEITEM> shown{forms_, alpha_, beta_, deep, deeper, filters_, gamma_};
+    std::vector<HTREEITEM> forwards, backwards;
+    for (HTREEITEM i = Next(TVGN_ROOT); i; i = Next(TVGN_NEXTVISIBLE, i)) forwards.push_back(i);
+    for (HTREEITEM i = Next(TVGN_LASTVISIBLE); i; i = Next(TVGN_PREVIOUSVISIBLE, i)) backwards.push_back(i);
+    EXPECT_EQ(forwards, shown);
+    EXPECT_EQ(backwards, std::vector<HTREEITEM>(shown.rbegin(), shown.rend()));
+    EXPECT_EQ(Next(TVGN_NEXTVISIBLE, shut), nullptr);
+    EXPECT_EQ(Next(TVGN_PREVIOUSVISIBLE, shut), nullptr);
+    Expand(beta_, TVE_COLLAPSE);  // deep stays expanded below a shut item
+    EXPECT_EQ(Next(TVGN_NEXTVISIBLE, beta_), filters_);
+    EXPECT_EQ(Next(TVGN_PREVIOUSVISIBLE, filters_), beta_);
+    EXPECT_EQ(Next(TVGN_NEXTVISIBLE, deeper), nullptr);
 }
 
 TEST_F(TreeViewTest, TheCaretMovesWithNotificationsAndTheDropHighlightSilently) {
@@ -539,4 +553,4 @@ TEST_F(TreeViewTest, BackgroundColourRedrawAndScrolling) {
     EXPECT_EQ(Text(Next(TVGN_FIRSTVISIBLE)), "item 9");  // as far as the last page allows
 }
 
-}  // namespace
+}  // namespace treeview_test

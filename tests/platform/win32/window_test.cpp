@@ -4,7 +4,7 @@
 
 #include "tests/platform/win32/window_test_support.h"
 
-namespace {
+namespace window_test {
 
 using wintest::Cleanup;
 using wintest::Messages;
@@ -615,4 +615,4 @@ TEST(WindowRects, AResizableWindowIsAskedForItsLimitsWhenItsSizeChanges) {
     }
 }
 
-}  // namespace
+}  // namespace window_test

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace {
+namespace winnls_test {
 
 std::u16string ToWide(const std::string& text, DWORD flags = 0) {
     int size = MultiByteToWideChar(CP_UTF8, flags, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -76,4 +76,4 @@ TEST(Bstr, CountedCopies) {
     SysFreeString(nullptr);
 }
 
-}  // namespace
+}  // namespace winnls_test

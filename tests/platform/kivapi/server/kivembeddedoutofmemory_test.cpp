@@ -6,10 +6,11 @@
 
 #include "platform/kivapi/kivapi.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivcalls_user.h"
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/kivoutofmemory.h"
 
-namespace {
+namespace kivembeddedoutofmemory_test {
 
 // Every answer of the embedded server with each of its allocations failing in turn: the
 // call fails (return code 2 or more) and whatever it had built of the answer is released.
@@ -26,6 +27,15 @@ protected:
         model->PutForm({"Orders", 1, false, 100, {{1}, {2}}});
         model->PutForm({"Items", 1, false, 100, {{1}}});
         model->AddContainer({"Guide", 1, {{1, "Orders"}, {1, "Items"}}});
+        CKivEmbeddedUser ann{"pw"};
+        ann.licenses = {{1, 2, 2, "Sales"}, {2, 1, 1}};
+        ann.email = "ann@example.org";
+        ann.connected = true;
+        model->PutUser("ann", ann);
+        model->PutUser("bob", ann);
+        CKivEmbeddedForm join{"Join", 2};
+        join.join = {"Orders", "Items", 1, 1, 0};
+        model->PutForm(join);
         model->SetSqlAnswer("select", {{CKivEmbeddedValue::Text("a"), CKivEmbeddedValue::Integer(1)},
                                        {CKivEmbeddedValue::Text("b"), CKivEmbeddedValue::Integer(2)}});
     }
@@ -70,6 +80,29 @@ TEST_F(EmbeddedOutOfMemory, AnswersAreWholeOrTheCallFails)
              ClientApiFreeContainerInfoList(&out, false);
              return ok;
          }},
+        {"registered users", [&] {
+             KivUserList users{};
+             const bool ok = Succeeds([&](KivStatusList* s) { return ClientApiGetListUser(&m_control, 1, 0, &users, s); });
+             ClientApiFreeLicenseList(&users, false);
+             return ok;
+         }},
+        {"connected users", [&] {
+             KivUserList users{};
+             const bool ok = Succeeds([&](KivStatusList* s) { return ClientApiGetListUser(&m_control, 2, 0, &users, s); });
+             ClientApiFreeLicenseList(&users, false);
+             return ok;
+         }},
+        {"join members", [&] {
+             KivSchemaPart first{};
+             KivSchemaPart second{};
+             KivCompoundSchema compound{};
+             const bool ok = Succeeds([&](KivStatusList* s) {
+                 return ClientApiGetSchema(&m_control, "Join", &compound, nullptr, nullptr, nullptr, nullptr, nullptr,
+                     nullptr, &first, &second, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, s);
+             });
+             ClientApiFreeCompoundSchema(&compound, false);
+             return ok && std::string(second.name) == "Items";
+         }},
         {"SQL rows", [&] {
              KivValueListList rows{};
              uint32_t count = 0;
@@ -95,4 +128,18 @@ TEST_F(EmbeddedOutOfMemory, AnswersAreWholeOrTheCallFails)
     }
 }
 
-} // namespace
+// The answer that could not be built gives way to the refusal that says why.
+TEST_F(EmbeddedOutOfMemory, AnAnswerThatRunsOutOfMemoryAnswersMessage300)
+{
+    KivValueListList rows{};
+    KivStatusList status{};
+    KivApiFailAllocation(1);
+    EXPECT_EQ(ClientApiSqlQuery(&m_control, "select", 0, &rows, nullptr, &status), 2);
+    KivApiFailAllocation(0);
+    EXPECT_EQ(rows.numItems, 0u);
+    ASSERT_EQ(status.numItems, 1u);
+    EXPECT_EQ(status.statusList[0].messageNum, KIV_MSG_NO_MEMORY);
+    ClientApiFreeStatusList(&status, false);
+}
+
+}  // namespace kivembeddedoutofmemory_test

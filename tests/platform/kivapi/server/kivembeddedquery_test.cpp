@@ -6,7 +6,7 @@
 
 #include "platform/kivapi/server/kivembeddedquery.h"
 
-namespace {
+namespace kivembeddedquery_test {
 
 CKivEmbeddedProp Decimal(const std::string& text)
 {
@@ -123,4 +123,4 @@ TEST(KivEmbeddedQuery, DecimalFieldsAreQueriedAndSortedExactly)
     EXPECT_EQ(matches, 4u);
 }
 
-} // namespace
+}  // namespace kivembeddedquery_test

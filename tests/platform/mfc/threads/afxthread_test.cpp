@@ -9,7 +9,7 @@
 #include <atomic>
 #include <utility>
 
-namespace {
+namespace afxthread_test {
 
 constexpr UINT kWork = WM_USER + 100;
 constexpr UINT kExit = WM_USER + 101;
@@ -82,6 +82,21 @@ TEST(CWinThread, AnswersThreadMessagesAndEndsWithTheExitCode) {
     delete worker;
 }
 
+// The thread has made its queue when CreateThread returns, also when it was made suspended: it
+// takes the messages posted meanwhile once it runs.
+TEST(CWinThread, TakesMessagesAsSoonAsItIsMadeEvenSuspended) {
+    auto* worker = static_cast<CWorker*>(AfxBeginThread(RUNTIME_CLASS(CWorker), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+    ASSERT_NE(worker, nullptr);
+    worker->m_bAutoDelete = FALSE;
+    EXPECT_TRUE(worker->PostThreadMessage(kWork, 4, 0));
+    EXPECT_TRUE(worker->PostThreadMessage(kExit, 0, 6));
+    EXPECT_EQ(WaitForSingleObject(worker->m_hThread, 50), WAIT_TIMEOUT) << "runs only once resumed";
+    EXPECT_EQ(worker->ResumeThread(), 1u);
+    EXPECT_EQ(ExitCodeOf(worker), 6u);
+    EXPECT_EQ(worker->sum, 4);
+    delete worker;
+}
+
 TEST(CWinThread, QuitEndsTheLoopWithItsCode) {
     auto* worker = static_cast<CWorker*>(Kept(RUNTIME_CLASS(CWorker)));
     ASSERT_NE(worker, nullptr);
@@ -131,4 +146,4 @@ TEST(CWinThread, RefusesWhatItCannotStart) {
     EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CWorker)), nullptr);
 }
 
-}  // namespace
+}  // namespace afxthread_test

@@ -5,7 +5,7 @@
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/dlgres.h"
 
-namespace {
+namespace driver_test {
 
 const DLGCONTROL kButtons[] = {
     {"Edit", "", 100, WS_TABSTOP | WS_VISIBLE, 0, 5, 5, 80, 12},
@@ -130,4 +130,26 @@ TEST(Driver, ATimerOnTheTestClockFiresInsideAModalLoop) {
     EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &kOuter, nullptr, Proc, 0), 55);
 }
 
-}  // namespace
+TEST(Driver, ARecorderNotesWhatTheMessagesCarryInWords) {
+    automation::Session session;
+    HWND dialog = CreateDialogIndirectParamA(nullptr, &kOuter, nullptr, Proc, 0);
+    HWND edit = GetDlgItem(dialog, 100);
+    automation::MessageRecorder recorder(dialog, {WM_COMMAND}, [&](UINT, WPARAM wParam, LPARAM lParam) -> std::string {
+        if (reinterpret_cast<HWND>(lParam) == edit) return {};  // left out of the notes
+        char text[16] = "";
+        GetWindowTextA(reinterpret_cast<HWND>(lParam), text, sizeof text);
+        return std::string(text) + " " + std::to_string(HIWORD(wParam));
+    });
+    SetFocus(edit);
+    automation::TypeText("a");
+    automation::Click(GetDlgItem(dialog, IDOK));
+    std::vector<automation::RecordedMessage> all = recorder.Take();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), (automation::RecordedMessage{WM_COMMAND, IDOK, BN_CLICKED}));
+    EXPECT_GT(all.size(), 1u) << "the edit's notifications are recorded";
+    EXPECT_EQ(recorder.TakeNotes(), (std::vector<std::string>{"OK 0"}));
+    EXPECT_TRUE(recorder.TakeNotes().empty());
+    DestroyWindow(dialog);
+}
+
+}  // namespace driver_test

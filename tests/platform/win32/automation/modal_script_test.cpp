@@ -8,8 +8,9 @@
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/commctrl.h"
 #include "platform/win32/dlgres.h"
+#include "tests/platform/win32/notifications.h"
 
-namespace {
+namespace modal_script_test {
 
 using automation::RecordedMessage;
 
@@ -124,18 +125,17 @@ TEST(ModalScript, DialogWithEveryControlRunsUnderScript) {
             automation::PressKey(VK_TAB);
             focusOrder.push_back(FocusControl(dialog));
         }
-        using automation::RecordedMessage;
-        auto note = [](int id, UINT code) { return RecordedMessage{WM_NOTIFY, id, static_cast<int>(code)}; };
-        auto cmd = [](int id, int code) { return RecordedMessage{WM_COMMAND, id, code}; };
+        using wintest::Cmd;
+        using wintest::Note;
         // Buttons without BS_NOTIFY report nothing when the focus passes them.
         ExpectTable(g_recorder->Take(),
-                    {cmd(kColour, CBN_KILLFOCUS), note(kUser, CBEN_BEGINEDIT), cmd(kUser, CBN_SETFOCUS),
-                     note(kUser, CBEN_ENDEDITA), cmd(kUser, CBN_KILLFOCUS), cmd(kList, LBN_SETFOCUS), cmd(kList, LBN_KILLFOCUS),
-                     cmd(kName, EN_SETFOCUS), cmd(kName, EN_KILLFOCUS), cmd(kPassword, EN_SETFOCUS), cmd(kPassword, EN_KILLFOCUS),
-                     cmd(kColour, CBN_SETFOCUS), cmd(kColour, CBN_KILLFOCUS), note(kUser, CBEN_BEGINEDIT), cmd(kUser, CBN_SETFOCUS),
-                     note(kUser, CBEN_ENDEDITA), cmd(kUser, CBN_KILLFOCUS), cmd(kList, LBN_SETFOCUS), cmd(kList, LBN_KILLFOCUS)});
+                    {Cmd(kColour, CBN_KILLFOCUS), Note(kUser, CBEN_BEGINEDIT), Cmd(kUser, CBN_SETFOCUS),
+                     Note(kUser, CBEN_ENDEDITA), Cmd(kUser, CBN_KILLFOCUS), Cmd(kList, LBN_SETFOCUS), Cmd(kList, LBN_KILLFOCUS),
+                     Cmd(kName, EN_SETFOCUS), Cmd(kName, EN_KILLFOCUS), Cmd(kPassword, EN_SETFOCUS), Cmd(kPassword, EN_KILLFOCUS),
+                     Cmd(kColour, CBN_SETFOCUS), Cmd(kColour, CBN_KILLFOCUS), Note(kUser, CBEN_BEGINEDIT), Cmd(kUser, CBN_SETFOCUS),
+                     Note(kUser, CBEN_ENDEDITA), Cmd(kUser, CBN_KILLFOCUS), Cmd(kList, LBN_SETFOCUS), Cmd(kList, LBN_KILLFOCUS)});
         automation::Click(GetDlgItem(dialog, IDOK));
-        ExpectTable(g_recorder->Take(), {cmd(IDOK, BN_CLICKED)});
+        ExpectTable(g_recorder->Take(), {Cmd(IDOK, BN_CLICKED)});
     });
     INT_PTR result = DialogBoxIndirectParamA(nullptr, &kDialog, nullptr, TestProc, 0);
     EXPECT_TRUE(ran);
@@ -146,4 +146,4 @@ TEST(ModalScript, DialogWithEveryControlRunsUnderScript) {
     EXPECT_EQ(automation::PendingScripts(), 0u);
 }
 
-}  // namespace
+}  // namespace modal_script_test

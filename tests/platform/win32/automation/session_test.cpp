@@ -10,19 +10,16 @@
 
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/dlgres.h"
+#include "tests/platform/win32/notifications.h"
 
-// Its own namespace: the source shares a compile unit with others that use the same helper names.
 namespace session_test {
 
-namespace {
-
-using automation::RecordedMessage;
-using Table = std::vector<RecordedMessage>;
+using wintest::Cmd;
+using wintest::Note;
+using wintest::RecordedMessage;
+using wintest::Table;
 
 enum : int { kList = 100, kTree = 101, kRemove = 501, kRename = 502 };
-
-RecordedMessage Note(int id, UINT code) { return {WM_NOTIFY, id, static_cast<int>(code)}; }
-RecordedMessage Cmd(int id, int code) { return {WM_COMMAND, id, code}; }
 
 const DLGCONTROL kControls[] = {
     {WC_LISTVIEWA, "", kList, LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP | WS_VISIBLE, 0, 5, 5, 150, 120},
@@ -271,7 +268,5 @@ TEST(Session, AListAndATreeWorkedAsAPersonWould) {
     EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &kDialog, nullptr, DialogProc, 0), IDOK);
     EXPECT_TRUE(ran);
 }
-
-}  // namespace
 
 }  // namespace session_test

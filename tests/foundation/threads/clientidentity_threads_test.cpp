@@ -1,0 +1,36 @@
+// The process user's SID stays where it was handed out, for every thread and after the thread
+// that asked for it has ended.
+#include "foundation/clientidentity.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace clientidentity_threads_test {
+
+TEST(ClientIdentityThreads, ASidFromAnEndedThreadStaysValid)
+{
+    std::vector<void*> sids(4, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < sids.size(); ++i) {
+        threads.emplace_back([&sids, i] { ClientGetBinarySid(&sids[i]); });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    void* here = nullptr;
+    ASSERT_TRUE(ClientGetBinarySid(&here));
+    for (void* sid : sids) {
+        ASSERT_NE(sid, nullptr);
+        ASSERT_TRUE(IsValidSid(sid));
+        ASSERT_EQ(GetLengthSid(sid), GetLengthSid(here));
+        EXPECT_EQ(std::memcmp(sid, here, GetLengthSid(here)), 0);
+        char text[64];
+        ULONG size = sizeof text;
+        EXPECT_TRUE(ClientFormatTextSid(sid, text, &size));
+    }
+}
+
+} // namespace clientidentity_threads_test
