@@ -6,18 +6,19 @@
 
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
+#include "platform/ncmn/gnnumber.h"
 
 bool KivDistSetValueFromText(KivValueStruct& value, const char* text)
 {
     switch (value.dataType) {
     case KIV_DATA_TYPE_INTEGER:
-        value.u.intVal = text != nullptr ? static_cast<int32_t>(std::atol(text)) : 0;
+        value.u.intVal = text != nullptr ? OSStrToInt32(text) : 0;
         return true;
     case KIV_DATA_TYPE_CHAR:
     case KIV_DATA_TYPE_DIARY:
         return KivDupText(value.u.charVal, text);
     case KIV_DATA_TYPE_ENUM:
-        value.u.enumVal = text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 0;
+        value.u.enumVal = text != nullptr ? OSStrToUInt32(text) : 0;
         return true;
     case KIV_DATA_TYPE_ATTACH: {
         value.u.attachVal = nullptr;

@@ -308,6 +308,11 @@ TEST_F(ApplicationTest, ReferenceGroups)
     EXPECT_EQ(Texts(second), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(Texts(numbers), (std::vector<std::string>{"12", "0"}));
     EXPECT_EQ(entries.GetReferenceList().GetCount(), 8);
+    // A number past 32 bits saturates; it never wraps to 1.
+    CKivApplication wide;
+    wide.SetFormEntries(StringList({"A"}), StringList({}), StringList({}), StringList({"4294967297"}));
+    wide.GetFormEntries(names, first, second, numbers);
+    EXPECT_EQ(Texts(numbers), std::vector<std::string>{"2147483647"});
 
     entries.SetContainerNames(StringList({"Guide", "Pack"}));
     entries.SetContainerNames(StringList({"Guide"}));

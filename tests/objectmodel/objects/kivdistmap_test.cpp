@@ -474,6 +474,13 @@ TEST(DistValueFromTextTest, FillsEachDataType)
     value.dataType = KIV_DATA_TYPE_ENUM;
     CKivDistMap::SetValueFromText(value, "3");
     EXPECT_EQ(value.u.enumVal, 3u);
+    // Past 32 bits a number saturates; it never wraps to 1.
+    CKivDistMap::SetValueFromText(value, "4294967297");
+    EXPECT_EQ(value.u.enumVal, 4294967295u);
+    value.dataType = KIV_DATA_TYPE_INTEGER;
+    CKivDistMap::SetValueFromText(value, "4294967297");
+    EXPECT_EQ(value.u.intVal, INT32_MAX);
+    value.dataType = KIV_DATA_TYPE_ENUM;
     value.dataType = KIV_DATA_TYPE_REAL;
     value.u.realVal = 1.5;
     CKivDistMap::SetValueFromText(value, "9");
