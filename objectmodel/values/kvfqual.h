@@ -78,6 +78,19 @@ inline constexpr CKivCodePair kKivOperandKindTags[] = {
     {KIV_OPERAND_KIND_CURRENCY_TAG55, KIV_OPERAND_CURRENCY_TAG55},
 };
 
+// Operand kinds that name a field by its id.
+inline constexpr bool KivIsFieldOperandKind(uint32_t kind)
+{
+    return kind == KIV_OPERAND_KIND_FIELD || kind == KIV_OPERAND_KIND_FIELD_TAG50 ||
+           kind == KIV_OPERAND_KIND_FIELD_TAG51 || kind == KIV_OPERAND_KIND_CURRENT_FIELD;
+}
+
+// Operand kinds that name a part of a currency field.
+inline constexpr bool KivIsCurrencyOperandKind(uint32_t kind)
+{
+    return kind >= KIV_OPERAND_KIND_CURRENCY_FIELD && kind <= KIV_OPERAND_KIND_CURRENCY_TAG55;
+}
+
 // Arithmetic operations of qualifiers and assignments and their API codes; an unknown API
 // code reads as an addition, an unknown operation goes out as code 1.
 inline constexpr CKivCodePair kKivArithOpCodes[] = {
