@@ -692,4 +692,24 @@ TEST_F(ObjectPickerTest, AllowEditingGivesTheNamedTreeEditableLabels)
     }
 }
 
+// A host that deletes the picker while its window is open: the window goes with it, and with the
+// window the items of its nodes.
+TEST_F(ObjectPickerTest, DeletingThePickerDestroysItsWindow)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr));
+    auto picker = std::make_unique<CObjectTree>(&parent);
+    CRect rect(0, 0, 760, 380);
+    ASSERT_EQ(picker->CreateModeless(&parent, rect), 1);
+    const HWND window = picker->m_hWnd;
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(picker->InitNoData(CServerUtil::ALL_OBJECT_TYPES, nullptr, "", "", 0, nullptr, 1), 1);
+    std::vector<CKivNameList> names(picker->GetParentNodeCount());
+    names[CServerUtil::FORM].Add(CKivNameType("Orders"));
+    EXPECT_EQ(picker->DoAvailableDataExchange(names.data(), CObjectTree::DATA_PUSH_SET), 1);
+    picker.reset();
+    EXPECT_FALSE(IsWindow(window));
+    parent.DestroyWindow();
+}
+
 }  // namespace objectpickerdlg_test
