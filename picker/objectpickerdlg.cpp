@@ -16,7 +16,6 @@ namespace {
 constexpr int kFixedNodeCount = 14;
 constexpr int kImageSize = 16;
 constexpr COLORREF kImageMask = RGB(255, 0, 255);
-constexpr int kLabelEditLimit = 80;
 
 // The labels of the fixed type nodes, by node index.
 constexpr UINT kTypeLabels[kFixedNodeCount] = {IDS_TYPE_FORMS, IDS_TYPE_FORM_DATA, IDS_TYPE_ACTIVE_LINKS,
