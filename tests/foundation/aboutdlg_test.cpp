@@ -16,6 +16,7 @@
 
 #include "foundation/vorlixmodule.h"
 #include "platform/kivapi/rpcapi.h"
+#include "platform/mfc/afxmodule.h"
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
 #include "platform/win32/winmodule.h"
@@ -85,8 +86,10 @@ protected:
         Seen seen;
         bool ran = false;
         headless::ClearDrawLog();
+        const HINSTANCE resources = AfxGetResourceHandle();
         automation::OnDialog(IDD_ABOUT, [&](HWND dialog) {
             ran = true;
+            EXPECT_EQ(AfxGetResourceHandle(), resources) << "the box's start-up put the resource handle back";
             seen.title = TextOf(dialog);
             seen.text = TextOf(automation::Control(dialog, IDC_ABOUT_TEXT));
             seen.systemInfo = box.m_strSystemInfo;
@@ -117,6 +120,7 @@ protected:
             automation::PressKey('X');
         });
         EXPECT_EQ(box.DoModal(), IDOK) << "any key closes the box";
+        EXPECT_EQ(AfxGetResourceHandle(), resources);
         EXPECT_TRUE(ran);
         return seen;
     }
