@@ -56,7 +56,8 @@ struct Seen
     std::vector<bool> childrenShown;  // picture, text, OK
     HICON smallIcon = nullptr;
     HICON bigIcon = nullptr;
-    std::vector<headless::DRAWRECORD> drawn;
+    std::vector<headless::DRAWRECORD> drawn;      // by the box itself
+    std::vector<headless::DRAWRECORD> textDrawn;  // the text field's text
 };
 
 class AboutDlgTest : public SettingsTest
@@ -109,9 +110,13 @@ protected:
             // What one paint draws.
             headless::ClearDrawLog();
             RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            HWND text = automation::Control(dialog, IDC_ABOUT_TEXT);
+            RedrawWindow(text, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
             for (const headless::DRAWRECORD& record : headless::GetDrawLog()) {
                 if (record.hwnd == dialog) {
                     seen.drawn.push_back(record);
+                } else if (record.hwnd == text && record.call == "DrawText") {
+                    seen.textDrawn.push_back(record);
                 }
             }
             if (more) {
@@ -343,6 +348,11 @@ TEST_F(AboutDlgTest, TheInformationLayoutShowsProductVersionAndExtraText)
     EXPECT_EQ(seen.drawn[1].call, "DrawIcon");
     EXPECT_EQ(seen.drawn[1].rect.left, seen.picture.left);
     EXPECT_EQ(seen.drawn[1].rect.top, seen.picture.top);
+    // The read-only text field is coloured as a static control: light grey on the blue.
+    ASSERT_FALSE(seen.textDrawn.empty());
+    EXPECT_EQ(seen.textDrawn.back().text, seen.text);
+    EXPECT_EQ(seen.textDrawn.back().textColor, 0xDEE3DEu);
+    EXPECT_EQ(seen.textDrawn.back().backColor, 0xA56900u);
 }
 
 TEST_F(AboutDlgTest, ABitmapMakesACaptionedWindowOfItsSizeThatShowsOnlyTheBitmap)
