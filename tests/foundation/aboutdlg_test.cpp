@@ -50,7 +50,9 @@ struct Seen
     LONG style = 0;
     LONG exStyle = 0;
     BYTE alpha = 0;
+    BYTE alphaAtClose = 0;
     RECT client{};
+    RECT templateClient{};  // the template's size in pixels
     RECT window{};
     RECT picture{};  // in client coordinates
     std::vector<bool> childrenShown;  // picture, text, OK
@@ -99,6 +101,8 @@ protected:
             seen.exStyle = GetWindowLongA(dialog, GWL_EXSTYLE);
             GetLayeredWindowAttributes(dialog, nullptr, &seen.alpha, nullptr);
             GetClientRect(dialog, &seen.client);
+            seen.templateClient = RECT{0, 0, 200, 116};
+            MapDialogRect(dialog, &seen.templateClient);
             for (int id : {IDC_ABOUT_PICTURE, IDC_ABOUT_TEXT, IDOK}) {
                 seen.childrenShown.push_back(IsWindowVisible(automation::Control(dialog, id)) != FALSE);
             }
@@ -123,6 +127,8 @@ protected:
                 more(dialog);
             }
             automation::PressKey('X');
+            // The box has ended and still stands until its loop returns: faded out, or never layered.
+            GetLayeredWindowAttributes(dialog, nullptr, &seen.alphaAtClose, nullptr);
         });
         EXPECT_EQ(box.DoModal(), IDOK) << "any key closes the box";
         EXPECT_EQ(AfxGetResourceHandle(), resources);
@@ -340,6 +346,10 @@ TEST_F(AboutDlgTest, TheInformationLayoutShowsProductVersionAndExtraText)
     // Windows XP, as the layer reports it, fades the box: it opens opaque.
     EXPECT_TRUE(seen.exStyle & WS_EX_LAYERED);
     EXPECT_EQ(seen.alpha, 255);
+    EXPECT_EQ(seen.alphaAtClose, 0);
+    // 15 pixels shorter than its template, and the menu bar's room left to the client area.
+    EXPECT_EQ(seen.client.bottom, seen.templateClient.bottom - 15 + GetSystemMetrics(SM_CYMENU));
+    EXPECT_EQ(seen.client.right, seen.templateClient.right);
     ASSERT_EQ(seen.drawn.size(), 2u);
     EXPECT_EQ(seen.drawn[0].call, "FillRect");
     EXPECT_EQ(seen.drawn[0].backColor, 0xFFFFFFu);
