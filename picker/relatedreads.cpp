@@ -263,7 +263,8 @@ bool CRelatedObjects::ListMappings()
         return false;
     }
     for (int i = 0; i < names.GetCount(); ++i) {
-        CGNString name(names.GetItemAt(i)->GetName());
+        // GetAt walks on from the last name: the list is linked.
+        CGNString name(names.GetAt(i)->GetName());
         name.RightTrim();
         const CMappingRead& mapping = ReadMapping(name);
         if (!mapping.loaded) {

@@ -368,9 +368,10 @@ int CRelatedObjects::GetPackListScopeInfo(int index)
         return 1;
     }
     for (int type = 0; type < KivObjectType::kFixedCount; ++type) {
-        const CKivNameList& names = members[static_cast<std::size_t>(type)];
+        CKivNameList& names = members[static_cast<std::size_t>(type)];
         for (int i = 0; i < names.GetCount(); ++i) {
-            const int member = AddUniqueItem(names.GetItemAt(i)->GetName(), static_cast<CServerUtil::OBJECT_TYPE>(type));
+            // GetAt walks on from the last name: the list is linked.
+            const int member = AddUniqueItem(names.GetAt(i)->GetName(), static_cast<CServerUtil::OBJECT_TYPE>(type));
             if (member < 0) {
                 return 0;
             }

@@ -533,7 +533,8 @@ int CRelatedObjects::GetRelatedActiveLinks(int index)
         return 0;
     }
     for (int i = 0; i < names.GetCount(); ++i) {
-        ActiveLinkStructREL* record = ReadActiveLink(names.GetItemAt(i)->GetName());
+        // GetAt walks on from the last name: the list is linked.
+        ActiveLinkStructREL* record = ReadActiveLink(names.GetAt(i)->GetName());
         // An active link that cannot be read is recorded and passed over, as every other
         // object that cannot be read.
         if (record == nullptr) {
@@ -598,7 +599,8 @@ bool CRelatedObjects::ListMenus()
         return false;
     }
     for (int i = 0; i < names.GetCount(); ++i) {
-        const char* name = names.GetItemAt(i)->GetName();
+        // GetAt walks on from the last name: the list is linked.
+        const char* name = names.GetAt(i)->GetName();
         const CMenuRead& menu = ReadMenu(name);
         if (!menu.loaded) {
             search.menuFailed = true;
