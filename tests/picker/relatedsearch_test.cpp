@@ -331,7 +331,7 @@ TEST_F(RelatedSearchTest, AFailedReadAtEachStepGivesItsResultAndText)
         EXPECT_EQ(g_messages.back(), "");
         // The fault was taken.
         CKivEmbeddedServer::Fault left;
-        EXPECT_FALSE(m_embedded->TakeFault(row.operation, left));
+        EXPECT_FALSE(m_embedded->TakeFault(row.operation, "", left));
     }
 }
 

@@ -18,7 +18,6 @@
 #include "platform/kivapi/kivrec_menu.h"
 #include "platform/kivapi/server/kivembedded.h"
 #include "platform/kivapi/server/kivembeddeddist.h"
-#include "platform/kivapi/server/kivembeddedrecords.h"
 #include "tests/support/kivserverfixture.h"
 
 // An embedded server that holds every kind of object that the related-objects search follows,
@@ -106,8 +105,7 @@ inline void PutWorkflow(CKivEmbeddedModel& model, Kind kind, const char* name, c
         }
         const KivActiveLinkActionList ifList{static_cast<uint32_t>(ifRecords.size()), ifRecords.data()};
         const KivActiveLinkActionList elseList{static_cast<uint32_t>(elseRecords.size()), elseRecords.data()};
-        EXPECT_TRUE(object.activeLink.parts.SetActions(&ifList));
-        EXPECT_TRUE(object.activeLink.parts.SetElseActions(&elseList));
+        EXPECT_TRUE(object.activeLink.parts.Replace(nullptr, &ifList, &elseList));
     } else {
         std::vector<KivFilterAction> ifRecords(actions.size());
         std::vector<KivFilterAction> elseRecords(elseActions.size());
@@ -121,8 +119,7 @@ inline void PutWorkflow(CKivEmbeddedModel& model, Kind kind, const char* name, c
         const KivFilterActionList elseList{static_cast<uint32_t>(elseRecords.size()), elseRecords.data()};
         CKivEmbeddedFilterRule& rule = kind == Kind::Filter ? static_cast<CKivEmbeddedFilterRule&>(object.filter)
                                                             : object.escalation;
-        EXPECT_TRUE(rule.parts.SetActions(&ifList));
-        EXPECT_TRUE(rule.parts.SetElseActions(&elseList));
+        EXPECT_TRUE(rule.parts.Replace(nullptr, &ifList, &elseList));
     }
     model.PutWorkflowObject(std::move(object));
 }
