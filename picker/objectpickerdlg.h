@@ -36,6 +36,10 @@ public:
     static constexpr UINT ID_FOCUS_SELECTED = 1001;
     // Posted to the parent after every move: wParam 1 while the Selected tree holds objects.
     static constexpr UINT WM_SELECTED_TREE_STATE = WM_USER + 100;
+    // Posted to the parent after the context menu closed.
+    static constexpr UINT WM_CONTEXT_MENU_DONE = WM_USER;
+    // The picker's own message after a label edit.
+    static constexpr UINT WM_SORT_AFTER_EDIT = WM_USER + 2;
 
     explicit CObjectTree(CWnd* parent = nullptr, IServerObjectExtensionOwner* owner = nullptr);
     ~CObjectTree() override;
@@ -100,10 +104,6 @@ protected:
     // Posted after a label edit (wParam the tree's window, lParam the type node): sorts the
     // type node's children.
     LRESULT OnSortAfterEdit(WPARAM wParam, LPARAM lParam);
-    // The picker's message after a label edit.
-    static constexpr UINT WM_SORT_AFTER_EDIT = WM_USER + 2;
-    // Posted to the parent after the context menu closed.
-    static constexpr UINT WM_CONTEXT_MENU_DONE = WM_USER;
 
     // ---- the building blocks of the commands ----
 
