@@ -102,6 +102,10 @@ CObjectTree::CObjectTree(CWnd* parent, IServerObjectExtensionOwner* owner)
 
 CObjectTree::~CObjectTree()
 {
+    // The window goes first, while its handlers can still free the nodes' items.
+    if (m_hWnd != nullptr) {
+        DestroyWindow();
+    }
     delete m_pDragImage;
     if (m_hAccel != nullptr) {
         DestroyAcceleratorTable(m_hAccel);

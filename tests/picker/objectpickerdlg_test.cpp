@@ -186,6 +186,22 @@ protected:
         return lines;
     }
 
+    // The first node with the label, type node or object.
+    static HTREEITEM Find(HWND picker, int id, const std::string& label)
+    {
+        CTreeCtrl& tree = Tree(picker, id);
+        for (HTREEITEM node = tree.GetRootItem(); node != nullptr; node = tree.GetNextSiblingItem(node)) {
+            for (HTREEITEM item = node; item != nullptr;
+                 item = item == node ? tree.GetChildItem(node) : tree.GetNextSiblingItem(item)) {
+                if (label == static_cast<const char*>(tree.GetItemText(item))) {
+                    return item;
+                }
+            }
+        }
+        ADD_FAILURE() << "no node " << label;
+        return nullptr;
+    }
+
     // The images of every node of the tree, type nodes and objects, in tree order.
     static std::vector<int> Images(HWND picker, int id)
     {
@@ -311,6 +327,42 @@ TEST_F(ObjectPickerTest, HandsBackNothingOnCancel)
                   }),
         IDCANCEL);
     EXPECT_TRUE(host.m_result.empty());
+}
+
+// The buttons follow the Available tree's selection as the user clicks: the related commands need
+// an object to start from, Add Contents a guide, an application or a packing list.
+TEST_F(ObjectPickerTest, TheButtonsFollowTheSelection)
+{
+    struct CRow
+    {
+        const char* item;
+        bool add;      // Add, Add All Related and Add Directly Related
+        bool contents; // Add Contents
+    };
+    const CRow rows[] = {
+        {"Shop", true, true},
+        {"Order Guide", true, true},
+        {"Route Guide", true, true},
+        {"Release", true, true},
+        {"Route Order", true, false},
+        {"Rates", true, false},
+        {"Filters", true, false},
+        {"Form Data", false, false},
+    };
+    CHostDialog host(nullptr, FillFromServer());
+    Run(host, [&](HWND hostWindow, HWND picker) {
+        const HWND available = automation::Control(picker, IDC_AVAILABLE_TREE);
+        for (const CRow& row : rows) {
+            SCOPED_TRACE(row.item);
+            ASSERT_TRUE(automation::SelectTreeItem(available, Find(picker, IDC_AVAILABLE_TREE, row.item)));
+            for (int id : {IDC_ADD, IDC_ADD_ALL_RELATED, IDC_ADD_DIRECTLY_RELATED}) {
+                EXPECT_EQ(IsWindowEnabled(automation::Control(picker, id)) != FALSE, row.add) << id;
+            }
+            EXPECT_EQ(IsWindowEnabled(automation::Control(picker, IDC_ADD_CONTENTS)) != FALSE, row.contents);
+            EXPECT_FALSE(IsWindowEnabled(automation::Control(picker, IDC_REMOVE)));
+        }
+        automation::Click(automation::Control(hostWindow, IDCANCEL));
+    });
 }
 
 // A server below version 6 has no form data; the node indexes stay the same.
@@ -638,6 +690,26 @@ TEST_F(ObjectPickerTest, AllowEditingGivesTheNamedTreeEditableLabels)
             automation::Click(automation::Control(hostWindow, IDCANCEL));
         });
     }
+}
+
+// A host that deletes the picker while its window is open: the window goes with it, and with the
+// window the items of its nodes.
+TEST_F(ObjectPickerTest, DeletingThePickerDestroysItsWindow)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, nullptr, nullptr));
+    auto picker = std::make_unique<CObjectTree>(&parent);
+    CRect rect(0, 0, 760, 380);
+    ASSERT_EQ(picker->CreateModeless(&parent, rect), 1);
+    const HWND window = picker->m_hWnd;
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_EQ(picker->InitNoData(CServerUtil::ALL_OBJECT_TYPES, nullptr, "", "", 0, nullptr, 1), 1);
+    std::vector<CKivNameList> names(picker->GetParentNodeCount());
+    names[CServerUtil::FORM].Add(CKivNameType("Orders"));
+    EXPECT_EQ(picker->DoAvailableDataExchange(names.data(), CObjectTree::DATA_PUSH_SET), 1);
+    picker.reset();
+    EXPECT_FALSE(IsWindow(window));
+    parent.DestroyWindow();
 }
 
 }  // namespace objectpickerdlg_test
