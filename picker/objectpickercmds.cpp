@@ -432,8 +432,8 @@ void CObjectTree::EndDrag(CPoint screenPoint)
     ReleaseCapture();
     NTreeCtrl& from = m_bDragFromAvailable ? m_availableTree : m_selectedTree;
     NTreeCtrl& other = OtherTree(from);
+    other.SelectDropTarget(nullptr);
     if (WindowFromPoint(screenPoint) == other.m_hWnd) {
-        other.SelectDropTarget(nullptr);
         other.ClearSelection(0);
         if (m_bDragFromAvailable) {
             if (m_bDragWithRelated) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/vorlixmodule.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/objtreeitem.h"
 #include "platform/mfc/afxctrl.h"
@@ -491,6 +492,63 @@ TEST_F(ObjectPickerCommandsTest, WithoutServerDataTheRelatedCommandsAreAbsent)
             EXPECT_EQ(Calls("GetListSchema"), 0u);
         },
         false);
+}
+
+HCURSOR LibraryCursor(UINT id)
+{
+    HCURSOR cursor = LoadCursorA(GetLocalizedResourceHandle(), MAKEINTRESOURCEA(id));
+    return cursor != nullptr ? cursor : LoadCursorA(GetLibraryModuleHandle(), MAKEINTRESOURCEA(id));
+}
+
+struct DragCase
+{
+    const char* name;
+    bool fromAvailable;
+    UINT modifiers;
+    bool outside;
+    UINT cursor;  // 0: the standard arrow
+};
+
+TEST_F(ObjectPickerCommandsTest, TheDragCursorSaysWhatTheDropWillDo)
+{
+    const DragCase cases[] = {
+        {"Ctrl-drag from Available", true, automation::kCtrl, false, IDC_CURSOR_ADD_RELATED},
+        {"drag from Available", true, 0, false, 0},
+        {"Ctrl-drag from Selected", false, automation::kCtrl, false, 0},
+        {"drag outside both trees", true, 0, true, IDC_CURSOR_NO_DROP},
+    };
+    ASSERT_NE(LibraryCursor(IDC_CURSOR_ADD_RELATED), nullptr);
+    ASSERT_NE(LibraryCursor(IDC_CURSOR_NO_DROP), nullptr);
+    for (const DragCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Run([&](HWND picker) {
+            HWND available = automation::Control(picker, IDC_AVAILABLE_TREE);
+            HWND selected = automation::Control(picker, IDC_SELECTED_TREE);
+            if (!c.fromAvailable) {
+                automation::Click(automation::Control(picker, IDC_ADD_ALL));
+            }
+            HWND from = c.fromAvailable ? available : selected;
+            const int fromId = c.fromAvailable ? IDC_AVAILABLE_TREE : IDC_SELECTED_TREE;
+            HTREEITEM item = Find(picker, fromId, "Colors");
+            Select(picker, fromId, {"Colors"});
+            // The cursor the picker shows when the button is let go.
+            HCURSOR atDrop = nullptr;
+            automation::MessageRecorder recorder(picker, {WM_LBUTTONUP}, [&](UINT, WPARAM, LPARAM) {
+                atDrop = GetCursor();
+                return std::string();
+            });
+            if (c.outside) {
+                automation::DragTreeItem(from, item, automation::Control(GetParent(picker), IDOK), POINT{5, 5},
+                    c.modifiers);
+            } else {
+                HWND to = c.fromAvailable ? selected : available;
+                automation::DragTreeItem(from, item, to,
+                    Find(picker, c.fromAvailable ? IDC_SELECTED_TREE : IDC_AVAILABLE_TREE, "Menus"), c.modifiers);
+            }
+            EXPECT_EQ(atDrop, c.cursor != 0 ? LibraryCursor(c.cursor) : LoadCursorA(nullptr, IDC_ARROW));
+            EXPECT_EQ(GetCapture(), nullptr);
+        });
+    }
 }
 
 } // namespace objectpickercmds_test
