@@ -102,6 +102,21 @@ BEGIN_MESSAGE_MAP(CNameDialog, CDialog)
     ON_MESSAGE(WM_APP + 1, OnSum)
 END_MESSAGE_MAP()
 
+class CMovedDialog : public CDialog {
+public:
+    CMovedDialog() : CDialog(kTemplate) {}
+    std::vector<CPoint> moves;
+    void OnMove(int x, int y) {
+        CDialog::OnMove(x, y);
+        moves.emplace_back(x, y);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMovedDialog, CDialog)
+    ON_WM_MOVE()
+END_MESSAGE_MAP()
+
 class DialogTest : public testing::Test {
 protected:
     void SetUp() override { RegisterDialogResources(AfxGetInstanceHandle(), kDialogs, 2); }
@@ -181,6 +196,19 @@ TEST_F(DialogTest, TheLengthLimitReachesAComboBoxsEditField) {
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_text, "abcd");
     EXPECT_TRUE(automation::MessageBoxes().empty());
+}
+
+// WM_MOVE reaches its map entry with the new client-area origin.
+TEST_F(DialogTest, MovesReachTheMapWithTheClientOrigin) {
+    CMovedDialog dialog;
+    ASSERT_TRUE(dialog.Create(kTemplate));
+    dialog.moves.clear();
+    dialog.MoveWindow(40, 30, 200, 120);
+    CPoint origin(0, 0);
+    dialog.ClientToScreen(&origin);
+    ASSERT_FALSE(dialog.moves.empty());
+    EXPECT_EQ(dialog.moves.back(), origin);
+    dialog.DestroyWindow();
 }
 
 TEST_F(DialogTest, CancelLeavesTheMembersAlone) {
