@@ -14,7 +14,7 @@ struct CListRule
     bool byLabel;           // a value reference named in its label
 };
 
-constexpr std::array<CListRule, kKivPackObjectTypeCount> kRules{{
+constexpr std::array<CListRule, KivObjectType::kFixedCount> kRules{{
     {kKivRefForm, false},
     {0, false},
     {kKivRefActiveLink, false},
@@ -33,16 +33,17 @@ constexpr std::array<CListRule, kKivPackObjectTypeCount> kRules{{
 
 bool IsContainerList(int list)
 {
-    return list == kKivPackActiveLinkGuide || list == kKivPackFilterGuide || list == kKivPackApplication
-        || list == kKivPackPackingList || list == kKivPackWebService;
+    using namespace KivObjectType;
+    return list == ACTIVE_LINK_GUIDE || list == FILTER_GUIDE || list == APPLICATION || list == PACKING_LIST
+        || list == WEB_SERVICE;
 }
 
 // The list that a reference type fills; -1 for none. Markers and container references have
 // lists of their own handling.
 int ListOfType(uint32_t type)
 {
-    for (int list = 0; list < kKivPackObjectTypeCount; ++list) {
-        if (list != kKivPackFormData && !IsContainerList(list) && kRules[list].referenceType == type) {
+    for (int list = 0; list < KivObjectType::kFixedCount; ++list) {
+        if (list != KivObjectType::FORM_DATA && !IsContainerList(list) && kRules[list].referenceType == type) {
             return list;
         }
     }
@@ -51,7 +52,7 @@ int ListOfType(uint32_t type)
 
 int ListOfMarker(uint32_t type)
 {
-    for (int list = 0; list < kKivPackObjectTypeCount; ++list) {
+    for (int list = 0; list < KivObjectType::kFixedCount; ++list) {
         if (IsContainerList(list) && kRules[list].referenceType == type) {
             return list;
         }
@@ -126,7 +127,7 @@ void CKivPackingList::BuildReferencesFromLists(const CKivPackingNameLists& lists
 {
     CKivReferenceList& references = GetReferenceList();
     references.Free();
-    for (int list = 0; list < kKivPackObjectTypeCount; ++list) {
+    for (int list = 0; list < KivObjectType::kFixedCount; ++list) {
         const CListRule& rule = kRules[list];
         uint32_t type = rule.referenceType;
         if (IsContainerList(list)) {

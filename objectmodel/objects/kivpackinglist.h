@@ -5,28 +5,10 @@
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/objects/kivcontainer.h"
+#include "objectmodel/objects/kivobjecttype.h"
 
-// The object types of a packing list's name lists, one list each.
-enum EKivPackingObjectType : int {
-    kKivPackForm = 0,
-    kKivPackFormData = 1,
-    kKivPackActiveLink = 2,
-    kKivPackFilter = 3,
-    kKivPackEscalation = 4,
-    kKivPackActiveLinkGuide = 5,
-    kKivPackFilterGuide = 6,
-    kKivPackApplication = 7,
-    kKivPackPackingList = 8,
-    kKivPackMenu = 9,
-    kKivPackGroup = 10,
-    kKivPackDistMapping = 11,
-    kKivPackDistPool = 12,
-    kKivPackWebService = 13,
-    kKivPackObjectTypeCount = 14,
-};
-
-// The names of a packing list's members by object type.
-using CKivPackingNameLists = std::array<CKivNameList, kKivPackObjectTypeCount>;
+// The names of a packing list's members, one list per fixed object type.
+using CKivPackingNameLists = std::array<CKivNameList, KivObjectType::kFixedCount>;
 
 // Reference types of a packing list beyond the object references: the group markers that say
 // of which kind the container references after them are, and the value references that name

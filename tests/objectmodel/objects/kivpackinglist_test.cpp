@@ -50,7 +50,7 @@ protected:
     static Lists Split(const CKivPackingList& pack)
     {
         CKivPackingNameLists lists;
-        lists[kKivPackFormData].Add(CKivNameType("left over"));
+        lists[KivObjectType::FORM_DATA].Add(CKivNameType("left over"));
         pack.SplitReferencesByType(lists);
         Lists names;
         for (const CKivNameList& list : lists) {
@@ -95,12 +95,12 @@ TEST_F(PackingListTest, SplitSortsReferencesIntoTheListsOfTheirObjectTypes)
     auto* group = Reference(kKivRefGroup, nullptr, 1);
     ASSERT_TRUE(references.Add(group));
 
-    Lists expected(kKivPackObjectTypeCount);
-    expected[kKivPackApplication] = {"A", "B"};
-    expected[kKivPackWebService] = {"W"};
-    expected[kKivPackForm] = {"F"};
+    Lists expected(KivObjectType::kFixedCount);
+    expected[KivObjectType::APPLICATION] = {"A", "B"};
+    expected[KivObjectType::WEB_SERVICE] = {"W"};
+    expected[KivObjectType::FORM] = {"F"};
     // A group named by an empty label still gives a name.
-    expected[kKivPackGroup] = {""};
+    expected[KivObjectType::GROUP] = {""};
     EXPECT_EQ(Split(pack), expected);
     EXPECT_EQ(pack.FindReference(kKivRefContainer)->GetObjectName(), std::string("A"));
     EXPECT_EQ(pack.FindReference(kKivRefCharMenu), nullptr);
@@ -124,7 +124,7 @@ TEST_F(PackingListTest, BuildWritesEachTypeInOrderWithItsMarker)
                                 kKivRefMarkerApplications, kKivRefMarkerPackingLists, kKivRefMarkerWebServices}));
 
     Lists names = Full();
-    names[kKivPackFormData] = {"Order data"};
+    names[KivObjectType::FORM_DATA] = {"Order data"};
     CKivPackingList pack;
     pack.BuildReferencesFromLists(MakeLists(names));
     EXPECT_EQ(Types(pack), (std::vector<uint32_t>{2, 2, 0, 5, 3, 3, 4, 32783, 6, 32793, 6, 32784, 6, 6, 32785, 6, 7,
@@ -136,7 +136,7 @@ TEST_F(PackingListTest, BuildWritesEachTypeInOrderWithItsMarker)
     EXPECT_TRUE(pack.FindReference(kKivRefMarkerGuides)->GetValue().IsNull());
 
     // Everything but form data comes back from the split.
-    names[kKivPackFormData].clear();
+    names[KivObjectType::FORM_DATA].clear();
     EXPECT_EQ(Split(pack), names);
 }
 

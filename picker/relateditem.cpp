@@ -1,0 +1,72 @@
+#include "picker/relateditem.h"
+
+#include <cstring>
+
+#include "picker/serverutil.h"
+#include "platform/kivapi/kivalloc.h"
+#include "platform/ncmn/mbstring.h"
+
+CRelatedItem::CRelatedItem()
+    : m_type(CServerUtil::NO_OBJECT_TYPE)
+{
+    std::memset(m_name, 0, sizeof m_name);
+}
+
+CRelatedItem::CRelatedItem(const CRelatedItem& other)
+    : m_type(other.m_type)
+{
+    std::memcpy(m_name, other.m_name, sizeof m_name);
+}
+
+CRelatedItem& CRelatedItem::operator=(const CRelatedItem& other)
+{
+    m_type = other.m_type;
+    std::memmove(m_name, other.m_name, sizeof m_name);
+    return *this;
+}
+
+CRelatedItem::~CRelatedItem() = default;
+
+void* CRelatedItem::operator new(std::size_t size)
+{
+    void* block = KivHeapAlloc(size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+void* CRelatedItem::operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return KivHeapAlloc(size);
+}
+
+void CRelatedItem::operator delete(void* block) noexcept
+{
+    KivApiRelease(block);
+}
+
+void CRelatedItem::Set(const char* name, ULONG type)
+{
+    SetName(name);
+    SetType(type);
+}
+
+void CRelatedItem::SetName(const char* name)
+{
+    std::memset(m_name, 0, sizeof m_name);
+    if (name != nullptr) {
+        mbstrncpy(m_name, name, sizeof m_name - 1);
+    }
+}
+
+int CRelatedItem::operator==(const CRelatedItem& other) const
+{
+    return m_type == other.m_type && std::strcmp(m_name, other.m_name) == 0 ? 1 : 0;
+}
+
+void CRelatedItem::Dump(CGNString& out) const
+{
+    // The name is the server's text: it goes in as an argument, never as the format.
+    out.sprintf("%s  Type: %s\n", m_name, CServerUtil::TypeToCharStr(static_cast<CServerUtil::OBJECT_TYPE>(m_type)));
+}
