@@ -436,6 +436,28 @@ TEST_F(ControlTest, DropDownEditReportsTypingAndShowsThePickAfterReportingIt) {
     EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 0);
 }
 
+// Typing in the field drops the list's selection before the parent hears of it; with the list
+// open, the first item that begins with the text is selected instead.
+TEST_F(ControlTest, DropDownTypingDropsTheSelectionOrSelectsTheMatchWhileOpen) {
+    Add(kDrop, CB_ADDSTRING, {"beta", "alpha"});
+    HWND combo = Item(kDrop);
+    ASSERT_TRUE(automation::PickComboEntry(combo, "beta"));
+    LRESULT selectionWhenReported = 99;
+    g_onReport = [&](UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_COMMAND && HIWORD(wParam) == CBN_EDITCHANGE)
+            selectionWhenReported = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    };
+    Focus(kDrop);
+    automation::TypeText("x");
+    EXPECT_EQ(selectionWhenReported, CB_ERR);
+    SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    automation::TypeText("al");
+    EXPECT_EQ(selectionWhenReported, 0) << "alpha, with the list open";
+    SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    g_onReport = nullptr;
+}
+
 TEST_F(ControlTest, DropDownGetsTheFocusInItsEditField) {
     HWND combo = Item(kDrop);
     Focus(kName);
