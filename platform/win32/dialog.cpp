@@ -359,7 +359,7 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
         d->font = font;
         d->ownsFont = ownsFont;
         d->templateMenu = menu;
-        // A modal dialog is shown whether or not its template asks for WS_VISIBLE.
+        // A modal loop shows its dialog whether or not the template asked for WS_VISIBLE.
         d->showPending = modal;
     }
     if (font) SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
