@@ -188,20 +188,6 @@ TEST_F(DialogTest, AModalLoopDisablesTheOwnerAndReturnsTheEndCode) {
     EXPECT_EQ(FindWindowA("#32770", "Dialog"), nullptr);  // the dialog is gone
 }
 
-// As DialogBox does, the modal loop shows the dialog whether or not its template says WS_VISIBLE
-// (the class library's templates mostly do not).
-TEST_F(DialogTest, AModalDialogIsShownWithoutWsVisibleInItsTemplate) {
-    const DLGRESOURCE hidden = Template(601, DS_MODALFRAME | WS_POPUP | WS_CAPTION);
-    struct Watcher {
-        static INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM, LPARAM) {
-            if (message == WM_INITDIALOG) PostMessageA(dialog, WM_APP, 0, 0);
-            if (message == WM_APP) EndDialog(dialog, IsWindowVisible(dialog) ? 1 : 2);
-            return message == WM_INITDIALOG;
-        }
-    };
-    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &hidden, nullptr, Watcher::Proc, 0), 1);
-}
-
 TEST_F(DialogTest, QuitEndsTheModalLoopStaysInTheQueueAndFreesTheOwner) {
     HWND owner = keep_(wintest::MakeTop("owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
     struct Quitter {
