@@ -54,8 +54,8 @@ const CString g_strFolderPickerFileName("dwr");
 static const NModuleMark s_markFolderPickerFileName("folder picker file name");
 CGNString g_strHelpCopyPath;
 static const NModuleMark s_markHelpCopyPath("help copy path");
-// The message-pump station (NMessageStation, 250 ms) belongs here, between the help copy path and the
-// What's-This path.
+NMessageStation g_MessageStation(250);
+static const NModuleMark s_markMessageStation("message-pump station");
 CGNString g_strWhatsThisHelpPath;
 static const NModuleMark s_markWhatsThisHelpPath("What's-This help path");
 CGNString g_strHelpFilePath;

@@ -1,6 +1,6 @@
 // Definition files with their checksum trailer: the trailer reader, the checksum and the
 // verification take a file's bytes as they are. A text without a NUL that is given a fresh
-// trailer must read it back and verify.
+// trailer where the writer puts it must read it back and verify.
 
 #include <cstdint>
 #include <cstdio>
@@ -40,10 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KivFindChecksumTrailer(file.get(), size, value);
     const bool computed = KivComputeDefinitionChecksum(file.get(), size, crc);
     KivVerifyDefinitionChecksum(file.get(), size, key.CStr());
-    // Only a text that holds no trailer yet is signed afresh.
-    if (!computed || strnlen(file.get(), size) != size ||
-        std::string_view(file.get(), size).find("CKSUM{") != std::string_view::npos) {
+    // A text is signed afresh where the writer puts the trailer: in place of its trailer, else
+    // after its last byte.
+    size_t offset = 0;
+    if (KivChecksumTrailerOffset(file.get(), size, offset) != computed) {
+        Fail("the writer and the checksum disagree on whether the file can be signed");
+    }
+    if (!computed || strnlen(file.get(), size) != size) {
         return 0;
+    }
+    if (offset > size) {
+        Fail("the trailer goes past the file's end");
     }
 
     char plain[16];
@@ -52,11 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (EncryptCharData(1, plain, key.CStr(), &enciphered) != 0 || enciphered == nullptr) {
         Fail("the checksum text does not encipher");
     }
-    std::string signedText(file.get(), size);
+    std::string signedText(file.get(), offset);
     signedText += std::string("CKSUM{") + enciphered + "}";
     std::free(enciphered);
     // A file of 200 bytes or less has no trailer for the reader.
-    if (signedText.size() <= 200 || signedText.size() - size == 200) {
+    if (signedText.size() <= 200 || signedText.size() - offset == 200) {
         return 0;
     }
     const auto signedFile = Copy(signedText.data(), signedText.size());

@@ -67,7 +67,9 @@ public:
             return m_cursor.Fail();
         }
         NextLine();
+        // A block cut off after its opening line has no line to read: refused, and says so.
         if (m_cursor.AtEnd()) {
+            Fail(KIV_DEF_MALFORMED_VALUE);
             return m_cursor.Fail();
         }
         m_action.Clear();

@@ -1,9 +1,12 @@
 #include "objectmodel/definitions/kvfcurr.h"
 
+#include <algorithm>
 #include <new>
 #include <string_view>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/definitions/kvfdeftext.h"
+#include "platform/kivapi/kivalloc.h"
 
 CKivBaseField* CKivCurrencyField::Clone() const
 {
@@ -17,6 +20,41 @@ CKivBaseField* CKivCurrencyField::Clone() const
 bool CKivCurrencyField::LinkToFieldList(CKivBaseFieldList* fields, void* arg)
 {
     return CKivDataField::LinkToFieldList(fields, arg);
+}
+
+bool CKivCurrencyField::ReadCurrencyCodes(CKivTextCursor& cursor, CGNString& value, const char* key)
+{
+    value.Empty();
+    if (!cursor.IsOk() || key == nullptr) {
+        return false;
+    }
+    CKivTextCursor next = cursor;
+    next.ReadLine();
+    if (!next.AtEnd() && next.StartsWith(key)) {
+        value = ReadJoinedValue(cursor, key);
+        return cursor.IsOk();
+    }
+    CKivTextCursor line = cursor;
+    const std::string_view text = line.ReadLine();
+    GetDefLineValue(text, value);
+    cursor.SkipBytes(std::min<std::size_t>(text.size(), kDefKeyWidth));
+    return true;
+}
+
+bool CKivCurrencyField::ReadCurrencyCodes(char** cursor, char** value, const char* key)
+{
+    if (value != nullptr) {
+        *value = nullptr;
+    }
+    if (cursor == nullptr || *cursor == nullptr || value == nullptr) {
+        return false;
+    }
+    CKivTextCursor text(*cursor);
+    CGNString joined;
+    ReadCurrencyCodes(text, joined, key);
+    *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
+    *value = KivRuntimeStrDup(joined.CStr());
+    return *value != nullptr;
 }
 
 bool CKivCurrencyField::ParseCurrencyCodes(const char* text, CKivCurrencyDetailList& out)

@@ -20,6 +20,14 @@ public:
     using CKivBaseField::ParseDefinitionLine;
     bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
 
+    // The value of a list key at the cursor's line. Continued over the lines right after it that
+    // repeat the key, the parts are joined (one trailing "&" of each dropped) and the cursor
+    // moves to the line after the last of them (the char** form: null at the end of the text);
+    // on one line the value runs to the line's end and the cursor stays on it, past the key.
+    // The char** form hands the text back as a new C-heap text that the caller frees; false
+    // only when that cannot be had (or without a cursor).
+    static bool ReadCurrencyCodes(char** cursor, char** value, const char* key);
+    static bool ReadCurrencyCodes(CKivTextCursor& cursor, CGNString& value, const char* key);
     // Appends the currencies of a list text ("count\code\precision\..."). True for an empty
     // text or a count below 1; false at the first malformed entry or a code longer than three
     // bytes, the entries before it staying in out.

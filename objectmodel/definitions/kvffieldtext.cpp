@@ -716,8 +716,12 @@ bool CKivCurrencyField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CK
     if (key != kAllowCodesKey && key != kFuncCodesKey) {
         return CKivDataField::ParseDefinitionLine(cursor, flag, status);
     }
-    // The list's lines are joined on a copy, which ends with the last line of the key.
-    const CGNString text = ReadJoinedValue(cursor, key);
+    CGNString text;
+    ReadCurrencyCodes(cursor, text, key);
+    // A value on one line leaves the cursor on it: the rest of the line is passed over.
+    if (cursor.IsOk() && !cursor.AtEnd() && cursor.GetPos()[-1] != '\n') {
+        cursor.ReadLine();
+    }
     CKivCurrencyDetailList list;
     ParseCurrencyCodes(text.CStr(), list);
     if (list.GetCount() == 0 && m_server != nullptr) {

@@ -878,8 +878,9 @@ int CKivPropStore::GetPropTextCopy(uint32_t fieldId, uint32_t viewId, uint32_t p
     return Get(
         fieldId, viewId, propertyId,
         [&](uint32_t value) {
-            const char* text = m_values.GetText(value);
-            *out = KivRuntimeStrDup(text);
+            // View 0 answers after the default was copied out: that copy is released first.
+            std::free(*out);
+            *out = KivRuntimeStrDup(m_values.GetText(value));
             return *out != nullptr ? KIV_PROP_READ : KIV_PROP_FAILED;
         },
         [&] { return CKivPropStruct::GetDefaultTextCopy(propertyId, out); });

@@ -24,6 +24,16 @@ using CListFieldsResult = CKivApiResult<KivEntryListFieldList, ClientApiFreeEntr
 using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
 using CIdResult = CKivApiResult<KivInternalIdList, ClientApiFreeInternalIdList>;
 
+bool HoldsError(const KivStatusList& status)
+{
+    for (uint32_t i = 0; status.statusList != nullptr && i < status.numItems; ++i) {
+        if (status.statusList[i].messageType >= CKivStatusStruct::kError) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool CKivSchema::LoadFromServer(const CKivNameType& name, CKivServer* server, CKivStatusList* status)
@@ -71,8 +81,16 @@ bool CKivSchema::LoadFromServer(const CKivNameType& name, CKivServer* server, CK
 
     CKivApiStatus viewStatus;
     const int32_t viewCode = m_vuiList.LoadFromServer(server, name.GetName(), server->GetControl(), viewStatus.Get());
-    CKivStatusTarget(status, KivStatusRule::kOnFailure).Take(viewCode, *viewStatus);
-    return viewCode < 2;
+    if (viewCode >= 2) {
+        CKivStatusTarget(status).Take(viewCode, *viewStatus);
+        return false;
+    }
+    // The views load on past a refused read of the default view's label (the first view stands
+    // in): the refusal follows the form's own messages.
+    if (HoldsError(*viewStatus)) {
+        CKivStatusTarget(status, KivStatusRule::kAppend).Take(viewCode, *viewStatus);
+    }
+    return true;
 }
 
 void CKivSchema::LoadAdminSubPerm(CKivServer* server)

@@ -121,6 +121,8 @@ void CKivContainer::TakeSummaryParts(const CKivContainer& summary)
     m_description = summary.m_description;
     m_timestamp = summary.m_timestamp;
     SetPropList(summary.m_props);
+    m_prop60020 = summary.m_prop60020;
+    m_prop60020Loaded = summary.m_prop60020Loaded;
     m_skipFlag = summary.m_skipFlag;
     m_userFlag = summary.m_userFlag;
     m_prop90003 = summary.m_prop90003;
@@ -193,7 +195,6 @@ void CKivContainer::SetPropList(const CKivPropList& props)
 {
     m_props.Free(true);
     m_props = props;
-    TakePropTexts();
 }
 
 void CKivContainer::TakePropTexts()

@@ -158,7 +158,8 @@ public:
     void SetTimestamp(uint32_t timestamp) { m_timestamp = timestamp; }
     CKivPropList& GetPropList() { return m_props; }
     const CKivPropList& GetPropList() const { return m_props; }
-    // Replaces the properties; the text of property 60020 that a save sends follows them.
+    // Replaces the properties. The text of property 60020 that a save sends stays as the
+    // loads left it: a save writes it over whatever the list holds.
     void SetPropList(const CKivPropList& props);
     const CGNString& GetProp60020Text() const { return m_prop60020; }
     const CGNString& GetProp90002Text() const { return m_prop90002; }

@@ -57,7 +57,8 @@ private:
 };
 
 // The summary of an object of a second kind: a name, a second name and four numbers, with a
-// skip flag beside the record.
+// skip flag beside the record. The summary lists of forms, filters, active links and
+// character menus hold them.
 class CKivObjectSummaryStruct : public CKivListItemStruct
 {
 public:
@@ -97,13 +98,15 @@ public:
     bool Contains(const char* name);
     // The first item from start on whose name equals the name (byte order when exact, else
     // collation) and whose skip flag is clear; index is left alone when there is none.
-    bool FindFrom(const char* name, int& index, int start, bool exact);
+    bool FindByName(const char* name, int& index, int start, bool exact);
+    bool FindFrom(const char* name, int& index, int start, bool exact) { return FindByName(name, index, start, exact); }
     // Inserts a clone before the first item whose name is not below the item's, so a new
     // item goes before equal names; else appends.
     bool InsertSorted(const T& item, bool exact);
     // Orders the items by collated name; items whose names collate equal keep their order.
     // Each node is visited twice, whatever the order was.
-    void Sort();
+    void SortByName();
+    void Sort() { SortByName(); }
 
     // Records with copies of their own are made one at a time (CopyTo), never as the list's
     // flat array.
@@ -130,7 +133,7 @@ bool CKivSummaryCoreList<T>::Contains(const char* name)
 }
 
 template <class T>
-bool CKivSummaryCoreList<T>::FindFrom(const char* name, int& index, int start, bool exact)
+bool CKivSummaryCoreList<T>::FindByName(const char* name, int& index, int start, bool exact)
 {
     const int found = KivFindName(GetCount(), name, start, exact, [this](int i) -> const T& { return *GetAt(i); });
     if (found < 0) {
@@ -148,7 +151,7 @@ bool CKivSummaryCoreList<T>::InsertSorted(const T& item, bool exact)
 }
 
 template <class T>
-void CKivSummaryCoreList<T>::Sort()
+void CKivSummaryCoreList<T>::SortByName()
 {
     const int count = GetCount();
     if (count < 2) {

@@ -84,7 +84,8 @@ bool CKivMenu::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
                 CKivTextCursor text(line.data(), line.size());
                 result = DecodeMenuLine(text, stack, m_formatVersion);
             }
-            continue;
+            // The body ends the block's reading: the cursor stays on the line after it.
+            break;
         }
         if (KivDefKeyAt(cursor, kEncryptedKey)) {
             body = true;
@@ -98,11 +99,11 @@ bool CKivMenu::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
                 CKivTextCursor text(line.CStr(), static_cast<std::size_t>(line.GetLength()));
                 result = DecodeMenuLine(text, stack, 0);
                 // Each value is followed by a line of its own that parts it from the next.
-                if (result == KIV_DECODE_OK && !cursor.StartsWith(kEnd)) {
+                if (result == KIV_DECODE_OK) {
                     cursor.ReadLine();
                 }
             }
-            continue;
+            break;
         }
         if (cursor.StartsWith(kEnd)) {
             cursor.ReadLine();

@@ -71,22 +71,49 @@ bool KivFindChecksumTrailer(const char* file, std::size_t size, std::string& val
     return true;
 }
 
+namespace {
+
+// The part of the file's text that the checksum covers: all of it, or the text before the
+// trailer that the reader finds, which must then end the text. False when it does not.
+bool FindChecksumBody(const char* file, std::size_t size, std::string_view& body, bool& trailer)
+{
+    body = FileText(file, size);
+    std::string value;
+    trailer = KivFindChecksumTrailer(file, size, value);
+    if (!trailer) {
+        return true;
+    }
+    const std::string text = std::string(kTrailerStart) + value + "}";
+    if (body.size() <= text.size() || !body.ends_with(text)) {
+        return false;
+    }
+    body.remove_suffix(text.size());
+    return true;
+}
+
+} // namespace
+
 bool KivComputeDefinitionChecksum(const char* file, std::size_t size, uint32_t& crc)
 {
     crc = 0xFFFFFFFFu;
-    if (file == nullptr) {
+    std::string_view body;
+    bool trailer = false;
+    if (file == nullptr || !FindChecksumBody(file, size, body, trailer)) {
         return false;
     }
-    std::string_view body = FileText(file, size);
-    std::string value;
-    if (KivFindChecksumTrailer(file, size, value)) {
-        const std::string trailer = std::string(kTrailerStart) + value + "}";
-        if (body.size() <= trailer.size() || !body.ends_with(trailer)) {
-            return false;
-        }
-        body.remove_suffix(trailer.size());
-    }
     crc = gencrc32(0xFFFFFFFFu, body.data(), body.size()) ^ 0xFFFFFFFFu;
+    return true;
+}
+
+bool KivChecksumTrailerOffset(const char* file, std::size_t size, std::size_t& offset)
+{
+    offset = 0;
+    std::string_view body;
+    bool trailer = false;
+    if (file == nullptr || !FindChecksumBody(file, size, body, trailer)) {
+        return false;
+    }
+    offset = trailer ? body.size() : size;
     return true;
 }
 

@@ -28,5 +28,11 @@ bool KivFindChecksumTrailer(const char* file, std::size_t size, std::string& val
 // none. False when the file's last bytes hold a trailer that does not end its text.
 bool KivComputeDefinitionChecksum(const char* file, std::size_t size, uint32_t& crc);
 
+// Where a trailer written now begins: in place of the trailer that the checksum leaves out (the
+// one KivFindChecksumTrailer finds), else after the file's last byte, so that nothing else of the
+// file is written over. A "CKSUM{" field that the reader does not take is the file's text and
+// stays. False when the file has a trailer that does not end its text.
+bool KivChecksumTrailerOffset(const char* file, std::size_t size, std::size_t& offset);
+
 // Whether the file ends with a trailer that deciphers under the key text to its checksum.
 bool KivVerifyDefinitionChecksum(const char* file, std::size_t size, const char* keyText);

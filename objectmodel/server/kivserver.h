@@ -206,7 +206,8 @@ public:
     static bool ComputeDefinitionChecksum(const char* path, uint32_t* crc);
     // The enciphered value of the file's trailer.
     static bool ReadChecksumTrailer(const char* path, CGNString& value);
-    // Writes a whole trailer text as the file's last bytes; nonzero on success.
+    // Writes a whole trailer text as the file's last bytes, in place of the trailer that the
+    // checksum leaves out or after everything else; nonzero on success.
     static int WriteChecksumTrailer(const char* path, const CGNString& trailer);
     // Ends the file with the trailer of its text, in place of a trailer it has; false when
     // nothing could be computed, enciphered or written.
@@ -396,6 +397,9 @@ public:
     // The ids of the form's fields, in the server's order; the filter words pass unchanged.
     // The status goes to the last-status list.
     bool GetFormFieldIds(const CKivNameType& form, CKivInternalIdList& out, uint32_t filter1, uint32_t filter2);
+    // Whether the server answers a read of the form (a warning counts); the call's status
+    // replaces the caller's list. A quick question: no keep-awake and no timing.
+    bool CheckFormExists(const char* form, CKivStatusList* status);
 
     // ---- distributed mapping, pool and menu names (kivserver_distnames.cpp) ----
     // Sorted in the user's collation. Each whole list is kept and answers later calls that

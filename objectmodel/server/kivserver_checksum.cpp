@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "crypt/enciphertext.h"
@@ -32,8 +34,25 @@ private:
     std::unique_ptr<char, Free> m_bytes;
 };
 
-// "CKSUM{" and "}".
-constexpr std::size_t kTrailerFrame = 7;
+// The path as the file calls take it: "\\" is a separator too, as in the run-time's routines.
+std::string FilePath(const char* path)
+{
+    std::string file(path);
+    for (char& c : file) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return file;
+}
+
+// A read-only file (no owner write bit) is not written, as on Windows and as the run-time's
+// writers refuse it.
+bool IsReadOnly(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
 
 } // namespace
 
@@ -61,7 +80,37 @@ bool CKivServer::ReadChecksumTrailer(const char* path, CGNString& value)
 
 int CKivServer::WriteChecksumTrailer(const char* path, const CGNString& trailer)
 {
-    return OSWriteFieldOffset(path, trailer.CStr());
+    if (path == nullptr) {
+        return 0;
+    }
+    // The trailer takes the place of the one the checksum leaves out, else follows the file's
+    // last byte; a missing file is written anew.
+    std::size_t offset = 0;
+    if (OSFileStat(path, nullptr) != 0) {
+        const CFileBytes file(path);
+        if (!file || !KivChecksumTrailerOffset(file.Data(), file.Size(), offset)) {
+            return 0;
+        }
+    }
+    const std::string file = FilePath(path);
+    if (IsReadOnly(file)) {
+        return 0;
+    }
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return 0;
+    }
+    const char* text = trailer.CStr();
+    const std::size_t length = std::strlen(text);
+    bool written = true;
+    for (std::size_t done = 0; written && done < length;) {
+        const ssize_t n = pwrite(fd, text + done, length - done, static_cast<off_t>(offset + done));
+        written = n > 0;
+        done += written ? static_cast<std::size_t>(n) : 0;
+    }
+    written = written && ftruncate(fd, static_cast<off_t>(offset + length)) == 0;
+    written = close(fd) == 0 && written;
+    return written ? 1 : 0;
 }
 
 bool CKivServer::AppendDefinitionChecksum(const char* path)
@@ -80,23 +129,18 @@ bool CKivServer::AppendDefinitionChecksum(const char* path)
     }
     const CGNString trailer((std::string("CKSUM{") + enciphered + "}").c_str());
     std::free(enciphered);
-    // A trailer that the file has gives way to the new one, which covers the same text.
-    return RemoveChecksumTrailer(path) && WriteChecksumTrailer(path, trailer) != 0;
+    return WriteChecksumTrailer(path, trailer) != 0;
 }
 
 bool CKivServer::RemoveChecksumTrailer(const char* path)
 {
     const CFileBytes file(path);
-    std::string old;
-    uint32_t crc = 0;
-    if (!file || !KivFindChecksumTrailer(file.Data(), file.Size(), old)) {
-        return true;
+    std::size_t offset = 0;
+    if (!file || !KivChecksumTrailerOffset(file.Data(), file.Size(), offset)) {
+        return !file;
     }
-    if (!KivComputeDefinitionChecksum(file.Data(), file.Size(), crc)) {
-        return false;
-    }
-    const std::size_t bodySize = strnlen(file.Data(), file.Size()) - old.size() - kTrailerFrame;
-    return truncate(path, static_cast<off_t>(bodySize)) == 0;
+    const std::string name = FilePath(path);
+    return offset == file.Size() || (!IsReadOnly(name) && truncate(name.c_str(), static_cast<off_t>(offset)) == 0);
 }
 
 bool CKivServer::VerifyDefinitionChecksum(const char* path)

@@ -300,3 +300,14 @@ bool CKivServer::GetFormFieldIds(const CKivNameType& form, CKivInternalIdList& o
     }
     return true;
 }
+
+bool CKivServer::CheckFormExists(const char* form, CKivStatusList* status)
+{
+    const CKivNameBuffer name(form);
+    CKivApiStatus answer;
+    const int32_t code = ClientApiGetSchema(&m_control, name.text, nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        answer.Get());
+    CKivStatusTarget(status).Take(code, *answer);
+    return code < 2;
+}

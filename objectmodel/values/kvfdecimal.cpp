@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,8 @@ constexpr int kLimbDigits = 9;
 // digits and up to 124 places.
 constexpr int kMaxDigits = 2 * KIV_DECIMAL_MAX_OPERAND + KIV_DECIMAL_DIVIDE_PLACES + 8;
 constexpr int kMaxLimbs = kMaxDigits / kLimbDigits + 2;
+// The digits of a sum in whole words of eight.
+constexpr int kMaxSumDigits = (2 * KIV_DECIMAL_MAX_OPERAND + 7) / 8 * 8;
 constexpr int kMaxRoundPlaces = 120;
 constexpr int kMaxQuotientIntegerDigits = 97;
 constexpr int kMaxCharacterText = 79;
@@ -44,38 +47,53 @@ struct Operand {
     bool IsZero() const { return integerLength == 0 && fractionLength == 1 && fraction[0] == '0'; }
 };
 
+// Whether all count bytes are decimal digits; eight at a time where they are there to read.
+bool AllDigits(const char* text, size_t count)
+{
+    size_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, text + at, 8);
+        // A byte below '0' borrows into its top bit, one above '9' carries into it; the first
+        // such byte gets no borrow or carry from those before it.
+        if (((bytes - 0x3030303030303030u) | (bytes + 0x4646464646464646u)) & 0x8080808080808080u)
+            return false;
+    }
+    for (; at < count; ++at) {
+        if (static_cast<unsigned char>(text[at] - '0') > 9)
+            return false;
+    }
+    return true;
+}
+
 // Validates a decimal text and takes its operand form.
 bool ReadOperand(const char* text, Operand& out)
 {
     out = Operand();
     if (text == nullptr)
         return false;
-    const char* p = text;
-    out.negative = *p == '-';
+    const char* start = text;
+    out.negative = *start == '-';
     if (out.negative)
-        ++p;
-    const char* const start = p;
-    const char* point = nullptr;
-    for (; *p != '\0'; ++p) {
-        if (*p == '.') {
-            if (point != nullptr)
-                return false;
-            point = p;
-        } else if (*p < '0' || *p > '9') {
-            return false;
-        }
-    }
-    const long length = p - start;
-    if (length > KIV_DECIMAL_MAX_OPERAND || (point != nullptr && length == 1))
+        ++start;
+    const size_t length = std::strlen(start);
+    if (length > KIV_DECIMAL_MAX_OPERAND)
         return false;
-    const char* const integerEnd = point != nullptr ? point : p;
+    const char* const end = start + length;
+    const char* point = static_cast<const char*>(std::memchr(start, '.', length));
+    const char* const integerEnd = point != nullptr ? point : end;
+    if (!AllDigits(start, static_cast<size_t>(integerEnd - start)))
+        return false;
+    if (point != nullptr
+        && (length == 1 || !AllDigits(point + 1, static_cast<size_t>(end - point - 1))))
+        return false;
     const char* i = start;
     while (i < integerEnd && *i == '0')
         ++i;
     out.integer = i;
     out.integerLength = static_cast<int>(integerEnd - i);
     if (point != nullptr) {
-        const char* fractionEnd = p;
+        const char* fractionEnd = end;
         while (fractionEnd > point + 1 && fractionEnd[-1] == '0')
             --fractionEnd;
         if (fractionEnd > point + 1) {
@@ -178,29 +196,64 @@ bool SumFits(const Operand& x, const Operand& y)
         <= KIV_DECIMAL_MAX_OPERAND;
 }
 
+// Eight digit characters as a word of digit values, the last character in the lowest byte;
+// and back.
+uint64_t LoadDigits(const char* text)
+{
+    uint64_t word;
+    std::memcpy(&word, text, 8);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word - 0x3030303030303030u;
+}
+
+void StoreDigits(char* text, uint64_t word)
+{
+    word += 0x3030303030303030u;
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    std::memcpy(text, &word, 8);
+}
+
+// The digits of |x| placed for a sum: integer digits ending integerEnd places in, fraction
+// digits after them, '0' everywhere else in the length given.
+void PlaceDigits(char* text, int length, int integerEnd, const Operand& x)
+{
+    std::memset(text, '0', static_cast<size_t>(length));
+    std::memcpy(text + integerEnd - x.integerLength, x.integer, static_cast<size_t>(x.integerLength));
+    std::memcpy(text + integerEnd, x.fraction, static_cast<size_t>(x.fractionLength));
+}
+
 // |x| + |y| into out, fraction as long as the longer one.
 void AddMagnitudes(TextOut& out, const Operand& x, const Operand& y)
 {
     const int fraction = std::max(x.fractionLength, y.fractionLength);
     const int integer = std::max(x.integerLength, y.integerLength);
-    char digits[2 * KIV_DECIMAL_MAX_OPERAND + 2];
-    int position = integer + 1 + fraction;
-    int carry = 0;
-    for (int k = fraction - 1; k >= 0; --k) {
-        int d = FractionDigit(x, k) + FractionDigit(y, k) + carry;
-        carry = d >= 10;
-        digits[--position] = static_cast<char>('0' + d - 10 * carry);
+    // Eight digits a word, from the right; the leading places of the first word stay zero but
+    // for a carry.
+    const int length = (integer + fraction + 7) / 8 * 8;
+    const int lead = length - integer - fraction;
+    char a[kMaxSumDigits];
+    char b[kMaxSumDigits];
+    char sum[kMaxSumDigits];
+    PlaceDigits(a, length, lead + integer, x);
+    PlaceDigits(b, length, lead + integer, y);
+    bool carry = false;
+    for (int at = length - 8; at >= 0; at -= 8) {
+        // Each byte sums to at most 19; with 246 more, those of 10 and above pass a carry on
+        // to the next byte and keep their last digit; the others take the 246 back.
+        const uint64_t digits = LoadDigits(a + at) + LoadDigits(b + at) + (carry ? 1 : 0);
+        uint64_t biased;
+        carry = __builtin_add_overflow(digits, 0xF6F6F6F6F6F6F6F6u, &biased);
+        const uint64_t below10 = (biased >> 7) & 0x0101010101010101u;
+        StoreDigits(sum + at, biased - below10 * 0xF6);
     }
-    for (int k = 0; k < integer; ++k) {
-        int d = IntegerDigit(x, k) + IntegerDigit(y, k) + carry;
-        carry = d >= 10;
-        digits[--position] = static_cast<char>('0' + d - 10 * carry);
-    }
-    digits[0] = static_cast<char>('0' + carry);
-    const int start = carry != 0 ? 0 : 1;
-    out.Add(digits + start, integer + 1 - start);
+    if (carry)
+        out.Add('1');
+    const int start = !carry && lead > 0 && sum[lead - 1] != '0' ? lead - 1 : lead;
+    out.Add(sum + start, lead + integer - start);
     out.Add('.');
-    out.Add(digits + integer + 1, fraction);
+    out.Add(sum + lead + integer, fraction);
 }
 
 // |x| - |y| into out, for |x| >= |y|; no leading zeros before the point.
@@ -250,20 +303,65 @@ void AddSigned(TextOut& out, const Operand& x, const Operand& y)
 
 // ---- Limbs: little-endian base 10^9 ----
 
+// The number that count digits (at most nine) stand for.
+uint32_t ReadLimb(const char* digits, int count)
+{
+    uint32_t limb = 0;
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count >= 8) {
+            // Eight digits at once: pairs, then fours, then the eight.
+            uint64_t bytes;
+            std::memcpy(&bytes, digits + count - 8, 8);
+            bytes -= 0x3030303030303030u;
+            bytes = bytes * 10 + (bytes >> 8);
+            bytes = ((bytes & 0x000000FF000000FFu) * (100 + (1000000ull << 32))
+                        + ((bytes >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))
+                >> 32;
+            for (; i < count - 8; ++i)
+                limb = limb * 10 + static_cast<uint32_t>(digits[i] - '0');
+            return limb * 100000000u + static_cast<uint32_t>(bytes);
+        }
+    }
+    for (; i < count; ++i)
+        limb = limb * 10 + static_cast<uint32_t>(digits[i] - '0');
+    return limb;
+}
+
 // Limb count without high zero limbs (0 for zero).
 int ToLimbs(const TextOut& c, uint32_t* limbs)
 {
     int count = 0;
     for (int end = c.Length(); end > 0; end -= kLimbDigits) {
         const int start = std::max(0, end - kLimbDigits);
-        uint32_t limb = 0;
-        for (int i = start; i < end; ++i)
-            limb = limb * 10 + static_cast<uint32_t>(c.Text()[i] - '0');
-        limbs[count++] = limb;
+        limbs[count++] = ReadLimb(c.Text() + start, end - start);
     }
     while (count > 0 && limbs[count - 1] == 0)
         --count;
     return count;
+}
+
+// The two digits of each number below 100.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void PutPair(char* out, uint32_t pair)
+{
+    std::memcpy(out, kDigitPairs + 2 * pair, 2);
+}
+
+// The nine digits of a limb, leading zeros included.
+void PutLimb(char* out, uint32_t limb)
+{
+    const uint32_t low = limb % 10000u;
+    const uint32_t middle = limb / 10000u % 10000u;
+    out[0] = static_cast<char>('0' + limb / 100000000u);
+    PutPair(out + 1, middle / 100);
+    PutPair(out + 3, middle % 100);
+    PutPair(out + 5, low / 100);
+    PutPair(out + 7, low % 100);
 }
 
 // The digits of a number without leading zeros; the count written (0 for zero).
@@ -272,18 +370,14 @@ int FromLimbs(const uint32_t* limbs, int count, char* out)
     if (count == 0)
         return 0;
     char top[kLimbDigits];
-    int topLength = 0;
-    for (uint32_t v = limbs[count - 1]; v != 0; v /= 10)
-        top[topLength++] = static_cast<char>('0' + v % 10);
-    int length = 0;
-    while (topLength > 0)
-        out[length++] = top[--topLength];
+    PutLimb(top, limbs[count - 1]);
+    int skip = 0;
+    while (top[skip] == '0')
+        ++skip;
+    int length = kLimbDigits - skip;
+    std::memcpy(out, top + skip, static_cast<size_t>(length));
     for (int i = count - 2; i >= 0; --i) {
-        uint32_t v = limbs[i];
-        for (int k = kLimbDigits - 1; k >= 0; --k) {
-            out[length + k] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        }
+        PutLimb(out + length, limbs[i]);
         length += kLimbDigits;
     }
     return length;
@@ -293,16 +387,17 @@ int MultiplyLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, 
 {
     if (xCount == 0 || yCount == 0)
         return 0;
-    std::fill(product, product + xCount + yCount, 0u);
-    for (int i = 0; i < xCount; ++i) {
-        uint64_t carry = 0;
-        for (int j = 0; j < yCount; ++j) {
-            const uint64_t t = product[i + j] + uint64_t{x[i]} * y[j] + carry;
-            product[i + j] = static_cast<uint32_t>(t % kBase);
-            carry = t / kBase;
-        }
-        product[i + yCount] = static_cast<uint32_t>(carry);
+    // Column by column: a column holds at most min(xCount, yCount) products below 10^18, at
+    // most seven for operands within the limit, so the sum and the carry stay below 2^64.
+    uint64_t carry = 0;
+    for (int k = 0; k < xCount + yCount - 1; ++k) {
+        uint64_t column = carry;
+        for (int i = std::max(0, k - yCount + 1); i <= std::min(k, xCount - 1); ++i)
+            column += uint64_t{x[i]} * y[k - i];
+        product[k] = static_cast<uint32_t>(column % kBase);
+        carry = column / kBase;
     }
+    product[xCount + yCount - 1] = static_cast<uint32_t>(carry);
     int count = xCount + yCount;
     while (count > 0 && product[count - 1] == 0)
         --count;

@@ -229,7 +229,9 @@ TEST_F(KivActionText, MalformedBlocksRecordTheirStatus)
     const std::string garbage = "10\\0\\x1\\0123456789";
     const std::vector<Case> cases = {
         {"no opening line", "   actions\n" + kEnd, 0, {}},
-        {"nothing after the opening line", "   action {\n", 0, {}},
+        {"nothing after the opening line", "   action {\n", 0, {402}},
+        {"nothing after the else line", "   else {\n", 0, {402}},
+        {"an opening line that ends the text", "   action {", 0, {402}},
         {"plain command at version 5", kOpen + "      command     : run\n" + kEnd, 5, {402}},
         {"plain set field at version 5", kOpen + "      set-field   : 0\\1\\101\\2\\1\\\n" + kEnd, 5, {402}},
         {"plain direct SQL at version 5", kOpen + "      direct-sql  : 5\\alpha\\1\\x\\\n" + kEnd, 5, {402}},

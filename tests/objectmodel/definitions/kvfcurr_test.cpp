@@ -3,6 +3,7 @@
 
 #include "objectmodel/definitions/kvfcurr.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,40 @@ TEST(CurrencyCodesTest, ListTextsGiveTheirEntriesUpToTheFirstFault)
         EXPECT_EQ(CKivCurrencyField::ParseCurrencyCodes(c.text, list), c.result);
         EXPECT_EQ(Codes(list), c.codes);
     }
+}
+
+TEST(CurrencyCodesTest, AListKeysValueIsJoinedOverTheLinesThatRepeatIt)
+{
+    const std::string key = "   func-codes     : ";
+    struct Case
+    {
+        std::string text;
+        std::string value;
+        std::string rest; // what the cursor stands on afterwards; "(null)" at the end of the text
+    };
+    const Case cases[] = {
+        // One line: the cursor stays on the value, past the key.
+        {key + "2\\USD\\2\\EUR\\2\\\n}\n", "2\\USD\\2\\EUR\\2\\", "2\\USD\\2\\EUR\\2\\\n}\n"},
+        {key + "1\\JPY\\0", "1\\JPY\\0", "1\\JPY\\0"},
+        // Continued: one trailing "&" of each part goes, and the cursor moves past the lines.
+        {key + "2\\USD\\2\\EU&\n" + key + "R\\2\\\n}\n", "2\\USD\\2\\EUR\\2\\", "}\n"},
+        {key + "3\\A&\n" + key + "\\1\\B&\n" + key + "\\1\\C\\1\\\n", "3\\A\\1\\B\\1\\C\\1\\", "(null)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto text = ExactCopy(c.text);
+        char* cursor = text.get();
+        char* value = nullptr;
+        ASSERT_TRUE(CKivCurrencyField::ReadCurrencyCodes(&cursor, &value, key.c_str()));
+        ASSERT_NE(value, nullptr);
+        EXPECT_STREQ(value, c.value.c_str());
+        std::free(value);
+        EXPECT_EQ(cursor != nullptr ? std::string(cursor) : "(null)", c.rest);
+    }
+    char* none = nullptr;
+    char* value = nullptr;
+    EXPECT_FALSE(CKivCurrencyField::ReadCurrencyCodes(&none, &value, key.c_str()));
+    EXPECT_EQ(value, nullptr);
 }
 
 std::unique_ptr<CKivBaseField> ReadBlock(const std::string& text, CKivServer* server, char** rest = nullptr,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <malloc.h>
 #include <random>
 #include <string>
 #include <utility>
@@ -132,6 +133,32 @@ TEST(PropStore, FallsBackToTheCommonPropertiesOnlyForIdsWithADefault)
     EXPECT_EQ(store.GetPropULong(1, 0, kWidth, &number), KIV_PROP_DEFAULT);
     EXPECT_EQ(number, 10000u);
     EXPECT_EQ(store.GetPropULong(2, 3, kWidth, &number), KIV_PROP_FAILED);
+}
+
+TEST(PropStore, AFallBackToTheCommonPropertiesHandsOutOneCopyOfTheText)
+{
+    CKivPropStore store;
+    CKivPropList common;
+    common.SetPropText(kLabel, "common label");
+    CKivPropList own;
+    own.SetPropULong(kWidth, 250);
+    ASSERT_TRUE(Read(store, 1, Instance(0, common) + Instance(3, own)));
+
+    char* text = nullptr;
+    ASSERT_EQ(store.GetPropTextCopy(1, 3, kLabel, &text), KIV_PROP_READ);
+    EXPECT_STREQ(text, "common label");
+    std::free(text);
+
+    // The copy of the default made on the way to view 0 is released, not dropped: many reads
+    // leave the heap as it was.
+    const auto inUse = [] { return static_cast<long long>(mallinfo2().uordblks); };
+    const long long before = inUse();
+    for (int i = 0; i < 4000; ++i) {
+        text = nullptr;
+        store.GetPropTextCopy(1, 3, kLabel, &text);
+        std::free(text);
+    }
+    EXPECT_LT(inUse() - before, 4000);
 }
 
 TEST(PropStore, ReadsContinuedInstancesAndStopsAtTheFirstOtherLine)

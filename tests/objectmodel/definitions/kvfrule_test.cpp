@@ -321,6 +321,14 @@ TEST_F(KivActiveLinkTest, ARefusedActionStopsTheReadAndKeepsWhatCameBefore)
     EXPECT_EQ(link.GetIfActions().GetCount(), 1);
     EXPECT_EQ(link.GetEnable(), 0u);
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{KIV_DEF_MALFORMED_VALUE});
+
+    // A text cut off after an action's opening line says why it is refused too.
+    for (const char* opening : {"   action {\n", "   else {\n"}) {
+        CKivActiveLink cut;
+        CKivStatusList why;
+        EXPECT_FALSE(Read(cut, "begin active link\n   name           : Cut\n" + std::string(opening), &why).ok);
+        EXPECT_EQ(Numbers(why), std::vector<int32_t>{KIV_DEF_MALFORMED_VALUE}) << opening;
+    }
 }
 
 TEST_F(KivActiveLinkTest, DisplayStructureKeepsItsFieldsInRange)

@@ -112,6 +112,27 @@ TEST_F(FormServerTest, EveryFailingCallFailsTheLoadWithItsStatus)
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{303});
 }
 
+TEST_F(FormServerTest, ARefusedDefaultViewLabelFallsBackToTheFirstViewAndSaysWhy)
+{
+    CKivEmbeddedServer& embedded = MakeFormServer();
+    embedded.Lock()->GetForms().Find("Orders")->defaultViewLabel = "Other";
+    CKivServer server("alpha", "demo", "secret");
+    // The form's read goes through; the second schema read, for the label, is refused.
+    embedded.FailNext("GetSchema", 0, {});
+    embedded.FailNext("GetSchema", 2, {CKivEmbeddedStatus{2, 9999, "refused", {}}});
+    CKivSchema form;
+    CKivStatusList status;
+    ASSERT_TRUE(form.LoadFromServer(CKivNameType("Orders"), &server, &status));
+    EXPECT_EQ(Calls("GetSchema"), 2u);
+    EXPECT_EQ(form.GetVuiList()->GetCurrentViewId(), 536870912);
+    EXPECT_EQ(Numbers(status), std::vector<int32_t>{9999});
+
+    // Read whole, the label names the default view and nothing is said.
+    ASSERT_TRUE(form.LoadFromServer(CKivNameType("Orders"), &server, &status));
+    EXPECT_EQ(form.GetVuiList()->GetCurrentViewId(), 536870913);
+    EXPECT_TRUE(Numbers(status).empty());
+}
+
 TEST_F(FormServerTest, AsksForTheAdminSubPermissionOnlyForAVerifiedUser)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "objectmodel/objects/kivcontainer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -306,6 +307,28 @@ TEST_F(ContainerTest, SaveDropsMessage8840AndKeepsTheStoredNameOnFailure)
     EXPECT_STREQ(guide.GetStoredName(), "Entry guide");
 }
 
+TEST_F(ContainerTest, Property60020IsSavedAsLoadedWhateverListIsSet)
+{
+    CKivContainer guide;
+    ASSERT_TRUE(guide.LoadFromServer("Entry guide", kKivRefAll, &m_server, nullptr));
+    for (const char* text : {static_cast<const char*>(nullptr), "changed in the list"}) {
+        CKivPropList props;
+        props.SetPropText(60010, "x");
+        if (text != nullptr) {
+            props.SetPropText(60020, text);
+        }
+        guide.SetPropList(props);
+        EXPECT_TRUE(guide.GetPropList().HasProperty(60010));
+        EXPECT_STREQ(guide.GetProp60020Text().CStr(), "kept");
+        ASSERT_TRUE(guide.SaveToServer(&m_server, nullptr, false));
+        const CKivEmbeddedContainer stored = Stored("Entry guide");
+        const auto found = std::find_if(stored.props.begin(), stored.props.end(),
+            [](const CKivEmbeddedProp& prop) { return prop.id == 60020; });
+        ASSERT_NE(found, stored.props.end());
+        EXPECT_EQ(found->text, "kept");
+    }
+}
+
 TEST_F(ContainerTest, SaveSendsProperty60020AlsoWhenEmpty)
 {
     CKivContainer made;
@@ -353,11 +376,28 @@ TEST_F(ContainerTest, TheShorterReadsFillTheirPartsOnly)
     EXPECT_STREQ(texts.GetLabel().CStr(), "Entry");
     std::free(label);
     std::free(description);
+    // Without a place for either text nothing is asked.
+    const std::size_t calls = Calls("GetContainer");
+    description = nullptr;
+    label = reinterpret_cast<char*>(1);
+    EXPECT_FALSE(texts.LoadLabelAndDescription("Entry guide", nullptr, &m_server, &label, nullptr, &timestamp,
+        nullptr, nullptr, nullptr));
+    EXPECT_EQ(label, nullptr);
+    EXPECT_FALSE(texts.LoadLabelAndDescription("Entry guide", nullptr, &m_server, nullptr, &description, &timestamp,
+        nullptr, nullptr, nullptr));
+    EXPECT_EQ(Calls("GetContainer"), calls);
 
     // Without a localized text the container's own comes back.
     EXPECT_STREQ(texts.GetLocalizedDescription("Entry guide", &m_server, nullptr, nullptr).CStr(),
         "Walks through an entry");
     EXPECT_STREQ(texts.GetLocalizedHelpText("Entry guide", &m_server, nullptr).CStr(), "Opens the order form");
+    // A refused read keeps the help text held (a save writes it back) and says why.
+    Embedded().FailNext("GetContainer", 2, {{2, 8901, "refused", ""}});
+    CKivStatusList status;
+    EXPECT_STREQ(texts.GetLocalizedHelpText("Entry guide", &m_server, &status).CStr(), "Opens the order form");
+    EXPECT_STREQ(texts.GetHelpText().CStr(), "Opens the order form");
+    ASSERT_EQ(status.GetCount(), 1);
+    EXPECT_EQ(status.GetAt(0)->GetMessageNum(), 8901);
 }
 
 TEST_F(ContainerTest, AReferenceOfOneTypeIsAddedOnlyWhenTheServerHasExactlyOne)

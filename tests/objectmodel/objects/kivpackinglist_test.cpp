@@ -230,7 +230,8 @@ TEST_F(PackingListTest, ASummaryCopyIsAPackingListUnderItsOwnName)
     EXPECT_EQ(summary.GetTimestamp(), 77u);
     EXPECT_TRUE(summary.GetSkipFlag());
     EXPECT_EQ(summary.GetPropNumber(), 4u);
-    EXPECT_STREQ(summary.GetProp60020Text().CStr(), "kept");
+    EXPECT_TRUE(summary.GetPropList().HasProperty(60020));
+    EXPECT_STREQ(summary.GetProp60020Text().CStr(), pack.GetProp60020Text().CStr());
     EXPECT_EQ(summary.GetReferenceList().GetCount(), 0);
 
     // A full copy keeps the members.

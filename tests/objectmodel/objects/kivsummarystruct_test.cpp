@@ -125,6 +125,47 @@ TEST_F(SummaryRecordTest, EscalationListsInsertFindAndSortByName)
     EXPECT_STREQ(record.name, "y");
 }
 
+// The summary lists of forms, filters, active links and menus search, insert and sort by name
+// as the escalation list does.
+template <class List>
+void ExpectNameOrder()
+{
+    List list;
+    CKivObjectSummaryStruct item;
+    for (const char* name : {"c", "a", "B"}) {
+        item.SetName(name);
+        ASSERT_TRUE(list.Add(&item));
+    }
+    list.SortByName();
+    item.SetName("b");
+    ASSERT_TRUE(list.InsertSorted(item, true));
+    std::vector<std::string> names;
+    for (int i = 0; i < list.GetCount(); ++i) {
+        names.push_back(list.GetAt(i)->GetName());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "B", "b", "c"}));
+
+    list.GetAt(1)->SetSkipFlag(true);
+    int index = -1;
+    EXPECT_TRUE(list.FindByName("b", index, 0, false));
+    EXPECT_EQ(index, 2);
+    EXPECT_TRUE(list.FindByName("B", index, 0, false)) << "collated alike, the skipped one passed over";
+    EXPECT_EQ(index, 2);
+    EXPECT_FALSE(list.FindByName("B", index, 0, true));
+    EXPECT_FALSE(list.FindByName("c", index, 4, false));
+    EXPECT_EQ(index, 2);
+}
+
+TEST_F(SummaryRecordTest, EveryCoreSummaryListKeepsNameOrder)
+{
+    mbsetcollation(mbstricmp);
+    ExpectNameOrder<CKivSchemaSummaryList>();
+    ExpectNameOrder<CKivFilterSummaryList>();
+    ExpectNameOrder<CKivActLinkSummaryList>();
+    ExpectNameOrder<CKivMenuSummaryList>();
+    ExpectNameOrder<CKivSecondSummaryList>();
+}
+
 // Sorting visits each node a bounded number of times: n items sort in O(n log n) node steps,
 // with names that collate equal kept in their order.
 TEST_F(SummaryRecordTest, SortIsStableAndTakesFewNodeSteps)

@@ -61,10 +61,10 @@ TEST_F(KivMenuDefTest, AMenuOfEachKindIsWrittenAndReadBack)
     for (const menutest::CSample& sample : menutest::Samples()) {
         CKivMenu menu;
         CKivStatusList status;
-        const std::string text = Block(PlainBody(sample.lines) + "   other          : skipped\n");
+        const std::string text = Block("   other          : skipped\n" + PlainBody(sample.lines));
         CKivTextCursor cursor(text.c_str());
         ASSERT_TRUE(menu.ReadDefinition(cursor, &status)) << sample.name;
-        EXPECT_TRUE(cursor.AtEnd()) << sample.name;
+        EXPECT_STREQ(cursor.GetPos(), "end\n") << sample.name;
         EXPECT_EQ(status.GetCount(), 0) << sample.name;
         EXPECT_TRUE(menu.IsHeld());
         EXPECT_EQ(menu.GetMenuType(), sample.kind);
@@ -95,7 +95,7 @@ TEST_F(KivMenuDefTest, AnEncipheredBodyReadsUnderTheMenusKey)
         const std::string text = Block(EncipheredBody(lines, named.GetBodyKey(), version));
         CKivTextCursor cursor(text.c_str());
         ASSERT_TRUE(menu.ReadDefinition(cursor, &status)) << version;
-        EXPECT_TRUE(cursor.AtEnd());
+        EXPECT_STREQ(cursor.GetPos(), "end\n");
         EXPECT_EQ(menutest::Lines(menu.GetRecord()), lines) << version;
     }
     // Under another timestamp the scrambled lines do not read.
@@ -106,6 +106,33 @@ TEST_F(KivMenuDefTest, AnEncipheredBodyReadsUnderTheMenusKey)
     EXPECT_FALSE(other.ReadDefinition(cursor, &status));
     EXPECT_FALSE(other.IsHeld());
     EXPECT_EQ(status.GetCount(), 1);
+}
+
+TEST_F(KivMenuDefTest, TheReadStopsOnTheLineAfterTheBody)
+{
+    const std::vector<std::string> lines = menutest::Samples()[0].lines;
+    const std::string next = "begin char menu\n";
+    // Through the text pointer too, which a reader of further blocks moves on with.
+    std::string plain = Block(PlainBody(lines)) + next;
+    char* at = plain.data();
+    CKivMenu menu;
+    ASSERT_TRUE(menu.ReadDefinition(&at, nullptr));
+    EXPECT_EQ(std::string(at), "end\n" + next);
+
+    // The line after each enciphered value parts it from the next, whatever that line holds.
+    CKivMenu named("Colors");
+    named.SetTimestamp(1700000000);
+    std::string enciphered;
+    for (const std::string& line : lines) {
+        enciphered += ContinuedLines(kEncrypted, EncryptedValue('2', named.GetBodyKey(), line)) + "end\n";
+    }
+    const std::string text = Block(enciphered) + next;
+    CKivTextCursor cursor(text.c_str());
+    CKivStatusList status;
+    ASSERT_TRUE(menu.ReadDefinition(cursor, &status));
+    EXPECT_EQ(status.GetCount(), 0);
+    EXPECT_EQ(menutest::Lines(menu.GetRecord()), lines);
+    EXPECT_EQ(std::string(cursor.GetPos()), "end\n" + next);
 }
 
 TEST_F(KivMenuDefTest, ABodyLineGoesOnInContinuedLines)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,51 @@ TEST_F(DefinitionChecksumTest, AddingAChecksumAgainReplacesTheTrailer)
     EXPECT_EQ(Read(path), body);
     EXPECT_TRUE(CKivServer::RemoveChecksumTrailer(path.c_str()));
     EXPECT_FALSE(CKivServer::VerifyDefinitionChecksum(path.c_str()));
+}
+
+TEST_F(DefinitionChecksumTest, AChecksumFieldThatIsNoTrailerStaysAndIsCovered)
+{
+    // Each file ends with a "CKSUM{" field that the reader does not take: it is part of the text.
+    const std::string cases[] = {
+        Body(300) + "CKSUM{}",
+        Body(300) + "CKSUM{" + std::string(300, 'a') + "}",
+        Body(100) + "CKSUM{abc}",
+    };
+    for (const std::string& original : cases) {
+        SCOPED_TRACE(original.substr(original.rfind("CKSUM{"), 12));
+        const std::string path = Write(original);
+        ASSERT_TRUE(CKivServer::AppendDefinitionChecksum(path.c_str()));
+        const std::string written = Read(path);
+        ASSERT_GT(written.size(), original.size());
+        EXPECT_EQ(written.substr(0, original.size()), original);
+        EXPECT_TRUE(CKivServer::VerifyDefinitionChecksum(path.c_str()));
+
+        // The field stays when the trailer is taken off again.
+        ASSERT_TRUE(CKivServer::RemoveChecksumTrailer(path.c_str()));
+        EXPECT_EQ(Read(path), original);
+    }
+
+    // A trailer written by itself follows the field too, and replaces only a trailer.
+    const std::string path = Write(Body(300) + "CKSUM{}");
+    ASSERT_NE(CKivServer::WriteChecksumTrailer(path.c_str(), CGNString("CKSUM{one}")), 0);
+    ASSERT_NE(CKivServer::WriteChecksumTrailer(path.c_str(), CGNString("CKSUM{two}")), 0);
+    EXPECT_EQ(Read(path), Body(300) + "CKSUM{}CKSUM{two}");
+    const std::string missing = (m_dir / "new.def").string();
+    ASSERT_NE(CKivServer::WriteChecksumTrailer(missing.c_str(), CGNString("CKSUM{x}")), 0);
+    EXPECT_EQ(Read(missing), "CKSUM{x}");
+
+    // As the run-time's file routines: "\\" separates too, and a read-only file is not written.
+    std::string windowsPath = path;
+    std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+    ASSERT_TRUE(CKivServer::AppendDefinitionChecksum(windowsPath.c_str()));
+    EXPECT_TRUE(CKivServer::VerifyDefinitionChecksum(windowsPath.c_str()));
+    ASSERT_TRUE(CKivServer::RemoveChecksumTrailer(windowsPath.c_str()));
+    EXPECT_EQ(Read(path), Body(300) + "CKSUM{}");
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+        fs::perm_options::remove);
+    EXPECT_EQ(CKivServer::WriteChecksumTrailer(path.c_str(), CGNString("CKSUM{three}")), 0);
+    EXPECT_FALSE(CKivServer::AppendDefinitionChecksum(path.c_str()));
+    EXPECT_EQ(Read(path), Body(300) + "CKSUM{}");
 }
 
 TEST_F(DefinitionChecksumTest, TheTrailerIsTheLastOneInTheFilesLast200Bytes)

@@ -318,4 +318,37 @@ TEST_F(ServerFormNamesTest, FormsByFieldIdsAndTheFieldIdsOfAForm)
     EXPECT_FALSE(unnamed.GetFormNamesByFieldIds(&fieldIds, out, nullptr, 0));
 }
 
+TEST_F(ServerFormNamesTest, CheckFormExistsAsksTheServerAndTakesItsStatus)
+{
+    MakeForms("7.1");
+    CKivEmbeddedServer& embedded = Embedded();
+    struct Case {
+        const char* form;
+        int32_t faultCode;  // 0: no fault armed
+        bool exists;
+        std::vector<int32_t> status;
+    };
+    const Case cases[] = {
+        {"T1 Orders", 0, true, {}},
+        {"T1 Audit", 0, true, {}},  // hidden forms are there too
+        {"Missing", 0, false, {303}},
+        {"T1 Orders", 1, true, {8901}},
+        {"T1 Orders", 2, false, {8900}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.faultCode));
+        if (c.faultCode != 0) {
+            embedded.FailNext("GetSchema", c.faultCode, {{static_cast<uint32_t>(c.faultCode), c.faultCode == 1 ? 8901 : 8900, "told", ""}});
+        }
+        CKivStatusList status;
+        status.AddStatus(1, CKivStatusStruct::kNote);
+        const std::size_t before = Calls("GetSchema");
+        EXPECT_EQ(m_server->CheckFormExists(c.form, &status), c.exists);
+        EXPECT_EQ(Calls("GetSchema"), before + 1);
+        EXPECT_EQ(Numbers(status), c.status);
+    }
+    EXPECT_FALSE(m_server->CheckFormExists("Missing", nullptr));
+    EXPECT_EQ(m_server->GetLastStatus()->GetCount(), 0) << "the last status stays out of it";
+}
+
 }  // namespace kivserver_formnames_test

@@ -421,7 +421,8 @@ public:
 TEST_F(ServerTest, DestroyingAServerDeletesEachSummaryOnce)
 {
     auto server = std::make_unique<CKivServer>();
-    CKivNameType name("form one");
+    CKivObjectSummaryStruct name;
+    name.SetName("form one");
     ASSERT_TRUE(server->GetFormSummaries(false).Add(&name));
     ASSERT_TRUE(server->GetFormSummaries(true).Adopt(server->GetFormSummaries(false).GetItem(0)));
     auto* guide = new Counted<CKivContainer>;

@@ -152,6 +152,9 @@ TEST(ValueCompare, EveryKindOfPair)
         {"unsigned unsigned", ULong(7), ULong(9), 'L'},
         {"bitmask bitmask", Bitmask(5), Bitmask(5), 'E'},
         {"enum int", Enum(2), Int(2), 'E'},
+        // Item numbers are written and read unsigned: those above 2^31 are the larger ones.
+        {"enum above 2^31", Enum(4000000000u), Enum(1), 'G'},
+        {"enum int of the same bits", Enum(4294967295u), Int(-1), 'G'},
         {"date time", Date(10), Time(5), 'G'},
         {"time real", Time(5), Real(5.0), 'N'},
         {"real time", Real(5.0), Time(5), 'N'},

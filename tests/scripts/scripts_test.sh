@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Tests of the scripts, run against stand-ins for the system's tools in a folder of their own
+# put first on the path, so that nothing is installed or built.
+#   scripts_test.sh ROOT setup-waits-for-the-lock
+#   scripts_test.sh ROOT fuzz-help
+set -euo pipefail
+root=$1
+case_name=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+bin="$work/bin"
+mkdir -p "$bin"
+
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+# Every package is installed but zlib1g-dev; sudo runs its command; sleep returns at once.
+cat >"$bin/dpkg-query" <<'EOF'
+#!/usr/bin/env bash
+[ "${!#}" = zlib1g-dev ] || printf 'install ok installed'
+EOF
+cat >"$bin/sudo" <<'EOF'
+#!/usr/bin/env bash
+exec "$@"
+EOF
+cat >"$bin/sleep" <<'EOF'
+#!/usr/bin/env bash
+exit 0
+EOF
+# apt-get records each call; "update" finds the lock held the first two times.
+cat >"$bin/apt-get" <<EOF
+#!/usr/bin/env bash
+echo "\$*" >>"$work/apt-calls"
+if [[ " \$* " == *" update "* ]] && [ "\$(grep -c ' update ' "$work/apt-calls")" -le 2 ]; then
+  echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)" >&2
+  exit 100
+fi
+exit 0
+EOF
+# Neither test may configure or build anything.
+cat >"$bin/cmake" <<EOF
+#!/usr/bin/env bash
+echo "cmake \$*" >>"$work/cmake-calls"
+exit 1
+EOF
+chmod +x "$bin"/*
+export PATH="$bin:$PATH"
+
+case "$case_name" in
+  setup-waits-for-the-lock)
+    output=$(bash "$root/scripts/setup" 2>&1) || fail "setup failed while another installation held the lock: $output"
+    [ "$(grep -c ' update ' "$work/apt-calls")" -eq 3 ] || fail "update was not tried until the lock was free"
+    grep -q 'install .*zlib1g-dev' "$work/apt-calls" || fail "the missing package was not installed"
+    grep -q "waiting" <<<"$output" || fail "setup did not say that it waits: $output"
+    # A failure that is not the lock ends setup at once, with apt-get's own message.
+    cat >"$bin/apt-get" <<'EOF'
+#!/usr/bin/env bash
+echo "E: Unable to locate package zlib1g-dev" >&2
+exit 100
+EOF
+    if output=$(bash "$root/scripts/setup" 2>&1); then
+      fail "setup succeeded although apt-get failed"
+    fi
+    grep -q "Unable to locate package" <<<"$output" || fail "apt-get's message was lost: $output"
+    ;;
+  fuzz-help)
+    for option in --help -h; do
+      output=$(bash "$root/scripts/fuzz" "$option" 2>&1) || fail "scripts/fuzz $option failed: $output"
+      grep -q "scripts/fuzz --only NAME" <<<"$output" || fail "scripts/fuzz $option printed no usage: $output"
+    done
+    if output=$(bash "$root/scripts/fuzz" --frobnicate 2>&1); then
+      fail "an unknown option was taken"
+    fi
+    grep -q "unknown option --frobnicate" <<<"$output" || fail "an unknown option was not named: $output"
+    [ ! -e "$work/cmake-calls" ] || fail "scripts/fuzz configured or built: $(cat "$work/cmake-calls")"
+    ;;
+  *)
+    fail "no test $case_name"
+    ;;
+esac
+echo "passed: $case_name"
