@@ -7,9 +7,10 @@
 #include "platform/ncmn/mbstring.h"
 #include "resources/resource.h"
 
+// The dialog base has no run-time class information of its own.
 IMPLEMENT_DYNAMIC(CLoginErrorDlg, CDialog)
 
-BEGIN_MESSAGE_MAP(CLoginErrorDlg, CDialog)
+BEGIN_MESSAGE_MAP(CLoginErrorDlg, CWDialog)
     ON_BN_CLICKED(IDC_ERROR_SHOW_DETAILS, OnShowDetails)
 END_MESSAGE_MAP()
 
@@ -26,7 +27,7 @@ CString WithUserAndServer(const CString& text, const CString& user, const CStrin
 } // namespace
 
 CLoginErrorDlg::CLoginErrorDlg(CLoginOwner* owner, CWnd* parent)
-    : CDialog(IDD_LOGIN_ERROR, parent)
+    : CWDialog(IDD_LOGIN_ERROR, parent)
     , m_pOwner(owner)
     , m_messages(10)
 {
@@ -67,7 +68,7 @@ void CLoginErrorDlg::ClearMessages()
 
 void CLoginErrorDlg::DoDataExchange(CDataExchange* dx)
 {
-    CDialog::DoDataExchange(dx);
+    CWDialog::DoDataExchange(dx);
     DDX_Text(dx, IDC_ERROR_DETAILS, m_strDetails);
     DDX_Text(dx, IDC_ERROR_HINT, m_strHint);
     DDX_Text(dx, IDC_ERROR_PROBLEM, m_strProblem);
@@ -76,7 +77,7 @@ void CLoginErrorDlg::DoDataExchange(CDataExchange* dx)
 
 BOOL CLoginErrorDlg::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CWDialog::OnInitDialog();
     if (mbIsJapanese()) {
         if (CWnd* details = GetDlgItem(IDC_ERROR_DETAILS)) {
             details->SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(SYSTEM_FONT))));

@@ -7,12 +7,12 @@
 
 #include "foundation/accessiblebutton.h"
 #include "platform/mfc/afxcoll.h"
-#include "platform/mfc/afxdialog.h"
+#include "foundation/cwdialog.h"
 
 class CKivStatusList;
 class CLoginOwner;
 
-class CLoginErrorDlg : public CDialog
+class CLoginErrorDlg : public CWDialog
 {
     DECLARE_DYNAMIC(CLoginErrorDlg)
 
