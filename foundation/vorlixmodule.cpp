@@ -202,9 +202,16 @@ HINSTANCE GetLibraryModuleHandle()
 
 CString GetModuleFilePath(HINSTANCE module)
 {
-    char path[260] = "";
-    const DWORD length = GetModuleFileNameA(module, path, sizeof path);
-    return CString(path, static_cast<int>(length < sizeof path ? length : sizeof path - 1));
+    // A path may be longer than MAX_PATH here: a buffer that was filled whole is made larger.
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return CString(std::move(path));
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 CString GetModuleFileTitle(HINSTANCE module)
