@@ -202,8 +202,10 @@ INT_PTR CLoginUserManager::DoModal()
 
 BOOL CLoginUserManager::DestroyWindow()
 {
+    // The rows go once the list that points at them is gone.
+    const BOOL destroyed = CWDialog::DestroyWindow();
     m_rows.clear();
-    return CWDialog::DestroyWindow();
+    return destroyed;
 }
 
 void CLoginUserManager::DoDataExchange(CDataExchange* dx)
@@ -575,6 +577,10 @@ BOOL CLoginUserManagerEntry::OnInitDialog()
     }
     SetWindowText(resource.LoadStringA(m_nMode == kAdd ? IDS_ADD_USER : IDS_MODIFY_USER));
     UpdateData(FALSE);
+    // The folder chooser is not part of the library yet: the home directory is typed.
+    if (CWnd* browse = GetDlgItem(IDC_BROWSE_HOME)) {
+        browse->EnableWindow(FALSE);
+    }
     if (m_hSavedResource != nullptr) {
         AfxSetResourceHandle(m_hSavedResource);
     }
@@ -583,7 +589,6 @@ BOOL CLoginUserManagerEntry::OnInitDialog()
 
 void CLoginUserManagerEntry::OnBrowseHome()
 {
-    // The folder chooser is not available yet: the home directory is typed.
 }
 
 void CLoginUserManagerEntry::OnOK()

@@ -100,6 +100,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // The "..." button: waits for the library's folder chooser; the button is disabled until then.
     void OnBrowseHome();
 
     CEdit m_edtUser;

@@ -390,6 +390,27 @@ TEST_F(UsersManagerTest, TheUserDialogMakesTheMacroFolder)
     EXPECT_TRUE(std::filesystem::is_directory(root_ / "home-new" / "KivCmds"));
 }
 
+TEST_F(UsersManagerTest, TheDefaultRowKeepsItsNameAndItsHomeBecomesTheDefaultHome)
+{
+    Seed();
+    automation::OnDialog(IDD_LOGIN_USER_ENTRY, [&](HWND entry) {
+        HWND user = automation::Control(entry, IDC_USER_NAME);
+        EXPECT_EQ(TextOf(user), "Default User");
+        EXPECT_NE(GetWindowLongA(user, GWL_STYLE) & ES_READONLY, 0);
+        EXPECT_FALSE(IsWindowEnabled(automation::Control(entry, IDC_BROWSE_HOME)));
+        Retype(user, "admin");
+        Retype(automation::Control(entry, IDC_HOME_DIRECTORY), Home("new"));
+        automation::Click(automation::Control(entry, IDOK));
+    });
+    Run("sales", [&](HWND dialog) {
+        automation::DoubleClickListRow(automation::Control(dialog, IDC_USER_LIST), 0);
+        EXPECT_EQ(Rows(dialog)[0], Slot("Default User", Home("new")));
+        automation::Click(automation::Control(dialog, IDOK));
+    });
+    EXPECT_EQ(DefaultHome(), Home("new"));
+    EXPECT_EQ(Slots_(), (Slots{{"Audit", Home("audit")}, {"sales", Home("sales")}}));
+}
+
 // ---- The server list file follows a changed home directory -------------------------------------------
 
 struct ServerListCase
