@@ -438,12 +438,10 @@ void CLoginUserManager::ApplyLoginData()
             continue;
         }
         std::vector<RegValue> values;
-        const bool found = ReadUserValues(users, row->originalName, values);
-        if (found) {
+        if (ReadUserValues(users, row->originalName, values)) {
             RegDeleteTreeA(users, row->originalName);
         }
         moves.emplace_back(row->name, std::move(values));
-        (void)found;
     }
     for (const auto& [name, values] : moves) {
         RegDeleteTreeA(users, name);

@@ -15,14 +15,11 @@
 
 #include "foundation/nappenvironment.h"
 #include "platform/mfc/afxcmn.h"
-#include "platform/ncmn/osreg.h"
 #include "platform/win32/automation/automation.h"
 #include "resources/resource.h"
 #include "tests/platform/win32/settings_test_support.h"
 
 namespace usersmgrdlg_test {
-
-constexpr const char* kUsers = "Melvane\\KivUser\\Users";
 
 using Slot = std::pair<std::string, std::string>;  // a user and its home directory
 using Slots = std::vector<Slot>;
