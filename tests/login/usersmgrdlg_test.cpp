@@ -408,6 +408,31 @@ TEST_F(UsersManagerTest, TheDefaultRowKeepsItsNameAndItsHomeBecomesTheDefaultHom
     EXPECT_EQ(Slots_(), (Slots{{"Audit", Home("audit")}, {"sales", Home("sales")}}));
 }
 
+TEST_F(UsersManagerTest, AMissingHomeIsCreatedOnlyWhenThePersonAgrees)
+{
+    Seed();
+    const std::filesystem::path missing = root_ / "home-made";
+    bool stayedOpen = false;
+    automation::OnDialog(IDD_LOGIN_USER_ENTRY, [&](HWND entry) {
+        Retype(automation::Control(entry, IDC_USER_NAME), "support");
+        Retype(automation::Control(entry, IDC_HOME_DIRECTORY), missing.string());
+        automation::AnswerMessageBox(IDNO);
+        automation::Click(automation::Control(entry, IDOK));
+        stayedOpen = IsWindowVisible(entry) != 0;
+        automation::AnswerMessageBox(IDYES);
+        automation::Click(automation::Control(entry, IDOK));
+    });
+    Run("sales", [&](HWND dialog) {
+        automation::Click(automation::Control(dialog, IDC_ADD_USER));
+        automation::Click(automation::Control(dialog, IDOK));
+    });
+    ASSERT_EQ(automation::MessageBoxes().size(), 2u);
+    EXPECT_EQ(automation::MessageBoxes()[0].text, missing.string() + "\n\nThis folder does not exist - create?");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(std::filesystem::is_directory(missing / "KivCmds"));
+    EXPECT_EQ(Slots_(), (Slots{{"Audit", Home("audit")}, {"sales", Home("sales")}, {"support", missing.string()}}));
+}
+
 // ---- The server list file follows a changed home directory -------------------------------------------
 
 struct ServerListCase
