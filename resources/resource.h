@@ -296,3 +296,5 @@ constexpr unsigned IDS_COLUMN_USER = 50159;
 constexpr unsigned IDS_COLUMN_HOME_DIRECTORY = 50160;
 constexpr unsigned IDS_CONFIRM_DELETE_USER = 50161;
 constexpr unsigned IDS_NONE = 50162;
+// A server name that the stored server lists could not hold.
+constexpr unsigned IDS_SERVER_NAME_INVALID = 50190;
