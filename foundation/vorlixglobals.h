@@ -4,6 +4,7 @@
 // is built right after the trace.
 #pragma once
 
+#include "foundation/nmessagestation.h"
 #include "foundation/ntrace.h"
 #include "platform/mfc/afxstring.h"
 #include "platform/ncmn/gnstring.h"
@@ -12,6 +13,8 @@
 extern const CString g_strFolderPickerFileName;
 // The help file's temporary copy, for clients of type 3.
 extern CGNString g_strHelpCopyPath;
+// The one station of the message pumps, with a period of 250 ms.
+extern NMessageStation g_MessageStation;
 // The What's-This part of the help file, and the help file, found anew at each help request.
 extern CGNString g_strWhatsThisHelpPath;
 extern CGNString g_strHelpFilePath;

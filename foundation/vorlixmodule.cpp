@@ -54,8 +54,8 @@ const CString g_strFolderPickerFileName("dwr");
 static const NModuleMark s_markFolderPickerFileName("folder picker file name");
 CGNString g_strHelpCopyPath;
 static const NModuleMark s_markHelpCopyPath("help copy path");
-// The message-pump station (NMessageStation, 250 ms) belongs here, between the help copy path and the
-// What's-This path.
+NMessageStation g_MessageStation(250);
+static const NModuleMark s_markMessageStation("message-pump station");
 CGNString g_strWhatsThisHelpPath;
 static const NModuleMark s_markWhatsThisHelpPath("What's-This help path");
 CGNString g_strHelpFilePath;
@@ -202,9 +202,16 @@ HINSTANCE GetLibraryModuleHandle()
 
 CString GetModuleFilePath(HINSTANCE module)
 {
-    char path[260] = "";
-    const DWORD length = GetModuleFileNameA(module, path, sizeof path);
-    return CString(path, static_cast<int>(length < sizeof path ? length : sizeof path - 1));
+    // A path may be longer than MAX_PATH here: a buffer that was filled whole is made larger.
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameA(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return CString(std::move(path));
+        }
+        path.resize(path.size() * 2);
+    }
 }
 
 CString GetModuleFileTitle(HINSTANCE module)

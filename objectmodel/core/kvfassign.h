@@ -19,9 +19,6 @@
 
 // Status numbers (type error) of the definition-text readers of assignments and payloads.
 
-// Assignments nest through arithmetic and function kinds at most this deep.
-constexpr unsigned KIV_ASSIGN_MAX_DEPTH = 64;
-
 // Definition versions from which process texts of the "@server:" form carry their parts.
 constexpr unsigned KIV_ASSIGN_PARTS_LEVEL = 6;
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Pool { Api, Library };
+using Pool = KivPool;
 
 // The blocks handed out and not yet released, each with its pool: the counts that tests
 // read, and the check that a released block is one of ours.
@@ -169,6 +169,31 @@ void* KivHeapMemDup(const void* data, std::size_t size)
 std::size_t KivHeapOutstandingBlocks()
 {
     return Outstanding(Pool::Library);
+}
+
+void* KivPoolAlloc(KivPool pool, std::size_t size)
+{
+    return Alloc(pool, size);
+}
+
+void* KivPoolAllocArray(KivPool pool, std::size_t count, std::size_t elementSize)
+{
+    return AllocArray(pool, count, elementSize);
+}
+
+char* KivPoolStrDup(KivPool pool, const char* text)
+{
+    return StrDup(pool, text);
+}
+
+char* KivPoolStrNDup(KivPool pool, const char* text, std::size_t length)
+{
+    return StrNDup(pool, text, length);
+}
+
+void* KivPoolMemDup(KivPool pool, const void* data, std::size_t size)
+{
+    return MemDup(pool, data, size);
 }
 
 void* KivHeapResize(void* block, std::size_t size)

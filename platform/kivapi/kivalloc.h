@@ -70,6 +70,31 @@ Item* KivHeapNewArray(std::size_t count)
 // then stays as it was.
 void* KivHeapResize(void* block, std::size_t size);
 
+// ---- either pool ----
+
+// The pool that a copy routine takes its blocks from: the API's, for answers that a caller
+// releases, or the library's, for records that the library (or the embedded server) keeps.
+enum class KivPool { Api, Library };
+
+void* KivPoolAlloc(KivPool pool, std::size_t size);
+void* KivPoolAllocArray(KivPool pool, std::size_t count, std::size_t elementSize);
+char* KivPoolStrDup(KivPool pool, const char* text);
+// A terminated copy of the first length bytes of text; null when memory runs out.
+char* KivPoolStrNDup(KivPool pool, const char* text, std::size_t length);
+void* KivPoolMemDup(KivPool pool, const void* data, std::size_t size);
+
+template <class Record>
+Record* KivPoolNew(KivPool pool)
+{
+    return static_cast<Record*>(KivPoolAlloc(pool, sizeof(Record)));
+}
+
+template <class Item>
+Item* KivPoolNewArray(KivPool pool, std::size_t count)
+{
+    return static_cast<Item*>(KivPoolAllocArray(pool, count, sizeof(Item)));
+}
+
 // ---- blocks that the receiver releases with the C run-time's free ----
 
 void* KivRuntimeAllocArray(std::size_t count, std::size_t elementSize);

@@ -19,10 +19,10 @@
 //
 // The server keeps, per field: name, mapping, data type, option (1 required, 2 optional,
 // 3 system, 4 display only), create mode (1 open, 2 protected), field-option word, default
-// value (not of an attachment or currency kind), permissions, limit (its data type 0 or the
-// field's; a table limit's qualifier of AND, OR, NOT and relations between fields, values,
-// numbers and status histories), display instances, help text, owner, last changer, change
-// diary and timestamp.
+// value (of any kind), permissions, limit (its data type 0 or the field's; a table limit's
+// qualifier of AND, OR, NOT and relations between fields, values, numbers and status
+// histories; any other part is refused with KIV_EMBEDDED_MSG_NOT_KEPT), display instances,
+// help text, owner, last changer, change diary and timestamp.
 
 constexpr std::size_t KIV_CHARSET_SIZE = 64;
 

@@ -10,13 +10,13 @@
 
 // Building blocks of the copy routines. A copy routine fills a target whose old contents it
 // ignores; on success the target owns its own copy of everything the source owns, made of
-// exactly the blocks that the record's free routine releases, and on failure (memory ran
-// out) the target is empty and nothing is left outstanding.
+// exactly the blocks that the record's free routine releases, each from the pool given, and on
+// failure (memory ran out) the target is empty and nothing is left outstanding.
 
 // A new copy of the text in slot; a null text copies as null. False when memory ran out.
-inline bool KivDupText(char*& slot, const char* text)
+inline bool KivDupText(char*& slot, const char* text, KivPool pool = KivPool::Library)
 {
-    slot = KivHeapStrDup(text);
+    slot = KivPoolStrDup(pool, text);
     return text == nullptr || slot != nullptr;
 }
 
@@ -34,17 +34,18 @@ void KivCopyFixedText(char (&target)[Size], const char (&source)[Size])
 // A new record in slot, filled by copyRecord; a null source gives null. False, with slot
 // null, when memory ran out.
 template <class Record>
-bool KivDupRecord(Record*& slot, const Record* source, bool (*copyRecord)(Record*, const Record*))
+bool KivDupRecord(Record*& slot, const Record* source, bool (*copyRecord)(Record*, const Record*, KivPool),
+                  KivPool pool = KivPool::Library)
 {
     slot = nullptr;
     if (source == nullptr) {
         return true;
     }
-    Record* copy = KivHeapNew<Record>();
+    Record* copy = KivPoolNew<Record>(pool);
     if (copy == nullptr) {
         return false;
     }
-    if (!copyRecord(copy, source)) {
+    if (!copyRecord(copy, source, pool)) {
         KivApiRelease(copy);
         return false;
     }
@@ -54,39 +55,52 @@ bool KivDupRecord(Record*& slot, const Record* source, bool (*copyRecord)(Record
 
 // A new byte copy of a record that owns nothing.
 template <class Record>
-bool KivDupPlainRecord(Record*& slot, const Record* source)
+bool KivDupPlainRecord(Record*& slot, const Record* source, KivPool pool = KivPool::Library)
 {
-    slot = source != nullptr ? static_cast<Record*>(KivHeapMemDup(source, sizeof *source)) : nullptr;
+    slot = source != nullptr ? static_cast<Record*>(KivPoolMemDup(pool, source, sizeof *source)) : nullptr;
     return source == nullptr || slot != nullptr;
 }
 
-// Copies count items into a new array: byte for byte without copyItem, else item by item;
-// when an item fails, those before it are released with freeItem. No items (or no source
-// array) give a null array and a count of 0.
+// Copies count items into a new array, byte for byte. No items (or no source array) give a
+// null array and a count of 0.
 template <class Item>
-bool KivCopyItems(Item*& items, uint32_t& itemCount, const Item* source, uint32_t count,
-                  bool (*copyItem)(Item*, const Item*) = nullptr, void (*freeItem)(Item*, bool) = nullptr)
+bool KivCopyItems(Item*& items, uint32_t& itemCount, const Item* source, uint32_t count, KivPool pool)
 {
     items = nullptr;
     itemCount = 0;
     if (source == nullptr || count == 0) {
         return true;
     }
-    Item* copy = KivHeapNewArray<Item>(count);
+    Item* copy = KivPoolNewArray<Item>(pool, count);
     if (copy == nullptr) {
         return false;
     }
-    if (copyItem == nullptr) {
-        std::memcpy(copy, source, count * sizeof(Item));
-    } else {
-        for (uint32_t i = 0; i < count; ++i) {
-            if (!copyItem(&copy[i], &source[i])) {
-                for (uint32_t j = 0; j < i; ++j) {
-                    freeItem(&copy[j], false);
-                }
-                KivApiRelease(copy);
-                return false;
-            }
+    std::memcpy(static_cast<void*>(copy), source, count * sizeof(Item));
+    items = copy;
+    itemCount = count;
+    return true;
+}
+
+// Copies count items into a new array, item by item with copyItem; when an item fails, those
+// before it are released (KivFreeItems with freeItem), so that nothing is left outstanding.
+template <class Item>
+bool KivCopyItems(Item*& items, uint32_t& itemCount, const Item* source, uint32_t count,
+                  bool (*copyItem)(Item*, const Item*, KivPool), void (*freeItem)(Item*, bool), KivPool pool)
+{
+    items = nullptr;
+    itemCount = 0;
+    if (source == nullptr || count == 0) {
+        return true;
+    }
+    Item* copy = KivPoolNewArray<Item>(pool, count);
+    if (copy == nullptr) {
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!copyItem(&copy[i], &source[i], pool)) {
+            uint32_t made = i;
+            KivFreeItems(copy, made, freeItem);
+            return false;
         }
     }
     items = copy;

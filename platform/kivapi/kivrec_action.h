@@ -10,6 +10,10 @@
 // through arithmetic and function kinds), field assignments, push fields, messages, macro
 // parameters, direct SQL and commit changes.
 
+// Assignments nest through arithmetic and function kinds at most this deep, the assignment
+// itself being level 1; readers and copies refuse deeper ones.
+constexpr unsigned KIV_ASSIGN_MAX_DEPTH = 64;
+
 struct KivAssignFieldStruct;
 struct KivArithAssignStruct;
 struct KivFunctionAssignStruct;
@@ -153,3 +157,18 @@ void ClientApiFreeAssignField(KivAssignFieldStruct* field, bool freeStruct);
 void ClientApiFreeFieldAssignList(KivFieldAssignList* list, bool freeStruct);
 void ClientApiFreePushFieldsList(KivPushFieldsList* list, bool freeStruct);
 void ClientApiFreeMacroParmList(KivMacroParmList* list, bool freeStruct);
+// The record a DDE assignment points to and the DDE payload of an action, released the same way.
+void KivFreeDde(KivDDEStruct* dde, bool freeStruct);
+
+// Copy routines, each the inverse of the free routine of its record (see kivrec_core.h). Fixed
+// texts (servers, forms, names, currency codes) come out terminated. An assignment nested deeper
+// than KIV_ASSIGN_MAX_DEPTH is refused like a failed allocation.
+bool KivCopyAssign(KivAssignStruct* target, const KivAssignStruct* source, KivPool pool = KivPool::Library);
+bool KivCopyAssignField(KivAssignFieldStruct* target, const KivAssignFieldStruct* source,
+                        KivPool pool = KivPool::Library);
+bool KivCopyDde(KivDDEStruct* target, const KivDDEStruct* source, KivPool pool = KivPool::Library);
+bool KivCopyFieldAssignList(KivFieldAssignList* target, const KivFieldAssignList* source,
+                            KivPool pool = KivPool::Library);
+bool KivCopyPushFieldsList(KivPushFieldsList* target, const KivPushFieldsList* source,
+                           KivPool pool = KivPool::Library);
+bool KivCopyMacroParmList(KivMacroParmList* target, const KivMacroParmList* source, KivPool pool = KivPool::Library);

@@ -19,11 +19,18 @@ void FreeListList(Outer* list, Inner* Outer::*items, void (*freeInner)(Inner*, b
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->*items != nullptr && i < list->numItems; ++i) {
-        freeInner(&(list->*items)[i], false);
-    }
-    KivApiRelease(list->*items);
+    KivFreeItems(list->*items, list->numItems, freeInner);
     KivFinishRecord(list, freeStruct);
+}
+
+void FreeReference(KivReferenceStruct* reference, bool)
+{
+    KivApiRelease(reference->label);
+    KivApiRelease(reference->description);
+    if (reference->dataType != 0) {
+        ClientApiFreeInternalIdList(&reference->u.valueRef.groupIds, false);
+        ClientApiFreeValue(&reference->u.valueRef.value, false);
+    }
 }
 
 } // namespace
@@ -33,16 +40,7 @@ void ClientApiFreeReferenceList(KivReferenceList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->referenceList != nullptr && i < list->numItems; ++i) {
-        KivReferenceStruct& reference = list->referenceList[i];
-        KivApiRelease(reference.label);
-        KivApiRelease(reference.description);
-        if (reference.dataType != 0) {
-            ClientApiFreeInternalIdList(&reference.u.valueRef.groupIds, false);
-            ClientApiFreeValue(&reference.u.valueRef.value, false);
-        }
-    }
-    KivApiRelease(list->referenceList);
+    KivFreeItems(list->referenceList, list->numItems, FreeReference);
     KivFinishRecord(list, freeStruct);
 }
 

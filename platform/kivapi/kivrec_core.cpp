@@ -31,16 +31,42 @@ void KivSetCountedList(void* record, uint32_t numItems, void* items)
     std::memcpy(bytes + offsetof(KivCountedList, items), &items, sizeof items);
 }
 
+namespace {
+
+void FreeStatusEntry(KivStatusStruct* entry, bool)
+{
+    KivApiRelease(entry->messageText);
+    KivApiRelease(entry->appendedText);
+}
+
+void FreeProp(KivPropStruct* prop, bool)
+{
+    ClientApiFreeValue(&prop->value, false);
+}
+
+void FreeText(char** text, bool)
+{
+    KivApiRelease(*text);
+}
+
+void FreePropList(KivPropList* list, bool)
+{
+    ClientApiFreePropList(list, false);
+}
+
+void FreeDisplayInstance(KivDisplayInstance* instance, bool)
+{
+    ClientApiFreePropList(&instance->props, false);
+}
+
+} // namespace
+
 void ClientApiFreeStatusList(KivStatusList* list, bool freeStruct)
 {
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->statusList != nullptr && i < list->numItems; ++i) {
-        KivApiRelease(list->statusList[i].messageText);
-        KivApiRelease(list->statusList[i].appendedText);
-    }
-    KivApiRelease(list->statusList);
+    KivFreeItems(list->statusList, list->numItems, FreeStatusEntry);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -49,7 +75,7 @@ void ClientApiFreeNameList(KivNameList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->nameList);
+    KivFreeItems(list->nameList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -58,7 +84,7 @@ void ClientApiFreeServerNameList(KivServerNameList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->nameList);
+    KivFreeItems(list->nameList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -67,7 +93,7 @@ void ClientApiFreeInternalIdList(KivInternalIdList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->internalIdList);
+    KivFreeItems(list->internalIdList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -76,7 +102,7 @@ void ClientApiFreePermissionList(KivPermissionList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->permissionList);
+    KivFreeItems(list->permissionList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -85,7 +111,7 @@ void ClientApiFreeCoordList(KivCoordList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->coords);
+    KivFreeItems(list->coords, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -94,7 +120,7 @@ void ClientApiFreeByteList(KivByteList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->bytes);
+    KivFreeItems(list->bytes, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -103,10 +129,7 @@ void ClientApiFreePropList(KivPropList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->props != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeValue(&list->props[i].value, false);
-    }
-    KivApiRelease(list->props);
+    KivFreeItems(list->props, list->numItems, FreeProp);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -115,11 +138,8 @@ void ClientApiFreeDisplayInstanceList(KivDisplayInstanceList* list, bool freeStr
     if (list == nullptr) {
         return;
     }
-    ClientApiFreePropList(&list->commonProps, false);
-    for (uint32_t i = 0; list->dInstanceList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreePropList(&list->dInstanceList[i].props, false);
-    }
-    KivApiRelease(list->dInstanceList);
+    FreePropList(&list->commonProps, false);
+    KivFreeItems(list->dInstanceList, list->numItems, FreeDisplayInstance);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -128,7 +148,7 @@ void ClientApiFreeTimestampList(KivTimestampList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->timestampList);
+    KivFreeItems(list->timestampList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -137,10 +157,7 @@ void ClientApiFreeTextList(KivTextList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->textList != nullptr && i < list->numItems; ++i) {
-        KivApiRelease(list->textList[i]);
-    }
-    KivApiRelease(list->textList);
+    KivFreeItems(list->textList, list->numItems, FreeText);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -148,39 +165,29 @@ void ClientApiFreeTextList(KivTextList* list, bool freeStruct)
 
 namespace {
 
-bool CopyProp(KivPropStruct* target, const KivPropStruct* source)
+bool CopyProp(KivPropStruct* target, const KivPropStruct* source, KivPool pool)
 {
     target->prop = source->prop;
-    return KivCopyValue(&target->value, &source->value);
+    return KivCopyValue(&target->value, &source->value, pool);
 }
 
-void FreeProp(KivPropStruct* prop, bool)
+bool CopyText(char** target, char* const* source, KivPool pool)
 {
-    ClientApiFreeValue(&prop->value, false);
-}
-
-bool CopyText(char** target, char* const* source)
-{
-    return KivDupText(*target, *source);
-}
-
-void FreeText(char** text, bool)
-{
-    KivApiRelease(*text);
+    return KivDupText(*target, *source, pool);
 }
 
 } // namespace
 
-bool KivCopyCoordList(KivCoordList* target, const KivCoordList* source)
+bool KivCopyCoordList(KivCoordList* target, const KivCoordList* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
     }
     KivClearRecord(target);
-    return source == nullptr || KivCopyItems(target->coords, target->numItems, source->coords, source->numItems);
+    return source == nullptr || KivCopyItems(target->coords, target->numItems, source->coords, source->numItems, pool);
 }
 
-bool KivCopyByteList(KivByteList* target, const KivByteList* source)
+bool KivCopyByteList(KivByteList* target, const KivByteList* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
@@ -189,29 +196,29 @@ bool KivCopyByteList(KivByteList* target, const KivByteList* source)
     if (source == nullptr) {
         return true;
     }
-    if (!KivCopyItems(target->bytes, target->numItems, source->bytes, source->numItems)) {
+    if (!KivCopyItems(target->bytes, target->numItems, source->bytes, source->numItems, pool)) {
         return false;
     }
     target->type = source->type;
     return true;
 }
 
-bool KivCopyPropList(KivPropList* target, const KivPropList* source)
+bool KivCopyPropList(KivPropList* target, const KivPropList* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
     }
     KivClearRecord(target);
     return source == nullptr ||
-           KivCopyItems(target->props, target->numItems, source->props, source->numItems, CopyProp, FreeProp);
+           KivCopyItems(target->props, target->numItems, source->props, source->numItems, CopyProp, FreeProp, pool);
 }
 
-bool KivCopyTextList(KivTextList* target, const KivTextList* source)
+bool KivCopyTextList(KivTextList* target, const KivTextList* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
     }
     KivClearRecord(target);
-    return source == nullptr ||
-           KivCopyItems(target->textList, target->numItems, source->textList, source->numItems, CopyText, FreeText);
+    return source == nullptr || KivCopyItems(target->textList, target->numItems, source->textList, source->numItems,
+                                             CopyText, FreeText, pool);
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivrec_values.h"
 
 // Client API records of the object model core: status entries, names, ids, permissions,
@@ -170,9 +171,10 @@ void ClientApiFreeTextList(KivTextList* list, bool freeStruct);
 
 // Each copy routine is the inverse of the record's free routine: it fills target (its old
 // contents are overwritten, not released) with its own copy of everything source owns, made of
-// exactly the blocks the free routine releases. A null source copies as an empty record. On
-// failure (memory ran out, a null target) the result is false and target is left empty.
-bool KivCopyCoordList(KivCoordList* target, const KivCoordList* source);
-bool KivCopyByteList(KivByteList* target, const KivByteList* source);
-bool KivCopyPropList(KivPropList* target, const KivPropList* source);
-bool KivCopyTextList(KivTextList* target, const KivTextList* source);
+// exactly the blocks the free routine releases, each from the pool given (the library's unless
+// another is named). A null source copies as an empty record. On failure (memory ran out, a
+// null target) the result is false and target is left empty.
+bool KivCopyCoordList(KivCoordList* target, const KivCoordList* source, KivPool pool = KivPool::Library);
+bool KivCopyByteList(KivByteList* target, const KivByteList* source, KivPool pool = KivPool::Library);
+bool KivCopyPropList(KivPropList* target, const KivPropList* source, KivPool pool = KivPool::Library);
+bool KivCopyTextList(KivTextList* target, const KivTextList* source, KivPool pool = KivPool::Library);

@@ -13,12 +13,28 @@ KIV_ASSERT_COUNTED_LIST(KivBooleanList, booleanList);
 KIV_ASSERT_COUNTED_LIST(KivSortList, sortList);
 KIV_ASSERT_COUNTED_LIST(KivRoleInfoList, roleList);
 
+namespace {
+
+void FreeEntryRow(KivEntryListStruct* row, bool)
+{
+    ClientApiFreeEntryId(&row->entryId, false);
+    KivApiRelease(row->shortDesc);
+}
+
+void FreeEntryValues(KivEntryListFieldValueStruct* row, bool)
+{
+    ClientApiFreeEntryId(&row->entryId, false);
+    ClientApiFreeFieldValueList(row->entryValues, true);
+}
+
+} // namespace
+
 void ClientApiFreeEntryId(KivEntryIdStruct* id, bool freeStruct)
 {
     if (id == nullptr) {
         return;
     }
-    KivApiRelease(id->entryIdList);
+    KivFreeItems(id->entryIdList, id->numItems);
     KivFinishRecord(id, freeStruct);
 }
 
@@ -27,10 +43,7 @@ void ClientApiFreeEntryIdList(KivEntryIdList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->entryIdList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeEntryId(&list->entryIdList[i], false);
-    }
-    KivApiRelease(list->entryIdList);
+    KivFreeItems(list->entryIdList, list->numItems, ClientApiFreeEntryId);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -39,7 +52,7 @@ void ClientApiFreeEntryListFieldList(KivEntryListFieldList* list, bool freeStruc
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->fieldsList);
+    KivFreeItems(list->fieldsList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -48,11 +61,7 @@ void ClientApiFreeEntryList(KivEntryListList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->entryList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeEntryId(&list->entryList[i].entryId, false);
-        KivApiRelease(list->entryList[i].shortDesc);
-    }
-    KivApiRelease(list->entryList);
+    KivFreeItems(list->entryList, list->numItems, FreeEntryRow);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -61,11 +70,7 @@ void ClientApiFreeEntryListFieldValueList(KivEntryListFieldValueList* list, bool
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->entryList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeEntryId(&list->entryList[i].entryId, false);
-        ClientApiFreeFieldValueList(list->entryList[i].entryValues, true);
-    }
-    KivApiRelease(list->entryList);
+    KivFreeItems(list->entryList, list->numItems, FreeEntryValues);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -74,10 +79,7 @@ void ClientApiFreeFieldValueListList(KivFieldValueListList* list, bool freeStruc
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->valueListList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeFieldValueList(&list->valueListList[i], false);
-    }
-    KivApiRelease(list->valueListList);
+    KivFreeItems(list->valueListList, list->numItems, ClientApiFreeFieldValueList);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -86,7 +88,7 @@ void ClientApiFreeBooleanList(KivBooleanList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->booleanList);
+    KivFreeItems(list->booleanList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -95,24 +97,24 @@ void ClientApiFreeRoleInfoList(KivRoleInfoList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->roleList);
+    KivFreeItems(list->roleList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
-bool KivCopyEntryId(KivEntryIdStruct* target, const KivEntryIdStruct* source)
+bool KivCopyEntryId(KivEntryIdStruct* target, const KivEntryIdStruct* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
     }
     KivClearRecord(target);
-    return source == nullptr || KivCopyItems(target->entryIdList, target->numItems, source->entryIdList, source->numItems);
+    return source == nullptr || KivCopyItems(target->entryIdList, target->numItems, source->entryIdList, source->numItems, pool);
 }
 
-bool KivCopyRoleInfoList(KivRoleInfoList* target, const KivRoleInfoList* source)
+bool KivCopyRoleInfoList(KivRoleInfoList* target, const KivRoleInfoList* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
     }
     KivClearRecord(target);
-    return source == nullptr || KivCopyItems(target->roleList, target->numItems, source->roleList, source->numItems);
+    return source == nullptr || KivCopyItems(target->roleList, target->numItems, source->roleList, source->numItems, pool);
 }

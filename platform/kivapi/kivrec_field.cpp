@@ -11,7 +11,7 @@ void ClientApiFreeFieldMappingList(KivFieldMappingList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->mappingList);
+    KivFreeItems(list->mappingList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -20,7 +20,7 @@ void ClientApiFreeAccessNameList(KivAccessNameList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->nameList);
+    KivFreeItems(list->nameList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -29,10 +29,7 @@ void ClientApiFreeDispInstListList(KivDisplayInstanceListList* list, bool freeSt
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->dInstanceListList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeDisplayInstanceList(&list->dInstanceListList[i], false);
-    }
-    KivApiRelease(list->dInstanceListList);
+    KivFreeItems(list->dInstanceListList, list->numItems, ClientApiFreeDisplayInstanceList);
     KivFinishRecord(list, freeStruct);
 }
 

@@ -23,7 +23,7 @@ void ClientApiFreeSchemaPart(KivSchemaPart* part, bool freeStruct)
     }
 }
 
-bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* source)
+bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
@@ -37,7 +37,7 @@ bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* s
         return true;
     }
     KivJoinSchema& join = target->u.join;
-    if (!KivCopyQualifier(&join.joinQual, &source->u.join.joinQual)) {
+    if (!KivCopyQualifier(&join.joinQual, &source->u.join.joinQual, pool)) {
         return false;
     }
     target->schemaType = KIV_SCHEMA_JOIN;

@@ -4,14 +4,20 @@
 
 KIV_ASSERT_COUNTED_LIST(KivGroupInfoList, groupList);
 
+namespace {
+
+void FreeGroup(KivGroupInfoStruct* group, bool)
+{
+    ClientApiFreeNameList(&group->groupName, false);
+}
+
+} // namespace
+
 void ClientApiFreeGroupInfoList(KivGroupInfoList* list, bool freeStruct)
 {
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->groupList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeNameList(&list->groupList[i].groupName, false);
-    }
-    KivApiRelease(list->groupList);
+    KivFreeItems(list->groupList, list->numItems, FreeGroup);
     KivFinishRecord(list, freeStruct);
 }

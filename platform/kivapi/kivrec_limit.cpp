@@ -10,9 +10,7 @@ namespace {
 
 void FreeCurrencyDetails(KivCurrencyDetailList* list)
 {
-    KivApiRelease(list->currencyDetailList);
-    list->currencyDetailList = nullptr;
-    list->numItems = 0;
+    KivFreeItems(list->currencyDetailList, list->numItems);
 }
 
 } // namespace
@@ -54,10 +52,7 @@ void ClientApiFreeFieldLimitList(KivFieldLimitList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->fieldLimitList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeFieldLimit(&list->fieldLimitList[i], false);
-    }
-    KivApiRelease(list->fieldLimitList);
+    KivFreeItems(list->fieldLimitList, list->numItems, ClientApiFreeFieldLimit);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -66,13 +61,13 @@ void ClientApiFreeFieldLimitList(KivFieldLimitList* list, bool freeStruct)
 
 namespace {
 
-bool CopyEnumItems(KivEnumLimitsStruct& target, const KivEnumLimitsStruct& source)
+bool CopyEnumItems(KivEnumLimitsStruct& target, const KivEnumLimitsStruct& source, KivPool pool)
 {
     target.u.names = nullptr;
     target.numItems = 0;
     switch (source.listStyle) {
     case KIV_ENUM_STYLE_NAMES:
-        if (!KivCopyItems(target.u.names, target.numItems, source.u.names, source.numItems)) {
+        if (!KivCopyItems(target.u.names, target.numItems, source.u.names, source.numItems, pool)) {
             return false;
         }
         for (uint32_t i = 0; i < target.numItems; ++i) {
@@ -80,7 +75,7 @@ bool CopyEnumItems(KivEnumLimitsStruct& target, const KivEnumLimitsStruct& sourc
         }
         return true;
     case KIV_ENUM_STYLE_NUMBERED:
-        if (!KivCopyItems(target.u.items, target.numItems, source.u.items, source.numItems)) {
+        if (!KivCopyItems(target.u.items, target.numItems, source.u.items, source.numItems, pool)) {
             return false;
         }
         for (uint32_t i = 0; i < target.numItems; ++i) {
@@ -92,9 +87,9 @@ bool CopyEnumItems(KivEnumLimitsStruct& target, const KivEnumLimitsStruct& sourc
     }
 }
 
-bool CopyCurrencyDetails(KivCurrencyDetailList& target, const KivCurrencyDetailList& source)
+bool CopyCurrencyDetails(KivCurrencyDetailList& target, const KivCurrencyDetailList& source, KivPool pool)
 {
-    if (!KivCopyItems(target.currencyDetailList, target.numItems, source.currencyDetailList, source.numItems)) {
+    if (!KivCopyItems(target.currencyDetailList, target.numItems, source.currencyDetailList, source.numItems, pool)) {
         return false;
     }
     for (uint32_t i = 0; i < target.numItems; ++i) {
@@ -105,7 +100,7 @@ bool CopyCurrencyDetails(KivCurrencyDetailList& target, const KivCurrencyDetailL
 
 } // namespace
 
-bool KivCopyFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* source)
+bool KivCopyFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
@@ -120,17 +115,17 @@ bool KivCopyFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* s
     case KIV_DATA_TYPE_CHAR: {
         KivCharLimitsStruct& limits = target->u.charLimits;
         KivCopyFixedText(limits.charMenu, source->u.charLimits.charMenu);
-        ok = KivDupText(limits.pattern, source->u.charLimits.pattern);
+        ok = KivDupText(limits.pattern, source->u.charLimits.pattern, pool);
         break;
     }
     case KIV_DATA_TYPE_ENUM:
-        ok = CopyEnumItems(target->u.enumLimits, source->u.enumLimits);
+        ok = CopyEnumItems(target->u.enumLimits, source->u.enumLimits, pool);
         break;
     case KIV_DATA_TYPE_DECIMAL: {
         KivDecimalLimitsStruct& limits = target->u.decimalLimits;
         limits.rangeHigh = nullptr;
-        ok = KivDupText(limits.rangeLow, source->u.decimalLimits.rangeLow) &&
-             KivDupText(limits.rangeHigh, source->u.decimalLimits.rangeHigh);
+        ok = KivDupText(limits.rangeLow, source->u.decimalLimits.rangeLow, pool) &&
+             KivDupText(limits.rangeHigh, source->u.decimalLimits.rangeHigh, pool);
         break;
     }
     case KIV_DATA_TYPE_CURRENCY: {
@@ -139,9 +134,9 @@ bool KivCopyFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* s
         limits.rangeHigh = nullptr;
         limits.functionalCurrencies = KivCurrencyDetailList{};
         limits.allowableCurrencies = KivCurrencyDetailList{};
-        ok = KivDupText(limits.rangeLow, from.rangeLow) && KivDupText(limits.rangeHigh, from.rangeHigh) &&
-             CopyCurrencyDetails(limits.functionalCurrencies, from.functionalCurrencies) &&
-             CopyCurrencyDetails(limits.allowableCurrencies, from.allowableCurrencies);
+        ok = KivDupText(limits.rangeLow, from.rangeLow, pool) && KivDupText(limits.rangeHigh, from.rangeHigh, pool) &&
+             CopyCurrencyDetails(limits.functionalCurrencies, from.functionalCurrencies, pool) &&
+             CopyCurrencyDetails(limits.allowableCurrencies, from.allowableCurrencies, pool);
         break;
     }
     case KIV_DATA_TYPE_TABLE: {
@@ -151,7 +146,7 @@ bool KivCopyFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* s
         KivCopyFixedText(table.server, from.server);
         KivCopyFixedText(table.sampleSchema, from.sampleSchema);
         KivCopyFixedText(table.sampleServer, from.sampleServer);
-        ok = KivCopyQualifier(&table.qualifier, &from.qualifier);
+        ok = KivCopyQualifier(&table.qualifier, &from.qualifier, pool);
         break;
     }
     default:

@@ -10,20 +10,21 @@ KIV_ASSERT_COUNTED_LIST(KivCharMenuList, charMenuList);
 
 namespace {
 
+void FreeItem(KivCharMenuItemStruct* item, bool)
+{
+    if (item->itemType == KIV_MENU_ITEM_VALUE) {
+        KivApiRelease(item->u.value);
+    } else if (item->itemType == KIV_MENU_ITEM_MENU) {
+        ClientApiFreeCharMenu(item->u.childMenu, true);
+    }
+}
+
 void FreeMenu(KivCharMenuStruct* menu)
 {
     switch (menu->menuType) {
     case KIV_CHAR_MENU_LIST: {
         KivCharMenuList& list = menu->u.menuList;
-        for (uint32_t i = 0; list.charMenuList != nullptr && i < list.numItems; ++i) {
-            KivCharMenuItemStruct& item = list.charMenuList[i];
-            if (item.itemType == KIV_MENU_ITEM_VALUE) {
-                KivApiRelease(item.u.value);
-            } else if (item.itemType == KIV_MENU_ITEM_MENU) {
-                ClientApiFreeCharMenu(item.u.childMenu, true);
-            }
-        }
-        KivApiRelease(list.charMenuList);
+        KivFreeItems(list.charMenuList, list.numItems, FreeItem);
         break;
     }
     case KIV_CHAR_MENU_QUERY:
@@ -49,22 +50,22 @@ void FreeMenu(KivCharMenuStruct* menu)
     }
 }
 
-bool CopyMenu(KivCharMenuStruct* target, const KivCharMenuStruct* source, int depth);
+bool CopyMenu(KivCharMenuStruct* target, const KivCharMenuStruct* source, KivPool pool, int depth);
 
-bool CopyItem(KivCharMenuItemStruct* target, const KivCharMenuItemStruct* source, int depth)
+bool CopyItem(KivCharMenuItemStruct* target, const KivCharMenuItemStruct* source, KivPool pool, int depth)
 {
     KivCopyFixedText(target->label, source->label);
     target->itemType = source->itemType;
     switch (source->itemType) {
     case KIV_MENU_ITEM_VALUE:
-        return KivDupText(target->u.value, source->u.value);
+        return KivDupText(target->u.value, source->u.value, pool);
     case KIV_MENU_ITEM_MENU: {
         target->u.childMenu = nullptr;
         if (source->u.childMenu == nullptr) {
             return true;
         }
-        auto* child = KivHeapNew<KivCharMenuStruct>();
-        if (child == nullptr || !CopyMenu(child, source->u.childMenu, depth + 1)) {
+        auto* child = KivPoolNew<KivCharMenuStruct>(pool);
+        if (child == nullptr || !CopyMenu(child, source->u.childMenu, pool, depth + 1)) {
             KivApiRelease(child);
             return false;
         }
@@ -77,19 +78,19 @@ bool CopyItem(KivCharMenuItemStruct* target, const KivCharMenuItemStruct* source
     }
 }
 
-bool CopyList(KivCharMenuList& target, const KivCharMenuList& source, int depth)
+bool CopyList(KivCharMenuList& target, const KivCharMenuList& source, KivPool pool, int depth)
 {
     if (source.charMenuList == nullptr || source.numItems == 0) {
         return true;
     }
-    target.charMenuList = KivHeapNewArray<KivCharMenuItemStruct>(source.numItems);
+    target.charMenuList = KivPoolNewArray<KivCharMenuItemStruct>(pool, source.numItems);
     if (target.charMenuList == nullptr) {
         return false;
     }
     // Counted as they are copied, so a failure releases exactly what was made.
     for (uint32_t i = 0; i < source.numItems; ++i) {
         target.numItems = i + 1;
-        if (!CopyItem(&target.charMenuList[i], &source.charMenuList[i], depth)) {
+        if (!CopyItem(&target.charMenuList[i], &source.charMenuList[i], pool, depth)) {
             target.charMenuList[i].itemType = KIV_MENU_ITEM_NONE;
             return false;
         }
@@ -97,19 +98,19 @@ bool CopyList(KivCharMenuList& target, const KivCharMenuList& source, int depth)
     return true;
 }
 
-bool CopyQualifierList(KivQualifierList& target, const KivQualifierList& source)
+bool CopyQualifierList(KivQualifierList& target, const KivQualifierList& source, KivPool pool)
 {
     return KivCopyItems(target.qualifierList, target.numItems, source.qualifierList, source.numItems,
-        KivCopyQualifier, ClientApiFreeQualifier);
+        KivCopyQualifier, ClientApiFreeQualifier, pool);
 }
 
 // Fills target, which starts zeroed and of the source's kind, so that FreeMenu releases
 // whatever a failure leaves.
-bool CopyParts(KivCharMenuStruct* target, const KivCharMenuStruct* source, int depth)
+bool CopyParts(KivCharMenuStruct* target, const KivCharMenuStruct* source, KivPool pool, int depth)
 {
     switch (source->menuType) {
     case KIV_CHAR_MENU_LIST:
-        return CopyList(target->u.menuList, source->u.menuList, depth);
+        return CopyList(target->u.menuList, source->u.menuList, pool, depth);
     case KIV_CHAR_MENU_QUERY: {
         const KivCharMenuQueryStruct& from = source->u.query;
         KivCharMenuQueryStruct& to = target->u.query;
@@ -120,27 +121,27 @@ bool CopyParts(KivCharMenuStruct* target, const KivCharMenuStruct* source, int d
         to.flag = from.flag;
         KivCopyFixedText(to.form2, from.form2);
         KivCopyFixedText(to.server2, from.server2);
-        return KivCopyQualifier(&to.qualifier, &from.qualifier);
+        return KivCopyQualifier(&to.qualifier, &from.qualifier, pool);
     }
     case KIV_CHAR_MENU_FILE:
         target->u.file.location = source->u.file.location;
-        return KivDupText(target->u.file.fileName, source->u.file.fileName);
+        return KivDupText(target->u.file.fileName, source->u.file.fileName, pool);
     case KIV_CHAR_MENU_SQL: {
         const KivCharMenuSqlStruct& from = source->u.sql;
         KivCharMenuSqlStruct& to = target->u.sql;
         KivCopyFixedText(to.server, from.server);
         std::memcpy(to.labelColumns, from.labelColumns, sizeof to.labelColumns);
         to.valueColumn = from.valueColumn;
-        return KivDupText(to.command, from.command);
+        return KivDupText(to.command, from.command, pool);
     }
     case KIV_CHAR_MENU_DEFINED: {
         const KivCharMenuDefinedStruct& from = source->u.defined;
         KivCharMenuDefinedStruct& to = target->u.defined;
         KivCopyFixedText(to.name, from.name);
-        return KivCopyFieldValueList(&to.firstList, &from.firstList)
-            && KivCopyFieldValueList(&to.secondList, &from.secondList)
-            && CopyQualifierList(to.references, from.references) && KivDupText(to.text, from.text)
-            && KivDupText(to.referencedName, from.referencedName);
+        return KivCopyFieldValueList(&to.firstList, &from.firstList, pool)
+            && KivCopyFieldValueList(&to.secondList, &from.secondList, pool)
+            && CopyQualifierList(to.references, from.references, pool) && KivDupText(to.text, from.text, pool)
+            && KivDupText(to.referencedName, from.referencedName, pool);
     }
     case KIV_CHAR_MENU_DATA_DICTIONARY: {
         const KivCharMenuDataDictStruct& from = source->u.dataDict;
@@ -165,7 +166,7 @@ bool CopyParts(KivCharMenuStruct* target, const KivCharMenuStruct* source, int d
     }
 }
 
-bool CopyMenu(KivCharMenuStruct* target, const KivCharMenuStruct* source, int depth)
+bool CopyMenu(KivCharMenuStruct* target, const KivCharMenuStruct* source, KivPool pool, int depth)
 {
     std::memset(static_cast<void*>(target), 0, sizeof *target);
     if (source == nullptr) {
@@ -175,7 +176,7 @@ bool CopyMenu(KivCharMenuStruct* target, const KivCharMenuStruct* source, int de
         return false;
     }
     target->menuType = source->menuType <= KIV_CHAR_MENU_DATA_DICTIONARY ? source->menuType : KIV_CHAR_MENU_NONE;
-    if (!CopyParts(target, source, depth)) {
+    if (!CopyParts(target, source, pool, depth)) {
         ClientApiFreeCharMenu(target, false);
         return false;
     }
@@ -208,9 +209,9 @@ void ClientApiFreeCharMenu(KivCharMenuStruct* menu, bool freeStruct)
     KivFinishRecord(menu, freeStruct);
 }
 
-bool KivCopyCharMenu(KivCharMenuStruct* target, const KivCharMenuStruct* source)
+bool KivCopyCharMenu(KivCharMenuStruct* target, const KivCharMenuStruct* source, KivPool pool)
 {
-    return target != nullptr && CopyMenu(target, source, 1);
+    return target != nullptr && CopyMenu(target, source, pool, 1);
 }
 
 bool KivIsStaticCharMenu(const KivCharMenuStruct* menu)

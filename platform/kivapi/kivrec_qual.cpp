@@ -85,10 +85,7 @@ void ClientApiFreeQualifierList(KivQualifierList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->qualifierList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeQualifier(&list->qualifierList[i], false);
-    }
-    KivApiRelease(list->qualifierList);
+    KivFreeItems(list->qualifierList, list->numItems, ClientApiFreeQualifier);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -96,23 +93,24 @@ void ClientApiFreeQualifierList(KivQualifierList* list, bool freeStruct)
 
 namespace {
 
-bool CopyNode(KivQualifierStruct* target, const KivQualifierStruct* source, int depth);
-bool CopyOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source, int depth);
+bool CopyNode(KivQualifierStruct* target, const KivQualifierStruct* source, KivPool pool, int depth);
+bool CopyOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source, KivPool pool,
+                 int depth);
 
 // Relational and arithmetic records: the operation and both operands.
 template <class Record>
-bool CopyOperandPair(Record*& slot, const Record* source, int depth)
+bool CopyOperandPair(Record*& slot, const Record* source, KivPool pool, int depth)
 {
     slot = nullptr;
     if (source == nullptr) {
         return true;
     }
-    if (depth > KIV_QUALIFIER_MAX_DEPTH || (slot = KivHeapNew<Record>()) == nullptr) {
+    if (depth > KIV_QUALIFIER_MAX_DEPTH || (slot = KivPoolNew<Record>(pool)) == nullptr) {
         return false;
     }
     slot->operation = source->operation;
-    if (!CopyOperand(&slot->operandLeft, &source->operandLeft, depth) ||
-        !CopyOperand(&slot->operandRight, &source->operandRight, depth)) {
+    if (!CopyOperand(&slot->operandLeft, &source->operandLeft, pool, depth) ||
+        !CopyOperand(&slot->operandRight, &source->operandRight, pool, depth)) {
         FreeOperandPair(slot);
         slot = nullptr;
         return false;
@@ -120,14 +118,14 @@ bool CopyOperandPair(Record*& slot, const Record* source, int depth)
     return true;
 }
 
-bool DupNode(KivQualifierStruct*& slot, const KivQualifierStruct* source, int depth)
+bool DupNode(KivQualifierStruct*& slot, const KivQualifierStruct* source, KivPool pool, int depth)
 {
     slot = nullptr;
     if (source == nullptr) {
         return true;
     }
-    KivQualifierStruct* copy = KivHeapNew<KivQualifierStruct>();
-    if (copy == nullptr || !CopyNode(copy, source, depth)) {
+    KivQualifierStruct* copy = KivPoolNew<KivQualifierStruct>(pool);
+    if (copy == nullptr || !CopyNode(copy, source, pool, depth)) {
         KivApiRelease(copy);
         return false;
     }
@@ -135,13 +133,13 @@ bool DupNode(KivQualifierStruct*& slot, const KivQualifierStruct* source, int de
     return true;
 }
 
-bool DupQuery(KivQueryValueStruct*& slot, const KivQueryValueStruct* source, int depth)
+bool DupQuery(KivQueryValueStruct*& slot, const KivQueryValueStruct* source, KivPool pool, int depth)
 {
     slot = nullptr;
     if (source == nullptr) {
         return true;
     }
-    KivQueryValueStruct* copy = KivHeapNew<KivQueryValueStruct>();
+    KivQueryValueStruct* copy = KivPoolNew<KivQueryValueStruct>(pool);
     if (copy == nullptr) {
         return false;
     }
@@ -149,7 +147,7 @@ bool DupQuery(KivQueryValueStruct*& slot, const KivQueryValueStruct* source, int
     KivCopyFixedText(copy->server, source->server);
     copy->valueField = source->valueField;
     copy->multiMatchCode = source->multiMatchCode;
-    if (!DupNode(copy->qualifier, source->qualifier, depth + 1)) {
+    if (!DupNode(copy->qualifier, source->qualifier, pool, depth + 1)) {
         KivApiRelease(copy);
         return false;
     }
@@ -157,9 +155,9 @@ bool DupQuery(KivQueryValueStruct*& slot, const KivQueryValueStruct* source, int
     return true;
 }
 
-bool DupCurrencyPart(KivCurrencyPartStruct*& slot, const KivCurrencyPartStruct* source)
+bool DupCurrencyPart(KivCurrencyPartStruct*& slot, const KivCurrencyPartStruct* source, KivPool pool)
 {
-    if (!KivDupPlainRecord(slot, source)) {
+    if (!KivDupPlainRecord(slot, source, pool)) {
         return false;
     }
     if (slot != nullptr) {
@@ -168,7 +166,7 @@ bool DupCurrencyPart(KivCurrencyPartStruct*& slot, const KivCurrencyPartStruct* 
     return true;
 }
 
-bool CopyNode(KivQualifierStruct* target, const KivQualifierStruct* source, int depth)
+bool CopyNode(KivQualifierStruct* target, const KivQualifierStruct* source, KivPool pool, int depth)
 {
     KivClearRecord(target);
     if (source == nullptr) {
@@ -182,14 +180,14 @@ bool CopyNode(KivQualifierStruct* target, const KivQualifierStruct* source, int 
     switch (source->operation) {
     case KIV_COND_OP_AND:
     case KIV_COND_OP_OR:
-        ok = DupNode(target->u.andOr.operandLeft, source->u.andOr.operandLeft, depth + 1) &&
-             DupNode(target->u.andOr.operandRight, source->u.andOr.operandRight, depth + 1);
+        ok = DupNode(target->u.andOr.operandLeft, source->u.andOr.operandLeft, pool, depth + 1) &&
+             DupNode(target->u.andOr.operandRight, source->u.andOr.operandRight, pool, depth + 1);
         break;
     case KIV_COND_OP_NOT:
-        ok = DupNode(target->u.notQual, source->u.notQual, depth + 1);
+        ok = DupNode(target->u.notQual, source->u.notQual, pool, depth + 1);
         break;
     case KIV_COND_OP_REL_OP:
-        ok = CopyOperandPair(target->u.relOp, source->u.relOp, depth);
+        ok = CopyOperandPair(target->u.relOp, source->u.relOp, pool, depth);
         break;
     case KIV_COND_OP_FROM_FIELD:
         target->u.fieldId = source->u.fieldId;
@@ -203,7 +201,8 @@ bool CopyNode(KivQualifierStruct* target, const KivQualifierStruct* source, int 
     return ok;
 }
 
-bool CopyOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source, int depth)
+bool CopyOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source, KivPool pool,
+                 int depth)
 {
     KivClearRecord(target);
     if (source == nullptr) {
@@ -212,34 +211,34 @@ bool CopyOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithS
     target->tag = source->tag;
     bool ok = true;
     switch (source->tag) {
-    case 1:
-    case 50:
-    case 51:
-    case 99:
+    case KIV_OPERAND_FIELD:
+    case KIV_OPERAND_FIELD_TAG50:
+    case KIV_OPERAND_FIELD_TAG51:
+    case KIV_OPERAND_CURRENT_FIELD:
         target->u.fieldId = source->u.fieldId;
         break;
-    case 4:
+    case KIV_OPERAND_STAT_HISTORY:
         target->u.statHistory = source->u.statHistory;
         break;
-    case 52:
+    case KIV_OPERAND_NUMBER:
         target->u.number = source->u.number;
         break;
     case KIV_OPERAND_VALUE:
-        ok = KivCopyValue(&target->u.value, &source->u.value);
+        ok = KivCopyValue(&target->u.value, &source->u.value, pool);
         break;
     case KIV_OPERAND_ARITH:
-        ok = CopyOperandPair(target->u.arithOp, source->u.arithOp, depth + 1);
+        ok = CopyOperandPair(target->u.arithOp, source->u.arithOp, pool, depth + 1);
         break;
     case KIV_OPERAND_VALUE_SET:
-        ok = KivCopyValueList(&target->u.valueSet, &source->u.valueSet);
+        ok = KivCopyValueList(&target->u.valueSet, &source->u.valueSet, pool);
         break;
     case KIV_OPERAND_QUERY:
-        ok = DupQuery(target->u.queryValue, source->u.queryValue, depth);
+        ok = DupQuery(target->u.queryValue, source->u.queryValue, pool, depth);
         break;
     default:
         // A currency part is copied; any other tag carries nothing that could be.
         if (IsCurrencyPartTag(source->tag)) {
-            ok = DupCurrencyPart(target->u.currencyField, source->u.currencyField);
+            ok = DupCurrencyPart(target->u.currencyField, source->u.currencyField, pool);
         }
         break;
     }
@@ -251,13 +250,14 @@ bool CopyOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithS
 
 } // namespace
 
-bool KivCopyQualifier(KivQualifierStruct* target, const KivQualifierStruct* source)
+bool KivCopyQualifier(KivQualifierStruct* target, const KivQualifierStruct* source, KivPool pool)
 {
-    return target != nullptr && CopyNode(target, source, 1);
+    return target != nullptr && CopyNode(target, source, pool, 1);
 }
 
-bool KivCopyQualifierOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source)
+bool KivCopyQualifierOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source,
+                             KivPool pool)
 {
     // An operand at the top is not a level of its own; what it nests is.
-    return target != nullptr && CopyOperand(target, source, 0);
+    return target != nullptr && CopyOperand(target, source, pool, 0);
 }

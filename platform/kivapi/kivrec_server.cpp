@@ -11,12 +11,14 @@ KIV_ASSERT_COUNTED_LIST(KivContainerInfoList, containerInfoList);
 
 namespace {
 
-void FreeInfoItems(KivServerInfoStruct* items, uint32_t count)
+void FreeInfoItem(KivServerInfoStruct* item, bool)
 {
-    for (uint32_t i = 0; items != nullptr && i < count; ++i) {
-        ClientApiFreeValue(&items[i].value, false);
-    }
-    KivApiRelease(items);
+    ClientApiFreeValue(&item->value, false);
+}
+
+void FreeContainerInfo(KivContainerInfoStruct* info, bool)
+{
+    ClientApiFreeContainerList(info->owners, true);
 }
 
 } // namespace
@@ -26,7 +28,7 @@ void ClientApiFreeUnsignedIntList(KivUnsignedIntList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->intList);
+    KivFreeItems(list->intList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -35,7 +37,7 @@ void ClientApiFreeServerInfoList(KivServerInfoList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    FreeInfoItems(list->serverInfoList, list->numItems);
+    KivFreeItems(list->serverInfoList, list->numItems, FreeInfoItem);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -44,7 +46,7 @@ void ClientApiFreeServerItemList(KivServerItemList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    FreeInfoItems(list->itemList, list->numItems);
+    KivFreeItems(list->itemList, list->numItems, FreeInfoItem);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -53,7 +55,7 @@ void ClientApiFreeContainerList(KivContainerOwnerList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    KivApiRelease(list->ownerList);
+    KivFreeItems(list->ownerList, list->numItems);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -62,9 +64,6 @@ void ClientApiFreeContainerInfoList(KivContainerInfoList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->containerInfoList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeContainerList(list->containerInfoList[i].owners, true);
-    }
-    KivApiRelease(list->containerInfoList);
+    KivFreeItems(list->containerInfoList, list->numItems, FreeContainerInfo);
     KivFinishRecord(list, freeStruct);
 }

@@ -5,15 +5,21 @@
 KIV_ASSERT_COUNTED_LIST(KivLicenseInfoList, licenseInfoList);
 KIV_ASSERT_COUNTED_LIST(KivUserList, userList);
 
+namespace {
+
+void FreeUser(KivUserInfoStruct* user, bool)
+{
+    KivFreeItems(user->licenseInfo.licenseInfoList, user->licenseInfo.numItems);
+    KivApiRelease(user->emailAddr);
+}
+
+} // namespace
+
 void ClientApiFreeLicenseList(KivUserList* list, bool freeStruct)
 {
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->userList != nullptr && i < list->numItems; ++i) {
-        KivApiRelease(list->userList[i].licenseInfo.licenseInfoList);
-        KivApiRelease(list->userList[i].emailAddr);
-    }
-    KivApiRelease(list->userList);
+    KivFreeItems(list->userList, list->numItems, FreeUser);
     KivFinishRecord(list, freeStruct);
 }

@@ -20,21 +20,26 @@ void FreeFuncCurrency(KivFuncCurrencyStruct* entry, bool)
     entry->value = nullptr;
 }
 
-bool CopyFuncCurrency(KivFuncCurrencyStruct* target, const KivFuncCurrencyStruct* source)
+bool CopyFuncCurrency(KivFuncCurrencyStruct* target, const KivFuncCurrencyStruct* source, KivPool pool)
 {
     KivCopyFixedText(target->currencyCode, source->currencyCode);
-    return KivDupText(target->value, source->value);
+    return KivDupText(target->value, source->value, pool);
 }
 
-bool CopyFieldValue(KivFieldValueStruct* target, const KivFieldValueStruct* source)
+bool CopyFieldValue(KivFieldValueStruct* target, const KivFieldValueStruct* source, KivPool pool)
 {
     target->fieldId = source->fieldId;
-    return KivCopyValue(&target->value, &source->value);
+    return KivCopyValue(&target->value, &source->value, pool);
 }
 
 void FreeFieldValue(KivFieldValueStruct* item, bool)
 {
     ClientApiFreeValue(&item->value, false);
+}
+
+void FreeValueList(KivValueList* list, bool)
+{
+    ClientApiFreeValueList(list, false);
 }
 
 } // namespace
@@ -95,10 +100,7 @@ void ClientApiFreeValueList(KivValueList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->valueList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeValue(&list->valueList[i], false);
-    }
-    KivApiRelease(list->valueList);
+    KivFreeItems(list->valueList, list->numItems, ClientApiFreeValue);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -107,10 +109,7 @@ void ClientApiFreeValueListList(KivValueListList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->valueListList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeValueList(&list->valueListList[i], false);
-    }
-    KivApiRelease(list->valueListList);
+    KivFreeItems(list->valueListList, list->numItems, FreeValueList);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -119,10 +118,7 @@ void ClientApiFreeFieldValueList(KivFieldValueList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->fieldValueList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeValue(&list->fieldValueList[i].value, false);
-    }
-    KivApiRelease(list->fieldValueList);
+    KivFreeItems(list->fieldValueList, list->numItems, FreeFieldValue);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -131,16 +127,13 @@ void ClientApiFreeFuncCurrencyList(KivFuncCurrencyList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->funcCurrencyList != nullptr && i < list->numItems; ++i) {
-        FreeFuncCurrency(&list->funcCurrencyList[i], false);
-    }
-    KivApiRelease(list->funcCurrencyList);
+    KivFreeItems(list->funcCurrencyList, list->numItems, FreeFuncCurrency);
     KivFinishRecord(list, freeStruct);
 }
 
 // ---- copies ----
 
-bool KivCopyAttach(KivAttachStruct* target, const KivAttachStruct* source)
+bool KivCopyAttach(KivAttachStruct* target, const KivAttachStruct* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
@@ -152,11 +145,11 @@ bool KivCopyAttach(KivAttachStruct* target, const KivAttachStruct* source)
     *target = *source;
     target->name = nullptr;
     target->filePath = nullptr;
-    bool ok = KivDupText(target->name, source->name);
+    bool ok = KivDupText(target->name, source->name, pool);
     if (source->locType == kInlineBytes && source->reserved != 0 && source->filePath != nullptr) {
-        ok = ok && (target->filePath = KivHeapStrNDup(source->filePath, source->reserved)) != nullptr;
+        ok = ok && (target->filePath = KivPoolStrNDup(pool, source->filePath, source->reserved)) != nullptr;
     } else {
-        ok = ok && KivDupText(target->filePath, source->filePath);
+        ok = ok && KivDupText(target->filePath, source->filePath, pool);
     }
     if (!ok) {
         KivFreeAttach(target, false);
@@ -164,17 +157,17 @@ bool KivCopyAttach(KivAttachStruct* target, const KivAttachStruct* source)
     return ok;
 }
 
-bool KivCopyFuncCurrencyList(KivFuncCurrencyList* target, const KivFuncCurrencyList* source)
+bool KivCopyFuncCurrencyList(KivFuncCurrencyList* target, const KivFuncCurrencyList* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
     }
     KivClearRecord(target);
     return source == nullptr || KivCopyItems(target->funcCurrencyList, target->numItems, source->funcCurrencyList,
-                                             source->numItems, CopyFuncCurrency, FreeFuncCurrency);
+                                             source->numItems, CopyFuncCurrency, FreeFuncCurrency, pool);
 }
 
-bool KivCopyCurrency(KivCurrencyStruct* target, const KivCurrencyStruct* source)
+bool KivCopyCurrency(KivCurrencyStruct* target, const KivCurrencyStruct* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
@@ -185,15 +178,15 @@ bool KivCopyCurrency(KivCurrencyStruct* target, const KivCurrencyStruct* source)
     }
     KivCopyFixedText(target->currencyCode, source->currencyCode);
     target->conversionDate = source->conversionDate;
-    const bool ok = KivDupText(target->value, source->value) &&
-                    KivCopyFuncCurrencyList(&target->funcList, &source->funcList);
+    const bool ok = KivDupText(target->value, source->value, pool) &&
+                    KivCopyFuncCurrencyList(&target->funcList, &source->funcList, pool);
     if (!ok) {
         KivFreeCurrency(target, false);
     }
     return ok;
 }
 
-bool KivCopyValue(KivValueStruct* target, const KivValueStruct* source)
+bool KivCopyValue(KivValueStruct* target, const KivValueStruct* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
@@ -205,20 +198,20 @@ bool KivCopyValue(KivValueStruct* target, const KivValueStruct* source)
     *target = *source;
     bool ok = true;
     if (IsTextType(source->dataType)) {
-        ok = KivDupText(target->u.charVal, source->u.charVal);
+        ok = KivDupText(target->u.charVal, source->u.charVal, pool);
     } else {
         switch (source->dataType) {
         case KIV_DATA_TYPE_BYTES:
-            ok = KivDupRecord(target->u.byteListVal, source->u.byteListVal, KivCopyByteList);
+            ok = KivDupRecord(target->u.byteListVal, source->u.byteListVal, KivCopyByteList, pool);
             break;
         case KIV_DATA_TYPE_COORDS:
-            ok = KivDupRecord(target->u.coordListVal, source->u.coordListVal, KivCopyCoordList);
+            ok = KivDupRecord(target->u.coordListVal, source->u.coordListVal, KivCopyCoordList, pool);
             break;
         case KIV_DATA_TYPE_ATTACH:
-            ok = KivDupRecord(target->u.attachVal, source->u.attachVal, KivCopyAttach);
+            ok = KivDupRecord(target->u.attachVal, source->u.attachVal, KivCopyAttach, pool);
             break;
         case KIV_DATA_TYPE_CURRENCY:
-            ok = KivDupRecord(target->u.currencyVal, source->u.currencyVal, KivCopyCurrency);
+            ok = KivDupRecord(target->u.currencyVal, source->u.currencyVal, KivCopyCurrency, pool);
             break;
         default:
             break;
@@ -230,22 +223,22 @@ bool KivCopyValue(KivValueStruct* target, const KivValueStruct* source)
     return ok;
 }
 
-bool KivCopyValueList(KivValueList* target, const KivValueList* source)
+bool KivCopyValueList(KivValueList* target, const KivValueList* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
     }
     KivClearRecord(target);
     return source == nullptr || KivCopyItems(target->valueList, target->numItems, source->valueList,
-                                             source->numItems, KivCopyValue, ClientApiFreeValue);
+                                             source->numItems, KivCopyValue, ClientApiFreeValue, pool);
 }
 
-bool KivCopyFieldValueList(KivFieldValueList* target, const KivFieldValueList* source)
+bool KivCopyFieldValueList(KivFieldValueList* target, const KivFieldValueList* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
     }
     KivClearRecord(target);
     return source == nullptr || KivCopyItems(target->fieldValueList, target->numItems, source->fieldValueList,
-                                             source->numItems, CopyFieldValue, FreeFieldValue);
+                                             source->numItems, CopyFieldValue, FreeFieldValue, pool);
 }

@@ -18,15 +18,6 @@ void FreeMacro(KivMacroStruct& macro)
     ClientApiFreeMacroParmList(&macro.macroParms, false);
 }
 
-void FreeDde(KivDDEStruct& dde)
-{
-    KivApiRelease(dde.serviceName);
-    KivApiRelease(dde.topic);
-    KivApiRelease(dde.item);
-    KivApiRelease(dde.pathToProgram);
-    KivApiRelease(dde.command);
-}
-
 void FreeCOMParm(KivCOMParmStruct* parm, bool)
 {
     KivApiRelease(parm->parmName);
@@ -38,16 +29,16 @@ void FreeCOMMethod(KivCOMMethodStruct* method, bool)
     KivApiRelease(method->methodName);
     KivApiRelease(method->methodIId);
     ClientApiFreeCOMValue(&method->methodValue, false);
-    for (int32_t i = 0; method->parmList != nullptr && i < method->numParms; ++i) {
-        FreeCOMParm(&method->parmList[i], false);
-    }
-    KivApiRelease(method->parmList);
+    uint32_t parms = method->numParms > 0 ? static_cast<uint32_t>(method->numParms) : 0;
+    KivFreeItems(method->parmList, parms, FreeCOMParm);
+    method->numParms = 0;
 }
 
-bool CopyCOMParm(KivCOMParmStruct* target, const KivCOMParmStruct* source)
+bool CopyCOMParm(KivCOMParmStruct* target, const KivCOMParmStruct* source, KivPool pool)
 {
     KivClearRecord(target);
-    if (!KivDupText(target->parmName, source->parmName) || !KivCopyCOMValue(&target->parmValue, &source->parmValue)) {
+    if (!KivDupText(target->parmName, source->parmName, pool) ||
+        !KivCopyCOMValue(&target->parmValue, &source->parmValue, pool)) {
         FreeCOMParm(target, false);
         KivClearRecord(target);
         return false;
@@ -56,14 +47,15 @@ bool CopyCOMParm(KivCOMParmStruct* target, const KivCOMParmStruct* source)
     return true;
 }
 
-bool CopyCOMMethod(KivCOMMethodStruct* target, const KivCOMMethodStruct* source)
+bool CopyCOMMethod(KivCOMMethodStruct* target, const KivCOMMethodStruct* source, KivPool pool)
 {
     KivClearRecord(target);
     uint32_t parms = 0;
     const uint32_t count = source->numParms > 0 ? static_cast<uint32_t>(source->numParms) : 0;
-    if (!KivDupText(target->methodName, source->methodName) || !KivDupText(target->methodIId, source->methodIId) ||
-        !KivCopyCOMValue(&target->methodValue, &source->methodValue) ||
-        !KivCopyItems(target->parmList, parms, source->parmList, count, CopyCOMParm, FreeCOMParm)) {
+    if (!KivDupText(target->methodName, source->methodName, pool) ||
+        !KivDupText(target->methodIId, source->methodIId, pool) ||
+        !KivCopyCOMValue(&target->methodValue, &source->methodValue, pool) ||
+        !KivCopyItems(target->parmList, parms, source->parmList, count, CopyCOMParm, FreeCOMParm, pool)) {
         FreeCOMMethod(target, false);
         KivClearRecord(target);
         return false;
@@ -95,10 +87,7 @@ void ClientApiFreeAutomation(KivAutomationStruct* automation, bool freeStruct)
     KivApiRelease(automation->autoServerName);
     KivApiRelease(automation->clsId);
     KivApiRelease(automation->action);
-    for (uint32_t i = 0; automation->methodList != nullptr && i < automation->numMethods; ++i) {
-        FreeCOMMethod(&automation->methodList[i], false);
-    }
-    KivApiRelease(automation->methodList);
+    KivFreeItems(automation->methodList, automation->numMethods, FreeCOMMethod);
     KivFinishRecord(automation, freeStruct);
 }
 
@@ -160,7 +149,7 @@ void ClientApiFreeActiveLinkAction(KivActiveLinkAction* action, bool freeStruct)
         ClientApiFreePropList(&action->u.characteristics.props, false);
         break;
     case KIV_AL_ACTION_DDE:
-        FreeDde(action->u.dde);
+        KivFreeDde(&action->u.dde, false);
         break;
     case KIV_AL_ACTION_PUSH_FIELDS:
         ClientApiFreePushFieldsList(&action->u.pushFields, false);
@@ -198,10 +187,7 @@ void ClientApiFreeActiveLinkActionList(KivActiveLinkActionList* list, bool freeS
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->actionList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeActiveLinkAction(&list->actionList[i], false);
-    }
-    KivApiRelease(list->actionList);
+    KivFreeItems(list->actionList, list->numItems, ClientApiFreeActiveLinkAction);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -243,10 +229,7 @@ void ClientApiFreeFilterActionList(KivFilterActionList* list, bool freeStruct)
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->actionList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeFilterAction(&list->actionList[i], false);
-    }
-    KivApiRelease(list->actionList);
+    KivFreeItems(list->actionList, list->numItems, ClientApiFreeFilterAction);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -255,10 +238,7 @@ void ClientApiFreeActionListList(KivActiveLinkActionListList* list, bool freeStr
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->actionListList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeActiveLinkActionList(&list->actionListList[i], false);
-    }
-    KivApiRelease(list->actionListList);
+    KivFreeItems(list->actionListList, list->numItems, ClientApiFreeActiveLinkActionList);
     KivFinishRecord(list, freeStruct);
 }
 
@@ -276,14 +256,11 @@ void ClientApiFreeWorkflowConnectList(KivWorkflowConnectList* list, bool freeStr
     if (list == nullptr) {
         return;
     }
-    for (uint32_t i = 0; list->workflowConnectList != nullptr && i < list->numItems; ++i) {
-        ClientApiFreeWorkflowConnect(&list->workflowConnectList[i], false);
-    }
-    KivApiRelease(list->workflowConnectList);
+    KivFreeItems(list->workflowConnectList, list->numItems, ClientApiFreeWorkflowConnect);
     KivFinishRecord(list, freeStruct);
 }
 
-bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source)
+bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
@@ -292,10 +269,10 @@ bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source)
     if (source == nullptr) {
         return true;
     }
-    if (!KivDupText(target->valueIId, source->valueIId)) {
+    if (!KivDupText(target->valueIId, source->valueIId, pool)) {
         return false;
     }
-    if (source->valueType == KIV_COM_VALUE_VALUE && !KivCopyValue(&target->u.value, &source->u.value)) {
+    if (source->valueType == KIV_COM_VALUE_VALUE && !KivCopyValue(&target->u.value, &source->u.value, pool)) {
         KivApiRelease(target->valueIId);
         KivClearRecord(target);
         return false;
@@ -308,7 +285,7 @@ bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source)
     return true;
 }
 
-bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* source)
+bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* source, KivPool pool)
 {
     if (target == nullptr) {
         return false;
@@ -317,13 +294,210 @@ bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* s
     if (source == nullptr) {
         return true;
     }
-    if (!KivDupText(target->autoServerName, source->autoServerName) || !KivDupText(target->clsId, source->clsId) ||
-        !KivDupText(target->action, source->action) ||
+    if (!KivDupText(target->autoServerName, source->autoServerName, pool) ||
+        !KivDupText(target->clsId, source->clsId, pool) || !KivDupText(target->action, source->action, pool) ||
         !KivCopyItems(target->methodList, target->numMethods, source->methodList, source->numMethods, CopyCOMMethod,
-                      FreeCOMMethod)) {
+                      FreeCOMMethod, pool)) {
         ClientApiFreeAutomation(target, false);
         return false;
     }
     target->isVisible = source->isVisible;
     return true;
+}
+
+// ---- copies of actions ----
+
+namespace {
+
+bool CopyMacro(KivMacroStruct& target, const KivMacroStruct& source, KivPool pool)
+{
+    KivCopyFixedText(target.macroName, source.macroName);
+    return KivDupText(target.macroText, source.macroText, pool) &&
+           KivCopyMacroParmList(&target.macroParms, &source.macroParms, pool);
+}
+
+bool CopyCharacteristics(KivFieldCharacteristics& target, const KivFieldCharacteristics& source, KivPool pool)
+{
+    target.option = source.option;
+    target.fieldId = source.fieldId;
+    target.focus = source.focus;
+    target.accessOption = source.accessOption;
+    return KivDupText(target.charMenu, source.charMenu, pool) && KivCopyPropList(&target.props, &source.props, pool);
+}
+
+bool CopySqlCommand(KivSQLStruct& target, const KivSQLStruct& source, KivPool pool)
+{
+    KivCopyFixedText(target.server, source.server);
+    return KivDupText(target.command, source.command, pool);
+}
+
+bool CopyOpenDlg(KivOpenDlgStruct& target, const KivOpenDlgStruct& source, KivPool pool)
+{
+    KivCopyFixedText(target.serverName, source.serverName);
+    KivCopyFixedText(target.schemaName, source.schemaName);
+    KivCopyFixedText(target.vuiLabel, source.vuiLabel);
+    target.closeBox = source.closeBox;
+    target.windowMode = source.windowMode;
+    target.noMatchContinue = source.noMatchContinue;
+    target.suppressEmptyList = source.suppressEmptyList;
+    target.message = source.message;
+    target.message.messageText = nullptr;
+    target.pollInterval = source.pollInterval;
+    return KivCopyFieldAssignList(&target.inputValueFieldPairs, &source.inputValueFieldPairs, pool) &&
+           KivCopyFieldAssignList(&target.outputValueFieldPairs, &source.outputValueFieldPairs, pool) &&
+           KivDupText(target.targetLocation, source.targetLocation, pool) &&
+           KivCopyQualifier(&target.query, &source.query, pool) &&
+           KivDupText(target.message.messageText, source.message.messageText, pool) &&
+           KivDupText(target.reportString, source.reportString, pool) &&
+           KivCopyItems(target.sortOrderList.sortList, target.sortOrderList.numItems, source.sortOrderList.sortList,
+                        source.sortOrderList.numItems, pool);
+}
+
+bool CopyCallGuide(KivCallGuideStruct& target, const KivCallGuideStruct& source, KivPool pool)
+{
+    KivCopyFixedText(target.serverName, source.serverName);
+    KivCopyFixedText(target.guideName, source.guideName);
+    target.guideMode = source.guideMode;
+    target.guideTableId = source.guideTableId;
+    return KivCopyFieldAssignList(&target.inputValueFieldPairs, &source.inputValueFieldPairs, pool) &&
+           KivCopyFieldAssignList(&target.outputValueFieldPairs, &source.outputValueFieldPairs, pool);
+}
+
+bool CopyService(KivServiceStruct& target, const KivServiceStruct& source, KivPool pool)
+{
+    KivCopyFixedText(target.serverName, source.serverName);
+    KivCopyFixedText(target.schemaName, source.schemaName);
+    target.requestId = source.requestId;
+    return KivCopyFieldAssignList(&target.inputFieldMapping, &source.inputFieldMapping, pool) &&
+           KivCopyFieldAssignList(&target.outputFieldMapping, &source.outputFieldMapping, pool);
+}
+
+// Fills target, which starts zeroed and of the source's code, so that the action's free routine
+// releases whatever a failure leaves.
+bool CopyActionParts(KivActiveLinkAction& target, const KivActiveLinkAction& source, KivPool pool)
+{
+    auto& to = target.u;
+    const auto& from = source.u;
+    switch (source.action) {
+    case KIV_AL_ACTION_MACRO:
+        return CopyMacro(to.macro, from.macro, pool);
+    case KIV_AL_ACTION_SET_FIELDS:
+        return KivCopyFieldAssignList(&to.setFields, &from.setFields, pool);
+    case KIV_AL_ACTION_PROCESS:
+        return KivDupText(to.process, from.process, pool);
+    case KIV_AL_ACTION_MESSAGE:
+        to.message = from.message;
+        to.message.messageText = nullptr;
+        return KivDupText(to.message.messageText, from.message.messageText, pool);
+    case KIV_AL_ACTION_CHANGE_FIELD:
+        return CopyCharacteristics(to.characteristics, from.characteristics, pool);
+    case KIV_AL_ACTION_DDE:
+        return KivCopyDde(&to.dde, &from.dde, pool);
+    case KIV_AL_ACTION_PUSH_FIELDS:
+        return KivCopyPushFieldsList(&to.pushFields, &from.pushFields, pool);
+    case KIV_AL_ACTION_SQL:
+        return CopySqlCommand(to.sqlCommand, from.sqlCommand, pool);
+    case KIV_AL_ACTION_AUTOMATION:
+        return KivCopyAutomation(&to.automation, &from.automation, pool);
+    case KIV_AL_ACTION_OPEN_WINDOW:
+        return CopyOpenDlg(to.openDlg, from.openDlg, pool);
+    case KIV_AL_ACTION_COMMIT_CHANGES:
+        KivCopyFixedText(to.commitChanges.schemaName, from.commitChanges.schemaName);
+        return true;
+    case KIV_AL_ACTION_CALL_GUIDE:
+        return CopyCallGuide(to.callGuide, from.callGuide, pool);
+    case KIV_AL_ACTION_GOTO_GUIDE_LABEL:
+        return KivDupText(to.gotoGuide.label, from.gotoGuide.label, pool);
+    case KIV_AL_ACTION_WAIT:
+        return KivDupText(to.waitAction.continueButtonTitle, from.waitAction.continueButtonTitle, pool);
+    case KIV_AL_ACTION_SERVICE:
+        return CopyService(to.service, from.service, pool);
+    default:
+        // Close window, exit guide, goto action and codes this API does not describe own nothing.
+        to = from;
+        return true;
+    }
+}
+
+bool CopyFilterActionParts(KivFilterAction& target, const KivFilterAction& source, KivPool pool)
+{
+    auto& to = target.u;
+    const auto& from = source.u;
+    switch (source.action) {
+    case KIV_FILTER_ACTION_MESSAGE:
+        to.message = from.message;
+        to.message.messageText = nullptr;
+        return KivDupText(to.message.messageText, from.message.messageText, pool);
+    case KIV_FILTER_ACTION_SET_FIELDS:
+        return KivCopyFieldAssignList(&to.setFields, &from.setFields, pool);
+    case KIV_FILTER_ACTION_PROCESS:
+        return KivDupText(to.process, from.process, pool);
+    case KIV_FILTER_ACTION_PUSH_FIELDS:
+        return KivCopyPushFieldsList(&to.pushFields, &from.pushFields, pool);
+    case KIV_FILTER_ACTION_SQL:
+        return CopySqlCommand(to.sqlCommand, from.sqlCommand, pool);
+    case KIV_FILTER_ACTION_CALL_GUIDE:
+        return CopyCallGuide(to.callGuide, from.callGuide, pool);
+    case KIV_FILTER_ACTION_GOTO_GUIDE_LABEL:
+        return KivDupText(to.gotoGuide.label, from.gotoGuide.label, pool);
+    default:
+        to = from;
+        return true;
+    }
+}
+
+} // namespace
+
+bool KivCopyActiveLinkAction(KivActiveLinkAction* target, const KivActiveLinkAction* source, KivPool pool)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    KivClearRecord(target);
+    if (source == nullptr) {
+        return true;
+    }
+    target->action = source->action;
+    if (!CopyActionParts(*target, *source, pool)) {
+        ClientApiFreeActiveLinkAction(target, false);
+        return false;
+    }
+    return true;
+}
+
+bool KivCopyFilterAction(KivFilterAction* target, const KivFilterAction* source, KivPool pool)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    KivClearRecord(target);
+    if (source == nullptr) {
+        return true;
+    }
+    target->action = source->action;
+    if (!CopyFilterActionParts(*target, *source, pool)) {
+        ClientApiFreeFilterAction(target, false);
+        return false;
+    }
+    return true;
+}
+
+bool KivCopyActiveLinkActionList(KivActiveLinkActionList* target, const KivActiveLinkActionList* source, KivPool pool)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    KivClearRecord(target);
+    return source == nullptr || KivCopyItems(target->actionList, target->numItems, source->actionList,
+                                             source->numItems, KivCopyActiveLinkAction, ClientApiFreeActiveLinkAction, pool);
+}
+
+bool KivCopyFilterActionList(KivFilterActionList* target, const KivFilterActionList* source, KivPool pool)
+{
+    if (target == nullptr) {
+        return false;
+    }
+    KivClearRecord(target);
+    return source == nullptr || KivCopyItems(target->actionList, target->numItems, source->actionList,
+                                             source->numItems, KivCopyFilterAction, ClientApiFreeFilterAction, pool);
 }

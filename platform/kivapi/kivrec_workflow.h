@@ -325,6 +325,15 @@ void ClientApiFreeActionListList(KivActiveLinkActionListList* list, bool freeStr
 void ClientApiFreeWorkflowConnect(KivWorkflowConnect* connect, bool freeStruct);
 void ClientApiFreeWorkflowConnectList(KivWorkflowConnectList* list, bool freeStruct);
 
-// Copy routines, each the inverse of the free routine of its record (see kivrec_core.h).
-bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source);
-bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* source);
+// Copy routines, each the inverse of the free routine of its record (see kivrec_core.h). An
+// action copies whatever its code carries (nothing more for a code that owns nothing).
+bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source, KivPool pool = KivPool::Library);
+bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* source,
+                       KivPool pool = KivPool::Library);
+bool KivCopyActiveLinkAction(KivActiveLinkAction* target, const KivActiveLinkAction* source,
+                             KivPool pool = KivPool::Library);
+bool KivCopyActiveLinkActionList(KivActiveLinkActionList* target, const KivActiveLinkActionList* source,
+                                 KivPool pool = KivPool::Library);
+bool KivCopyFilterAction(KivFilterAction* target, const KivFilterAction* source, KivPool pool = KivPool::Library);
+bool KivCopyFilterActionList(KivFilterActionList* target, const KivFilterActionList* source,
+                             KivPool pool = KivPool::Library);

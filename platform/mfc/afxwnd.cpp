@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <typeindex>
 #include <utility>
 
 #include "platform/mfc/afxctrl.h"
@@ -30,6 +31,8 @@ std::map<HWND, CWnd*>& Permanent() {
 }
 
 thread_local std::map<HWND, std::unique_ptr<CWnd>> t_tempWindows;
+// Temporary objects of a given control class, per handle.
+thread_local std::map<std::pair<HWND, std::type_index>, std::unique_ptr<CWnd>> t_tempTyped;
 thread_local CWnd* t_creating = nullptr;
 thread_local HHOOK t_creationHook = nullptr;
 
@@ -67,6 +70,15 @@ CWnd* CWnd::FromHandle(HWND hwnd) {
     return slot.get();
 }
 
+CWnd* CWnd::TempOfClass(HWND hwnd, const std::type_info& type, std::unique_ptr<CWnd> (*make)()) {
+    auto& slot = t_tempTyped[{hwnd, std::type_index(type)}];
+    if (!slot) {
+        slot = make();
+        slot->m_hWnd = hwnd;
+    }
+    return slot.get();
+}
+
 namespace afx {
 void DeleteTempGdiMaps();
 void DeleteTempControlMaps();
@@ -74,6 +86,7 @@ void DeleteTempControlMaps();
 
 void afx::DeleteTempMaps() {
     std::erase_if(t_tempWindows, [](const auto& entry) { return !::IsWindow(entry.first); });
+    std::erase_if(t_tempTyped, [](const auto& entry) { return !::IsWindow(entry.first.first); });
     DeleteTempGdiMaps();
     DeleteTempControlMaps();
 }
@@ -333,7 +346,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
             r = (this->*AfxHandler<BOOL(UINT, short, CPoint)>(pfn))(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), CPoint(lParam));
             break;
         case AfxSig_vuuScroll: {
-            auto* bar = lParam ? static_cast<CScrollBar*>(FromHandle(reinterpret_cast<HWND>(lParam))) : nullptr;
+            auto* bar = lParam ? FromHandleAs<CScrollBar>(reinterpret_cast<HWND>(lParam)) : nullptr;
             (this->*AfxHandler<void(UINT, UINT, CScrollBar*)>(pfn))(LOWORD(wParam), HIWORD(wParam), bar);
             break;
         }

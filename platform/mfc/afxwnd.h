@@ -11,6 +11,9 @@
 #include "platform/mfc/afxstring.h"
 #include "platform/win32/oleacc.h"
 
+#include <memory>
+#include <typeinfo>
+
 class CDataExchange;
 
 class CWnd : public CCmdTarget {
@@ -29,6 +32,15 @@ public:
     // a null handle).
     static CWnd* FromHandle(HWND hwnd);
     static CWnd* FromHandlePermanent(HWND hwnd);
+    // As FromHandle, for a control whose class the caller knows: the permanent object when it is of
+    // that class, else a temporary object of that class.
+    template <class T>
+    static T* FromHandleAs(HWND hwnd) {
+        if (!hwnd) return nullptr;
+        if (auto* permanent = dynamic_cast<T*>(FromHandlePermanent(hwnd))) return permanent;
+        return static_cast<T*>(TempOfClass(hwnd, typeid(T), [] { return std::unique_ptr<CWnd>(new T); }));
+    }
+    static CWnd* TempOfClass(HWND hwnd, const std::type_info& type, std::unique_ptr<CWnd> (*make)());
     // Binds the object to a handle without routing its messages; Detach undoes it.
     BOOL Attach(HWND hwnd);
     HWND Detach();

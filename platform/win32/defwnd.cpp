@@ -7,6 +7,50 @@
 namespace wnd {
 namespace {
 
+// A title bar has the help button with the system menu and without minimize and maximize boxes.
+bool HasHelpButton(DWORD style, DWORD exStyle) {
+    return (exStyle & WS_EX_CONTEXTHELP) && (style & WS_SYSMENU) && !(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+}
+
+// Context help mode, entered with the help button: the window holds the capture until a click;
+// the window under the click then gets WM_HELP, and the mode ends when the button is released.
+struct ContextHelpMode {
+    HWND window = nullptr;
+    bool clicked = false;
+};
+thread_local ContextHelpMode t_contextHelp;
+
+void EnterContextHelp(HWND hwnd) {
+    t_contextHelp = ContextHelpMode{hwnd, false};
+    SetCapture(hwnd);
+}
+
+// The innermost visible window under the screen point, from the top-level window down.
+HWND WindowForHelp(HWND top, POINT screen) {
+    RECT r;
+    GetWindowRect(top, &r);
+    if (!PtInRect(&r, screen)) return nullptr;
+    HWND found = top;
+    for (int depth = 0; depth < 64; ++depth) {
+        POINT client = screen;
+        ScreenToClient(found, &client);
+        HWND child = ChildWindowFromPointEx(found, client, CWP_SKIPINVISIBLE);
+        if (!child || child == found) break;
+        found = child;
+    }
+    return found;
+}
+
+void ContextHelpClick(HWND hwnd, LPARAM lParam) {
+    t_contextHelp.clicked = true;
+    POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ClientToScreen(hwnd, &screen);
+    HWND target = WindowForHelp(hwnd, screen);
+    if (!target) return;
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(target), target, 0, screen};
+    SendMessageA(target, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 
 LRESULT HitTest(HWND hwnd, POINT pt) {
     Lock lock(TableMutex());
@@ -24,8 +68,13 @@ LRESULT HitTest(HWND hwnd, POINT pt) {
     RECT in = NonClientInsets(w->style, w->exStyle & ~(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE), false);
     int frame = in.left;
     if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y >= wr.top + frame && pt.y < wr.top + in.top &&
-        pt.x >= wr.left + frame && pt.x < wr.right - frame)
+        pt.x >= wr.left + frame && pt.x < wr.right - frame) {
+        // The help button stands left of the close button, at the caption's right end.
+        int size = GetSystemMetrics(SM_CXSIZE);
+        int helpRight = wr.right - frame - size;
+        if (HasHelpButton(w->style, w->exStyle) && pt.x >= helpRight - size && pt.x < helpRight) return HTHELP;
         return HTCAPTION;
+    }
     if (w->style & WS_THICKFRAME) {
         bool left = pt.x < wr.left + frame, right = pt.x >= wr.right - frame;
         bool top = pt.y < wr.top + frame, bottom = pt.y >= wr.bottom - frame;
@@ -250,6 +299,10 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (HWND up = ParentOf(hwnd, true)) return SendMessageA(up, WM_HELP, wParam, lParam);
             return 0;
         case WM_RBUTTONUP: {
+            if (t_contextHelp.window == hwnd && t_contextHelp.clicked) {
+                ReleaseCapture();
+                return 0;
+            }
             POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
             ClientToScreen(hwnd, &p);
             SendContextMenu(hwnd, MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
@@ -272,6 +325,25 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
+            if ((wParam & 0xFFF0) == SC_CONTEXTHELP) EnterContextHelp(hwnd);
+            return 0;
+        case WM_NCLBUTTONDOWN:
+            if (wParam == HTHELP) SendMessageA(hwnd, WM_SYSCOMMAND, SC_CONTEXTHELP, lParam);
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            if (t_contextHelp.window == hwnd && !t_contextHelp.clicked) {
+                if (message == WM_LBUTTONDOWN)
+                    ContextHelpClick(hwnd, lParam);
+                else
+                    t_contextHelp.clicked = true;
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            if (t_contextHelp.window == hwnd && t_contextHelp.clicked) ReleaseCapture();
+            return 0;
+        case WM_CAPTURECHANGED:
+            if (t_contextHelp.window == hwnd) t_contextHelp = ContextHelpMode{};
             return 0;
         case WM_GETICON: {
             Lock lock(TableMutex());

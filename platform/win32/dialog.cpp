@@ -359,7 +359,8 @@ HWND CreateDialogInternal(HINSTANCE instance, const DLGRESOURCE* t, HWND parent,
         d->font = font;
         d->ownsFont = ownsFont;
         d->templateMenu = menu;
-        d->showPending = modal && (t->style & WS_VISIBLE);
+        // A modal loop shows its dialog whether or not the template asked for WS_VISIBLE.
+        d->showPending = modal;
     }
     if (font) SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     UINT defId = IDOK;

@@ -24,7 +24,7 @@ DWORD TimerClockNow();
 typedef void (*MODALPROC)(void* context, MSG* msg);
 
 // Runs the modal loop of a dialog until EndDialog or WM_QUIT (which is posted again) and
-// returns the end code. The dialog is shown first when its template asked for it.
+// returns the end code. The dialog is shown first, whether or not its template asked for WS_VISIBLE.
 INT_PTR RunModalLoop(HWND dialog, MODALPROC process, void* context);
 
 // DialogBoxIndirectParam with the loop's owner handling each message (see RunModalLoop).

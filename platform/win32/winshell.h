@@ -23,6 +23,7 @@ constexpr int SW_RESTORE = 9;
 constexpr int SW_SHOWDEFAULT = 10;
 
 constexpr int SE_ERR_FNF = 2;
+constexpr int SE_ERR_ACCESSDENIED = 5;
 constexpr int SE_ERR_NOASSOC = 31;
 
 // Starts argv[0] with the arguments; true when it was started.

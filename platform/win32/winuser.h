@@ -424,6 +424,7 @@ constexpr UINT MK_MBUTTON = 0x0010;
 
 
 constexpr UINT SC_CLOSE = 0xF060;
+constexpr UINT SC_CONTEXTHELP = 0xF180;
 
 // ---- Positions, z-order and showing ------------------------------------------------------
 

@@ -494,7 +494,9 @@ TEST_F(NTreeCtrlTest, NotificationsCarryTheItemsStatesAndData)
     Do("shift+key Down");
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].hdr.hwndFrom, tree_.m_hWnd);
-    EXPECT_EQ(keys[0].flags, 0u);
+    // The record is packed: its flags are read through a copy, never a reference.
+    UINT flags = keys[0].flags;
+    EXPECT_EQ(flags, 0u);
 }
 
 TEST_F(NTreeCtrlTest, FocusChangesReachTheParent)

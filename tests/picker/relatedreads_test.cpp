@@ -15,7 +15,6 @@
 #include "picker/relatedobjects.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivrec_form.h"
-#include "platform/kivapi/server/kivembeddedrecords.h"
 #include "platform/kivapi/server/kivembeddeddist.h"
 #include "tests/support/kivembeddedfixture.h"
 
@@ -150,8 +149,7 @@ protected:
         std::vector<KivFilterAction> elseRecords;
         const KivFilterActionList ifList = records(actions, ifRecords);
         const KivFilterActionList elseList = records(elseActions, elseRecords);
-        ASSERT_TRUE(rule.parts.SetActions(&ifList));
-        ASSERT_TRUE(rule.parts.SetElseActions(&elseList));
+        ASSERT_TRUE(rule.parts.Replace(nullptr, &ifList, &elseList));
         m_embedded->Lock()->PutWorkflowObject(std::move(object));
     }
 

@@ -106,6 +106,29 @@ protected:
         }
     }
 
+    // A client API call that the server refuses, and the message number it must answer.
+    struct CRefusal
+    {
+        const char* what;
+        std::function<int32_t(KivStatusList*)> call;
+        int32_t number;
+    };
+    // Each call answers return code 2 with one error entry of its number.
+    static void ExpectRefusals(const std::vector<CRefusal>& refusals)
+    {
+        for (const CRefusal& refusal : refusals) {
+            SCOPED_TRACE(refusal.what);
+            KivStatusList status{};
+            EXPECT_EQ(refusal.call(&status), 2);
+            EXPECT_EQ(status.numItems, 1u);
+            if (status.numItems > 0) {
+                EXPECT_EQ(status.statusList[0].messageType, 2u);
+                EXPECT_EQ(status.statusList[0].messageNum, refusal.number);
+            }
+            ClientApiFreeStatusList(&status, false);
+        }
+    }
+
     // A control record naming server, user and password.
     static CKivControlStruct Control(const std::string& server = "alpha",
         const std::string& user = "demo", const std::string& password = "secret")

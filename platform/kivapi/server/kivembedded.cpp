@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kDataTypeInteger = 2;
-constexpr uint32_t kDataTypeText = 4;
 constexpr uint32_t kDataTypeTime = 7;
 
 std::string LowerCase(const std::string& text)
@@ -67,16 +65,6 @@ void FillDefaultInfoItems(std::map<uint32_t, CKivEmbeddedValue>& items)
 }
 
 } // namespace
-
-CKivEmbeddedValue CKivEmbeddedValue::Integer(int32_t value)
-{
-    return CKivEmbeddedValue{kDataTypeInteger, value, {}};
-}
-
-CKivEmbeddedValue CKivEmbeddedValue::Text(std::string value)
-{
-    return CKivEmbeddedValue{kDataTypeText, 0, std::move(value)};
-}
 
 CKivEmbeddedModel::CKivEmbeddedModel()
 {
@@ -195,108 +183,82 @@ std::vector<std::string> CKivEmbeddedModel::GetTextNames() const
 
 void CKivEmbeddedModel::AddContainer(const CKivEmbeddedContainer& container)
 {
-    m_containers.push_back(container);
+    m_containers.Add(container);
 }
 
-std::vector<CKivEmbeddedContainer> CKivEmbeddedModel::GetContainers() const
+const std::vector<CKivEmbeddedContainer>& CKivEmbeddedModel::GetContainers() const
 {
-    return m_containers;
+    return m_containers.All();
 }
 
 void CKivEmbeddedModel::PutContainer(const CKivEmbeddedContainer& container)
 {
-    auto found = std::find_if(m_containers.begin(), m_containers.end(),
-        [&](const CKivEmbeddedContainer& held) { return held.name == container.name; });
-    if (found == m_containers.end()) {
-        m_containers.push_back(container);
-    } else {
-        *found = container;
-    }
+    m_containers.Put(container);
+}
+
+CKivEmbeddedContainer* CKivEmbeddedModel::FindContainer(const std::string& name)
+{
+    return m_containers.Find(name);
 }
 
 const CKivEmbeddedContainer* CKivEmbeddedModel::FindContainer(const std::string& name) const
 {
-    auto found = std::find_if(m_containers.begin(), m_containers.end(),
-        [&](const CKivEmbeddedContainer& held) { return held.name == name; });
-    return found == m_containers.end() ? nullptr : &*found;
+    return m_containers.Find(name);
 }
 
 bool CKivEmbeddedModel::RemoveContainer(const std::string& name)
 {
-    const auto count = std::erase_if(m_containers,
-        [&](const CKivEmbeddedContainer& held) { return held.name == name; });
-    return count > 0;
+    return m_containers.Remove(name);
+}
+
+void CKivEmbeddedModel::PutForm(const CKivEmbeddedForm& form)
+{
+    m_forms.Put(form);
+}
+
+void CKivEmbeddedModel::PutWorkflowObject(CKivEmbeddedWorkflowObject object)
+{
+    m_workflows.Put(std::move(object));
+}
+
+std::vector<const CKivEmbeddedWorkflowObject*> CKivEmbeddedModel::GetWorkflowObjects(CKivEmbeddedWorkflowKind kind) const
+{
+    return m_workflows.List(kind);
+}
+
+CKivEmbeddedWorkflowObject* CKivEmbeddedModel::FindWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name)
+{
+    return m_workflows.Find(kind, name);
+}
+
+const CKivEmbeddedWorkflowObject* CKivEmbeddedModel::FindWorkflowObject(CKivEmbeddedWorkflowKind kind,
+    const std::string& name) const
+{
+    return m_workflows.Find(kind, name);
+}
+
+bool CKivEmbeddedModel::RemoveWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name)
+{
+    return m_workflows.Remove(kind, name);
+}
+
+void CKivEmbeddedModel::SetSqlAnswer(const std::string& statement, const CKivEmbeddedSqlRows& rows)
+{
+    m_sqlAnswers[statement] = rows;
+}
+
+bool CKivEmbeddedModel::GetSqlAnswer(const std::string& statement, CKivEmbeddedSqlRows& out) const
+{
+    const auto found = m_sqlAnswers.find(statement);
+    if (found == m_sqlAnswers.end()) {
+        return false;
+    }
+    out = found->second;
+    return true;
 }
 
 CKivEmbeddedServer::CKivEmbeddedServer(std::string name) : m_name(std::move(name))
 {
-}
-
-void CKivEmbeddedServer::FailNext(const std::string& operation, int32_t code,
-    const std::vector<CKivEmbeddedStatus>& entries)
-{
-    std::lock_guard guard(m_switchLock);
-    m_faults[operation].push_back(Fault{code, entries});
-}
-
-bool CKivEmbeddedServer::TakeFault(const std::string& operation, Fault& out)
-{
-    std::lock_guard guard(m_switchLock);
-    const auto found = m_faults.find(operation);
-    if (found == m_faults.end() || found->second.empty()) {
-        return false;
-    }
-    out = std::move(found->second.front());
-    found->second.pop_front();
-    return true;
-}
-
-void CKivEmbeddedServer::HoldNext(const std::string& operation)
-{
-    std::lock_guard guard(m_switchLock);
-    ++m_holds[operation].armed;
-}
-
-bool CKivEmbeddedServer::WaitUntilHeld(const std::string& operation, std::chrono::milliseconds timeout)
-{
-    std::unique_lock guard(m_switchLock);
-    return m_holdChanged.wait_for(guard, timeout, [&] { return m_holds[operation].waiting > 0; });
-}
-
-void CKivEmbeddedServer::Release(const std::string& operation)
-{
-    std::lock_guard guard(m_switchLock);
-    Hold& hold = m_holds[operation];
-    hold.armed = 0;
-    ++hold.releases;
-    m_holdChanged.notify_all();
-}
-
-void CKivEmbeddedServer::ReleaseAll()
-{
-    std::lock_guard guard(m_switchLock);
-    for (auto& [operation, hold] : m_holds) {
-        hold.armed = 0;
-        ++hold.releases;
-    }
-    m_holdChanged.notify_all();
-}
-
-bool CKivEmbeddedServer::PassHold(const std::string& operation)
-{
-    std::unique_lock guard(m_switchLock);
-    const auto found = m_holds.find(operation);
-    if (found == m_holds.end() || found->second.armed == 0) {
-        return true;
-    }
-    Hold& hold = found->second; // map nodes stay where they are
-    --hold.armed;
-    ++hold.waiting;
-    m_holdChanged.notify_all();
-    const uint64_t releases = hold.releases;
-    const bool released = m_holdChanged.wait_for(guard, kHoldLimit, [&] { return hold.releases != releases; });
-    --hold.waiting;
-    return released;
 }
 
 CKivEmbeddedDirectory& CKivEmbeddedDirectory::Instance()

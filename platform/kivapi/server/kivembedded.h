@@ -1,10 +1,7 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,15 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "platform/kivapi/kivrec_summary.h"
 #include "platform/kivapi/server/kivembeddedaccess.h"
 #include "platform/kivapi/server/kivembeddedcommands.h"
+#include "platform/kivapi/server/kivembeddedcontainers.h"
 #include "platform/kivapi/server/kivembeddedcurrency.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
 #include "platform/kivapi/server/kivembeddedmenus.h"
 #include "platform/kivapi/server/kivembeddedobjvalues.h"
-#include "platform/kivapi/server/kivembeddedrecords.h"
+#include "platform/kivapi/server/kivembeddedswitches.h"
 #include "platform/kivapi/server/kivembeddedvalue.h"
+#include "platform/kivapi/server/kivembeddedworkflow.h"
 #include "platform/ncmn/gnmessages.h"
 
 // The embedded in-memory servers that answer the client API's calls. Each server keeps its
@@ -30,16 +28,8 @@
 //
 // Tests and the demo host make servers through CKivEmbeddedDirectory::Instance(), fill them
 // through their models (CKivEmbeddedServer::Lock), and may read the call log, arm faults or
-// hold calls. Each server has its own lock, so threads calling different servers run in
-// parallel.
-
-struct CKivEmbeddedStatus
-{
-    uint32_t type = 2; // 0 note, 1 warning, 2 error, 3 fatal
-    int32_t number = 0;
-    std::string text;
-    std::string appendedText;
-};
+// hold calls (kivembeddedswitches.h). Each server has its own lock, so threads calling
+// different servers run in parallel.
 
 // A licence of a user (KivLicenseInfoStruct): its tag and type, the type the user works under
 // while connected, and the pool of a floating licence.
@@ -66,105 +56,6 @@ struct CKivEmbeddedUser
     bool connected = false;
     uint32_t connectTime = 0;
     uint32_t lastAccess = 0;
-};
-
-struct CKivEmbeddedOwner
-{
-    uint32_t type = 1;
-    std::string name;
-    bool operator==(const CKivEmbeddedOwner&) const = default;
-};
-
-// One reference of a container: an object's name (data type 0) or a value with its groups.
-struct CKivEmbeddedReference
-{
-    std::string label;
-    std::string description;
-    uint32_t type = 2;
-    uint32_t dataType = 0;
-    std::string objectName;
-    std::vector<uint32_t> groupIds;
-    CKivEmbeddedProp value; // data type not 0; its id is not used
-};
-
-// What the server keeps of a guide, application, packing list or web service.
-struct CKivEmbeddedContainer
-{
-    std::string name;
-    uint32_t type = 1;
-    std::vector<CKivEmbeddedOwner> owners;
-    std::string label{};
-    std::string description{};
-    std::vector<CKivEmbeddedReference> references{};
-    std::vector<KivPermissionStruct> permissions{};
-    std::vector<uint32_t> subadminGroups{};
-    std::string helpText{};
-    std::string ownerUser{};
-    std::string lastChangedUser{};
-    std::string changeDiary{};
-    uint32_t timestamp = 0;
-    std::vector<CKivEmbeddedProp> props{};
-};
-
-// What the server keeps of an active link, filter or escalation; the definition calls add
-// their parts here.
-enum class CKivEmbeddedWorkflowKind { ActiveLink, Filter, Escalation };
-
-// The definition of an active link beyond its name, forms and change time.
-struct CKivEmbeddedActiveLink
-{
-    uint32_t order = 0;
-    std::vector<uint32_t> groups{};
-    uint32_t executeMask = 0;
-    uint32_t controlField = 0;
-    uint32_t focusField = 0;
-    uint32_t enable = 0;
-    CKivEmbeddedRuleParts parts{}; // run-if qualifier, actions and else actions
-    std::string helpText{};
-    std::string ownerUser{};
-    std::string lastChangedUser{};
-    std::string changeDiary{};
-    std::vector<CKivEmbeddedProp> props{};
-    uint32_t errorHandlerOption = 0;
-    std::string errorHandlerName{};
-};
-
-// What filters and escalations share beyond their name, forms and change time: they run filter
-// actions.
-struct CKivEmbeddedFilterRule
-{
-    uint32_t enable = 0;
-    CKivEmbeddedFilterRuleParts parts{}; // run-if qualifier, actions and else actions
-    std::string helpText{};
-    std::string ownerUser{};
-    std::string lastChangedUser{};
-    std::string changeDiary{};
-    std::vector<CKivEmbeddedProp> props{};
-};
-
-struct CKivEmbeddedFilter : CKivEmbeddedFilterRule
-{
-    uint32_t order = 0;
-    uint32_t opSet = 0; // the operations that run the filter
-    uint32_t errorHandlerOption = 0;
-    std::string errorHandlerName{};
-};
-
-struct CKivEmbeddedEscalation : CKivEmbeddedFilterRule
-{
-    KivEscalationTimeStruct time{}; // kind 1: an interval; kind 2: four values
-};
-
-struct CKivEmbeddedWorkflowObject
-{
-    CKivEmbeddedWorkflowKind kind = CKivEmbeddedWorkflowKind::ActiveLink;
-    std::string name;
-    uint32_t changeTime = 0;        // seconds since 1970
-    uint32_t connectType = 1;       // form attachment: 1, the forms listed
-    std::vector<std::string> forms; // the forms it is attached to
-    CKivEmbeddedActiveLink activeLink{};  // active links only
-    CKivEmbeddedFilter filter{};          // filters only
-    CKivEmbeddedEscalation escalation{};  // escalations only
 };
 
 // One call that addresses an object of a form by code and ids ("A" to "D").
@@ -223,12 +114,14 @@ public:
     // The names in byte order.
     std::vector<std::string> GetTextNames() const;
 
-    // Containers, in the order they were first put; names compare byte for byte.
+    // Containers (kivembeddedcontainers.h), in the order they were first put; names compare
+    // byte for byte.
     void AddContainer(const CKivEmbeddedContainer& container);
-    std::vector<CKivEmbeddedContainer> GetContainers() const;
+    const std::vector<CKivEmbeddedContainer>& GetContainers() const;
     // Puts the container in place of one of the same name, or appends it.
     void PutContainer(const CKivEmbeddedContainer& container);
     // Null when the server holds no container of the name.
+    CKivEmbeddedContainer* FindContainer(const std::string& name);
     const CKivEmbeddedContainer* FindContainer(const std::string& name) const;
     bool RemoveContainer(const std::string& name);
 
@@ -255,12 +148,15 @@ public:
     CKivEmbeddedCurrency& GetCurrency() { return m_currency; }
     const CKivEmbeddedCurrency& GetCurrency() const { return m_currency; }
 
-    // Workflow objects, in the order they were first put; putting an object of a kind and
-    // name that the server holds replaces it. An object moved in is kept without a copy.
+    // Workflow objects (kivembeddedworkflow.h), in the order they were first put; putting an
+    // object of a kind and name that the server holds replaces it. An object moved in is kept
+    // without a copy.
     void PutWorkflowObject(CKivEmbeddedWorkflowObject object);
-    std::vector<CKivEmbeddedWorkflowObject> GetWorkflowObjects(CKivEmbeddedWorkflowKind kind) const;
+    // The objects of the kind, without copies.
+    std::vector<const CKivEmbeddedWorkflowObject*> GetWorkflowObjects(CKivEmbeddedWorkflowKind kind) const;
     // Null when the server holds no object of the kind and name.
     CKivEmbeddedWorkflowObject* FindWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name);
+    const CKivEmbeddedWorkflowObject* FindWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name) const;
     bool RemoveWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name);
 
     // The name of the character set that the server keeps its texts in.
@@ -282,23 +178,23 @@ private:
     std::size_t m_infoAnswerLimit = SIZE_MAX;
     std::map<uint32_t, CKivEmbeddedValue> m_serverItems;
     std::map<std::string, std::string> m_namedTexts;
-    std::vector<CKivEmbeddedContainer> m_containers;
+    CKivEmbeddedContainers m_containers;
     CKivEmbeddedForms m_forms;
     CKivEmbeddedAccess m_access;
     CKivEmbeddedObjectValues m_objectValues;
     CKivEmbeddedMenus m_menus;
     CKivEmbeddedCurrency m_currency;
     CKivEmbeddedCommands m_commands;
-    std::vector<CKivEmbeddedWorkflowObject> m_workflowObjects;
+    CKivEmbeddedWorkflows m_workflows;
     std::map<std::string, CKivEmbeddedSqlRows> m_sqlAnswers;
     std::string m_charset = "ISO-8859-1";
     std::vector<CKivEmbeddedFieldCall> m_fieldCalls;
     std::map<std::string, std::vector<uint32_t>> m_fieldCallIds;
 };
 
-// One named server: its model behind its own lock, and the two switches that tests use to
-// steer its calls. Calls to different servers run in parallel.
-class CKivEmbeddedServer
+// One named server: its model behind its own lock, and the fault and hold switches that tests
+// steer its calls with (kivembeddedswitches.h). Calls to different servers run in parallel.
+class CKivEmbeddedServer : public CKivEmbeddedSwitches
 {
 public:
     const std::string& GetName() const { return m_name; }
@@ -321,57 +217,13 @@ public:
     };
     Locked Lock() { return Locked(m_lock, m_model); }
 
-    // Fault switch: makes the next call of the operation answer `code` with `entries` in
-    // place of its own status. A code of 2 or more stops the call before it touches any
-    // data; a lower code lets it run and then replaces its code and status. Armed faults
-    // queue up.
-    void FailNext(const std::string& operation, int32_t code,
-        const std::vector<CKivEmbeddedStatus>& entries);
-
-    struct Fault
-    {
-        int32_t code = 0;
-        std::vector<CKivEmbeddedStatus> entries;
-    };
-    // Takes the next fault armed for the operation; false when none is.
-    bool TakeFault(const std::string& operation, Fault& out);
-
-    // Hold switch: makes the next call of the operation wait, after it is logged and before
-    // it takes the server's lock, until Release. A call held longer than the hold limit
-    // fails (message KIV_EMBEDDED_MSG_NOT_RELEASED), so a test that forgets to release
-    // ends instead of hanging.
-    void HoldNext(const std::string& operation);
-    // Waits until a call of the operation is held; false when none is within the timeout.
-    bool WaitUntilHeld(const std::string& operation, std::chrono::milliseconds timeout);
-    // Lets every held call of the operation go on and drops the holds not yet taken.
-    void Release(const std::string& operation);
-    // For the call frame: waits while a hold armed for the operation holds the call; false
-    // when the hold limit passed first.
-    bool PassHold(const std::string& operation);
-
-    static constexpr std::chrono::seconds kHoldLimit{10};
-
 private:
     friend class CKivEmbeddedDirectory;
     explicit CKivEmbeddedServer(std::string name);
-    // Releases every held call and drops every hold (the server leaves the directory).
-    void ReleaseAll();
-
-    struct Hold
-    {
-        int armed = 0;
-        int waiting = 0;
-        uint64_t releases = 0;
-    };
 
     const std::string m_name;
     std::mutex m_lock;
     CKivEmbeddedModel m_model;
-
-    std::mutex m_switchLock; // the fault and hold switches
-    std::condition_variable m_holdChanged;
-    std::map<std::string, std::deque<Fault>> m_faults;
-    std::map<std::string, Hold> m_holds;
 };
 
 // The process-wide directory of named servers. Server names compare without regard to case.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 void CKivEmbeddedAccess::PutGroup(const CKivEmbeddedGroup& group)
 {
     const auto held = std::find_if(m_groups.begin(), m_groups.end(),

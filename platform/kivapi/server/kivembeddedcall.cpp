@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivcopy_util.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
@@ -24,6 +26,37 @@ bool PutStatusEntry(const CKivEmbeddedStatus& entry, KivStatusStruct& out)
     return true;
 }
 
+// A call on a server, admitted by the user and password of its control record.
+class CServerTarget final : public CKivEmbeddedTarget
+{
+public:
+    CServerTarget(std::shared_ptr<CKivEmbeddedServer> server, const CKivControlStruct& control,
+        const CKivEmbeddedOperation& body)
+        : m_server(std::move(server))
+        , m_control(control)
+        , m_body(body)
+    {
+    }
+
+    CKivEmbeddedSwitches& GetSwitches() override { return *m_server; }
+
+    void Enter(CKivEmbeddedReply& reply, const std::function<bool()>& proceed) override
+    {
+        const CKivEmbeddedServer::Locked model = m_server->Lock();
+        const std::string user = KivEmbeddedText(m_control.user, sizeof m_control.user);
+        if (!model->IsValidLogin(user, KivEmbeddedText(m_control.password, sizeof m_control.password))) {
+            reply.Error(KIV_MSG_LOGIN_FAILED, "Login failed for user " + user);
+        } else if (proceed()) {
+            m_body(*model, reply);
+        }
+    }
+
+private:
+    const std::shared_ptr<CKivEmbeddedServer> m_server;
+    const CKivControlStruct& m_control;
+    const CKivEmbeddedOperation& m_body;
+};
+
 } // namespace
 
 void CKivEmbeddedReply::Error(int32_t number, const std::string& text)
@@ -38,37 +71,28 @@ void CKivEmbeddedReply::Warning(int32_t number, const std::string& text)
     status.push_back(CKivEmbeddedStatus{1, number, text, {}});
 }
 
-int32_t KivEmbeddedRun(const char* operation, const CKivControlStruct* control,
-    KivStatusList* status, const CKivEmbeddedOperation& body)
+int32_t KivEmbeddedRunFrame(const char* operation, const std::string& object, const CKivControlStruct* control,
+    KivStatusList* status, const std::function<CKivEmbeddedTarget*(CKivEmbeddedReply&)>& find)
 {
-    CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
-    const std::string serverName =
-        control == nullptr ? std::string() : KivEmbeddedText(control->server, sizeof control->server);
-    directory.LogCall(operation, serverName);
+    CKivEmbeddedDirectory::Instance().LogCall(operation,
+        control == nullptr ? std::string() : KivEmbeddedText(control->server, sizeof control->server));
 
     CKivEmbeddedReply reply;
-    const std::shared_ptr<CKivEmbeddedServer> server = directory.FindServer(serverName);
-    if (control == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_SERVER, "No control record");
-    } else if (server == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_SERVER, "No server of this name: " + serverName);
-    } else if (!server->PassHold(operation)) {
-        reply.Error(KIV_EMBEDDED_MSG_NOT_RELEASED, std::string("A held call was not released: ") + operation);
-    } else {
-        const CKivEmbeddedServer::Locked model = server->Lock();
-        const std::string user = KivEmbeddedText(control->user, sizeof control->user);
-        CKivEmbeddedServer::Fault fault;
-        if (!model->IsValidLogin(user, KivEmbeddedText(control->password, sizeof control->password))) {
-            reply.Error(KIV_MSG_LOGIN_FAILED, "Login failed for user " + user);
-        } else if (const bool faulted = server->TakeFault(operation, fault); !faulted || fault.code < 2) {
-            body(*model, reply);
+    if (CKivEmbeddedTarget* target = find(reply)) {
+        CKivEmbeddedSwitches& switches = target->GetSwitches();
+        if (!switches.PassHold(operation)) {
+            reply.Error(KIV_EMBEDDED_MSG_NOT_RELEASED, std::string("A held call was not released: ") + operation);
+        } else {
+            CKivEmbeddedSwitches::Fault fault;
+            bool faulted = false;
+            target->Enter(reply, [&] {
+                faulted = switches.TakeFault(operation, object, fault);
+                return !faulted || fault.code < 2;
+            });
             if (faulted) {
                 reply.code = fault.code;
                 reply.status = std::move(fault.entries);
             }
-        } else {
-            reply.code = fault.code;
-            reply.status = std::move(fault.entries);
         }
     }
     if (status != nullptr && !KivEmbeddedPutStatus(reply.status, status)) {
@@ -77,9 +101,49 @@ int32_t KivEmbeddedRun(const char* operation, const CKivControlStruct* control,
     return reply.code;
 }
 
+int32_t KivEmbeddedRunOn(const char* operation, const std::string& object, const CKivControlStruct* control,
+    KivStatusList* status, const CKivEmbeddedOperation& body)
+{
+    std::optional<CServerTarget> target;
+    return KivEmbeddedRunFrame(operation, object, control, status,
+        [&](CKivEmbeddedReply& reply) -> CKivEmbeddedTarget* {
+            if (control == nullptr) {
+                reply.Error(KIV_EMBEDDED_MSG_NO_SERVER, "No control record");
+                return nullptr;
+            }
+            const std::string name = KivEmbeddedText(control->server, sizeof control->server);
+            std::shared_ptr<CKivEmbeddedServer> server = CKivEmbeddedDirectory::Instance().FindServer(name);
+            if (server == nullptr) {
+                reply.Error(KIV_EMBEDDED_MSG_NO_SERVER, "No server of this name: " + name);
+                return nullptr;
+            }
+            return &target.emplace(std::move(server), *control, body);
+        });
+}
+
+int32_t KivEmbeddedRun(const char* operation, const CKivControlStruct* control, KivStatusList* status,
+    const CKivEmbeddedOperation& body)
+{
+    return KivEmbeddedRunOn(operation, std::string(), control, status, body);
+}
+
 std::string KivEmbeddedText(const char* field, std::size_t size)
 {
     return std::string(field, strnlen(field, size));
+}
+
+std::string KivEmbeddedObjectName(const char* name)
+{
+    return name != nullptr ? KivEmbeddedText(name, KIV_NAME_SIZE) : std::string();
+}
+
+void KivEmbeddedEmptyNames(std::initializer_list<char*> buffers)
+{
+    for (char* buffer : buffers) {
+        if (buffer != nullptr) {
+            std::memset(buffer, 0, KIV_NAME_SIZE);
+        }
+    }
 }
 
 void KivEmbeddedPutText(const std::string& text, char* field, std::size_t size)
@@ -88,12 +152,18 @@ void KivEmbeddedPutText(const std::string& text, char* field, std::size_t size)
     mbstrncpy(field, text.c_str(), size - 1);
 }
 
+bool KivEmbeddedPutNewText(const std::string& text, char*& out)
+{
+    out = KivApiStrDup(text.c_str());
+    return out != nullptr;
+}
+
 bool KivEmbeddedPutNames(const std::vector<std::string>& names, KivNameList* out)
 {
     if (names.empty()) {
         return true;
     }
-    out->nameList = static_cast<KivNameType*>(KivApiAllocArray(names.size(), sizeof(KivNameType)));
+    out->nameList = KivApiNewArray<KivNameType>(names.size());
     if (out->nameList == nullptr) {
         return false;
     }
@@ -104,24 +174,9 @@ bool KivEmbeddedPutNames(const std::vector<std::string>& names, KivNameList* out
     return true;
 }
 
-bool KivEmbeddedPutValue(const CKivEmbeddedValue& value, KivValueStruct* out)
+bool KivEmbeddedPutIds(const std::vector<uint32_t>& ids, KivInternalIdList& out)
 {
-    std::memset(out, 0, sizeof *out);
-    out->dataType = value.dataType;
-    switch (value.dataType) {
-    case KIV_DATA_TYPE_NULL:
-        return true;
-    case KIV_DATA_TYPE_CHAR:
-    case KIV_DATA_TYPE_DIARY:
-    case KIV_DATA_TYPE_DECIMAL:
-    case KIV_DATA_TYPE_VIEW:
-    case KIV_DATA_TYPE_DISPLAY:
-        out->u.charVal = KivApiStrDup(value.text.c_str());
-        return out->u.charVal != nullptr;
-    default:
-        out->u.intVal = value.number;
-        return true;
-    }
+    return KivCopyItems(out.internalIdList, out.numItems, ids.data(), static_cast<uint32_t>(ids.size()), KivPool::Api);
 }
 
 bool KivEmbeddedPutStatus(const std::vector<CKivEmbeddedStatus>& entries, KivStatusList* out)
@@ -130,7 +185,7 @@ bool KivEmbeddedPutStatus(const std::vector<CKivEmbeddedStatus>& entries, KivSta
     if (entries.empty()) {
         return true;
     }
-    auto* items = static_cast<KivStatusStruct*>(KivApiAllocArray(entries.size(), sizeof(KivStatusStruct)));
+    auto* items = KivApiNewArray<KivStatusStruct>(entries.size());
     if (items == nullptr) {
         return false;
     }
@@ -158,7 +213,7 @@ bool KivEmbeddedPutRows(const CKivEmbeddedSqlRows& rows, KivValueListList* out)
     if (rows.empty()) {
         return true;
     }
-    out->valueListList = static_cast<KivValueList*>(KivApiAllocArray(rows.size(), sizeof(KivValueList)));
+    out->valueListList = KivApiNewArray<KivValueList>(rows.size());
     if (out->valueListList == nullptr) {
         return false;
     }
@@ -168,13 +223,13 @@ bool KivEmbeddedPutRows(const CKivEmbeddedSqlRows& rows, KivValueListList* out)
         if (rows[r].empty()) {
             continue;
         }
-        row.valueList = static_cast<KivValueStruct*>(KivApiAllocArray(rows[r].size(), sizeof(KivValueStruct)));
+        row.valueList = KivApiNewArray<KivValueStruct>(rows[r].size());
         if (row.valueList == nullptr) {
             return false;
         }
         row.numItems = static_cast<uint32_t>(rows[r].size());
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
-            if (!KivEmbeddedPutValue(rows[r][c], &row.valueList[c])) {
+            if (!KivEmbeddedPutValue(rows[r][c], row.valueList[c])) {
                 return false;
             }
         }

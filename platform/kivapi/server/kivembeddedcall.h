@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,17 +13,23 @@
 #include "platform/kivapi/kivrec_values.h"
 #include "platform/kivapi/server/kivembedded.h"
 
-// The frame that every client API call on a server runs in, and the converters between the
-// server's model and the client API records.
+// The frame that every client API call runs in, and the converters that the calls share.
+//
+// The frame takes each call through the same steps: it logs the call, finds where it goes (the
+// server of the control record's name, or the client sessions), waits while a hold of the
+// target holds the call, takes the target's lock, admits the call (the user and password that
+// the server knows, or the words of an open session), plays a fault armed for the operation or
+// for the object the call names, runs the body and writes the status list.
 //
 // Adding an operation: declare the ClientApi* call in a kivcalls header of its area, and
-// define it in a kivops_<area>.cpp beside this file. The call empties its out records, then
-// returns KivEmbeddedRun(name, control, status, body); the body reads the server's model,
-// converts what came in, and fills the out records only when it answers success or a
-// warning. The frame does the rest: the call log, the checks of server, user and password,
-// the hold and fault switches, the server's lock and the status list. The body runs under
-// the server's lock: it and its helpers take the model (CKivEmbeddedModel&), which is
-// reachable only under that lock, and never the server.
+// define it in a kivops_<area>.cpp beside this file. The call empties its out records
+// (KivEmptyRecords), then returns KivEmbeddedRun(name, control, status, body), or
+// KivEmbeddedRunOn(name, object, ...) when it is a call on one object; the body reads the
+// server's model, converts what came in, and fills the out records only when it answers
+// success or a warning. The body runs under the server's lock: it and its helpers take the
+// model (CKivEmbeddedModel&), which is reachable only under that lock, and never the server.
+// The session calls run in the same frame through KivEmbeddedRunSession
+// (kivembeddedsession.h).
 
 // What an operation answers besides its out records.
 struct CKivEmbeddedReply
@@ -39,25 +46,54 @@ struct CKivEmbeddedReply
 
 using CKivEmbeddedOperation = std::function<void(CKivEmbeddedModel&, CKivEmbeddedReply&)>;
 
-// Logs the call, waits while it is held, admits it (a server of the control record's name,
-// the user and password that it knows), plays a fault armed for the operation, runs the
-// body under the server's lock, writes the status into `status` (when not null) and
-// returns the return code.
-int32_t KivEmbeddedRun(const char* operation, const CKivControlStruct* control,
+// Where a call goes, and how it is admitted there: the step of the frame that differs between
+// the calls on a server and the session calls.
+class CKivEmbeddedTarget
+{
+public:
+    virtual ~CKivEmbeddedTarget() = default;
+    // The switches that steer the call.
+    virtual CKivEmbeddedSwitches& GetSwitches() = 0;
+    // Takes the target's lock and admits the call, or fills the reply with why not; when it is
+    // admitted and proceed answers true, runs the body. All of it under the lock.
+    virtual void Enter(CKivEmbeddedReply& reply, const std::function<bool()>& proceed) = 0;
+};
+
+// The frame: logs the call under the control record's server name, asks find for the target
+// (null, with the reply saying why, when the call has nowhere to go), and takes the call through
+// the target's steps; writes the status into `status` (when not null) and returns the return
+// code. object is what the call names ("" for none).
+int32_t KivEmbeddedRunFrame(const char* operation, const std::string& object, const CKivControlStruct* control,
+    KivStatusList* status, const std::function<CKivEmbeddedTarget*(CKivEmbeddedReply&)>& find);
+
+// A call on the server of the control record's name, admitted by its user and password.
+int32_t KivEmbeddedRun(const char* operation, const CKivControlStruct* control, KivStatusList* status,
+    const CKivEmbeddedOperation& body);
+// The same for a call on one object, given by its name: a fault armed for the object plays on it.
+int32_t KivEmbeddedRunOn(const char* operation, const std::string& object, const CKivControlStruct* control,
     KivStatusList* status, const CKivEmbeddedOperation& body);
 
 // A fixed-size text field of a record as a string (stops at the terminator or the end).
 std::string KivEmbeddedText(const char* field, std::size_t size);
 
+// A name argument of a call as a string; empty for null.
+std::string KivEmbeddedObjectName(const char* name);
+
+// Empties the name buffers (KIV_NAME_SIZE bytes each) that the caller gave; null ones are skipped.
+void KivEmbeddedEmptyNames(std::initializer_list<char*> buffers);
+
 // Copies a text into a fixed-size field, zero filled, at most size - 1 bytes, never
 // ending inside a UTF-8 character.
 void KivEmbeddedPutText(const std::string& text, char* field, std::size_t size);
 
+// A new API text; false when memory runs out.
+bool KivEmbeddedPutNewText(const std::string& text, char*& out);
+
 // Builds a name list of API blocks; false when memory runs out (the list is then empty).
 bool KivEmbeddedPutNames(const std::vector<std::string>& names, KivNameList* out);
 
-// Builds a value record on the C heap's API blocks; false when memory runs out.
-bool KivEmbeddedPutValue(const CKivEmbeddedValue& value, KivValueStruct* out);
+// Builds an id list of API blocks; false when memory runs out.
+bool KivEmbeddedPutIds(const std::vector<uint32_t>& ids, KivInternalIdList& out);
 
 // Builds the rows of a value list list; false when memory runs out (what was made stays in
 // out for its free routine).

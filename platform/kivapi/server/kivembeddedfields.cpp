@@ -28,7 +28,8 @@ bool ReadOperand(const KivFieldValueOrArithStruct& operand, CKivEmbeddedOperand&
         out.word2 = operand.u.statHistory.index;
         return true;
     case KIV_OPERAND_VALUE:
-        return KivEmbeddedReadPropValue(operand.u.value, out.value);
+        KivEmbeddedReadValue(operand.u.value, out.value);
+        return true;
     default:
         return false;
     }
@@ -46,7 +47,7 @@ bool PutOperand(const CKivEmbeddedOperand& operand, KivFieldValueOrArithStruct& 
         out.u.statHistory.index = operand.word2;
         return true;
     case KIV_OPERAND_VALUE:
-        return KivEmbeddedPutPropValue(operand.value, out.u.value);
+        return KivEmbeddedPutValue(operand.value, out.u.value);
     default:
         out.u.fieldId = operand.word;
         return true;
@@ -280,33 +281,26 @@ bool KivEmbeddedPutLimit(const CKivEmbeddedLimit& limit, KivFieldLimitStruct& ou
     return built;
 }
 
-bool KivEmbeddedReadDisplay(const KivDisplayInstanceList& list, CKivEmbeddedDisplay& out)
+void KivEmbeddedReadDisplay(const KivDisplayInstanceList& list, CKivEmbeddedDisplay& out)
 {
     out = CKivEmbeddedDisplay{};
-    if (!KivEmbeddedReadProps(&list.commonProps, out.common)) {
-        return false;
-    }
+    out.common = KivEmbeddedReadProps(&list.commonProps);
     for (uint32_t i = 0; list.dInstanceList != nullptr && i < list.numItems; ++i) {
-        std::vector<CKivEmbeddedProp> props;
-        if (!KivEmbeddedReadProps(&list.dInstanceList[i].props, props)) {
-            return false;
-        }
-        out.instances.emplace_back(list.dInstanceList[i].vui, std::move(props));
+        out.instances.emplace_back(list.dInstanceList[i].vui, KivEmbeddedReadProps(&list.dInstanceList[i].props));
     }
-    return true;
 }
 
 bool KivEmbeddedPutDisplay(const CKivEmbeddedDisplay& display, KivDisplayInstanceList& out)
 {
     std::memset(&out, 0, sizeof out);
-    bool built = KivEmbeddedPutProps(display.common, &out.commonProps);
+    bool built = KivEmbeddedPutProps(display.common, out.commonProps);
     if (built && !display.instances.empty()) {
         out.dInstanceList = static_cast<KivDisplayInstance*>(
             KivApiAllocArray(display.instances.size(), sizeof(KivDisplayInstance)));
         built = out.dInstanceList != nullptr;
         for (std::size_t i = 0; built && i < display.instances.size(); ++i) {
             out.dInstanceList[i].vui = display.instances[i].first;
-            built = KivEmbeddedPutProps(display.instances[i].second, &out.dInstanceList[i].props);
+            built = KivEmbeddedPutProps(display.instances[i].second, out.dInstanceList[i].props);
             out.numItems = static_cast<uint32_t>(i + 1);
         }
     }
@@ -339,59 +333,4 @@ void KivEmbeddedApplyLimitChecks(CKivEmbeddedField& field)
     default:
         break;
     }
-}
-
-bool KivEmbeddedReadDefault(const KivValueStruct& value, CKivEmbeddedProp& out)
-{
-    if (value.dataType != KIV_DATA_TYPE_CURRENCY) {
-        return KivEmbeddedReadPropValue(value, out);
-    }
-    out = CKivEmbeddedProp{};
-    out.dataType = KIV_DATA_TYPE_CURRENCY;
-    const KivCurrencyStruct* currency = value.u.currencyVal;
-    if (currency == nullptr) {
-        return true;
-    }
-    out.text = TextOf(currency->value);
-    out.currencyCode = KivEmbeddedText(currency->currencyCode, KIV_CURRENCY_CODE_SIZE);
-    out.number = currency->conversionDate;
-    for (uint32_t i = 0; currency->funcList.funcCurrencyList != nullptr && i < currency->funcList.numItems; ++i) {
-        const KivFuncCurrencyStruct& item = currency->funcList.funcCurrencyList[i];
-        out.functional.emplace_back(TextOf(item.value), KivEmbeddedText(item.currencyCode, KIV_CURRENCY_CODE_SIZE));
-    }
-    return true;
-}
-
-bool KivEmbeddedPutDefault(const CKivEmbeddedProp& value, KivValueStruct& out)
-{
-    if (value.dataType != KIV_DATA_TYPE_CURRENCY) {
-        return KivEmbeddedPutPropValue(value, out);
-    }
-    std::memset(&out, 0, sizeof out);
-    out.dataType = KIV_DATA_TYPE_CURRENCY;
-    auto* currency = static_cast<KivCurrencyStruct*>(KivApiAlloc(sizeof(KivCurrencyStruct)));
-    out.u.currencyVal = currency;
-    bool built = currency != nullptr;
-    if (built) {
-        KivEmbeddedPutText(value.currencyCode, currency->currencyCode, KIV_CURRENCY_CODE_SIZE);
-        currency->conversionDate = value.number;
-        built = value.text.empty() || PutText(value.text, currency->value);
-    }
-    if (built && !value.functional.empty()) {
-        KivFuncCurrencyList& list = currency->funcList;
-        list.funcCurrencyList = static_cast<KivFuncCurrencyStruct*>(
-            KivApiAllocArray(value.functional.size(), sizeof(KivFuncCurrencyStruct)));
-        built = list.funcCurrencyList != nullptr;
-        for (std::size_t i = 0; built && i < value.functional.size(); ++i) {
-            list.numItems = static_cast<uint32_t>(i + 1);
-            KivEmbeddedPutText(value.functional[i].second, list.funcCurrencyList[i].currencyCode,
-                KIV_CURRENCY_CODE_SIZE);
-            built = value.functional[i].first.empty() ||
-                    PutText(value.functional[i].first, list.funcCurrencyList[i].value);
-        }
-    }
-    if (!built) {
-        ClientApiFreeValue(&out, false);
-    }
-    return built;
 }

@@ -11,28 +11,13 @@
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_field.h"
 #include "platform/kivapi/kivrec_limit.h"
+#include "platform/kivapi/server/kivembeddedvalue.h"
 #include "platform/ncmn/gnmessages.h"
 
 // What an embedded server keeps of its forms: the views and the label of the default view
 // that the view calls need, the fields and entries of the entry calls, and what a read of the
 // whole form answers (type and join members, result-list columns, timestamp, help text and
 // object properties). The form calls refuse every other part they are asked for.
-
-// A property of the server's model: an id and a value of a kind that views carry.
-struct CKivEmbeddedProp
-{
-    uint32_t id = 0;
-    uint32_t dataType = 0;
-    int32_t number = 0; // the kinds held in the value record's 32-bit word
-    double real = 0;
-    std::string text;   // character kinds
-    std::vector<KivCoordStruct> coords;
-    uint32_t byteType = 0;
-    std::vector<unsigned char> bytes;
-    // A currency (field defaults only): the amount in text, the conversion date in number.
-    std::string currencyCode{};
-    std::vector<std::pair<std::string, std::string>> functional{}; // amount, code
-};
 
 struct CKivEmbeddedView
 {
@@ -41,7 +26,7 @@ struct CKivEmbeddedView
     std::string locale;
     uint32_t type = 1;
     int32_t timestamp = 0;
-    std::vector<CKivEmbeddedProp> props;
+    std::vector<CKivEmbeddedProp> props{};
 };
 
 // An operand of a kept qualifier: a field id (tags 1, 50, 51, 99), a value (2), a status
@@ -51,7 +36,7 @@ struct CKivEmbeddedOperand
     uint32_t tag = 0;
     uint32_t word = 0;
     uint32_t word2 = 0;
-    CKivEmbeddedProp value{};
+    CKivEmbeddedValue value{};
 };
 
 // A qualifier that the server keeps (in a table field's limit): AND and OR with two operands,
@@ -100,7 +85,7 @@ struct CKivEmbeddedField
     uint32_t option = 2;     // 1 required, 2 optional, 3 system, 4 display only
     uint32_t createMode = 1; // 1 open, 2 protected
     uint32_t fieldOption = 0;
-    CKivEmbeddedProp defaultValue{};
+    CKivEmbeddedValue defaultValue{};
     std::vector<KivPermissionStruct> permissions{};
     CKivEmbeddedLimit limit{};
     CKivEmbeddedDisplay display{};
@@ -173,6 +158,8 @@ public:
     void Put(const CKivEmbeddedForm& form);
     // Copies of the forms.
     std::vector<CKivEmbeddedForm> List() const;
+    // The forms themselves, in order; valid as Find's answer is.
+    const std::deque<CKivEmbeddedForm>& All() const { return m_forms; }
     bool HasForm(const std::string& name) const;
     std::string GetDefaultViewLabel(const std::string& form) const;
     std::vector<CKivEmbeddedView> GetViews(const std::string& form) const;
@@ -186,16 +173,3 @@ public:
 private:
     std::deque<CKivEmbeddedForm> m_forms;
 };
-
-// A value of the model from a value record, and a value record of API blocks from the model;
-// false for a kind the server does not keep (attachments, currencies) or when memory runs out.
-bool KivEmbeddedReadPropValue(const KivValueStruct& value, CKivEmbeddedProp& out);
-bool KivEmbeddedPutPropValue(const CKivEmbeddedProp& prop, KivValueStruct& out);
-
-// The properties of an API list; false when one holds a kind the server does not keep
-// (attachments, currencies).
-bool KivEmbeddedReadProps(const KivPropList* list, std::vector<CKivEmbeddedProp>& out);
-
-// Builds an API property list of API blocks; false when memory runs out (the list is then
-// empty).
-bool KivEmbeddedPutProps(const std::vector<CKivEmbeddedProp>& props, KivPropList* out);

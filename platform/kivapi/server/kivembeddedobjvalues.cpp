@@ -1,8 +1,6 @@
 #include "platform/kivapi/server/kivembeddedobjvalues.h"
 
-
-
-void CKivEmbeddedObjectValues::Set(const CKivEmbeddedObjectKey& key, const CKivEmbeddedProp& value,
+void CKivEmbeddedObjectValues::Set(const CKivEmbeddedObjectKey& key, const CKivEmbeddedValue& value,
     uint32_t timestamp)
 {
     m_values[key] = CKivEmbeddedObjectValue{value, timestamp};

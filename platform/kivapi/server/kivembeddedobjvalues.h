@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include "platform/kivapi/server/kivembeddedforms.h"
+#include "platform/kivapi/server/kivembeddedvalue.h"
 
 // The values that an embedded server keeps for objects (help texts, labels, message texts),
 // each under the kind, key text and field id of its key, with the time it was set. Part of a
@@ -22,7 +22,7 @@ struct CKivEmbeddedObjectKey
 
 struct CKivEmbeddedObjectValue
 {
-    CKivEmbeddedProp value; // its id is not used
+    CKivEmbeddedValue value;
     uint32_t timestamp = 0;
 };
 
@@ -30,7 +30,7 @@ class CKivEmbeddedObjectValues
 {
 public:
     // Puts a value in place of any under the same key.
-    void Set(const CKivEmbeddedObjectKey& key, const CKivEmbeddedProp& value, uint32_t timestamp);
+    void Set(const CKivEmbeddedObjectKey& key, const CKivEmbeddedValue& value, uint32_t timestamp);
     void Remove(const CKivEmbeddedObjectKey& key);
     // False when nothing is kept under the key.
     bool Get(const CKivEmbeddedObjectKey& key, CKivEmbeddedObjectValue& out) const;

@@ -120,12 +120,12 @@ private:
 
     bool CheckOperand(const KivFieldValueOrArithStruct& operand)
     {
-        CKivEmbeddedProp value;
         switch (operand.tag) {
         case KIV_OPERAND_FIELD:
             return KivEmbeddedCheckField(m_form, operand.u.fieldId, m_reply);
         case KIV_OPERAND_VALUE:
-            return KivEmbeddedReadPropValue(operand.u.value, value) || Refuse("A value kind that the server does not compare");
+            return (operand.u.value.dataType != KIV_DATA_TYPE_ATTACH && operand.u.value.dataType != KIV_DATA_TYPE_CURRENCY)
+                || Refuse("A value kind that the server does not compare");
         default:
             return Refuse("An operand that the server does not evaluate");
         }
@@ -137,7 +137,7 @@ private:
             return KivEmbeddedValueOf(entry, operand.u.fieldId);
         }
         CKivEmbeddedProp value;
-        KivEmbeddedReadPropValue(operand.u.value, value);
+        KivEmbeddedReadValue(operand.u.value, value);
         return value;
     }
 

@@ -1,6 +1,5 @@
 #include "platform/kivapi/server/kivembeddedsession.h"
 
-#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -64,18 +63,11 @@ bool CKivEmbeddedSessions::End(int32_t word1, int32_t word2)
     return m_sessions.erase({word1, word2}) != 0;
 }
 
-void CKivEmbeddedSessions::FailNext(const std::string& operation, int32_t code,
-    const std::vector<CKivEmbeddedStatus>& entries)
-{
-    std::lock_guard guard(m_lock);
-    m_faults[operation].push_back(CKivEmbeddedServer::Fault{code, entries});
-}
-
 void CKivEmbeddedSessions::Reset()
 {
+    ResetSwitches();
     std::lock_guard guard(m_lock);
     m_sessions.clear();
-    m_faults.clear();
     SetDefaults();
 }
 
@@ -96,80 +88,54 @@ CKivEmbeddedSession* CKivEmbeddedSessions::Find(int32_t word1, int32_t word2)
     return found == m_sessions.end() ? nullptr : &found->second;
 }
 
-bool CKivEmbeddedSessions::TakeFault(const std::string& operation, CKivEmbeddedServer::Fault& out)
+// The session calls' step of the frame: the sessions' lock, and admission by session words.
+class CKivEmbeddedSessionTarget final : public CKivEmbeddedTarget
 {
-    const auto found = m_faults.find(operation);
-    if (found == m_faults.end() || found->second.empty()) {
-        return false;
+public:
+    CKivEmbeddedSessionTarget(CKivControlStruct* control, CKivEmbeddedSessionStep step,
+        const CKivEmbeddedSessionOperation& body)
+        : m_control(control)
+        , m_step(step)
+        , m_body(body)
+    {
     }
-    out = std::move(found->second.front());
-    found->second.pop_front();
-    return true;
-}
 
-int32_t KivEmbeddedRunSession(const char* operation, CKivControlStruct* control,
-    KivStatusList* status, CKivEmbeddedSessionStep step,
-    const std::function<void(CKivEmbeddedSession&, CKivEmbeddedReply&)>& body)
-{
-    const bool opensSession = step == CKivEmbeddedSessionStep::Opens;
-    CKivEmbeddedDirectory::Instance().LogCall(operation, std::string());
-    CKivEmbeddedSessions& sessions = CKivEmbeddedSessions::Instance();
-    std::unique_lock guard(sessions.m_lock);
+    CKivEmbeddedSwitches& GetSwitches() override { return CKivEmbeddedSessions::Instance(); }
 
-    CKivEmbeddedReply reply;
-    CKivEmbeddedSession* session = nullptr;
-    if (control == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_SESSION, "No control record");
-    } else if (!opensSession
-        && (session = sessions.Find(control->sessionWord1, control->sessionWord2)) == nullptr) {
-        reply.Error(KIV_EMBEDDED_MSG_NO_SESSION, "No client session of these words");
-    }
-    if (!reply.Failed()) {
-        CKivEmbeddedServer::Fault fault;
-        const bool faulted = sessions.TakeFault(operation, fault);
-        if (!faulted || fault.code < 2) {
-            if (opensSession) {
-                session = &sessions.Open();
-            }
-            body(*session, reply);
-            if (opensSession ? reply.Failed() : step == CKivEmbeddedSessionStep::Ends && !reply.Failed()) {
-                sessions.m_sessions.erase({session->word1, session->word2});
-            }
+    void Enter(CKivEmbeddedReply& reply, const std::function<bool()>& proceed) override
+    {
+        CKivEmbeddedSessions& sessions = CKivEmbeddedSessions::Instance();
+        std::lock_guard guard(sessions.m_lock);
+        const bool opens = m_step == CKivEmbeddedSessionStep::Opens;
+        CKivEmbeddedSession* session = nullptr;
+        if (m_control == nullptr) {
+            return reply.Error(KIV_EMBEDDED_MSG_NO_SESSION, "No control record");
         }
-        if (faulted) {
-            reply.code = fault.code;
-            reply.status = fault.entries;
+        if (!opens && (session = sessions.Find(m_control->sessionWord1, m_control->sessionWord2)) == nullptr) {
+            return reply.Error(KIV_EMBEDDED_MSG_NO_SESSION, "No client session of these words");
+        }
+        if (!proceed()) {
+            return;
+        }
+        if (opens) {
+            session = &sessions.Open();
+        }
+        m_body(*session, reply);
+        if (opens ? reply.Failed() : m_step == CKivEmbeddedSessionStep::Ends && !reply.Failed()) {
+            sessions.m_sessions.erase({session->word1, session->word2});
         }
     }
-    guard.unlock();
-    if (status != nullptr && !KivEmbeddedPutStatus(reply.status, status)) {
-        reply.code = std::max(reply.code, 2);
-    }
-    return reply.code;
-}
 
-CKivEmbeddedValue KivEmbeddedTakeValue(const KivValueStruct& value)
+private:
+    CKivControlStruct* m_control;
+    const CKivEmbeddedSessionStep m_step;
+    const CKivEmbeddedSessionOperation& m_body;
+};
+
+int32_t KivEmbeddedRunSession(const char* operation, CKivControlStruct* control, KivStatusList* status,
+    CKivEmbeddedSessionStep step, const CKivEmbeddedSessionOperation& body)
 {
-    CKivEmbeddedValue result;
-    result.dataType = value.dataType;
-    switch (value.dataType) {
-    case KIV_DATA_TYPE_NULL:
-        break;
-    case KIV_DATA_TYPE_CHAR:
-    case KIV_DATA_TYPE_DIARY:
-    case KIV_DATA_TYPE_DECIMAL:
-    case KIV_DATA_TYPE_VIEW:
-    case KIV_DATA_TYPE_DISPLAY:
-        // A null text is the null value, not an empty text.
-        if (value.u.charVal == nullptr) {
-            result.dataType = KIV_DATA_TYPE_NULL;
-        } else {
-            result.text = value.u.charVal;
-        }
-        break;
-    default:
-        result.number = value.u.intVal;
-        break;
-    }
-    return result;
+    CKivEmbeddedSessionTarget target(control, step, body);
+    return KivEmbeddedRunFrame(operation, std::string(), control, status,
+        [&](CKivEmbeddedReply&) -> CKivEmbeddedTarget* { return &target; });
 }

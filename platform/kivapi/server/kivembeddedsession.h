@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -16,7 +15,9 @@
 // The client sessions of the embedded client API. ClientApiInitialize opens one and writes
 // its two words into the control record; every other session call names its session by
 // those words, and ClientApiTerminate ends it. A session keeps its variables and options
-// and the named and pair requests it was sent, for tests to read.
+// (values of every kind, whole) and the named and pair requests it was sent, for tests to
+// read. The session calls run in the frame of every call (kivembeddedcall.h): they are logged,
+// held and faulted by the sessions' switches, and admitted by their session words.
 
 // A request of the session calls that only hand the client API a name, a text or numbers.
 struct CKivEmbeddedSessionRequest
@@ -44,7 +45,9 @@ enum class CKivEmbeddedSessionStep {
     Ends,  // needs an open session and ends it unless the call fails
 };
 
-class CKivEmbeddedSessions
+class CKivEmbeddedSessionTarget;
+
+class CKivEmbeddedSessions : public CKivEmbeddedSwitches
 {
 public:
     static CKivEmbeddedSessions& Instance();
@@ -60,39 +63,28 @@ public:
     // Ends the session of the two words; false when none is open.
     bool End(int32_t word1, int32_t word2);
 
-    // As CKivEmbeddedServer::FailNext, for the session calls.
-    void FailNext(const std::string& operation, int32_t code,
-        const std::vector<CKivEmbeddedStatus>& entries);
-
-    // Ends every session and forgets the initial values and armed faults; the directory's
-    // Reset calls it.
+    // Ends every session, releases every held session call and forgets the initial values,
+    // armed faults and holds and the hold time-out; the directory's Reset calls it.
     void Reset();
 
 private:
-    friend int32_t KivEmbeddedRunSession(const char*, CKivControlStruct*, KivStatusList*, CKivEmbeddedSessionStep,
-        const std::function<void(CKivEmbeddedSession&, CKivEmbeddedReply&)>&);
+    friend class CKivEmbeddedSessionTarget;
 
     CKivEmbeddedSessions();
     void SetDefaults();
     CKivEmbeddedSession& Open();
     CKivEmbeddedSession* Find(int32_t word1, int32_t word2);
-    bool TakeFault(const std::string& operation, CKivEmbeddedServer::Fault& out);
 
     mutable std::mutex m_lock; // held by every member and for the whole of a session call
     std::map<std::pair<int32_t, int32_t>, CKivEmbeddedSession> m_sessions;
     std::map<uint32_t, CKivEmbeddedValue> m_initialVariables;
     std::map<uint32_t, CKivEmbeddedValue> m_initialOptions;
-    std::map<std::string, std::deque<CKivEmbeddedServer::Fault>> m_faults;
     int32_t m_lastNumber = 0;
 };
 
-// The frame of the session calls: logs the call (with an empty server name), admits it,
-// plays a fault armed for the operation, runs the body under the sessions' lock, writes the
-// status and returns the return code.
-int32_t KivEmbeddedRunSession(const char* operation, CKivControlStruct* control,
-    KivStatusList* status, CKivEmbeddedSessionStep step,
-    const std::function<void(CKivEmbeddedSession&, CKivEmbeddedReply&)>& body);
+using CKivEmbeddedSessionOperation = std::function<void(CKivEmbeddedSession&, CKivEmbeddedReply&)>;
 
-// A value record as the server's model holds it (character kinds as text, the rest in the
-// 32-bit word).
-CKivEmbeddedValue KivEmbeddedTakeValue(const KivValueStruct& value);
+// A session call: admitted by the session words of its control record (a call that opens a
+// session needs none); the body runs under the sessions' lock.
+int32_t KivEmbeddedRunSession(const char* operation, CKivControlStruct* control, KivStatusList* status,
+    CKivEmbeddedSessionStep step, const CKivEmbeddedSessionOperation& body);

@@ -1,10 +1,10 @@
 // The embedded servers' answers to the group and role lists.
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_access.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 
@@ -75,9 +75,7 @@ bool PutRoles(const std::vector<CKivEmbeddedRole>& roles, KivRoleInfoList* out)
 int32_t ClientApiGetListGroup(CKivControlStruct* control, const char* user, const char* password,
     KivGroupInfoList* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
+    KivEmptyRecords(out);
     return KivEmbeddedRun("GetListGroup", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const std::string name = Text(user, KIV_USER_SIZE);
         if (!name.empty() && !AdmitUser(server, name, password, reply)) {
@@ -94,15 +92,13 @@ int32_t ClientApiGetListGroup(CKivControlStruct* control, const char* user, cons
 int32_t ClientApiGetListRole(CKivControlStruct* control, const char* application, const char* user,
     const char* password, KivRoleInfoList* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
-    return KivEmbeddedRun("GetListRole", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    KivEmptyRecords(out);
+    const std::string app = Text(application, KIV_NAME_SIZE);
+    return KivEmbeddedRunOn("GetListRole", app, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const std::string name = Text(user, KIV_USER_SIZE);
         if (!name.empty() && !AdmitUser(server, name, password, reply)) {
             return;
         }
-        const std::string app = Text(application, KIV_NAME_SIZE);
         std::vector<CKivEmbeddedRole> roles;
         const bool known = name.empty() ? server.GetAccess().GetRoles(app, roles)
                                         : server.GetAccess().GetUserRoles(app, name, roles);

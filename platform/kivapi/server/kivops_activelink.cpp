@@ -1,13 +1,13 @@
 // The embedded servers' answers to the calls on active links.
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_activelink.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "platform/kivapi/server/kivembeddedworkflow.h"
@@ -31,14 +31,18 @@ struct CIncoming
     const char* errorHandlerName;
 };
 
-// Takes the parts into object; false, with the reply saying why, when one cannot be kept.
+// Takes the parts into object. The rule parts are copied first: when memory runs out the reply
+// says so and the object is as it was.
 bool Apply(const CIncoming& in, const CKivControlStruct* control, CKivEmbeddedWorkflowObject& object,
     CKivEmbeddedReply& reply)
 {
     CKivEmbeddedActiveLink& link = object.activeLink;
-    if (in.props != nullptr && !KivEmbeddedReadProps(in.props, link.props)) {
-        reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "property");
+    if (!link.parts.Replace(in.qualifier, in.actions, in.elseActions)) {
+        reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         return false;
+    }
+    if (in.props != nullptr) {
+        link.props = KivEmbeddedReadProps(in.props);
     }
     if (in.forms != nullptr) {
         KivEmbeddedReadForms(*in.forms, object);
@@ -46,13 +50,6 @@ bool Apply(const CIncoming& in, const CKivControlStruct* control, CKivEmbeddedWo
     if (in.groups != nullptr) {
         link.groups.assign(in.groups->internalIdList,
             in.groups->internalIdList != nullptr ? in.groups->internalIdList + in.groups->numItems : nullptr);
-    }
-    bool kept = (in.qualifier == nullptr || link.parts.SetQualifier(in.qualifier))
-        && (in.actions == nullptr || link.parts.SetActions(in.actions))
-        && (in.elseActions == nullptr || link.parts.SetElseActions(in.elseActions));
-    if (!kept) {
-        reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
-        return false;
     }
     if (in.helpText != nullptr) {
         link.helpText = in.helpText;
@@ -116,19 +113,12 @@ int32_t ClientApiGetActiveLink(CKivControlStruct* control, const char* name, uin
     char** changeDiary, KivPropList* props, uint32_t* errorHandlerOption, char* errorHandlerName,
     KivStatusList* status)
 {
-    KivEmbeddedEmpty(forms), KivEmbeddedEmpty(groups), KivEmbeddedEmpty(qualifier);
-    KivEmbeddedEmpty(actions), KivEmbeddedEmpty(elseActions), KivEmbeddedEmpty(props);
-    if (helpText != nullptr) {
-        *helpText = nullptr;
-    }
-    if (changeDiary != nullptr) {
-        *changeDiary = nullptr;
-    }
-    return KivEmbeddedRun("GetActiveLink", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        const CKivEmbeddedWorkflowObject* object =
-            server.FindWorkflowObject(Kind::ActiveLink, KivEmbeddedObjectName(name));
+    KivEmptyRecords(forms, groups, qualifier, actions, elseActions, props, helpText, changeDiary);
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn("GetActiveLink", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        const CKivEmbeddedWorkflowObject* object = server.FindWorkflowObject(Kind::ActiveLink, wanted);
         if (object == nullptr) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, KivEmbeddedObjectName(name));
+            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, wanted);
             return;
         }
         const CKivEmbeddedActiveLink& link = object->activeLink;
@@ -138,7 +128,7 @@ int32_t ClientApiGetActiveLink(CKivControlStruct* control, const char* name, uin
             && link.parts.PutElseActions(elseActions)
             && (helpText == nullptr || KivEmbeddedPutNewText(link.helpText, *helpText))
             && (changeDiary == nullptr || KivEmbeddedPutNewText(link.changeDiary, *changeDiary))
-            && (props == nullptr || KivEmbeddedPutProps(link.props, props));
+            && (props == nullptr || KivEmbeddedPutProps(link.props, *props));
         if (!done) {
             ClientApiFreeWorkflowConnect(forms, false), ClientApiFreeInternalIdList(groups, false);
             ClientApiFreeQualifier(qualifier, false), ClientApiFreeActiveLinkActionList(actions, false);
@@ -180,10 +170,11 @@ int32_t ClientApiSetActiveLink(CKivControlStruct* control, const char* name, con
     const KivPropList* props, const uint32_t* errorHandlerOption, const char* errorHandlerName,
     KivStatusList* status)
 {
-    return KivEmbeddedRun("SetActiveLink", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        CKivEmbeddedWorkflowObject* held = server.FindWorkflowObject(Kind::ActiveLink, KivEmbeddedObjectName(name));
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn("SetActiveLink", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        CKivEmbeddedWorkflowObject* held = server.FindWorkflowObject(Kind::ActiveLink, wanted);
         if (held == nullptr) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, KivEmbeddedObjectName(name));
+            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, wanted);
             return;
         }
         const std::string rename = KivEmbeddedObjectName(newName);
@@ -191,18 +182,12 @@ int32_t ClientApiSetActiveLink(CKivControlStruct* control, const char* name, con
             reply.Error(KIV_EMBEDDED_MSG_ACTIVE_LINK_EXISTS, rename);
             return;
         }
-        // A change that cannot be kept whole leaves the link as it was.
-        CKivEmbeddedWorkflowObject object = *held;
-        if (!object.activeLink.parts.IsWhole()) {
-            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
-            return;
-        }
         const CIncoming in{forms, groups, qualifier, actions, elseActions, helpText, owner, changeDiary, props,
             errorHandlerName};
-        if (!Apply(in, control, object, reply)) {
+        if (!Apply(in, control, *held, reply)) {
             return;
         }
-        CKivEmbeddedActiveLink& link = object.activeLink;
+        CKivEmbeddedActiveLink& link = held->activeLink;
         const auto take = [](uint32_t& slot, const uint32_t* value) {
             if (value != nullptr) {
                 slot = *value;
@@ -211,9 +196,8 @@ int32_t ClientApiSetActiveLink(CKivControlStruct* control, const char* name, con
         take(link.order, order), take(link.executeMask, executeMask), take(link.controlField, controlField);
         take(link.focusField, focusField), take(link.enable, enable), take(link.errorHandlerOption, errorHandlerOption);
         if (!rename.empty()) {
-            object.name = rename;
+            held->name = rename;
         }
-        *held = std::move(object);
     });
 }
 
@@ -224,8 +208,8 @@ int32_t ClientApiCreateActiveLink(CKivControlStruct* control, const char* name, 
     const char* owner, const char* changeDiary, const KivPropList* props, uint32_t errorHandlerOption,
     const char* errorHandlerName, KivStatusList* status)
 {
-    return KivEmbeddedRun("CreateActiveLink", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        const std::string linkName = KivEmbeddedObjectName(name);
+    const std::string linkName = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn("CreateActiveLink", linkName, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (linkName.empty()) {
             reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, linkName);
             return;
@@ -254,9 +238,10 @@ int32_t ClientApiCreateActiveLink(CKivControlStruct* control, const char* name, 
 int32_t ClientApiDeleteActiveLink(CKivControlStruct* control, const char* name, uint32_t /*option*/,
     KivStatusList* status)
 {
-    return KivEmbeddedRun("DeleteActiveLink", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        if (!server.RemoveWorkflowObject(Kind::ActiveLink, KivEmbeddedObjectName(name))) {
-            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, KivEmbeddedObjectName(name));
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn("DeleteActiveLink", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        if (!server.RemoveWorkflowObject(Kind::ActiveLink, wanted)) {
+            reply.Error(KIV_EMBEDDED_MSG_NO_ACTIVE_LINK, wanted);
         }
     });
 }
@@ -270,12 +255,9 @@ int32_t ClientApiGetMultipleActiveLinks(CKivControlStruct* control, uint32_t cha
     KivUnsignedIntList* errorHandlerOptions, KivNameList* errorHandlerNames, KivPropListList* props,
     KivStatusList* status)
 {
-    KivEmbeddedEmpty(exist), KivEmbeddedEmpty(outNames), KivEmbeddedEmpty(orders), KivEmbeddedEmpty(forms);
-    KivEmbeddedEmpty(groups), KivEmbeddedEmpty(executeMasks), KivEmbeddedEmpty(controlFields);
-    KivEmbeddedEmpty(focusFields), KivEmbeddedEmpty(enables), KivEmbeddedEmpty(qualifiers), KivEmbeddedEmpty(actions);
-    KivEmbeddedEmpty(elseActions), KivEmbeddedEmpty(helpTexts), KivEmbeddedEmpty(timestamps), KivEmbeddedEmpty(owners);
-    KivEmbeddedEmpty(lastChangedBy), KivEmbeddedEmpty(changeDiaries), KivEmbeddedEmpty(errorHandlerOptions);
-    KivEmbeddedEmpty(errorHandlerNames), KivEmbeddedEmpty(props);
+    KivEmptyRecords(exist, outNames, orders, forms, groups, executeMasks, controlFields, focusFields, enables, qualifiers,
+        actions, elseActions, helpTexts, timestamps, owners, lastChangedBy, changeDiaries, errorHandlerOptions,
+        errorHandlerNames, props);
     const auto freeAll = [&] {
         ClientApiFreeBooleanList(exist, false), ClientApiFreeNameList(outNames, false);
         ClientApiFreeUnsignedIntList(orders, false), ClientApiFreeWorkflowConnectList(forms, false);
@@ -296,9 +278,9 @@ int32_t ClientApiGetMultipleActiveLinks(CKivControlStruct* control, uint32_t cha
             }
             std::vector<const CKivEmbeddedWorkflowObject*> found;
             if (wanted.empty()) {
-                for (const CKivEmbeddedWorkflowObject& object : server.GetWorkflowObjects(Kind::ActiveLink)) {
-                    if (object.changeTime >= changedSince) {
-                        wanted.push_back(object.name);
+                for (const CKivEmbeddedWorkflowObject* object : server.GetWorkflowObjects(Kind::ActiveLink)) {
+                    if (object->changeTime >= changedSince) {
+                        wanted.push_back(object->name);
                     }
                 }
             }
@@ -342,7 +324,7 @@ int32_t ClientApiGetMultipleActiveLinks(CKivControlStruct* control, uint32_t cha
                 && PutNumbers(errorHandlerOptions, found, [](const Object& o) { return o.activeLink.errorHandlerOption; })
                 && PutNameEach(errorHandlerNames, found, &CKivEmbeddedActiveLink::errorHandlerName)
                 && KivEmbeddedPutEach(props, &KivPropListList::propListList, found,
-                    [](const Object& o, KivPropList& out) { return KivEmbeddedPutProps(o.activeLink.props, &out); });
+                    [](const Object& o, KivPropList& out) { return KivEmbeddedPutProps(o.activeLink.props, out); });
             if (!done) {
                 freeAll();
                 reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");

@@ -2,10 +2,10 @@
 // export. Command texts are never logged, neither here nor in the call log.
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_command.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 
@@ -83,12 +83,7 @@ bool WriteObject(const CKivEmbeddedModel& server, const KivExportItem& item, con
 int32_t ClientApiGetTextResult(CKivControlStruct* control, const char* command, int32_t* extra, char** result,
     KivStatusList* status)
 {
-    if (extra != nullptr) {
-        *extra = 0;
-    }
-    if (result != nullptr) {
-        *result = nullptr;
-    }
+    KivEmptyRecords(extra, result);
     return KivEmbeddedRun("GetTextResult", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         std::string text;
         if (KivEmbeddedReadPrefix(command, control->password, text) != KivEmbeddedPrefix::kValid) {
@@ -110,12 +105,7 @@ int32_t ClientApiGetTextResult(CKivControlStruct* control, const char* command, 
 int32_t ClientApiServerQueryA(CKivControlStruct* control, const char* name, int32_t a1, int32_t a2, int32_t a3,
     int32_t a4, int32_t a5, int32_t a7, KivValueListList* rows, int32_t a6, char** text, KivStatusList* status)
 {
-    if (rows != nullptr) {
-        std::memset(rows, 0, sizeof *rows);
-    }
-    if (text != nullptr) {
-        *text = nullptr;
-    }
+    KivEmptyRecords(rows, text);
     return KivEmbeddedRun("ServerQueryA", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         server.GetCommands().SetLastQuery({NameOf(name), {a1, a2, a3, a4, a5, a6, a7}});
         CKivEmbeddedQueryAnswer answer;
@@ -136,11 +126,7 @@ int32_t ClientApiServerQueryA(CKivControlStruct* control, const char* name, int3
 int32_t ClientApiServerQueryB(CKivControlStruct* control, const char* name, int32_t b1, int32_t b2, int32_t b3,
     int32_t b4, int32_t b5, int32_t b6, int32_t b7, char** text1, char** text2, KivStatusList* status)
 {
-    for (char** text : {text1, text2}) {
-        if (text != nullptr) {
-            *text = nullptr;
-        }
-    }
+    KivEmptyRecords(text1, text2);
     return KivEmbeddedRun("ServerQueryB", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         server.GetCommands().SetLastQuery({NameOf(name), {b1, b2, b3, b4, b5, b6, b7}});
         CKivEmbeddedQueryAnswer answer;

@@ -2,11 +2,11 @@
 // lists, web services).
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivcalls_container.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
@@ -63,22 +63,21 @@ bool PutOwners(const std::vector<CKivEmbeddedOwner>& owners, KivContainerOwnerLi
     return out != nullptr && PutOwnerEntries(owners, *out);
 }
 
-bool PutContainers(const std::vector<CKivEmbeddedContainer>& containers, KivContainerInfoList& out)
+bool PutContainers(const std::vector<const CKivEmbeddedContainer*>& containers, KivContainerInfoList& out)
 {
     if (containers.empty()) {
         return true;
     }
-    out.containerInfoList = static_cast<KivContainerInfoStruct*>(
-        KivApiAllocArray(containers.size(), sizeof(KivContainerInfoStruct)));
+    out.containerInfoList = KivApiNewArray<KivContainerInfoStruct>(containers.size());
     if (out.containerInfoList == nullptr) {
         return false;
     }
     out.numItems = static_cast<uint32_t>(containers.size());
     for (std::size_t i = 0; i < containers.size(); ++i) {
         KivContainerInfoStruct& record = out.containerInfoList[i];
-        KivEmbeddedPutText(containers[i].name, record.name, sizeof record.name);
-        record.type = containers[i].type;
-        if (!PutOwners(containers[i].owners, record.owners)) {
+        KivEmbeddedPutText(containers[i]->name, record.name, sizeof record.name);
+        record.type = containers[i]->type;
+        if (!PutOwners(containers[i]->owners, record.owners)) {
             return false;
         }
     }
@@ -132,7 +131,7 @@ bool PutReferences(const std::vector<CKivEmbeddedReference>& references, KivRefe
             KivEmbeddedPutText(reference.objectName, record.u.objectName, sizeof record.u.objectName);
         } else if (!PutNumbers(reference.groupIds, record.u.valueRef.groupIds.internalIdList,
                        record.u.valueRef.groupIds.numItems)
-            || !KivEmbeddedPutPropValue(reference.value, record.u.valueRef.value)) {
+            || !KivEmbeddedPutValue(reference.value, record.u.valueRef.value)) {
             return false;
         }
     }
@@ -156,11 +155,10 @@ bool PutTextOf(KivTextList* out, const std::vector<const CKivEmbeddedContainer*>
     });
 }
 
-// The server's model of a reference list that came in; false for a value kind that the
-// server does not keep.
-bool ReadReferences(const KivReferenceList* list, std::vector<CKivEmbeddedReference>& out)
+// The server's model of a reference list that came in.
+std::vector<CKivEmbeddedReference> ReadReferences(const KivReferenceList* list)
 {
-    out.clear();
+    std::vector<CKivEmbeddedReference> out;
     for (uint32_t i = 0; list != nullptr && list->referenceList != nullptr && i < list->numItems; ++i) {
         const KivReferenceStruct& record = list->referenceList[i];
         CKivEmbeddedReference reference;
@@ -175,13 +173,11 @@ bool ReadReferences(const KivReferenceList* list, std::vector<CKivEmbeddedRefere
             for (uint32_t g = 0; groups.internalIdList != nullptr && g < groups.numItems; ++g) {
                 reference.groupIds.push_back(groups.internalIdList[g]);
             }
-            if (!KivEmbeddedReadPropValue(record.u.valueRef.value, reference.value)) {
-                return false;
-            }
+            KivEmbeddedReadValue(record.u.valueRef.value, reference.value);
         }
         out.push_back(std::move(reference));
     }
-    return true;
+    return out;
 }
 
 // The references that a reference-type filter asks for: every one for a null filter or
@@ -233,13 +229,11 @@ bool ApplyParts(const CContainerParts& parts, CKivEmbeddedContainer& container, 
         }
         container.type = *parts.type;
     }
-    if (parts.references != nullptr && !ReadReferences(parts.references, container.references)) {
-        reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "reference value");
-        return false;
+    if (parts.references != nullptr) {
+        container.references = ReadReferences(parts.references);
     }
-    if (parts.props != nullptr && !KivEmbeddedReadProps(parts.props, container.props)) {
-        reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "object property");
-        return false;
+    if (parts.props != nullptr) {
+        container.props = KivEmbeddedReadProps(parts.props);
     }
     if (parts.permissions != nullptr) {
         container.permissions.clear();
@@ -282,17 +276,15 @@ int32_t ClientApiGetListContainer(CKivControlStruct* control, uint32_t /*changed
     const KivUnsignedIntList* types, uint32_t /*ownerFilter*/, const KivContainerOwnerList* owners,
     int32_t /*option*/, KivContainerInfoList* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
+    KivEmptyRecords(out);
     return KivEmbeddedRun("GetListContainer", control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const std::vector<uint32_t> typeList = KivEmbeddedNumbers(types);
             const std::vector<CKivEmbeddedOwner> ownerList = ReadOwners(owners);
-            std::vector<CKivEmbeddedContainer> found;
+            std::vector<const CKivEmbeddedContainer*> found;
             for (const CKivEmbeddedContainer& container : server.GetContainers()) {
                 if (Matches(container, typeList, ownerList)) {
-                    found.push_back(container);
+                    found.push_back(&container);
                 }
             }
             if (out != nullptr && !PutContainers(found, *out)) {
@@ -310,14 +302,8 @@ int32_t ClientApiGetMultipleContainers(CKivControlStruct* control, uint32_t /*ch
     KivReferenceListList* references, KivTextList* helpTexts, KivNameList* ownerUsers, KivTimestampList* timestamps,
     KivNameList* lastChangedUsers, KivTextList* changeDiaries, KivPropListList* props, KivStatusList* status)
 {
-    const auto empty = [](auto* record) {
-        if (record != nullptr) {
-            std::memset(record, 0, sizeof *record);
-        }
-    };
-    empty(exist), empty(outNames), empty(permissions), empty(subadminGroups), empty(ownerLists), empty(labels);
-    empty(descriptions), empty(containerTypes), empty(references), empty(helpTexts), empty(ownerUsers);
-    empty(timestamps), empty(lastChangedUsers), empty(changeDiaries), empty(props);
+    KivEmptyRecords(exist, outNames, permissions, subadminGroups, ownerLists, labels, descriptions, containerTypes,
+        references, helpTexts, ownerUsers, timestamps, lastChangedUsers, changeDiaries, props);
     const auto freeAll = [&] {
         ClientApiFreeBooleanList(exist, false), ClientApiFreeNameList(outNames, false);
         ClientApiFreePermissionListList(permissions, false), ClientApiFreeInternalIdListList(subadminGroups, false);
@@ -405,7 +391,7 @@ int32_t ClientApiGetMultipleContainers(CKivControlStruct* control, uint32_t /*ch
                 && PutTextOf(changeDiaries, found, &CKivEmbeddedContainer::changeDiary, true)
                 && KivEmbeddedPutEach(props, &KivPropListList::propListList, found,
                     [](const CKivEmbeddedContainer& container, KivPropList& list) {
-                        return KivEmbeddedPutProps(container.props, &list);
+                        return KivEmbeddedPutProps(container.props, list);
                     });
             if (!done) {
                 freeAll();
@@ -419,20 +405,11 @@ int32_t ClientApiGetContainer(CKivControlStruct* control, const char* name, cons
     char** description, uint32_t* type, KivReferenceList* references, char** helpText, char* owner,
     uint32_t* timestamp, char* lastChangedBy, char** changeDiary, KivPropList* props, KivStatusList* status)
 {
-    const auto empty = [](auto* record) {
-        if (record != nullptr) {
-            std::memset(record, 0, sizeof *record);
-        }
-    };
-    empty(permissions), empty(subadminGroups), empty(owners), empty(label), empty(description), empty(type);
-    empty(references), empty(helpText), empty(timestamp), empty(changeDiary), empty(props);
-    for (char* buffer : {owner, lastChangedBy}) {
-        if (buffer != nullptr) {
-            std::memset(buffer, 0, KIV_NAME_SIZE);
-        }
-    }
-    const std::string wanted = name != nullptr ? KivEmbeddedText(name, KIV_NAME_SIZE) : std::string();
-    return KivEmbeddedRun("GetContainer", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    KivEmptyRecords(permissions, subadminGroups, owners, label, description, type, references, helpText, timestamp,
+        changeDiary, props);
+    KivEmbeddedEmptyNames({owner, lastChangedBy});
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn("GetContainer", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const CKivEmbeddedContainer* container = server.FindContainer(wanted);
         if (container == nullptr) {
             reply.Error(KIV_EMBEDDED_MSG_NO_CONTAINER, wanted);
@@ -458,7 +435,7 @@ int32_t ClientApiGetContainer(CKivControlStruct* control, const char* name, cons
                 || PutReferences(FilterReferences(container->references, referenceTypes), *references))
             && (helpText == nullptr || PutText(container->helpText, true, *helpText))
             && (changeDiary == nullptr || PutText(container->changeDiary, true, *changeDiary))
-            && (props == nullptr || KivEmbeddedPutProps(container->props, props));
+            && (props == nullptr || KivEmbeddedPutProps(container->props, *props));
         if (!done) {
             ClientApiFreePermissionList(permissions, false), ClientApiFreeInternalIdList(subadminGroups, false);
             ClientApiFreeContainerList(owners, false), ClientApiFreeReferenceList(references, false);
@@ -493,9 +470,9 @@ int32_t ClientApiSetContainer(CKivControlStruct* control, const char* storedName
     uint32_t /*option*/, const char* helpText, const char* owner, const char* changeDiary, const KivPropList* props,
     KivStatusList* status)
 {
-    const std::string stored = storedName != nullptr ? KivEmbeddedText(storedName, KIV_NAME_SIZE) : std::string();
-    const std::string renamed = newName != nullptr ? KivEmbeddedText(newName, KIV_NAME_SIZE) : std::string();
-    return KivEmbeddedRun("SetContainer", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    const std::string stored = KivEmbeddedObjectName(storedName);
+    const std::string renamed = KivEmbeddedObjectName(newName);
+    return KivEmbeddedRunOn("SetContainer", stored, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const CKivEmbeddedContainer* found = server.FindContainer(stored);
         if (found == nullptr) {
             reply.Error(KIV_EMBEDDED_MSG_NO_CONTAINER, stored);
@@ -526,8 +503,8 @@ int32_t ClientApiCreateContainer(CKivControlStruct* control, const char* name, c
     const char* helpText, const char* owner, const char* changeDiary, const KivPropList* props,
     KivStatusList* status)
 {
-    const std::string wanted = name != nullptr ? KivEmbeddedText(name, KIV_NAME_SIZE) : std::string();
-    return KivEmbeddedRun("CreateContainer", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn("CreateContainer", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (wanted.empty()) {
             reply.Error(KIV_EMBEDDED_MSG_BAD_CONTAINER, "no name");
             return;
@@ -553,8 +530,8 @@ int32_t ClientApiCreateContainer(CKivControlStruct* control, const char* name, c
 int32_t ClientApiDeleteContainer(CKivControlStruct* control, const char* name, uint32_t /*deleteOption*/,
     KivStatusList* status)
 {
-    const std::string wanted = name != nullptr ? KivEmbeddedText(name, KIV_NAME_SIZE) : std::string();
-    return KivEmbeddedRun("DeleteContainer", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn("DeleteContainer", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (!server.RemoveContainer(wanted)) {
             reply.Error(KIV_EMBEDDED_MSG_NO_CONTAINER, wanted);
         }
@@ -567,12 +544,7 @@ int32_t ClientApiGetContainerFull(CKivControlStruct* control, uint32_t /*reserve
     void* /*reserved2*/, KivContainerOwnerListList* owners, void* /*reserved3*/, KivReferenceListList* references,
     void* /*reserved4*/, void* /*reserved5*/, void* /*reserved6*/, KivStatusList* status)
 {
-    const auto empty = [](auto* record) {
-        if (record != nullptr) {
-            std::memset(record, 0, sizeof *record);
-        }
-    };
-    empty(names), empty(types), empty(labels), empty(names2), empty(texts2), empty(owners), empty(references);
+    KivEmptyRecords(names, types, labels, names2, texts2, owners, references);
     const std::string owner = ownerName != nullptr ? KivEmbeddedText(ownerName, KIV_NAME_SIZE) : std::string();
     return KivEmbeddedRun("GetContainerFull", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const std::vector<uint32_t> typeFilter = KivEmbeddedNumbers(typeList);
@@ -594,10 +566,8 @@ int32_t ClientApiGetContainerFull(CKivControlStruct* control, uint32_t /*reserve
                 found.push_back(container);
             }
         }
-        std::vector<CKivEmbeddedContainer> all;
         if (request == nullptr || request->numItems == 0) {
-            all = server.GetContainers();
-            for (const CKivEmbeddedContainer& container : all) {
+            for (const CKivEmbeddedContainer& container : server.GetContainers()) {
                 if (wanted(container)) {
                     found.push_back(&container);
                 }

@@ -1,20 +1,18 @@
 // The embedded servers' answers to the currency ratio calls.
 
-#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_currency.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 
 int32_t ClientApiGetCurrencyRatioSet(CKivControlStruct* control, const KivTimestampList* times,
     KivTextList* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
+    KivEmptyRecords(out);
     return KivEmbeddedRun("GetCurrencyRatioSet", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (times == nullptr || (times->numItems > 0 && times->timestampList == nullptr)) {
             return reply.Error(KIV_MSG_BAD_ARGUMENT, "No time list");
@@ -41,9 +39,7 @@ int32_t ClientApiGetCurrencyRatioSet(CKivControlStruct* control, const KivTimest
 int32_t ClientApiGetCurrencyRatio(CKivControlStruct* control, const char* ratioText,
     const char* fromCurrency, const char* toCurrency, KivValueStruct* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
+    KivEmptyRecords(out);
     return KivEmbeddedRun("GetCurrencyRatio", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         std::string ratio;
         const auto lookup = server.GetCurrency().FindRatio(ratioText == nullptr ? "" : ratioText,
@@ -55,7 +51,7 @@ int32_t ClientApiGetCurrencyRatio(CKivControlStruct* control, const char* ratioT
         if (lookup == CKivEmbeddedCurrency::Lookup::kNoRatio) {
             return reply.Error(KIV_EMBEDDED_MSG_NO_RATIO, "No ratio for this pair of currencies");
         }
-        if (out != nullptr && !KivEmbeddedPutValue(CKivEmbeddedValue{KIV_DATA_TYPE_DECIMAL, 0, ratio}, out)) {
+        if (out != nullptr && !KivEmbeddedPutValue(CKivEmbeddedValue{KIV_DATA_TYPE_DECIMAL, 0, ratio}, *out)) {
             reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
@@ -19,14 +20,6 @@
 namespace {
 
 constexpr std::size_t kNamedTextSize = 256;
-
-template <class Record>
-void Zero(Record* record)
-{
-    if (record != nullptr) {
-        std::memset(record, 0, sizeof *record);
-    }
-}
 
 CKivEmbeddedForm* FindForm(CKivEmbeddedModel& server, const char* form, CKivEmbeddedReply& reply)
 {
@@ -111,9 +104,9 @@ bool ReadValues(const CKivEmbeddedForm& form, const KivFieldValueList* list, boo
             return KivEmbeddedCheckField(form, record.fieldId, reply);
         }
         CKivEmbeddedProp value;
+        KivEmbeddedReadValue(record.value, value);
         value.id = record.fieldId;
-        const bool kept = KivEmbeddedReadPropValue(record.value, value);
-        if (!kept || (value.dataType != KIV_DATA_TYPE_NULL && value.dataType != field->dataType)) {
+        if (value.dataType != KIV_DATA_TYPE_NULL && value.dataType != field->dataType) {
             reply.Error(KIV_EMBEDDED_MSG_WRONG_TYPE, "A value of data type " + std::to_string(record.value.dataType)
                 + " for field " + field->name);
             return false;
@@ -155,7 +148,7 @@ bool PutFieldValues(const CKivEmbeddedForm& form, const CKivEmbeddedEntry& entry
     out.numItems = static_cast<uint32_t>(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         out.fieldValueList[i].fieldId = values[i].id;
-        if (!KivEmbeddedPutPropValue(values[i], out.fieldValueList[i].value)) {
+        if (!KivEmbeddedPutValue(values[i], out.fieldValueList[i].value)) {
             return false;
         }
     }
@@ -286,9 +279,8 @@ int32_t ClientApiGetListEntry(CKivControlStruct* control, const char* form,
     const KivSortList* sort, uint32_t first, uint32_t maximum, unsigned char /*option*/,
     KivEntryListList* out, uint32_t* matches, KivStatusList* status)
 {
-    Zero(out);
-    Zero(matches);
-    return KivEmbeddedRun("GetListEntry", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    KivEmptyRecords(out, matches);
+    return KivEmbeddedRunOn("GetListEntry", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const CKivEmbeddedForm* found = FindForm(server, form, reply);
         std::vector<const CKivEmbeddedEntry*> entries;
         uint32_t count = 0;
@@ -311,9 +303,8 @@ int32_t ClientApiGetListEntryWithFields(CKivControlStruct* control, const char* 
     const KivSortList* sort, uint32_t first, uint32_t maximum, unsigned char /*option*/,
     KivEntryListFieldValueList* out, uint32_t* matches, KivStatusList* status)
 {
-    Zero(out);
-    Zero(matches);
-    return KivEmbeddedRun("GetListEntryWithFields", control, status,
+    KivEmptyRecords(out, matches);
+    return KivEmbeddedRunOn("GetListEntryWithFields", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const CKivEmbeddedForm* found = FindForm(server, form, reply);
             std::vector<const CKivEmbeddedEntry*> entries;
@@ -336,8 +327,8 @@ int32_t ClientApiGetListEntryB(CKivControlStruct* control, const char* form,
     const KivQualifierStruct* qualifier, const KivEntryListFieldList* fields, uint32_t word5,
     unsigned char /*flag*/, KivEntryListList* out, uint32_t word7, KivStatusList* status)
 {
-    Zero(out);
-    return KivEmbeddedRun("GetListEntryB", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    KivEmptyRecords(out);
+    return KivEmbeddedRunOn("GetListEntryB", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const CKivEmbeddedForm* found = FindForm(server, form, reply);
         std::vector<const CKivEmbeddedEntry*> entries;
         uint32_t count = 0;
@@ -356,9 +347,8 @@ int32_t ClientApiGetMultipleEntries(CKivControlStruct* control, const char* form
     const KivEntryIdList* ids, const KivInternalIdList* fieldIds, KivBooleanList* exists,
     KivFieldValueListList* values, KivStatusList* status)
 {
-    Zero(exists);
-    Zero(values);
-    return KivEmbeddedRun("GetMultipleEntries", control, status,
+    KivEmptyRecords(exists, values);
+    return KivEmbeddedRunOn("GetMultipleEntries", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             std::optional<std::vector<uint32_t>> asked;
@@ -395,8 +385,8 @@ int32_t ClientApiGetEntry(CKivControlStruct* control, const char* form,
     const KivEntryIdStruct* id, const KivInternalIdList* fieldIds, KivFieldValueList* out,
     KivStatusList* status)
 {
-    Zero(out);
-    return KivEmbeddedRun("GetEntry", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    KivEmptyRecords(out);
+    return KivEmbeddedRunOn("GetEntry", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         std::optional<std::vector<uint32_t>> asked;
         const CKivEmbeddedEntry* entry = nullptr;
@@ -415,8 +405,8 @@ int32_t ClientApiGetEntryByValues(CKivControlStruct* control, const char* form,
     const KivEntryIdStruct* id, const KivFieldValueList* values, const KivInternalIdList* fieldIds,
     KivFieldValueList* out, KivStatusList* status)
 {
-    Zero(out);
-    return KivEmbeddedRun("GetEntryByValues", control, status,
+    KivEmptyRecords(out);
+    return KivEmbeddedRunOn("GetEntryByValues", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             std::optional<std::vector<uint32_t>> asked;
@@ -451,8 +441,8 @@ int32_t ClientApiGetEntryByValues(CKivControlStruct* control, const char* form,
 int32_t ClientApiGetEntryFields(CKivControlStruct* control, const char* form,
     const KivEntryIdStruct* id, uint32_t fieldId, KivValueStruct* out, KivStatusList* status)
 {
-    Zero(out);
-    return KivEmbeddedRun("GetEntryFields", control, status,
+    KivEmptyRecords(out);
+    return KivEmbeddedRunOn("GetEntryFields", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             const CKivEmbeddedEntry* entry = nullptr;
@@ -460,8 +450,7 @@ int32_t ClientApiGetEntryFields(CKivControlStruct* control, const char* form,
                 || (entry = FindEntry(*found, id, reply)) == nullptr) {
                 return;
             }
-            if (out != nullptr && !KivEmbeddedPutPropValue(KivEmbeddedValueOf(*entry, fieldId), *out)) {
-                ClientApiFreeValue(out, false);
+            if (out != nullptr && !KivEmbeddedPutValue(KivEmbeddedValueOf(*entry, fieldId), *out)) {
                 OutOfMemory(reply);
             }
         });
@@ -470,8 +459,8 @@ int32_t ClientApiGetEntryFields(CKivControlStruct* control, const char* form,
 int32_t ClientApiCreateEntry(CKivControlStruct* control, const char* form,
     const KivFieldValueList* values, KivEntryIdStruct* newId, KivStatusList* status)
 {
-    Zero(newId);
-    return KivEmbeddedRun("CreateEntry", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    KivEmptyRecords(newId);
+    return KivEmbeddedRunOn("CreateEntry", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         std::vector<CKivEmbeddedProp> given;
         if (found == nullptr || !ReadValues(*found, values, true, given, reply)) {
@@ -497,7 +486,7 @@ int32_t ClientApiCreateEntry(CKivControlStruct* control, const char* form,
 int32_t ClientApiSetEntry(CKivControlStruct* control, const char* form, const KivEntryIdStruct* id,
     const KivFieldValueList* values, int32_t /*option*/, int32_t /*mode*/, KivStatusList* status)
 {
-    return KivEmbeddedRun("SetEntry", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRunOn("SetEntry", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         CKivEmbeddedEntry* entry = nullptr;
         std::vector<CKivEmbeddedProp> given;
@@ -518,7 +507,7 @@ int32_t ClientApiSetEntry(CKivControlStruct* control, const char* form, const Ki
 int32_t ClientApiDeleteEntry(CKivControlStruct* control, const char* form,
     const KivEntryIdStruct* id, int32_t /*option*/, KivStatusList* status)
 {
-    return KivEmbeddedRun("DeleteEntry", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRunOn("DeleteEntry", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         const CKivEmbeddedEntry* entry = found == nullptr ? nullptr : FindEntry(*found, id, reply);
         if (entry != nullptr) {
@@ -529,7 +518,7 @@ int32_t ClientApiDeleteEntry(CKivControlStruct* control, const char* form,
 
 int32_t ClientApiServerCall172(CKivControlStruct* control, KivNameList* out, KivStatusList* status)
 {
-    Zero(out);
+    KivEmptyRecords(out);
     return KivEmbeddedRun("ServerCall172", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const std::vector<std::string> names = server.GetTextNames();
         if (out == nullptr || names.empty()) {
@@ -551,8 +540,8 @@ int32_t ClientApiServerCall173(CKivControlStruct* control, const char* name, cha
     if (out != nullptr) {
         std::memset(out, 0, kNamedTextSize);
     }
-    return KivEmbeddedRun("ServerCall173", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        const std::string key = name == nullptr ? std::string() : KivEmbeddedText(name, kNamedTextSize);
+    const std::string key = name == nullptr ? std::string() : KivEmbeddedText(name, kNamedTextSize);
+    return KivEmbeddedRunOn("ServerCall173", key, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         std::string text;
         if (!server.GetNamedText(key, text)) {
             return reply.Error(KIV_EMBEDDED_MSG_NO_NAME, "No text named " + key);
@@ -566,8 +555,8 @@ int32_t ClientApiServerCall173(CKivControlStruct* control, const char* name, cha
 int32_t ClientApiServerCall174(CKivControlStruct* control, const char* name, const char* value,
     KivStatusList* status)
 {
-    return KivEmbeddedRun("ServerCall174", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply&) {
-        server.SetNamedText(name == nullptr ? std::string() : KivEmbeddedText(name, kNamedTextSize),
-            value == nullptr ? std::string() : KivEmbeddedText(value, kNamedTextSize));
+    const std::string key = name == nullptr ? std::string() : KivEmbeddedText(name, kNamedTextSize);
+    return KivEmbeddedRunOn("ServerCall174", key, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply&) {
+        server.SetNamedText(key, value == nullptr ? std::string() : KivEmbeddedText(value, kNamedTextSize));
     });
 }

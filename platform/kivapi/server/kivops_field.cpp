@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_field.h"
 #include "platform/kivapi/kivrec_container.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
@@ -76,7 +77,7 @@ bool IsFieldDataType(uint32_t type)
 struct CIncoming
 {
     bool hasDefault = false;
-    CKivEmbeddedProp defaultValue;
+    CKivEmbeddedValue defaultValue;
     bool hasPermissions = false;
     std::vector<KivPermissionStruct> permissions;
     bool hasLimit = false;
@@ -91,10 +92,7 @@ bool ReadIncoming(uint32_t dataType, const KivValueStruct* defaultValue, const K
 {
     if (defaultValue != nullptr) {
         out.hasDefault = true;
-        if (!KivEmbeddedReadDefault(*defaultValue, out.defaultValue)) {
-            reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "A default value of a kind that the server does not keep");
-            return false;
-        }
+        KivEmbeddedReadValue(*defaultValue, out.defaultValue);
     }
     if (permissions != nullptr) {
         out.hasPermissions = true;
@@ -115,10 +113,7 @@ bool ReadIncoming(uint32_t dataType, const KivValueStruct* defaultValue, const K
     }
     if (displayList != nullptr) {
         out.hasDisplay = true;
-        if (!KivEmbeddedReadDisplay(*displayList, out.display)) {
-            reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "A display property that the server does not keep");
-            return false;
-        }
+        KivEmbeddedReadDisplay(*displayList, out.display);
     }
     return true;
 }
@@ -193,14 +188,6 @@ bool AllocList(List* list, Item*& items, std::size_t count)
     return true;
 }
 
-template <class Record>
-void Clear(Record* record)
-{
-    if (record != nullptr) {
-        std::memset(record, 0, sizeof *record);
-    }
-}
-
 } // namespace
 
 int32_t ClientApiGetField(CKivControlStruct* control, const char* form, uint32_t fieldId, char* name,
@@ -209,28 +196,15 @@ int32_t ClientApiGetField(CKivControlStruct* control, const char* form, uint32_t
     KivFieldLimitStruct* limit, KivDisplayInstanceList* displayList, char** helpText, int32_t* timestamp,
     char* owner, char* lastChangedBy, char** changeDiary, KivStatusList* status)
 {
-    for (char* buffer : {name, owner, lastChangedBy}) {
-        if (buffer != nullptr) {
-            std::memset(buffer, 0, KIV_NAME_SIZE);
-        }
-    }
-    Clear(mapping);
-    Clear(defaultValue);
-    Clear(permissions);
-    Clear(limit);
-    Clear(displayList);
-    for (char** text : {helpText, changeDiary}) {
-        if (text != nullptr) {
-            *text = nullptr;
-        }
-    }
-    return KivEmbeddedRun("GetField", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    KivEmbeddedEmptyNames({name, owner, lastChangedBy});
+    KivEmptyRecords(mapping, defaultValue, permissions, limit, displayList, helpText, changeDiary);
+    return KivEmbeddedRunOn("GetField", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         const CKivEmbeddedField* field = found != nullptr ? FindFieldOrFail(*found, fieldId, reply) : nullptr;
         if (field == nullptr) {
             return;
         }
-        const bool built = (defaultValue == nullptr || KivEmbeddedPutDefault(field->defaultValue, *defaultValue)) &&
+        const bool built = (defaultValue == nullptr || KivEmbeddedPutValue(field->defaultValue, *defaultValue)) &&
                            (permissions == nullptr || PutPermissions(field->permissions, *permissions)) &&
                            (limit == nullptr || KivEmbeddedPutLimit(field->limit, *limit)) &&
                            (displayList == nullptr || KivEmbeddedPutDisplay(field->display, *displayList)) &&
@@ -281,23 +255,8 @@ int32_t ClientApiGetMultipleFields(CKivControlStruct* control, const char* form,
     KivTimestampList* timestamps, KivAccessNameList* owners, KivAccessNameList* lastChangedBy,
     KivTextList* changeDiaries, KivStatusList* status)
 {
-    Clear(exists);
-    Clear(fieldIds);
-    Clear(names);
-    Clear(mappings);
-    Clear(dataTypes);
-    Clear(options);
-    Clear(createModes);
-    Clear(fieldOptions);
-    Clear(defaultValues);
-    Clear(permissions);
-    Clear(limits);
-    Clear(displayLists);
-    Clear(helpTexts);
-    Clear(timestamps);
-    Clear(owners);
-    Clear(lastChangedBy);
-    Clear(changeDiaries);
+    KivEmptyRecords(exists, fieldIds, names, mappings, dataTypes, options, createModes, fieldOptions, defaultValues,
+        permissions, limits, displayLists, helpTexts, timestamps, owners, lastChangedBy, changeDiaries);
     const auto release = [&] {
         ClientApiFreeBooleanList(exists, false);
         ClientApiFreeInternalIdList(fieldIds, false);
@@ -317,7 +276,7 @@ int32_t ClientApiGetMultipleFields(CKivControlStruct* control, const char* form,
         ClientApiFreeAccessNameList(lastChangedBy, false);
         ClientApiFreeTextList(changeDiaries, false);
     };
-    return KivEmbeddedRun("GetMultipleFields", control, status,
+    return KivEmbeddedRunOn("GetMultipleFields", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             if (found == nullptr) {
@@ -388,7 +347,7 @@ int32_t ClientApiGetMultipleFields(CKivControlStruct* control, const char* form,
                     KivEmbeddedPutText(field->lastChangedBy, lastChangedBy->nameList[i], KIV_NAME_SIZE);
                 }
                 built = (defaultValues == nullptr ||
-                            KivEmbeddedPutDefault(field->defaultValue, defaultValues->valueList[i])) &&
+                            KivEmbeddedPutValue(field->defaultValue, defaultValues->valueList[i])) &&
                         (permissions == nullptr ||
                             PutPermissions(field->permissions, permissions->permissionListList[i])) &&
                         (limits == nullptr || KivEmbeddedPutLimit(field->limit, limits->fieldLimitList[i])) &&
@@ -410,7 +369,7 @@ int32_t ClientApiSetField(CKivControlStruct* control, const char* form, uint32_t
     const KivFieldLimitStruct* limit, const KivDisplayInstanceList* displayList, const char* helpText,
     const char* owner, const char* diaryEntry, uint32_t saveMode, KivStatusList* status)
 {
-    return KivEmbeddedRun("SetField", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRunOn("SetField", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         CKivEmbeddedField* field = found != nullptr ? FindFieldOrFail(*found, fieldId, reply) : nullptr;
         if (field == nullptr) {
@@ -470,7 +429,7 @@ int32_t ClientApiCreateField(CKivControlStruct* control, const char* form, uint3
     const KivFieldLimitStruct* limit, const KivDisplayInstanceList* displayList, const char* helpText,
     const char* owner, const char* diaryEntry, KivStatusList* status)
 {
-    return KivEmbeddedRun("CreateField", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRunOn("CreateField", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         if (found == nullptr) {
             return;
@@ -523,7 +482,7 @@ int32_t ClientApiCreateField(CKivControlStruct* control, const char* form, uint3
 int32_t ClientApiDeleteField(CKivControlStruct* control, const char* form, uint32_t fieldId, uint32_t,
     KivStatusList* status)
 {
-    return KivEmbeddedRun("DeleteField", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRunOn("DeleteField", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CKivEmbeddedForm* found = FindForm(server, form, reply);
         if (found == nullptr || FindFieldOrFail(*found, fieldId, reply) == nullptr) {
             return;
@@ -563,7 +522,7 @@ void RecordFieldCall(CKivEmbeddedModel& server, const char* call, int32_t code, 
 int32_t ClientApiEntryFieldCallA(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
     uint32_t id2, int32_t value, KivStatusList* status)
 {
-    return KivEmbeddedRun("EntryFieldCallA", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRunOn("EntryFieldCallA", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         RecordFieldCall(server, "A", code, form, id1, id2, value, 0, reply);
     });
 }
@@ -571,7 +530,7 @@ int32_t ClientApiEntryFieldCallA(CKivControlStruct* control, int32_t code, const
 int32_t ClientApiEntryFieldCallB(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
     uint32_t id2, int32_t value1, int32_t value2, KivStatusList* status)
 {
-    return KivEmbeddedRun("EntryFieldCallB", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRunOn("EntryFieldCallB", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         RecordFieldCall(server, "B", code, form, id1, id2, value1, value2, reply);
     });
 }
@@ -579,7 +538,7 @@ int32_t ClientApiEntryFieldCallB(CKivControlStruct* control, int32_t code, const
 int32_t ClientApiEntryFieldCallC(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
     uint32_t id2, KivStatusList* status)
 {
-    return KivEmbeddedRun("EntryFieldCallC", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRunOn("EntryFieldCallC", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         RecordFieldCall(server, "C", code, form, id1, id2, 0, 0, reply);
     });
 }
@@ -587,8 +546,8 @@ int32_t ClientApiEntryFieldCallC(CKivControlStruct* control, int32_t code, const
 int32_t ClientApiEntryFieldCallD(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
     int32_t value, KivInternalIdList* out, KivStatusList* status)
 {
-    Clear(out);
-    return KivEmbeddedRun("EntryFieldCallD", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    KivEmptyRecords(out);
+    return KivEmbeddedRunOn("EntryFieldCallD", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         RecordFieldCall(server, "D", code, form, id1, 0, value, 0, reply);
         if (reply.Failed() || out == nullptr) {
             return;

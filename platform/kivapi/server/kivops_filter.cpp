@@ -2,13 +2,13 @@
 // actions and share everything but their schedule: a filter's order, operation set and error
 // handler, an escalation's time.
 
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
 #include <utility>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_escalation.h"
 #include "platform/kivapi/kivcalls_filter.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
@@ -53,25 +53,21 @@ struct CIncoming
     const KivPropList* props;
 };
 
-// Takes the shared parts into object; false, with the reply saying why, when one cannot be
-// kept.
+// Takes the shared parts into object. The rule parts are copied first: when memory runs out the
+// reply says so and the object is as it was.
 bool Apply(const CIncoming& in, const CKivControlStruct* control, CKivEmbeddedWorkflowObject& object,
     CKivEmbeddedReply& reply)
 {
     CKivEmbeddedFilterRule& rule = RuleOf(object);
-    if (in.props != nullptr && !KivEmbeddedReadProps(in.props, rule.props)) {
-        reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "property");
+    if (!rule.parts.Replace(in.qualifier, in.actions, in.elseActions)) {
+        reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         return false;
+    }
+    if (in.props != nullptr) {
+        rule.props = KivEmbeddedReadProps(in.props);
     }
     if (in.forms != nullptr) {
         KivEmbeddedReadForms(*in.forms, object);
-    }
-    const bool kept = (in.qualifier == nullptr || rule.parts.SetQualifier(in.qualifier))
-        && (in.actions == nullptr || rule.parts.SetActions(in.actions))
-        && (in.elseActions == nullptr || rule.parts.SetElseActions(in.elseActions));
-    if (!kept) {
-        reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
-        return false;
     }
     if (in.helpText != nullptr) {
         rule.helpText = in.helpText;
@@ -87,63 +83,68 @@ bool Apply(const CIncoming& in, const CKivControlStruct* control, CKivEmbeddedWo
     return true;
 }
 
-// Takes the parts of its own kind into a filter or an escalation; false, with the reply saying
-// why, when one is refused.
-using CTakeOwn = std::function<bool(CKivEmbeddedWorkflowObject&, CKivEmbeddedReply&)>;
+// What a filter or an escalation takes of its own kind: check answers false, with the reply
+// saying why, when a part is refused, before anything changes; take then takes the parts.
+struct COwnParts
+{
+    std::function<bool(CKivEmbeddedReply&)> check;
+    std::function<void(CKivEmbeddedWorkflowObject&)> take;
+};
 
 int32_t Create(const char* operation, CRuleKind kind, CKivControlStruct* control, const char* name,
-    const CIncoming& in, const CTakeOwn& takeOwn, KivStatusList* status)
+    const CIncoming& in, const COwnParts& own, KivStatusList* status)
 {
-    return KivEmbeddedRun(operation, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        const std::string ruleName = KivEmbeddedObjectName(name);
+    const std::string ruleName = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn(operation, ruleName, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (ruleName.empty()) {
             return reply.Error(kind.missing, ruleName);
         }
         if (server.FindWorkflowObject(kind.kind, ruleName) != nullptr) {
             return reply.Error(kind.taken, ruleName);
         }
+        if (!own.check(reply)) {
+            return;
+        }
         CKivEmbeddedWorkflowObject object;
         object.kind = kind.kind;
         object.name = ruleName;
-        if (Apply(in, control, object, reply) && takeOwn(object, reply)) {
+        if (Apply(in, control, object, reply)) {
+            own.take(object);
             server.PutWorkflowObject(std::move(object));
         }
     });
 }
 
 int32_t Change(const char* operation, CRuleKind kind, CKivControlStruct* control, const char* name,
-    const char* newName, const CIncoming& in, const CTakeOwn& takeOwn, KivStatusList* status)
+    const char* newName, const CIncoming& in, const COwnParts& own, KivStatusList* status)
 {
-    return KivEmbeddedRun(operation, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        CKivEmbeddedWorkflowObject* held = server.FindWorkflowObject(kind.kind, KivEmbeddedObjectName(name));
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn(operation, wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        CKivEmbeddedWorkflowObject* held = server.FindWorkflowObject(kind.kind, wanted);
         if (held == nullptr) {
-            return reply.Error(kind.missing, KivEmbeddedObjectName(name));
+            return reply.Error(kind.missing, wanted);
         }
         const std::string rename = KivEmbeddedObjectName(newName);
         if (!rename.empty() && rename != held->name && server.FindWorkflowObject(kind.kind, rename) != nullptr) {
             return reply.Error(kind.taken, rename);
         }
-        // A change that cannot be kept whole leaves the object as it was.
-        CKivEmbeddedWorkflowObject object = *held;
-        if (!RuleOf(object).parts.IsWhole()) {
-            return reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
-        }
-        if (!Apply(in, control, object, reply) || !takeOwn(object, reply)) {
+        if (!own.check(reply) || !Apply(in, control, *held, reply)) {
             return;
         }
+        own.take(*held);
         if (!rename.empty()) {
-            object.name = rename;
+            held->name = rename;
         }
-        *held = std::move(object);
     });
 }
 
 int32_t Delete(const char* operation, CRuleKind kind, CKivControlStruct* control, const char* name,
     KivStatusList* status)
 {
-    return KivEmbeddedRun(operation, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        if (!server.RemoveWorkflowObject(kind.kind, KivEmbeddedObjectName(name))) {
-            reply.Error(kind.missing, KivEmbeddedObjectName(name));
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn(operation, wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        if (!server.RemoveWorkflowObject(kind.kind, wanted)) {
+            reply.Error(kind.missing, wanted);
         }
     });
 }
@@ -162,16 +163,7 @@ struct COutgoing
     char** changeDiary;
     KivPropList* props;
 
-    void Empty() const
-    {
-        KivEmbeddedEmpty(forms), KivEmbeddedEmpty(qualifier), KivEmbeddedEmpty(actions);
-        KivEmbeddedEmpty(elseActions), KivEmbeddedEmpty(props);
-        for (char** text : {helpText, changeDiary}) {
-            if (text != nullptr) {
-                *text = nullptr;
-            }
-        }
-    }
+    void Empty() const { KivEmptyRecords(forms, qualifier, actions, elseActions, props, helpText, changeDiary); }
 
     // Releases what a read that ran out of memory had made.
     void Release() const
@@ -196,7 +188,7 @@ struct COutgoing
             && rule.parts.PutElseActions(elseActions)
             && (helpText == nullptr || KivEmbeddedPutNewText(rule.helpText, *helpText))
             && (changeDiary == nullptr || KivEmbeddedPutNewText(rule.changeDiary, *changeDiary))
-            && (props == nullptr || KivEmbeddedPutProps(rule.props, props));
+            && (props == nullptr || KivEmbeddedPutProps(rule.props, *props));
         if (!done) {
             return false;
         }
@@ -218,10 +210,11 @@ int32_t Get(const char* operation, CRuleKind kind, CKivControlStruct* control, c
     const COutgoing& out, const std::function<void(const CKivEmbeddedWorkflowObject&)>& putOwn, KivStatusList* status)
 {
     out.Empty();
-    return KivEmbeddedRun(operation, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        const CKivEmbeddedWorkflowObject* object = server.FindWorkflowObject(kind.kind, KivEmbeddedObjectName(name));
+    const std::string wanted = KivEmbeddedObjectName(name);
+    return KivEmbeddedRunOn(operation, wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        const CKivEmbeddedWorkflowObject* object = server.FindWorkflowObject(kind.kind, wanted);
         if (object == nullptr) {
-            return reply.Error(kind.missing, KivEmbeddedObjectName(name));
+            return reply.Error(kind.missing, wanted);
         }
         if (!out.Put(*object)) {
             out.Release();
@@ -246,14 +239,18 @@ void Take(uint32_t& slot, const uint32_t* value)
 }
 
 // A time the server can keep: an interval, or days and times.
-bool TakeTime(const KivEscalationTimeStruct* time, CKivEmbeddedEscalation& escalation, CKivEmbeddedReply& reply)
+bool CheckTime(const KivEscalationTimeStruct* time, CKivEmbeddedReply& reply)
 {
     if (time == nullptr || (time->kind != 1 && time->kind != 2)) {
         reply.Error(KIV_EMBEDDED_MSG_BAD_ESCALATION_TIME,
             "Escalation time of kind " + (time != nullptr ? std::to_string(time->kind) : std::string("none")));
         return false;
     }
-    escalation.time = *time;
+    return true;
+}
+
+bool CheckNothing(CKivEmbeddedReply&)
+{
     return true;
 }
 
@@ -285,15 +282,15 @@ int32_t ClientApiSetFilter(CKivControlStruct* control, const char* name, const c
 {
     const CIncoming in{forms, qualifier, actions, elseActions, helpText, owner, changeDiary, props};
     return Change("SetFilter", kFilter, control, name, newName, in,
-        [&](CKivEmbeddedWorkflowObject& object, CKivEmbeddedReply&) {
-            CKivEmbeddedFilter& filter = object.filter;
-            Take(filter.order, order), Take(filter.opSet, opSet), Take(filter.enable, enable);
-            Take(filter.errorHandlerOption, errorHandlerOption);
-            if (errorHandlerName != nullptr) {
-                filter.errorHandlerName = KivEmbeddedObjectName(errorHandlerName);
-            }
-            return true;
-        },
+        {CheckNothing,
+            [&](CKivEmbeddedWorkflowObject& object) {
+                CKivEmbeddedFilter& filter = object.filter;
+                Take(filter.order, order), Take(filter.opSet, opSet), Take(filter.enable, enable);
+                Take(filter.errorHandlerOption, errorHandlerOption);
+                if (errorHandlerName != nullptr) {
+                    filter.errorHandlerName = KivEmbeddedObjectName(errorHandlerName);
+                }
+            }},
         status);
 }
 
@@ -305,15 +302,15 @@ int32_t ClientApiCreateFilter(CKivControlStruct* control, const char* name, uint
 {
     const CIncoming in{forms, qualifier, actions, elseActions, helpText, owner, changeDiary, props};
     return Create("CreateFilter", kFilter, control, name, in,
-        [&](CKivEmbeddedWorkflowObject& object, CKivEmbeddedReply&) {
-            CKivEmbeddedFilter& filter = object.filter;
-            filter.order = order;
-            filter.opSet = opSet;
-            filter.enable = enable;
-            filter.errorHandlerOption = errorHandlerOption;
-            filter.errorHandlerName = KivEmbeddedObjectName(errorHandlerName);
-            return true;
-        },
+        {CheckNothing,
+            [&](CKivEmbeddedWorkflowObject& object) {
+                CKivEmbeddedFilter& filter = object.filter;
+                filter.order = order;
+                filter.opSet = opSet;
+                filter.enable = enable;
+                filter.errorHandlerOption = errorHandlerOption;
+                filter.errorHandlerName = KivEmbeddedObjectName(errorHandlerName);
+            }},
         status);
 }
 
@@ -328,7 +325,7 @@ int32_t ClientApiGetEscalation(CKivControlStruct* control, const char* name, Kiv
     KivFilterActionList* elseActions, char** helpText, uint32_t* timestamp, char* owner, char* lastChangedBy,
     char** changeDiary, KivPropList* props, KivStatusList* status)
 {
-    KivEmbeddedEmpty(time);
+    KivEmptyRecords(time);
     const COutgoing out{forms, qualifier, actions, elseActions, helpText, timestamp, owner, lastChangedBy, changeDiary,
         props};
     return Get("GetEscalation", kEscalation, control, name, out, [&](const CKivEmbeddedWorkflowObject& object) {
@@ -347,13 +344,13 @@ int32_t ClientApiSetEscalation(CKivControlStruct* control, const char* name, con
 {
     const CIncoming in{forms, qualifier, actions, elseActions, helpText, owner, changeDiary, props};
     return Change("SetEscalation", kEscalation, control, name, newName, in,
-        [&](CKivEmbeddedWorkflowObject& object, CKivEmbeddedReply& reply) {
-            if (time != nullptr && !TakeTime(time, object.escalation, reply)) {
-                return false;
-            }
-            Take(object.escalation.enable, enable);
-            return true;
-        },
+        {[&](CKivEmbeddedReply& reply) { return time == nullptr || CheckTime(time, reply); },
+            [&](CKivEmbeddedWorkflowObject& object) {
+                if (time != nullptr) {
+                    object.escalation.time = *time;
+                }
+                Take(object.escalation.enable, enable);
+            }},
         status);
 }
 
@@ -364,10 +361,11 @@ int32_t ClientApiCreateEscalation(CKivControlStruct* control, const char* name, 
 {
     const CIncoming in{forms, qualifier, actions, elseActions, helpText, owner, changeDiary, props};
     return Create("CreateEscalation", kEscalation, control, name, in,
-        [&](CKivEmbeddedWorkflowObject& object, CKivEmbeddedReply& reply) {
-            object.escalation.enable = enable;
-            return TakeTime(time, object.escalation, reply);
-        },
+        {[&](CKivEmbeddedReply& reply) { return CheckTime(time, reply); },
+            [&](CKivEmbeddedWorkflowObject& object) {
+                object.escalation.enable = enable;
+                object.escalation.time = *time;
+            }},
         status);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/kivrec_form.h"
@@ -113,30 +114,9 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
     auto* helpText = static_cast<char**>(part13);
     auto* timestamp = static_cast<int32_t*>(part14);
     auto* props = static_cast<KivPropList*>(part18);
-    if (groups != nullptr) {
-        std::memset(groups, 0, sizeof *groups);
-    }
-    if (defaultViewLabel != nullptr) {
-        std::memset(defaultViewLabel, 0, KIV_NAME_SIZE);
-    }
-    if (compound != nullptr) {
-        std::memset(compound, 0, sizeof *compound);
-    }
-    if (listFields != nullptr) {
-        std::memset(listFields, 0, sizeof *listFields);
-    }
-    for (KivSchemaPart* member : {firstMember, secondMember}) {
-        if (member != nullptr) {
-            std::memset(member, 0, sizeof *member);
-        }
-    }
-    if (helpText != nullptr) {
-        *helpText = nullptr;
-    }
-    if (props != nullptr) {
-        std::memset(props, 0, sizeof *props);
-    }
-    return KivEmbeddedRun("GetSchema", control, status,
+    KivEmptyRecords(groups, compound, listFields, firstMember, secondMember, helpText, props);
+    KivEmbeddedEmptyNames({defaultViewLabel});
+    return KivEmbeddedRunOn("GetSchema", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const CKivEmbeddedForm* found = Admit(server, form,
                 {part4, part5, part8, part9, part15, part16, part17}, reply);
@@ -158,7 +138,7 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
             const bool built = (compound == nullptr || PutCompound(*found, *compound))
                 && (listFields == nullptr || PutListFields(found->listFields, *listFields))
                 && (helpText == nullptr || (*helpText = KivApiStrDup(found->helpText.c_str())) != nullptr)
-                && (props == nullptr || KivEmbeddedPutProps(found->properties, props));
+                && (props == nullptr || KivEmbeddedPutProps(found->properties, *props));
             if (!built) {
                 ClientApiFreeInternalIdList(groups, false);
                 ClientApiFreeCompoundSchema(compound, false);
@@ -195,7 +175,7 @@ int32_t ClientApiSetSchema(CKivControlStruct* control, const char* form, const v
     const char* defaultViewLabel, const void* part14, const void* part15, const void* part16,
     const void* part17, const void* part18, KivStatusList* status)
 {
-    return KivEmbeddedRun("SetSchema", control, status,
+    return KivEmbeddedRunOn("SetSchema", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = Admit(server, form,
                 {part3, part4, part5, part6, part7, part8, part9, part10, part11, part12, part14,
@@ -250,9 +230,9 @@ bool ReadFieldDef(const KivFieldDefStruct& def, CKivEmbeddedField& out)
 int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
     const KivFieldDefList* fields, KivStatusList* status)
 {
-    return KivEmbeddedRun("CreateSchema", control, status,
+    const std::string name = KivEmbeddedObjectName(form);
+    return KivEmbeddedRunOn("CreateSchema", name, control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-            const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
             if (name.empty()) {
                 return reply.Error(KIV_MSG_NO_SUCH_FORM, "No form name");
             }

@@ -1,18 +1,16 @@
 // The embedded servers' answers to the form and workflow name lists and the direct SQL reads.
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_lists.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "platform/ncmn/gnmessages.h"
 
 namespace {
-
-// Message numbers of these answers.
 
 bool Listed(const CKivEmbeddedWorkflowObject& object, const char* formName, uint32_t changedSince)
 {
@@ -26,29 +24,19 @@ bool Listed(const CKivEmbeddedWorkflowObject& object, const char* formName, uint
 int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivControlStruct* control,
     const char* formName, uint32_t changedSince, KivNameList* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
-    return KivEmbeddedRun(operation, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        std::vector<std::string> names;
-        for (const CKivEmbeddedWorkflowObject& object : server.GetWorkflowObjects(kind)) {
-            if (Listed(object, formName, changedSince)) {
-                names.push_back(object.name);
+    KivEmptyRecords(out);
+    return KivEmbeddedRunOn(operation, KivEmbeddedObjectName(formName), control, status,
+        [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+            std::vector<std::string> names;
+            for (const CKivEmbeddedWorkflowObject* object : server.GetWorkflowObjects(kind)) {
+                if (Listed(*object, formName, changedSince)) {
+                    names.push_back(object->name);
+                }
             }
-        }
-        if (out != nullptr && !KivEmbeddedPutNames(names, out)) {
-            reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
-        }
-    });
-}
-
-// Two values of the model are equal in kind and content.
-bool SameValue(const CKivEmbeddedProp& a, const CKivEmbeddedProp& b)
-{
-    return a.dataType == b.dataType && a.number == b.number && a.real == b.real && a.text == b.text
-        && a.byteType == b.byteType && a.bytes == b.bytes && a.coords.size() == b.coords.size()
-        && std::equal(a.coords.begin(), a.coords.end(), b.coords.begin(),
-            [](const KivCoordStruct& x, const KivCoordStruct& y) { return x.x == y.x && x.y == y.y; });
+            if (out != nullptr && !KivEmbeddedPutNames(names, out)) {
+                reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
+            }
+        });
 }
 
 // The form holds each of the properties with an equal value.
@@ -56,7 +44,7 @@ bool HoldsProperties(const CKivEmbeddedForm& form, const std::vector<CKivEmbedde
 {
     return std::all_of(properties.begin(), properties.end(), [&](const CKivEmbeddedProp& wanted) {
         return std::any_of(form.properties.begin(), form.properties.end(), [&](const CKivEmbeddedProp& held) {
-            return held.id == wanted.id && SameValue(held, wanted);
+            return held == wanted;
         });
     });
 }
@@ -94,28 +82,22 @@ bool FormListed(const CKivEmbeddedForm& form, uint32_t changedSince, uint32_t fo
     });
 }
 
-// The forms that a form list answers, in the server's order; false with the reply filled
-// when the property list holds a kind the server does not keep.
-bool ListForms(CKivEmbeddedModel& server, uint32_t changedSince, uint32_t formType,
-    const KivInternalIdList* fieldIds, const KivPropList* properties, std::vector<const CKivEmbeddedForm*>& out,
-    CKivEmbeddedReply& reply)
+// The forms that a form list answers, in the server's order.
+std::vector<const CKivEmbeddedForm*> ListForms(const CKivEmbeddedModel& server, uint32_t changedSince,
+    uint32_t formType, const KivInternalIdList* fieldIds, const KivPropList* properties)
 {
     std::vector<uint32_t> ids;
     if (fieldIds != nullptr && fieldIds->internalIdList != nullptr) {
         ids.assign(fieldIds->internalIdList, fieldIds->internalIdList + fieldIds->numItems);
     }
-    std::vector<CKivEmbeddedProp> wanted;
-    if (!KivEmbeddedReadProps(properties, wanted)) {
-        reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "A property kind that this server does not keep");
-        return false;
-    }
-    CKivEmbeddedForms& forms = server.GetForms();
-    for (const CKivEmbeddedForm& form : forms.List()) {
+    const std::vector<CKivEmbeddedProp> wanted = KivEmbeddedReadProps(properties);
+    std::vector<const CKivEmbeddedForm*> listed;
+    for (const CKivEmbeddedForm& form : server.GetForms().All()) {
         if (FormListed(form, changedSince, formType, ids) && HoldsProperties(form, wanted)) {
-            out.push_back(forms.Find(form.name));
+            listed.push_back(&form);
         }
     }
-    return true;
+    return listed;
 }
 
 } // namespace
@@ -124,16 +106,10 @@ int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince
     const char* /*name*/, const KivInternalIdList* fieldIds, const KivPropList* properties,
     KivNameList* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
+    KivEmptyRecords(out);
     return KivEmbeddedRun("GetListSchema", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        std::vector<const CKivEmbeddedForm*> forms;
-        if (!ListForms(server, changedSince, formType, fieldIds, properties, forms, reply)) {
-            return;
-        }
         std::vector<std::string> names;
-        for (const CKivEmbeddedForm* form : forms) {
+        for (const CKivEmbeddedForm* form : ListForms(server, changedSince, formType, fieldIds, properties)) {
             names.push_back(form->name);
         }
         if (out != nullptr && !KivEmbeddedPutNames(names, out)) {
@@ -146,20 +122,12 @@ int32_t ClientApiGetListSchemaWithProperty(CKivControlStruct* control, uint32_t 
     uint32_t formType, const char* /*name*/, const KivInternalIdList* fieldIds, int32_t propertyId,
     const KivPropList* properties, KivNameList* names, KivNameList* secondNames, KivStatusList* status)
 {
-    for (KivNameList* list : {names, secondNames}) {
-        if (list != nullptr) {
-            std::memset(list, 0, sizeof *list);
-        }
-    }
+    KivEmptyRecords(names, secondNames);
     return KivEmbeddedRun("GetListSchemaWithProperty", control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-            std::vector<const CKivEmbeddedForm*> forms;
-            if (!ListForms(server, changedSince, formType, fieldIds, properties, forms, reply)) {
-                return;
-            }
             std::vector<std::string> first;
             std::vector<std::string> second;
-            for (const CKivEmbeddedForm* form : forms) {
+            for (const CKivEmbeddedForm* form : ListForms(server, changedSince, formType, fieldIds, properties)) {
                 first.push_back(form->name);
                 const auto property = std::find_if(form->properties.begin(), form->properties.end(),
                     [&](const CKivEmbeddedProp& held) { return held.id == static_cast<uint32_t>(propertyId); });
@@ -177,11 +145,9 @@ int32_t ClientApiGetListSchemaWithProperty(CKivControlStruct* control, uint32_t 
 int32_t ClientApiGetListField(CKivControlStruct* control, const char* form, uint32_t /*filter1*/,
     uint32_t /*filter2*/, KivInternalIdList* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
-    return KivEmbeddedRun("GetListField", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
+    KivEmptyRecords(out);
+    const std::string name = KivEmbeddedObjectName(form);
+    return KivEmbeddedRunOn("GetListField", name, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const CKivEmbeddedForm* found = server.GetForms().Find(name);
         if (found == nullptr) {
             return reply.Error(KIV_MSG_NO_SUCH_FORM, "No form of this name: " + name);
@@ -202,14 +168,12 @@ int32_t ClientApiGetListField(CKivControlStruct* control, const char* form, uint
 int32_t ClientApiGetListCharMenu(CKivControlStruct* control, uint32_t changedSince, const KivNameList* forms,
     const KivNameList* activeLinks, int32_t /*reserved*/, KivNameList* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
+    KivEmptyRecords(out);
     return KivEmbeddedRun("GetListCharMenu", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const std::vector<std::string> formFilter = NameTexts(forms);
         const std::vector<std::string> linkFilter = NameTexts(activeLinks);
         std::vector<std::string> names;
-        for (const CKivEmbeddedMenu& menu : server.GetMenus().List()) {
+        for (const CKivEmbeddedMenu& menu : server.GetMenus().All()) {
             if ((changedSince == 0 || menu.changeTime >= changedSince) && PassesFilter(formFilter, menu.forms)
                 && PassesFilter(linkFilter, menu.activeLinks)) {
                 names.push_back(menu.name);
@@ -245,12 +209,7 @@ int32_t ClientApiGetListEscalation(CKivControlStruct* control, const char* formN
 int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uint32_t maxRows,
     KivValueListList* rows, uint32_t* rowCount, KivStatusList* status)
 {
-    if (rows != nullptr) {
-        std::memset(rows, 0, sizeof *rows);
-    }
-    if (rowCount != nullptr) {
-        *rowCount = 0;
-    }
+    KivEmptyRecords(rows, rowCount);
     return KivEmbeddedRun("SqlQuery", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         // A statement may carry a command prefix; it is then answered without it.
         std::string command;

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivcalls_menu.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
@@ -44,6 +45,9 @@ struct CMenuParts
     const char* changeDiary;
 };
 
+// Refuses a definition of a kind the server does not know; else takes the parts into the menu,
+// the definition first: when memory runs out copying it, the reply says so and the menu is as it
+// was.
 bool ApplyParts(const CMenuParts& parts, CKivEmbeddedMenu& menu, CKivEmbeddedReply& reply)
 {
     if (parts.definition != nullptr) {
@@ -297,7 +301,7 @@ private:
             return false;
         }
         if (dataDict.subKind == KIV_MENU_DD_FORMS) {
-            for (const CKivEmbeddedForm& form : m_server.GetForms().List()) {
+            for (const CKivEmbeddedForm& form : m_server.GetForms().All()) {
                 out.push_back(CItem{form.name, form.name});
             }
             return true;
@@ -360,25 +364,16 @@ int32_t ClientApiGetCharMenu(CKivControlStruct* control, const char* name, uint3
     KivCharMenuStruct* menu, char** helpText, uint32_t* timestamp, char* owner, char* lastChangedBy,
     char** changeDiary, void* /*reserved*/, KivStatusList* status)
 {
-    const auto empty = [](auto* record) {
-        if (record != nullptr) {
-            std::memset(static_cast<void*>(record), 0, sizeof *record);
-        }
-    };
-    empty(refreshCode), empty(menu), empty(helpText), empty(timestamp), empty(changeDiary);
-    for (char* buffer : {owner, lastChangedBy}) {
-        if (buffer != nullptr) {
-            std::memset(buffer, 0, KIV_NAME_SIZE);
-        }
-    }
+    KivEmptyRecords(refreshCode, menu, helpText, timestamp, changeDiary);
+    KivEmbeddedEmptyNames({owner, lastChangedBy});
     const std::string wanted = NameOf(name);
-    return KivEmbeddedRun("GetCharMenu", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRunOn("GetCharMenu", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         const CKivEmbeddedMenu* found = server.GetMenus().Find(wanted);
         if (found == nullptr) {
             reply.Error(KIV_EMBEDDED_MSG_NO_MENU, wanted);
             return;
         }
-        const bool done = (menu == nullptr || KivCopyCharMenu(menu, &found->definition.Get()))
+        const bool done = (menu == nullptr || found->definition.Put(*menu))
             && (helpText == nullptr || PutText(found->helpText, *helpText))
             && (changeDiary == nullptr || PutText(found->changeDiary, *changeDiary));
         if (!done) {
@@ -413,8 +408,8 @@ int32_t ClientApiSetCharMenu(CKivControlStruct* control, const char* storedName,
 {
     const std::string stored = NameOf(storedName);
     const std::string renamed = NameOf(newName);
-    return KivEmbeddedRun("SetCharMenu", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        const CKivEmbeddedMenu* found = server.GetMenus().Find(stored);
+    return KivEmbeddedRunOn("SetCharMenu", stored, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+        CKivEmbeddedMenu* found = server.GetMenus().Find(stored);
         if (found == nullptr) {
             reply.Error(KIV_EMBEDDED_MSG_NO_MENU, stored);
             return;
@@ -423,16 +418,13 @@ int32_t ClientApiSetCharMenu(CKivControlStruct* control, const char* storedName,
             reply.Error(KIV_EMBEDDED_MSG_MENU_EXISTS, renamed);
             return;
         }
-        CKivEmbeddedMenu changed = *found;
-        if (!ApplyParts(CMenuParts{refreshCode, menu, helpText, owner, changeDiary}, changed, reply)) {
+        if (!ApplyParts(CMenuParts{refreshCode, menu, helpText, owner, changeDiary}, *found, reply)) {
             return;
         }
-        StampChange(changed, control);
+        StampChange(*found, control);
         if (!renamed.empty() && renamed != stored) {
-            server.GetMenus().Remove(stored);
-            changed.name = renamed;
+            server.GetMenus().Rename(stored, renamed);
         }
-        server.GetMenus().Put(changed);
     });
 }
 
@@ -441,7 +433,7 @@ int32_t ClientApiCreateCharMenu(CKivControlStruct* control, const char* name, ui
     KivStatusList* status)
 {
     const std::string wanted = NameOf(name);
-    return KivEmbeddedRun("CreateCharMenu", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRunOn("CreateCharMenu", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (wanted.empty() || menu == nullptr) {
             reply.Error(KIV_EMBEDDED_MSG_BAD_MENU, wanted.empty() ? "no name" : "no definition");
             return;
@@ -458,7 +450,7 @@ int32_t ClientApiCreateCharMenu(CKivControlStruct* control, const char* name, ui
             made.ownerUser = KivEmbeddedText(control->user, sizeof control->user);
         }
         StampChange(made, control);
-        server.GetMenus().Put(made);
+        server.GetMenus().Put(std::move(made));
     });
 }
 
@@ -466,7 +458,7 @@ int32_t ClientApiDeleteCharMenu(CKivControlStruct* control, const char* name, ui
     KivStatusList* status)
 {
     const std::string wanted = NameOf(name);
-    return KivEmbeddedRun("DeleteCharMenu", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    return KivEmbeddedRunOn("DeleteCharMenu", wanted, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (!server.GetMenus().Remove(wanted)) {
             reply.Error(KIV_EMBEDDED_MSG_NO_MENU, wanted);
         }
@@ -476,9 +468,7 @@ int32_t ClientApiDeleteCharMenu(CKivControlStruct* control, const char* name, ui
 int32_t ClientApiExpandCharMenu(CKivControlStruct* control, const KivCharMenuStruct* menu,
     KivCharMenuStruct* expanded, KivStatusList* status)
 {
-    if (expanded != nullptr) {
-        std::memset(static_cast<void*>(expanded), 0, sizeof *expanded);
-    }
+    KivEmptyRecords(expanded);
     return KivEmbeddedRun("ExpandCharMenu", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (menu == nullptr) {
             reply.Error(KIV_EMBEDDED_MSG_CANNOT_EXPAND, "no definition");

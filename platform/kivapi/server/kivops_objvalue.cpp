@@ -1,9 +1,9 @@
 // The embedded servers' answers to the reads of object values.
 
-#include <cstring>
 #include <string>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_objvalue.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 
@@ -26,7 +26,7 @@ bool PutObjectValue(CKivEmbeddedModel& server, const KivObjectValueKey& key, Kiv
     if (timestamp != nullptr) {
         *timestamp = held.timestamp;
     }
-    return value == nullptr || KivEmbeddedPutPropValue(held.value, *value);
+    return value == nullptr || KivEmbeddedPutValue(held.value, *value);
 }
 
 } // namespace
@@ -34,13 +34,9 @@ bool PutObjectValue(CKivEmbeddedModel& server, const KivObjectValueKey& key, Kiv
 int32_t ClientApiGetObjectValue(CKivControlStruct* control, const KivObjectValueKey* key,
     KivValueStruct* value, uint32_t* timestamp, KivStatusList* status)
 {
-    if (value != nullptr) {
-        std::memset(value, 0, sizeof *value);
-    }
-    if (timestamp != nullptr) {
-        *timestamp = 0;
-    }
-    return KivEmbeddedRun("GetObjectValue", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
+    KivEmptyRecords(value, timestamp);
+    const std::string object = key != nullptr ? KivEmbeddedText(key->keyText, sizeof key->keyText) : std::string();
+    return KivEmbeddedRunOn("GetObjectValue", object, control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (key == nullptr) {
             return reply.Error(KIV_EMBEDDED_MSG_NO_KEY, "No object key");
         }
@@ -54,12 +50,7 @@ int32_t ClientApiGetObjectValue(CKivControlStruct* control, const KivObjectValue
 int32_t ClientApiGetObjectValueList(CKivControlStruct* control, const KivObjectValueKeyList* keys,
     KivValueList* values, KivTimestampList* timestamps, KivStatusList* status)
 {
-    if (values != nullptr) {
-        std::memset(values, 0, sizeof *values);
-    }
-    if (timestamps != nullptr) {
-        std::memset(timestamps, 0, sizeof *timestamps);
-    }
+    KivEmptyRecords(values, timestamps);
     return KivEmbeddedRun("GetObjectValueList", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         if (keys == nullptr || (keys->numItems > 0 && keys->keyList == nullptr)) {
             return reply.Error(KIV_EMBEDDED_MSG_NO_KEY, "No object keys");

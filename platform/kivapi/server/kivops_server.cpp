@@ -1,12 +1,12 @@
-// The embedded servers' answers to the calls on a server as a whole: server information,
-// user verification and server items.
+// The embedded servers' answers to the calls on a server as a whole: server information (read
+// and written), user verification and server items.
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 
 namespace {
@@ -25,7 +25,7 @@ bool PutItems(const std::vector<uint32_t>& ids, const std::vector<CKivEmbeddedVa
     for (std::size_t i = 0; i < ids.size(); ++i) {
         items[i].operation = ids[i];
         ++count;
-        if (!KivEmbeddedPutValue(values[i], &items[i].value)) {
+        if (!KivEmbeddedPutValue(values[i], items[i].value)) {
             return false;
         }
     }
@@ -37,9 +37,7 @@ bool PutItems(const std::vector<uint32_t>& ids, const std::vector<CKivEmbeddedVa
 int32_t ClientApiGetServerInfo(CKivControlStruct* control, const KivUnsignedIntList* items,
     KivServerInfoList* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
+    KivEmptyRecords(out);
     return KivEmbeddedRun("GetServerInfo", control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const std::vector<uint32_t> ids = KivEmbeddedNumbers(items);
@@ -81,9 +79,7 @@ int32_t ClientApiVerifyUser(CKivControlStruct* control, char* flag1, char* flag2
 int32_t ClientApiQueryServerItems(CKivControlStruct* control, const KivUnsignedIntList* items,
     KivServerItemList* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
+    KivEmptyRecords(out);
     return KivEmbeddedRun("QueryServerItems", control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const std::vector<uint32_t> ids = KivEmbeddedNumbers(items);
@@ -100,4 +96,16 @@ int32_t ClientApiQueryServerItems(CKivControlStruct* control, const KivUnsignedI
                 reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             }
         });
+}
+
+int32_t ClientApiSetServerInfo(CKivControlStruct* control, const KivServerInfoList* items,
+    KivStatusList* status)
+{
+    return KivEmbeddedRun("SetServerInfo", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply&) {
+        for (uint32_t i = 0; items != nullptr && items->serverInfoList != nullptr && i < items->numItems; ++i) {
+            CKivEmbeddedValue value;
+            KivEmbeddedReadValue(items->serverInfoList[i].value, value);
+            server.SetInfoItem(items->serverInfoList[i].operation, value);
+        }
+    });
 }

@@ -1,10 +1,10 @@
 // The embedded client API's session calls.
 
-#include <cstring>
 #include <map>
 #include <string>
 
 #include "platform/kivapi/kivcalls_session.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/server/kivembeddedsession.h"
 
 namespace {
@@ -20,24 +20,21 @@ int32_t SetValue(const char* operation, CKivControlStruct* control, const KivVal
             reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_VARIABLE, "No value given for " + std::to_string(id));
             return;
         }
-        (session.*values)[id] = KivEmbeddedTakeValue(*value);
+        KivEmbeddedReadValue(*value, (session.*values)[id]);
     });
 }
 
 int32_t GetValue(const char* operation, CKivControlStruct* control, KivValueStruct* value,
     std::map<uint32_t, CKivEmbeddedValue> Session::*values, uint32_t id, KivStatusList* status)
 {
-    if (value != nullptr) {
-        std::memset(value, 0, sizeof *value);
-    }
+    KivEmptyRecords(value);
     return KivEmbeddedRunSession(operation, control, status, CKivEmbeddedSessionStep::Uses, [&](Session& session, Reply& reply) {
         const auto found = (session.*values).find(id);
         if (found == (session.*values).end()) {
             reply.Error(KIV_EMBEDDED_MSG_UNKNOWN_VARIABLE, "Nothing set under " + std::to_string(id));
             return;
         }
-        if (value != nullptr && !KivEmbeddedPutValue(found->second, value)) {
-            ClientApiFreeValue(value, false);
+        if (value != nullptr && !KivEmbeddedPutValue(found->second, *value)) {
             reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
         }
     });

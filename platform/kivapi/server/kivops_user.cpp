@@ -1,11 +1,11 @@
 // The embedded servers' answers to the user list.
 
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_user.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 
@@ -80,9 +80,7 @@ bool PutUsers(const CUsers& users, CAnswered answered, KivUserList& out)
 int32_t ClientApiGetListUser(CKivControlStruct* control, uint32_t kind, uint32_t /*reserved*/, KivUserList* out,
     KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
+    KivEmptyRecords(out);
     return KivEmbeddedRun("GetListUser", control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
         CUsers users;
         CAnswered answered{};

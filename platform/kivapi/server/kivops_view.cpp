@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_view.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
@@ -43,15 +44,6 @@ CKivEmbeddedView* FindView(CKivEmbeddedForm& form, uint32_t id, CKivEmbeddedRepl
     return &*found;
 }
 
-bool ReadProps(const KivPropList* props, std::vector<CKivEmbeddedProp>& out, CKivEmbeddedReply& reply)
-{
-    if (!KivEmbeddedReadProps(props, out)) {
-        reply.Error(KIV_EMBEDDED_MSG_NOT_KEPT, "A property kind that this server does not keep");
-        return false;
-    }
-    return true;
-}
-
 int32_t Now()
 {
     return static_cast<int32_t>(std::time(nullptr));
@@ -62,10 +54,8 @@ int32_t Now()
 int32_t ClientApiGetListView(CKivControlStruct* control, const char* form, uint32_t /*changedSince*/,
     KivInternalIdList* out, KivStatusList* status)
 {
-    if (out != nullptr) {
-        std::memset(out, 0, sizeof *out);
-    }
-    return KivEmbeddedRun("GetListView", control, status,
+    KivEmptyRecords(out);
+    return KivEmbeddedRunOn("GetListView", FormName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             if (found == nullptr || out == nullptr || found->views.empty()) {
@@ -85,23 +75,19 @@ int32_t ClientApiGetListView(CKivControlStruct* control, const char* form, uint3
 int32_t ClientApiGetView(CKivControlStruct* control, const char* form, uint32_t viewId, char* name,
     char* locale, uint32_t* type, KivPropList* props, int32_t* timestamp, KivStatusList* status)
 {
-    if (name != nullptr) {
-        std::memset(name, 0, KIV_NAME_SIZE);
-    }
+    KivEmbeddedEmptyNames({name});
     if (locale != nullptr) {
         std::memset(locale, 0, KIV_LOCALE_TEXT_SIZE);
     }
-    if (props != nullptr) {
-        std::memset(props, 0, sizeof *props);
-    }
-    return KivEmbeddedRun("GetView", control, status,
+    KivEmptyRecords(props);
+    return KivEmbeddedRunOn("GetView", FormName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             const CKivEmbeddedView* view = found != nullptr ? FindView(*found, viewId, reply) : nullptr;
             if (view == nullptr) {
                 return;
             }
-            if (props != nullptr && !KivEmbeddedPutProps(view->props, props)) {
+            if (props != nullptr && !KivEmbeddedPutProps(view->props, *props)) {
                 reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
                 return;
             }
@@ -124,13 +110,14 @@ int32_t ClientApiCreateView(CKivControlStruct* control, const char* form, uint32
     const char* name, const char* locale, uint32_t type, const KivPropList* props,
     KivStatusList* status)
 {
-    return KivEmbeddedRun("CreateView", control, status,
+    return KivEmbeddedRunOn("CreateView", FormName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
-            CKivEmbeddedView view;
-            if (found == nullptr || !ReadProps(props, view.props, reply)) {
+            if (found == nullptr) {
                 return;
             }
+            CKivEmbeddedView view;
+            view.props = KivEmbeddedReadProps(props);
             view.id = viewId != nullptr ? *viewId : 0;
             if (view.id == 0) {
                 for (const CKivEmbeddedView& other : found->views) {
@@ -156,16 +143,15 @@ int32_t ClientApiSetView(CKivControlStruct* control, const char* form, uint32_t 
     const char* name, const char* locale, const uint32_t* type, const KivPropList* props,
     KivStatusList* status)
 {
-    return KivEmbeddedRun("SetView", control, status,
+    return KivEmbeddedRunOn("SetView", FormName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             CKivEmbeddedView* view = found != nullptr ? FindView(*found, viewId, reply) : nullptr;
-            std::vector<CKivEmbeddedProp> newProps;
-            if (view == nullptr || !ReadProps(props, newProps, reply)) {
+            if (view == nullptr) {
                 return;
             }
             if (props != nullptr) {
-                view->props = std::move(newProps);
+                view->props = KivEmbeddedReadProps(props);
             }
             if (name != nullptr) {
                 view->name = name;
@@ -183,7 +169,7 @@ int32_t ClientApiSetView(CKivControlStruct* control, const char* form, uint32_t 
 int32_t ClientApiDeleteView(CKivControlStruct* control, const char* form, uint32_t viewId,
     KivStatusList* status)
 {
-    return KivEmbeddedRun("DeleteView", control, status,
+    return KivEmbeddedRunOn("DeleteView", FormName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = FindForm(server, form, reply);
             if (found != nullptr && FindView(*found, viewId, reply) != nullptr) {

@@ -139,6 +139,25 @@ bool Click(HWND window) { return IsWindow(window) && ClickScreen(CenterOf(window
 
 bool DoubleClick(HWND window) { return IsWindow(window) && ClickScreen(CenterOf(window), true); }
 
+bool RightClick(HWND window) {
+    if (!IsWindow(window)) return false;
+    POINT p = CenterOf(window);
+    return Mouse(WM_MOUSEMOVE, p) && Mouse(WM_RBUTTONDOWN, p) && Mouse(WM_RBUTTONUP, p);
+}
+
+bool ClickHelpButton(HWND window) {
+    RECT r;
+    if (!IsWindow(window) || !GetWindowRect(window, &r)) return false;
+    // Looks along the title bar, from its right end, for the button, as a person does.
+    for (int y = r.top; y < r.bottom && y < r.top + 40; ++y)
+        for (int x = r.right - 1; x >= r.left && x > r.right - 100; --x) {
+            POINT p{x, y};
+            if (SendMessageA(window, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y))) == HTHELP)
+                return ClickScreen(p, false);
+        }
+    return false;
+}
+
 bool ClickAt(HWND window, POINT client) {
     if (!IsWindow(window)) return false;
     ClientToScreen(window, &client);

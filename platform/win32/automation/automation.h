@@ -31,6 +31,10 @@ bool Click(HWND window);
 bool DoubleClick(HWND window);
 // A left click at a point of the window's client area.
 bool ClickAt(HWND window, POINT client);
+// A right click in the middle of the window.
+bool RightClick(HWND window);
+// A click on the help button of the window's title bar; false when it has none.
+bool ClickHelpButton(HWND window);
 // Keys to the focus window: text as typed characters, a key with its modifiers held.
 bool TypeText(const std::string& text);
 bool PressKey(UINT virtualKey, UINT modifiers = 0);

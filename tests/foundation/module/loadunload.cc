@@ -32,8 +32,8 @@ extern "C" __attribute__((visibility("default"))) void NModuleLifecycleHook(cons
 namespace loadunload_test {
 
 const std::vector<std::string> kLoad = {
-    "built folder picker file name", "built help copy path", "built What's-This help path", "built help file path",
-    "built trace",                   "built message catalogue", "attach",
+    "built folder picker file name", "built help copy path", "built message-pump station",
+    "built What's-This help path",   "built help file path", "built trace", "built message catalogue", "attach",
 };
 const std::vector<std::string> kUnload = {
     "detach",
@@ -41,6 +41,7 @@ const std::vector<std::string> kUnload = {
     "destroying trace",
     "destroying help file path",
     "destroying What's-This help path",
+    "destroying message-pump station",
     "destroying help copy path",
     "destroying folder picker file name",
 };

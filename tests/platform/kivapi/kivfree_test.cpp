@@ -187,12 +187,12 @@ struct FreeCase
     std::size_t recordSize;
     std::function<void*()> build; // a record on the API's heap, filled
     std::function<void(void*, bool)> free;
-    std::function<bool(void*, const void*)> copy; // empty for a record without a copy routine
+    std::function<bool(void*, const void*, KivPool)> copy; // empty for a record without a copy routine
 };
 
 template <class Record>
 FreeCase Case(const char* name, std::function<void(Record&)> fill, void (*freeRoutine)(Record*, bool),
-              bool (*copyRoutine)(Record*, const Record*) = nullptr)
+              bool (*copyRoutine)(Record*, const Record*, KivPool) = nullptr)
 {
     FreeCase c{
         name,
@@ -206,8 +206,8 @@ FreeCase Case(const char* name, std::function<void(Record&)> fill, void (*freeRo
         {},
     };
     if (copyRoutine != nullptr) {
-        c.copy = [copyRoutine](void* target, const void* source) {
-            return copyRoutine(static_cast<Record*>(target), static_cast<const Record*>(source));
+        c.copy = [copyRoutine](void* target, const void* source, KivPool pool) {
+            return copyRoutine(static_cast<Record*>(target), static_cast<const Record*>(source), pool);
         };
     }
     return c;
@@ -349,17 +349,17 @@ std::vector<FreeCase> FreeCases()
         }, ClientApiFreeFieldLimit, KivCopyFieldLimit),
         Case<KivAssignStruct>("assignment", [](KivAssignStruct& assign) {
             FillAssign(assign, KIV_ASSIGN_TYPE_ARITH);
-        }, ClientApiFreeAssign),
+        }, ClientApiFreeAssign, KivCopyAssign),
         Case<KivAssignFieldStruct>("assignment field", [](KivAssignFieldStruct& field) {
             FillAssignField(field, 6);
-        }, ClientApiFreeAssignField),
+        }, ClientApiFreeAssignField, KivCopyAssignField),
         Case<KivFieldAssignList>("field assignment list", [](KivFieldAssignList& list) {
             list.numItems = 8;
             list.fieldAssignList = ApiArray<KivFieldAssignStruct>(8);
             for (uint32_t kind = 0; kind < 8; ++kind) {
                 FillAssign(list.fieldAssignList[kind].assignment, kind);
             }
-        }, ClientApiFreeFieldAssignList),
+        }, ClientApiFreeFieldAssignList, KivCopyFieldAssignList),
         Case<KivPushFieldsList>("push fields list", [](KivPushFieldsList& list) {
             list.numItems = 2;
             list.pushFieldsList = ApiArray<KivPushFieldsStruct>(2);
@@ -367,7 +367,7 @@ std::vector<FreeCase> FreeCases()
             FillAssign(list.pushFieldsList[0].assign, KIV_ASSIGN_TYPE_DDE);
             FillAssignField(list.pushFieldsList[1].field, 56);
             FillAssign(list.pushFieldsList[1].assign, KIV_ASSIGN_TYPE_FIELD);
-        }, ClientApiFreePushFieldsList),
+        }, ClientApiFreePushFieldsList, KivCopyPushFieldsList),
         Case<KivGroupInfoList>("group info list", [](KivGroupInfoList& list) {
             list.numItems = 2;
             list.groupList = ApiArray<KivGroupInfoStruct>(2);
@@ -439,7 +439,12 @@ std::vector<FreeCase> FreeCases()
             list.numItems = 2;
             list.parms = ApiArray<KivMacroParmStruct>(2);
             list.parms[0].value = KivApiStrDup("5");
-        }, ClientApiFreeMacroParmList),
+        }, ClientApiFreeMacroParmList, KivCopyMacroParmList),
+        Case<KivDDEStruct>("DDE record", [](KivDDEStruct& dde) {
+            dde.serviceName = KivApiStrDup("service");
+            dde.item = KivApiStrDup("item");
+            dde.command = KivApiStrDup("go");
+        }, KivFreeDde, KivCopyDde),
     };
 }
 
@@ -501,31 +506,34 @@ TEST(ClientApiFreeRoutines, ValueOfATextKindReadsAsNullAfterwards)
     EXPECT_EQ(value.u.charVal, nullptr);
 }
 
-TEST(ClientApiCopyRoutines, CopyMakesTheBlocksThatFreeReleasesAndSharesNone)
+TEST(ClientApiCopyRoutines, CopyMakesTheBlocksThatFreeReleasesFromThePoolGivenAndSharesNone)
 {
     for (const FreeCase& c : FreeCases()) {
         if (!c.copy) {
             continue;
         }
         SCOPED_TRACE(c.name);
-        const std::size_t before = AllBlocks();
-        const std::size_t libraryBefore = KivHeapOutstandingBlocks();
-        void* source = c.build();
-        const std::size_t made = AllBlocks() - before;
+        for (const KivPool pool : {KivPool::Library, KivPool::Api}) {
+            const std::size_t before = AllBlocks();
+            const std::size_t libraryBefore = KivHeapOutstandingBlocks();
+            void* source = c.build();
+            const std::size_t made = AllBlocks() - before;
 
-        void* copy = KivApiAlloc(c.recordSize);
-        ASSERT_TRUE(c.copy(copy, source));
-        EXPECT_EQ(AllBlocks(), before + 2 * made);
-        EXPECT_EQ(KivHeapOutstandingBlocks(), libraryBefore + made - 1); // the copy's parts are the library's
+            // The records themselves are the API's; the copy's parts come from the pool.
+            void* copy = KivApiAlloc(c.recordSize);
+            ASSERT_TRUE(c.copy(copy, source, pool));
+            EXPECT_EQ(AllBlocks(), before + 2 * made);
+            EXPECT_EQ(KivHeapOutstandingBlocks(), libraryBefore + (pool == KivPool::Library ? made - 1 : 0));
 
-        // Copying the copy once the source is gone reads only the copy's own blocks.
-        c.free(source, true);
-        void* again = KivApiAlloc(c.recordSize);
-        ASSERT_TRUE(c.copy(again, copy));
-        EXPECT_EQ(AllBlocks(), before + 2 * made);
-        c.free(copy, true);
-        c.free(again, true);
-        EXPECT_EQ(AllBlocks(), before);
+            // Copying the copy once the source is gone reads only the copy's own blocks.
+            c.free(source, true);
+            void* again = KivApiAlloc(c.recordSize);
+            ASSERT_TRUE(c.copy(again, copy, pool));
+            EXPECT_EQ(AllBlocks(), before + 2 * made);
+            c.free(copy, true);
+            c.free(again, true);
+            EXPECT_EQ(AllBlocks(), before);
+        }
     }
 }
 
@@ -537,10 +545,10 @@ TEST(ClientApiCopyRoutines, NullSourceCopiesAsEmptyAndNullTargetFails)
         }
         SCOPED_TRACE(c.name);
         std::vector<unsigned char> target(c.recordSize, 0xAB);
-        EXPECT_TRUE(c.copy(target.data(), nullptr));
+        EXPECT_TRUE(c.copy(target.data(), nullptr, KivPool::Library));
         EXPECT_TRUE(IsZero(target.data(), c.recordSize));
         void* source = c.build();
-        EXPECT_FALSE(c.copy(nullptr, source));
+        EXPECT_FALSE(c.copy(nullptr, source, KivPool::Library));
         c.free(source, true);
     }
 }
@@ -555,7 +563,7 @@ TEST(ClientApiCopyRoutines, RunningOutOfMemoryLeavesTheTargetEmpty)
         void* source = c.build();
         std::vector<unsigned char> target(c.recordSize);
         ExpectOutOfMemoryHandled([&] {
-            const bool copied = c.copy(target.data(), source);
+            const bool copied = c.copy(target.data(), source, KivPool::Api);
             if (!copied) {
                 EXPECT_TRUE(IsZero(target.data(), c.recordSize));
             }

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/kivapi/kivapi.h"
+#include "tests/support/actionrecords.h"
 #include "tests/support/apirecords.h"
+#include "tests/support/kivoutofmemory.h"
 
 namespace kivrec_workflow_test {
 
@@ -193,6 +196,71 @@ TEST(KivWorkflowRecords, EveryFilterCodeReleasesExactlyWhatItOwns)
     ClientApiFreeFilterActionList(&list, false);
     ClientApiFreeFilterActionList(nullptr, true);
     ClientApiFreeActiveLinkActionList(nullptr, true);
+}
+
+// A list of every code, each filled with everything it can own.
+KivActiveLinkActionList EveryActiveLinkCode()
+{
+    KivActiveLinkActionList list{KIV_AL_ACTION_SERVICE + 1, nullptr};
+    list.actionList = ApiArray<KivActiveLinkAction>(list.numItems);
+    for (uint32_t code = 0; code < list.numItems; ++code) {
+        list.actionList[code] = ActiveLinkRecord(code);
+    }
+    return list;
+}
+
+KivFilterActionList EveryFilterCode()
+{
+    KivFilterActionList list{KIV_FILTER_ACTION_GOTO_GUIDE_LABEL + 1, nullptr};
+    list.actionList = ApiArray<KivFilterAction>(list.numItems);
+    for (uint32_t code = 0; code < list.numItems; ++code) {
+        list.actionList[code] = FilterRecord(code);
+    }
+    return list;
+}
+
+template <class List>
+std::vector<std::string> Described(const List& list)
+{
+    std::vector<std::string> described;
+    for (uint32_t i = 0; i < list.numItems; ++i) {
+        described.push_back(actionrecords::Describe(list.actionList[i]));
+    }
+    return described;
+}
+
+// Copies a list into the pool and checks that the copy says what the source says, owns blocks
+// of that pool only and releases them all; then runs the copy out of memory at every step.
+template <class List>
+void ExpectCopiesOfEveryCode(List source, bool (*copy)(List*, const List*, KivPool), void (*release)(List*, bool))
+{
+    const std::size_t apiBlocks = KivApiOutstandingBlocks();
+    for (const KivPool pool : {KivPool::Library, KivPool::Api}) {
+        List copied{};
+        ASSERT_TRUE(copy(&copied, &source, pool));
+        EXPECT_EQ(Described(copied), Described(source));
+        EXPECT_NE(copied.actionList, source.actionList);
+        EXPECT_EQ(KivApiOutstandingBlocks() == apiBlocks, pool == KivPool::Library);
+        EXPECT_EQ(KivHeapOutstandingBlocks() == 0, pool == KivPool::Api);
+        release(&copied, false);
+        EXPECT_EQ(KivApiOutstandingBlocks(), apiBlocks);
+        EXPECT_EQ(KivHeapOutstandingBlocks(), 0u);
+    }
+    ExpectOutOfMemoryHandled([&] {
+        List copied{};
+        const bool ok = copy(&copied, &source, KivPool::Library);
+        EXPECT_EQ(ok, copied.actionList != nullptr);
+        release(&copied, false);
+        return ok;
+    });
+    release(&source, false);
+}
+
+TEST(KivWorkflowRecords, EveryActionCodeCopiesWholeIntoEitherPool)
+{
+    ExpectCopiesOfEveryCode(EveryActiveLinkCode(), KivCopyActiveLinkActionList, ClientApiFreeActiveLinkActionList);
+    ExpectCopiesOfEveryCode(EveryFilterCode(), KivCopyFilterActionList, ClientApiFreeFilterActionList);
+    EXPECT_EQ(KivApiOutstandingBlocks(), 0u);
 }
 
 }  // namespace kivrec_workflow_test

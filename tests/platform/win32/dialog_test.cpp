@@ -536,4 +536,77 @@ TEST_F(DialogTest, TabGoesThroughAChildDialogMadeWithDsControl) {
     EXPECT_EQ(GetParent(GetFocus()), child);
 }
 
+TEST_F(DialogTest, AModalLoopShowsItsDialogWhateverItsTemplateSays) {
+    automation::Session session;
+    g_endOnCommand = true;
+    DLGRESOURCE hidden = Template(601, DS_MODALFRAME | WS_POPUP | WS_CAPTION);
+    automation::OnDialog(601, [](HWND dialog) {
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        automation::Click(automation::Control(dialog, IDCANCEL));
+    });
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &hidden, nullptr, LoggingDialog, 0), IDCANCEL);
+    EXPECT_EQ(automation::PendingScripts(), 0u);
+}
+
+// ---- Context help -------------------------------------------------------------------------------
+
+struct HelpSeen {
+    int contextType;
+    int id;
+    HANDLE item;
+};
+
+std::vector<HelpSeen>& HelpLog() {
+    static std::vector<HelpSeen> log;
+    return log;
+}
+
+INT_PTR CALLBACK HelpDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_HELP) {
+        auto* info = reinterpret_cast<HELPINFO*>(lParam);
+        HelpLog().push_back({info->iContextType, info->iCtrlId, info->hItemHandle});
+        return TRUE;
+    }
+    return LoggingDialog(dialog, message, wParam, lParam);
+}
+
+// The title bar's help button (a dialog with the system menu and the context-help style) makes
+// the next left click a request for help on the window clicked, which the window does not see as
+// a click; a right click instead ends the mode without a request.
+TEST_F(DialogTest, TheHelpButtonTurnsTheNextClickIntoAHelpRequest) {
+    automation::Session session;
+    HelpLog().clear();
+    DLGRESOURCE helped = Template(602, DS_MODALFRAME | DS_CONTEXTHELP | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE);
+    HWND dialog = keep_(CreateDialogIndirectParamA(nullptr, &helped, nullptr, HelpDialog, 0));
+    wintest::Drain();
+    HWND check = GetDlgItem(dialog, kCheck);
+
+    ASSERT_TRUE(automation::ClickHelpButton(dialog));
+    EXPECT_EQ(GetCapture(), dialog);
+    automation::Click(check);
+    ASSERT_EQ(HelpLog().size(), 1u);
+    EXPECT_EQ(HelpLog()[0].contextType, HELPINFO_WINDOW);
+    EXPECT_EQ(HelpLog()[0].id, kCheck);
+    EXPECT_EQ(HelpLog()[0].item, check);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, kCheck), static_cast<UINT>(BST_UNCHECKED));
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    automation::Click(check);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, kCheck), static_cast<UINT>(BST_CHECKED)) << "the mode is over";
+    EXPECT_EQ(HelpLog().size(), 1u);
+
+    ASSERT_TRUE(automation::ClickHelpButton(dialog));
+    automation::RightClick(check);
+    EXPECT_EQ(GetCapture(), nullptr);
+    automation::Click(check);
+    EXPECT_EQ(HelpLog().size(), 1u);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, kCheck), static_cast<UINT>(BST_UNCHECKED));
+
+    // Without the style, or beside minimize and maximize boxes, there is no help button.
+    HWND plain = Modeless(Template(603, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE));
+    EXPECT_FALSE(automation::ClickHelpButton(plain));
+    HWND boxed = Modeless(Template(604, DS_CONTEXTHELP | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE));
+    EXPECT_FALSE(automation::ClickHelpButton(boxed));
+}
+
 }  // namespace dialog_test

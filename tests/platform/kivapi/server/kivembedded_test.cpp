@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kivapi/kivapi.h"
+#include "platform/kivapi/kivcalls_activelink.h"
 #include "platform/kivapi/server/kivembedded.h"
 #include "tests/support/kivembeddedfixture.h"
 
@@ -50,13 +51,20 @@ struct RefusalCase
     int32_t message;
 };
 
+// The frame's refusals: a call that has nowhere to go, one that is not admitted, and one held
+// past the hold time-out.
 TEST_F(EmbeddedServerTest, EveryCallIsRefusedWithoutDataForAnUnknownServerOrABadLogin)
 {
     MakeServer();
+    MakeServer("slow").SetHoldTimeout(std::chrono::milliseconds(1));
+    for (const char* operation : {"GetServerInfo", "VerifyUser", "GetListContainer"}) {
+        CKivEmbeddedDirectory::Instance().FindServer("slow")->HoldNext(operation);
+    }
     const RefusalCase cases[] = {
         {"unknown server", "beta", "demo", "secret", KIV_EMBEDDED_MSG_NO_SERVER},
         {"wrong password", "alpha", "demo", "wrong", KIV_MSG_LOGIN_FAILED},
         {"unknown user", "alpha", "nobody", "secret", KIV_MSG_LOGIN_FAILED},
+        {"held and not released", "slow", "demo", "secret", KIV_EMBEDDED_MSG_NOT_RELEASED},
     };
     for (const RefusalCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -82,6 +90,11 @@ TEST_F(EmbeddedServerTest, EveryCallIsRefusedWithoutDataForAnUnknownServerOrABad
         EXPECT_EQ(containers.numItems, 0u);
         ClientApiFreeStatusList(&status, false);
     }
+    KivStatusList status{};
+    EXPECT_EQ(ClientApiVerifyUser(nullptr, nullptr, nullptr, nullptr, &status), 2);
+    ASSERT_EQ(status.numItems, 1u);
+    EXPECT_EQ(status.statusList[0].messageNum, KIV_EMBEDDED_MSG_NO_SERVER);
+    ClientApiFreeStatusList(&status, false);
 }
 
 TEST_F(EmbeddedServerTest, ServerNamesIgnoreCaseAndEveryCallIsLogged)
@@ -100,55 +113,6 @@ TEST_F(EmbeddedServerTest, ServerNamesIgnoreCaseAndEveryCallIsLogged)
     EXPECT_EQ(log[0].server, "ALPHA");
     EXPECT_EQ(log[1].server, "gamma");
     EXPECT_EQ(CKivEmbeddedDirectory::Instance().CountCalls("VerifyUser"), 2u);
-}
-
-TEST_F(EmbeddedServerTest, ServerInformationComesBackInTheOrderAsked)
-{
-    CKivEmbeddedServer& server = MakeServer();
-    server.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("6.3"));
-    server.Lock()->SetInfoItem(101, CKivEmbeddedValue::Integer(42));
-    KivServerInfoList info{};
-    KivStatusList status{};
-    ASSERT_EQ(GetInfo(Control(), {101, 4, 48}, info, status), 0);
-    EXPECT_EQ(status.numItems, 0u);
-    ASSERT_EQ(info.numItems, 3u);
-    EXPECT_EQ(info.serverInfoList[0].operation, 101u);
-    EXPECT_EQ(info.serverInfoList[0].value.dataType, KIV_DATA_TYPE_INTEGER);
-    EXPECT_EQ(info.serverInfoList[0].value.u.intVal, 42);
-    EXPECT_EQ(info.serverInfoList[1].value.dataType, KIV_DATA_TYPE_CHAR);
-    EXPECT_STREQ(info.serverInfoList[1].value.u.charVal, "6.3");
-    EXPECT_EQ(info.serverInfoList[2].value.dataType, KIV_DATA_TYPE_NULL);
-    ClientApiFreeServerInfoList(&info, false);
-}
-
-TEST_F(EmbeddedServerTest, ItemsBeyondWhatTheServerGivesFailWithMessage123)
-{
-    CKivEmbeddedServer& server = MakeServer();
-    server.Lock()->RemoveInfoItem(189);
-    server.Lock()->SetInfoAnswerLimit(2);
-    const std::vector<std::vector<uint32_t>> requests = {{4, 12, 1}, {4, 189}};
-    for (const std::vector<uint32_t>& ids : requests) {
-        KivServerInfoList info{};
-        KivStatusList status{};
-        EXPECT_EQ(GetInfo(Control(), ids, info, status), 2);
-        EXPECT_EQ(info.numItems, 0u);
-        ASSERT_EQ(status.numItems, 1u);
-        EXPECT_EQ(status.statusList[0].messageNum, 123);
-        ClientApiFreeStatusList(&status, false);
-    }
-}
-
-TEST_F(EmbeddedServerTest, VerifyUserAnswersTheUsersFlags)
-{
-    CKivEmbeddedServer& server = MakeServer();
-    server.Lock()->SetUserFlags("demo", 0, 1, 1);
-    CKivControlStruct control = Control();
-    char flags[3] = {9, 9, 9};
-    KivStatusList status{};
-    EXPECT_EQ(ClientApiVerifyUser(&control, &flags[0], &flags[1], &flags[2], &status), 0);
-    EXPECT_EQ(flags[0], 0);
-    EXPECT_EQ(flags[1], 1);
-    EXPECT_EQ(flags[2], 1);
 }
 
 TEST_F(EmbeddedServerTest, ArmedFaultsPlayInOrderOnTheirOperationOnly)
@@ -181,63 +145,6 @@ TEST_F(EmbeddedServerTest, ArmedFaultsPlayInOrderOnTheirOperationOnly)
 
     EXPECT_EQ(GetInfo(control, {4}, info, status), 0);
     ClientApiFreeServerInfoList(&info, false);
-}
-
-TEST_F(EmbeddedServerTest, ServerItemsAnswerWhatTheServerHolds)
-{
-    MakeServer().Lock()->SetServerItem(7, CKivEmbeddedValue::Text("seven"));
-    CKivControlStruct control = Control();
-    uint32_t ids[] = {5, 7};
-    KivUnsignedIntList request{2, ids};
-    KivServerItemList items{};
-    KivStatusList status{};
-    ASSERT_EQ(ClientApiQueryServerItems(&control, &request, &items, &status), 0);
-    ASSERT_EQ(items.numItems, 2u);
-    EXPECT_EQ(items.itemList[0].operation, 5u);
-    EXPECT_STREQ(items.itemList[1].value.u.charVal, "seven");
-    ClientApiFreeServerItemList(&items, false);
-
-    ids[1] = 8;
-    EXPECT_EQ(ClientApiQueryServerItems(&control, &request, &items, &status), 2);
-    EXPECT_EQ(items.numItems, 0u);
-    ClientApiFreeStatusList(&status, false);
-}
-
-TEST_F(EmbeddedServerTest, ContainerListFiltersByTypeAndOwner)
-{
-    CKivEmbeddedServer& server = MakeServer();
-    server.Lock()->AddContainer({"guide one", 1, {{1, "Form A"}}});
-    server.Lock()->AddContainer({"an app", 2, {}});
-    server.Lock()->AddContainer({"guide two", 1, {{1, "Form B"}, {1, "Form A"}}});
-    server.Lock()->AddContainer({"packing", 3, {{1, "Form A"}}});
-    CKivControlStruct control = Control();
-    KivStatusList status{};
-
-    uint32_t guideTypes[] = {1};
-    KivUnsignedIntList types{1, guideTypes};
-    KivContainerInfoList found{};
-    ASSERT_EQ(ClientApiGetListContainer(&control, 0, &types, 1, nullptr, 0, &found, &status), 0);
-    ASSERT_EQ(found.numItems, 2u);
-    EXPECT_STREQ(found.containerInfoList[0].name, "guide one");
-    ASSERT_NE(found.containerInfoList[1].owners, nullptr);
-    ASSERT_EQ(found.containerInfoList[1].owners->numItems, 2u);
-    EXPECT_STREQ(found.containerInfoList[1].owners->ownerList[0].ownerName, "Form B");
-    ClientApiFreeContainerInfoList(&found, false);
-
-    KivContainerOwnerStruct formB{1, "Form B"};
-    KivContainerOwnerList owners{1, &formB};
-    ASSERT_EQ(ClientApiGetListContainer(&control, 0, nullptr, 1, &owners, 0, &found, &status), 0);
-    ASSERT_EQ(found.numItems, 1u);
-    EXPECT_STREQ(found.containerInfoList[0].name, "guide two");
-    ClientApiFreeContainerInfoList(&found, false);
-
-    KivUnsignedIntList appTypes{1, guideTypes};
-    guideTypes[0] = 2;
-    ASSERT_EQ(ClientApiGetListContainer(&control, 0, &appTypes, 1, nullptr, 0, &found, &status), 0);
-    ASSERT_EQ(found.numItems, 1u);
-    EXPECT_EQ(found.containerInfoList[0].type, 2u);
-    EXPECT_EQ(found.containerInfoList[0].owners, nullptr);
-    ClientApiFreeContainerInfoList(&found, false);
 }
 
 constexpr std::chrono::seconds kWait{5};
@@ -284,6 +191,72 @@ TEST_F(EmbeddedServerTest, ACallOnARemovedServerEndsWithoutTouchingFreedMemory)
         EXPECT_EQ(CodeOf(std::move(held)), 0);
         EXPECT_EQ(CodeOf(VerifyOnThread("alpha")), 2);
     }
+}
+
+// A held call that is not released ends after the server's hold time-out, which a test sets;
+// a new server waits ten seconds.
+TEST_F(EmbeddedServerTest, AHeldCallEndsAfterTheHoldTimeOut)
+{
+    CKivEmbeddedServer& alpha = MakeServer();
+    EXPECT_EQ(alpha.GetHoldTimeout(), CKivEmbeddedSwitches::kDefaultHoldTimeout);
+    alpha.SetHoldTimeout(std::chrono::milliseconds(20));
+    alpha.HoldNext("VerifyUser");
+    CKivControlStruct control = Control();
+    KivStatusList status{};
+    char flag = 7;
+    EXPECT_EQ(ClientApiVerifyUser(&control, &flag, nullptr, nullptr, &status), 2);
+    EXPECT_EQ(flag, 7);
+    ASSERT_EQ(status.numItems, 1u);
+    EXPECT_EQ(status.statusList[0].messageNum, KIV_EMBEDDED_MSG_NOT_RELEASED);
+    ClientApiFreeStatusList(&status, false);
+    EXPECT_EQ(ClientApiVerifyUser(&control, &flag, nullptr, nullptr, &status), 0) << "a hold holds one call only";
+}
+
+// A fault armed for one object fails every call of the operation on that object, until it is
+// cleared; the calls on other objects answer as ever, and a fault armed for the next call plays
+// first.
+TEST_F(EmbeddedServerTest, AFaultOnOneObjectFailsEveryCallOnItUntilCleared)
+{
+    CKivEmbeddedServer& server = MakeServer();
+    CKivControlStruct control = Control();
+    KivStatusList status{};
+    for (const char* name : {"First", "Second", "Third"}) {
+        ASSERT_EQ(ClientApiCreateActiveLink(&control, name, 1, nullptr, nullptr, 0, nullptr, nullptr, 1, nullptr, nullptr,
+                      nullptr, "help", nullptr, nullptr, nullptr, 0, nullptr, &status),
+            0);
+    }
+    // Reads the link's help text; the message number of a refusal.
+    const auto read = [&](const char* name) {
+        char* help = nullptr;
+        const int32_t code = ClientApiGetActiveLink(&control, name, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            nullptr, nullptr, nullptr, nullptr, &help, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            &status);
+        const std::string answer = code == 0 ? std::string(help) : std::to_string(status.statusList[0].messageNum);
+        EXPECT_TRUE(code == 0 || help == nullptr);
+        KivApiRelease(help);
+        ClientApiFreeStatusList(&status, false);
+        return answer;
+    };
+    const auto readAll = [&] {
+        return std::vector<std::string>{read("First"), read("Second"), read("Third")};
+    };
+    server.FailEvery("GetActiveLink", "Second", 2, {{2, 8901, "unreadable", ""}});
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"help", "8901", "help"}));
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"help", "8901", "help"}));
+
+    server.FailNext("GetActiveLink", 2, {{2, 8902, "next", ""}});
+    EXPECT_EQ(readAll(), (std::vector<std::string>{"8902", "8901", "help"}));
+
+    // A fault armed for the object holds for that operation only.
+    KivNameList names{};
+    EXPECT_EQ(ClientApiGetListActiveLink(&control, nullptr, 0, 0, &names, &status), 0);
+    EXPECT_EQ(Names(names).size(), 3u);
+    ClientApiFreeNameList(&names, false);
+    EXPECT_EQ(ClientApiDeleteActiveLink(&control, "Third", 0, &status), 0);
+
+    server.ClearFailures("GetActiveLink", "Second");
+    EXPECT_EQ(read("Second"), "help");
+    ClientApiFreeStatusList(&status, false);
 }
 
 TEST_F(EmbeddedServerTest, TheObserverRunsOutsideEveryLock)

@@ -128,4 +128,18 @@ TEST_F(EmbeddedOutOfMemory, AnswersAreWholeOrTheCallFails)
     }
 }
 
+// The answer that could not be built gives way to the refusal that says why.
+TEST_F(EmbeddedOutOfMemory, AnAnswerThatRunsOutOfMemoryAnswersMessage300)
+{
+    KivValueListList rows{};
+    KivStatusList status{};
+    KivApiFailAllocation(1);
+    EXPECT_EQ(ClientApiSqlQuery(&m_control, "select", 0, &rows, nullptr, &status), 2);
+    KivApiFailAllocation(0);
+    EXPECT_EQ(rows.numItems, 0u);
+    ASSERT_EQ(status.numItems, 1u);
+    EXPECT_EQ(status.statusList[0].messageNum, KIV_MSG_NO_MEMORY);
+    ClientApiFreeStatusList(&status, false);
+}
+
 }  // namespace kivembeddedoutofmemory_test

@@ -107,4 +107,32 @@ TEST_F(EmbeddedAccessTest, AFormOfGroupsIsReadOnlyByTheirUsersAndAnswersTheGroup
     }
 }
 
+TEST_F(EmbeddedAccessTest, RefusalsAnswerTheirMessages)
+{
+    CKivEmbeddedServer& server = MakeServer();
+    {
+        auto model = server.Lock();
+        model->SetUser("clerk", "pw");
+        model->GetAccess().PutRole("Billing", {-2, "Clerk", {20}});
+        CKivEmbeddedForm form{"Payroll", 1, false, 100};
+        form.groups = {12};
+        model->PutForm(form);
+    }
+    CKivControlStruct control = Control();
+    ExpectRefusals({
+        {"the groups of a user with another password",
+            [&](KivStatusList* s) { return ClientApiGetListGroup(&control, "clerk", "wrong", nullptr, s); },
+            KIV_MSG_LOGIN_FAILED},
+        {"the roles of an unknown application",
+            [&](KivStatusList* s) { return ClientApiGetListRole(&control, "Sales", nullptr, nullptr, nullptr, s); },
+            KIV_EMBEDDED_MSG_NO_APPLICATION},
+        {"a form of groups the user is not in",
+            [&](KivStatusList* s) {
+                return ClientApiGetSchema(&control, "Payroll", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, s);
+            },
+            KIV_EMBEDDED_MSG_NO_ACCESS},
+    });
+}
+
 }  // namespace kivops_access_test

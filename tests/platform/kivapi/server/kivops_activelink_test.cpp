@@ -331,37 +331,44 @@ TEST_F(EmbeddedActiveLinksTest, AChangeThatRunsOutOfMemoryLeavesTheLinkAsItWas)
     ClientApiFreeStatusList(&status, false);
 }
 
-TEST_F(EmbeddedActiveLinksTest, RefusesUnknownAndDuplicateNames)
+TEST_F(EmbeddedActiveLinksTest, RefusalsAnswerTheirMessages)
 {
     MakeServer();
     CKivControlStruct control = Control();
-    KivStatusList status{};
-    const auto number = [&] {
-        const int32_t n = status.numItems > 0 ? status.statusList[0].messageNum : 0;
-        ClientApiFreeStatusList(&status, false);
-        return n;
-    };
-    const auto create = [&](const char* name) {
+    const auto create = [&](const char* name, KivStatusList* status) {
         return ClientApiCreateActiveLink(&control, name, 0, nullptr, nullptr, 0, nullptr, nullptr, 0, nullptr,
-            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, &status);
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr, status);
     };
-    EXPECT_EQ(create("A"), 0);
-    EXPECT_EQ(create("B"), 0);
-    EXPECT_EQ(create("A"), 2);
-    EXPECT_EQ(number(), KIV_EMBEDDED_MSG_ACTIVE_LINK_EXISTS);
-    EXPECT_EQ(ClientApiSetActiveLink(&control, "A", "B", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status),
-        2);
-    EXPECT_EQ(number(), KIV_EMBEDDED_MSG_ACTIVE_LINK_EXISTS);
-    EXPECT_EQ(ClientApiSetActiveLink(&control, "C", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &status),
-        2);
-    EXPECT_EQ(number(), KIV_EMBEDDED_MSG_NO_ACTIVE_LINK);
-    EXPECT_EQ(ClientApiDeleteActiveLink(&control, "C", 0, &status), 2);
-    EXPECT_EQ(number(), KIV_EMBEDDED_MSG_NO_ACTIVE_LINK);
+    const auto rename = [&](const char* name, const char* newName, KivStatusList* status) {
+        return ClientApiSetActiveLink(&control, name, newName, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, status);
+    };
+    KivStatusList made{};
+    ASSERT_EQ(create("A", &made), 0);
+    ASSERT_EQ(create("B", &made), 0);
+    ClientApiFreeStatusList(&made, false);
+    ExpectRefusals({
+        {"a new link of a held name", [&](KivStatusList* s) { return create("A", s); },
+            KIV_EMBEDDED_MSG_ACTIVE_LINK_EXISTS},
+        {"a rename onto a held name", [&](KivStatusList* s) { return rename("A", "B", s); },
+            KIV_EMBEDDED_MSG_ACTIVE_LINK_EXISTS},
+        {"a new link without a name", [&](KivStatusList* s) { return create("", s); }, KIV_EMBEDDED_MSG_NO_ACTIVE_LINK},
+        {"a change of an unknown link", [&](KivStatusList* s) { return rename("C", nullptr, s); },
+            KIV_EMBEDDED_MSG_NO_ACTIVE_LINK},
+        {"a read of an unknown link",
+            [&](KivStatusList* s) {
+                return ClientApiGetActiveLink(&control, "C", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, s);
+            },
+            KIV_EMBEDDED_MSG_NO_ACTIVE_LINK},
+        {"a deletion of an unknown link", [&](KivStatusList* s) { return ClientApiDeleteActiveLink(&control, "C", 0, s); },
+            KIV_EMBEDDED_MSG_NO_ACTIVE_LINK},
+    });
 
     // Active links are listed with the other workflow objects.
     KivNameList listed{};
+    KivStatusList status{};
     EXPECT_EQ(ClientApiGetListActiveLink(&control, nullptr, 0, 0, &listed, &status), 0);
     EXPECT_EQ(Names(listed), (std::vector<std::string>{"A", "B"}));
     ClientApiFreeNameList(&listed, false);

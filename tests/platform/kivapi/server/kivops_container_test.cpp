@@ -317,4 +317,45 @@ TEST_F(ContainerOperationsTest, ASetChangesOnlyThePartsItIsGiven)
     }
 }
 
+using ContainerListTest = CKivEmbeddedFixture;
+
+TEST_F(ContainerListTest, TheListFiltersByTypeAndOwner)
+{
+    CKivEmbeddedServer& server = MakeServer();
+    server.Lock()->AddContainer({"guide one", 1, {{1, "Form A"}}});
+    server.Lock()->AddContainer({"an app", 2, {}});
+    server.Lock()->AddContainer({"guide two", 1, {{1, "Form B"}, {1, "Form A"}}});
+    server.Lock()->AddContainer({"packing", 3, {{1, "Form A"}}});
+    CKivControlStruct control = Control();
+    KivStatusList status{};
+
+    uint32_t guideTypes[] = {1};
+    KivUnsignedIntList types{1, guideTypes};
+    KivContainerInfoList found{};
+    ASSERT_EQ(ClientApiGetListContainer(&control, 0, &types, 1, nullptr, 0, &found, &status), 0);
+    ASSERT_EQ(found.numItems, 2u);
+    EXPECT_STREQ(found.containerInfoList[0].name, "guide one");
+    ASSERT_NE(found.containerInfoList[1].owners, nullptr);
+    ASSERT_EQ(found.containerInfoList[1].owners->numItems, 2u);
+    EXPECT_STREQ(found.containerInfoList[1].owners->ownerList[0].ownerName, "Form B");
+    ClientApiFreeContainerInfoList(&found, false);
+
+    KivContainerOwnerStruct formB{1, "Form B"};
+    KivContainerOwnerList owners{1, &formB};
+    ASSERT_EQ(ClientApiGetListContainer(&control, 0, nullptr, 1, &owners, 0, &found, &status), 0);
+    ASSERT_EQ(found.numItems, 1u);
+    EXPECT_STREQ(found.containerInfoList[0].name, "guide two");
+    ClientApiFreeContainerInfoList(&found, false);
+
+    KivUnsignedIntList appTypes{1, guideTypes};
+    guideTypes[0] = 2;
+    ASSERT_EQ(ClientApiGetListContainer(&control, 0, &appTypes, 1, nullptr, 0, &found, &status), 0);
+    ASSERT_EQ(found.numItems, 1u);
+    EXPECT_EQ(found.containerInfoList[0].type, 2u);
+    EXPECT_EQ(found.containerInfoList[0].owners, nullptr);
+    ClientApiFreeContainerInfoList(&found, false);
+}
+
+constexpr std::chrono::seconds kWait{5};
+
 }  // namespace kivops_container_test

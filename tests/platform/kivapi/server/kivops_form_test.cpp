@@ -1,4 +1,5 @@
-// A read of a whole form: the member parts of a join.
+// A form as a whole on the embedded server: the parts a read answers (the members of a join),
+// the warning of a user without the admin-sub-permission, and the refusals of the form calls.
 
 #include <cstring>
 #include <string>
@@ -109,6 +110,94 @@ TEST_F(EmbeddedFormPartsTest, ARefusedReadLeavesBothPartsEmpty)
         EXPECT_EQ(status.statusList[0].messageNum, c.message);
         ClientApiFreeStatusList(&status, false);
     }
+}
+
+TEST_F(EmbeddedFormPartsTest, AUserWithoutTheSubPermissionReadsTheFormWithAWarning)
+{
+    {
+        auto model = CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock();
+        model->GetForms().Find("Plain")->usersWithoutSubPerm = {"demo"};
+        model->GetForms().Find("Plain")->helpText = "plain help";
+    }
+    CKivControlStruct control = Control();
+    char* help = nullptr;
+    KivStatusList status{};
+    EXPECT_EQ(ClientApiGetSchema(&control, "Plain", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, &help, nullptr, nullptr, nullptr, nullptr, nullptr, &status),
+        1);
+    EXPECT_STREQ(help, "plain help");
+    ASSERT_EQ(status.numItems, 1u);
+    EXPECT_EQ(status.statusList[0].messageType, 1u);
+    EXPECT_EQ(status.statusList[0].messageNum, KIV_MSG_NO_ADMIN_SUB_PERM);
+    KivApiRelease(help);
+    ClientApiFreeStatusList(&status, false);
+}
+
+KivFieldDefStruct FieldDef(uint32_t id, const char* name, uint32_t dataType)
+{
+    KivFieldDefStruct field{};
+    field.fieldId = id;
+    std::strncpy(field.fieldName, name, sizeof field.fieldName - 1);
+    field.dataType = dataType;
+    return field;
+}
+
+TEST_F(EmbeddedFormPartsTest, RefusalsAnswerTheirMessages)
+{
+    {
+        auto model = CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock();
+        model->GetForms().Find("Plain")->groups = {12};
+    }
+    CKivControlStruct control = Control();
+    const auto create = [&](const char* form, std::vector<KivFieldDefStruct> fields, KivStatusList* s) {
+        const KivFieldDefList list{static_cast<uint32_t>(fields.size()), fields.data()};
+        return ClientApiCreateSchema(&control, form, &list, s);
+    };
+    KivFieldDefStruct otherLimit = FieldDef(2, "Count", KIV_DATA_TYPE_INTEGER);
+    otherLimit.limit.dataType = KIV_DATA_TYPE_CHAR;
+    int unkept = 0;
+    ExpectRefusals({
+        {"a read of an unknown form",
+            [&](KivStatusList* s) {
+                return ClientApiGetSchema(&control, "Nope", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, s);
+            },
+            KIV_MSG_NO_SUCH_FORM},
+        {"a read of a part not kept",
+            [&](KivStatusList* s) {
+                return ClientApiGetSchema(&control, "Orders", nullptr, &unkept, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, s);
+            },
+            KIV_EMBEDDED_MSG_NOT_KEPT},
+        {"a change of a part not kept",
+            [&](KivStatusList* s) {
+                return ClientApiSetSchema(&control, "Orders", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, &unkept, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, s);
+            },
+            KIV_EMBEDDED_MSG_NOT_KEPT},
+        {"a read of a form of other groups",
+            [&](KivStatusList* s) {
+                return ClientApiGetSchema(&control, "Plain", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, s);
+            },
+            KIV_EMBEDDED_MSG_NO_ACCESS},
+        {"a new form without a name", [&](KivStatusList* s) { return create("", {}, s); }, KIV_MSG_NO_SUCH_FORM},
+        {"a new form of a held name", [&](KivStatusList* s) { return create("Orders", {}, s); },
+            KIV_EMBEDDED_MSG_FORM_EXISTS},
+        {"a field of id 0", [&](KivStatusList* s) { return create("New", {FieldDef(0, "Zero", KIV_DATA_TYPE_CHAR)}, s); },
+            KIV_EMBEDDED_MSG_BAD_FIELD},
+        {"a field of a kind entries do not hold",
+            [&](KivStatusList* s) { return create("New", {FieldDef(2, "File", KIV_DATA_TYPE_ATTACH)}, s); },
+            KIV_EMBEDDED_MSG_BAD_FIELD},
+        {"two fields of one id",
+            [&](KivStatusList* s) {
+                return create("New", {FieldDef(2, "A", KIV_DATA_TYPE_CHAR), FieldDef(2, "B", KIV_DATA_TYPE_CHAR)}, s);
+            },
+            KIV_EMBEDDED_MSG_BAD_FIELD},
+        {"a limit of another data type", [&](KivStatusList* s) { return create("New", {otherLimit}, s); },
+            KIV_EMBEDDED_MSG_BAD_FIELD},
+    });
+    EXPECT_FALSE(CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock()->GetForms().HasForm("New"));
 }
 
 } // namespace kivops_form_test

@@ -93,12 +93,6 @@ TEST_F(EmbeddedViewTest, RefusalsAnswerTheirMessages)
     ASSERT_EQ(ClientApiCreateView(&m_control, "Orders", &id, "a", "", 1, nullptr, &m_status), 0);
     ClientApiFreeStatusList(&m_status, false);
 
-    KivAttachStruct attach{};
-    KivPropStruct attachment{};
-    attachment.prop = 20;
-    attachment.value.dataType = KIV_DATA_TYPE_ATTACH;
-    attachment.value.u.attachVal = &attach;
-    KivPropList unkept{1, &attachment};
     char label[KIV_NAME_SIZE];
     int dummy = 0;
 
@@ -118,9 +112,6 @@ TEST_F(EmbeddedViewTest, RefusalsAnswerTheirMessages)
         {"id in use",
             [&] { return ClientApiCreateView(&m_control, "Orders", &taken, "b", "", 1, nullptr, &m_status); },
             KIV_MSG_VIEW_EXISTS},
-        {"property kind not kept",
-            [&] { return ClientApiCreateView(&m_control, "Orders", &id, "b", "", 1, &unkept, &m_status); },
-            KIV_EMBEDDED_MSG_NOT_KEPT},
         {"form part not kept",
             [&] {
                 return ClientApiGetSchema(&m_control, "Orders", nullptr, nullptr, nullptr, nullptr, nullptr, &dummy,

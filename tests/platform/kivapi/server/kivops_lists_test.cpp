@@ -1,3 +1,6 @@
+// The name lists of forms, fields, workflow objects and menus, the SQL reads, and their
+// refusals.
+
 #include <string>
 #include <vector>
 
@@ -6,7 +9,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
-namespace kivembeddedlists_test {
+namespace kivops_lists_test {
 
 using EmbeddedListsTest = CKivEmbeddedFixture;
 
@@ -109,4 +112,28 @@ TEST_F(EmbeddedListsTest, SqlReadsAnswerOnlyTheStatementsGiven)
     ClientApiFreeStatusList(&status, false);
 }
 
-}  // namespace kivembeddedlists_test
+TEST_F(EmbeddedListsTest, RefusalsAnswerTheirMessages)
+{
+    MakeServer().Lock()->SetSqlAnswer("select 1", {{CKivEmbeddedValue::Integer(1)}});
+    CKivControlStruct control = Control();
+    const auto sql = [&](const std::string& statement, KivStatusList* s) {
+        KivValueListList rows{};
+        uint32_t count = 9;
+        const int32_t code = ClientApiSqlQuery(&control, statement.c_str(), 0, &rows, &count, s);
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(rows.numItems, 0u);
+        return code;
+    };
+    ExpectRefusals({
+        {"the fields of an unknown form",
+            [&](KivStatusList* s) { return ClientApiGetListField(&control, "Nope", 0, 0, nullptr, s); },
+            KIV_MSG_NO_SUCH_FORM},
+        {"a statement the server was given no rows for", [&](KivStatusList* s) { return sql("select 2", s); },
+            KIV_EMBEDDED_MSG_UNKNOWN_STATEMENT},
+        {"a statement whose prefix is not the password",
+            [&](KivStatusList* s) { return sql("+" + std::string(30, 'x') + "select 1", s); },
+            KIV_EMBEDDED_MSG_BAD_PREFIX},
+    });
+}
+
+}  // namespace kivops_lists_test
