@@ -77,6 +77,7 @@ public:
     CServerListTitleTip();
     ~CServerListTitleTip() override;
 
+    using CWnd::Create;
     virtual BOOL Create(CWnd* parent);
     // title: the cell in the list's client coordinates. Shown only when the text does not fit.
     void Show(CRect title, LPCSTR text, int xOffset = 0);

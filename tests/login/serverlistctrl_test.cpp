@@ -294,6 +294,36 @@ TEST_F(ServerListTest, APastedPortIsStoredAsItsNumber)
     });
 }
 
+// Names that the stored lists could not hold, pasted where they cannot be typed, are refused.
+TEST_F(ServerListTest, APastedNameThatWouldBreakTheStoredListsIsRefused)
+{
+    std::string refusals;
+    for (const char* pasted : {"two\nlines", "tab\there", "byte\x01one"}) {
+        refusals += (refusals.empty() ? "" : "|") + std::string(kBadName);
+        Run([&](CHostDialog& dialog, HWND list) {
+            ASSERT_TRUE(Open(list, 0, 1));
+            ::SendMessageA(Editor(list), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pasted));
+            automation::PressKey(VK_RETURN);
+            EXPECT_EQ(dialog.Record(0)->m_strServer, "alpha") << pasted;
+            EXPECT_EQ(Messages(), refusals) << pasted;
+        });
+    }
+}
+
+// The dialog's Modify button asks the list to edit the name of its current server.
+TEST_F(ServerListTest, TheModifyRequestEditsTheCurrentServerName)
+{
+    Run([](CHostDialog& dialog, HWND list) {
+        automation::ClickListCell(list, 1, 2);
+        ::SendMessageA(list, WM_LBUTTONDBLCLK, WM_SERVERLIST_NOTIFY, 0);
+        ASSERT_NE(Editor(list), nullptr);
+        EXPECT_EQ(dialog.m_list.GetEditControl()->GetRow(), 1);
+        EXPECT_EQ(dialog.m_list.GetEditControl()->GetColumn(), 1);
+        Type("gamma");
+        EXPECT_EQ(dialog.Record(1)->m_strServer, "gamma");
+    });
+}
+
 TEST_F(ServerListTest, EscapeLeavesTheCellAsItWas)
 {
     Run([](CHostDialog& dialog, HWND list) {
