@@ -73,6 +73,7 @@ HANDLE CreateNamedLock(const char* name)
 CLoginCommand::CLoginCommand(CLoginOwner* owner, CString& user, CString& password, int loadPrefServerList,
     int automaticLogin, CWnd* parent, int noStatusWindow, int loginOptionState)
     : m_pOwner(owner)
+    , m_loginDlg(owner, user, password, parent, loginOptionState)
     , m_errorDlg(owner, parent)
     , m_pParent(parent)
     , m_strUser(user)
@@ -107,11 +108,6 @@ CLoginCommand::~CLoginCommand()
             ::CloseHandle(handle);
         }
     }
-}
-
-INT_PTR CLoginCommand::ShowLoginDialog()
-{
-    return m_pLoginDialog != nullptr ? m_pLoginDialog->DoModal() : IDCANCEL;
 }
 
 int CLoginCommand::BeginCommand(int trySingleSignOn)
@@ -158,14 +154,14 @@ int CLoginCommand::BeginCommand(int trySingleSignOn)
 
     for (;;) {
         m_bAutomaticLogin = 0;
-        if (ShowLoginDialog() == IDCANCEL) {
+        if (m_loginDlg.DoModal() == IDCANCEL) {
             if (m_pParent != nullptr) {
                 m_pParent->EnableWindow(TRUE);
             }
             return 0;
         }
         const int result = DoLogin(nullptr, nullptr);
-        m_nLoginOptionState = m_pLoginDialog->GetLoginOptionState() == 0 ? 1 : 0;
+        m_nLoginOptionState = m_loginDlg.GetLoginOptionState() == 0 ? 1 : 0;
         if (result != 0) {
             if (m_pParent != nullptr) {
                 m_pParent->EnableWindow(TRUE);
@@ -188,11 +184,10 @@ int CLoginCommand::InitializeUserData(KivSSOUserCredentialsStruct* credentials, 
         m_strPassword = credentials->password;
         m_bUsingPrefServer = credentials->usePrefServer;
     } else {
-        if (m_pLoginDialog == nullptr || m_pLoginDialog->GetUserAndPassword(m_strUser, m_strPassword) == 0 ||
-            m_strUser.IsEmpty()) {
+        if (m_loginDlg.GetUserAndPassword(&m_strUser, &m_strPassword) == 0) {
             return 0;
         }
-        m_bUsingPrefServer = m_pLoginDialog->IsUsingPrefServer();
+        m_bUsingPrefServer = m_loginDlg.IsUsingPrefServer();
     }
     if (!CAppEnv::FindHomeDirectory(CGNString(static_cast<const char*>(m_strUser)), m_homeDirectory, nullptr)) {
         return 0;
@@ -228,9 +223,9 @@ int CLoginCommand::InitializeUserData(KivSSOUserCredentialsStruct* credentials, 
         CString port;
         CString rpc;
         if (credentials == nullptr) {
-            server = m_pLoginDialog->GetPrefServer();
-            port = m_pLoginDialog->GetPrefTCP();
-            rpc = m_pLoginDialog->GetPrefRPC();
+            m_loginDlg.GetPrefServer(&server);
+            port = m_loginDlg.GetPrefTCP();
+            rpc = m_loginDlg.GetPrefRPC();
         } else {
             if (servers == nullptr || servers[0].server[0] == '\0') {
                 DestroyServerInfoStruct(servers, serverCount);
@@ -341,8 +336,8 @@ int CLoginCommand::DoLogin(KivSSOUserCredentialsStruct* credentials, HMODULE lib
     CString authentication;
     if (credentials != nullptr) {
         authentication = credentials->authentication;
-    } else if (m_pLoginDialog != nullptr) {
-        authentication = m_pLoginDialog->GetAuthentication();
+    } else {
+        authentication = m_loginDlg.GetAuthentication();
     }
     if (credentials == nullptr && m_bAutomaticLogin == 1) {
         CGNString remembered;
@@ -362,9 +357,7 @@ int CLoginCommand::DoLogin(KivSSOUserCredentialsStruct* credentials, HMODULE lib
     if (result != 0) {
         m_pOwner->SetClientPreferences(m_pPreferenceSet, m_bUsingPrefServer, m_bPreferencesDropped);
         m_pOwner->OnLoginComplete(result, m_bAutomaticLogin);
-        const CString remember = m_bAutomaticLogin != 0 || m_pLoginDialog == nullptr
-            ? m_strAuthentication
-            : m_pLoginDialog->GetAuthentication();
+        const CString remember = m_bAutomaticLogin != 0 ? m_strAuthentication : m_loginDlg.GetAuthentication();
         const CGNString user(static_cast<const char*>(m_strUser));
         CAppEnv::SetLastAuthentication(user, CGNString(static_cast<const char*>(remember)));
         if (m_bUsingPrefServer != 0 && m_servers.GetCount() > 0) {

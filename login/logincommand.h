@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "login/logindlg.h"
 #include "login/loginerrordlg.h"
 #include "objectmodel/core/kvflist.h"
 #include "platform/mfc/afxcoll.h"
@@ -25,26 +26,6 @@ class CLoginStatusThread;
 class CLoginThread;
 class CWnd;
 class IKivPreferenceSet;
-
-// What the driver asks of the Login dialog: shown modally, it hands over the user's entries.
-class CLoginDialogStep
-{
-public:
-    virtual ~CLoginDialogStep() = default;
-    // IDOK, or IDCANCEL when the user gave up.
-    virtual INT_PTR DoModal() = 0;
-    // 0 when the user name is empty.
-    virtual int GetUserAndPassword(CString& user, CString& password) = 0;
-    virtual int IsUsingPrefServer() = 0;
-    virtual CString GetPrefServer() = 0;
-    virtual CString GetPrefTCP() = 0;
-    virtual CString GetPrefRPC() = 0;
-    virtual CString GetAuthentication() = 0;
-    // 1 when the preference rows were hidden when the user confirmed.
-    virtual int GetLoginOptionState() = 0;
-    // Forgets the password and the authentication text after a server refused them.
-    virtual void Reset() = 0;
-};
 
 class CLoginCommand
 {
@@ -61,10 +42,6 @@ public:
     IKivPreferenceSet* GetPrefSet() { return m_pPreferenceSet; }
     int GetLoginOptionState() { return m_nLoginOptionState; }
     CString GetUserName() { return m_strUser; }
-
-    // The Login dialog the command shows (not owned). Without one, asking the user counts as
-    // giving up.
-    void SetLoginDialog(CLoginDialogStep* dialog) { m_pLoginDialog = dialog; }
 
     // Calendar seconds / 4 times index + 1, wrapping in 32 bits.
     static int GenerateThreadID(int index);
@@ -96,16 +73,13 @@ private:
     void ProcessErrorMessages(int count, int connected);
     int ShowOutcome(int result);
 
-    // Dialog answers through the seam, with the defaults of a missing dialog.
-    INT_PTR ShowLoginDialog();
-
     static KivSSOUserCredentialsStruct* CreateUserCredentialStruct();
     static KivSSOServerInformation* CreateServerInfoStruct(int count);
     static void DestroyUserCredentialStruct(KivSSOUserCredentialsStruct* credentials);
     static void DestroyServerInfoStruct(KivSSOServerInformation* servers, int count);
 
     CLoginOwner* m_pOwner;
-    CLoginDialogStep* m_pLoginDialog = nullptr;
+    CLoginDlg m_loginDlg;
     CLoginErrorDlg m_errorDlg;
     CLoginStatusThread* m_pStatusThread = nullptr;
     DWORD m_nStatusThreadId = 0;

@@ -18,9 +18,12 @@ void CLoginCommand::ProcessErrorMessages(int count, int connected)
     }
     if (connected == 0) {
         if (m_bUsingPrefServer != 0 && m_bHomePathValid != 0 && m_pPreferenceSet == nullptr) {
-            const CString name = m_servers.GetCount() > 0
-                ? CString(m_servers.GetAt(0)->GetName())
-                : (m_pLoginDialog != nullptr ? m_pLoginDialog->GetPrefServer() : CString());
+            CString name;
+            if (m_servers.GetCount() > 0) {
+                name = m_servers.GetAt(0)->GetName();
+            } else {
+                m_loginDlg.GetPrefServer(&name);
+            }
             m_errorDlg.AddServerMessage(resources.Format(IDS_PREF_SERVER_LOGIN_FAILED,
                                             static_cast<const char*>(name), static_cast<const char*>(m_strUser),
                                             static_cast<const char*>(name)),

@@ -102,9 +102,7 @@ int CLoginCommand::SpawnLoginThreads()
             }
             m_bLastThreadCloses = PostExitMessage(m_nLastThreadId, m_nExitFlag) ? 1 : 0;
         } else if (m_bLastAccessViolation != 0) {
-            if (m_pLoginDialog != nullptr) {
-                m_pLoginDialog->Reset();
-            }
+            m_loginDlg.Reset();
             std::string home(m_homeDirectory.CStr());
             char emptyUser[1] = "";
             char emptyPassword[1] = "";

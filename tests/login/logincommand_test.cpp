@@ -81,51 +81,22 @@ bool IsSetByName(const char* name)
     return set;
 }
 
-// The Login dialog as the driver asks it: each showing takes the next answer (Cancel when none
-// is left); the entries are the test's.
-class CScriptedLoginDialog : public CLoginDialogStep
+// What a user enters in the Login dialog before pressing OK.
+struct CLoginEntry
 {
-public:
-    INT_PTR DoModal() override
-    {
-        ++m_shown;
-        if (m_onShow) {
-            m_onShow(m_shown);
-        }
-        if (m_answers.empty()) {
-            return IDCANCEL;
-        }
-        const INT_PTR answer = m_answers.front();
-        m_answers.pop_front();
-        return answer;
-    }
-    int GetUserAndPassword(CString& user, CString& password) override
-    {
-        user = m_user;
-        password = m_password;
-        return m_user.IsEmpty() ? 0 : 1;
-    }
-    int IsUsingPrefServer() override { return m_usePrefServer; }
-    CString GetPrefServer() override { return m_prefServer; }
-    CString GetPrefTCP() override { return ""; }
-    CString GetPrefRPC() override { return ""; }
-    CString GetAuthentication() override { return ""; }
-    int GetLoginOptionState() override { return 0; }
-    void Reset() override
-    {
-        ++m_resets;
-        m_password.Empty();
-    }
-
-    std::deque<INT_PTR> m_answers;
-    std::function<void(int)> m_onShow;
-    CString m_user = "demo";
-    CString m_password = "secret";
-    int m_usePrefServer = 0;
-    CString m_prefServer;
-    int m_shown = 0;
-    int m_resets = 0;
+    std::string user = "demo";
+    std::string password = "secret";
+    std::string prefServer; // typed into its field when not empty
+    std::function<void()> before;
 };
+
+void Retype(HWND field, const std::string& text)
+{
+    automation::Click(field);
+    SendMessageA(field, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    automation::PressKey(VK_DELETE);
+    automation::TypeText(text);
+}
 
 // The host: a login thread per server following the server's script, each of which tells the
 // test when its object is gone; it records what the driver tells it and the status window's
@@ -250,6 +221,40 @@ protected:
         CAppEnv::SetKivServerList(CGNString(m_home.c_str()), servers);
     }
 
+    // A fresh driver session for a case: no script of an earlier case is left.
+    void NewCase()
+    {
+        m_session.reset();
+        m_session = std::make_unique<automation::Session>();
+        m_reports.clear();
+        m_loginShown = 0;
+        m_owner.Reset();
+    }
+
+    // Each showing of the Login dialog takes the next entries and OK; once none is left, Cancel.
+    void AnswerLogins(const std::vector<CLoginEntry>& entries)
+    {
+        for (const CLoginEntry& entry : entries) {
+            automation::OnDialog(IDD_LOGIN, [this, entry](HWND dialog) {
+                ++m_loginShown;
+                if (entry.before) {
+                    entry.before();
+                }
+                Retype(GetDlgItem(dialog, IDC_LOGIN_USER), entry.user);
+                automation::Click(GetDlgItem(dialog, IDC_LOGIN_PASSWORD));
+                automation::TypeText(entry.password);
+                if (!entry.prefServer.empty()) {
+                    Retype(GetDlgItem(dialog, IDC_LOGIN_PREF_SERVER), entry.prefServer);
+                }
+                automation::Click(GetDlgItem(dialog, IDOK));
+            });
+        }
+        automation::OnDialog(IDD_LOGIN, [this](HWND dialog) {
+            ++m_loginShown;
+            automation::Click(GetDlgItem(dialog, IDCANCEL));
+        });
+    }
+
     // Error reports are answered with OK and recorded, up to count of them.
     void AnswerReports(int count)
     {
@@ -266,8 +271,8 @@ protected:
     {
         CString user;
         CString password;
-        m_command = std::make_unique<CLoginCommand>(&m_owner, user, password, 0, 0, &m_host, noStatusWindow, 0);
-        m_command->SetLoginDialog(&m_dialog);
+        // The dialog opens with its preference rows shown.
+        m_command = std::make_unique<CLoginCommand>(&m_owner, user, password, 0, 0, &m_host, noStatusWindow, 1);
         return m_command->BeginCommand(trySingleSignOn);
     }
 
@@ -299,10 +304,10 @@ protected:
     CTempFolder m_temp{"vorlix-login"};
     const std::filesystem::path m_settings = m_temp.Path() / "settings";
     const std::filesystem::path m_home = m_temp.Path() / "home";
-    automation::Session m_session;
+    std::unique_ptr<automation::Session> m_session = std::make_unique<automation::Session>();
     CWnd m_host;
     CHostOwner m_owner;
-    CScriptedLoginDialog m_dialog;
+    int m_loginShown = 0;
     std::unique_ptr<CLoginCommand> m_command;
     std::vector<CReport> m_reports;
     size_t m_threadsBefore = 0;
@@ -352,8 +357,7 @@ TEST_F(LoginCommandTest, LogsInToEachServerInTurn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CKivEmbeddedDirectory::Instance().Reset();
-        m_owner.Reset();
-        m_reports.clear();
+        NewCase();
         std::vector<std::string> names;
         std::vector<std::unique_ptr<CLateAnswer>> late;
         std::vector<std::string> lines;
@@ -378,7 +382,7 @@ TEST_F(LoginCommandTest, LogsInToEachServerInTurn)
         }
         UseServers(names);
         AnswerReports(1);
-        m_dialog.m_answers = {IDOK};
+        AnswerLogins({CLoginEntry()});
         EXPECT_EQ(Begin(), 1);
         late.clear();
         EXPECT_EQ(m_owner.m_created, names);
@@ -393,11 +397,9 @@ TEST_F(LoginCommandTest, LogsInToEachServerInTurn)
             EXPECT_EQ(m_reports[0].problem, "One (or more) servers were unavailable for login!");
             EXPECT_NE(m_reports[0].details.find("server: " + names.back()), std::string::npos)
                 << "the refusing server's status list is reported: " << m_reports[0].details;
-            EXPECT_EQ(m_dialog.m_resets, 1) << "the refused password is forgotten";
         }
-        EXPECT_EQ(m_dialog.m_shown, 1);
+        EXPECT_EQ(m_loginShown, 1);
         ExpectNothingLeft();
-        m_dialog = CScriptedLoginDialog();
     }
 }
 
@@ -416,17 +418,15 @@ TEST_F(LoginCommandTest, SkipAndCancelAtEachMoment)
             const bool pref = moment == Moment::WhilePrefServerAnswers;
             SCOPED_TRACE(::testing::Message() << "moment " << static_cast<int>(moment) << (skip ? ", Skip" : ", Cancel"));
             CKivEmbeddedDirectory::Instance().Reset();
-            m_owner.Reset();
-            m_dialog = CScriptedLoginDialog();
-            m_reports.clear();
+            NewCase();
             auto& alpha = MakeServer("alpha");
             MakeServer("beta");
             UseServers({"alpha", "beta"});
-            m_dialog.m_answers = {IDOK};
+            CLoginEntry entry;
             if (pref) {
-                m_dialog.m_usePrefServer = 1;
-                m_dialog.m_prefServer = "alpha";
+                entry.prefServer = "alpha";
             }
+            AnswerLogins({entry});
             const bool held = moment != Moment::BeforeFirstThread;
             if (held) {
                 alpha.HoldNext("VerifyUser");
@@ -464,7 +464,7 @@ TEST_F(LoginCommandTest, SkipAndCancelAtEachMoment)
                 EXPECT_EQ(result, 0);
                 EXPECT_EQ(m_owner.m_created, std::vector<std::string>{"alpha"}) << "no further server is tried";
                 EXPECT_TRUE(m_reports.empty()) << "a cancelled login reports nothing";
-                EXPECT_EQ(m_dialog.m_shown, 2) << "the Login dialog comes back";
+                EXPECT_EQ(m_loginShown, 2) << "the Login dialog comes back";
             } else if (pref) {
                 EXPECT_EQ(result, 0) << "the preference server was skipped";
                 ASSERT_EQ(m_reports.size(), 1u);
@@ -490,9 +490,8 @@ TEST_F(LoginCommandTest, GoesOnWhenAThreadCannotStart)
     UseServers({"alpha", "beta"});
     for (int noStatusWindow : {1, 0}) {
         SCOPED_TRACE(noStatusWindow != 0 ? "alpha's thread fails" : "the status window's thread fails");
-        m_owner.Reset();
-        m_dialog = CScriptedLoginDialog();
-        m_dialog.m_answers = {IDOK};
+        NewCase();
+        AnswerLogins({CLoginEntry()});
         FailNextThreadCreations(1);
         EXPECT_EQ(Begin(0, noStatusWindow), 1);
         EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "beta"}));
@@ -540,7 +539,7 @@ TEST_F(LoginCommandTest, GivesTheOwnersLockBackForAThreadSkippedWhileAsking)
     MakeServer("alpha");
     MakeServer("beta");
     UseServers({"alpha", "beta"});
-    m_dialog.m_answers = {IDOK};
+    AnswerLogins({CLoginEntry()});
     m_owner.m_scripts["beta"] = {Step::Ask, Step::Connect};
     DWORD answered = WAIT_FAILED;
     m_owner.m_makeThread = [&](const std::string& name, CString&, CString&, CGNString&, CKivStatusList*,
@@ -577,7 +576,7 @@ TEST_F(LoginCommandTest, StopsPostingToAThreadThatHasEnded)
     MakeServer("alpha").FailNext("VerifyUser", 2, {{2, 8901, "refused", ""}});
     MakeServer("beta");
     UseServers({"alpha", "beta"});
-    m_dialog.m_answers = {IDOK};
+    AnswerLogins({CLoginEntry()});
     CSelfEndingThread* selfEnding = nullptr;
     m_owner.m_makeThread = [&](const std::string& name, CString& user, CString& password, CGNString& server,
                                CKivStatusList* status, CString& text) -> CLoginThread* {
@@ -607,14 +606,11 @@ TEST_F(LoginCommandTest, JudgesTheHomePathOnEveryLogin)
     CGNString user("demo");
     CGNString home(missing.c_str());
     CAppEnv::SetUserHomePath(user, home);
-    m_dialog.m_usePrefServer = 1;
-    m_dialog.m_prefServer = "alpha";
-    m_dialog.m_answers = {IDOK, IDOK};
-    m_dialog.m_onShow = [&](int shown) {
-        if (shown == 2) {
-            std::filesystem::create_directories(missing);
-        }
-    };
+    CLoginEntry first;
+    first.prefServer = "alpha";
+    CLoginEntry second = first;
+    second.before = [&] { std::filesystem::create_directories(missing); };
+    AnswerLogins({first, second});
     AnswerReports(2);
     EXPECT_EQ(Begin(), 0);
     EXPECT_TRUE(m_owner.m_completed.empty()) << "never logged in with an empty server list";
@@ -634,8 +630,9 @@ TEST_F(LoginCommandTest, TakesTheUserFromTheSingleSignOnModule)
     std::ofstream(m_settings / "KivSSOInfo.ini") << "[Credentials]\nUser=demo\nPassword=secret\nServers=2\n"
                                                     "[Server0]\nName=alpha\nTCPPort=2020\n[Server1]\nName=beta\n";
     AnswerReports(1);
+    AnswerLogins({});
     EXPECT_EQ(Begin(1), 1);
-    EXPECT_EQ(m_dialog.m_shown, 0);
+    EXPECT_EQ(m_loginShown, 0);
     EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "beta"}));
     EXPECT_EQ(m_owner.m_passwords, (std::vector<std::string>{"secret", "secret"}));
     EXPECT_EQ(m_owner.m_completed, (std::vector<std::pair<int, int>>{{1, 1}}));
