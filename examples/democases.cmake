@@ -48,3 +48,7 @@ expect_run(1 "^vorlix-demo: definitions folder ${WORK}/missing: No such file or 
 expect_run(1 "^vorlix-demo: login as nobody on demo: refused: [^\n]+\n$" "" --quiet --user nobody)
 expect_run(1 "^vorlix-demo: export Orders to ${WORK}/missing/Orders.def: [^\n]+\n$" "" --quiet --export ${WORK}/missing)
 expect_run(2 "^vorlix-demo: unknown argument --bogus\nusage:" "" --bogus)
+
+# The samples' menus of each kind and the filter are made; the list menu expands to its items.
+expect_run(0 "^$" "menu Regions: file menu \\(menu-regions.def\\)\n.*filter Orders: received: on Orders, 1 action.*\n  menus +5: Customers with orders, Forms of the server, Order status, Products in stock, Regions\n  filters +1: Orders: received\n  list menu +Order status, 3 items: New, Checked, Shipped\n"
+  --definitions ${SAMPLES})

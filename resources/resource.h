@@ -251,6 +251,7 @@ constexpr unsigned IDS_LOAD_APPLICATIONS_ERROR = 3130;
 constexpr unsigned IDS_LOAD_PACKING_LISTS_ERROR = 3131;
 constexpr unsigned IDS_LOAD_DIST_POOLS_ERROR = 3141;
 constexpr unsigned IDS_LOAD_FILTER_GUIDES_ERROR = 3143;
+constexpr unsigned IDS_LOAD_WEB_SERVICES_ERROR = 50177;
 
 // Help.
 constexpr unsigned IDS_HELP_FILE = 50000;

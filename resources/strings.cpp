@@ -113,6 +113,7 @@ const STRINGRESOURCE kStrings[] = {
     {IDS_LOAD_GUIDES_ERROR, "Error getting guide list on server "},
     {IDS_LOAD_APPLICATIONS_ERROR, "Error getting application list on server "},
     {IDS_LOAD_PACKING_LISTS_ERROR, "Error getting packing list on server "},
+    {IDS_LOAD_WEB_SERVICES_ERROR, "Error getting web service list on server "},
 
     // Help.
     {IDS_HELP_FILE, "vorlix.chm"},

@@ -17,9 +17,11 @@
 #include "objectmodel/definitions/kvfrule.h"
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/objects/kivcontainer.h"
+#include "objectmodel/objects/kvfmenu.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivdefchecksum.h"
 #include "objectmodel/server/kivserver.h"
+#include "platform/kivapi/kivcalls_filter.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/kivrec_workflow.h"
 
@@ -240,6 +242,110 @@ bool LoadContainer(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loade
     return true;
 }
 
+// A character menu: its "begin char menu" block, created on the server.
+bool LoadMenu(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, std::string& error)
+{
+    CKivMenu menu;
+    CKivStatusList status;
+    if (!menu.ReadDefinition(cursor, &status) || !menu.IsHeld() || HasErrors(status)) {
+        error = "not a readable character menu: " + DemoStatusText(status, "malformed definition text");
+        return false;
+    }
+    // The menu's reader leaves the cursor on its "end" line.
+    if (cursor.StartsWith("end")) {
+        cursor.ReadLine();
+    }
+    if (!OnlyBlankLeft(cursor)) {
+        error = "text follows the menu's \"end\" line";
+        return false;
+    }
+    const std::string name = menu.GetName();
+    if (name.empty()) {
+        error = "the menu has no name";
+        return false;
+    }
+    static const char* const kinds[] = {"", "list", "query", "file", "SQL", "defined", "data dictionary"};
+    const uint32_t kind = menu.GetMenuType();
+    if (kind == 0 || kind >= std::size(kinds)) {
+        error = "menu " + name + " has no known kind (" + std::to_string(kind) + ")";
+        return false;
+    }
+    if (!menu.SaveToServer(&admin, &status, true)) {
+        error = "menu " + name + " refused: " + DemoStatusText(status, "no reason given");
+        return false;
+    }
+    loaded.kind = "menu";
+    loaded.name = name;
+    loaded.detail = std::string(kinds[kind]) + " menu";
+    return true;
+}
+
+// A filter: its "begin filter" block, laid out as an active link's block (the same keys and
+// action blocks; the actions are those a filter runs), created on the server.
+bool LoadFilter(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, std::string& error)
+{
+    constexpr std::string_view kFilterStart = "begin filter";
+    std::string text(cursor.GetRest());
+    text.replace(0, kFilterStart.size(), "begin active link");
+    CKivTextCursor rule(text.data(), text.size());
+    CKivActiveLink link;
+    link.SetDefinitionVersion(kActiveLinkTextVersion);
+    CKivStatusList status;
+    if (!link.ReadDefinition(rule, &status) || HasErrors(status)) {
+        error = "not a readable filter: " + DemoStatusText(status, "malformed definition text");
+        return false;
+    }
+    if (!OnlyBlankLeft(rule)) {
+        error = "text follows the filter's \"end\" line";
+        return false;
+    }
+    const std::string name = link.GetName();
+    if (name.empty() || link.GetFormName()[0] == '\0') {
+        error = "the filter names no " + std::string(name.empty() ? "name" : "form");
+        return false;
+    }
+    // The filter's action records; they point into the rule's actions, which own their parts.
+    struct CActions
+    {
+        std::vector<KivFilterAction> records;
+        bool Export(CKivActionList& list)
+        {
+            records.assign(list.GetCount(), KivFilterAction{});
+            for (int i = 0; i < list.GetCount(); ++i) {
+                if (!list.GetAt(i)->ExportToFilterApi(&records[i])) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        KivFilterActionList List() { return {static_cast<uint32_t>(records.size()), records.data()}; }
+    } actions, elseActions;
+    if (!actions.Export(link.GetIfActions()) || !elseActions.Export(link.GetElseActions())) {
+        error = "filter " + name + " holds an action a filter cannot run";
+        return false;
+    }
+    KivNameType form{};
+    std::snprintf(form, sizeof form, "%s", link.GetFormName());
+    KivNameList forms{1, &form};
+    const KivWorkflowConnect connect{1, &forms};
+    const KivFilterActionList ifList = actions.List();
+    const KivFilterActionList elseList = elseActions.List();
+    CKivStatusList answer;
+    if (KivCallApi(&answer, [&](KivStatusList* apiStatus) {
+            return ClientApiCreateFilter(admin.GetControl(), name.c_str(), link.GetOrder(), &connect,
+                link.GetExecuteMask(), link.GetEnable(), link.GetQualifier().GetApiQualifier(), &ifList, &elseList,
+                nullptr, nullptr, nullptr, nullptr, 0, nullptr, apiStatus);
+        }) >= 2) {
+        error = "filter " + name + " refused: " + DemoStatusText(answer, "no reason given");
+        return false;
+    }
+    loaded.kind = "filter";
+    loaded.name = name;
+    loaded.detail = "on " + std::string(link.GetFormName()) + ", " +
+        Counted(link.GetIfActions().GetCount(), "action", "actions");
+    return true;
+}
+
 // The kinds of definition file the demo loads, by the first line of the file.
 struct CDemoKind
 {
@@ -251,6 +357,8 @@ constexpr CDemoKind kKinds[] = {
     {"begin schema", LoadForm},
     {"begin active link", LoadActiveLink},
     {"begin container", LoadContainer},
+    {"begin char menu", LoadMenu},
+    {"begin filter", LoadFilter},
 };
 
 // A definition file whose checksum holds: its text before the trailer and its kind.

@@ -10,6 +10,7 @@
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
+#include "objectmodel/objects/kvfmenu.h"
 #include "objectmodel/server/kiventryid.h"
 #include "objectmodel/server/kiventrylist.h"
 #include "objectmodel/server/kivfieldvalue.h"
@@ -211,6 +212,38 @@ bool CDemoTour::ListObjects()
         return Fail("list menus", DemoStatusText(*m_server->GetLastStatus(), "refused"));
     }
     Report("menus", Joined(menus));
+    CKivNameList filters;
+    if (!m_server->GetFilterNames(filters, nullptr, 0, true)) {
+        return Fail("list filters", DemoStatusText(*m_server->GetLastStatus(), "refused"));
+    }
+    Report("filters", Joined(filters));
+    // The first list menu, read back and expanded by the server.
+    for (int i = 0; i < menus.GetCount(); ++i) {
+        CKivMenu menu(menus.GetItemAt(i)->GetName());
+        CKivStatusList status;
+        if (!menu.LoadFromServer(m_server, &status)) {
+            return Fail(std::string("read menu ") + menu.GetName(), DemoStatusText(status, "refused"));
+        }
+        if (menu.GetMenuType() != KIV_CHAR_MENU_LIST) {
+            continue;
+        }
+        CKivExpandedMenu expanded;
+        if (!menu.Expand(m_server, expanded, &status)) {
+            return Fail(std::string("expand menu ") + menu.GetName(), DemoStatusText(status, "refused"));
+        }
+        std::string items;
+        const KivCharMenuList* list = expanded.GetListPart();
+        for (uint32_t item = 0; list != nullptr && item < list->numItems; ++item) {
+            const KivCharMenuItemStruct& entry = list->charMenuList[item];
+            items += (item == 0 ? ": " : ", ") + std::string(entry.label);
+            if (entry.itemType == KIV_MENU_ITEM_VALUE && entry.u.value != nullptr && entry.label != std::string(entry.u.value)) {
+                items += " = " + std::string(entry.u.value);
+            }
+        }
+        Report("list menu", std::string(menu.GetName()) + ", " + std::to_string(list != nullptr ? list->numItems : 0) +
+            " items" + items);
+        break;
+    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "demotour.h"
+#include "demoversion.h"
 #include "objectmodel/server/kivserver.h"
 
 namespace {
@@ -25,6 +26,7 @@ const char kUsage[] =
     "  --user NAME        log in as NAME (with the ordinary user's password) instead\n"
     "  --quiet            print errors only\n"
     "  --sign FILE...     end each definition file with the checksum trailer of its text\n"
+    "  --version          the demo's version, as the library's about box shows it\n"
     "  --help             this text\n"
     "\n"
     "Exit status: 0 when every step and file succeeded, 1 after an error, 2 for bad usage.\n";
@@ -63,6 +65,7 @@ void Print(const CDemoTour& tour)
 
 int main(int argc, char** argv)
 {
+    RegisterDemoVersion();
     std::string definitions = VORLIX_DEMO_DEFINITIONS;
     std::string exportFolder;
     std::string user = CDemoTour::kUser;
@@ -80,6 +83,9 @@ int main(int argc, char** argv)
         };
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::printf("vorlix-demo %s\n", GetDemoVersion().c_str());
             return 0;
         } else if (arg == "--quiet") {
             quiet = true;

@@ -467,10 +467,13 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 SHORT VkKeyScanA(char ch) {
-    for (UINT vk = 0; vk < 256; ++vk)
-        for (int shift = 0; shift < 2; ++shift)
-            if (vk != VK_PACKET && CharForKey(vk, shift, false, false) == static_cast<unsigned char>(ch))
-                return static_cast<SHORT>(vk | (shift ? 0x100 : 0));
+    // The layout types a character on the main keys before the numeric keypad ("-" is VK_OEM_MINUS).
+    for (bool keypad : {false, true})
+        for (UINT vk = 0; vk < 256; ++vk)
+            for (int shift = 0; shift < 2; ++shift)
+                if (vk != VK_PACKET && (vk >= 0x60 && vk <= 0x6F) == keypad &&
+                    CharForKey(vk, shift, false, false) == static_cast<unsigned char>(ch))
+                    return static_cast<SHORT>(vk | (shift ? 0x100 : 0));
     return -1;
 }
 

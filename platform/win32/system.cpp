@@ -30,6 +30,14 @@ constexpr size_t kSidHeader = 8;  // revision, count and the six authority bytes
 std::mutex g_environmentLock;
 std::atomic<int> g_socketStarts{0};
 
+// Test answers of the system-information calls (headless::Set...Answer).
+std::mutex g_answerLock;
+bool g_versionAnswered = false;
+headless::VERSIONANSWER g_versionAnswer{};
+bool g_memoryAnswered = false;
+MEMORYSTATUS g_memoryAnswer{};
+std::atomic<int> g_socketStartFailure{0};
+
 // /proc/meminfo values in bytes.
 std::map<std::string, uint64_t> MemoryInfo()
 {
@@ -230,6 +238,14 @@ void GlobalMemoryStatus(LPMEMORYSTATUS status)
 {
     if (!status)
         return;
+    {
+        std::lock_guard lock(g_answerLock);
+        if (g_memoryAnswered) {
+            *status = g_memoryAnswer;
+            status->dwLength = sizeof(MEMORYSTATUS);
+            return;
+        }
+    }
     auto memory = MemoryInfo();
     uint64_t total = memory["MemTotal"];
     uint64_t available = memory.count("MemAvailable") ? memory["MemAvailable"] : memory["MemFree"];
@@ -255,6 +271,18 @@ BOOL GetVersionExA(LPOSVERSIONINFOA info)
     DWORD size = info->dwOSVersionInfoSize;
     if (size != sizeof(OSVERSIONINFOA) && size != sizeof(OSVERSIONINFOEXA))
         return w32::Fail(ERROR_INSUFFICIENT_BUFFER);
+    {
+        std::lock_guard lock(g_answerLock);
+        if (g_versionAnswered) {
+            const bool extended = size == sizeof(OSVERSIONINFOEXA);
+            if (extended ? !g_versionAnswer.extended : !g_versionAnswer.basic)
+                return w32::Fail(ERROR_INVALID_PARAMETER);
+            OSVERSIONINFOEXA record = g_versionAnswer.record;
+            record.dwOSVersionInfoSize = size;
+            std::memcpy(info, &record, size);
+            return TRUE;
+        }
+    }
     info->dwMajorVersion = 5;
     info->dwMinorVersion = 1;
     info->dwBuildNumber = 2600;
@@ -369,6 +397,10 @@ int WSAStartup(WORD versionRequested, LPWSADATA data)
     }
     if (!data)
         return ERROR_INVALID_PARAMETER;
+    if (int failure = g_socketStartFailure.load()) {
+        SetLastError(static_cast<DWORD>(failure));
+        return failure;
+    }
     *data = WSADATA{};
     data->wVersion = major > 2 || (major == 2 && minor > 2) ? MAKEWORD(2, 2) : versionRequested;
     data->wHighVersion = MAKEWORD(2, 2);
@@ -449,3 +481,31 @@ DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size)
         std::memcpy(destination, result.c_str(), result.size() + 1);
     return static_cast<DWORD>(result.size() + 1);
 }
+
+namespace headless {
+
+void SetVersionAnswer(const VERSIONANSWER* answer)
+{
+    std::lock_guard lock(g_answerLock);
+    g_versionAnswered = answer != nullptr;
+    g_versionAnswer = answer ? *answer : VERSIONANSWER{};
+}
+
+void SetMemoryStatusAnswer(const MEMORYSTATUS* status)
+{
+    std::lock_guard lock(g_answerLock);
+    g_memoryAnswered = status != nullptr;
+    g_memoryAnswer = status ? *status : MEMORYSTATUS{};
+}
+
+void SetSocketStartupFailure(int error)
+{
+    g_socketStartFailure = error;
+}
+
+int OutstandingSocketStarts()
+{
+    return g_socketStarts.load();
+}
+
+}  // namespace headless

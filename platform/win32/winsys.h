@@ -214,6 +214,27 @@ BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);
 // the size of the result with its NUL (the size needed when the buffer is too small).
 DWORD ExpandEnvironmentStringsA(LPCSTR source, LPSTR destination, DWORD size);
 
+// ---- test answers ------------------------------------------------------------------------------
+// Tests stand in for the system: each answer holds until it is replaced or reset with null (0).
+namespace headless {
+
+// GetVersionExA copies the record (its size field excepted) into the forms marked; a form not
+// marked fails, as on systems that know only the basic record.
+struct VERSIONANSWER {
+    OSVERSIONINFOEXA record;
+    bool basic;
+    bool extended;
+};
+void SetVersionAnswer(const VERSIONANSWER* answer);
+// GlobalMemoryStatus answers this record.
+void SetMemoryStatusAnswer(const MEMORYSTATUS* status);
+// WSAStartup fails with this error, leaving the record as it was.
+void SetSocketStartupFailure(int error);
+// WSAStartup calls not yet ended by WSACleanup.
+int OutstandingSocketStarts();
+
+}  // namespace headless
+
 inline constexpr auto& GetUserName = GetUserNameA;
 inline constexpr auto& GetVersionEx = GetVersionExA;
 inline constexpr auto& GetLocaleInfo = GetLocaleInfoA;

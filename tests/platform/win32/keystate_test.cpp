@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 
 namespace keystate_test {
 
@@ -122,6 +123,18 @@ TEST(KeyState, ControlsReadTheHeldKeys)
         EXPECT_EQ(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), c.selected) << "held " << c.held;
         EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED), 1) << "held " << c.held;
         DestroyWindow(list);
+    }
+}
+
+// The layout's key for a character: letters and digits on their own keys, punctuation on the main
+// keys (with Shift where the layout needs it) rather than the numeric keypad.
+TEST(KeyState, TheLayoutNamesTheMainKeyOfACharacter)
+{
+    const std::pair<char, SHORT> cases[] = {{'f', 'F'}, {'F', 0x100 | 'F'}, {'7', '7'}, {'-', VK_OEM_MINUS},
+        {'_', 0x100 | VK_OEM_MINUS}, {'/', VK_OEM_2}, {'?', 0x100 | VK_OEM_2}, {'.', VK_OEM_PERIOD},
+        {'+', 0x100 | VK_OEM_PLUS}, {'*', 0x100 | '8'}, {'\x01', -1}};
+    for (const auto& [character, key] : cases) {
+        EXPECT_EQ(VkKeyScanA(character), key) << character;
     }
 }
 

@@ -222,4 +222,53 @@ TEST(SystemTest, EnvironmentVariablesAreReadSetAndExpanded)
     EXPECT_FALSE(SetEnvironmentVariableA("A=B", "x"));
 }
 
+TEST(SystemTest, TestAnswersStandForTheSystemUntilReset)
+{
+    OSVERSIONINFOEXA record{};
+    record.dwMajorVersion = 4;
+    record.dwMinorVersion = 0;
+    record.dwBuildNumber = 1381;
+    record.dwPlatformId = VER_PLATFORM_WIN32_NT;
+    std::strcpy(record.szCSDVersion, "Service Pack 6");
+    record.wProductType = VER_NT_SERVER;
+    const headless::VERSIONANSWER basicOnly{record, true, false};
+    headless::SetVersionAnswer(&basicOnly);
+    OSVERSIONINFOEXA extended{};
+    extended.dwOSVersionInfoSize = sizeof extended;
+    EXPECT_FALSE(GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&extended))) << "the basic record only";
+    OSVERSIONINFOA basic{};
+    basic.dwOSVersionInfoSize = sizeof basic;
+    ASSERT_TRUE(GetVersionExA(&basic));
+    EXPECT_EQ(basic.dwOSVersionInfoSize, sizeof basic);
+    EXPECT_EQ(basic.dwMajorVersion, 4u);
+    EXPECT_EQ(basic.dwBuildNumber, 1381u);
+    EXPECT_STREQ(basic.szCSDVersion, "Service Pack 6");
+    headless::SetVersionAnswer(nullptr);
+    ASSERT_TRUE(GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&extended)));
+    EXPECT_EQ(extended.dwMajorVersion, 5u) << "the fixed answer is back";
+
+    MEMORYSTATUS memory{};
+    memory.dwAvailPhys = 3221225472u;
+    headless::SetMemoryStatusAnswer(&memory);
+    MEMORYSTATUS read{};
+    GlobalMemoryStatus(&read);
+    EXPECT_EQ(read.dwLength, sizeof read);
+    EXPECT_EQ(read.dwAvailPhys, 3221225472u);
+    headless::SetMemoryStatusAnswer(nullptr);
+    GlobalMemoryStatus(&read);
+    EXPECT_GT(read.dwTotalPhys, 0u);
+
+    const int starts = headless::OutstandingSocketStarts();
+    headless::SetSocketStartupFailure(10091);
+    WSADATA data{};
+    data.wVersion = 0x4242;
+    EXPECT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 10091);
+    EXPECT_EQ(data.wVersion, 0x4242) << "the record is left as it was";
+    EXPECT_EQ(headless::OutstandingSocketStarts(), starts);
+    headless::SetSocketStartupFailure(0);
+    ASSERT_EQ(WSAStartup(MAKEWORD(1, 1), &data), 0);
+    EXPECT_EQ(headless::OutstandingSocketStarts(), starts + 1);
+    WSACleanup();
+}
+
 }  // namespace system_test

@@ -1,0 +1,141 @@
+// The object picker: a child dialog that a host embeds in a window of its own, with the server's
+// objects in two trees side by side, the Available tree on the left and the Selected tree on the
+// right. Each tree has one type node per object type with the objects of that type below it. The
+// host fills the trees from a server (Init, through the catalogue) or with names of its own
+// (InitNoData) and reads the result back as name lists (the data exchanges).
+#pragma once
+
+#include <vector>
+
+#include "foundation/cwdialog.h"
+#include "objectmodel/core/kvflist.h"
+#include "picker/ntreectrl.h"
+#include "picker/serverutil.h"
+#include "platform/mfc/afxcmn.h"
+#include "platform/ncmn/gnlist.h"
+#include "platform/ncmn/gnstring.h"
+
+class CKivServer;
+class CMenu;
+class CObjTreeItem;
+class IServerObjectExtensionOwner;
+
+class CObjectTree : public CWDialog
+{
+public:
+    // The host's callbacks, called on the user-interface thread while the picker works.
+    using StatusCallback = void(CALLBACK*)(CString& text);
+    using ErrorCallback = void(CALLBACK*)(CString& text);
+    using VtrCallback = CGNString(CALLBACK*)(CGNString& command);
+
+    enum DATA_DIRECTION { DATA_PUSH_MOVE = 0, DATA_PULL = 1, DATA_PUSH_SET = 2 };
+    enum EDITTREE { EDIT_AVAILABLE = 0, EDIT_SELECTED = 1 };
+
+    // The commands of the accelerators made from the labels' access keys.
+    static constexpr UINT ID_FOCUS_AVAILABLE = 1000;
+    static constexpr UINT ID_FOCUS_SELECTED = 1001;
+    // Posted to the parent after every move: wParam 1 while the Selected tree holds objects.
+    static constexpr UINT WM_SELECTED_TREE_STATE = WM_USER + 100;
+
+    explicit CObjectTree(CWnd* parent = nullptr, IServerObjectExtensionOwner* owner = nullptr);
+    ~CObjectTree() override;
+    CObjectTree(const CObjectTree&) = delete;
+    CObjectTree& operator=(const CObjectTree&) = delete;
+
+    // Creates the window as a child of the parent in the rectangle and shows it; 0 when it
+    // cannot be made.
+    int CreateModeless(CWnd* parent, CRect& rect);
+    // Fills the picker from the server's objects of the mask's types; 0 when the load failed (the
+    // error callback has the message, the trees stay empty).
+    int Init(CKivServer* server, unsigned types, CMenu* menu, CString availableLabel, CString selectedLabel,
+        int focus, ErrorCallback errorCallback, int showAddAll);
+    // Prepares the type nodes for names that the host pushes; 1.
+    int InitNoData(unsigned types, CMenu* menu, CString availableLabel, CString selectedLabel, int focus,
+        ErrorCallback errorCallback, int showAddAll);
+    // Lets the user edit the labels of the tree's objects; 1.
+    int AllowEditing(EDITTREE tree);
+    void SetFindRelatedStatusCallback(StatusCallback callback) { m_pFindRelatedStatusCallback = callback; }
+    void SetVtrRelatedCallback(VtrCallback callback) { m_pVtrCallback = callback; }
+
+    // Exchange names with a tree: lists holds GetParentNodeCount() lists in node-index order.
+    // 0 for an unknown direction.
+    int DoAvailableDataExchange(CKivNameList* lists, DATA_DIRECTION direction);
+    int DoSelectedDataExchange(CKivNameList* lists, DATA_DIRECTION direction);
+    // The Selected tree's objects by the names they had before the user edited them; 1.
+    int DoOriginalNameDataExchange(CKivNameList* lists);
+    int DoOriginalNameDataExchange(CGNStringList* lists);
+    // The number of node indexes: the size of every list array of the data exchanges.
+    int GetParentNodeCount() const { return m_nNodeCount; }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    void OnDestroy();
+    BOOL OnHelpInfo(HELPINFO* info);
+    void OnFocusAvailable();
+    void OnFocusSelected();
+    void OnTreeSetFocus(UINT id, NMHDR* header, LRESULT* result);
+    void OnTreeSelChanged(UINT id, NMHDR* header, LRESULT* result);
+
+    // ---- the building blocks of the commands ----
+
+    // Enables the buttons for the two trees' selections.
+    void EnableButtons();
+    // Posts the parent whether the Selected tree holds objects.
+    void TellParentSelectedTreeState();
+    // Whether the selection of the tree holds an object or a type node with objects.
+    int CanMove(NTreeCtrl& tree) const;
+    // Moves an object node under the destination type node, in sorted position, with the item
+    // and the image; nothing changes when the insert fails. Null, or the new node.
+    HTREEITEM MoveObjectNode(NTreeCtrl& from, NTreeCtrl& to, HTREEITEM item, HTREEITEM toParent, int image, int select);
+    // Moves the first object under the source type node whose label is the name, byte for byte;
+    // false when there is none.
+    bool MoveItemByName(NTreeCtrl& from, NTreeCtrl& to, int index, const char* name);
+    // The type nodes of the tree, one per node index (null for absent types).
+    std::vector<HTREEITEM>& TypeNodes(const NTreeCtrl& tree);
+    // The node index of a tree item's object type; -1 for none.
+    int NodeIndexOf(const NTreeCtrl& tree, HTREEITEM item) const;
+    static CObjTreeItem* ItemOf(const NTreeCtrl& tree, HTREEITEM item);
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void SetLabels(const CString& availableLabel, const CString& selectedLabel);
+    // The accelerator table of the labels' access keys.
+    void BuildAccelerators(const CString& availableLabel, const CString& selectedLabel);
+    void BuildTypeNodes();
+    void BuildObjectNodes();
+    void ReportLoadError(int error);
+    void FocusAvailableTree(int focus);
+    // The type that the catalogue holds at a node index: the index for the fixed types, the
+    // extension bit beyond them.
+    static int HeldTypeOf(int index);
+    int DoDataExchangeOn(NTreeCtrl& tree, NTreeCtrl& other, CKivNameList* lists, DATA_DIRECTION direction);
+    void DeleteItemsOf(NTreeCtrl& tree);
+
+    int m_bHasServerData;
+    int m_bAddAll;
+    CMenu* m_pMenu;
+    CKivServer* m_pServer;
+    CImageList m_imageList;
+    // The drag (run by the commands).
+    int m_bDragging;
+    int m_bDragFromAvailable;
+    int m_bDragWithRelated;
+    CImageList* m_pDragImage;
+    HTREEITEM m_hDragItem;
+    HACCEL m_hAccel;
+    StatusCallback m_pFindRelatedStatusCallback;
+    ErrorCallback m_pErrorCallback;
+    VtrCallback m_pVtrCallback;
+    CGNString m_labelBeforeEdit;
+    NTreeCtrl m_availableTree;
+    NTreeCtrl m_selectedTree;
+    CServerUtil m_serverUtil;
+    std::vector<HTREEITEM> m_availableTypeNodes;
+    std::vector<HTREEITEM> m_selectedTypeNodes;
+    int m_nNodeCount;
+};
