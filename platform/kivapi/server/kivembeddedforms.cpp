@@ -14,6 +14,7 @@ void CKivEmbeddedForms::Put(const CKivEmbeddedForm& form)
     if (CKivEmbeddedForm* held = Find(form.name)) {
         *held = form;
     } else {
+        m_byName.emplace(form.name, m_forms.size());
         m_forms.push_back(form);
     }
 }
@@ -53,10 +54,6 @@ CKivEmbeddedForm* CKivEmbeddedForms::Find(const std::string& name)
 
 const CKivEmbeddedForm* CKivEmbeddedForms::Find(const std::string& name) const
 {
-    for (const CKivEmbeddedForm& form : m_forms) {
-        if (form.name == name) {
-            return &form;
-        }
-    }
-    return nullptr;
+    const auto found = m_byName.find(name);
+    return found != m_byName.end() ? &m_forms[found->second] : nullptr;
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -166,10 +167,12 @@ public:
     // The number of entries of the form, 0 when there is no such form.
     std::size_t CountEntries(const std::string& form) const;
 
-    // The form, null when none. The form stays where it is while forms are added.
+    // The form, null when none. The form stays where it is while forms are added; its name
+    // changes only by putting a form in its place.
     CKivEmbeddedForm* Find(const std::string& name);
     const CKivEmbeddedForm* Find(const std::string& name) const;
 
 private:
     std::deque<CKivEmbeddedForm> m_forms;
+    std::unordered_map<std::string, std::size_t> m_byName; // positions
 };
