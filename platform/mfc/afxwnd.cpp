@@ -209,7 +209,8 @@ LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
         return result;
     }
-    wnd->current_ = saved;
+    // A handler may have destroyed the window, and with it an object that deletes itself.
+    if (CWnd::FromHandlePermanent(hwnd) == wnd) wnd->current_ = saved;
     return result;
 }
 
@@ -308,6 +309,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         case AfxSig_vuii:
             (this->*AfxHandler<void(UINT, int, int)>(pfn))(static_cast<UINT>(wParam), static_cast<short>(LOWORD(lParam)),
                                                            static_cast<short>(HIWORD(lParam)));
+            break;
+        case AfxSig_vii:
+            (this->*AfxHandler<void(int, int)>(pfn))(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
             break;
         case AfxSig_vWndPoint:
             (this->*AfxHandler<void(CWnd*, CPoint)>(pfn))(FromHandle(reinterpret_cast<HWND>(wParam)), CPoint(lParam));
