@@ -299,3 +299,5 @@ constexpr unsigned IDS_CONFIRM_DELETE_USER = 50161;
 constexpr unsigned IDS_USER_ALREADY_LISTED = 50190;
 constexpr unsigned IDS_SERVER_LIST_NOT_COPIED = 50191;
 constexpr unsigned IDS_NONE = 50162;
+// A server name that the stored server lists could not hold.
+constexpr unsigned IDS_SERVER_NAME_INVALID = 50192;
