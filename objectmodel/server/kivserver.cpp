@@ -152,6 +152,7 @@ void CKivServer::CopyServerState(const CKivServer& other)
 {
     m_control = other.m_control;
     m_info = other.m_info;
+    m_serverFlag = other.m_serverFlag;
     m_caches.reset();
     m_caches.emplace(this);
 }

@@ -133,6 +133,12 @@ public:
     const char* GetPoolFormName() const { return m_info.poolFormName.GetName(); }
     int32_t GetInfo101() const { return m_info.info101; }
     int32_t GetInfo216() const { return m_info.info216; }
+    // The server's preference-server option (server information item 216); 1 when the server
+    // did not report it.
+    int32_t GetPrefServerOption() const { return m_info.info216; }
+    // Stores the value into the connection's one-byte server flag (0 after construction).
+    void ClearServerFlag(unsigned char value) { m_serverFlag = value; }
+    unsigned char GetServerFlag() const { return m_serverFlag; }
     int32_t GetInfo208() const { return m_info.info208; }
     int32_t GetInfo54() const { return m_info.info54; }
     int32_t GetServerTimeOffset() const { return m_info.serverTimeOffset; }
@@ -647,6 +653,7 @@ private:
         int32_t info173 = -1;
     };
     CInfo m_info;
+    unsigned char m_serverFlag = 0;
 
     // The caches of the operations, each list beside what makes it valid. They start empty
     // and invalid, and a copy or an assignment makes them so again by making them anew.

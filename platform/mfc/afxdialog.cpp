@@ -139,7 +139,11 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
 
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
     if (!dx->m_bSaveAndValidate) {
-        if (dx->m_hWndLastControl) ::SendMessageA(dx->m_hWndLastControl, EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);
+        // Both limits: an edit control takes the one, a combo box (also an extended one) the other.
+        if (dx->m_hWndLastControl) {
+            ::SendMessageA(dx->m_hWndLastControl, EM_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);
+            ::SendMessageA(dx->m_hWndLastControl, CB_LIMITTEXT, static_cast<WPARAM>(maxChars), 0);
+        }
         return;
     }
     if (value.GetLength() > maxChars) {

@@ -41,7 +41,8 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& value);
 void DDX_CBString(CDataExchange* dx, int id, CString& value);
 // Binds the control object to the dialog's control on the first exchange.
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
-// Loading limits the edit control to that many bytes; saving refuses a longer text with a message.
+// Loading limits the edit control, or the edit field of a combo box, to that many bytes; saving
+// refuses a longer text with a message.
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars);
 
 class CDialog : public CWnd {

@@ -44,6 +44,7 @@ enum AfxSig : UINT {
     AfxSig_vMinMax,      // void (MINMAXINFO*)
     AfxSig_bushPoint,    // BOOL (UINT keys, short delta, CPoint screen): WM_MOUSEWHEEL
     AfxSig_vuuScroll,    // void (UINT code, UINT position, CScrollBar*): WM_VSCROLL, WM_HSCROLL
+    AfxSig_vii,          // void (int x, int y): WM_MOVE
 };
 
 // A stored handler as what it is: F is its function type, the one its entry's signature names.
@@ -169,6 +170,7 @@ protected:                                             \
 #define ON_WM_PAINT() AFX_WM_(WM_PAINT, AfxSig_vv, void (CCmdTarget::*)(), OnPaint)
 #define ON_WM_TIMER() AFX_WM_(WM_TIMER, AfxSig_vTimer, void (CCmdTarget::*)(UINT_PTR), OnTimer)
 #define ON_WM_SIZE() AFX_WM_(WM_SIZE, AfxSig_vuii, void (CCmdTarget::*)(UINT, int, int), OnSize)
+#define ON_WM_MOVE() AFX_WM_(WM_MOVE, AfxSig_vii, void (CCmdTarget::*)(int, int), OnMove)
 #define ON_WM_SHOWWINDOW() AFX_WM_(WM_SHOWWINDOW, AfxSig_vbu, void (CCmdTarget::*)(BOOL, UINT), OnShowWindow)
 #define ON_WM_SYSCOMMAND() AFX_WM_(WM_SYSCOMMAND, AfxSig_vul, void (CCmdTarget::*)(UINT, LPARAM), OnSysCommand)
 #define ON_WM_CONTEXTMENU() AFX_WM_(WM_CONTEXTMENU, AfxSig_vWndPoint, void (CCmdTarget::*)(CWnd*, CPoint), OnContextMenu)

@@ -310,6 +310,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
             (this->*AfxHandler<void(UINT, int, int)>(pfn))(static_cast<UINT>(wParam), static_cast<short>(LOWORD(lParam)),
                                                            static_cast<short>(HIWORD(lParam)));
             break;
+        case AfxSig_vii:
+            (this->*AfxHandler<void(int, int)>(pfn))(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+            break;
         case AfxSig_vWndPoint:
             (this->*AfxHandler<void(CWnd*, CPoint)>(pfn))(FromHandle(reinterpret_cast<HWND>(wParam)), CPoint(lParam));
             break;

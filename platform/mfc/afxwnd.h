@@ -172,6 +172,7 @@ protected:
     void OnPaint() { Default(); }
     void OnTimer(UINT_PTR) { Default(); }
     void OnSize(UINT, int, int) { Default(); }
+    void OnMove(int, int) { Default(); }
     void OnShowWindow(BOOL, UINT) { Default(); }
     void OnSysCommand(UINT, LPARAM) { Default(); }
     void OnContextMenu(CWnd*, CPoint) { Default(); }

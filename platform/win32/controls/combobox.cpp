@@ -393,7 +393,18 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                         if (!s->settingText) NotifyParent(hwnd, CBN_EDITUPDATE);
                         break;
                     case EN_CHANGE:
-                        if (!s->settingText) NotifyParent(hwnd, CBN_EDITCHANGE);
+                        if (!s->settingText) {
+                            // Typing drops the list's selection, or with the list open selects the
+                            // first item that begins with the text, before the parent hears of it.
+                            int match = -1;
+                            if (s->dropped) {
+                                std::string text = WindowText(s->edit);
+                                if (!text.empty()) match = s->list.Find(-1, text.c_str(), false, false);
+                            }
+                            s->cur = match;
+                            InvalidateRect(hwnd, nullptr, TRUE);
+                            NotifyParent(hwnd, CBN_EDITCHANGE);
+                        }
                         break;
                     default: break;
                 }

@@ -19,6 +19,8 @@ struct ItemImages {
 
 struct ComboExState : CtlBase {
     HWND combo = nullptr;
+    int droppedHeight = 0;  // the height the control was given: field and list together
+    bool relayout = false;  // the control takes its combo's height
     DWORD exStyle = 0;
     LPARAM imageList = 0;
     std::vector<ItemImages> images;
@@ -137,6 +139,18 @@ void EndEdit(HWND hwnd, ComboExState& s, int why) {
     SendNotify(hwnd, &note.hdr, CBEN_ENDEDITA);
 }
 
+// Like a combo box, the control's own window is as tall as the combo's field; the height it was
+// given goes on to the combo as the height of the open list.
+void Relayout(HWND hwnd, ComboExState& s) {
+    RECT own;
+    RECT combo;
+    GetWindowRect(hwnd, &own);
+    GetWindowRect(s.combo, &combo);
+    s.relayout = true;
+    SetWindowPos(hwnd, nullptr, 0, 0, own.right - own.left, combo.bottom - combo.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    s.relayout = false;
+}
+
 // The combo child's notification, reported as this control's own.
 void Relay(HWND hwnd, ComboExState& s, WORD code) {
     bool editable = (StyleOf(hwnd) & 0x3) != CBS_DROPDOWNLIST;
@@ -161,13 +175,29 @@ LRESULT CALLBACK ComboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         case WM_CREATE: {
             auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
             DWORD kind = (cs->style & 0x3) ? (cs->style & 0x3) : CBS_DROPDOWN;
+            s->droppedHeight = cs->cy;
             s->combo = CreateWindowExA(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_AUTOHSCROLL | kind, 0, 0,
                                        cs->cx, cs->cy, hwnd, nullptr, cs->hInstance, nullptr);
-            return s->combo ? 0 : -1;
+            if (!s->combo) return -1;
+            Relayout(hwnd, *s);
+            return 0;
         }
         case WM_NCCALCSIZE: return 0;  // WS_VSCROLL belongs to the list of the combo child
+        case WM_WINDOWPOSCHANGING: {
+            auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+            if (!(wp->flags & SWP_NOSIZE) && s->combo) {
+                if (!s->relayout) {
+                    s->droppedHeight = wp->cy;
+                    MoveWindow(s->combo, 0, 0, wp->cx, s->droppedHeight, TRUE);
+                }
+                RECT combo;
+                GetWindowRect(s->combo, &combo);
+                wp->cy = combo.bottom - combo.top;
+            }
+            return 0;
+        }
         case WM_SIZE:
-            MoveWindow(s->combo, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            MoveWindow(s->combo, 0, 0, LOWORD(lParam), s->droppedHeight, TRUE);
             return 0;
         case WM_SETFOCUS: SetFocus(s->combo); return 0;
         case WM_ENABLE: EnableWindow(s->combo, wParam != 0); return 0;
@@ -214,10 +244,14 @@ LRESULT CALLBACK ComboBoxExProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             int found = Find(*s, static_cast<int>(wParam), reinterpret_cast<LPCSTR>(lParam), false);
             return found < 0 ? CB_ERR : SendMessageA(s->combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
         }
+        case WM_SETFONT: {
+            LRESULT result = SendMessageA(s->combo, message, wParam, lParam);
+            Relayout(hwnd, *s);
+            return result;
+        }
         case WM_SETTEXT:
         case WM_GETTEXT:
         case WM_GETTEXTLENGTH:
-        case WM_SETFONT:
         case WM_GETFONT:
         case WM_GETDLGCODE:
         case EM_SETSEL:

@@ -115,6 +115,7 @@ TEST_F(ServerTest, TheProbeFallsBackToFewerItemsAndStoresWhatItsCountCovers)
         EXPECT_STREQ(server.GetPoolFormName(), c.count >= 29 ? "Pool Form" : "Distributed Pool");
         EXPECT_EQ(server.GetCurrencyRefreshMinutes(), c.count >= 32 ? 15 : 0);
         EXPECT_EQ(server.GetInfo216(), c.count >= 35 ? 0 : 1);
+        EXPECT_EQ(server.GetPrefServerOption(), c.count >= 35 ? 0 : 1);
         EXPECT_EQ(server.GetInfo54(), c.count == 36 ? 9 : 0);
         // Every try but the last answered message 123; none of it stays.
         EXPECT_EQ(server.GetLastStatus()->GetCount(), 0);
@@ -124,6 +125,25 @@ TEST_F(ServerTest, TheProbeFallsBackToFewerItemsAndStoresWhatItsCountCovers)
         EXPECT_EQ(items.numItems, static_cast<uint32_t>(c.count));
         ClientApiFreeServerInfoList(&items, false);
     }
+}
+
+// The preference-server option as the server reports it, and the server flag, which copies carry.
+TEST_F(ServerTest, KeepsThePreferenceServerOptionAndTheServerFlag)
+{
+    CKivEmbeddedServer& embedded = MakeServer();
+    embedded.Lock()->SetInfoItem(216, CKivEmbeddedValue::Integer(2));
+    CKivServer server("alpha", "demo", "secret");
+    EXPECT_EQ(server.GetPrefServerOption(), 2);
+    EXPECT_EQ(server.GetServerFlag(), 0);
+    server.ClearServerFlag(0);
+    EXPECT_EQ(server.GetServerFlag(), 0);
+    server.ClearServerFlag(5);
+    CKivServer copy(server);
+    CKivServer assigned(nullptr, nullptr, nullptr, 0, 0, nullptr);
+    assigned = server;
+    EXPECT_EQ(copy.GetServerFlag(), 5);
+    EXPECT_EQ(assigned.GetServerFlag(), 5);
+    EXPECT_EQ(assigned.GetPrefServerOption(), 2);
 }
 
 TEST_F(ServerTest, TheProbeKeepsEachMessageOnceAndNeverMessage123)

@@ -25,7 +25,14 @@ const DLGCONTROL kControls[] = {
 };
 const DLGRESOURCE kDialog = {kTemplate, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 160, 96,
                              "Dialog", "MS Sans Serif", 8, kControls, 6, nullptr};
-const DLGRESOURCE* const kDialogs[] = {&kDialog};
+enum : int { kComboTemplate = 9010, kCombo = 9011 };
+const DLGCONTROL kComboControls[] = {
+    {"ComboBox", "", kCombo, CBS_DROPDOWN | WS_TABSTOP | WS_VISIBLE, 0, 10, 10, 100, 60},
+    {"Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 60, 76, 40, 14},
+};
+const DLGRESOURCE kComboDialog = {kComboTemplate, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 160, 96,
+                                  "Combo", "MS Sans Serif", 8, kComboControls, 2, nullptr};
+const DLGRESOURCE* const kDialogs[] = {&kDialog, &kComboDialog};
 
 // An edit control that handles some of what its parent is told about it.
 class CReflectingEdit : public CWnd {
@@ -95,9 +102,24 @@ BEGIN_MESSAGE_MAP(CNameDialog, CDialog)
     ON_MESSAGE(WM_APP + 1, OnSum)
 END_MESSAGE_MAP()
 
+class CMovedDialog : public CDialog {
+public:
+    CMovedDialog() : CDialog(kTemplate) {}
+    std::vector<CPoint> moves;
+    void OnMove(int x, int y) {
+        CDialog::OnMove(x, y);
+        moves.emplace_back(x, y);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMovedDialog, CDialog)
+    ON_WM_MOVE()
+END_MESSAGE_MAP()
+
 class DialogTest : public testing::Test {
 protected:
-    void SetUp() override { RegisterDialogResources(AfxGetInstanceHandle(), kDialogs, 1); }
+    void SetUp() override { RegisterDialogResources(AfxGetInstanceHandle(), kDialogs, 2); }
     void TearDown() override { UnregisterDialogResources(AfxGetInstanceHandle()); }
 
     static CString Text(HWND hwnd) {
@@ -151,6 +173,42 @@ TEST_F(DialogTest, AFailedValidationKeepsTheDialogOpen) {
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_name, "short");
+}
+
+// The limit reaches the edit field of a combo box too: typing stops there.
+TEST_F(DialogTest, TheLengthLimitReachesAComboBoxsEditField) {
+    class CComboDialog : public CDialog {
+    public:
+        CComboDialog() : CDialog(kComboTemplate) {}
+        CString m_text;
+        void DoDataExchange(CDataExchange* dx) override {
+            DDX_Text(dx, kCombo, m_text);
+            DDV_MaxChars(dx, m_text, 4);
+        }
+    };
+    CComboDialog dialog;
+    automation::OnDialog(kComboTemplate, [&](HWND hwnd) {
+        SetFocus(automation::Control(hwnd, kCombo));
+        automation::TypeText("abcdef");
+        automation::Click(automation::Control(hwnd, IDOK));
+        if (IsWindow(hwnd)) automation::PressKey(VK_ESCAPE);  // refused: the text was not limited
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_text, "abcd");
+    EXPECT_TRUE(automation::MessageBoxes().empty());
+}
+
+// WM_MOVE reaches its map entry with the new client-area origin.
+TEST_F(DialogTest, MovesReachTheMapWithTheClientOrigin) {
+    CMovedDialog dialog;
+    ASSERT_TRUE(dialog.Create(kTemplate));
+    dialog.moves.clear();
+    dialog.MoveWindow(40, 30, 200, 120);
+    CPoint origin(0, 0);
+    dialog.ClientToScreen(&origin);
+    ASSERT_FALSE(dialog.moves.empty());
+    EXPECT_EQ(dialog.moves.back(), origin);
+    dialog.DestroyWindow();
 }
 
 TEST_F(DialogTest, CancelLeavesTheMembersAlone) {

@@ -436,6 +436,28 @@ TEST_F(ControlTest, DropDownEditReportsTypingAndShowsThePickAfterReportingIt) {
     EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 0);
 }
 
+// Typing in the field drops the list's selection before the parent hears of it; with the list
+// open, the first item that begins with the text is selected instead.
+TEST_F(ControlTest, DropDownTypingDropsTheSelectionOrSelectsTheMatchWhileOpen) {
+    Add(kDrop, CB_ADDSTRING, {"beta", "alpha"});
+    HWND combo = Item(kDrop);
+    ASSERT_TRUE(automation::PickComboEntry(combo, "beta"));
+    LRESULT selectionWhenReported = 99;
+    g_onReport = [&](UINT message, WPARAM wParam, LPARAM) {
+        if (message == WM_COMMAND && HIWORD(wParam) == CBN_EDITCHANGE)
+            selectionWhenReported = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+    };
+    Focus(kDrop);
+    automation::TypeText("x");
+    EXPECT_EQ(selectionWhenReported, CB_ERR);
+    SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    SendMessageA(combo, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    automation::TypeText("al");
+    EXPECT_EQ(selectionWhenReported, 0) << "alpha, with the list open";
+    SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    g_onReport = nullptr;
+}
+
 TEST_F(ControlTest, DropDownGetsTheFocusInItsEditField) {
     HWND combo = Item(kDrop);
     Focus(kName);
@@ -452,6 +474,38 @@ TEST_F(ControlTest, DropDownGetsTheFocusInItsEditField) {
 }
 
 // ---- Extended combo boxes --------------------------------------------------------------------------------------
+
+// As a combo box is, the extended combo's window is as tall as its field, so that it covers
+// nothing below it; the height it was given is the open list's, also after a move.
+TEST_F(ControlTest, ExtendedComboIsAsTallAsItsFieldAndItsListTakesTheGivenHeight) {
+    HWND ex = Item(kEx);
+    HWND combo = reinterpret_cast<HWND>(SendMessageA(ex, CBEM_GETCOMBOCONTROL, 0, 0));
+    auto height = [](HWND window) {
+        RECT rect;
+        GetWindowRect(window, &rect);
+        return rect.bottom - rect.top;
+    };
+    EXPECT_EQ(height(ex), height(combo));
+    RECT given{0, 0, 80, 60};
+    MapDialogRect(dialog_, &given);
+    EXPECT_LT(height(ex), given.bottom) << "not the template's height";
+    for (const char* name : {"one", "two", "three", "four", "five", "six", "seven", "eight"}) {
+        COMBOBOXEXITEMA item{CBEIF_TEXT, -1, const_cast<char*>(name), 0, 0, 0, 0, 0, 0};
+        SendMessageA(ex, CBEM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    SendMessageA(ex, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    SendMessageA(combo, CB_GETCOMBOBOXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    RECT field;
+    RECT list;
+    GetWindowRect(ex, &field);
+    GetWindowRect(info.hwndList, &list);
+    EXPECT_EQ(list.bottom - field.top, given.bottom) << "field and list together as given";
+    SendMessageA(ex, CB_SHOWDROPDOWN, FALSE, 0);
+    SetWindowPos(ex, nullptr, 0, 0, 90, given.bottom + 20, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_EQ(height(ex), height(combo));
+}
 
 TEST_F(ControlTest, ExtendedComboItemsAndCaseSensitiveSearch) {
     HWND ex = Item(kEx);

@@ -1,0 +1,123 @@
+// A login thread: a user-interface thread that logs in to one server for the login driver. The
+// driver sets its parameters, starts it, posts it the login message and waits for the named events
+// that the host's subclass sets; it ends the thread with the exit message. The host's subclass
+// does the client API login in DoThreadLogin and reports through IsComplete, IsConnected, the
+// access-violation flag, the status list it was created with and the event "LoginComplete".
+//
+// Cancellation is cooperative: after Skip or Cancel the driver calls SignalCancelThread, Abandon
+// and CancelThread on its own thread, then posts the exit message with the exit flag. Abandon and
+// that exit message set the thread's cancel event; a DoThreadLogin that waits through
+// WaitOrCancel (or on GetCancelEvent beside its own objects) returns soon after, and the thread
+// then takes the exit message. Nothing stops the thread at an arbitrary point.
+//
+// The object deletes itself when its thread ends; nobody else deletes a started one.
+#pragma once
+
+#include <atomic>
+
+#include "platform/mfc/afxstring.h"
+#include "platform/mfc/afxthread.h"
+#include "platform/ncmn/gnstring.h"
+#include "platform/win32/winkernel.h"
+
+class CKivStatusList;
+class IKivPreferenceSet;
+
+class CLoginThread : public CWinThread
+{
+    DECLARE_DYNCREATE(CLoginThread)
+
+public:
+    CLoginThread();
+    // Keeps none of its arguments: the host's subclass keeps what it needs.
+    CLoginThread(CString& user, CString& password, CGNString& server, CKivStatusList* status, int, int);
+    ~CLoginThread() override;
+
+    // Returns TRUE, so that the thread runs its message loop. The exit flags start cleared at
+    // construction and are not cleared here: an Abandon that comes before the thread's first
+    // step must not be forgotten.
+    BOOL InitInstance() override;
+
+    // The host's login, run on the thread by the login message. The base does nothing.
+    virtual void DoThreadLogin(WPARAM id, LPARAM);
+    // Nonzero once the login has ended; IsConnected nonzero exactly when it succeeded. The base
+    // answers 0 to both: a thread of the base class never completes.
+    virtual int IsConnected();
+    virtual int IsComplete();
+    // Called by the driver after Skip or Cancel on its own thread, and once more on the login
+    // thread when the exit message carries the exit flag; it must tolerate both calls, which
+    // may overlap the host's DoThreadLogin. The base does nothing.
+    virtual void CancelThread();
+    virtual void SignalCancelThread();
+
+    // The login message: DoThreadLogin(wParam, lParam).
+    void DoLoginMessage(WPARAM wParam, LPARAM lParam);
+    // The exit message: nothing when the thread is exiting already. Otherwise a nonzero exit
+    // flag sets the cancel event and calls CancelThread; unless abandoned, the close counter is
+    // increased; the thread ends with the exit flag as its exit code and its object is deleted.
+    void DoExitMessage(WPARAM wParam, LPARAM exitFlag);
+    // Adds 1 to the close counter under "LoginCloseSemaphore". The counter grows once per
+    // thread however often this is called; nothing happens without a counter or when the
+    // semaphore does not exist (no driver guards the counter then).
+    void IncrementCounter();
+    // The driver gives up on the thread: sets abandoned and the cancel event and increases the
+    // close counter.
+    void Abandon();
+
+    void SetPreferenceSet(IKivPreferenceSet* preferences) { m_pPreferenceSet = preferences; }
+    IKivPreferenceSet* GetPreferenceSet() const { return m_pPreferenceSet; }
+    void SetID(int id) { m_nID = id; }
+    int GetID() const { return m_nID; }
+    void SetCloseCounterAddress(int* counter) { m_pCloseCounter = counter; }
+    void SetTCPPort(int port) { m_nTCPPort = port; }
+    int GetTCPPort() const { return m_nTCPPort; }
+    void SetRPC(int rpc) { m_nRPC = rpc; }
+    int GetRPC() const { return m_nRPC; }
+    void SetAccessViolation(int violation) { m_bAccessViolation = violation; }
+    int IsAccessViolation() const { return m_bAccessViolation; }
+    void SetIsPrefServer(int prefServer) { m_bIsPrefServer = prefServer; }
+    int IsPrefServer() const { return m_bIsPrefServer; }
+    void SetAutoLogin(int automatic) { m_bAutoLogin = automatic; }
+    int IsAutoLogin() const { return m_bAutoLogin; }
+
+    // ---- For the host's DoThreadLogin ----
+
+    static constexpr DWORD kWaitCancelled = WAIT_OBJECT_0 + 1;
+    // Set once the driver has given up on the thread (manual reset; never cleared).
+    HANDLE GetCancelEvent() const { return m_hCancelEvent; }
+    int IsCancelRequested() const;
+    // Waits for the object or the cancellation: WAIT_OBJECT_0 when the object was signalled
+    // (a semaphore is then taken), kWaitCancelled when the login was given up first, else
+    // WAIT_TIMEOUT or WAIT_FAILED.
+    DWORD WaitOrCancel(HANDLE object, DWORD milliseconds);
+    // Sets "LoginComplete": IsComplete must answer nonzero before.
+    BOOL SignalLoginComplete();
+    // Asks the owner to act on the user-interface thread: takes "LoginThreadSemaphore", sets
+    // "LoginSignal" and waits until the driver has called DoThreadSignalLogin and released the
+    // semaphore, which is then free again. FALSE when the login was given up meanwhile (the
+    // thread then gives back the semaphore itself, so the next server's thread is not blocked)
+    // or the driver's objects do not exist.
+    BOOL SignalOwner();
+    // Replaces the progress text shared with the status window while holding
+    // "StatusStringSemaphore", then sets "LoginStatusUpdate". FALSE when cancelled first or the
+    // driver's objects do not exist.
+    BOOL UpdateStatusText(CString& shared, const CString& text);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::atomic<IKivPreferenceSet*> m_pPreferenceSet{nullptr};
+    int m_nID = -1;
+    int* m_pCloseCounter = nullptr;
+    int m_nTCPPort = 0;
+    int m_nRPC = 0;
+    std::atomic<int> m_bExiting{0};
+    std::atomic<int> m_bAbandoned{0};
+    std::atomic<int> m_bAccessViolation{0};
+    int m_bIsPrefServer = 0;
+    int m_bAutoLogin = 0;
+
+    HANDLE m_hCancelEvent = nullptr;
+    std::atomic<bool> m_bCounted{false};
+};

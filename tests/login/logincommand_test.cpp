@@ -1,0 +1,650 @@
+// The login driver as a host runs it: logins to one, two and eight embedded servers (one of them
+// refusing the password, one slow, one failing at its first call) with the outcome, the error
+// report and the status window's lines; Skip and Cancel at each moment of a login; the faults of
+// a thread that cannot start, a thread given up while it holds the owner's lock and a thread that
+// ends on its own; the home path judged on every login; and a login through the single sign-on
+// module. After each case no thread, kernel handle or lock is left.
+#include "login/logincommand.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/nappenvironment.h"
+#include "login/loginobjects.h"
+#include "platform/kivapi/server/kivembedded.h"
+#include "platform/win32/automation/automation.h"
+#include "platform/win32/headless.h"
+#include "platform/win32/winthread.h"
+#include "resources/resource.h"
+#include "tests/login/logintesthost.h"
+#include "tests/support/kivembeddedfixture.h"
+#include "tests/support/tempfolder.h"
+
+namespace logincommand_test {
+
+using logintesthost::CScriptedThread;
+using logintesthost::kWaitMs;
+using logintesthost::Step;
+
+std::string Text(HWND window)
+{
+    char text[2048] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+template <typename Condition>
+bool Eventually(Condition condition)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > kWaitMs) {
+            return false;
+        }
+        automation::Pump();
+        Sleep(1);
+    }
+    return true;
+}
+
+bool IsFreeByName(const char* name)
+{
+    HANDLE lock = OpenSemaphoreA(SEMAPHORE_ALL_ACCESS, FALSE, name);
+    if (lock == nullptr) {
+        return false;
+    }
+    const bool free = WaitForSingleObject(lock, 0) == WAIT_OBJECT_0;
+    if (free) {
+        ReleaseSemaphore(lock, 1, nullptr);
+    }
+    CloseHandle(lock);
+    return free;
+}
+
+bool IsSetByName(const char* name)
+{
+    HANDLE event = OpenEventA(EVENT_ALL_ACCESS, FALSE, name);
+    const bool set = event != nullptr && WaitForSingleObject(event, kWaitMs) == WAIT_OBJECT_0;
+    if (event != nullptr) {
+        CloseHandle(event);
+    }
+    return set;
+}
+
+// What a user enters in the Login dialog before pressing OK.
+struct CLoginEntry
+{
+    std::string user = "demo";
+    std::string password = "secret";
+    std::string prefServer; // typed into its field when not empty
+    std::function<void()> before;
+};
+
+void Retype(HWND field, const std::string& text)
+{
+    automation::Click(field);
+    SendMessageA(field, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    automation::PressKey(VK_DELETE);
+    automation::TypeText(text);
+}
+
+// The host: a login thread per server following the server's script, each of which tells the
+// test when its object is gone; it records what the driver tells it and the status window's
+// summary lines.
+class CHostOwner : public logintesthost::CTestOwner
+{
+public:
+    ~CHostOwner() override { Reset(); }
+
+    // Ready for the next case.
+    void Reset()
+    {
+        for (HANDLE gone : m_gone) {
+            CloseHandle(gone);
+        }
+        m_gone.clear();
+        m_scripts.clear();
+        m_onCreate = nullptr;
+        m_makeThread = nullptr;
+        m_created.clear();
+        m_passwords.clear();
+        m_completed.clear();
+        m_preferencesSet.clear();
+        m_signals.clear();
+        m_summary.reset();
+    }
+
+    CLoginThread* CreateLoginThread(CString& user, CString& password, CGNString& server, CKivStatusList* status,
+        CString& statusText) override
+    {
+        const std::string name = server.CStr();
+        m_created.push_back(name);
+        m_passwords.push_back(static_cast<const char*>(password));
+        if (m_onCreate) {
+            m_onCreate(name);
+        }
+        if (m_makeThread) {
+            if (CLoginThread* thread = m_makeThread(name, user, password, server, status, statusText)) {
+                return thread;
+            }
+        }
+        auto it = m_scripts.find(name);
+        auto* thread = new CScriptedThread(
+            user, password, server, status, &statusText, it != m_scripts.end() ? it->second : m_steps);
+        thread->m_preferences = m_preferences;
+        thread->m_gone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_gone.push_back(thread->m_gone);
+        return thread;
+    }
+    int OnInitDialog(CWnd* dialog) override
+    {
+        const int result = CLoginOwner::OnInitDialog(dialog);
+        if (headless::GetDialogTemplateId(dialog->m_hWnd) == IDD_LOGIN_STATUS) {
+            // On the status thread, while its window is made.
+            m_summary = std::make_unique<automation::MessageRecorder>(
+                GetDlgItem(dialog->m_hWnd, IDC_STATUS_SUMMARY), std::vector<UINT>{WM_SETTEXT},
+                [](UINT, WPARAM, LPARAM text) { return std::string(reinterpret_cast<const char*>(text)); });
+        }
+        return result;
+    }
+    void OnLoginComplete(int result, int automatic) override { m_completed.push_back({result, automatic}); }
+    void SetClientPreferences(IKivPreferenceSet* preferences, int using_, int dropped) override
+    {
+        m_preferencesSet.push_back({preferences != nullptr ? 1 : 0, using_, dropped});
+    }
+
+    // Read once the status thread has ended.
+    std::vector<std::string> SummaryLines() { return m_summary ? m_summary->TakeNotes() : std::vector<std::string>{}; }
+
+    std::map<std::string, std::vector<Step>> m_scripts;
+    std::function<void(const std::string&)> m_onCreate;
+    std::function<CLoginThread*(const std::string&, CString&, CString&, CGNString&, CKivStatusList*, CString&)>
+        m_makeThread;
+    std::vector<std::string> m_created;
+    std::vector<std::string> m_passwords;
+    std::vector<HANDLE> m_gone;
+    std::vector<std::pair<int, int>> m_completed;
+    std::vector<std::vector<int>> m_preferencesSet;
+    std::unique_ptr<automation::MessageRecorder> m_summary;
+};
+
+// What the error report showed.
+struct CReport
+{
+    std::string title;
+    std::string problem;
+    std::string details;
+};
+
+class LoginCommandTest : public CKivEmbeddedFixture
+{
+protected:
+    void SetUp() override
+    {
+        CKivEmbeddedFixture::SetUp();
+        setenv("VORLIX_SETTINGS_DIR", m_settings.c_str(), 1);
+        std::filesystem::create_directories(m_settings);
+        std::filesystem::create_directories(m_home);
+        CGNString user("demo");
+        CGNString home(m_home.c_str());
+        CAppEnv::AddUser(user, home);
+        HWND host = CreateWindowExA(0, "Static", "Host", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+            nullptr, nullptr, nullptr);
+        m_host.Attach(host);
+        m_threadsBefore = headless::RunningThreadCount();
+        m_handlesBefore = headless::OpenKernelHandleCount();
+    }
+
+    void TearDown() override
+    {
+        DestroyWindow(m_host.Detach());
+        unsetenv("VORLIX_SETTINGS_DIR");
+        CKivEmbeddedFixture::TearDown();
+    }
+
+    void UseServers(const std::vector<std::string>& names)
+    {
+        CKivServerNameList servers;
+        for (const std::string& name : names) {
+            servers.AddItem(CKivServerNameType(name.c_str()));
+        }
+        CAppEnv::SetKivServerList(CGNString(m_home.c_str()), servers);
+    }
+
+    // A fresh driver session for a case: no script of an earlier case is left.
+    void NewCase()
+    {
+        m_session.reset();
+        m_session = std::make_unique<automation::Session>();
+        m_reports.clear();
+        m_loginShown = 0;
+        m_owner.Reset();
+    }
+
+    // Each showing of the Login dialog takes the next entries and OK; once none is left, Cancel.
+    void AnswerLogins(const std::vector<CLoginEntry>& entries)
+    {
+        for (const CLoginEntry& entry : entries) {
+            automation::OnDialog(IDD_LOGIN, [this, entry](HWND dialog) {
+                ++m_loginShown;
+                if (entry.before) {
+                    entry.before();
+                }
+                Retype(GetDlgItem(dialog, IDC_LOGIN_USER), entry.user);
+                automation::Click(GetDlgItem(dialog, IDC_LOGIN_PASSWORD));
+                automation::TypeText(entry.password);
+                if (!entry.prefServer.empty()) {
+                    Retype(GetDlgItem(dialog, IDC_LOGIN_PREF_SERVER), entry.prefServer);
+                }
+                automation::Click(GetDlgItem(dialog, IDOK));
+            });
+        }
+        automation::OnDialog(IDD_LOGIN, [this](HWND dialog) {
+            ++m_loginShown;
+            automation::Click(GetDlgItem(dialog, IDCANCEL));
+        });
+    }
+
+    // Error reports are answered with OK and recorded, up to count of them.
+    void AnswerReports(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            automation::OnDialog(IDD_LOGIN_ERROR, [this](HWND dialog) {
+                m_reports.push_back({Text(dialog), Text(GetDlgItem(dialog, IDC_ERROR_PROBLEM)),
+                    Text(GetDlgItem(dialog, IDC_ERROR_DETAILS))});
+                automation::Click(GetDlgItem(dialog, IDOK));
+            });
+        }
+    }
+
+    int Begin(int trySingleSignOn = 0, int noStatusWindow = 0)
+    {
+        CString user;
+        CString password;
+        // The dialog opens with its preference rows shown.
+        m_command = std::make_unique<CLoginCommand>(&m_owner, user, password, 0, 0, &m_host, noStatusWindow, 1);
+        return m_command->BeginCommand(trySingleSignOn);
+    }
+
+    // Lets held calls go, waits for every login thread to be gone and shows that no thread,
+    // lock or kernel handle is left once the command is.
+    void ExpectNothingLeft(const std::vector<std::string>& held = {})
+    {
+        for (const std::string& server : held) {
+            CKivEmbeddedDirectory::Instance().FindServer(server)->Release("VerifyUser");
+        }
+        for (HANDLE gone : m_owner.m_gone) {
+            EXPECT_EQ(WaitForSingleObject(gone, kWaitMs), WAIT_OBJECT_0) << "a login thread is left";
+        }
+        EXPECT_TRUE(Eventually([&] { return headless::RunningThreadCount() == m_threadsBefore; }))
+            << "threads left: " << headless::RunningThreadCount() - m_threadsBefore;
+        for (const char* lock : {kLoginThreadSemaphore, kStatusStringSemaphore, kLoginCloseSemaphore}) {
+            EXPECT_TRUE(IsFreeByName(lock)) << lock << " is held";
+        }
+        EXPECT_TRUE(m_host.IsWindowEnabled());
+        m_command.reset();
+        for (HANDLE gone : m_owner.m_gone) {
+            CloseHandle(gone);
+        }
+        m_owner.m_gone.clear();
+        EXPECT_EQ(OpenEventA(EVENT_ALL_ACCESS, FALSE, kLoginCompleteEvent), nullptr);
+        EXPECT_EQ(headless::OpenKernelHandleCount(), m_handlesBefore) << "kernel handles left";
+    }
+
+    CTempFolder m_temp{"vorlix-login"};
+    const std::filesystem::path m_settings = m_temp.Path() / "settings";
+    const std::filesystem::path m_home = m_temp.Path() / "home";
+    std::unique_ptr<automation::Session> m_session = std::make_unique<automation::Session>();
+    CWnd m_host;
+    CHostOwner m_owner;
+    int m_loginShown = 0;
+    std::unique_ptr<CLoginCommand> m_command;
+    std::vector<CReport> m_reports;
+    size_t m_threadsBefore = 0;
+    size_t m_handlesBefore = 0;
+};
+
+enum class Server { Connects, RefusesPassword, Slow, FailsFirstCall };
+
+// Lets a held call go once it is held: the server answers late, however long the driver waits.
+class CLateAnswer
+{
+public:
+    explicit CLateAnswer(const std::string& server)
+        : m_thread([server] {
+            auto embedded = CKivEmbeddedDirectory::Instance().FindServer(server);
+            if (embedded->WaitUntilHeld("VerifyUser", std::chrono::milliseconds(kWaitMs))) {
+                embedded->Release("VerifyUser");
+            }
+        })
+    {
+    }
+    ~CLateAnswer() { m_thread.join(); }
+    CLateAnswer(const CLateAnswer&) = delete;
+    CLateAnswer& operator=(const CLateAnswer&) = delete;
+
+private:
+    std::thread m_thread;
+};
+
+// Each server's login reaches the outcome, the report and the status window's lines; the login
+// succeeds when any server connected, and a refused password is forgotten.
+TEST_F(LoginCommandTest, LogsInToEachServerInTurn)
+{
+    using S = Server;
+    struct Case {
+        const char* name;
+        std::vector<Server> servers;
+        const char* title; // empty: no report
+    };
+    const Case cases[] = {
+        {"one server", {S::Connects}, ""},
+        {"two, the second refusing", {S::Connects, S::RefusesPassword}, "Not Logged In to All Servers"},
+        {"eight", {S::Connects, S::Slow, S::FailsFirstCall, S::Connects, S::Connects, S::Connects, S::Connects,
+                      S::RefusesPassword},
+            "Not Logged In to All Servers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKivEmbeddedDirectory::Instance().Reset();
+        NewCase();
+        std::vector<std::string> names;
+        std::vector<std::unique_ptr<CLateAnswer>> late;
+        std::vector<std::string> lines;
+        int connected = 0;
+        int errors = 0;
+        for (size_t i = 0; i < c.servers.size(); ++i) {
+            names.push_back("server" + std::to_string(i));
+            auto& server = MakeServer(names.back(), "demo", c.servers[i] == S::RefusesPassword ? "other" : "secret");
+            if (c.servers[i] == S::Slow) {
+                server.HoldNext("VerifyUser");
+                late.push_back(std::make_unique<CLateAnswer>(names.back()));
+            } else if (c.servers[i] == S::FailsFirstCall) {
+                server.FailNext("VerifyUser", 2, {{2, 8901, "refused", ""}});
+            }
+            if (c.servers[i] == S::Connects || c.servers[i] == S::Slow) {
+                ++connected;
+            } else {
+                ++errors;
+            }
+            lines.push_back(std::to_string(connected) + " of " + std::to_string(c.servers.size()) + " connected, " +
+                std::to_string(errors) + " errors, 0 warnings");
+        }
+        UseServers(names);
+        AnswerReports(1);
+        AnswerLogins({CLoginEntry()});
+        EXPECT_EQ(Begin(), 1);
+        late.clear();
+        EXPECT_EQ(m_owner.m_created, names);
+        EXPECT_EQ(m_owner.SummaryLines(), lines);
+        EXPECT_EQ(m_owner.m_completed, (std::vector<std::pair<int, int>>{{1, 0}}));
+        EXPECT_EQ(m_owner.m_preferencesSet, (std::vector<std::vector<int>>{{0, 0, 0}}));
+        if (*c.title == '\0') {
+            EXPECT_TRUE(m_reports.empty());
+        } else {
+            ASSERT_EQ(m_reports.size(), 1u);
+            EXPECT_EQ(m_reports[0].title.rfind(c.title, 0), 0u) << m_reports[0].title;
+            EXPECT_EQ(m_reports[0].problem, "One (or more) servers were unavailable for login!");
+            EXPECT_NE(m_reports[0].details.find("server: " + names.back()), std::string::npos)
+                << "the refusing server's status list is reported: " << m_reports[0].details;
+        }
+        EXPECT_EQ(m_loginShown, 1);
+        ExpectNothingLeft();
+    }
+}
+
+// Skip moves on to the next server and Cancel ends the whole login, whenever they are pressed.
+TEST_F(LoginCommandTest, SkipAndCancelAtEachMoment)
+{
+    enum class Moment { BeforeFirstThread, WhileLoggingIn, WhileStatusWindowStarts, WhilePrefServerAnswers };
+    struct Case {
+        Moment moment;
+        int button;
+    };
+    for (Moment moment : {Moment::BeforeFirstThread, Moment::WhileLoggingIn, Moment::WhileStatusWindowStarts,
+             Moment::WhilePrefServerAnswers}) {
+        for (int button : {static_cast<int>(IDC_STATUS_SKIP), static_cast<int>(IDCANCEL)}) {
+            const bool skip = button == IDC_STATUS_SKIP;
+            const bool pref = moment == Moment::WhilePrefServerAnswers;
+            SCOPED_TRACE(::testing::Message() << "moment " << static_cast<int>(moment) << (skip ? ", Skip" : ", Cancel"));
+            CKivEmbeddedDirectory::Instance().Reset();
+            NewCase();
+            auto& alpha = MakeServer("alpha");
+            MakeServer("beta");
+            UseServers({"alpha", "beta"});
+            CLoginEntry entry;
+            if (pref) {
+                entry.prefServer = "alpha";
+            }
+            AnswerLogins({entry});
+            const bool held = moment != Moment::BeforeFirstThread;
+            if (held) {
+                alpha.HoldNext("VerifyUser");
+            }
+            const auto press = [button] {
+                HWND status = automation::FindDialog(IDD_LOGIN_STATUS);
+                ASSERT_NE(status, nullptr);
+                ASSERT_TRUE(automation::Click(GetDlgItem(status, button)));
+            };
+            std::thread presser;
+            if (moment == Moment::BeforeFirstThread) {
+                m_owner.m_onCreate = [&](const std::string& server) {
+                    if (server == "alpha") {
+                        press();
+                        EXPECT_TRUE(IsSetByName(skip ? kLoginSkipEvent : kLoginCancelledEvent));
+                    }
+                };
+            } else if (moment == Moment::WhileStatusWindowStarts) {
+                presser = std::thread([&] {
+                    Eventually([] { return automation::FindDialog(IDD_LOGIN_STATUS) != nullptr; });
+                    press();
+                });
+            } else {
+                presser = std::thread([&] {
+                    alpha.WaitUntilHeld("VerifyUser", std::chrono::milliseconds(kWaitMs));
+                    press();
+                });
+            }
+            AnswerReports(1);
+            const int result = Begin();
+            if (presser.joinable()) {
+                presser.join();
+            }
+            if (!skip) {
+                EXPECT_EQ(result, 0);
+                EXPECT_EQ(m_owner.m_created, std::vector<std::string>{"alpha"}) << "no further server is tried";
+                EXPECT_TRUE(m_reports.empty()) << "a cancelled login reports nothing";
+                EXPECT_EQ(m_loginShown, 2) << "the Login dialog comes back";
+            } else if (pref) {
+                EXPECT_EQ(result, 0) << "the preference server was skipped";
+                ASSERT_EQ(m_reports.size(), 1u);
+                EXPECT_NE(m_reports[0].details.find("Cannot login to alpha as a preference server."),
+                    std::string::npos);
+            } else {
+                EXPECT_EQ(result, 1);
+                EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "beta"}));
+                EXPECT_EQ(m_owner.SummaryLines().back(), "1 of 2 connected, 0 errors, 0 warnings");
+            }
+            EXPECT_TRUE(m_owner.m_completed.empty() == (result == 0));
+            ExpectNothingLeft(held ? std::vector<std::string>{"alpha"} : std::vector<std::string>{});
+        }
+    }
+}
+
+// A thread that cannot start is not waited for, nor is a status window that cannot start: the
+// login goes on with the next server.
+TEST_F(LoginCommandTest, GoesOnWhenAThreadCannotStart)
+{
+    MakeServer("alpha");
+    MakeServer("beta");
+    UseServers({"alpha", "beta"});
+    for (int noStatusWindow : {1, 0}) {
+        SCOPED_TRACE(noStatusWindow != 0 ? "alpha's thread fails" : "the status window's thread fails");
+        NewCase();
+        AnswerLogins({CLoginEntry()});
+        FailNextThreadCreations(1);
+        EXPECT_EQ(Begin(0, noStatusWindow), 1);
+        EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "beta"}));
+        EXPECT_EQ(WaitForSingleObject(m_owner.m_gone[0], 0), WAIT_OBJECT_0) << "the unstarted thread is deleted";
+        ExpectNothingLeft();
+    }
+}
+
+// A host thread that asks the owner with plain waits, just as the user presses Skip: the driver
+// gives the lock back, so that the thread's wait ends and the next server's thread can ask.
+class CPlainAskingThread : public CLoginThread
+{
+public:
+    CPlainAskingThread(HANDLE gone, DWORD* answered)
+        : m_gone(gone)
+        , m_answeredOut(answered)
+    {
+    }
+    ~CPlainAskingThread() override
+    {
+        *m_answeredOut = m_answered;
+        SetEvent(m_gone);
+    }
+    void DoThreadLogin(WPARAM, LPARAM) override
+    {
+        HANDLE lock = OpenSemaphoreA(SEMAPHORE_ALL_ACCESS, FALSE, kLoginThreadSemaphore);
+        HANDLE signal = OpenEventA(EVENT_ALL_ACCESS, FALSE, kLoginSignalEvent);
+        HANDLE skip = OpenEventA(EVENT_ALL_ACCESS, FALSE, kLoginSkipEvent);
+        WaitForSingleObject(lock, kWaitMs);
+        SetEvent(skip);
+        SetEvent(signal);
+        m_answered = WaitForSingleObject(lock, kWaitMs);
+        ReleaseSemaphore(lock, 1, nullptr);
+        for (HANDLE handle : {lock, signal, skip}) {
+            CloseHandle(handle);
+        }
+    }
+    HANDLE m_gone;
+    DWORD* m_answeredOut;
+    DWORD m_answered = WAIT_FAILED;
+};
+
+TEST_F(LoginCommandTest, GivesTheOwnersLockBackForAThreadSkippedWhileAsking)
+{
+    MakeServer("alpha");
+    MakeServer("beta");
+    UseServers({"alpha", "beta"});
+    AnswerLogins({CLoginEntry()});
+    m_owner.m_scripts["beta"] = {Step::Ask, Step::Connect};
+    DWORD answered = WAIT_FAILED;
+    m_owner.m_makeThread = [&](const std::string& name, CString&, CString&, CGNString&, CKivStatusList*,
+                               CString&) -> CLoginThread* {
+        if (name != "alpha") {
+            return nullptr;
+        }
+        HANDLE gone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        m_owner.m_gone.push_back(gone);
+        return new CPlainAskingThread(gone, &answered);
+    };
+    AnswerReports(1);
+    EXPECT_EQ(Begin(), 1);
+    EXPECT_FALSE(m_owner.m_signals.empty()) << "beta's question reaches the owner";
+    ExpectNothingLeft();
+    EXPECT_EQ(answered, WAIT_OBJECT_0) << "alpha's wait for the lock ends";
+}
+
+// A host thread that ends on its own before its exit message: posting the message stops, and the
+// final wait does not wait for it.
+class CSelfEndingThread : public CScriptedThread
+{
+public:
+    using CScriptedThread::CScriptedThread;
+    void DoThreadLogin(WPARAM id, LPARAM lParam) override
+    {
+        CScriptedThread::DoThreadLogin(id, lParam);
+        AfxEndThread(0);
+    }
+};
+
+TEST_F(LoginCommandTest, StopsPostingToAThreadThatHasEnded)
+{
+    MakeServer("alpha").FailNext("VerifyUser", 2, {{2, 8901, "refused", ""}});
+    MakeServer("beta");
+    UseServers({"alpha", "beta"});
+    AnswerLogins({CLoginEntry()});
+    CSelfEndingThread* selfEnding = nullptr;
+    m_owner.m_makeThread = [&](const std::string& name, CString& user, CString& password, CGNString& server,
+                               CKivStatusList* status, CString& text) -> CLoginThread* {
+        if (name != "alpha") {
+            return nullptr;
+        }
+        auto* thread = new CSelfEndingThread(user, password, server, status, &text, {Step::Connect});
+        thread->m_bAutoDelete = FALSE;
+        selfEnding = thread;
+        return thread;
+    };
+    AnswerReports(1);
+    EXPECT_EQ(Begin(), 1);
+    EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(WaitForSingleObject(selfEnding->m_hThread, kWaitMs), WAIT_OBJECT_0);
+    delete selfEnding;
+    ExpectNothingLeft();
+}
+
+// The home path is judged on every login: a preference-server login with a home path that is not
+// a folder fails with the plain report and no server tried, never as logged in; once the folder
+// exists, the preference server's own failure is reported.
+TEST_F(LoginCommandTest, JudgesTheHomePathOnEveryLogin)
+{
+    MakeServer("alpha", "demo", "other");
+    const std::filesystem::path missing = m_temp.Path() / "later";
+    CGNString user("demo");
+    CGNString home(missing.c_str());
+    CAppEnv::SetUserHomePath(user, home);
+    CLoginEntry first;
+    first.prefServer = "alpha";
+    CLoginEntry second = first;
+    second.before = [&] { std::filesystem::create_directories(missing); };
+    AnswerLogins({first, second});
+    AnswerReports(2);
+    EXPECT_EQ(Begin(), 0);
+    EXPECT_TRUE(m_owner.m_completed.empty()) << "never logged in with an empty server list";
+    ASSERT_EQ(m_reports.size(), 2u);
+    EXPECT_EQ(m_reports[0].details, "Unable to successfully log in to any server.\r\n");
+    EXPECT_EQ(m_owner.m_created, std::vector<std::string>{"alpha"}) << "no server is tried with the bad path";
+    EXPECT_NE(m_reports[1].details.find("Cannot login to alpha as a preference server."), std::string::npos)
+        << m_reports[1].details;
+    ExpectNothingLeft();
+}
+
+// Single sign-on gives the user, the password and the servers: no Login dialog is shown.
+TEST_F(LoginCommandTest, TakesTheUserFromTheSingleSignOnModule)
+{
+    MakeServer("alpha");
+    MakeServer("beta");
+    std::ofstream(m_settings / "KivSSOInfo.ini") << "[Credentials]\nUser=demo\nPassword=secret\nServers=2\n"
+                                                    "[Server0]\nName=alpha\nTCPPort=2020\n[Server1]\nName=beta\n";
+    AnswerReports(1);
+    AnswerLogins({});
+    EXPECT_EQ(Begin(1), 1);
+    EXPECT_EQ(m_loginShown, 0);
+    EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(m_owner.m_passwords, (std::vector<std::string>{"secret", "secret"}));
+    EXPECT_EQ(m_owner.m_completed, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(m_command->GetUserName(), "demo");
+    ExpectNothingLeft();
+}
+
+TEST(CLoginCommandThreadId, IsAQuarterOfTheTimeTimesTheIndexWrapping)
+{
+    EXPECT_EQ(CLoginCommand::GenerateThreadID(2, 1000000003LL), 750000000);
+    EXPECT_EQ(CLoginCommand::GenerateThreadID(0, 7LL), 1);
+    EXPECT_EQ(CLoginCommand::GenerateThreadID(3, 4000000000LL), static_cast<int>(1000000000u * 4u));
+}
+
+} // namespace logincommand_test
