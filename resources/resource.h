@@ -300,4 +300,4 @@ constexpr unsigned IDS_USER_ALREADY_LISTED = 50190;
 constexpr unsigned IDS_SERVER_LIST_NOT_COPIED = 50191;
 constexpr unsigned IDS_NONE = 50162;
 // A server name that the stored server lists could not hold.
-constexpr unsigned IDS_SERVER_NAME_INVALID = 50190;
+constexpr unsigned IDS_SERVER_NAME_INVALID = 50192;
