@@ -21,7 +21,9 @@
 
 #include "foundation/kivmemorypreferenceset.h"
 #include "foundation/nappenvironment.h"
+#include "login/loginerrordlg.h"
 #include "login/loginobjects.h"
+#include "objectmodel/server/kivsession.h"
 #include "platform/kivapi/server/kivembedded.h"
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
@@ -189,6 +191,7 @@ public:
             m_handed.reset(preferences);
         }
     }
+    CKivSession& GetSession() override { return m_clientSession ? *m_clientSession : CLoginOwner::GetSession(); }
     // The host's connection objects, made as the driver asks for them.
     CKivServer* GetServer(CString server) override
     {
@@ -226,6 +229,8 @@ public:
     std::map<std::string, std::string> m_listsOfServers;
     std::vector<std::vector<std::string>> m_disconnected;
     std::unique_ptr<IKivPreferenceSet> m_handed;
+    // The host's client session, when it has one.
+    std::unique_ptr<CKivSession> m_clientSession;
 };
 
 // What the error report showed.
@@ -799,6 +804,43 @@ TEST_F(LoginCommandTest, ReportsALoginThatReachedNoServer)
         EXPECT_NE(m_reports[0].details.find(detail), std::string::npos) << m_reports[0].details;
     }
     ExpectNothingLeft();
+}
+
+// A user connected from another machine is asked whether to override that connection: Yes logs
+// in again, and that login's result stands; No shows the report and the login fails.
+TEST_F(LoginCommandTest, LogsInAgainWhenTheUserOverridesAConnectionElsewhere)
+{
+    for (int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        CKivEmbeddedDirectory::Instance().Reset();
+        NewCase();
+        m_owner.m_clientSession = std::make_unique<CKivSession>();
+        CKivStatusList status;
+        ASSERT_EQ(m_owner.m_clientSession->Initialize(&status, 3, 0, false), 0);
+        MakeServer("alpha").FailNext("VerifyUser", 2, {{2, CLoginErrorDlg::kConnectedElsewhere, "elsewhere", ""}});
+        UseServers({"alpha"});
+        AnswerLogins({CLoginEntry()});
+        AnswerReports(1);
+        automation::AnswerMessageBox(answer);
+        const size_t asked = automation::MessageBoxes().size();
+        EXPECT_EQ(Begin(), answer == IDYES ? 1 : 0);
+        ASSERT_EQ(automation::MessageBoxes().size(), asked + 1);
+        EXPECT_NE(automation::MessageBoxes().back().text.find("connected from another machine"), std::string::npos);
+        if (answer == IDYES) {
+            EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "alpha"}));
+            EXPECT_TRUE(m_reports.empty()) << "the question takes the report's place";
+            EXPECT_EQ(m_owner.m_completed, (std::vector<std::pair<int, int>>{{1, 0}}));
+            EXPECT_EQ(m_loginShown, 1);
+        } else {
+            EXPECT_EQ(m_owner.m_created, std::vector<std::string>{"alpha"});
+            ASSERT_EQ(m_reports.size(), 1u);
+            EXPECT_NE(m_reports[0].details.find("Unable to successfully log in to any server."), std::string::npos);
+            EXPECT_EQ(m_loginShown, 2);
+        }
+        ExpectNothingLeft();
+        m_owner.m_clientSession->Terminate(&status);
+        m_owner.m_clientSession.reset();
+    }
 }
 
 TEST(CLoginCommandThreadId, IsAQuarterOfTheTimeTimesTheIndexWrapping)
