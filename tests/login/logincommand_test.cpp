@@ -523,7 +523,10 @@ TEST_F(LoginCommandTest, SkipAndCancelAtEachMoment)
             }
             if (!skip) {
                 EXPECT_EQ(result, 0);
-                EXPECT_EQ(m_owner.m_created, std::vector<std::string>{"alpha"}) << "no further server is tried";
+                // Cancel pressed while the status window starts may come before alpha's thread.
+                const bool early = moment == Moment::WhileStatusWindowStarts && m_owner.m_created.empty();
+                EXPECT_EQ(m_owner.m_created, early ? std::vector<std::string>{} : std::vector<std::string>{"alpha"})
+                    << "no further server is tried";
                 EXPECT_TRUE(m_reports.empty()) << "a cancelled login reports nothing";
                 EXPECT_EQ(m_loginShown, 2) << "the Login dialog comes back";
             } else if (pref) {
@@ -785,6 +788,28 @@ TEST_F(LoginCommandTest, FollowsThePreferenceServersAnswers)
         }
         ExpectNothingLeft();
     }
+}
+
+// A preference server that hands over no set ends the login after it: the login fails with the
+// preference server's message, and no listed server is tried.
+TEST_F(LoginCommandTest, FailsWhenThePreferenceServerGivesNoSet)
+{
+    m_loadPrefServerList = 1;
+    MakeServer("alpha");
+    MakeServer("beta");
+    UseServers({"beta"});
+    CLoginEntry entry;
+    entry.prefServer = "alpha";
+    AnswerLogins({entry});
+    AnswerReports(1);
+    EXPECT_EQ(Begin(), 0);
+    EXPECT_EQ(m_owner.m_created, std::vector<std::string>{"alpha"});
+    EXPECT_TRUE(m_owner.m_completed.empty());
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_EQ(m_reports[0].title.rfind("Not Logged In to All Servers", 0), 0u);
+    EXPECT_NE(m_reports[0].details.find("Cannot login to alpha as a preference server."), std::string::npos)
+        << m_reports[0].details;
+    ExpectNothingLeft();
 }
 
 // No server connects: the report says so and the Login dialog comes back.
