@@ -5,6 +5,7 @@
 #include "foundation/nresource.h"
 #include "foundation/vorlixhelp.h"
 #include "objectmodel/server/kivserver.h"
+#include "picker/objectpickerrules.h"
 #include "picker/objtreeitem.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxmodule.h"
@@ -61,6 +62,22 @@ BEGIN_MESSAGE_MAP(CObjectTree, CWDialog)
     ON_COMMAND(CObjectTree::ID_FOCUS_SELECTED, OnFocusSelected)
     ON_NOTIFY_RANGE(NM_SETFOCUS, IDC_AVAILABLE_TREE, IDC_SELECTED_TREE, OnTreeSetFocus)
     ON_NOTIFY_RANGE(TVN_SELCHANGED, IDC_AVAILABLE_TREE, IDC_SELECTED_TREE, OnTreeSelChanged)
+    ON_COMMAND(IDC_ADD, OnObjAdd)
+    ON_COMMAND(IDC_REMOVE, OnObjRemove)
+    ON_COMMAND(IDC_ADD_ALL, OnObjAddall)
+    ON_COMMAND(IDC_REMOVE_ALL, OnObjRemoveall)
+    ON_COMMAND(IDC_ADD_ALL_RELATED, OnObjAddrelated)
+    ON_COMMAND(IDC_ADD_DIRECTLY_RELATED, OnObjAddScoperelated)
+    ON_COMMAND(IDC_ADD_CONTENTS, OnObjAddContent)
+    ON_NOTIFY_RANGE(NM_DBLCLK, IDC_AVAILABLE_TREE, IDC_SELECTED_TREE, OnDblclkTree)
+    ON_NOTIFY_RANGE(NM_RCLICK, IDC_AVAILABLE_TREE, IDC_SELECTED_TREE, OnRclickTree)
+    ON_NOTIFY_RANGE(TVN_BEGINLABELEDITA, IDC_AVAILABLE_TREE, IDC_SELECTED_TREE, OnBeginLabelEditTree)
+    ON_NOTIFY_RANGE(TVN_ENDLABELEDITA, IDC_AVAILABLE_TREE, IDC_SELECTED_TREE, OnEndLabelEditTree)
+    ON_NOTIFY_RANGE(TVN_BEGINDRAGA, IDC_AVAILABLE_TREE, IDC_SELECTED_TREE, OnBeginDragTree)
+    ON_WM_CONTEXTMENU()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_MESSAGE(CObjectTree::WM_SORT_AFTER_EDIT, OnSortAfterEdit)
 END_MESSAGE_MAP()
 
 CObjectTree::CObjectTree(CWnd* parent, IServerObjectExtensionOwner* owner)
@@ -402,12 +419,9 @@ bool CObjectTree::MoveItemByName(NTreeCtrl& from, NTreeCtrl& to, int index, cons
     if (fromParent == nullptr || toParent == nullptr) {
         return false;
     }
-    for (HTREEITEM child = from.GetChildItem(fromParent); child != nullptr; child = from.GetNextSiblingItem(child)) {
-        if (from.GetItemText(child) == name) {
-            return MoveObjectNode(from, to, child, toParent, index, 0) != nullptr;
-        }
-    }
-    return false;
+    // An object whose label the user edited is still found by the name it has on the server.
+    HTREEITEM child = FindObjectByServerName(from, fromParent, name);
+    return child != nullptr && MoveObjectNode(from, to, child, toParent, index, 0) != nullptr;
 }
 
 int CObjectTree::DoAvailableDataExchange(CKivNameList* lists, DATA_DIRECTION direction)
@@ -597,8 +611,24 @@ void CObjectTree::TellParentSelectedTreeState()
 
 BOOL CObjectTree::PreTranslateMessage(MSG* msg)
 {
+    if (m_bDragging) {
+        CPoint point;
+        GetCursorPos(&point);
+        SetDragCursor(point);
+    }
     if (msg->message == WM_SYSKEYDOWN && m_hAccel != nullptr && TranslateAccelerator(m_hWnd, m_hAccel, msg)) {
         return TRUE;
+    }
+    // The label editor, not the dialog, takes the keys that end or change an edit.
+    if (msg->message == WM_KEYDOWN &&
+        (msg->wParam == VK_RETURN || msg->wParam == VK_DELETE || msg->wParam == VK_ESCAPE || GetKeyState(VK_CONTROL) != 0)) {
+        for (NTreeCtrl* tree : {&m_selectedTree, &m_availableTree}) {
+            if (tree->m_hWnd != nullptr && tree->GetEditControl() != nullptr) {
+                TranslateMessage(msg);
+                DispatchMessage(msg);
+                return TRUE;
+            }
+        }
     }
     return CWDialog::PreTranslateMessage(msg);
 }

@@ -36,6 +36,10 @@ public:
     static constexpr UINT ID_FOCUS_SELECTED = 1001;
     // Posted to the parent after every move: wParam 1 while the Selected tree holds objects.
     static constexpr UINT WM_SELECTED_TREE_STATE = WM_USER + 100;
+    // Posted to the parent after the context menu closed.
+    static constexpr UINT WM_CONTEXT_MENU_DONE = WM_USER;
+    // The picker's own message after a label edit.
+    static constexpr UINT WM_SORT_AFTER_EDIT = WM_USER + 2;
 
     explicit CObjectTree(CWnd* parent = nullptr, IServerObjectExtensionOwner* owner = nullptr);
     ~CObjectTree() override;
@@ -80,6 +84,27 @@ protected:
     void OnTreeSetFocus(UINT id, NMHDR* header, LRESULT* result);
     void OnTreeSelChanged(UINT id, NMHDR* header, LRESULT* result);
 
+    // ---- the commands (objectpickercmds.cpp) ----
+
+    void OnObjAdd();
+    void OnObjRemove();
+    void OnObjAddall();
+    void OnObjRemoveall();
+    void OnObjAddrelated();
+    void OnObjAddScoperelated();
+    void OnObjAddContent();
+    void OnDblclkTree(UINT id, NMHDR* header, LRESULT* result);
+    void OnRclickTree(UINT id, NMHDR* header, LRESULT* result);
+    void OnBeginLabelEditTree(UINT id, NMHDR* header, LRESULT* result);
+    void OnEndLabelEditTree(UINT id, NMHDR* header, LRESULT* result);
+    void OnBeginDragTree(UINT id, NMHDR* header, LRESULT* result);
+    void OnContextMenu(CWnd* window, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    // Posted after a label edit (wParam the tree's window, lParam the type node): sorts the
+    // type node's children.
+    LRESULT OnSortAfterEdit(WPARAM wParam, LPARAM lParam);
+
     // ---- the building blocks of the commands ----
 
     // Enables the buttons for the two trees' selections.
@@ -114,6 +139,23 @@ private:
     // extension bit beyond them.
     static int HeldTypeOf(int index);
     int DoDataExchangeOn(NTreeCtrl& tree, NTreeCtrl& other, CKivNameList* lists, DATA_DIRECTION direction);
+    // Moves the selected objects of one tree into the other (a type node moves its objects) and
+    // gives the focus back to the source tree.
+    void MoveSelection(NTreeCtrl& from, NTreeCtrl& to);
+    // Selects every type node of the tree (the caret goes) and moves them all.
+    void MoveAll(NTreeCtrl& from, NTreeCtrl& to);
+    // The three related commands: 0 every related object, 1 the directly related ones, 2 the
+    // contents.
+    void AddRelated(int search);
+    void DoDblclkOnTree(NTreeCtrl& tree, LRESULT* result);
+    void DoRclickOnTree(NTreeCtrl& tree);
+    void StartDrag(NTreeCtrl& tree, const NMTREEVIEWA& info);
+    void EndDrag(CPoint screenPoint);
+    void SetDragCursor(CPoint screenPoint);
+    void SetRedrawBoth(BOOL redraw);
+    NTreeCtrl* TreeOf(UINT id);
+    NTreeCtrl* TreeOf(HWND window);
+    NTreeCtrl& OtherTree(const NTreeCtrl& tree);
     void DeleteItemsOf(NTreeCtrl& tree);
 
     int m_bHasServerData;

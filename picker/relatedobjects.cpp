@@ -10,6 +10,7 @@
 
 #include "objectmodel/core/kvfmessagecatalog.h"
 #include "objectmodel/objects/kivreference.h"
+#include "picker/relatedsearchstate.h"
 #include "picker/relatedstrings.h"
 
 // The position of the first item of each name and type. Its keys view the names of the items

@@ -14,7 +14,9 @@
 #include "platform/ncmn/gnstring.h"
 #include "platform/win32/wintypes.h"
 
+class CKivCallGuideStruct;
 class CKivDistMap;
+class CKivPackingList;
 class CKivReferenceList;
 class CKivServer;
 
@@ -57,6 +59,25 @@ public:
     // Null clears a callback.
     void SetStatusCallback(StatusCallback callback) { m_statusCallback = callback; }
     void SetVtrCallback(VtrCallback callback) { m_vtrCallback = callback; }
+
+    // ---- the search (relatedsearch.cpp) ----
+    // Both entry points keep the server, the flags and the error target, empty the target,
+    // report their progress through the status callback (an empty text at the end) and return
+    // 1 when the walk completed, 0 when a step failed; what was added stays in the list. A
+    // search reads each object from the server at most once: a read that failed stays failed
+    // for the rest of the search.
+
+    // Walks the list while it grows: every item, those added on the way too, has its
+    // relations followed, so that the list ends closed under them. Distributed mappings are
+    // followed only with distMapFlag.
+    int GetRelatedItems(CKivServer* server, int distMapFlag, CString* errorTarget);
+    // Follows the scope of the items that are in the list now and, through them, of the
+    // members they hold; with contentsOnly the members of guides, applications and packing
+    // lists are added without being followed.
+    int GetScopeRelatedItems(CKivServer* server, int distMapFlag, CString* errorTarget, int contentsOnly);
+    // Follows the scope of an item of the list, once in a search; 0 when the item is not in
+    // the list.
+    int GetScopeRelatedInfo(CRelatedItem& item);
 
 protected:
     // ---- list steps of the search ----
@@ -104,6 +125,10 @@ protected:
     // out in order; 0, with nothing added and no error text, when the read fails.
     unsigned char GetFormDefinitionREL(CKivServer* server, const char* form, CKivNameList& out);
 
+    // The form's type and join members and the forms that its definition names, in one read;
+    // 0, with the status text in the record, when the read fails.
+    unsigned char GetFormREL(CKivServer* server, FormStructREL& record);
+
     // The distributed-mapping steps, on the search's server; 1 to go on, 0 to end the search.
 
     // Whether one side of the mapping (its source with sourceSide set, else its target) names
@@ -120,6 +145,78 @@ protected:
     // GetVtrInObjectScope over the if actions, then the else actions.
     int AddVtrMappings(FilterStructREL& record);
 
+    // ---- the steps of the search; each returns 1 to go on and 0 to end the search ----
+    // An index names an item of the list. A scope step follows an item's scope once in a
+    // search: again it returns 1 at once, without a message.
+
+    // The forms that the item at the index names, by its type.
+    int GetRelatedForms(int index);
+    // The join members of a form item, each added and its scope followed.
+    int GetRelatedFormsForJoin(int index);
+    // Everything that belongs to a form item: its members, forms, workflow, menus, mappings
+    // (with the distributed-mapping flag), guides and web services.
+    int GetFormScopeInfo(int index);
+    // The filters, escalations and active links attached to a form item; the active links
+    // with the menus their change-field actions name.
+    int GetRelatedFilters(int index);
+    int GetRelatedEscalations(int index);
+    int GetRelatedActiveLinks(int index);
+
+    // The menus of a form item: those of its fields' character limits and those that query it.
+    int GetRelatedMenus(int index);
+    int AddFieldMenusToList(int index, CKivInternalIdList& fieldIds);
+    int AddMenusToList(int index);
+    // The menus that the change-field actions of the list name.
+    int GetRelatedActiveLinkMenus(CKivActionList& actions);
+    // The same over the active link's actions and else actions.
+    int AddActiveLinkMenus(ActiveLinkStructREL& record);
+
+    // The active link guides, filter guides and web services that a form item owns.
+    int GetRelatedActiveLinkGuides(int index);
+    int GetRelatedFilterGuides(int index);
+    int GetRelatedWebServices(int index);
+
+    // The scope of an active link, filter or escalation item; withMessage sends its progress
+    // message first.
+    int GetActiveLinkScopeInfo(int index, bool withMessage = true);
+    int GetFilterScopeInfo(int index, bool withMessage = true);
+    int GetEscalationScopeInfo(int index);
+    // What an object that was read brings along: an active link the menus of its actions and
+    // the guides it calls, a filter the guides it calls and the mappings it transfers through.
+    int AddActiveLinkScopeRelInfo(ActiveLinkStructREL& record);
+    int AddFilterScopeRelInfo(FilterStructREL& record);
+    int AddEscalationScopeRelInfo(EscalationStructREL& record);
+
+    // The guides that the call-guide actions of the list call, for the caller of that name and
+    // forms; each guide with those of its members that share a form with the caller.
+    int GetGuidesInObjectScope(CKivActionList& actions, const char* callerName, const CKivNameList& callerForms);
+    int AddActiveLinkGuides(ActiveLinkStructREL& record);
+    int AddFilterGuides(FilterStructREL& record);
+    int GetScopedRelObjForGuides(const CKivCallGuideStruct& call, bool filterAction, const char* callerName,
+        const CKivNameList& callerForms);
+    // 1 when a name of the first list equals (byte for byte) a name of the second.
+    int MatchFormLists(const CKivNameList& first, const CKivNameList& second);
+
+    // The members of a guide item.
+    int GetActiveLinkGuideScopeInfo(int index);
+    int GetFilterGuideScopeInfo(int index);
+    // The active links and filters of the references, with their scope unless contents-only.
+    // With matching set, a member is taken only when it is not the caller and shares a form
+    // with it.
+    int GetRelatedObjFromRefList(int matching, const CKivReferenceList& references, const char* callerName,
+        const CKivNameList* callerForms);
+    int GetRelActiveLinkInfo(int matching, const char* name, const char* callerName, const CKivNameList* callerForms);
+    int GetRelFilterInfo(int matching, const char* name, const char* callerName, const CKivNameList* callerForms);
+
+    // The forms of an application item, each followed unless contents-only.
+    int GetApplicationScopeInfo(int index);
+    int AddFormRelatedForApps(const CKivReferenceList& references);
+
+    // The members of a packing list item: as they are (the walk), or each followed unless
+    // contents-only (the scope search).
+    int GetPackListObjects(int index);
+    int GetPackListScopeInfo(int index);
+
     // ---- the state of a search, which leaves it set when it returns ----
 
     StatusCallback m_statusCallback;
@@ -135,16 +232,58 @@ protected:
 
 private:
     class CItemIndex;
+    class CSearch;
+    friend class CSearch;
+    class CSearchRun;
+    struct CMenuRead;
+    struct CMappingRead;
+
+    // The state of the running search; made on first use outside a search.
+    CSearch& Search();
+    // The relations of the item at the index that the walk follows, with its message.
+    int GetRelatedInfoOf(int index);
+    // The scope of the item at the index, by its type.
+    int GetScopeRelatedInfoOf(int index);
+    // Follows the scope of the item at the index now, or after the current item of the walk
+    // when the search is already deep in the scopes of others.
+    int FollowScope(int index);
+    // Follows the scopes put off by FollowScope.
+    int FollowPutOffScopes();
+    // Marks the scope of the item at the index as followed; false when it was already.
+    bool EnterScope(int index);
+    // Adds the item unless an equal one is held; its index, or -1 when the addition failed.
+    int AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type);
+    // The server's last-status text as the error text.
+    void LastStatusToErrorString();
+    // The containers of the type that the form owns, added as items of the object type.
+    int AddContainersOwnedByForm(int index, uint32_t containerType, CServerUtil::OBJECT_TYPE type);
+
+    // The reads of the search, each object once. A null result means the read failed; its
+    // status text is then in the last API error text (records) or in statusText.
+    ActiveLinkStructREL* ReadActiveLink(const char* name);
+    FilterStructREL* ReadFilter(const char* name);
+    EscalationStructREL* ReadEscalation(const char* name);
+    FormStructREL* ReadForm(const char* name, CGNString& statusText);
+    // Guides, applications, packing lists and web services, read with all their references.
+    CKivPackingList* ReadContainer(const char* name, CGNString& statusText);
+    const CMenuRead& ReadMenu(const char* name);
+    // Lists and reads every menu of the server once, for the menus that query a form; false
+    // when the menus cannot be listed.
+    bool ListMenus();
+    // The name of the form that holds the server's mappings, read once.
+    const char* MappingFormName();
+    const CMappingRead& ReadMapping(const char* name);
+    // Lists and reads every mapping of the server once, for the mappings of a form; false
+    // when the mappings cannot be listed.
+    bool ListMappings();
 
     // Replaces the error target's text by the text, in the server's form.
     void SetErrorText(const CGNString& text);
-    // Reads the mapping of the name through the server's mapping form; false, with its status
-    // text in the error target, when it does not load.
-    bool LoadDistMap(const char* mappingName, CKivDistMap& map);
     // The items' copies of the other list, after this list's own are gone.
     void CopyItemsFrom(const CRelatedObjects& other);
 
     // Positions of the items by name and type; rebuilt when the order changed other than at
     // the end.
     std::unique_ptr<CItemIndex> m_index;
+    std::unique_ptr<CSearch> m_search;
 };

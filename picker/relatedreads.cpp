@@ -1,15 +1,17 @@
-// The related-objects search's own reads of active links, filters, escalations and form
-// definitions, and its steps over distributed mappings.
+// The related-objects search's own reads of active links, filters, escalations and forms, and
+// its steps over distributed mappings (each mapping read once in a search).
 
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <type_traits>
 
 #include "objectmodel/objects/kivdistmap.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedobjects.h"
+#include "picker/relatedsearchstate.h"
 #include "platform/kivapi/kivcalls_activelink.h"
 #include "platform/kivapi/kivcalls_escalation.h"
 #include "platform/kivapi/kivcalls_filter.h"
@@ -25,6 +27,7 @@ using CFilterActions = CKivApiResult<KivFilterActionList, ClientApiFreeFilterAct
 using CFormAttachment = CKivApiResult<KivWorkflowConnect, ClientApiFreeWorkflowConnect>;
 using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
 using CSchemaPart = CKivApiResult<KivSchemaPart, ClientApiFreeSchemaPart>;
+using CCompound = CKivApiResult<KivCompoundSchema, ClientApiFreeCompoundSchema>;
 
 // The form attachment that lists the forms by name.
 constexpr uint32_t kConnectByForms = 1;
@@ -32,6 +35,12 @@ constexpr uint32_t kConnectByForms = 1;
 constexpr uint32_t kSelectorNoMember = 3;
 // What a run-process command that transfers through a distributed mapping begins with.
 constexpr char kDistributedTransfer[] = "Distributed-Transfer";
+
+// A name field of a record as a string (it stops at the terminator or the field's end).
+std::string NameOf(const KivNameType& name)
+{
+    return std::string(name, strnlen(name, sizeof name));
+}
 
 // The status entries of a failed call joined by CR LF.
 void TakeStatusText(const KivStatusList& status, CGNString& out)
@@ -152,41 +161,129 @@ unsigned char CRelatedObjects::GetFormListREL(CKivServer* server, EscalationStru
     return TakeForms(*forms, record.forms) ? 1 : 0;
 }
 
-unsigned char CRelatedObjects::GetFormDefinitionREL(CKivServer* server, const char* form, CKivNameList& out)
+unsigned char CRelatedObjects::GetFormREL(CKivServer* server, FormStructREL& record)
 {
+    record.isJoin = false;
+    record.memberA.SetName("");
+    record.memberB.SetName("");
+    record.forms.Free(true);
+    record.statusText.Empty();
     if (server == nullptr) {
         return 0;
     }
-    const CKivNameBuffer name(form);
+    CCompound compound;
     CSchemaPart first;
     CSchemaPart second;
     CKivApiStatus status;
-    const int32_t code = ClientApiGetSchema(server->GetControl(), name.text, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, nullptr, first.Get(), second.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, status.Get());
+    const int32_t code = ClientApiGetSchema(server->GetControl(), record.name, compound.Get(), nullptr, nullptr,
+        nullptr, nullptr, nullptr, nullptr, first.Get(), second.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr, nullptr, status.Get());
     if (code >= 2) {
+        TakeStatusText(*status, record.statusText);
         return 0;
+    }
+    if (compound->schemaType == KIV_SCHEMA_JOIN) {
+        record.isJoin = true;
+        record.memberA.SetName(NameOf(compound->u.join.memberA).c_str());
+        record.memberB.SetName(NameOf(compound->u.join.memberB).c_str());
     }
     // The first part names a form when bit 0 of its selector is set; the second for any
     // selector but 0 and 3.
-    if ((first->selector & KIV_SCHEMA_PART_FORM) != 0 && !out.Add(CKivNameType(first->name))) {
+    if ((first->selector & KIV_SCHEMA_PART_FORM) != 0 && !record.forms.Add(CKivNameType(NameOf(first->name).c_str()))) {
         return 0;
     }
     if (second->selector != KIV_SCHEMA_PART_NONE && second->selector != kSelectorNoMember
-        && !out.Add(CKivNameType(second->name))) {
+        && !record.forms.Add(CKivNameType(NameOf(second->name).c_str()))) {
         return 0;
     }
     return 1;
 }
 
-bool CRelatedObjects::LoadDistMap(const char* mappingName, CKivDistMap& map)
+unsigned char CRelatedObjects::GetFormDefinitionREL(CKivServer* server, const char* form, CKivNameList& out)
 {
-    CKivApiStatus status;
-    if (map.LoadFromServer(mappingName, status.Get())) {
+    FormStructREL record;
+    record.SetName(form);
+    if (GetFormREL(server, record) == 0) {
+        return 0;
+    }
+    for (int i = 0; i < record.forms.GetCount(); ++i) {
+        if (!out.Add(*record.forms.GetItemAt(i))) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+const char* CRelatedObjects::MappingFormName()
+{
+    CSearch& search = Search();
+    if (!search.mappingFormRead && m_server != nullptr) {
+        search.mappingFormName = m_server->GetDistMappingFormName();
+        search.mappingFormRead = true;
+    }
+    return search.mappingFormName.CStr();
+}
+
+const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* name)
+{
+    auto& mappings = Search().mappings;
+    const std::string key(name != nullptr ? name : "");
+    auto found = mappings.find(key);
+    if (found == mappings.end()) {
+        CMappingRead read;
+        CKivDistMap map(m_server, MappingFormName());
+        CKivApiStatus status;
+        read.loaded = map.LoadFromServer(key.c_str(), status.Get());
+        if (read.loaded) {
+            read.name = map.GetName();
+            read.fromForm = map.GetFromSchema();
+            read.toForm = map.GetToSchema();
+            read.onSource = ServerNameMatchesDistServerName(map, 1) != 0;
+            read.onTarget = ServerNameMatchesDistServerName(map, 0) != 0;
+        } else {
+            TakeStatusText(*status, read.statusText);
+        }
+        found = mappings.emplace(key, std::move(read)).first;
+    }
+    // A mapping that does not load leaves its text, each time it is asked for.
+    if (!found->second.loaded) {
+        SetErrorText(found->second.statusText);
+    }
+    return found->second;
+}
+
+bool CRelatedObjects::ListMappings()
+{
+    CSearch& search = Search();
+    if (search.mappingsListed) {
         return true;
     }
-    KivStatusToErrorString(*status);
-    return false;
+    CKivNameList names;
+    if (!m_server->GetDistMapNames(names, true)) {
+        return false;
+    }
+    for (int i = 0; i < names.GetCount(); ++i) {
+        // GetAt walks on from the last name: the list is linked.
+        CGNString name(names.GetAt(i)->GetName());
+        name.RightTrim();
+        const CMappingRead& mapping = ReadMapping(name);
+        if (!mapping.loaded) {
+            search.mappingFailed = true;
+            search.lastMappingFailure = mapping.statusText;
+            continue;
+        }
+        // A mapping whose two sides name the same form on this server is one mapping of it.
+        const std::u32string from = RelatedFoldName(mapping.fromForm);
+        const std::u32string to = RelatedFoldName(mapping.toForm);
+        if (mapping.onSource) {
+            search.mappingsByForm[from].push_back(&mapping);
+        }
+        if (mapping.onTarget && !(mapping.onSource && to == from)) {
+            search.mappingsByForm[to].push_back(&mapping);
+        }
+    }
+    search.mappingsListed = true;
+    return true;
 }
 
 int CRelatedObjects::ServerNameMatchesDistServerName(CKivDistMap& map, int sourceSide)
@@ -209,20 +306,15 @@ int CRelatedObjects::AddFormsInDistMapToList(const char* mappingName)
     if (m_server == nullptr || !m_server->HasDistributedServerInfo()) {
         return 1;
     }
-    CKivDistMap map(m_server, m_server->GetDistMappingFormName());
-    if (!LoadDistMap(mappingName, map)) {
+    const CMappingRead& mapping = ReadMapping(mappingName);
+    if (!mapping.loaded) {
         return 1;
     }
-    CRelatedItem form;
-    if (ServerNameMatchesDistServerName(map, 1)) {
-        form.Set(map.GetFromSchema(), CServerUtil::FORM);
-        if (AddUniqueStructItemToList(form) == 0) {
-            return 0;
-        }
+    if (mapping.onSource && AddUniqueItem(mapping.fromForm, CServerUtil::FORM) < 0) {
+        return 0;
     }
-    if (ServerNameMatchesDistServerName(map, 0)) {
-        form.Set(map.GetToSchema(), CServerUtil::FORM);
-        return AddUniqueStructItemToList(form);
+    if (mapping.onTarget && AddUniqueItem(mapping.toForm, CServerUtil::FORM) < 0) {
+        return 0;
     }
     return 1;
 }
@@ -232,39 +324,44 @@ int CRelatedObjects::AddDistFormsToList(const char* formName, const char* mappin
     if (m_server == nullptr || !m_server->HasDistributedServerInfo()) {
         return 1;
     }
-    CKivDistMap map(m_server, m_server->GetDistMappingFormName());
-    if (!LoadDistMap(mappingName, map)) {
+    const CMappingRead& mapping = ReadMapping(mappingName);
+    if (!mapping.loaded) {
         return 1;
     }
-    const bool onSource = mbstricmp(formName, map.GetFromSchema()) == 0 && ServerNameMatchesDistServerName(map, 1);
-    const bool onTarget = mbstricmp(formName, map.GetToSchema()) == 0 && ServerNameMatchesDistServerName(map, 0);
+    const bool onSource = mapping.onSource && mbstricmp(formName, mapping.fromForm) == 0;
+    const bool onTarget = mapping.onTarget && mbstricmp(formName, mapping.toForm) == 0;
     if (!onSource && !onTarget) {
         return 1;
     }
-    CRelatedItem mapping;
-    mapping.Set(map.GetName(), CServerUtil::DIST_MAP);
-    return AddUniqueStructItemToList(mapping);
+    return AddUniqueItem(mapping.name, CServerUtil::DIST_MAP) >= 0 ? 1 : 0;
 }
 
 int CRelatedObjects::GetRelatedMappings(int itemIndex)
 {
     const CRelatedItem* item = GetItem(itemIndex);
     if (item == nullptr || item->GetType() != CServerUtil::FORM || m_server == nullptr
-        || !m_server->HasDistributedServerInfo() || *m_server->GetDistMappingFormName() == 0) {
+        || !m_server->HasDistributedServerInfo() || *MappingFormName() == 0) {
         return 1;
+    }
+    if (!ListMappings()) {
+        LastStatusToErrorString();
+        return 0;
     }
     // The item's own name: the list grows below.
     const CGNString formName(item->GetName());
-    CKivNameList mappings;
-    if (!m_server->GetDistMapNames(mappings, true)) {
-        return 0;
-    }
-    for (int i = 0; i < mappings.GetCount(); ++i) {
-        CGNString mappingName(mappings.GetItemAt(i)->GetName());
-        mappingName.RightTrim();
-        if (AddDistFormsToList(formName, mappingName) == 0) {
-            return 0;
+    const CSearch& search = Search();
+    const auto found = search.mappingsByForm.find(RelatedFoldName(formName));
+    if (found != search.mappingsByForm.end()) {
+        for (const CMappingRead* mapping : found->second) {
+            if (AddUniqueItem(mapping->name, CServerUtil::DIST_MAP) < 0) {
+                return 0;
+            }
         }
+    }
+    // The mappings are read once for every form: the text of the last one that did not load
+    // stands as each form's.
+    if (search.mappingFailed) {
+        SetErrorText(search.lastMappingFailure);
     }
     return 1;
 }
@@ -286,13 +383,8 @@ int CRelatedObjects::GetVtrInObjectScope(CKivActionList& actions)
         if (mappingName.IsEmpty()) {
             continue;
         }
-        CKivDistMap map(m_server, m_server->GetDistMappingFormName());
-        if (!LoadDistMap(mappingName, map)) {
-            continue;
-        }
-        CRelatedItem mapping;
-        mapping.Set(map.GetName(), CServerUtil::DIST_MAP);
-        if (AddUniqueStructItemToList(mapping) == 0) {
+        const CMappingRead& mapping = ReadMapping(mappingName);
+        if (mapping.loaded && AddUniqueItem(mapping.name, CServerUtil::DIST_MAP) < 0) {
             return 0;
         }
     }

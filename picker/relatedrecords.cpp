@@ -46,6 +46,17 @@ void EscalationStructREL::SetName(const char* objectName)
     SetRecordName(name, objectName);
 }
 
+FormStructREL::FormStructREL()
+    : name{}
+    , isJoin(false)
+{
+}
+
+void FormStructREL::SetName(const char* objectName)
+{
+    SetRecordName(name, objectName);
+}
+
 void ClearActiveLinkREL(ActiveLinkStructREL& record)
 {
     record.name[0] = 0;
@@ -66,4 +77,14 @@ void ClearFormListREL(EscalationStructREL& record)
 {
     record.name[0] = 0;
     record.forms.Free(true);
+}
+
+void ClearFormREL(FormStructREL& record)
+{
+    record.name[0] = 0;
+    record.isJoin = false;
+    record.memberA.SetName("");
+    record.memberB.SetName("");
+    record.forms.Free(true);
+    record.statusText.Empty();
 }

@@ -3,11 +3,12 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfactn.h"
 #include "platform/kivapi/kivrec_core.h"
+#include "platform/ncmn/gnstring.h"
 
-// The work records of the related-objects search: what one step reads of an active link, a
-// filter or an escalation (its name, the forms it is attached to and, for active links and
-// filters, its actions and else actions). A step clears its record, sets the name, fills it
-// with a fetch routine of CRelatedObjects and clears it again.
+// The work records of the related-objects search: what it reads of an active link, a filter or
+// an escalation (its name, the forms it is attached to and, for active links and filters, its
+// actions and else actions), and of a form. A record is cleared, given a name and filled by a
+// fetch routine of CRelatedObjects; the search keeps the records it read until it ends.
 
 struct ActiveLinkStructREL
 {
@@ -41,7 +42,23 @@ struct EscalationStructREL
     CKivNameList forms;
 };
 
+// What the search reads of a form in one call: whether it is a join and its two members, the
+// forms that its definition names (up to two, in order), and the status text of a failed read.
+struct FormStructREL
+{
+    FormStructREL();
+    void SetName(const char* objectName);
+
+    char name[KIV_NAME_SIZE];
+    bool isJoin;
+    CKivNameType memberA;
+    CKivNameType memberB;
+    CKivNameList forms;
+    CGNString statusText;
+};
+
 // Each empties the name and every list of the record.
 void ClearActiveLinkREL(ActiveLinkStructREL& record);
 void ClearFilterREL(FilterStructREL& record);
 void ClearFormListREL(EscalationStructREL& record);
+void ClearFormREL(FormStructREL& record);

@@ -296,4 +296,8 @@ constexpr unsigned IDS_PREF_DATA_CORRUPT = 50158;
 constexpr unsigned IDS_COLUMN_USER = 50159;
 constexpr unsigned IDS_COLUMN_HOME_DIRECTORY = 50160;
 constexpr unsigned IDS_CONFIRM_DELETE_USER = 50161;
+constexpr unsigned IDS_USER_ALREADY_LISTED = 50190;
+constexpr unsigned IDS_SERVER_LIST_NOT_COPIED = 50191;
 constexpr unsigned IDS_NONE = 50162;
+// A server name that the stored server lists could not hold.
+constexpr unsigned IDS_SERVER_NAME_INVALID = 50192;

@@ -161,7 +161,10 @@ const STRINGRESOURCE kStrings[] = {
     {IDS_COLUMN_USER, "User"},
     {IDS_COLUMN_HOME_DIRECTORY, "Home Directory"},
     {IDS_CONFIRM_DELETE_USER, "Do you want to delete user %s?"},
+    {IDS_USER_ALREADY_LISTED, "User %s is already listed."},
+    {IDS_SERVER_LIST_NOT_COPIED, "The server list could not be copied to the home directory '%s'."},
     {IDS_NONE, "(none)"},
+    {IDS_SERVER_NAME_INVALID, "A server name may not hold a blank, a semicolon or a line break, nor begin with '#'."},
 };
 
 // The picker's load errors of the two newest object kinds: the library's own table never had them,

@@ -209,7 +209,8 @@ LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
         return result;
     }
-    wnd->current_ = saved;
+    // A handler may have destroyed the window, and with it an object that deletes itself.
+    if (CWnd::FromHandlePermanent(hwnd) == wnd) wnd->current_ = saved;
     return result;
 }
 

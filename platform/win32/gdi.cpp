@@ -227,12 +227,13 @@ std::vector<std::string> WrapLine(const std::string& line, LONG average, LONG wi
     return out;
 }
 
-void RecordLocked(HDC dc, const char* call, const std::string& text, const RECT& rect) {
+void RecordLocked(HDC dc, const char* call, const std::string& text, const RECT& rect, UINT format = 0) {
     GdiObject* d = FindKindLocked(dc, Kind::DC);
     auto& log = TheGdi().log;
     if (log.size() >= headless::kDrawLogLimit) log.erase(log.begin(), log.begin() + headless::kDrawLogLimit / 2);
     log.push_back(headless::DRAWRECORD{d ? d->hwnd : nullptr, call, text, rect, d ? d->textColor : 0,
-                                       d ? d->backColor : RGB(255, 255, 255)});
+                                       d ? d->backColor : RGB(255, 255, 255), format,
+                                       d ? FontOfLocked(DcFontLocked(dc)).lfWeight : 0});
 }
 
 // A setting of a device context, or none when dc is not one.
@@ -570,7 +571,7 @@ int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format) {
         rect->right = rect->left + width;
         rect->bottom = rect->top + height;
     } else {
-        RecordLocked(dc, "DrawText", s, *rect);
+        RecordLocked(dc, "DrawText", s, *rect, format);
     }
     return height;
 }

@@ -79,6 +79,8 @@ struct DRAWRECORD {
     RECT rect;
     COLORREF textColor;
     COLORREF backColor;
+    UINT format = 0;  // DrawText's DT_ flags
+    LONG weight = 0;  // the weight of the font selected into the context
 };
 // The latest drawing calls; past kDrawLogLimit records the older half is dropped.
 constexpr size_t kDrawLogLimit = 10000;

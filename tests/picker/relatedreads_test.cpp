@@ -429,11 +429,17 @@ TEST_F(RelatedReadsTest, TheFormsOfAMappingAreThoseOnThisServer)
     }
     EXPECT_EQ(Entries(list), (CEntries{{"Orders", 0}, {"Items", 0}}));
     EXPECT_TRUE(error.IsEmpty());
-    // A mapping that does not load leaves its status text and is skipped.
-    list.Free();
+    // A mapping that does not load leaves its status text, each time it is asked for, and is
+    // skipped; it is read once.
+    CProbe failing(m_server.get(), &error);
     m_embedded->FailNext("GetListEntry", 2, {{2, 8901, "refused", ""}});
-    EXPECT_EQ(list.AddFormsInDistMapToList("Both"), 1);
-    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(failing.AddFormsInDistMapToList("Both"), 1);
+    EXPECT_EQ(failing.GetCount(), 0);
+    EXPECT_NE(std::string(error).find("refused"), std::string::npos);
+    error.Empty();
+    const std::size_t reads = Calls("GetListEntry");
+    EXPECT_EQ(failing.AddFormsInDistMapToList("Both"), 1);
+    EXPECT_EQ(Calls("GetListEntry"), reads);
     EXPECT_NE(std::string(error).find("refused"), std::string::npos);
 }
 
@@ -462,13 +468,30 @@ TEST_F(RelatedReadsTest, TheMappingsOfAFormAreThoseWhoseSideOnThisServerHoldsIt)
     EXPECT_EQ(single.AddDistFormsToList("Orders", "Items Out"), 1);
     EXPECT_EQ(Entries(single), (CEntries{{"Remote Orders", 11}}));
 
-    // A refused list of mappings ends the search.
+    // The mappings are listed and read once: the next form asks the server nothing.
+    const std::size_t reads = Calls("GetListEntry") + Calls("GetEntry");
+    form.Set("Items", CServerUtil::FORM);
+    list.AddItem(form);
+    EXPECT_EQ(list.GetRelatedMappings(4), 1);
+    EXPECT_EQ(Calls("GetListEntry") + Calls("GetEntry"), reads);
+    EXPECT_EQ(Entries(list).back(), (std::pair<std::string, ULONG>{"Remote Orders", 11}));
+
+    // A refused list of mappings ends the search with the server's text.
+    CProbe refused(m_server.get(), &error);
+    refused.AddItem(*list.GetItem(0));
     m_embedded->FailNext("GetListEntry", 2, {{2, 8901, "refused", ""}});
-    EXPECT_EQ(list.GetRelatedMappings(0), 0);
-    // A mapping that does not load is skipped with its status text.
+    EXPECT_EQ(refused.GetRelatedMappings(0), 0);
+    EXPECT_NE(std::string(error).find("refused"), std::string::npos);
+    // A mapping that does not load is skipped with its status text, for every form.
+    CProbe skipped(m_server.get(), &error);
+    skipped.AddItem(*list.GetItem(0));
+    skipped.AddItem(*list.GetItem(4));
     m_embedded->FailNext("GetListEntry", 0, {});
     m_embedded->FailNext("GetListEntry", 2, {{2, 8903, "no mapping", ""}});
-    EXPECT_EQ(list.GetRelatedMappings(0), 1);
+    EXPECT_EQ(skipped.GetRelatedMappings(0), 1);
+    EXPECT_NE(std::string(error).find("no mapping"), std::string::npos);
+    error.Empty();
+    EXPECT_EQ(skipped.GetRelatedMappings(1), 1);
     EXPECT_NE(std::string(error).find("no mapping"), std::string::npos);
 }
 

@@ -320,6 +320,7 @@ void CKivEmbeddedDirectory::Reset()
     std::lock_guard guard(m_logLock);
     m_callLog.clear();
     m_observer = nullptr;
+    m_timer = nullptr;
 }
 
 void CKivEmbeddedDirectory::LogCall(const std::string& operation, const std::string& server)
@@ -354,6 +355,26 @@ void CKivEmbeddedDirectory::SetCallObserver(Observer observer)
     auto held = observer ? std::make_shared<const Observer>(std::move(observer)) : nullptr;
     std::lock_guard guard(m_logLock);
     m_observer = std::move(held);
+}
+
+void CKivEmbeddedDirectory::SetCallTimer(Timer timer)
+{
+    auto held = timer ? std::make_shared<const Timer>(std::move(timer)) : nullptr;
+    std::lock_guard guard(m_logLock);
+    m_timer = std::move(held);
+}
+
+void CKivEmbeddedDirectory::TimeCall(const std::string& operation, const std::string& server,
+    std::chrono::nanoseconds time)
+{
+    std::shared_ptr<const Timer> timer;
+    {
+        std::lock_guard guard(m_logLock);
+        timer = m_timer;
+    }
+    if (timer) {
+        (*timer)(CKivEmbeddedCallRecord{operation, server}, time);
+    }
 }
 
 void CKivEmbeddedDirectory::ClearCallLog()

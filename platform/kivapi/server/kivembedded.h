@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -239,7 +240,8 @@ public:
     // The server of the name, null when there is none.
     std::shared_ptr<CKivEmbeddedServer> FindServer(const std::string& name) const;
     void RemoveServer(const std::string& name);
-    // Removes every server and client session, empties the call log and drops the observer.
+    // Removes every server and client session, empties the call log and drops the observer and
+    // the timer.
     void Reset();
 
     // Records a call, then hands it to the observer, if one is set, outside every lock.
@@ -251,6 +253,13 @@ public:
     // at the caller's state in the middle of a call through it. Reset removes it.
     using Observer = std::function<void(const CKivEmbeddedCallRecord&)>;
     void SetCallObserver(Observer observer);
+    // Is told of every call as it ends, with the time it took from its arrival, on the calling
+    // thread: benchmarks tell the time spent in the client API from the caller's own. Reset
+    // removes it.
+    using Timer = std::function<void(const CKivEmbeddedCallRecord&, std::chrono::nanoseconds)>;
+    void SetCallTimer(Timer timer);
+    // Hands a call's time to the timer, if one is set.
+    void TimeCall(const std::string& operation, const std::string& server, std::chrono::nanoseconds time);
 
 private:
     CKivEmbeddedDirectory() = default;
@@ -260,4 +269,5 @@ private:
     mutable std::mutex m_logLock;
     std::vector<CKivEmbeddedCallRecord> m_callLog;
     std::shared_ptr<const Observer> m_observer;
+    std::shared_ptr<const Timer> m_timer;
 };

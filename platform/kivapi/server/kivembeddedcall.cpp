@@ -1,6 +1,7 @@
 #include "platform/kivapi/server/kivembeddedcall.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -74,8 +75,11 @@ void CKivEmbeddedReply::Warning(int32_t number, const std::string& text)
 int32_t KivEmbeddedRunFrame(const char* operation, const std::string& object, const CKivControlStruct* control,
     KivStatusList* status, const std::function<CKivEmbeddedTarget*(CKivEmbeddedReply&)>& find)
 {
-    CKivEmbeddedDirectory::Instance().LogCall(operation,
-        control == nullptr ? std::string() : KivEmbeddedText(control->server, sizeof control->server));
+    const auto arrived = std::chrono::steady_clock::now();
+    CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
+    const std::string serverName =
+        control == nullptr ? std::string() : KivEmbeddedText(control->server, sizeof control->server);
+    directory.LogCall(operation, serverName);
 
     CKivEmbeddedReply reply;
     if (CKivEmbeddedTarget* target = find(reply)) {
@@ -98,6 +102,7 @@ int32_t KivEmbeddedRunFrame(const char* operation, const std::string& object, co
     if (status != nullptr && !KivEmbeddedPutStatus(reply.status, status)) {
         reply.code = std::max(reply.code, 2);
     }
+    directory.TimeCall(operation, serverName, std::chrono::steady_clock::now() - arrived);
     return reply.code;
 }
 

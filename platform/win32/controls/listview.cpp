@@ -256,8 +256,9 @@ std::string TextOf(HWND hwnd, ListViewState& s, int index, int sub) {
         callback = true;
     } else {
         auto it = item.subs.find(sub);
-        if (it == item.subs.end()) return {};
-        if (!it->second.callback) return it->second.text;
+        // The sub-items of an item whose text is asked for are asked for too, until they are set.
+        if (it == item.subs.end() && !item.textCallback) return {};
+        if (it != item.subs.end() && !it->second.callback) return it->second.text;
         callback = true;
     }
     if (!callback) return {};

@@ -63,6 +63,38 @@ TEST_F(ControlTest, OwnerDrawnRowsAreDrawnByTheControlObject) {
     EXPECT_EQ(list.drawn, (std::vector<UINT>{0, 1}));
 }
 
+// An in-place editor in the class library's manner: it ends itself when it loses the focus and
+// deletes its object once its window is gone, while the focus message is still being handled.
+class CSelfDeletingEdit : public CEdit {
+public:
+    explicit CSelfDeletingEdit(int* deleted) : deleted_(deleted) {}
+    ~CSelfDeletingEdit() override { ++*deleted_; }
+    void OnKillFocus(CWnd* next) {
+        CEdit::OnKillFocus(next);
+        DestroyWindow();
+    }
+    void PostNcDestroy() override { delete this; }
+
+private:
+    int* deleted_;
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfDeletingEdit, CEdit)
+    ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
+TEST_F(ControlTest, AControlMayDeleteItselfWhileHandlingAMessage) {
+    int deleted = 0;
+    auto* edit = new CSelfDeletingEdit(&deleted);
+    ASSERT_TRUE(edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 100, 30), &parent_, 128));
+    HWND hwnd = edit->m_hWnd;
+    edit->SetFocus();
+    parent_.SetFocus();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(IsWindow(hwnd));
+}
+
 TEST_F(ControlTest, ListRowsTextsDataAndSelection) {
     CListCtrl list;
     ASSERT_TRUE(list.Create(LVS_REPORT | WS_VISIBLE, CRect(0, 0, 300, 200), &parent_, 11));

@@ -147,6 +147,38 @@ TEST(GdiDrawing, CallsAreRecordedWithTheWindowAndColours) {
     EXPECT_EQ(log[3].hwnd, nullptr);
 }
 
+// DrawText's flags and the weight of the selected font come with each record, so that a test can
+// tell how an owner drew a text (one line, cut with an ellipsis, bold) without looking at pixels.
+TEST(GdiDrawing, TextRecordsCarryTheFlagsAndTheFontWeight) {
+    wintest::Cleanup keep;
+    HWND top = keep(wintest::MakeTop("d", WS_POPUP | WS_VISIBLE));
+    wintest::Drain();
+    headless::ClearDrawLog();
+    HDC dc = GetDC(top);
+    HFONT bold = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+    RECT r{0, 0, 100, 20};
+    HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+    DrawTextA(dc, "plain", -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS);
+    SelectObject(dc, bold);
+    DrawTextA(dc, "bold", -1, &r, DT_RIGHT);
+    RECT measured = r;
+    DrawTextA(dc, "measured only", -1, &measured, DT_CALCRECT);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+    SelectObject(dc, old);
+    ReleaseDC(top, dc);
+    DeleteObject(bold);
+    auto log = headless::GetDrawLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].format, DT_SINGLELINE | DT_END_ELLIPSIS);
+    EXPECT_EQ(log[0].weight, FW_NORMAL);
+    EXPECT_EQ(log[1].text, "bold");
+    EXPECT_EQ(log[1].format, DT_RIGHT);
+    EXPECT_EQ(log[1].weight, FW_BOLD);
+    EXPECT_EQ(log[2].call, "FillRect");
+    EXPECT_EQ(log[2].format, 0u);
+    EXPECT_EQ(log[2].weight, FW_BOLD);
+}
+
 TEST(System, MetricsColoursAndParameters) {
     struct Metric {
         int index;

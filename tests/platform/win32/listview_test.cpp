@@ -244,13 +244,14 @@ TEST_F(ListViewTest, TextsAndImagesTheParentKeepsAreAskedForWhenNeeded) {
     EXPECT_EQ(g_host.dispinfoAsks, 0);  // not asked until someone reads
     EXPECT_EQ(Text(0), "r0c0");
     EXPECT_EQ(Text(0, 2), "r0c2");
+    EXPECT_EQ(Text(0, 1), "r0c1");  // a sub-item never set is the parent's too
     LVITEMA image{LVIF_IMAGE, 0, 0, 0, 0, nullptr, 0, 0, 0, 0};
     SendMessageA(list_, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&image));
     EXPECT_EQ(image.iImage, 0);
-    EXPECT_EQ(g_host.dispinfoAsks, 3);
+    EXPECT_EQ(g_host.dispinfoAsks, 4);
     // Painting asks for every text shown.
     RedrawWindow(list_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    EXPECT_EQ(g_host.dispinfoAsks, 5);
+    EXPECT_EQ(g_host.dispinfoAsks, 7);
 }
 
 TEST_F(ListViewTest, SortedListsPlaceNewItemsAndSortItemsOrdersByTheCallersCompare) {

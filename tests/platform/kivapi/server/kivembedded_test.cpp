@@ -279,4 +279,33 @@ TEST_F(EmbeddedServerTest, TheObserverRunsOutsideEveryLock)
     EXPECT_EQ(nested, 1);
 }
 
+TEST_F(EmbeddedServerTest, TheTimerIsToldOfEachCallAsItEnds)
+{
+    CKivEmbeddedServer& alpha = MakeServer();
+    std::vector<std::string> timed;
+    std::chrono::nanoseconds total{0};
+    CKivEmbeddedDirectory::Instance().SetCallTimer([&](const CKivEmbeddedCallRecord& call, std::chrono::nanoseconds time) {
+        // The call has ended: its log entry is there and the server's lock is free.
+        EXPECT_EQ(Calls(call.operation.c_str()), 1u);
+        alpha.Lock()->SetUser("demo", "secret");
+        timed.push_back(call.operation + " " + call.server);
+        total += time;
+    });
+    CKivControlStruct control = Control("alpha", "demo", "secret");
+    KivStatusList status{};
+    EXPECT_EQ(ClientApiVerifyUser(&control, nullptr, nullptr, nullptr, &status), 0);
+    control = Control("nowhere", "demo", "secret");
+    EXPECT_EQ(ClientApiGetServerInfo(&control, nullptr, nullptr, &status), 2);
+    ClientApiFreeStatusList(&status, false);
+    EXPECT_EQ(timed, (std::vector<std::string>{"VerifyUser alpha", "GetServerInfo nowhere"}));
+    EXPECT_GT(total.count(), 0);
+
+    // Reset removes it.
+    CKivEmbeddedDirectory::Instance().Reset();
+    MakeServer();
+    control = Control("alpha", "demo", "secret");
+    EXPECT_EQ(ClientApiVerifyUser(&control, nullptr, nullptr, nullptr, &status), 0);
+    EXPECT_EQ(timed.size(), 2u);
+}
+
 }  // namespace kivembedded_test

@@ -1,0 +1,738 @@
+// The related-objects search: its entry points, the walk over the list, the scopes it follows
+// once each, the reads it makes once per object, and what belongs to a form.
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "objectmodel/definitions/kvffield.h"
+#include "objectmodel/definitions/kvflimit.h"
+#include "objectmodel/objects/kivcontainer.h"
+#include "objectmodel/objects/kivcontainerinfo.h"
+#include "objectmodel/objects/kvfmenu.h"
+#include "objectmodel/server/kivserver.h"
+#include "picker/relatedsearchstate.h"
+#include "picker/relatedstrings.h"
+#include "platform/kivapi/kivrec_server.h"
+#include "platform/kivapi/kivrec_values.h"
+#include "platform/utf8.h"
+#include "platform/ncmn/utf8text.h"
+
+namespace {
+
+// A form owns the containers that the form-owned steps ask for.
+constexpr uint32_t kOwnerTypeForm = 2;
+// The owner filter word of the form-owned container lists.
+constexpr uint32_t kOwnedByFormFilter = 1024;
+// The field-id list of a form asks for the data fields.
+constexpr uint32_t kDataFields = 1;
+// A character menu built from a query on a form.
+constexpr uint32_t kQueryMenu = 2;
+// A field limit of characters.
+constexpr int kCharacterLimit = 1;
+
+} // namespace
+
+std::u32string RelatedFoldName(const char* name)
+{
+    std::u32string folded;
+    for (const char* p = name != nullptr ? name : ""; *p != '\0';) {
+        const utf8::Decoded c = utf8::Decode(p, strnlen(p, 4));
+        if (c.length == 0) {
+            break;
+        }
+        folded.push_back(ncmn::LowerCase(ncmn::UpperCase(c.code)));
+        p += c.length;
+    }
+    return folded;
+}
+
+// The search state of one entry point: fresh at its start, dropped at its end.
+class CRelatedObjects::CSearchRun
+{
+public:
+    explicit CSearchRun(CRelatedObjects& list) : m_list(list) { m_list.m_search = std::make_unique<CSearch>(); }
+    ~CSearchRun() { m_list.m_search.reset(); }
+    CSearchRun(const CSearchRun&) = delete;
+    CSearchRun& operator=(const CSearchRun&) = delete;
+
+private:
+    CRelatedObjects& m_list;
+};
+
+CRelatedObjects::CSearch& CRelatedObjects::Search()
+{
+    if (m_search == nullptr) {
+        m_search = std::make_unique<CSearch>();
+    }
+    return *m_search;
+}
+
+// ---- entry points ----
+
+int CRelatedObjects::GetRelatedItems(CKivServer* server, int distMapFlag, CString* errorTarget)
+{
+    m_server = server;
+    m_distMapFlag = distMapFlag;
+    m_errorTarget = errorTarget;
+    if (m_errorTarget != nullptr) {
+        m_errorTarget->Empty();
+    }
+    const CSearchRun run(*this);
+    SendStatusMessage(IDS_GETTING_RELATED, nullptr);
+    int result = 1;
+    if (m_server == nullptr && GetCount() > 0) {
+        SetErrorMessage(IDS_FIND_RELATED_ERROR);
+        result = 0;
+    }
+    // The count is read again before each item: the steps append to the list.
+    for (int i = 0; result != 0 && i < GetCount(); ++i) {
+        result = GetRelatedInfoOf(i);
+        if (result != 0) {
+            result = FollowPutOffScopes();
+        }
+    }
+    ClearStatusMessage();
+    return result;
+}
+
+int CRelatedObjects::GetScopeRelatedItems(CKivServer* server, int distMapFlag, CString* errorTarget, int contentsOnly)
+{
+    m_server = server;
+    m_distMapFlag = distMapFlag;
+    m_contentsOnly = contentsOnly;
+    m_errorTarget = errorTarget;
+    if (m_errorTarget != nullptr) {
+        m_errorTarget->Empty();
+    }
+    const CSearchRun run(*this);
+    SendStatusMessage(IDS_GETTING_RELATED, nullptr);
+    int result = 1;
+    if (m_server == nullptr && GetCount() > 0) {
+        SetErrorMessage(IDS_FIND_RELATED_ERROR);
+        result = 0;
+    }
+    // Only the items that were in the list at the call; the steps follow what they add.
+    const int count = GetCount();
+    for (int i = 0; result != 0 && i < count; ++i) {
+        const CRelatedItem& item = *GetItem(i);
+        switch (item.GetType()) {
+        case CServerUtil::ACTIVE_LINK:
+            SendStatusMessage(IDS_RELATED_ACTIVE_LINK, item.GetName());
+            break;
+        case CServerUtil::FILTER:
+            SendStatusMessage(IDS_RELATED_FILTER, item.GetName());
+            break;
+        case CServerUtil::ESCALATION:
+            SendStatusMessage(IDS_RELATED_ESCALATION, item.GetName());
+            break;
+        case CServerUtil::ACTIVE_LINK_GUIDE:
+            SendStatusMessage(IDS_RELATED_ACTIVE_LINK_GUIDE, item.GetName());
+            break;
+        case CServerUtil::FILTER_GUIDE:
+            SendStatusMessage(IDS_RELATED_FILTER_GUIDE, item.GetName());
+            break;
+        case CServerUtil::APPLICATION:
+            SendStatusMessage(IDS_RELATED_APPLICATION, item.GetName());
+            break;
+        case CServerUtil::PACKING_LIST:
+            SendStatusMessage(IDS_RELATED_PACKING_LIST, item.GetName());
+            break;
+        default:
+            break;
+        }
+        result = GetScopeRelatedInfoOf(i);
+        if (result != 0) {
+            result = FollowPutOffScopes();
+        }
+    }
+    ClearStatusMessage();
+    return result;
+}
+
+int CRelatedObjects::GetScopeRelatedInfo(CRelatedItem& item)
+{
+    const int index = GetItemPos(item);
+    if (index < 0 || m_server == nullptr) {
+        return 0;
+    }
+    return GetScopeRelatedInfoOf(index);
+}
+
+// ---- the walk and the scopes ----
+
+int CRelatedObjects::GetRelatedInfoOf(int index)
+{
+    const CRelatedItem& item = *GetItem(index);
+    const char* name = item.GetName();
+    switch (item.GetType()) {
+    case CServerUtil::FORM:
+        SendStatusMessage(IDS_RELATED_FORM, name);
+        return GetFormScopeInfo(index);
+    case CServerUtil::ACTIVE_LINK:
+        SendStatusMessage(IDS_RELATED_ACTIVE_LINK, name);
+        return GetRelatedForms(index) != 0 ? GetActiveLinkScopeInfo(index, false) : 0;
+    case CServerUtil::FILTER:
+        SendStatusMessage(IDS_RELATED_FILTER, name);
+        return GetRelatedForms(index) != 0 ? GetFilterScopeInfo(index, false) : 0;
+    case CServerUtil::ESCALATION:
+        SendStatusMessage(IDS_RELATED_ESCALATION, name);
+        return GetRelatedForms(index);
+    case CServerUtil::ACTIVE_LINK_GUIDE:
+        SendStatusMessage(IDS_RELATED_ACTIVE_LINK_GUIDE, name);
+        return GetRelatedForms(index) != 0 ? GetActiveLinkGuideScopeInfo(index) : 0;
+    case CServerUtil::FILTER_GUIDE:
+        SendStatusMessage(IDS_RELATED_FILTER_GUIDE, name);
+        return GetRelatedForms(index) != 0 ? GetFilterGuideScopeInfo(index) : 0;
+    case CServerUtil::APPLICATION:
+        SendStatusMessage(IDS_RELATED_APPLICATION, name);
+        return GetRelatedForms(index);
+    case CServerUtil::PACKING_LIST:
+        SendStatusMessage(IDS_RELATED_PACKING_LIST, name);
+        return GetPackListObjects(index);
+    case CServerUtil::DIST_MAP:
+        if (m_distMapFlag == 0) {
+            return 1;
+        }
+        SendStatusMessage(IDS_RELATED_DIST_MAPPING, name);
+        return GetRelatedForms(index);
+    case CServerUtil::WEB_SERVICE:
+        SendStatusMessage(IDS_RELATED_WEB_SERVICE, name);
+        return GetRelatedForms(index);
+    default:
+        return 1;
+    }
+}
+
+int CRelatedObjects::GetScopeRelatedInfoOf(int index)
+{
+    switch (GetItem(index)->GetType()) {
+    case CServerUtil::FORM:
+        return GetFormScopeInfo(index);
+    case CServerUtil::ACTIVE_LINK:
+        return GetActiveLinkScopeInfo(index);
+    case CServerUtil::FILTER:
+        return GetFilterScopeInfo(index);
+    case CServerUtil::ESCALATION:
+        return GetEscalationScopeInfo(index);
+    case CServerUtil::ACTIVE_LINK_GUIDE:
+        return GetActiveLinkGuideScopeInfo(index);
+    case CServerUtil::FILTER_GUIDE:
+        return GetFilterGuideScopeInfo(index);
+    case CServerUtil::APPLICATION:
+        return GetApplicationScopeInfo(index);
+    case CServerUtil::PACKING_LIST:
+        return GetPackListScopeInfo(index);
+    default:
+        return 1;
+    }
+}
+
+bool CRelatedObjects::EnterScope(int index)
+{
+    std::vector<unsigned char>& entered = Search().entered;
+    if (static_cast<std::size_t>(index) >= entered.size()) {
+        entered.resize(static_cast<std::size_t>(GetCount()) + 1, 0);
+    }
+    if (entered[static_cast<std::size_t>(index)] != 0) {
+        return false;
+    }
+    entered[static_cast<std::size_t>(index)] = 1;
+    return true;
+}
+
+int CRelatedObjects::FollowScope(int index)
+{
+    CSearch& search = Search();
+    if (search.depth >= CSearch::kMaxDepth) {
+        search.putOff.push_back(index);
+        return 1;
+    }
+    ++search.depth;
+    const int result = GetScopeRelatedInfoOf(index);
+    --search.depth;
+    return result;
+}
+
+int CRelatedObjects::FollowPutOffScopes()
+{
+    CSearch& search = Search();
+    while (search.nextPutOff < search.putOff.size()) {
+        const int index = search.putOff[search.nextPutOff++];
+        if (FollowScope(index) == 0) {
+            return 0;
+        }
+    }
+    search.putOff.clear();
+    search.nextPutOff = 0;
+    return 1;
+}
+
+int CRelatedObjects::AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type)
+{
+    CRelatedItem item;
+    item.Set(name, static_cast<ULONG>(type));
+    if (AddUniqueStructItemToList(item) == 0) {
+        return -1;
+    }
+    return GetItemPos(item);
+}
+
+void CRelatedObjects::LastStatusToErrorString()
+{
+    CKivStatusToErrorString(m_server != nullptr ? m_server->GetLastStatus() : nullptr);
+}
+
+// ---- the reads, each object once ----
+
+namespace {
+
+// The read of the name, made by read on first use and kept: the record, or null with the status
+// text of the failed read.
+template <class Record, class Map, class Read>
+typename Map::mapped_type& ReadOnce(Map& reads, const char* name, Read read)
+{
+    const std::string key(name != nullptr ? name : "");
+    auto found = reads.find(key);
+    if (found == reads.end()) {
+        typename Map::mapped_type entry;
+        entry.record = std::make_unique<Record>();
+        entry.record->SetName(key.c_str());
+        if (!read(*entry.record, entry.statusText)) {
+            entry.record.reset();
+        }
+        found = reads.emplace(key, std::move(entry)).first;
+    }
+    return found->second;
+}
+
+} // namespace
+
+ActiveLinkStructREL* CRelatedObjects::ReadActiveLink(const char* name)
+{
+    const auto& read = ReadOnce<ActiveLinkStructREL>(Search().activeLinks, name,
+        [&](ActiveLinkStructREL& record, CGNString& statusText) {
+            const bool loaded = GetActiveLinkREL(m_server, record) != 0;
+            statusText = m_apiErrorText;
+            return loaded;
+        });
+    m_apiErrorText = read.statusText;
+    return read.record.get();
+}
+
+FilterStructREL* CRelatedObjects::ReadFilter(const char* name)
+{
+    const auto& read = ReadOnce<FilterStructREL>(Search().filters, name,
+        [&](FilterStructREL& record, CGNString& statusText) {
+            const bool loaded = GetFilterREL(m_server, record) != 0;
+            statusText = m_apiErrorText;
+            return loaded;
+        });
+    m_apiErrorText = read.statusText;
+    return read.record.get();
+}
+
+EscalationStructREL* CRelatedObjects::ReadEscalation(const char* name)
+{
+    const auto& read = ReadOnce<EscalationStructREL>(Search().escalations, name,
+        [&](EscalationStructREL& record, CGNString& statusText) {
+            const bool loaded = GetFormListREL(m_server, record) != 0;
+            statusText = m_apiErrorText;
+            return loaded;
+        });
+    m_apiErrorText = read.statusText;
+    return read.record.get();
+}
+
+FormStructREL* CRelatedObjects::ReadForm(const char* name, CGNString& statusText)
+{
+    const auto& read = ReadOnce<FormStructREL>(Search().forms, name, [&](FormStructREL& record, CGNString& text) {
+        const bool loaded = GetFormREL(m_server, record) != 0;
+        text = record.statusText;
+        return loaded;
+    });
+    statusText = read.statusText;
+    return read.record.get();
+}
+
+CKivPackingList* CRelatedObjects::ReadContainer(const char* name, CGNString& statusText)
+{
+    auto& containers = Search().containers;
+    const std::string key(name != nullptr ? name : "");
+    auto found = containers.find(key);
+    if (found == containers.end()) {
+        CSearch::CRead<CKivPackingList> entry;
+        entry.record = std::make_unique<CKivPackingList>();
+        CKivStatusList status;
+        if (!entry.record->LoadFromServer(m_server, key.c_str(), &status)) {
+            entry.record.reset();
+            status.GetFullText(entry.statusText);
+        }
+        found = containers.emplace(key, std::move(entry)).first;
+    }
+    statusText = found->second.statusText;
+    return found->second.record.get();
+}
+
+// ---- the forms that an item names ----
+
+int CRelatedObjects::GetRelatedForms(int index)
+{
+    const CRelatedItem& item = *GetItem(index);
+    const char* name = item.GetName();
+    switch (item.GetType()) {
+    case CServerUtil::FORM: {
+        // A form that cannot be read names no forms, and leaves no text of its own.
+        CGNString statusText;
+        const FormStructREL* form = ReadForm(name, statusText);
+        return form != nullptr ? AddMultipleToList(form->forms, CServerUtil::FORM) : 1;
+    }
+    case CServerUtil::ACTIVE_LINK: {
+        const ActiveLinkStructREL* record = ReadActiveLink(name);
+        if (record == nullptr) {
+            GetapiErrorString();
+            return 1;
+        }
+        return AddMultipleToList(record->forms, CServerUtil::FORM);
+    }
+    case CServerUtil::FILTER: {
+        const FilterStructREL* record = ReadFilter(name);
+        if (record == nullptr) {
+            GetapiErrorString();
+            return 1;
+        }
+        return AddMultipleToList(record->forms, CServerUtil::FORM);
+    }
+    case CServerUtil::ESCALATION: {
+        const EscalationStructREL* record = ReadEscalation(name);
+        if (record == nullptr) {
+            GetapiErrorString();
+            return 1;
+        }
+        return AddMultipleToList(record->forms, CServerUtil::FORM);
+    }
+    case CServerUtil::ACTIVE_LINK_GUIDE:
+    case CServerUtil::FILTER_GUIDE:
+    case CServerUtil::WEB_SERVICE: {
+        CGNString statusText;
+        const CKivPackingList* container = ReadContainer(name, statusText);
+        if (container == nullptr || container->GetOwnerType() != kOwnerTypeForm || container->GetOwnerCount() == 0) {
+            return 1;
+        }
+        return AddUniqueItem(container->GetOwnerName(0), CServerUtil::FORM) >= 0 ? 1 : 0;
+    }
+    case CServerUtil::APPLICATION: {
+        CGNString statusText;
+        const CKivPackingList* container = ReadContainer(name, statusText);
+        return container != nullptr ? AddFromReferenceList(container->GetReferenceList(), kKivRefForm, CServerUtil::FORM)
+                                    : 1;
+    }
+    case CServerUtil::DIST_MAP:
+        return AddFormsInDistMapToList(name);
+    default:
+        return 1;
+    }
+}
+
+// ---- form scope ----
+
+int CRelatedObjects::GetFormScopeInfo(int index)
+{
+    if (!EnterScope(index)) {
+        return 1;
+    }
+    // The item's own name: the list grows below.
+    const CGNString name(GetItem(index)->GetName());
+    SendStatusMessage(IDS_RELATED_FORM, name);
+    if (GetRelatedFormsForJoin(index) == 0 || GetRelatedForms(index) == 0) {
+        return 0;
+    }
+    SendStatusMessageForParts(IDS_PART_FILTERS, name);
+    if (GetRelatedFilters(index) == 0) {
+        return 0;
+    }
+    SendStatusMessageForParts(IDS_PART_ESCALATIONS, name);
+    if (GetRelatedEscalations(index) == 0) {
+        return 0;
+    }
+    SendStatusMessageForParts(IDS_PART_ACTIVE_LINKS, name);
+    if (GetRelatedActiveLinks(index) == 0) {
+        return 0;
+    }
+    SendStatusMessageForParts(IDS_PART_MENUS, name);
+    if (GetRelatedMenus(index) == 0) {
+        return 0;
+    }
+    if (m_distMapFlag != 0) {
+        SendStatusMessageForParts(IDS_PART_DIST_MAPPINGS, name);
+        if (GetRelatedMappings(index) == 0) {
+            return 0;
+        }
+    }
+    SendStatusMessageForParts(IDS_PART_ACTIVE_LINK_GUIDES, name);
+    if (GetRelatedActiveLinkGuides(index) == 0) {
+        return 0;
+    }
+    SendStatusMessageForParts(IDS_PART_FILTER_GUIDES, name);
+    if (GetRelatedFilterGuides(index) == 0) {
+        return 0;
+    }
+    SendStatusMessageForParts(IDS_PART_WEB_SERVICES, name);
+    return GetRelatedWebServices(index);
+}
+
+int CRelatedObjects::GetRelatedFormsForJoin(int index)
+{
+    CGNString statusText;
+    const FormStructREL* form = ReadForm(GetItem(index)->GetName(), statusText);
+    if (form == nullptr) {
+        SetErrorText(statusText);
+        return 1;
+    }
+    if (!form->isJoin) {
+        return 1;
+    }
+    // A member is followed even when it was in the list already; its scope runs once.
+    for (const CKivNameType* member : {&form->memberA, &form->memberB}) {
+        const int memberIndex = AddUniqueItem(member->GetName(), CServerUtil::FORM);
+        if (memberIndex < 0 || FollowScope(memberIndex) == 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CRelatedObjects::GetRelatedFilters(int index)
+{
+    CKivNameList names;
+    if (!m_server->GetFilterNames(names, GetItem(index)->GetName(), 0, true)) {
+        LastStatusToErrorString();
+        return 1;
+    }
+    return AddMultipleToList(names, CServerUtil::FILTER);
+}
+
+int CRelatedObjects::GetRelatedEscalations(int index)
+{
+    CKivNameList names;
+    if (!m_server->GetEscalationNames(names, GetItem(index)->GetName(), 0, true)) {
+        LastStatusToErrorString();
+        return 1;
+    }
+    return AddMultipleToList(names, CServerUtil::ESCALATION);
+}
+
+int CRelatedObjects::GetRelatedActiveLinks(int index)
+{
+    CKivNameList names;
+    if (!m_server->GetActiveLinkNames(names, GetItem(index)->GetName(), 0, true)) {
+        LastStatusToErrorString();
+        return 1;
+    }
+    if (AddMultipleToList(names, CServerUtil::ACTIVE_LINK) == 0) {
+        return 0;
+    }
+    for (int i = 0; i < names.GetCount(); ++i) {
+        // GetAt walks on from the last name: the list is linked.
+        ActiveLinkStructREL* record = ReadActiveLink(names.GetAt(i)->GetName());
+        // An active link that cannot be read is recorded and passed over, as every other
+        // object that cannot be read.
+        if (record == nullptr) {
+            GetapiErrorString();
+            continue;
+        }
+        if (AddActiveLinkMenus(*record) == 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// ---- menus ----
+
+int CRelatedObjects::GetRelatedMenus(int index)
+{
+    CKivInternalIdList fieldIds;
+    if (!m_server->GetFormFieldIds(CKivNameType(GetItem(index)->GetName()), fieldIds, kDataFields, 0)) {
+        return 1;
+    }
+    if (AddFieldMenusToList(index, fieldIds) == 0) {
+        return 0;
+    }
+    return AddMenusToList(index);
+}
+
+const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
+{
+    auto& menus = Search().menus;
+    const std::string key(name != nullptr ? name : "");
+    auto found = menus.find(key);
+    if (found == menus.end()) {
+        CMenuRead read;
+        CKivMenu menu(key.c_str());
+        CKivStatusList status;
+        read.loaded = menu.LoadFromServer(m_server, &status);
+        if (!read.loaded) {
+            status.GetFullText(read.statusText);
+        } else if (menu.GetMenuType() == kQueryMenu) {
+            CKivNameType form;
+            uint32_t labelField = 0;
+            uint32_t valueField = 0;
+            uint8_t flag = 0;
+            if (menu.GetQueryMenuInfo(form, labelField, valueField, flag)) {
+                read.queryForm = form.GetName();
+            }
+        }
+        found = menus.emplace(key, std::move(read)).first;
+    }
+    return found->second;
+}
+
+bool CRelatedObjects::ListMenus()
+{
+    CSearch& search = Search();
+    if (search.menusListed) {
+        return true;
+    }
+    CKivNameList names;
+    if (!m_server->GetMenuNames(names, nullptr, nullptr, 0, true)) {
+        return false;
+    }
+    for (int i = 0; i < names.GetCount(); ++i) {
+        // GetAt walks on from the last name: the list is linked.
+        const char* name = names.GetAt(i)->GetName();
+        const CMenuRead& menu = ReadMenu(name);
+        if (!menu.loaded) {
+            search.menuFailed = true;
+            search.lastMenuFailure = menu.statusText;
+        } else if (!menu.queryForm.empty()) {
+            search.queryMenusByForm[menu.queryForm].emplace_back(name);
+        }
+    }
+    search.menusListed = true;
+    return true;
+}
+
+int CRelatedObjects::AddFieldMenusToList(int index, CKivInternalIdList& fieldIds)
+{
+    const CKivNameType form(GetItem(index)->GetName());
+    for (int i = 0; i < fieldIds.GetCount(); ++i) {
+        CKivStatusList status;
+        std::unique_ptr<CKivBaseField> field(
+            LoadFieldFromServer(form, fieldIds.GetAt(i)->GetId(), m_server, &status, nullptr, false, false, false));
+        if (field == nullptr) {
+            CKivStatusToErrorString(&status);
+            continue;
+        }
+        const CKivDataField* data = field->AsDataField();
+        CKivNameType menuName;
+        if (field->GetApiDataType() != KIV_DATA_TYPE_CHAR || data == nullptr
+            || data->GetLimits().GetLimitKind() != kCharacterLimit || !data->GetLimits().GetCharMenuName(menuName)
+            || menuName.IsEmpty()) {
+            continue;
+        }
+        // A menu that does not load is passed over without a text.
+        if (ReadMenu(menuName.GetName()).loaded && AddUniqueItem(menuName.GetName(), CServerUtil::MENU) < 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CRelatedObjects::AddMenusToList(int index)
+{
+    if (!ListMenus()) {
+        LastStatusToErrorString();
+        return 0;
+    }
+    const CSearch& search = Search();
+    const auto found = search.queryMenusByForm.find(GetItem(index)->GetName());
+    if (found != search.queryMenusByForm.end()) {
+        for (const std::string& menu : found->second) {
+            if (AddUniqueItem(menu.c_str(), CServerUtil::MENU) < 0) {
+                return 0;
+            }
+        }
+    }
+    // The menus are read once for every form: the text of the last one that did not load
+    // stands as each form's.
+    if (search.menuFailed) {
+        SetErrorText(search.lastMenuFailure);
+    }
+    return 1;
+}
+
+int CRelatedObjects::GetRelatedActiveLinkMenus(CKivActionList& actions)
+{
+    for (int i = 0; i < actions.GetCount(); ++i) {
+        const CKivActionStruct* action = actions.GetAt(i);
+        if (action == nullptr || action->GetActionType() != KIV_ACTION_CHANGE_FIELD) {
+            continue;
+        }
+        CKivInternalId fieldId;
+        CKivNameType menuName;
+        CKivPropList props;
+        uint32_t focus = 0;
+        uint32_t accessOption = 0;
+        uint32_t option = 0;
+        if (!action->GetChangeFieldAction(fieldId, menuName, props, focus, accessOption, option) || menuName.IsEmpty()) {
+            continue;
+        }
+        if (ReadMenu(menuName.GetName()).loaded && AddUniqueItem(menuName.GetName(), CServerUtil::MENU) < 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CRelatedObjects::AddActiveLinkMenus(ActiveLinkStructREL& record)
+{
+    if (GetRelatedActiveLinkMenus(record.ifActions) == 0) {
+        return 0;
+    }
+    return GetRelatedActiveLinkMenus(record.elseActions);
+}
+
+// ---- containers that a form owns ----
+
+int CRelatedObjects::AddContainersOwnedByForm(int index, uint32_t containerType, CServerUtil::OBJECT_TYPE type)
+{
+    const CRelatedItem& item = *GetItem(index);
+    if (item.GetType() != CServerUtil::FORM || !m_server->IsVersion4OrLater()) {
+        return 1;
+    }
+    KivContainerOwnerStruct owner{};
+    owner.type = kOwnerTypeForm;
+    std::strncpy(owner.ownerName, item.GetName(), sizeof owner.ownerName - 1);
+    const KivContainerOwnerList owners{1, &owner};
+    CKivContainerInfoList containers;
+    if (!m_server->GetContainerList(containers, containerType, kOwnedByFormFilter, &owners, 0, true)) {
+        return 1;
+    }
+    for (int i = 0; i < containers.GetCount(); ++i) {
+        if (AddUniqueItem(containers.GetAt(i)->GetName(), type) < 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Each kind of guide is asked for by its own container type, so that each guide is added once,
+// as what it is.
+int CRelatedObjects::GetRelatedActiveLinkGuides(int index)
+{
+    return AddContainersOwnedByForm(index, kKivContainerGuide, CServerUtil::ACTIVE_LINK_GUIDE);
+}
+
+int CRelatedObjects::GetRelatedFilterGuides(int index)
+{
+    return AddContainersOwnedByForm(index, kKivContainerFilterGuide, CServerUtil::FILTER_GUIDE);
+}
+
+int CRelatedObjects::GetRelatedWebServices(int index)
+{
+    if (!m_server->IsVersionAbove50()) {
+        return 1;
+    }
+    return AddContainersOwnedByForm(index, kKivContainerWebService, CServerUtil::WEB_SERVICE);
+}

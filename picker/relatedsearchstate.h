@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "objectmodel/objects/kivpackinglist.h"
+#include "picker/relatedobjects.h"
+#include "picker/relatedrecords.h"
+#include "platform/ncmn/gnstring.h"
+
+// What the search needs of a character menu.
+struct CRelatedObjects::CMenuRead
+{
+    bool loaded = false;
+    // The form that a query menu queries; empty for other kinds.
+    std::string queryForm;
+    CGNString statusText;
+};
+
+// What the search needs of a distributed mapping: its name as stored, its two forms and
+// whether each side lies on the searched server.
+struct CRelatedObjects::CMappingRead
+{
+    bool loaded = false;
+    CGNString name;
+    CGNString fromForm;
+    CGNString toForm;
+    bool onSource = false;
+    bool onTarget = false;
+    CGNString statusText;
+};
+
+// What one related-objects search keeps while it runs: every object it read (or failed to
+// read, with the status text of the failure), so that it reads each object once; the indexes
+// that answer "which menus query this form" and "which mappings hold this form" without a
+// scan; which items' scopes it has followed; and the scopes it put off to keep its recursion
+// shallow. It lives from the start of an entry point to its end.
+class CRelatedObjects::CSearch
+{
+public:
+    // An object read by name: the record, or null with the status text of the failed read.
+    template <class Record>
+    struct CRead
+    {
+        std::unique_ptr<Record> record;
+        CGNString statusText;
+    };
+
+    std::unordered_map<std::string, CRead<ActiveLinkStructREL>> activeLinks;
+    std::unordered_map<std::string, CRead<FilterStructREL>> filters;
+    std::unordered_map<std::string, CRead<EscalationStructREL>> escalations;
+    std::unordered_map<std::string, CRead<FormStructREL>> forms;
+    std::unordered_map<std::string, CRead<CKivPackingList>> containers;
+    std::unordered_map<std::string, CMenuRead> menus;
+
+    // Every menu of the server, listed and read once: the query menus by the form they query,
+    // in the server's order, and the text of the last menu that did not load.
+    bool menusListed = false;
+    std::unordered_map<std::string, std::vector<std::string>> queryMenusByForm;
+    bool menuFailed = false;
+    CGNString lastMenuFailure;
+
+    // The name of the form that holds the server's mappings, read once.
+    bool mappingFormRead = false;
+    CGNString mappingFormName;
+    std::unordered_map<std::string, CMappingRead> mappings;
+    // Every mapping of the server, listed and read once: the mappings by the folded name of a
+    // form on a side that lies on this server, in the server's order, and the text of the
+    // last mapping that did not load.
+    bool mappingsListed = false;
+    std::unordered_map<std::u32string, std::vector<const CMappingRead*>> mappingsByForm;
+    bool mappingFailed = false;
+    CGNString lastMappingFailure;
+
+    // By item index: the scope of the item has been followed (or is being followed).
+    std::vector<unsigned char> entered;
+    // Items whose scopes were put off, followed in order once the current item is done.
+    std::vector<int> putOff;
+    std::size_t nextPutOff = 0;
+    // How many scopes are being followed inside one another.
+    int depth = 0;
+
+    // Scopes nested deeper than this are put off, so that no chain of members, however long,
+    // exhausts the stack.
+    static constexpr int kMaxDepth = 64;
+};
+
+// A form name as mbstricmp compares it: each character's folded case.
+std::u32string RelatedFoldName(const char* name);
