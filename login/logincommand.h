@@ -69,9 +69,28 @@ private:
     // Whether every thread that the final wait counts on has ended.
     bool HaveClosingThreadsEnded();
 
+    // The preference-server step for server i, just connected: what the loop does next.
+    enum EPrefStep
+    {
+        kPrefGoOn,
+        // Server i became the preference server: the login starts again with it alone.
+        kPrefRestart,
+        // The preference server refused its role: the loop ends with the servers tried so far.
+        kPrefStop,
+    };
+    EPrefStep PreferenceServerStep(int i, const CGNString& name, int* count, int* aborted);
+    // A server refused the role while no preference server was used: preferences are dropped.
+    void DropPreferencesAfterRefusal();
+    int ProcessPrefData();
+    int ValidatePrefServerOption(const CGNString& server);
+    // Hands the error report one of the preference-server messages with its texts.
+    void ReportPrefServerMessage(CString message, bool allConnected);
+    void DeletePreferenceSet();
+
     // The outcome.
     void ProcessErrorMessages(int count, int connected);
     int ShowOutcome(int result);
+    int DisconnectFromServers(CKivServerNameList servers);
 
     static KivSSOUserCredentialsStruct* CreateUserCredentialStruct();
     static KivSSOServerInformation* CreateServerInfoStruct(int count);

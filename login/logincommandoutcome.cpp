@@ -2,6 +2,7 @@
 // error dialog, which is shown when it holds anything.
 #include "foundation/nresource.h"
 #include "login/logincommand.h"
+#include "login/loginoutcome.h"
 #include "platform/mfc/afxmodule.h"
 #include "resources/resource.h"
 
@@ -42,8 +43,16 @@ void CLoginCommand::ProcessErrorMessages(int count, int connected)
 
 int CLoginCommand::ShowOutcome(int result)
 {
-    if (m_errorDlg.HasMessages()) {
-        m_errorDlg.DoModal();
+    if (NLoginOutcome::ShowOutcome(m_errorDlg, *m_pOwner) == NLoginOutcome::kLoginAgain) {
+        // The user overrides the connection from another machine: the whole login runs again
+        // and reports its own outcome.
+        return DoLogin(nullptr, nullptr);
     }
     return result;
+}
+
+int CLoginCommand::DisconnectFromServers(CKivServerNameList servers)
+{
+    return NLoginOutcome::DisconnectFromServers(*m_pOwner, servers, CGNString(static_cast<const char*>(m_strUser)),
+        CGNString(static_cast<const char*>(m_strPassword)));
 }

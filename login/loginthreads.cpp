@@ -5,15 +5,20 @@
 #include <ctime>
 #include <string>
 
+#include "foundation/kivpreferenceset.h"
 #include "foundation/nappenvironment.h"
+#include "foundation/nresource.h"
 #include "login/logincommand.h"
 #include "login/loginobjects.h"
 #include "login/loginowner.h"
+#include "login/loginprefdata.h"
 #include "login/loginstatusdlg.h"
 #include "login/loginthread.h"
 #include "platform/mfc/afxctrl.h"
+#include "platform/mfc/afxmodule.h"
 #include "platform/win32/winkernel.h"
 #include "platform/win32/winmsg.h"
+#include "resources/resource.h"
 
 namespace
 {
@@ -55,7 +60,7 @@ int CLoginCommand::GenerateThreadID(int index, long long calendarSeconds)
 
 int CLoginCommand::SpawnLoginThreads()
 {
-    const int count = m_servers.GetCount();
+    int count = m_servers.GetCount();
     int connected = 0;
     int finished = 0;
     int aborted = 0;
@@ -100,7 +105,22 @@ int CLoginCommand::SpawnLoginThreads()
             if (i == 0) {
                 m_pPreferenceSet = thread->GetPreferenceSet();
             }
+            const EPrefStep step = PreferenceServerStep(i, name, &count, &aborted);
             m_bLastThreadCloses = PostExitMessage(m_nLastThreadId, m_nExitFlag) ? 1 : 0;
+            if (step != kPrefGoOn) {
+                // The thread adds to the close counter whatever comes next, so it is waited for
+                // here: a later login must not find its count.
+                finished += m_bLastThreadCloses;
+                if (m_bLastThreadCloses != 0) {
+                    m_closingThreadIds.push_back(m_nLastThreadId);
+                }
+                if (step == kPrefStop) {
+                    break;
+                }
+                connected = 0;
+                i = -1;
+                continue;
+            }
         } else if (m_bLastAccessViolation != 0) {
             m_loginDlg.Reset();
             std::string home(m_homeDirectory.CStr());
@@ -123,8 +143,13 @@ int CLoginCommand::SpawnLoginThreads()
     SignalAndWaitForStatusDlg(WM_LOGIN_STATUS_CLOSE, 0, 0);
     WaitForStatusThreadEnd();
     WaitForAllLoginThreads(thread, finished);
+    if (aborted == 0 && m_nPrefServerState == 3) {
+        DropPreferencesAfterRefusal();
+    }
     if (aborted == 0) {
-        ProcessErrorMessages(count, connected);
+        // Every server tried is reported, also when a refusing preference server emptied the
+        // server lists.
+        ProcessErrorMessages(static_cast<int>(m_attemptedServers.GetCount()), connected);
     }
     return aborted == 0 && connected > 0 ? 1 : 0;
 }
@@ -330,4 +355,123 @@ void CLoginCommand::UpdateStatusConnections(int connected, int count, CKivStatus
     const auto lParam = static_cast<LPARAM>((static_cast<uint32_t>(m_nErrorCount) & 0xFFFF) |
         ((static_cast<uint32_t>(m_nWarningCount) & 0xFFFF) << 16));
     SignalAndWaitForStatusDlg(WM_LOGIN_STATUS_LINE, wParam, lParam);
+}
+
+int CLoginCommand::ProcessPrefData()
+{
+    CString prefServer;
+    if (m_servers.GetCount() > 0) {
+        // The preference server in use: the one asked for, or the one that took the role.
+        prefServer = m_servers.GetAt(0)->GetName();
+    } else {
+        m_loginDlg.GetPrefServer(&prefServer);
+    }
+    int appended = 0;
+    const int result = NLoginPrefData::ProcessPrefData(
+        m_pPreferenceSet, prefServer, m_servers, m_tcpPorts, m_rpcNumbers, &appended);
+    if (appended > 0) {
+        std::unique_ptr<CKivStatusList[]> lists(new CKivStatusList[m_servers.GetCount()]);
+        if (m_statusLists) {
+            lists[0].Append(m_statusLists[0]);
+        }
+        m_statusLists = std::move(lists);
+    }
+    return result;
+}
+
+int CLoginCommand::ValidatePrefServerOption(const CGNString& server)
+{
+    return NLoginPrefData::ValidatePrefServerOption(m_pOwner, server);
+}
+
+void CLoginCommand::ReportPrefServerMessage(CString message, bool allConnected)
+{
+    NResource resources(AfxGetResourceHandle(), 0);
+    m_errorDlg.AddServerMessage(message, "", "");
+    m_errorDlg.SetTitle(resources.LoadStringA(allConnected ? IDS_LOGGED_IN_ALL : IDS_NOT_LOGGED_IN_ALL));
+    m_errorDlg.SetProblemText(
+        resources.LoadStringA(allConnected ? IDS_LOGIN_PROBLEM_WARNINGS : IDS_LOGIN_PROBLEM_UNAVAILABLE));
+    m_errorDlg.SetHintText(resources.LoadStringA(IDS_LOGIN_HINT_SERVER_LIST));
+}
+
+void CLoginCommand::DeletePreferenceSet()
+{
+    delete m_pPreferenceSet;
+    m_pPreferenceSet = nullptr;
+}
+
+CLoginCommand::EPrefStep CLoginCommand::PreferenceServerStep(int i, const CGNString& name, int* count, int* aborted)
+{
+    NResource resources(AfxGetResourceHandle(), 0);
+    if (i == 0 && m_bUsingPrefServer != 0 && m_bLoadPrefServerList != 0) {
+        const int ok = ProcessPrefData();
+        m_nPrefServerState = ValidatePrefServerOption(name);
+        if (ok == 0) {
+            *aborted = 1;
+        }
+        *count = m_servers.GetCount();
+        if (ok == 0 && m_pPreferenceSet == nullptr) {
+            ReportPrefServerMessage(resources.Format(IDS_PREF_SERVER_LOGIN_FAILED, name.CStr(),
+                                        static_cast<const char*>(m_strUser), name.CStr()),
+                false);
+        }
+    }
+    bool checked = false;
+    if (m_nPrefServerState == 2 || m_nPrefServerState == 3) {
+        const int old = m_nPrefServerState;
+        m_nPrefServerState = ValidatePrefServerOption(name);
+        if (old == 3 && m_nPrefServerState == 2) {
+            m_nPrefServerState = 3;
+        }
+        checked = true;
+    }
+    // Only a server that takes the role now replaces the preference server: a settled state is
+    // not checked again.
+    if (checked && m_nPrefServerState == 1 && !(i == 0 && m_bUsingPrefServer != 0)) {
+        ReportPrefServerMessage(
+            resources.LoadStringA(m_bUsingPrefServer != 0 ? IDS_PREF_SERVER_REPLACED : IDS_PREF_SERVER_BY_ADMIN), true);
+        m_pOwner->DisconnectFromServers(m_servers, m_pPreferenceSet);
+        const CString port = m_tcpPorts.GetItem(i) != nullptr ? CString(m_tcpPorts.GetItem(i)->CStr()) : CString();
+        const CString rpc = m_rpcNumbers.GetItem(i) != nullptr ? CString(m_rpcNumbers.GetItem(i)->CStr()) : CString();
+        m_attemptedServers.RemoveAll();
+        m_servers.Free();
+        m_tcpPorts.Free();
+        m_rpcNumbers.Free();
+        DeletePreferenceSet();
+        m_bUsingPrefServer = 1;
+        m_servers.AddItem(CKivServerNameType(name.CStr()));
+        m_tcpPorts.AddItem(port);
+        m_rpcNumbers.AddItem(rpc);
+        m_nExitFlag = 0;
+        *count = 1;
+        m_statusLists.reset(new CKivStatusList[1]);
+        return kPrefRestart;
+    }
+    if (m_nPrefServerState == -1 && m_bUsingPrefServer == 0) {
+        m_nPrefServerState = 3;
+    }
+    if (m_nPrefServerState == -1) {
+        ReportPrefServerMessage(resources.LoadStringA(IDS_PREF_SERVER_INVALID), true);
+        DeletePreferenceSet();
+        m_bUsingPrefServer = 0;
+        m_servers.Free();
+        m_tcpPorts.Free();
+        m_rpcNumbers.Free();
+        // The attempted servers and their status lists stay as they are for the report.
+        *count = 0;
+        m_bPreferencesDropped = 1;
+        m_nPrefServerState = 1;
+        return kPrefStop;
+    }
+    return kPrefGoOn;
+}
+
+void CLoginCommand::DropPreferencesAfterRefusal()
+{
+    NResource resources(AfxGetResourceHandle(), 0);
+    ReportPrefServerMessage(resources.LoadStringA(IDS_PREF_SERVER_INVALID), true);
+    DeletePreferenceSet();
+    m_bUsingPrefServer = 0;
+    m_bPreferencesDropped = 1;
+    m_nPrefServerState = 1;
 }

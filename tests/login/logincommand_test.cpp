@@ -19,8 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/kivmemorypreferenceset.h"
 #include "foundation/nappenvironment.h"
+#include "login/loginerrordlg.h"
 #include "login/loginobjects.h"
+#include "objectmodel/server/kivsession.h"
 #include "platform/kivapi/server/kivembedded.h"
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
@@ -98,6 +101,20 @@ void Retype(HWND field, const std::string& text)
     automation::TypeText(text);
 }
 
+// A preference set that counts the sets alive, so that each is shown deleted exactly once.
+class CCountedSet : public CKivMemoryPreferenceSet
+{
+public:
+    explicit CCountedSet(const std::string& listOfServers)
+    {
+        ++s_alive;
+        CGNString value(listOfServers.c_str());
+        SetValue("ListOfServers", value, nullptr, nullptr);
+    }
+    ~CCountedSet() override { --s_alive; }
+    static inline std::atomic<int> s_alive{0};
+};
+
 // The host: a login thread per server following the server's script, each of which tells the
 // test when its object is gone; it records what the driver tells it and the status window's
 // summary lines.
@@ -122,6 +139,10 @@ public:
         m_preferencesSet.clear();
         m_signals.clear();
         m_summary.reset();
+        m_connections.clear();
+        m_listsOfServers.clear();
+        m_disconnected.clear();
+        m_handed.reset();
     }
 
     CLoginThread* CreateLoginThread(CString& user, CString& password, CGNString& server, CKivStatusList* status,
@@ -142,6 +163,10 @@ public:
         auto* thread = new CScriptedThread(
             user, password, server, status, &statusText, it != m_scripts.end() ? it->second : m_steps);
         thread->m_preferences = m_preferences;
+        if (auto list = m_listsOfServers.find(name); list != m_listsOfServers.end()) {
+            // A preference server: each of its threads hands over a set of its own.
+            thread->m_preferences = new CCountedSet(list->second);
+        }
         thread->m_gone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         m_gone.push_back(thread->m_gone);
         return thread;
@@ -161,6 +186,29 @@ public:
     void SetClientPreferences(IKivPreferenceSet* preferences, int using_, int dropped) override
     {
         m_preferencesSet.push_back({preferences != nullptr ? 1 : 0, using_, dropped});
+        // The host owns the set it is handed.
+        if (preferences != m_handed.get()) {
+            m_handed.reset(preferences);
+        }
+    }
+    CKivSession& GetSession() override { return m_clientSession ? *m_clientSession : CLoginOwner::GetSession(); }
+    // The host's connection objects, made as the driver asks for them.
+    CKivServer* GetServer(CString server) override
+    {
+        auto& connection = m_connections[static_cast<const char*>(server)];
+        if (!connection) {
+            connection = std::make_unique<CKivServer>(static_cast<const char*>(server), "demo", "secret");
+        }
+        return connection.get();
+    }
+    int DisconnectFromServers(CKivServerNameList servers, IKivPreferenceSet*) override
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < servers.GetCount(); ++i) {
+            names.push_back(servers.GetAt(i)->GetName());
+        }
+        m_disconnected.push_back(names);
+        return 1;
     }
 
     // Read once the status thread has ended.
@@ -176,6 +224,13 @@ public:
     std::vector<std::pair<int, int>> m_completed;
     std::vector<std::vector<int>> m_preferencesSet;
     std::unique_ptr<automation::MessageRecorder> m_summary;
+    std::map<std::string, std::unique_ptr<CKivServer>> m_connections;
+    // The servers whose threads hand over a preference set, with its "ListOfServers".
+    std::map<std::string, std::string> m_listsOfServers;
+    std::vector<std::vector<std::string>> m_disconnected;
+    std::unique_ptr<IKivPreferenceSet> m_handed;
+    // The host's client session, when it has one.
+    std::unique_ptr<CKivSession> m_clientSession;
 };
 
 // What the error report showed.
@@ -228,6 +283,7 @@ protected:
         m_session = std::make_unique<automation::Session>();
         m_reports.clear();
         m_loginShown = 0;
+        m_loadPrefServerList = 0;
         m_owner.Reset();
     }
 
@@ -272,7 +328,8 @@ protected:
         CString user;
         CString password;
         // The dialog opens with its preference rows shown.
-        m_command = std::make_unique<CLoginCommand>(&m_owner, user, password, 0, 0, &m_host, noStatusWindow, 1);
+        m_command = std::make_unique<CLoginCommand>(
+            &m_owner, user, password, m_loadPrefServerList, 0, &m_host, noStatusWindow, 1);
         return m_command->BeginCommand(trySingleSignOn);
     }
 
@@ -293,6 +350,9 @@ protected:
         }
         EXPECT_TRUE(m_host.IsWindowEnabled());
         m_command.reset();
+        m_owner.m_connections.clear();
+        m_owner.m_handed.reset();
+        EXPECT_EQ(CCountedSet::s_alive, 0) << "a preference set is left";
         for (HANDLE gone : m_owner.m_gone) {
             CloseHandle(gone);
         }
@@ -308,6 +368,7 @@ protected:
     CWnd m_host;
     CHostOwner m_owner;
     int m_loginShown = 0;
+    int m_loadPrefServerList = 0;
     std::unique_ptr<CLoginCommand> m_command;
     std::vector<CReport> m_reports;
     size_t m_threadsBefore = 0;
@@ -462,7 +523,10 @@ TEST_F(LoginCommandTest, SkipAndCancelAtEachMoment)
             }
             if (!skip) {
                 EXPECT_EQ(result, 0);
-                EXPECT_EQ(m_owner.m_created, std::vector<std::string>{"alpha"}) << "no further server is tried";
+                // Cancel pressed while the status window starts may come before alpha's thread.
+                const bool early = moment == Moment::WhileStatusWindowStarts && m_owner.m_created.empty();
+                EXPECT_EQ(m_owner.m_created, early ? std::vector<std::string>{} : std::vector<std::string>{"alpha"})
+                    << "no further server is tried";
                 EXPECT_TRUE(m_reports.empty()) << "a cancelled login reports nothing";
                 EXPECT_EQ(m_loginShown, 2) << "the Login dialog comes back";
             } else if (pref) {
@@ -638,6 +702,170 @@ TEST_F(LoginCommandTest, TakesTheUserFromTheSingleSignOnModule)
     EXPECT_EQ(m_owner.m_completed, (std::vector<std::pair<int, int>>{{1, 1}}));
     EXPECT_EQ(m_command->GetUserName(), "demo");
     ExpectNothingLeft();
+}
+
+// The preference-server step: the preference server's list drives the login, a server that
+// demands the role restarts the login with it, and a refusal drops the preferences. Every
+// server tried is reported, and each set is deleted once, by the driver or by the host it was
+// handed to.
+TEST_F(LoginCommandTest, FollowsThePreferenceServersAnswers)
+{
+    struct Case {
+        const char* name;
+        const char* prefServer;               // typed into the Login dialog; empty: none
+        std::vector<std::pair<const char*, int>> servers; // name and preference-server option
+        const char* listOfServers;            // alpha's "ListOfServers"
+        std::vector<std::string> created;
+        std::vector<int> preferences;         // SetClientPreferences: set given, using, dropped
+        std::vector<std::vector<std::string>> disconnected;
+        const char* title;                    // empty: no report
+        std::vector<const char*> details;
+    };
+    const char* const invalid = "The preference server specified is invalid. User preferences will not be used.";
+    const Case cases[] = {
+        {"the set's list drives the login", "alpha", {{"alpha", 1}, {"beta", 1}, {"gamma", 1}},
+            ";beta;;;\n;ALPHA;;;\n#;off;;;\n;gamma;2020;;\n", {"alpha", "beta", "gamma"}, {1, 1, 0}, {}, "", {}},
+        {"a server demands the role", "", {{"alpha", 2}, {"beta", 1}}, ";beta;;;\n", {"alpha", "alpha", "beta"},
+            {1, 1, 0}, {{"alpha", "beta"}}, "Logged In to All Servers",
+            {"A preference server has been selected based on the Administrator settings."}},
+        {"another server demands the role", "alpha", {{"alpha", 1}, {"beta", 2}}, ";beta;;;\n",
+            {"alpha", "beta", "beta"}, {1, 1, 0}, {{"alpha", "beta"}}, "Logged In to All Servers",
+            {"The preference server specified is invalid. Another preference server has been selected."}},
+        {"refused without a preference server", "", {{"alpha", 3}, {"beta", 1}}, nullptr, {"alpha", "beta"},
+            {0, 0, 1}, {}, "Logged In to All Servers", {invalid}},
+        {"the preference server refuses", "alpha", {{"alpha", 3}, {"beta", 1}}, ";beta;;;\n", {"alpha"},
+            {0, 0, 1}, {}, "Logged In to All Servers", {invalid}},
+        {"a listed server refuses after one failed", "alpha", {{"alpha", 1}, {"beta", 1}, {"gamma", 3}, {"delta", 1}},
+            ";beta;;;\n;gamma;;;\n;delta;;;\n", {"alpha", "beta", "gamma"}, {0, 0, 1}, {},
+            "Not Logged In to All Servers", {invalid, "server: beta"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKivEmbeddedDirectory::Instance().Reset();
+        NewCase();
+        m_loadPrefServerList = 1;
+        // The Login dialog opens without the preference server of the case before.
+        CAppEnv::SetLastUserPrefServer(CGNString("demo"), 0, CGNString(""), CGNString(""), CGNString(""));
+        std::vector<std::string> names;
+        for (const auto& [name, option] : c.servers) {
+            names.push_back(name);
+            auto& server = MakeServer(name);
+            server.Lock()->SetInfoItem(216, CKivEmbeddedValue::Integer(option));
+            if (std::string(c.name) == "a listed server refuses after one failed" && std::string(name) == "beta") {
+                server.FailNext("VerifyUser", 2, {{2, 8901, "refused", ""}});
+            }
+        }
+        UseServers(*c.prefServer == '\0' ? names : std::vector<std::string>{});
+        if (c.listOfServers != nullptr) {
+            m_owner.m_listsOfServers[names[0]] = c.listOfServers;
+            m_owner.m_scripts[names[0]] = {Step::Connect, Step::Preferences};
+            if (std::string(c.name) == "another server demands the role") {
+                // Only beta's thread as the new preference server hands over a set.
+                m_owner.m_scripts["beta"] = {Step::Connect, Step::Preferences};
+                m_owner.m_onCreate = [this, betas = 0](const std::string& name) mutable {
+                    if (name == "beta" && ++betas == 2) {
+                        m_owner.m_listsOfServers["beta"] = "";
+                    }
+                };
+            }
+        }
+        CLoginEntry entry;
+        entry.prefServer = c.prefServer;
+        AnswerLogins({entry});
+        AnswerReports(1);
+        EXPECT_EQ(Begin(), 1);
+        EXPECT_EQ(m_owner.m_created, c.created);
+        EXPECT_EQ(m_owner.m_preferencesSet, std::vector<std::vector<int>>{c.preferences});
+        EXPECT_EQ(m_owner.m_disconnected, c.disconnected);
+        if (*c.title == '\0') {
+            EXPECT_TRUE(m_reports.empty());
+        } else {
+            ASSERT_EQ(m_reports.size(), 1u);
+            EXPECT_EQ(m_reports[0].title.rfind(c.title, 0), 0u) << m_reports[0].title;
+            for (const char* detail : c.details) {
+                EXPECT_NE(m_reports[0].details.find(detail), std::string::npos) << m_reports[0].details;
+            }
+        }
+        ExpectNothingLeft();
+    }
+}
+
+// A preference server that hands over no set ends the login after it: the login fails with the
+// preference server's message, and no listed server is tried.
+TEST_F(LoginCommandTest, FailsWhenThePreferenceServerGivesNoSet)
+{
+    m_loadPrefServerList = 1;
+    MakeServer("alpha");
+    MakeServer("beta");
+    UseServers({"beta"});
+    CLoginEntry entry;
+    entry.prefServer = "alpha";
+    AnswerLogins({entry});
+    AnswerReports(1);
+    EXPECT_EQ(Begin(), 0);
+    EXPECT_EQ(m_owner.m_created, std::vector<std::string>{"alpha"});
+    EXPECT_TRUE(m_owner.m_completed.empty());
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_EQ(m_reports[0].title.rfind("Not Logged In to All Servers", 0), 0u);
+    EXPECT_NE(m_reports[0].details.find("Cannot login to alpha as a preference server."), std::string::npos)
+        << m_reports[0].details;
+    ExpectNothingLeft();
+}
+
+// No server connects: the report says so and the Login dialog comes back.
+TEST_F(LoginCommandTest, ReportsALoginThatReachedNoServer)
+{
+    MakeServer("alpha", "demo", "other");
+    MakeServer("beta", "demo", "other");
+    UseServers({"alpha", "beta"});
+    AnswerLogins({CLoginEntry()});
+    AnswerReports(1);
+    EXPECT_EQ(Begin(), 0);
+    EXPECT_EQ(m_loginShown, 2);
+    EXPECT_TRUE(m_owner.m_completed.empty());
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_EQ(m_reports[0].title.rfind("Not Logged In to All Servers", 0), 0u);
+    for (const char* detail : {"server: alpha", "server: beta", "Unable to successfully log in to any server."}) {
+        EXPECT_NE(m_reports[0].details.find(detail), std::string::npos) << m_reports[0].details;
+    }
+    ExpectNothingLeft();
+}
+
+// A user connected from another machine is asked whether to override that connection: Yes logs
+// in again, and that login's result stands; No shows the report and the login fails.
+TEST_F(LoginCommandTest, LogsInAgainWhenTheUserOverridesAConnectionElsewhere)
+{
+    for (int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        CKivEmbeddedDirectory::Instance().Reset();
+        NewCase();
+        m_owner.m_clientSession = std::make_unique<CKivSession>();
+        CKivStatusList status;
+        ASSERT_EQ(m_owner.m_clientSession->Initialize(&status, 3, 0, false), 0);
+        MakeServer("alpha").FailNext("VerifyUser", 2, {{2, CLoginErrorDlg::kConnectedElsewhere, "elsewhere", ""}});
+        UseServers({"alpha"});
+        AnswerLogins({CLoginEntry()});
+        AnswerReports(1);
+        automation::AnswerMessageBox(answer);
+        const size_t asked = automation::MessageBoxes().size();
+        EXPECT_EQ(Begin(), answer == IDYES ? 1 : 0);
+        ASSERT_EQ(automation::MessageBoxes().size(), asked + 1);
+        EXPECT_NE(automation::MessageBoxes().back().text.find("connected from another machine"), std::string::npos);
+        if (answer == IDYES) {
+            EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "alpha"}));
+            EXPECT_TRUE(m_reports.empty()) << "the question takes the report's place";
+            EXPECT_EQ(m_owner.m_completed, (std::vector<std::pair<int, int>>{{1, 0}}));
+            EXPECT_EQ(m_loginShown, 1);
+        } else {
+            EXPECT_EQ(m_owner.m_created, std::vector<std::string>{"alpha"});
+            ASSERT_EQ(m_reports.size(), 1u);
+            EXPECT_NE(m_reports[0].details.find("Unable to successfully log in to any server."), std::string::npos);
+            EXPECT_EQ(m_loginShown, 2);
+        }
+        ExpectNothingLeft();
+        m_owner.m_clientSession->Terminate(&status);
+        m_owner.m_clientSession.reset();
+    }
 }
 
 TEST(CLoginCommandThreadId, IsAQuarterOfTheTimeTimesTheIndexWrapping)
