@@ -207,6 +207,12 @@ protected:
         const CKivNameList* callerForms);
     int GetRelActiveLinkInfo(int matching, const char* name, const char* callerName, const CKivNameList* callerForms);
     int GetRelFilterInfo(int matching, const char* name, const char* callerName, const CKivNameList* callerForms);
+    // Both of the above: the rule read by read, added as an item of the type, its scope followed
+    // by scope.
+    template <class Record>
+    int GetRelRuleInfo(int matching, const char* name, const char* callerName, const CKivNameList* callerForms,
+        CServerUtil::OBJECT_TYPE type, Record* (CRelatedObjects::*read)(const char*),
+        int (CRelatedObjects::*scope)(Record&));
 
     // The forms of an application item, each followed unless contents-only.
     int GetApplicationScopeInfo(int index);
@@ -263,6 +269,9 @@ private:
     ActiveLinkStructREL* ReadActiveLink(const char* name);
     FilterStructREL* ReadFilter(const char* name);
     EscalationStructREL* ReadEscalation(const char* name);
+    // The three above: the record of the name, read by get on first use and kept.
+    template <class Record, class Reads>
+    Record* ReadRule(Reads& reads, const char* name, unsigned char (CRelatedObjects::*get)(CKivServer*, Record&));
     FormStructREL* ReadForm(const char* name, CGNString& statusText);
     // Guides, applications, packing lists and web services, read with all their references.
     CKivPackingList* ReadContainer(const char* name, CGNString& statusText);

@@ -308,40 +308,32 @@ typename Map::mapped_type& ReadOnce(Map& reads, const char* name, Read read)
 
 } // namespace
 
-ActiveLinkStructREL* CRelatedObjects::ReadActiveLink(const char* name)
+template <class Record, class Reads>
+Record* CRelatedObjects::ReadRule(Reads& reads, const char* name,
+    unsigned char (CRelatedObjects::*get)(CKivServer*, Record&))
 {
-    const auto& read = ReadOnce<ActiveLinkStructREL>(Search().activeLinks, name,
-        [&](ActiveLinkStructREL& record, CGNString& statusText) {
-            const bool loaded = GetActiveLinkREL(m_server, record) != 0;
-            statusText = m_apiErrorText;
-            return loaded;
-        });
+    const auto& read = ReadOnce<Record>(reads, name, [&](Record& record, CGNString& statusText) {
+        const bool loaded = (this->*get)(m_server, record) != 0;
+        statusText = m_apiErrorText;
+        return loaded;
+    });
     m_apiErrorText = read.statusText;
     return read.record.get();
+}
+
+ActiveLinkStructREL* CRelatedObjects::ReadActiveLink(const char* name)
+{
+    return ReadRule(Search().activeLinks, name, &CRelatedObjects::GetActiveLinkREL);
 }
 
 FilterStructREL* CRelatedObjects::ReadFilter(const char* name)
 {
-    const auto& read = ReadOnce<FilterStructREL>(Search().filters, name,
-        [&](FilterStructREL& record, CGNString& statusText) {
-            const bool loaded = GetFilterREL(m_server, record) != 0;
-            statusText = m_apiErrorText;
-            return loaded;
-        });
-    m_apiErrorText = read.statusText;
-    return read.record.get();
+    return ReadRule(Search().filters, name, &CRelatedObjects::GetFilterREL);
 }
 
 EscalationStructREL* CRelatedObjects::ReadEscalation(const char* name)
 {
-    const auto& read = ReadOnce<EscalationStructREL>(Search().escalations, name,
-        [&](EscalationStructREL& record, CGNString& statusText) {
-            const bool loaded = GetFormListREL(m_server, record) != 0;
-            statusText = m_apiErrorText;
-            return loaded;
-        });
-    m_apiErrorText = read.statusText;
-    return read.record.get();
+    return ReadRule<EscalationStructREL>(Search().escalations, name, &CRelatedObjects::GetFormListREL);
 }
 
 FormStructREL* CRelatedObjects::ReadForm(const char* name, CGNString& statusText)
