@@ -160,6 +160,10 @@ protected:
     // with the menus their change-field actions name.
     int GetRelatedFilters(int index);
     int GetRelatedEscalations(int index);
+    // Both of the above: the names the server lists for the item's form, added as items of the
+    // type.
+    int AddFormRuleNames(int index, bool (CKivServer::*list)(CKivNameList&, const char*, uint32_t, bool),
+        CServerUtil::OBJECT_TYPE type);
     int GetRelatedActiveLinks(int index);
 
     // The menus of a form item: those of its fields' character limits and those that query it.
@@ -180,6 +184,10 @@ protected:
     // message first.
     int GetActiveLinkScopeInfo(int index, bool withMessage = true);
     int GetFilterScopeInfo(int index, bool withMessage = true);
+    // Both of the above: the rule read by read, its scope followed by scope.
+    template <class Record>
+    int GetRuleScopeInfo(int index, bool withMessage, UINT messageId, Record* (CRelatedObjects::*read)(const char*),
+        int (CRelatedObjects::*scope)(Record&));
     int GetEscalationScopeInfo(int index);
     // What an object that was read brings along: an active link the menus of its actions and
     // the guides it calls, a filter the guides it calls and the mappings it transfers through.

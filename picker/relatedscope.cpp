@@ -23,38 +23,35 @@ constexpr char kCurrentServer[] = "@";
 
 // ---- active links, filters and escalations ----
 
-int CRelatedObjects::GetActiveLinkScopeInfo(int index, bool withMessage)
+template <class Record>
+int CRelatedObjects::GetRuleScopeInfo(int index, bool withMessage, UINT messageId,
+    Record* (CRelatedObjects::*read)(const char*), int (CRelatedObjects::*scope)(Record&))
 {
     if (!EnterScope(index)) {
         return 1;
     }
     const char* name = GetItem(index)->GetName();
     if (withMessage) {
-        SendStatusMessage(IDS_RELATED_ACTIVE_LINK, name);
+        SendStatusMessage(messageId, name);
     }
-    ActiveLinkStructREL* record = ReadActiveLink(name);
+    Record* record = (this->*read)(name);
     if (record == nullptr) {
         GetapiErrorString();
         return 1;
     }
-    return AddActiveLinkScopeRelInfo(*record);
+    return (this->*scope)(*record);
+}
+
+int CRelatedObjects::GetActiveLinkScopeInfo(int index, bool withMessage)
+{
+    return GetRuleScopeInfo(index, withMessage, IDS_RELATED_ACTIVE_LINK, &CRelatedObjects::ReadActiveLink,
+        &CRelatedObjects::AddActiveLinkScopeRelInfo);
 }
 
 int CRelatedObjects::GetFilterScopeInfo(int index, bool withMessage)
 {
-    if (!EnterScope(index)) {
-        return 1;
-    }
-    const char* name = GetItem(index)->GetName();
-    if (withMessage) {
-        SendStatusMessage(IDS_RELATED_FILTER, name);
-    }
-    FilterStructREL* record = ReadFilter(name);
-    if (record == nullptr) {
-        GetapiErrorString();
-        return 1;
-    }
-    return AddFilterScopeRelInfo(*record);
+    return GetRuleScopeInfo(index, withMessage, IDS_RELATED_FILTER, &CRelatedObjects::ReadFilter,
+        &CRelatedObjects::AddFilterScopeRelInfo);
 }
 
 int CRelatedObjects::GetEscalationScopeInfo(int index)

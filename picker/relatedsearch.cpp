@@ -494,24 +494,25 @@ int CRelatedObjects::GetRelatedFormsForJoin(int index)
     return 1;
 }
 
-int CRelatedObjects::GetRelatedFilters(int index)
+int CRelatedObjects::AddFormRuleNames(int index,
+    bool (CKivServer::*list)(CKivNameList&, const char*, uint32_t, bool), CServerUtil::OBJECT_TYPE type)
 {
     CKivNameList names;
-    if (!m_server->GetFilterNames(names, GetItem(index)->GetName(), 0, true)) {
+    if (!(m_server->*list)(names, GetItem(index)->GetName(), 0, true)) {
         LastStatusToErrorString();
         return 1;
     }
-    return AddMultipleToList(names, CServerUtil::FILTER);
+    return AddMultipleToList(names, type);
+}
+
+int CRelatedObjects::GetRelatedFilters(int index)
+{
+    return AddFormRuleNames(index, &CKivServer::GetFilterNames, CServerUtil::FILTER);
 }
 
 int CRelatedObjects::GetRelatedEscalations(int index)
 {
-    CKivNameList names;
-    if (!m_server->GetEscalationNames(names, GetItem(index)->GetName(), 0, true)) {
-        LastStatusToErrorString();
-        return 1;
-    }
-    return AddMultipleToList(names, CServerUtil::ESCALATION);
+    return AddFormRuleNames(index, &CKivServer::GetEscalationNames, CServerUtil::ESCALATION);
 }
 
 int CRelatedObjects::GetRelatedActiveLinks(int index)
