@@ -52,3 +52,11 @@ expect_run(2 "^vorlix-demo: unknown argument --bogus\nusage:" "" --bogus)
 # The samples' menus of each kind and the filter are made; the list menu expands to its items.
 expect_run(0 "^$" "menu Regions: file menu \\(menu-regions.def\\)\n.*filter Orders: received: on Orders, 1 action.*\n  menus +5: Customers with orders, Forms of the server, Order status, Products in stock, Regions\n  filters +1: Orders: received\n  list menu +Order status, 3 items: New, Checked, Shipped\n"
   --definitions ${SAMPLES})
+
+# The objects related to Orders, grouped by type, with the search's progress under --verbose;
+# a form that is not on the server is an error naming the step.
+expect_run(0 "^$" "  related +Orders as Demo: 5 objects\n +\\.\\.\\. Getting related items\\.\\.\\.\n.* +\\.\\.\\. Searching for filters for Orders\n.*\n +active links 2: Orders: check quantity, Orders: focus customer\n +filters 1: Orders: received\n +active link guides 1: New order\n +menus 1: Customers with orders\n"
+  --definitions ${SAMPLES} --verbose)
+expect_run(0 "^$" "  related +Customers as Demo: [0-9]+ objects\n +active links 1: Customers: welcome\n"
+  --definitions ${SAMPLES} --related Customers)
+expect_run(1 "^vorlix-demo: related objects of Nope: no form of that name on demo\n$" "" --quiet --related Nope)

@@ -38,5 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const std::string written = NLoginPrefData::WriteListOfServers(read);
     fuzz::CheckSame("ListOfServers", Describe(expected), Describe(NLoginPrefData::ReadListOfServers(written)));
+
+    // The accounts dialog's reading keeps switched-off servers; its writing gives them back.
+    std::vector<CPrefServerRecord> all = NLoginPrefData::ReadListOfServers(std::string_view(bytes.Get(), bytes.GetSize()), true);
+    std::vector<CPrefServerRecord> allExpected;
+    for (CPrefServerRecord server : all) {
+        fuzz::Check(!server.name.empty(), "a server has a name");
+        server.name.resize(std::strcspn(server.name.c_str(), "\x01"));
+        if (!server.name.empty()) {
+            allExpected.push_back(server);
+        }
+    }
+    fuzz::CheckSame("ListOfServers with switched-off servers", Describe(allExpected),
+                    Describe(NLoginPrefData::ReadListOfServers(NLoginPrefData::WriteListOfServers(all), true)));
     return 0;
 }

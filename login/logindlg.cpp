@@ -1,11 +1,13 @@
 #include "login/logindlg.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/nappenvironment.h"
 #include "foundation/nresource.h"
 #include "foundation/vorlixmodule.h"
+#include "login/accountsdlg.h"
 #include "login/loginowner.h"
 #include "platform/mfc/afxdc.h"
 #include "platform/mfc/afxmodule.h"
@@ -614,6 +616,18 @@ void CLoginDlg::OnLoginAccounts()
                 return;
             }
         }
+    }
+    {
+        CString server;
+        int tcpPort = 0;
+        int rpcNumber = 0;
+        if (usingPrefServer) {
+            server = m_strPrefServer;
+            tcpPort = std::atoi(m_strPrefTCP);
+            rpcNumber = std::atoi(m_strPrefRPC);
+        }
+        CLoginAccount accounts(m_strUser, m_strPassword, server, tcpPort, rpcNumber, m_pOwner, nullptr);
+        accounts.DoModal();
     }
     m_cbUser.ResetContent();
     m_users.Free();

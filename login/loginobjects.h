@@ -22,3 +22,10 @@ constexpr const char* kLoginCloseSemaphore = "LoginCloseSemaphore";
 // the exit flag (1 after Skip or Cancel, else 0).
 constexpr UINT WM_LOGIN_THREAD_LOGIN = 0x464;
 constexpr UINT WM_LOGIN_THREAD_EXIT = 0x465;
+
+// Thread messages to the status window's thread. All but the status-text loop are acknowledged
+// with "StatusGUIEvent".
+constexpr UINT WM_LOGIN_STATUS_CLOSE = 0x46e;
+constexpr UINT WM_LOGIN_STATUS_SERVER = 0x46f;
+constexpr UINT WM_LOGIN_STATUS_TEXT = 0x470;
+constexpr UINT WM_LOGIN_STATUS_LINE = 0x471;

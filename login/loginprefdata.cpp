@@ -39,30 +39,34 @@ bool SameServer(const char* a, const char* b)
 
 } // namespace
 
-std::vector<CPrefServerRecord> NLoginPrefData::ReadListOfServers(std::string_view text)
+std::vector<CPrefServerRecord> NLoginPrefData::ReadListOfServers(std::string_view text, bool withSwitchedOff)
 {
     std::vector<CPrefServerRecord> servers;
     CKivTextCursor cursor(text.data(), text.size());
     for (int record = 0; cursor.IsOk() && !cursor.AtEnd(); ++record) {
         const std::vector<std::string_view> fields = Fields(cursor.ReadLine());
-        auto add = [&](std::string_view name, std::string_view tcp, std::string_view rpc) {
-            servers.push_back(CPrefServerRecord{false, std::string(name), std::string(tcp), std::string(rpc), record});
+        auto add = [&](std::string_view mark, std::string_view name, std::string_view tcp, std::string_view rpc) {
+            if (!mark.empty() && !withSwitchedOff) {
+                return;
+            }
+            servers.push_back(
+                CPrefServerRecord{!mark.empty(), std::string(name), std::string(tcp), std::string(rpc), record});
         };
         if (fields.size() == 1) {
             if (!fields[0].empty() && fields[0] != "#") {
-                add(fields[0], {}, {});
+                add({}, fields[0], {}, {});
             }
         } else if (fields.size() == 2) {
-            if (fields[0].empty() && !fields[1].empty()) {
-                add(fields[1], {}, {});
+            if (!fields[1].empty()) {
+                add(fields[0], fields[1], {}, {});
             }
         } else {
             for (std::size_t group = 0; group < fields.size(); group += 4) {
                 const std::size_t left = fields.size() - group;
-                if (!fields[group].empty() || left < 2 || fields[group + 1].empty()) {
+                if (left < 2 || fields[group + 1].empty()) {
                     continue;
                 }
-                add(fields[group + 1], left > 2 ? fields[group + 2] : std::string_view(),
+                add(fields[group], fields[group + 1], left > 2 ? fields[group + 2] : std::string_view(),
                     left > 3 ? fields[group + 3] : std::string_view());
             }
         }

@@ -38,8 +38,9 @@ public:
     // separated by ';'. One field: a server name unless it is "#". Two fields: the second is a
     // name when the first is empty. Three or more: groups of four [switch-off mark, name, TCP
     // port, RPC number], a group giving a server when its mark is empty and its name is not.
-    // Switched-off servers are never given.
-    static std::vector<CPrefServerRecord> ReadListOfServers(std::string_view text);
+    // Switched-off servers are never given, unless withSwitchedOff: then any non-empty mark
+    // switches its server off (two fields: the first is the mark).
+    static std::vector<CPrefServerRecord> ReadListOfServers(std::string_view text, bool withSwitchedOff = false);
     // The value for the servers: per server "#" when switched off, then ";name;port;rpc;\n". A
     // name is cut before its first character of code 1.
     static std::string WriteListOfServers(const std::vector<CPrefServerRecord>& servers);

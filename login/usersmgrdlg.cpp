@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/createfolderdialog.h"
 #include "foundation/nappenvironment.h"
 #include "foundation/nappenvstore.h"
 #include "foundation/npathutils.h"
@@ -575,10 +576,6 @@ BOOL CLoginUserManagerEntry::OnInitDialog()
     }
     SetWindowText(resource.LoadStringA(m_nMode == kAdd ? IDS_ADD_USER : IDS_MODIFY_USER));
     UpdateData(FALSE);
-    // The folder chooser is not part of the library yet: the home directory is typed.
-    if (CWnd* browse = GetDlgItem(IDC_BROWSE_HOME)) {
-        browse->EnableWindow(FALSE);
-    }
     if (m_hSavedResource != nullptr) {
         AfxSetResourceHandle(m_hSavedResource);
     }
@@ -587,6 +584,17 @@ BOOL CLoginUserManagerEntry::OnInitDialog()
 
 void CLoginUserManagerEntry::OnBrowseHome()
 {
+    UpdateData(TRUE);
+    CString title;
+    {
+        NResource resource(m_hSavedResource, 0);
+        title = resource.LoadStringA(IDS_CHOOSE_FOLDER);
+    }
+    CCreateFolderDialog chooser(this, m_strHomeDirectory, title, OFN_ENABLETEMPLATE | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT);
+    if (chooser.DoModal() == IDOK) {
+        m_strHomeDirectory = chooser.GetFolder();
+        UpdateData(FALSE);
+    }
 }
 
 void CLoginUserManagerEntry::OnOK()

@@ -28,8 +28,9 @@ public:
     using ErrorCallback = void(CALLBACK*)(CString& text);
     using VtrCallback = CGNString(CALLBACK*)(CGNString& command);
 
-    enum DATA_DIRECTION { DATA_PUSH_MOVE = 0, DATA_PULL = 1, DATA_PUSH_SET = 2 };
-    enum EDITTREE { EDIT_AVAILABLE = 0, EDIT_SELECTED = 1 };
+    // Fixed types: a host may pass any number, and a value outside these does nothing.
+    enum DATA_DIRECTION : int { DATA_PUSH_MOVE = 0, DATA_PULL = 1, DATA_PUSH_SET = 2 };
+    enum EDITTREE : int { EDIT_AVAILABLE = 0, EDIT_SELECTED = 1 };
 
     // The commands of the accelerators made from the labels' access keys.
     static constexpr UINT ID_FOCUS_AVAILABLE = 1000;

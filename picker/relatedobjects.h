@@ -160,6 +160,10 @@ protected:
     // with the menus their change-field actions name.
     int GetRelatedFilters(int index);
     int GetRelatedEscalations(int index);
+    // Both of the above: the names the server lists for the item's form, added as items of the
+    // type.
+    int AddFormRuleNames(int index, bool (CKivServer::*list)(CKivNameList&, const char*, uint32_t, bool),
+        CServerUtil::OBJECT_TYPE type);
     int GetRelatedActiveLinks(int index);
 
     // The menus of a form item: those of its fields' character limits and those that query it.
@@ -180,6 +184,10 @@ protected:
     // message first.
     int GetActiveLinkScopeInfo(int index, bool withMessage = true);
     int GetFilterScopeInfo(int index, bool withMessage = true);
+    // Both of the above: the rule read by read, its scope followed by scope.
+    template <class Record>
+    int GetRuleScopeInfo(int index, bool withMessage, UINT messageId, Record* (CRelatedObjects::*read)(const char*),
+        int (CRelatedObjects::*scope)(Record&));
     int GetEscalationScopeInfo(int index);
     // What an object that was read brings along: an active link the menus of its actions and
     // the guides it calls, a filter the guides it calls and the mappings it transfers through.
@@ -207,6 +215,12 @@ protected:
         const CKivNameList* callerForms);
     int GetRelActiveLinkInfo(int matching, const char* name, const char* callerName, const CKivNameList* callerForms);
     int GetRelFilterInfo(int matching, const char* name, const char* callerName, const CKivNameList* callerForms);
+    // Both of the above: the rule read by read, added as an item of the type, its scope followed
+    // by scope.
+    template <class Record>
+    int GetRelRuleInfo(int matching, const char* name, const char* callerName, const CKivNameList* callerForms,
+        CServerUtil::OBJECT_TYPE type, Record* (CRelatedObjects::*read)(const char*),
+        int (CRelatedObjects::*scope)(Record&));
 
     // The forms of an application item, each followed unless contents-only.
     int GetApplicationScopeInfo(int index);
@@ -263,6 +277,9 @@ private:
     ActiveLinkStructREL* ReadActiveLink(const char* name);
     FilterStructREL* ReadFilter(const char* name);
     EscalationStructREL* ReadEscalation(const char* name);
+    // The three above: the record of the name, read by get on first use and kept.
+    template <class Record, class Reads>
+    Record* ReadRule(Reads& reads, const char* name, unsigned char (CRelatedObjects::*get)(CKivServer*, Record&));
     FormStructREL* ReadForm(const char* name, CGNString& statusText);
     // Guides, applications, packing lists and web services, read with all their references.
     CKivPackingList* ReadContainer(const char* name, CGNString& statusText);

@@ -23,38 +23,35 @@ constexpr char kCurrentServer[] = "@";
 
 // ---- active links, filters and escalations ----
 
-int CRelatedObjects::GetActiveLinkScopeInfo(int index, bool withMessage)
+template <class Record>
+int CRelatedObjects::GetRuleScopeInfo(int index, bool withMessage, UINT messageId,
+    Record* (CRelatedObjects::*read)(const char*), int (CRelatedObjects::*scope)(Record&))
 {
     if (!EnterScope(index)) {
         return 1;
     }
     const char* name = GetItem(index)->GetName();
     if (withMessage) {
-        SendStatusMessage(IDS_RELATED_ACTIVE_LINK, name);
+        SendStatusMessage(messageId, name);
     }
-    ActiveLinkStructREL* record = ReadActiveLink(name);
+    Record* record = (this->*read)(name);
     if (record == nullptr) {
         GetapiErrorString();
         return 1;
     }
-    return AddActiveLinkScopeRelInfo(*record);
+    return (this->*scope)(*record);
+}
+
+int CRelatedObjects::GetActiveLinkScopeInfo(int index, bool withMessage)
+{
+    return GetRuleScopeInfo(index, withMessage, IDS_RELATED_ACTIVE_LINK, &CRelatedObjects::ReadActiveLink,
+        &CRelatedObjects::AddActiveLinkScopeRelInfo);
 }
 
 int CRelatedObjects::GetFilterScopeInfo(int index, bool withMessage)
 {
-    if (!EnterScope(index)) {
-        return 1;
-    }
-    const char* name = GetItem(index)->GetName();
-    if (withMessage) {
-        SendStatusMessage(IDS_RELATED_FILTER, name);
-    }
-    FilterStructREL* record = ReadFilter(name);
-    if (record == nullptr) {
-        GetapiErrorString();
-        return 1;
-    }
-    return AddFilterScopeRelInfo(*record);
+    return GetRuleScopeInfo(index, withMessage, IDS_RELATED_FILTER, &CRelatedObjects::ReadFilter,
+        &CRelatedObjects::AddFilterScopeRelInfo);
 }
 
 int CRelatedObjects::GetEscalationScopeInfo(int index)
@@ -209,18 +206,20 @@ int CRelatedObjects::GetRelatedObjFromRefList(int matching, const CKivReferenceL
     return 1;
 }
 
-int CRelatedObjects::GetRelActiveLinkInfo(int matching, const char* name, const char* callerName,
-    const CKivNameList* callerForms)
+template <class Record>
+int CRelatedObjects::GetRelRuleInfo(int matching, const char* name, const char* callerName,
+    const CKivNameList* callerForms, CServerUtil::OBJECT_TYPE type, Record* (CRelatedObjects::*read)(const char*),
+    int (CRelatedObjects::*scope)(Record&))
 {
     if (matching != 0 && callerName != nullptr && std::strcmp(name, callerName) == 0) {
         return 1;
     }
     CRelatedItem item;
-    item.Set(name, CServerUtil::ACTIVE_LINK);
+    item.Set(name, type);
     if (GetItemPos(item) >= 0) {
         return 1;
     }
-    ActiveLinkStructREL* record = ReadActiveLink(name);
+    Record* record = (this->*read)(name);
     if (record == nullptr) {
         GetapiErrorString();
         return 1;
@@ -228,7 +227,7 @@ int CRelatedObjects::GetRelActiveLinkInfo(int matching, const char* name, const 
     if (matching != 0 && (callerForms == nullptr || MatchFormLists(*callerForms, record->forms) == 0)) {
         return 1;
     }
-    const int index = AddUniqueItem(name, CServerUtil::ACTIVE_LINK);
+    const int index = AddUniqueItem(name, type);
     if (index < 0) {
         return 0;
     }
@@ -243,47 +242,23 @@ int CRelatedObjects::GetRelActiveLinkInfo(int matching, const char* name, const 
     }
     EnterScope(index);
     ++search.depth;
-    const int result = AddActiveLinkScopeRelInfo(*record);
+    const int result = (this->*scope)(*record);
     --search.depth;
     return result;
+}
+
+int CRelatedObjects::GetRelActiveLinkInfo(int matching, const char* name, const char* callerName,
+    const CKivNameList* callerForms)
+{
+    return GetRelRuleInfo(matching, name, callerName, callerForms, CServerUtil::ACTIVE_LINK,
+        &CRelatedObjects::ReadActiveLink, &CRelatedObjects::AddActiveLinkScopeRelInfo);
 }
 
 int CRelatedObjects::GetRelFilterInfo(int matching, const char* name, const char* callerName,
     const CKivNameList* callerForms)
 {
-    if (matching != 0 && callerName != nullptr && std::strcmp(name, callerName) == 0) {
-        return 1;
-    }
-    CRelatedItem item;
-    item.Set(name, CServerUtil::FILTER);
-    if (GetItemPos(item) >= 0) {
-        return 1;
-    }
-    FilterStructREL* record = ReadFilter(name);
-    if (record == nullptr) {
-        GetapiErrorString();
-        return 1;
-    }
-    if (matching != 0 && (callerForms == nullptr || MatchFormLists(*callerForms, record->forms) == 0)) {
-        return 1;
-    }
-    const int index = AddUniqueItem(name, CServerUtil::FILTER);
-    if (index < 0) {
-        return 0;
-    }
-    if (m_contentsOnly != 0) {
-        return 1;
-    }
-    CSearch& search = Search();
-    if (search.depth >= CSearch::kMaxDepth) {
-        search.putOff.push_back(index);
-        return 1;
-    }
-    EnterScope(index);
-    ++search.depth;
-    const int result = AddFilterScopeRelInfo(*record);
-    --search.depth;
-    return result;
+    return GetRelRuleInfo(matching, name, callerName, callerForms, CServerUtil::FILTER, &CRelatedObjects::ReadFilter,
+        &CRelatedObjects::AddFilterScopeRelInfo);
 }
 
 // ---- applications ----

@@ -308,40 +308,32 @@ typename Map::mapped_type& ReadOnce(Map& reads, const char* name, Read read)
 
 } // namespace
 
-ActiveLinkStructREL* CRelatedObjects::ReadActiveLink(const char* name)
+template <class Record, class Reads>
+Record* CRelatedObjects::ReadRule(Reads& reads, const char* name,
+    unsigned char (CRelatedObjects::*get)(CKivServer*, Record&))
 {
-    const auto& read = ReadOnce<ActiveLinkStructREL>(Search().activeLinks, name,
-        [&](ActiveLinkStructREL& record, CGNString& statusText) {
-            const bool loaded = GetActiveLinkREL(m_server, record) != 0;
-            statusText = m_apiErrorText;
-            return loaded;
-        });
+    const auto& read = ReadOnce<Record>(reads, name, [&](Record& record, CGNString& statusText) {
+        const bool loaded = (this->*get)(m_server, record) != 0;
+        statusText = m_apiErrorText;
+        return loaded;
+    });
     m_apiErrorText = read.statusText;
     return read.record.get();
+}
+
+ActiveLinkStructREL* CRelatedObjects::ReadActiveLink(const char* name)
+{
+    return ReadRule(Search().activeLinks, name, &CRelatedObjects::GetActiveLinkREL);
 }
 
 FilterStructREL* CRelatedObjects::ReadFilter(const char* name)
 {
-    const auto& read = ReadOnce<FilterStructREL>(Search().filters, name,
-        [&](FilterStructREL& record, CGNString& statusText) {
-            const bool loaded = GetFilterREL(m_server, record) != 0;
-            statusText = m_apiErrorText;
-            return loaded;
-        });
-    m_apiErrorText = read.statusText;
-    return read.record.get();
+    return ReadRule(Search().filters, name, &CRelatedObjects::GetFilterREL);
 }
 
 EscalationStructREL* CRelatedObjects::ReadEscalation(const char* name)
 {
-    const auto& read = ReadOnce<EscalationStructREL>(Search().escalations, name,
-        [&](EscalationStructREL& record, CGNString& statusText) {
-            const bool loaded = GetFormListREL(m_server, record) != 0;
-            statusText = m_apiErrorText;
-            return loaded;
-        });
-    m_apiErrorText = read.statusText;
-    return read.record.get();
+    return ReadRule<EscalationStructREL>(Search().escalations, name, &CRelatedObjects::GetFormListREL);
 }
 
 FormStructREL* CRelatedObjects::ReadForm(const char* name, CGNString& statusText)
@@ -502,24 +494,25 @@ int CRelatedObjects::GetRelatedFormsForJoin(int index)
     return 1;
 }
 
-int CRelatedObjects::GetRelatedFilters(int index)
+int CRelatedObjects::AddFormRuleNames(int index,
+    bool (CKivServer::*list)(CKivNameList&, const char*, uint32_t, bool), CServerUtil::OBJECT_TYPE type)
 {
     CKivNameList names;
-    if (!m_server->GetFilterNames(names, GetItem(index)->GetName(), 0, true)) {
+    if (!(m_server->*list)(names, GetItem(index)->GetName(), 0, true)) {
         LastStatusToErrorString();
         return 1;
     }
-    return AddMultipleToList(names, CServerUtil::FILTER);
+    return AddMultipleToList(names, type);
+}
+
+int CRelatedObjects::GetRelatedFilters(int index)
+{
+    return AddFormRuleNames(index, &CKivServer::GetFilterNames, CServerUtil::FILTER);
 }
 
 int CRelatedObjects::GetRelatedEscalations(int index)
 {
-    CKivNameList names;
-    if (!m_server->GetEscalationNames(names, GetItem(index)->GetName(), 0, true)) {
-        LastStatusToErrorString();
-        return 1;
-    }
-    return AddMultipleToList(names, CServerUtil::ESCALATION);
+    return AddFormRuleNames(index, &CKivServer::GetEscalationNames, CServerUtil::ESCALATION);
 }
 
 int CRelatedObjects::GetRelatedActiveLinks(int index)

@@ -18,6 +18,7 @@
 #include "objectmodel/values/kivfieldvalue.h"
 #include "objectmodel/values/kvfqual.h"
 #include "objectmodel/values/kvfvalue.h"
+#include "picker/relatedobjects.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/server/kivembedded.h"
 
@@ -85,6 +86,16 @@ CKivValueStruct NumberValue(int32_t number)
     CKivValueStruct value;
     value.SetIntegerValue(number);
     return value;
+}
+
+// The search's progress messages, while a search runs.
+std::vector<std::string>* g_progress = nullptr;
+
+void CALLBACK CollectProgress(CString& text)
+{
+    if (g_progress != nullptr && !text.IsEmpty()) {
+        g_progress->emplace_back(text.str());
+    }
 }
 
 CKivEntryListField Column(uint32_t id, uint32_t width)
@@ -393,6 +404,76 @@ bool CDemoTour::Finish()
     const std::size_t left = KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
     if (left != 0) {
         return Fail("shutdown", std::to_string(left) + " C-heap blocks left unreleased");
+    }
+    return true;
+}
+
+bool CDemoTour::FindRelatedObjects(const std::string& form, bool named, bool verbose)
+{
+    const std::string step = "related objects of " + form;
+    CKivNameList forms;
+    if (!m_server->GetAllFormNames(forms, nullptr, false)) {
+        return Fail(step, DemoStatusText(*m_server->GetLastStatus(), "the forms cannot be listed"));
+    }
+    bool known = false;
+    for (int i = 0; i < forms.GetCount() && !known; ++i) {
+        known = form == forms.GetItemAt(i)->GetName();
+    }
+    if (!known && !named) {
+        Report("related", "no form " + form + " on " + kServerName + ": no search (--related FORM names another)");
+        return true;
+    }
+    if (!known) {
+        return Fail(step, std::string("no form of that name on ") + kServerName);
+    }
+
+    CRelatedObjects related;
+    CRelatedItem start;
+    start.Set(form.c_str(), KivObjectType::FORM);
+    related.AddItem(start);
+    std::vector<std::string> progress;
+    g_progress = &progress;
+    related.SetStatusCallback(CollectProgress);
+    CString error;
+    const int done = related.GetRelatedItems(m_server, 0, &error);
+    g_progress = nullptr;
+    if (!done) {
+        return Fail(step, error.IsEmpty() ? std::string("the search failed") : std::string(error.str()));
+    }
+
+    Report("related", form + " as " + kUser + ": " + std::to_string(related.GetCount() - 1) + " objects");
+    if (verbose) {
+        for (const std::string& line : progress) {
+            Report("", "... " + line);
+        }
+    }
+    struct CGroup
+    {
+        int type;
+        const char* label;
+    };
+    static const CGroup kGroups[] = {{KivObjectType::FORM, "forms"}, {KivObjectType::ACTIVE_LINK, "active links"},
+        {KivObjectType::FILTER, "filters"}, {KivObjectType::ESCALATION, "escalations"},
+        {KivObjectType::ACTIVE_LINK_GUIDE, "active link guides"}, {KivObjectType::FILTER_GUIDE, "filter guides"},
+        {KivObjectType::APPLICATION, "applications"}, {KivObjectType::PACKING_LIST, "packing lists"},
+        {KivObjectType::MENU, "menus"}, {KivObjectType::DIST_MAP, "mappings"},
+        {KivObjectType::WEB_SERVICE, "web services"}};
+    for (const CGroup& group : kGroups) {
+        std::vector<std::string> names;
+        for (int i = 1; i < related.GetCount(); ++i) {
+            if (related.GetItem(i)->GetType() == static_cast<ULONG>(group.type)) {
+                names.emplace_back(related.GetItem(i)->GetName());
+            }
+        }
+        if (names.empty()) {
+            continue;
+        }
+        std::sort(names.begin(), names.end());
+        std::string text = std::string(group.label) + " " + std::to_string(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            text += (i == 0 ? ": " : ", ") + names[i];
+        }
+        Report("", text);
     }
     return true;
 }

@@ -42,6 +42,11 @@ public:
     bool ExportForm(const std::string& folder);
     // Makes three entries in the chosen form and finds some of them through a qualifier.
     bool MakeAndQueryEntries();
+    // Finds the objects related to the form through the related-objects search, as the
+    // ordinary user, and reports them grouped by type; with verbose the search's progress
+    // messages come first. A form not on the server is an error when named; the default form
+    // missing from the definitions loaded is only reported.
+    bool FindRelatedObjects(const std::string& form, bool named, bool verbose);
     // Ends the session and removes the server; false when client API blocks are left.
     bool Finish();
 

@@ -12,18 +12,22 @@
 namespace {
 
 const char kUsage[] =
-    "usage: vorlix-demo [--definitions DIR] [--export DIR] [--user NAME] [--quiet]\n"
+    "usage: vorlix-demo [--definitions DIR] [--export DIR] [--user NAME] [--related FORM]\n"
+    "                   [--verbose] [--quiet]\n"
     "       vorlix-demo --sign FILE...\n"
     "\n"
     "Starts an embedded server \"demo\" with an administrator and an ordinary user, loads the\n"
     "definition files (*.def) of DIR as the administrator, each after its checksum is verified,\n"
     "then logs in as the ordinary user through a session, lists the server's objects, reads a\n"
     "form back, exports it to a definition file with a checksum, makes entries and finds them\n"
-    "through a qualifier, and prints a report. A damaged file is reported and skipped.\n"
+    "through a qualifier, finds the objects related to a form, and prints a report. A damaged\n"
+    "file is reported and skipped.\n"
     "\n"
     "  --definitions DIR  the definition files to load (default: the samples of the source tree)\n"
     "  --export DIR       where the exported form goes (default: a temporary folder, removed)\n"
     "  --user NAME        log in as NAME (with the ordinary user's password) instead\n"
+    "  --related FORM     the form whose related objects are found (default: Orders)\n"
+    "  --verbose          the related-objects search's progress messages too\n"
     "  --quiet            print errors only\n"
     "  --sign FILE...     end each definition file with the checksum trailer of its text\n"
     "  --version          the demo's version, as the library's about box shows it\n"
@@ -69,6 +73,9 @@ int main(int argc, char** argv)
     std::string definitions = VORLIX_DEMO_DEFINITIONS;
     std::string exportFolder;
     std::string user = CDemoTour::kUser;
+    std::string relatedForm = "Orders";
+    bool verbose = false;
+    bool relatedNamed = false;
     bool quiet = false;
     std::vector<std::string> toSign;
     bool sign = false;
@@ -87,6 +94,13 @@ int main(int argc, char** argv)
         } else if (arg == "--version") {
             std::printf("vorlix-demo %s\n", GetDemoVersion().c_str());
             return 0;
+        } else if (arg == "--verbose") {
+            verbose = true;
+        } else if (arg == "--related") {
+            relatedNamed = true;
+            if (!value(relatedForm)) {
+                return Usage(arg + " needs a value");
+            }
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--sign") {
@@ -96,7 +110,7 @@ int main(int argc, char** argv)
         } else if ((arg == "--definitions" && !value(definitions)) || (arg == "--export" && !value(exportFolder)) ||
                    (arg == "--user" && !value(user))) {
             return Usage(arg + " needs a value");
-        } else if (arg != "--definitions" && arg != "--export" && arg != "--user") {
+        } else if (arg != "--definitions" && arg != "--export" && arg != "--user" && arg != "--related") {
             return Usage("unknown argument " + arg);
         }
     }
@@ -106,7 +120,8 @@ int main(int argc, char** argv)
 
     CDemoTour tour;
     bool done = tour.StartServer() && tour.LoadDefinitions(definitions) && tour.Connect(user) &&
-                tour.ListObjects() && tour.ExportForm(exportFolder) && tour.MakeAndQueryEntries();
+                tour.ListObjects() && tour.ExportForm(exportFolder) && tour.MakeAndQueryEntries() &&
+                tour.FindRelatedObjects(relatedForm, relatedNamed, verbose);
     done = tour.Finish() && done;
     if (!quiet) {
         std::printf("Vorlix demo\n");

@@ -18,6 +18,12 @@ bool UsingTestClock();
 void AdvanceTestClock(DWORD milliseconds);
 DWORD TimerClockNow();
 
+// ---- Kernel census --------------------------------------------------------------------------
+// For tests that show that nothing is left behind: the kernel handles open in the process, and
+// the threads known to the layer that have not yet ended (every thread that called into it).
+size_t OpenKernelHandleCount();
+size_t RunningThreadCount();
+
 // ---- Modal loops ---------------------------------------------------------------------------
 // How the owner of a modal loop handles one message (the class library lets its windows
 // pre-translate first); null means IsDialogMessage, then TranslateMessage and DispatchMessage.

@@ -1,5 +1,6 @@
 #include "platform/win32/w32kernel.h"
 
+#include "platform/win32/headless.h"
 #include "platform/win32/w32util.h"
 
 #include <algorithm>
@@ -374,3 +375,13 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section)
     delete section->lock;
     section->lock = nullptr;
 }
+
+namespace headless {
+
+size_t OpenKernelHandleCount()
+{
+    std::lock_guard<std::mutex> lock(w32::KernelMutex());
+    return w32::State().handles.size();
+}
+
+}  // namespace headless

@@ -1,5 +1,6 @@
 #include "platform/win32/w32kernel.h"
 
+#include "platform/win32/headless.h"
 #include "platform/win32/w32util.h"
 
 #include <algorithm>
@@ -243,3 +244,13 @@ void FailNextThreadCreations(int count)
 {
     g_failCreations = count;
 }
+
+namespace headless {
+
+size_t RunningThreadCount()
+{
+    w32::KernelLock lock(w32::KernelMutex());
+    return w32::Running().size();
+}
+
+}  // namespace headless

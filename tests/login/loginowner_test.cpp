@@ -8,6 +8,7 @@
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxdialog.h"
 #include "platform/mfc/afxmodule.h"
+#include "platform/win32/automation/automation.h"
 #include "platform/win32/winres.h"
 #include "tests/login/logintesthost.h"
 
@@ -20,6 +21,26 @@ const DLGCONTROL kControls[] = {
 const DLGRESOURCE kDialog = {kTemplate, DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 3, 3, 120, 60, "Login",
     "MS Sans Serif", 8, kControls, 1, nullptr};
 const DLGRESOURCE* const kDialogs[] = {&kDialog};
+
+// A login dialog of the host's: it starts with the caption given and hands itself to the owner
+// as it opens, as the library's login dialogs do.
+class CHostLoginDialog : public CDialog
+{
+public:
+    CHostLoginDialog(CLoginOwner& owner, const char* caption) : CDialog(kTemplate), m_owner(owner), m_caption(caption) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        SetWindowText(m_caption);
+        m_answer = m_owner.OnInitDialog(this);
+        return TRUE;
+    }
+    int m_answer = -1;
+
+private:
+    CLoginOwner& m_owner;
+    const char* m_caption;
+};
 
 TEST(CLoginOwner, AppendsTheApplicationTitleToTheCaptionAndCentresTheDialog)
 {
@@ -35,6 +56,7 @@ TEST(CLoginOwner, AppendsTheApplicationTitleToTheCaptionAndCentresTheDialog)
         {"", "", ""},
         {"Login", nullptr, "Login"},
     };
+    automation::Session session;
     HINSTANCE host = AfxGetInstanceHandle();
     RegisterDialogResources(host, kDialogs, 1);
     RECT work;
@@ -46,18 +68,19 @@ TEST(CLoginOwner, AppendsTheApplicationTitleToTheCaptionAndCentresTheDialog)
         if (c.title != nullptr) {
             RegisterStringResources(host, title, 1);
         }
-        CDialog dialog(kTemplate);
-        ASSERT_TRUE(dialog.Create(kTemplate));
-        dialog.SetWindowText(c.caption);
-        EXPECT_EQ(owner.OnInitDialog(&dialog), 1);
+        CHostLoginDialog dialog(owner, c.caption);
         CString caption;
-        dialog.GetWindowText(caption);
-        EXPECT_EQ(caption, c.expected);
         CRect rect;
-        dialog.GetWindowRect(&rect);
+        automation::OnDialog(kTemplate, [&](HWND shown) {
+            CWnd::FromHandle(shown)->GetWindowText(caption);
+            GetWindowRect(shown, &rect);
+            automation::Click(automation::Control(shown, IDOK));
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(dialog.m_answer, 1);
+        EXPECT_EQ(caption, c.expected);
         EXPECT_NEAR(rect.left + rect.Width() / 2, (work.left + work.right) / 2, 1);
         EXPECT_NEAR(rect.top + rect.Height() / 2, (work.top + work.bottom) / 2, 1);
-        dialog.DestroyWindow();
         UnregisterModuleResources(host);
     }
     UnregisterDialogResources(host);
@@ -79,7 +102,6 @@ TEST(CLoginOwner, AnswersWhatAHostNeedNotOverride)
     EXPECT_EQ(owner.GetServer("alpha"), nullptr);
     EXPECT_EQ(owner.ShowKivPortsByDefault(), 1);
     EXPECT_EQ(owner.DisconnectFromServers(CKivServerNameList(), nullptr), 1);
-    EXPECT_EQ(owner.OnInitDialog(nullptr), 1);
 }
 
 // The default session is the shared no-session object, never a reference to nothing; an owner

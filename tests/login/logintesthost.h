@@ -57,6 +57,7 @@ public:
     HANDLE Complete() const { return m_handles[2]; }
     HANDLE Signal() const { return m_handles[3]; }
     HANDLE StatusUpdate() const { return m_handles[4]; }
+    HANDLE GUIEvent() const { return m_handles[5]; }
     HANDLE ThreadLock() const { return m_handles[6]; }
     HANDLE StringLock() const { return m_handles[7]; }
     HANDLE CloseLock() const { return m_handles[8]; }

@@ -387,6 +387,37 @@ TEST_F(UsersManagerTest, TheUserDialogMakesTheMacroFolder)
     EXPECT_TRUE(std::filesystem::is_directory(root_ / "home-new" / "KivCmds"));
 }
 
+// "..." opens the folder chooser on the home directory; the folder it accepts becomes the home.
+TEST_F(UsersManagerTest, TheFolderChooserPicksTheHome)
+{
+    Seed();
+    const std::filesystem::path chosen = root_ / "home-chosen";
+    std::filesystem::create_directories(chosen);
+    std::string shownTitle;
+    automation::OnDialog(IDD_CHOOSE_FOLDER, [&](HWND chooser) {
+        shownTitle = TextOf(chooser);
+        HWND box = automation::Control(chooser, IDC_FOLDER_NAME);
+        automation::Click(box);
+        SendMessageA(box, EM_SETSEL, 0, -1);
+        automation::TypeText(chosen.string());
+        automation::Click(automation::Control(chooser, IDOK));
+    });
+    std::string homeShown;
+    automation::OnDialog(IDD_LOGIN_USER_ENTRY, [&](HWND entry) {
+        EXPECT_TRUE(IsWindowEnabled(automation::Control(entry, IDC_BROWSE_HOME)));
+        automation::Click(automation::Control(entry, IDC_BROWSE_HOME));
+        homeShown = TextOf(automation::Control(entry, IDC_HOME_DIRECTORY));
+        automation::Click(automation::Control(entry, IDOK));
+    });
+    Run("sales", [&](HWND dialog) {
+        automation::Click(automation::Control(dialog, IDC_MODIFY_USER));
+        automation::Click(automation::Control(dialog, IDOK));
+    });
+    EXPECT_EQ(shownTitle, "Please Choose a Folder");
+    EXPECT_EQ(homeShown, chosen.string());
+    EXPECT_EQ(Slots_(), (Slots{{"Audit", Home("audit")}, {"sales", chosen.string()}}));
+}
+
 TEST_F(UsersManagerTest, TheDefaultRowKeepsItsNameAndItsHomeBecomesTheDefaultHome)
 {
     Seed();
@@ -394,7 +425,6 @@ TEST_F(UsersManagerTest, TheDefaultRowKeepsItsNameAndItsHomeBecomesTheDefaultHom
         HWND user = automation::Control(entry, IDC_USER_NAME);
         EXPECT_EQ(TextOf(user), "Default User");
         EXPECT_NE(GetWindowLongA(user, GWL_STYLE) & ES_READONLY, 0);
-        EXPECT_FALSE(IsWindowEnabled(automation::Control(entry, IDC_BROWSE_HOME)));
         Retype(user, "admin");
         Retype(automation::Control(entry, IDC_HOME_DIRECTORY), Home("new"));
         automation::Click(automation::Control(entry, IDOK));

@@ -11,6 +11,7 @@
 #include "picker/serverobjectextensionowner.h"
 #include "picker/serverutil.h"
 #include "platform/kivapi/server/kivembeddeddist.h"
+#include "tests/support/everykindserver.h"
 #include "tests/support/kivembeddedfixture.h"
 
 namespace serverutilcatalog_test {
@@ -27,27 +28,11 @@ protected:
         CKivEmbeddedFixture::SetUp();
         m_embedded = &MakeServer();
         auto model = m_embedded->Lock();
-        for (const char* form : {"Orders", "Items"}) {
-            model->GetForms().AddForm(form);
-        }
-        using Kind = CKivEmbeddedWorkflowKind;
-        model->PutWorkflowObject({Kind::ActiveLink, "Open Order", 0, 1, {"Orders"}});
-        model->PutWorkflowObject({Kind::ActiveLink, "Check Item", 0, 1, {"Items"}});
-        model->PutWorkflowObject({Kind::Filter, "Route Order", 0, 1, {"Orders"}});
-        model->PutWorkflowObject({Kind::Escalation, "Nightly", 0, 1, {"Items"}});
-        CKivEmbeddedMenu menu;
-        menu.name = "Colors";
-        model->GetMenus().Put(menu);
+        PutObjectsOfEveryKind(*model);
         model->GetAccess().PutGroup({1, 0, {"Administrator"}, 0});
         model->GetAccess().PutGroup({3, 0, {"Public"}, 0});
         model->GetAccess().PutGroup({20, 0, {"Sales"}, 0});
         model->GetAccess().PutGroup({21, 0, {"Customize"}, 0});
-        KivEmbeddedPutDistributedForms(*model);
-        const std::pair<const char*, uint32_t> containers[] = {{"Order Guide", 1}, {"Item Guide", 1},
-            {"Route Guide", 4}, {"Shop", 2}, {"Release", 3}, {"Rates", 5}};
-        for (const auto& [name, type] : containers) {
-            model->AddContainer({name, type, {{1, ""}}});
-        }
     }
 
     void TearDown() override

@@ -196,14 +196,15 @@ void CKivEmbeddedModel::PutContainer(const CKivEmbeddedContainer& container)
     m_containers.Put(container);
 }
 
-CKivEmbeddedContainer* CKivEmbeddedModel::FindContainer(const std::string& name)
+const CKivEmbeddedContainer* CKivEmbeddedModel::FindContainer(const std::string& name) const
 {
     return m_containers.Find(name);
 }
 
-const CKivEmbeddedContainer* CKivEmbeddedModel::FindContainer(const std::string& name) const
+std::vector<const CKivEmbeddedContainer*> CKivEmbeddedModel::GetContainersOwnedBy(
+    const std::vector<std::string>& owners) const
 {
-    return m_containers.Find(name);
+    return m_containers.OwnedBy(owners);
 }
 
 bool CKivEmbeddedModel::RemoveContainer(const std::string& name)
@@ -240,6 +241,17 @@ const CKivEmbeddedWorkflowObject* CKivEmbeddedModel::FindWorkflowObject(CKivEmbe
 bool CKivEmbeddedModel::RemoveWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name)
 {
     return m_workflows.Remove(kind, name);
+}
+
+std::vector<const CKivEmbeddedWorkflowObject*> CKivEmbeddedModel::GetWorkflowObjectsOfForm(
+    CKivEmbeddedWorkflowKind kind, const std::string& form) const
+{
+    return m_workflows.ListByForm(kind, form);
+}
+
+void CKivEmbeddedModel::ReindexWorkflowObject(const CKivEmbeddedWorkflowObject& object)
+{
+    m_workflows.Reindex(object);
 }
 
 void CKivEmbeddedModel::SetSqlAnswer(const std::string& statement, const CKivEmbeddedSqlRows& rows)

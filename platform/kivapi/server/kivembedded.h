@@ -121,9 +121,10 @@ public:
     const std::vector<CKivEmbeddedContainer>& GetContainers() const;
     // Puts the container in place of one of the same name, or appends it.
     void PutContainer(const CKivEmbeddedContainer& container);
-    // Null when the server holds no container of the name.
-    CKivEmbeddedContainer* FindContainer(const std::string& name);
+    // Null when the server holds no container of the name. A container is changed by putting it.
     const CKivEmbeddedContainer* FindContainer(const std::string& name) const;
+    // The containers with an owner of one of the names, in order, each once.
+    std::vector<const CKivEmbeddedContainer*> GetContainersOwnedBy(const std::vector<std::string>& owners) const;
     bool RemoveContainer(const std::string& name);
 
     // Forms with their fields, entries and views (kivembeddedforms.h).
@@ -159,6 +160,12 @@ public:
     CKivEmbeddedWorkflowObject* FindWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name);
     const CKivEmbeddedWorkflowObject* FindWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name) const;
     bool RemoveWorkflowObject(CKivEmbeddedWorkflowKind kind, const std::string& name);
+    // The objects of the kind attached to the form, in order, without copies.
+    std::vector<const CKivEmbeddedWorkflowObject*> GetWorkflowObjectsOfForm(CKivEmbeddedWorkflowKind kind,
+        const std::string& form) const;
+    // Takes a held object's name and forms, as changed through FindWorkflowObject's pointer, into
+    // the lookups and lists.
+    void ReindexWorkflowObject(const CKivEmbeddedWorkflowObject& object);
 
     // The name of the character set that the server keeps its texts in.
     void SetCharset(const std::string& charset) { m_charset = charset; }

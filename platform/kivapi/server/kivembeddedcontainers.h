@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/kivapi/kivrec_core.h"
@@ -49,6 +51,8 @@ struct CKivEmbeddedContainer
 };
 
 // The containers of one server, in the order they were first put; names compare byte for byte.
+// Indexed by name and by owner name, so that a lookup and an owner's list cost what their answer
+// holds. Containers are changed only through the collection (Put, Remove).
 class CKivEmbeddedContainers
 {
 public:
@@ -56,13 +60,21 @@ public:
     void Add(const CKivEmbeddedContainer& container);
     // Puts the container in place of one of the same name, or appends it.
     void Put(const CKivEmbeddedContainer& container);
-    // Null when the server holds no container of the name. The container stays where it is
-    // until a container is added, put or removed.
-    CKivEmbeddedContainer* Find(const std::string& name);
+    // Null when the server holds no container of the name; the first of the name otherwise.
+    // The container stays where it is until a container is added, put or removed.
     const CKivEmbeddedContainer* Find(const std::string& name) const;
     bool Remove(const std::string& name);
     const std::vector<CKivEmbeddedContainer>& All() const { return m_containers; }
+    // The containers with an owner of one of the names, in order, each once.
+    std::vector<const CKivEmbeddedContainer*> OwnedBy(const std::vector<std::string>& owners) const;
 
 private:
+    using CIndex = std::unordered_map<std::string, std::vector<std::size_t>>; // positions, ascending
+
+    void AddKeys(std::size_t position);
+    void RebuildIndexes();
+
     std::vector<CKivEmbeddedContainer> m_containers;
+    CIndex m_byName;
+    CIndex m_byOwner;
 };

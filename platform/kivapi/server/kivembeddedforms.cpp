@@ -14,6 +14,7 @@ void CKivEmbeddedForms::Put(const CKivEmbeddedForm& form)
     if (CKivEmbeddedForm* held = Find(form.name)) {
         *held = form;
     } else {
+        m_byName.emplace(form.name, m_forms.size());
         m_forms.push_back(form);
     }
 }
@@ -48,15 +49,38 @@ std::size_t CKivEmbeddedForms::CountEntries(const std::string& form) const
 
 CKivEmbeddedForm* CKivEmbeddedForms::Find(const std::string& name)
 {
-    return const_cast<CKivEmbeddedForm*>(std::as_const(*this).Find(name));
+    auto* found = const_cast<CKivEmbeddedForm*>(std::as_const(*this).Find(name));
+    if (found != nullptr) {
+        found->entryIndex.Clear();
+    }
+    return found;
 }
 
 const CKivEmbeddedForm* CKivEmbeddedForms::Find(const std::string& name) const
 {
-    for (const CKivEmbeddedForm& form : m_forms) {
-        if (form.name == name) {
-            return &form;
+    const auto found = m_byName.find(name);
+    return found != m_byName.end() ? &m_forms[found->second] : nullptr;
+}
+
+const std::vector<std::size_t>& CKivEmbeddedEntryIndex::Find(const std::vector<CKivEmbeddedEntry>& entries,
+    uint32_t fieldId, const std::string& text)
+{
+    if (entries.size() != m_count || entries.data() != m_storage) {
+        m_byField.clear();
+        m_count = entries.size();
+        m_storage = entries.data();
+    }
+    auto [field, made] = m_byField.try_emplace(fieldId);
+    if (made) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto value = entries[i].values.find(fieldId);
+            if (value != entries[i].values.end()
+                && (value->second.dataType == KIV_DATA_TYPE_CHAR || value->second.dataType == KIV_DATA_TYPE_DIARY)) {
+                field->second[value->second.text].push_back(i);
+            }
         }
     }
-    return nullptr;
+    static const std::vector<std::size_t> none;
+    const auto found = field->second.find(text);
+    return found == field->second.end() ? none : found->second;
 }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,40 @@ struct CKivEmbeddedListField
     std::string separator;
 };
 
+// The positions of a form's entries by the text a field holds, per field, built when a query
+// first asks for the field. A copy starts empty; the form's holder clears it when the entries
+// may change (CKivEmbeddedForms::Find for changing, and the calls that add, change or remove
+// entries). It is also dropped when the number of entries or their storage has moved.
+class CKivEmbeddedEntryIndex
+{
+public:
+    CKivEmbeddedEntryIndex() = default;
+    CKivEmbeddedEntryIndex(const CKivEmbeddedEntryIndex& /*other*/) {}
+    CKivEmbeddedEntryIndex& operator=(const CKivEmbeddedEntryIndex& /*other*/)
+    {
+        Clear();
+        return *this;
+    }
+
+    void Clear()
+    {
+        if (!m_byField.empty()) {
+            m_byField.clear();
+        }
+    }
+
+    // The positions, ascending, of the entries whose value of the field is a text equal to
+    // the given one.
+    const std::vector<std::size_t>& Find(const std::vector<CKivEmbeddedEntry>& entries, uint32_t fieldId,
+        const std::string& text);
+
+private:
+    using Positions = std::unordered_map<std::string, std::vector<std::size_t>>;
+    std::unordered_map<uint32_t, Positions> m_byField;
+    std::size_t m_count = 0;
+    const void* m_storage = nullptr;
+};
+
 struct CKivEmbeddedForm
 {
     std::string name;
@@ -145,6 +180,9 @@ struct CKivEmbeddedForm
     std::vector<CKivEmbeddedListField> listFields{};  // the columns of its result list
     std::string helpText{};
     std::vector<std::string> usersWithoutSubPerm{};   // users answered warning 53
+
+    // Answers equality on a text field without a scan; the queries keep it.
+    mutable CKivEmbeddedEntryIndex entryIndex{};
 };
 
 // The forms of one server, in the order they were first made. Part of the server's model,
@@ -166,10 +204,13 @@ public:
     // The number of entries of the form, 0 when there is no such form.
     std::size_t CountEntries(const std::string& form) const;
 
-    // The form, null when none. The form stays where it is while forms are added.
+    // The form, null when none. The form stays where it is while forms are added; its name
+    // changes only by putting a form in its place. The changing Find drops the form's entry
+    // index, since the caller may change its entries.
     CKivEmbeddedForm* Find(const std::string& name);
     const CKivEmbeddedForm* Find(const std::string& name) const;
 
 private:
     std::deque<CKivEmbeddedForm> m_forms;
+    std::unordered_map<std::string, std::size_t> m_byName; // positions
 };

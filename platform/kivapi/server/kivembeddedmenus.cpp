@@ -1,6 +1,7 @@
 #include "platform/kivapi/server/kivembeddedmenus.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "platform/kivapi/kivfree_util.h"
@@ -64,28 +65,44 @@ bool CKivEmbeddedMenuDefinition::Put(KivCharMenuStruct& out) const
     return KivCopyCharMenu(&out, &m_record, KivPool::Api);
 }
 
+void CKivEmbeddedMenus::RebuildIndex()
+{
+    m_byName.clear();
+    for (std::size_t position = 0; position < m_menus.size(); ++position) {
+        m_byName.emplace(m_menus[position].name, position);
+    }
+}
+
 void CKivEmbeddedMenus::Put(CKivEmbeddedMenu menu)
 {
     if (CKivEmbeddedMenu* held = Find(menu.name)) {
         *held = std::move(menu);
     } else {
+        m_byName.emplace(menu.name, m_menus.size());
         m_menus.push_back(std::move(menu));
     }
 }
 
 bool CKivEmbeddedMenus::Remove(const std::string& name)
 {
-    return std::erase_if(m_menus, [&](const CKivEmbeddedMenu& menu) { return menu.name == name; }) > 0;
+    if (Find(name) == nullptr) {
+        return false;
+    }
+    std::erase_if(m_menus, [&](const CKivEmbeddedMenu& menu) { return menu.name == name; });
+    RebuildIndex();
+    return true;
 }
 
 void CKivEmbeddedMenus::Rename(const std::string& name, const std::string& newName)
 {
-    const auto held = std::find_if(m_menus.begin(), m_menus.end(),
-        [&](const CKivEmbeddedMenu& menu) { return menu.name == name; });
-    if (held != m_menus.end()) {
-        held->name = newName;
-        std::rotate(held, held + 1, m_menus.end());
+    const auto found = m_byName.find(name);
+    if (found == m_byName.end()) {
+        return;
     }
+    const auto held = m_menus.begin() + static_cast<std::ptrdiff_t>(found->second);
+    held->name = newName;
+    std::rotate(held, held + 1, m_menus.end());
+    RebuildIndex();
 }
 
 std::vector<CKivEmbeddedMenu> CKivEmbeddedMenus::List() const
@@ -100,7 +117,6 @@ CKivEmbeddedMenu* CKivEmbeddedMenus::Find(const std::string& name)
 
 const CKivEmbeddedMenu* CKivEmbeddedMenus::Find(const std::string& name) const
 {
-    const auto held = std::find_if(m_menus.begin(), m_menus.end(),
-        [&](const CKivEmbeddedMenu& menu) { return menu.name == name; });
-    return held != m_menus.end() ? &*held : nullptr;
+    const auto found = m_byName.find(name);
+    return found != m_byName.end() ? &m_menus[found->second] : nullptr;
 }

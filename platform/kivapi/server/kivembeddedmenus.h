@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/kivapi/kivrec_menu.h"
@@ -64,12 +66,15 @@ public:
     void Rename(const std::string& name, const std::string& newName);
     std::vector<CKivEmbeddedMenu> List() const;
     // Null when the server holds no menu of the name. The menu stays where it is until a menu
-    // is put or removed.
+    // is put or removed; its name changes only through Rename.
     CKivEmbeddedMenu* Find(const std::string& name);
     const CKivEmbeddedMenu* Find(const std::string& name) const;
     // The menus themselves, in order; valid as Find's answer is.
     const std::vector<CKivEmbeddedMenu>& All() const { return m_menus; }
 
 private:
+    void RebuildIndex();
+
     std::vector<CKivEmbeddedMenu> m_menus;
+    std::unordered_map<std::string, std::size_t> m_byName; // positions; names change only through Rename
 };

@@ -171,6 +171,39 @@ private:
     CKivEmbeddedReply& m_reply;
 };
 
+// A relation "field = text" that every match must satisfy: the qualifier itself or a part of
+// it reached through ANDs only. False when there is none.
+bool FindTextEquality(const KivQualifierStruct* node, uint32_t& fieldId, std::string& text, int depth = 0)
+{
+    if (node == nullptr || depth >= kMaxQualifierDepth) {
+        return false;
+    }
+    if (node->operation == KIV_COND_OP_AND) {
+        return FindTextEquality(node->u.andOr.operandLeft, fieldId, text, depth + 1)
+            || FindTextEquality(node->u.andOr.operandRight, fieldId, text, depth + 1);
+    }
+    if (node->operation != KIV_COND_OP_REL_OP || node->u.relOp == nullptr
+        || node->u.relOp->operation != KIV_REL_OP_EQUAL) {
+        return false;
+    }
+    const KivRelOpStruct& relation = *node->u.relOp;
+    const bool fieldLeft = relation.operandLeft.tag == KIV_OPERAND_FIELD && relation.operandRight.tag == KIV_OPERAND_VALUE;
+    const bool fieldRight = relation.operandRight.tag == KIV_OPERAND_FIELD && relation.operandLeft.tag == KIV_OPERAND_VALUE;
+    if (!fieldLeft && !fieldRight) {
+        return false;
+    }
+    const KivFieldValueOrArithStruct& field = fieldLeft ? relation.operandLeft : relation.operandRight;
+    const KivFieldValueOrArithStruct& constant = fieldLeft ? relation.operandRight : relation.operandLeft;
+    CKivEmbeddedProp value;
+    KivEmbeddedReadValue(constant.u.value, value);
+    if (!KivEmbeddedIsTextKind(value.dataType)) {
+        return false;
+    }
+    fieldId = field.u.fieldId;
+    text = value.text;
+    return true;
+}
+
 // Sorts the entries by the keys; nulls come first, values that cannot be compared keep their
 // order.
 void Sort(std::vector<const CKivEmbeddedEntry*>& entries, const std::vector<KivSortStruct>& keys)
@@ -279,9 +312,22 @@ bool KivEmbeddedRunQuery(const CKivEmbeddedForm& form, const CKivEmbeddedQuery& 
     }
 
     std::vector<const CKivEmbeddedEntry*> found;
-    for (const CKivEmbeddedEntry& entry : form.entries) {
-        if (evaluator.Matches(query.qualifier, entry)) {
-            found.push_back(&entry);
+    uint32_t fieldId = 0;
+    std::string text;
+    if (FindTextEquality(query.qualifier, fieldId, text)) {
+        // Only the entries that hold the text can match; they are checked against the whole
+        // qualifier in the order they were made, as the scan would.
+        for (const std::size_t position : form.entryIndex.Find(form.entries, fieldId, text)) {
+            const CKivEmbeddedEntry& entry = form.entries[position];
+            if (evaluator.Matches(query.qualifier, entry)) {
+                found.push_back(&entry);
+            }
+        }
+    } else {
+        for (const CKivEmbeddedEntry& entry : form.entries) {
+            if (evaluator.Matches(query.qualifier, entry)) {
+                found.push_back(&entry);
+            }
         }
     }
     Sort(found, keys);

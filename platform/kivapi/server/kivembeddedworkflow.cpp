@@ -1,6 +1,7 @@
 #include "platform/kivapi/server/kivembeddedworkflow.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -146,12 +147,87 @@ bool CKivEmbeddedRulePartsOf<ActionList>::PutElseActions(ActionList* out) const
 template class CKivEmbeddedRulePartsOf<KivActiveLinkActionList>;
 template class CKivEmbeddedRulePartsOf<KivFilterActionList>;
 
+namespace {
+
+void InsertPosition(std::vector<std::size_t>& positions, std::size_t position)
+{
+    positions.insert(std::lower_bound(positions.begin(), positions.end(), position), position);
+}
+
+void ErasePosition(std::unordered_map<std::string, std::vector<std::size_t>>& index, const std::string& key,
+    std::size_t position)
+{
+    const auto found = index.find(key);
+    if (found == index.end()) {
+        return;
+    }
+    std::vector<std::size_t>& positions = found->second;
+    const auto at = std::lower_bound(positions.begin(), positions.end(), position);
+    if (at != positions.end() && *at == position) {
+        positions.erase(at);
+    }
+    if (positions.empty()) {
+        index.erase(found);
+    }
+}
+
+} // namespace
+
+void CKivEmbeddedWorkflows::AddKeys(std::size_t position)
+{
+    const CKivEmbeddedWorkflowObject& object = m_objects[position];
+    CKeys& keys = m_keys[position];
+    keys.kind = object.kind;
+    keys.name = object.name;
+    keys.forms.clear();
+    for (const std::string& form : object.forms) {
+        if (std::find(keys.forms.begin(), keys.forms.end(), form) == keys.forms.end()) {
+            keys.forms.push_back(form);
+        }
+    }
+    const std::size_t kind = KindSlot(object.kind);
+    m_byName[kind].emplace(keys.name, position);
+    for (const std::string& form : keys.forms) {
+        InsertPosition(m_byForm[kind][form], position);
+    }
+}
+
+void CKivEmbeddedWorkflows::DropKeys(std::size_t position)
+{
+    const CKeys& keys = m_keys[position];
+    const std::size_t kind = KindSlot(keys.kind);
+    const auto named = m_byName[kind].find(keys.name);
+    if (named != m_byName[kind].end() && named->second == position) {
+        m_byName[kind].erase(named);
+    }
+    for (const std::string& form : keys.forms) {
+        ErasePosition(m_byForm[kind], form, position);
+    }
+}
+
+void CKivEmbeddedWorkflows::RebuildIndexes()
+{
+    for (std::size_t kind = 0; kind < 3; ++kind) {
+        m_byName[kind].clear();
+        m_byForm[kind].clear();
+    }
+    m_keys.assign(m_objects.size(), CKeys{});
+    for (std::size_t position = 0; position < m_objects.size(); ++position) {
+        AddKeys(position);
+    }
+}
+
 void CKivEmbeddedWorkflows::Put(CKivEmbeddedWorkflowObject object)
 {
     if (CKivEmbeddedWorkflowObject* held = Find(object.kind, object.name)) {
+        const auto position = static_cast<std::size_t>(held - m_objects.data());
+        DropKeys(position);
         *held = std::move(object);
+        AddKeys(position);
     } else {
         m_objects.push_back(std::move(object));
+        m_keys.emplace_back();
+        AddKeys(m_objects.size() - 1);
     }
 }
 
@@ -163,16 +239,32 @@ CKivEmbeddedWorkflowObject* CKivEmbeddedWorkflows::Find(CKivEmbeddedWorkflowKind
 const CKivEmbeddedWorkflowObject* CKivEmbeddedWorkflows::Find(CKivEmbeddedWorkflowKind kind,
     const std::string& name) const
 {
-    const auto found = std::find_if(m_objects.begin(), m_objects.end(),
-        [&](const CKivEmbeddedWorkflowObject& held) { return held.kind == kind && held.name == name; });
-    return found != m_objects.end() ? &*found : nullptr;
+    const auto& byName = m_byName[KindSlot(kind)];
+    const auto found = byName.find(name);
+    return found != byName.end() ? &m_objects[found->second] : nullptr;
 }
 
 bool CKivEmbeddedWorkflows::Remove(CKivEmbeddedWorkflowKind kind, const std::string& name)
 {
-    return std::erase_if(m_objects, [&](const CKivEmbeddedWorkflowObject& held) {
-        return held.kind == kind && held.name == name;
-    }) > 0;
+    const CKivEmbeddedWorkflowObject* held = Find(kind, name);
+    if (held == nullptr) {
+        return false;
+    }
+    const auto position = static_cast<std::size_t>(held - m_objects.data());
+    m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(position));
+    // Every later object moves down one place.
+    RebuildIndexes();
+    return true;
+}
+
+void CKivEmbeddedWorkflows::Reindex(const CKivEmbeddedWorkflowObject& object)
+{
+    const auto position = static_cast<std::size_t>(&object - m_objects.data());
+    if (position >= m_objects.size()) {
+        return;
+    }
+    DropKeys(position);
+    AddKeys(position);
 }
 
 std::vector<const CKivEmbeddedWorkflowObject*> CKivEmbeddedWorkflows::List(CKivEmbeddedWorkflowKind kind) const
@@ -181,6 +273,19 @@ std::vector<const CKivEmbeddedWorkflowObject*> CKivEmbeddedWorkflows::List(CKivE
     for (const CKivEmbeddedWorkflowObject& object : m_objects) {
         if (object.kind == kind) {
             objects.push_back(&object);
+        }
+    }
+    return objects;
+}
+
+std::vector<const CKivEmbeddedWorkflowObject*> CKivEmbeddedWorkflows::ListByForm(CKivEmbeddedWorkflowKind kind,
+    const std::string& form) const
+{
+    std::vector<const CKivEmbeddedWorkflowObject*> objects;
+    const auto found = m_byForm[KindSlot(kind)].find(form);
+    if (found != m_byForm[KindSlot(kind)].end()) {
+        for (const std::size_t position : found->second) {
+            objects.push_back(&m_objects[position]);
         }
     }
     return objects;

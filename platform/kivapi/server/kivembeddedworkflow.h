@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/kivapi/kivrec_qual.h"
@@ -117,7 +119,9 @@ struct CKivEmbeddedWorkflowObject
 };
 
 // The workflow objects of one server, in the order they were first put; names compare byte for
-// byte within a kind.
+// byte within a kind. Indexed by kind and name and by kind and form, so that a lookup and a
+// form's list cost what their answer holds. A change of an object's name or forms made through
+// Find's pointer is told to the collection with Reindex before the next lookup or list.
 class CKivEmbeddedWorkflows
 {
 public:
@@ -129,11 +133,33 @@ public:
     CKivEmbeddedWorkflowObject* Find(CKivEmbeddedWorkflowKind kind, const std::string& name);
     const CKivEmbeddedWorkflowObject* Find(CKivEmbeddedWorkflowKind kind, const std::string& name) const;
     bool Remove(CKivEmbeddedWorkflowKind kind, const std::string& name);
+    // Takes a held object's name and forms, as changed in place, into the indexes.
+    void Reindex(const CKivEmbeddedWorkflowObject& object);
     // The objects of the kind, in order, without copies; valid as Find's answer is.
     std::vector<const CKivEmbeddedWorkflowObject*> List(CKivEmbeddedWorkflowKind kind) const;
+    // The objects of the kind attached to the form, in order.
+    std::vector<const CKivEmbeddedWorkflowObject*> ListByForm(CKivEmbeddedWorkflowKind kind,
+        const std::string& form) const;
 
 private:
+    // What the indexes hold of the object at a position.
+    struct CKeys
+    {
+        CKivEmbeddedWorkflowKind kind = CKivEmbeddedWorkflowKind::ActiveLink;
+        std::string name;
+        std::vector<std::string> forms; // each form once
+    };
+    using CIndex = std::unordered_map<std::string, std::vector<std::size_t>>; // positions, ascending
+
+    static std::size_t KindSlot(CKivEmbeddedWorkflowKind kind) { return static_cast<std::size_t>(kind); }
+    void AddKeys(std::size_t position);
+    void DropKeys(std::size_t position);
+    void RebuildIndexes();
+
     std::vector<CKivEmbeddedWorkflowObject> m_objects;
+    std::vector<CKeys> m_keys; // by position
+    std::unordered_map<std::string, std::size_t> m_byName[3];
+    CIndex m_byForm[3];
 };
 
 // Takes the form attachment into the object: its connect type and its forms.

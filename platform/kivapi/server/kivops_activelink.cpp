@@ -184,7 +184,9 @@ int32_t ClientApiSetActiveLink(CKivControlStruct* control, const char* name, con
         }
         const CIncoming in{forms, groups, qualifier, actions, elseActions, helpText, owner, changeDiary, props,
             errorHandlerName};
-        if (!Apply(in, control, *held, reply)) {
+        const bool applied = Apply(in, control, *held, reply);
+        server.ReindexWorkflowObject(*held);
+        if (!applied) {
             return;
         }
         CKivEmbeddedActiveLink& link = held->activeLink;
@@ -197,6 +199,7 @@ int32_t ClientApiSetActiveLink(CKivControlStruct* control, const char* name, con
         take(link.focusField, focusField), take(link.enable, enable), take(link.errorHandlerOption, errorHandlerOption);
         if (!rename.empty()) {
             held->name = rename;
+            server.ReindexWorkflowObject(*held);
         }
     });
 }

@@ -282,9 +282,21 @@ int32_t ClientApiGetListContainer(CKivControlStruct* control, uint32_t /*changed
             const std::vector<uint32_t> typeList = KivEmbeddedNumbers(types);
             const std::vector<CKivEmbeddedOwner> ownerList = ReadOwners(owners);
             std::vector<const CKivEmbeddedContainer*> found;
-            for (const CKivEmbeddedContainer& container : server.GetContainers()) {
-                if (Matches(container, typeList, ownerList)) {
-                    found.push_back(&container);
+            if (ownerList.empty()) {
+                for (const CKivEmbeddedContainer& container : server.GetContainers()) {
+                    if (Matches(container, typeList, ownerList)) {
+                        found.push_back(&container);
+                    }
+                }
+            } else {
+                std::vector<std::string> ownerNames;
+                for (const CKivEmbeddedOwner& owner : ownerList) {
+                    ownerNames.push_back(owner.name);
+                }
+                for (const CKivEmbeddedContainer* container : server.GetContainersOwnedBy(ownerNames)) {
+                    if (Matches(*container, typeList, ownerList)) {
+                        found.push_back(container);
+                    }
                 }
             }
             if (out != nullptr && !PutContainers(found, *out)) {
@@ -566,7 +578,13 @@ int32_t ClientApiGetContainerFull(CKivControlStruct* control, uint32_t /*reserve
                 found.push_back(container);
             }
         }
-        if (request == nullptr || request->numItems == 0) {
+        if ((request == nullptr || request->numItems == 0) && !owner.empty()) {
+            for (const CKivEmbeddedContainer* container : server.GetContainersOwnedBy({owner})) {
+                if (wanted(*container)) {
+                    found.push_back(container);
+                }
+            }
+        } else if (request == nullptr || request->numItems == 0) {
             for (const CKivEmbeddedContainer& container : server.GetContainers()) {
                 if (wanted(container)) {
                     found.push_back(&container);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
@@ -25,6 +26,17 @@ CKivEmbeddedForm* FindForm(CKivEmbeddedModel& server, const char* form, CKivEmbe
 {
     const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
     CKivEmbeddedForm* found = server.GetForms().Find(name);
+    if (found == nullptr) {
+        reply.Error(KIV_MSG_NO_SUCH_FORM, "No form of this name: " + name);
+    }
+    return found;
+}
+
+// As FindForm, for the calls that only read the entries: the form keeps its entry index.
+const CKivEmbeddedForm* FindForm(const CKivEmbeddedModel& server, const char* form, CKivEmbeddedReply& reply)
+{
+    const std::string name = form == nullptr ? std::string() : KivEmbeddedText(form, KIV_NAME_SIZE);
+    const CKivEmbeddedForm* found = server.GetForms().Find(name);
     if (found == nullptr) {
         reply.Error(KIV_MSG_NO_SUCH_FORM, "No form of this name: " + name);
     }
@@ -281,7 +293,7 @@ int32_t ClientApiGetListEntry(CKivControlStruct* control, const char* form,
 {
     KivEmptyRecords(out, matches);
     return KivEmbeddedRunOn("GetListEntry", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        const CKivEmbeddedForm* found = FindForm(server, form, reply);
+        const CKivEmbeddedForm* found = FindForm(std::as_const(server), form, reply);
         std::vector<const CKivEmbeddedEntry*> entries;
         uint32_t count = 0;
         if (found == nullptr || !CheckColumns(*found, fields, reply)
@@ -306,7 +318,7 @@ int32_t ClientApiGetListEntryWithFields(CKivControlStruct* control, const char* 
     KivEmptyRecords(out, matches);
     return KivEmbeddedRunOn("GetListEntryWithFields", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-            const CKivEmbeddedForm* found = FindForm(server, form, reply);
+            const CKivEmbeddedForm* found = FindForm(std::as_const(server), form, reply);
             std::vector<const CKivEmbeddedEntry*> entries;
             uint32_t count = 0;
             if (found == nullptr || !CheckColumns(*found, fields, reply)
@@ -329,7 +341,7 @@ int32_t ClientApiGetListEntryB(CKivControlStruct* control, const char* form,
 {
     KivEmptyRecords(out);
     return KivEmbeddedRunOn("GetListEntryB", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        const CKivEmbeddedForm* found = FindForm(server, form, reply);
+        const CKivEmbeddedForm* found = FindForm(std::as_const(server), form, reply);
         std::vector<const CKivEmbeddedEntry*> entries;
         uint32_t count = 0;
         if (found == nullptr || !CheckColumns(*found, fields, reply)

@@ -128,12 +128,18 @@ int32_t Change(const char* operation, CRuleKind kind, CKivControlStruct* control
         if (!rename.empty() && rename != held->name && server.FindWorkflowObject(kind.kind, rename) != nullptr) {
             return reply.Error(kind.taken, rename);
         }
-        if (!own.check(reply) || !Apply(in, control, *held, reply)) {
+        if (!own.check(reply)) {
+            return;
+        }
+        const bool applied = Apply(in, control, *held, reply);
+        server.ReindexWorkflowObject(*held);
+        if (!applied) {
             return;
         }
         own.take(*held);
         if (!rename.empty()) {
             held->name = rename;
+            server.ReindexWorkflowObject(*held);
         }
     });
 }

@@ -28,7 +28,9 @@ int32_t ListWorkflow(const char* operation, CKivEmbeddedWorkflowKind kind, CKivC
     return KivEmbeddedRunOn(operation, KivEmbeddedObjectName(formName), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             std::vector<std::string> names;
-            for (const CKivEmbeddedWorkflowObject* object : server.GetWorkflowObjects(kind)) {
+            const bool ofForm = formName != nullptr && formName[0] != '\0';
+            for (const CKivEmbeddedWorkflowObject* object :
+                ofForm ? server.GetWorkflowObjectsOfForm(kind, formName) : server.GetWorkflowObjects(kind)) {
                 if (Listed(*object, formName, changedSince)) {
                     names.push_back(object->name);
                 }

@@ -221,7 +221,7 @@ private:
             return false;
         }
         const std::string formName = KivEmbeddedText(query.form, sizeof query.form);
-        const CKivEmbeddedForm* form = m_server.GetForms().Find(formName);
+        const CKivEmbeddedForm* form = std::as_const(m_server).GetForms().Find(formName);
         if (form == nullptr) {
             m_reply.Error(KIV_MSG_NO_SUCH_FORM, formName);
             return false;
@@ -310,7 +310,7 @@ private:
             return Refuse("data-dictionary sub-kind " + std::to_string(dataDict.subKind));
         }
         const std::string formName = KivEmbeddedText(dataDict.u.text, sizeof dataDict.u.text);
-        const CKivEmbeddedForm* form = m_server.GetForms().Find(formName);
+        const CKivEmbeddedForm* form = std::as_const(m_server).GetForms().Find(formName);
         if (form == nullptr) {
             m_reply.Error(KIV_MSG_NO_SUCH_FORM, formName);
             return false;

@@ -214,4 +214,136 @@ TEST_F(EmbeddedEntriesTest, RefusalsAnswerTheirMessages)
     EXPECT_EQ(CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock()->GetForms().CountEntries("Ticket"), 1u);
 }
 
+// An equality between a text field and a text, alone or AND-ed with other parts, is answered
+// from the form's index; the answer (entries, their order, the count, the window) is the one
+// the scan gives for the same qualifier under a double NOT, before and after the entries
+// change through the calls and directly in the model.
+TEST_F(EmbeddedEntriesTest, TextEqualitiesAnswerAsTheScanDoes)
+{
+    const auto setValues = [&](const std::string& entry, const std::vector<KivFieldValueStruct>& items) {
+        KivEntryIdPart part{};
+        std::memcpy(part, entry.data(), entry.size());
+        const KivEntryIdStruct id{1, &part};
+        const KivFieldValueList values{static_cast<uint32_t>(items.size()), const_cast<KivFieldValueStruct*>(items.data())};
+        KivStatusList status{};
+        EXPECT_EQ(ClientApiSetEntry(&m_control, "Ticket", &id, &values, 0, 0, &status), 0);
+        ClientApiFreeStatusList(&status, false);
+    };
+    const std::string e1 = Create(kSummary, Text("alpha"));
+    const std::string e2 = Create(kSummary, Text("beta"));
+    const std::string e3 = Create(kSummary, Text("alpha"));
+    Create(kPriority, Integer(2));
+    setValues(e3, {{kPriority, Integer(2)}});
+    setValues(e1, {{kPriority, Integer(5)}});
+
+    KivRelOpStruct isAlpha{KIV_REL_OP_EQUAL, {}, {}};
+    isAlpha.operandLeft.tag = KIV_OPERAND_FIELD;
+    isAlpha.operandLeft.u.fieldId = kSummary;
+    isAlpha.operandRight.tag = KIV_OPERAND_VALUE;
+    isAlpha.operandRight.u.value = Text("alpha");
+    KivRelOpStruct alphaIs{KIV_REL_OP_EQUAL, isAlpha.operandRight, isAlpha.operandLeft};
+    KivRelOpStruct isNone = isAlpha;
+    isNone.operandRight.u.value = Text("none");
+    KivRelOpStruct isTwo{KIV_REL_OP_EQUAL, {}, {}};
+    isTwo.operandLeft.tag = KIV_OPERAND_FIELD;
+    isTwo.operandLeft.u.fieldId = kPriority;
+    isTwo.operandRight.tag = KIV_OPERAND_VALUE;
+    isTwo.operandRight.u.value = Integer(2);
+    const auto relation = [](KivRelOpStruct& r) {
+        KivQualifierStruct q{KIV_COND_OP_REL_OP, {}};
+        q.u.relOp = &r;
+        return q;
+    };
+    KivQualifierStruct alpha = relation(isAlpha);
+    KivQualifierStruct alphaLeft = relation(alphaIs);
+    KivQualifierStruct none = relation(isNone);
+    KivQualifierStruct two = relation(isTwo);
+    KivQualifierStruct alphaAndTwo{KIV_COND_OP_AND, {}};
+    alphaAndTwo.u.andOr = {&alpha, &two};
+    KivQualifierStruct twoAndAlpha{KIV_COND_OP_AND, {}};
+    twoAndAlpha.u.andOr = {&two, &alpha};
+    KivSortStruct byPriority{kPriority, KIV_SORT_DESCENDING};
+    const KivSortList sort{1, &byPriority};
+
+    struct Answer
+    {
+        std::vector<std::string> ids;
+        uint32_t matches = 0;
+        bool operator==(const Answer&) const = default;
+    };
+    const auto list = [&](KivQualifierStruct* qualifier, bool scan, const KivSortList* order, uint32_t first,
+                          uint32_t maximum) {
+        KivQualifierStruct inner{KIV_COND_OP_NOT, {}};
+        inner.u.notQual = qualifier;
+        KivQualifierStruct outer{KIV_COND_OP_NOT, {}};
+        outer.u.notQual = &inner;
+        KivEntryListList out{};
+        KivStatusList status{};
+        Answer answer;
+        EXPECT_EQ(ClientApiGetListEntry(&m_control, "Ticket", scan ? &outer : qualifier, nullptr, order, first,
+                      maximum, 0, &out, &answer.matches, &status),
+            0);
+        for (uint32_t i = 0; i < out.numItems; ++i) {
+            answer.ids.emplace_back(out.entryList[i].entryId.entryIdList[0]);
+        }
+        ClientApiFreeEntryList(&out, false);
+        ClientApiFreeStatusList(&status, false);
+        return answer;
+    };
+    struct Case
+    {
+        const char* what;
+        KivQualifierStruct* qualifier;
+        const KivSortList* order;
+        uint32_t first;
+        uint32_t maximum;
+    };
+    const Case cases[] = {
+        {"field = text", &alpha, nullptr, 0, 0},
+        {"text = field", &alphaLeft, nullptr, 0, 0},
+        {"a text no entry holds", &none, nullptr, 0, 0},
+        {"AND-ed after", &alphaAndTwo, nullptr, 0, 0},
+        {"AND-ed before", &twoAndAlpha, nullptr, 0, 0},
+        {"sorted", &alpha, &sort, 0, 0},
+        {"a window", &alpha, nullptr, 1, 1},
+    };
+    const auto expectSame = [&](const char* when) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(when) + ": " + c.what);
+            EXPECT_EQ(list(c.qualifier, false, c.order, c.first, c.maximum),
+                list(c.qualifier, true, c.order, c.first, c.maximum));
+        }
+    };
+
+    expectSame("as made");
+    EXPECT_EQ(list(&alpha, false, nullptr, 0, 0).ids, (std::vector<std::string>{e1, e3}));
+    EXPECT_EQ(list(&alpha, false, &sort, 0, 0).ids, (std::vector<std::string>{e1, e3}));
+    EXPECT_EQ(list(&alphaAndTwo, false, nullptr, 0, 0).ids, (std::vector<std::string>{e3}));
+
+    setValues(e2, {{kSummary, Text("alpha")}});
+    setValues(e1, {{kSummary, KivValueStruct{}}});
+    expectSame("changed by the calls");
+    EXPECT_EQ(list(&alpha, false, nullptr, 0, 0).ids, (std::vector<std::string>{e2, e3}));
+
+    KivEntryIdPart part{};
+    std::memcpy(part, e3.data(), e3.size());
+    const KivEntryIdStruct third{1, &part};
+    KivStatusList status{};
+    ASSERT_EQ(ClientApiDeleteEntry(&m_control, "Ticket", &third, 0, &status), 0);
+    ClientApiFreeStatusList(&status, false);
+    const std::string e5 = Create(kSummary, Text("alpha"));
+    expectSame("after a deletion and a creation");
+    EXPECT_EQ(list(&alpha, false, nullptr, 0, 0).ids, (std::vector<std::string>{e2, e5}));
+
+    {
+        auto model = CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock();
+        CKivEmbeddedForm* form = model->GetForms().Find("Ticket");
+        ASSERT_NE(form, nullptr);
+        form->entries[0].values[kSummary] = form->entries[1].values[kSummary];
+        form->entries[1].values[kSummary].text = "gamma";
+    }
+    expectSame("changed in the model");
+    EXPECT_EQ(list(&alpha, false, nullptr, 0, 0).ids, (std::vector<std::string>{e1, e5}));
+}
+
 } // namespace kivops_entry_test
