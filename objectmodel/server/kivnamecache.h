@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "objectmodel/core/kvflist.h"
@@ -41,4 +43,69 @@ struct CKivKeptNames
     CKivNameList names;
     bool valid = false;
     CKivCacheLogin login;
+};
+
+// The whole name lists that a connection keeps, by kind.
+enum class KivKeptNameKind {
+    kActiveLinks,
+    kFilters,
+    kEscalations,
+    kMenus,
+    kDistMaps,
+    kDistPools,
+};
+
+// The form names of one form type, with the second name list of the property variant of the
+// form list, entry for entry.
+struct CKivFormNamePair
+{
+    uint32_t typeCode = 0;
+    CKivNameList names;
+    CKivNameList names2;
+};
+
+// The query that filled the form-name pairs. The pairs answer only that query, under the
+// login they were read for.
+struct CKivFormNameQuery
+{
+    bool hidden = false;
+    bool pruned = false;
+    bool withProp = false;
+    uint32_t changedSince = 0;
+    int32_t extra = 0;
+};
+
+// The name lists of a connection as one table: the kept lists by kind, and the form-name pairs
+// by form type (1, 2, 6, 8 and 3), which one query fills together. Everything starts empty and
+// invalid.
+class CKivNameCache
+{
+public:
+    // The form types that have a pair, in the order they are refreshed.
+    static constexpr uint32_t kFormTypes[] = {1, 2, 6, 8, 3};
+
+    CKivNameCache();
+    CKivNameCache(const CKivNameCache&) = delete;
+    CKivNameCache& operator=(const CKivNameCache&) = delete;
+
+    CKivKeptNames& Get(KivKeptNameKind kind) { return m_kept[static_cast<std::size_t>(kind)]; }
+    // The pair of a form type; null for a type without one.
+    CKivFormNamePair* GetFormNames(uint32_t typeCode);
+    // Empties every pair and marks them invalid.
+    void ClearFormNames();
+    // The pairs now answer the query under the login.
+    void SetFormNameQuery(const CKivFormNameQuery& query, const CKivControlStruct& control);
+    // The query the pairs answer, when they are valid for the login; else null.
+    const CKivFormNameQuery* GetFormNameQuery(const CKivControlStruct& control) const;
+    // True when any list of the table holds a valid result.
+    bool HasValid() const;
+
+private:
+    static constexpr std::size_t kKeptKinds = static_cast<std::size_t>(KivKeptNameKind::kDistPools) + 1;
+
+    CKivKeptNames m_kept[kKeptKinds];
+    CKivFormNamePair m_formNames[std::size(kFormTypes)];
+    bool m_formNamesValid = false;
+    CKivFormNameQuery m_formNameQuery;
+    CKivCacheLogin m_formNameLogin;
 };

@@ -17,14 +17,6 @@
 
 namespace {
 
-// The server-information items that a connection probes, and how many of them it asks for
-// in turn until the server answers them all.
-constexpr uint32_t kInfoItemIds[] = {4, 12, 1, 27, 50, 43, 44, 48, 49, 55, 101, 103, 104, 105,
-    106, 107, 108, 121, 113, 122, 140, 127, 58, 139, 149, 150, 158, 62, 167, 174, 175, 20, 189,
-    116, 216, 54};
-constexpr int kInfoItemCounts[] = {36, 35, 34, 32, 29, 20, 19, 11, 9};
-constexpr int kFewestInfoItems = 9;
-
 // Copies a text into a fixed-size field of the control record: zero filled, at most the
 // field's size less one byte, never splitting a character.
 void PutField(char* field, std::size_t size, const char* text)
@@ -35,46 +27,7 @@ void PutField(char* field, std::size_t size, const char* text)
     }
 }
 
-const KivValueStruct* FindItem(const KivServerInfoList& items, uint32_t id)
-{
-    for (uint32_t i = 0; items.serverInfoList != nullptr && i < items.numItems; ++i) {
-        if (items.serverInfoList[i].operation == id) {
-            return &items.serverInfoList[i].value;
-        }
-    }
-    return nullptr;
-}
-
-// The item's text when it is a text item, else null.
-const char* ItemText(const KivServerInfoList& items, uint32_t id)
-{
-    const KivValueStruct* value = FindItem(items, id);
-    return value != nullptr && value->dataType == KIV_DATA_TYPE_CHAR ? value->u.charVal : nullptr;
-}
-
-// Stores the item's number when it is an item of a number kind.
-void TakeNumber(const KivServerInfoList& items, uint32_t id, int32_t& out)
-{
-    const KivValueStruct* value = FindItem(items, id);
-    if (value != nullptr && KivIsNumberType(value->dataType)) {
-        out = value->u.intVal;
-    }
-}
-
-// Stores the item's text when it is a text item.
-void TakeText(const KivServerInfoList& items, uint32_t id, CGNString& out)
-{
-    if (const char* text = ItemText(items, id)) {
-        out = text;
-    }
-}
-
-void TakeText(const KivServerInfoList& items, uint32_t id, CKivNameType& out)
-{
-    if (const char* text = ItemText(items, id)) {
-        out.SetName(text);
-    }
-}
+constexpr uint32_t kSetting208Item = 208;
 
 bool IsOnlyLoginFailure(const KivStatusList& status)
 {
@@ -103,11 +56,7 @@ CKivServer::CCaches::CCaches(CKivServer* server)
 {
 }
 
-CKivServer::CCaches::~CCaches()
-{
-    ClientApiFreeGroupInfoList(&groups, false);
-    ClientApiFreeGroupInfoList(&userGroups, false);
-}
+CKivServer::CCaches::~CCaches() = default;
 
 CKivServer::CKivServer(const char* server, const char* user, const char* password,
     int32_t sessionWord1, int32_t sessionWord2, const char* authentication)
@@ -161,10 +110,8 @@ void CKivServer::CopyServerState(const CKivServer& other)
 bool CKivServer::HasValidCache() const
 {
     const CCaches& caches = *m_caches;
-    return caches.poolCheckDone || caches.currencyCodesLoaded || caches.formCacheValid || caches.activeLinks.valid
-        || caches.filters.valid || caches.escalations.valid || caches.menus.valid || caches.distMaps.valid
-        || caches.distPools.valid || caches.containerCacheValid || caches.groupCacheValid
-        || caches.userGroupCacheValid || caches.groupNameCacheValid || caches.groupIdCacheValid;
+    return caches.poolCheckDone || caches.currencyCodesLoaded || caches.names.HasValid() || caches.containerCacheValid
+        || caches.access.HasValid();
 }
 
 void CKivServer::ClearControl()
@@ -240,10 +187,10 @@ bool CKivServer::AppendLastStatus(KivStatusList* status)
 int CKivServer::GetServerInfoItems(KivServerInfoList* out)
 {
     m_lastStatus.Free(true);
-    for (const int count : kInfoItemCounts) {
+    for (const int count : CKivServerInfo::ProbeCounts()) {
         // A try that answered too few items still handed them out.
         ClientApiFreeServerInfoList(out, false);
-        KivUnsignedIntList request{static_cast<uint32_t>(count), const_cast<uint32_t*>(kInfoItemIds)};
+        KivUnsignedIntList request{static_cast<uint32_t>(count), const_cast<uint32_t*>(CKivServerInfo::ProbeItems().data())};
         const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this, KivStatusRule::kAppend),
             [&](KivStatusList* status) { return ClientApiGetServerInfo(&m_control, &request, out, status); });
         // Each try's message 123 goes again; the last status held none before it.
@@ -266,109 +213,20 @@ bool CKivServer::LoadServerInfo()
     }
     OSKeepAwake awake(1);
     m_lastStatus.Free(true);
-    m_info.poolFormName.SetName("Distributed Pool");
-    m_info.info54 = 0;
+    m_info.BeginLoad();
 
     CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList> items;
     const int count = GetServerInfoItems(items.Get());
-    if (count < kFewestInfoItems) {
+    if (count < CKivServerInfo::kFewestItems) {
         return false;
     }
-    StoreServerInfo(*items, count);
+    m_info.Store(*items, count, std::time(nullptr));
     items.Release();
 
     const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this, KivStatusRule::kAppend),
         [&](KivStatusList* status) { return VerifyWithRetry(status, &m_info.verifyFlag1, &m_info.verifyFlag2, &m_info.verifyFlag3); });
     m_info.infoLoaded = code < 2;
     return m_info.infoLoaded;
-}
-
-void CKivServer::StoreServerInfo(const KivServerInfoList& items, int count)
-{
-    const char* version = ItemText(items, 4);
-    if (version != nullptr && version[0] != '\0') {
-        m_info.majorVersion = static_cast<uint32_t>(OSAtoi32(version));
-        if (const char* dot = ClientApiStrChr(version, '.')) {
-            m_info.minorVersion = static_cast<uint32_t>(OSAtoi32(dot + 1));
-            if (const char* second = ClientApiStrChr(dot + 1, '.')) {
-                m_info.patchVersion = static_cast<uint32_t>(OSAtoi32(second + 1));
-            }
-        }
-    }
-
-    const char* platform = ItemText(items, 12);
-    if (platform != nullptr && mbstrstr(platform, "Windows") != nullptr) {
-        m_info.platform = 2;
-    } else {
-        m_info.platform = 1;
-        m_info.platformText = platform;
-    }
-
-    const char* database = ItemText(items, 1);
-    const char* text27 = ItemText(items, 27);
-    if (database != nullptr && text27 != nullptr) {
-        m_info.databaseText = database;
-        m_info.infoText27 = text27;
-    }
-
-    int32_t info50 = 0;
-    TakeNumber(items, 50, info50);
-    m_info.info50 = info50 == 1 || info50 == 2 ? info50 : 0;
-
-    if (const char* text = ItemText(items, 43)) {
-        m_info.distMapFormName.SetName(text);
-        m_info.hasDistMapFormName = true;
-    }
-    TakeText(items, 44, m_info.infoItem44Name);
-    TakeText(items, 48, m_info.aliasName);
-    TakeText(items, 49, m_info.aliasName2);
-
-    if (count >= 11) {
-        TakeText(items, 55, m_info.infoText55);
-        TakeNumber(items, 101, m_info.info101);
-    }
-    if (count >= 19) {
-        TakeNumber(items, 103, m_info.info103);
-        TakeNumber(items, 106, m_info.info106);
-        TakeNumber(items, 107, m_info.info107);
-        TakeNumber(items, 108, m_info.info108);
-        TakeNumber(items, 121, m_info.info121);
-        TakeNumber(items, 113, m_info.info113);
-        TakeText(items, 104, m_info.infoText104);
-        TakeText(items, 105, m_info.infoText105);
-    }
-    if (count >= 20) {
-        TakeNumber(items, 122, m_info.info122);
-    }
-    if (count >= 29) {
-        TakeNumber(items, 140, m_info.info140);
-        TakeText(items, 127, m_info.poolFormName);
-        TakeText(items, 139, m_info.infoName139);
-        TakeText(items, 149, m_info.infoText149);
-        TakeText(items, 150, m_info.infoText150);
-        TakeText(items, 158, m_info.infoText158);
-        TakeNumber(items, 62, m_info.info62);
-        m_info.infoText167 = ItemText(items, 167);
-    }
-    if (count >= 32) {
-        TakeNumber(items, 175, m_info.currencyRefreshMinutes);
-        TakeNumber(items, 20, m_info.info20);
-    }
-    if (count >= 34) {
-        m_info.infoText189 = ItemText(items, 189);
-        int32_t serverTime = 0;
-        TakeNumber(items, 116, serverTime);
-        const std::time_t now = std::time(nullptr);
-        if (FindItem(items, 116) != nullptr && now > serverTime) {
-            m_info.serverTimeOffset = static_cast<int32_t>(now - serverTime);
-        }
-    }
-    if (count >= 35) {
-        TakeNumber(items, 216, m_info.info216);
-    }
-    if (count == 36) {
-        TakeNumber(items, 54, m_info.info54);
-    }
 }
 
 int32_t CKivServer::VerifyWithRetry(KivStatusList* status, char* flag1, char* flag2, char* flag3)
@@ -406,11 +264,13 @@ bool CKivServer::LoadInfoItem208()
     const int32_t code = KivCallApi(nullptr,
         [&](KivStatusList* status) { return ClientApiGetServerInfo(&m_control, &request, result.Get(), status); });
     if (code >= 2 || result->numItems < 1) {
-        m_info.info208 = 0;
+        m_info.SetNumber(kSetting208Item, 0);
         return false;
     }
-    TakeNumber(*result, 208, m_info.info208);
-    return (m_info.info208 & 0xFF) != 0;
+    int32_t setting = m_info.GetNumber(kSetting208Item);
+    KivTakeInfoNumber(*result, kSetting208Item, setting);
+    m_info.SetNumber(kSetting208Item, setting);
+    return (m_info.GetNumber(kSetting208Item) & 0xFF) != 0;
 }
 
 bool CKivServer::ProbeServerItem5()
@@ -458,13 +318,13 @@ bool CKivServer::IsVersion4OrLater()
 bool CKivServer::IsVersionAbove44()
 {
     LoadServerInfo();
-    return m_info.majorVersion > 4 || (m_info.majorVersion == 4 && m_info.minorVersion >= 5);
+    return m_info.IsVersionAtLeast(4, 5);
 }
 
 bool CKivServer::IsVersionAbove50()
 {
     LoadServerInfo();
-    return m_info.majorVersion > 5 || (m_info.majorVersion == 5 && m_info.minorVersion >= 1);
+    return m_info.IsVersionAtLeast(5, 1);
 }
 
 char CKivServer::GetVerifyFlag1()
@@ -488,7 +348,7 @@ bool CKivServer::HasDistributedServerInfo()
 int32_t CKivServer::GetInfo140Flag()
 {
     LoadServerInfo();
-    return m_info.info140;
+    return m_info.objectValueFlag;
 }
 
 const CGNString& CKivServer::GetDatabaseText()

@@ -16,9 +16,11 @@
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/objects/kivcontainersummary.h"
+#include "objectmodel/server/kivaccesscache.h"
 #include "objectmodel/server/kivcurrencycache.h"
 #include "objectmodel/server/kivnamecache.h"
 #include "objectmodel/server/kivrolelist.h"
+#include "objectmodel/server/kivserverinfo.h"
 #include "objectmodel/server/kivsummarylist.h"
 #include "objectmodel/values/kivsortlist.h"
 #include "objectmodel/values/kvflimit.h"
@@ -38,14 +40,6 @@ class CKivQualifierStruct;
 class CKivValueList;
 class CKivValueListList;
 class CKivValueStruct;
-
-// Group ids that stand for groups of their own kind: 0, 3, 4, 7 and 60000 to 60999.
-bool IsReservedGroupId(uint32_t id);
-// The group ids 1 and 5.
-bool IsGroupOneOrFive(uint32_t id);
-
-// The name-to-id map of the server's groups, ordered by name.
-using CKivGroupIdMap = std::map<std::string, int32_t>;
 
 // The connection to one server. It begins with the control record that every client API call
 // takes first, and keeps what the library learnt about the server (version, platform,
@@ -132,16 +126,14 @@ public:
     uint32_t GetPatchVersion() const { return m_info.patchVersion; }
     const char* GetDistMapFormName() const { return m_info.distMapFormName.GetName(); }
     const char* GetPoolFormName() const { return m_info.poolFormName.GetName(); }
-    int32_t GetInfo101() const { return m_info.info101; }
-    int32_t GetInfo216() const { return m_info.info216; }
+    // What was learnt of the server, the items it keeps without using them among it.
+    const CKivServerInfo& GetInfo() const { return m_info; }
     // The server's preference-server option (server information item 216); 1 when the server
     // did not report it.
-    int32_t GetPrefServerOption() const { return m_info.info216; }
+    int32_t GetPrefServerOption() const { return m_info.prefServerOption; }
     // Stores the value into the connection's one-byte server flag (0 after construction).
     void ClearServerFlag(unsigned char value) { m_serverFlag = value; }
     unsigned char GetServerFlag() const { return m_serverFlag; }
-    int32_t GetInfo208() const { return m_info.info208; }
-    int32_t GetInfo54() const { return m_info.info54; }
     int32_t GetServerTimeOffset() const { return m_info.serverTimeOffset; }
     bool IsServerItemsAnswered() const { return m_info.serverItemsAnswered; }
     CKivCurrencyCache* GetCurrencyCache() const { return m_caches->currencyCache.get(); }
@@ -245,7 +237,7 @@ public:
     bool ExportDefinitionsC(const CKivNameType& name, const CGNString& path, CKivStatusList* status, bool append);
 
     // The stored value of server-information item 113, without loading the information.
-    int32_t GetInfo113() const { return m_info.info113; }
+    int32_t GetInfo113() const { return m_info.GetNumber(113); }
 
     // ---- field definitions of a form and form-and-field calls (kivserver_fields.cpp) ----
     // The fields of the ids (null: every field) into out, each with the parts that the word
@@ -563,21 +555,6 @@ private:
     void CopyServerState(const CKivServer& other);
     // The user verification with the message-173 retry; the return code.
     int32_t VerifyWithRetry(KivStatusList* status, char* flag1, char* flag2, char* flag3);
-    void StoreServerInfo(const KivServerInfoList& items, int count);
-
-    // Which groups a name list or id map keeps.
-    struct CKivGroupFilter
-    {
-        bool includeReserved = false;
-        bool includeOneAndFive = false;
-        bool keepGroupZero = false;
-        bool skipCategoryTwo = false;
-        bool keepCategoryTwo = false;
-        bool operator==(const CKivGroupFilter&) const = default;
-        bool Keeps(uint32_t id, uint32_t category) const;
-    };
-    // The kept form-name pair of a form-type code; null for a code without one.
-    std::pair<CKivNameList*, CKivNameList*> GetFormNameCaches(uint32_t typeCode);
 
     // The names of the entries of a system form, each row's text without its trailing
     // blanks; with a name column when nameWidth is above 0, else the server's default row.
@@ -591,7 +568,6 @@ private:
         const std::function<void()>& clear, const std::function<void(const CGNString&, int32_t)>& add);
     // Drops the group and role lists read under another login.
     void CheckAccessLogin();
-    void FreeGroupLists();
     // Reads the user's groups once; the return code of the read, 0 when none was needed.
     int32_t LoadUserGroups();
     // The user's roles in the application, read when new; null without an application or a
@@ -602,58 +578,7 @@ private:
     CKivStatusList m_lastStatus;
 
     // What the connection learnt of the server. A copy and an assignment take it as a whole.
-    struct CInfo
-    {
-        int32_t platform = 1;
-        CGNString platformText;
-        char verifyFlag1 = 0;
-        char verifyFlag2 = 0;
-        char verifyFlag3 = 0;
-        bool verified = false;
-        bool serverItemsAnswered = false;
-        bool hasDistMapFormName = false;
-        uint32_t majorVersion = 0;
-        uint32_t minorVersion = 0;
-        uint32_t patchVersion = 0;
-        CGNString databaseText;
-        CGNString infoText27;
-        CKivNameType distMapFormName;
-        CKivNameType infoItem44Name;
-        CGNString aliasName;
-        CGNString aliasName2;
-        CGNString infoText55;
-        int32_t info101 = 3;
-        CGNString infoText104;
-        CGNString infoText105;
-        int32_t info103 = 0;
-        int32_t info107 = 0;
-        int32_t info106 = 0;
-        int32_t info108 = 0;
-        CKivNameType poolFormName{"Distributed Pool"};
-        CKivNameType infoName139;
-        CGNString infoText149;
-        CGNString infoText150;
-        CGNString infoText158;
-        int32_t info62 = 0;
-        CGNString infoText167;
-        int32_t currencyRefreshMinutes = 0;
-        CGNString infoText189;
-        int32_t serverTimeOffset = 0;
-        int32_t info216 = 1;
-        int32_t info208 = 0;
-        int32_t info54 = 0;
-        int32_t info20 = 0;
-        int32_t info50 = 0;
-        int32_t info121 = 0;
-        int32_t info113 = 0;
-        int32_t info122 = 0;
-        int32_t info140 = 0;
-        bool connected = false;
-        bool infoLoaded = false;
-        bool serverItemsProbed = false;
-        int32_t info173 = -1;
-    };
-    CInfo m_info;
+    CKivServerInfo m_info;
     unsigned char m_serverFlag = 0;
 
     // The caches of the operations, each list beside what makes it valid. They start empty
@@ -679,53 +604,15 @@ private:
         CGNString currencyNamesForm;
         std::unique_ptr<CKivCurrencyCache> currencyCache;
 
-        // Form names by form type, with the second lists of the property variant, valid for
-        // one query.
-        CKivNameList formNamesType1;
-        CKivNameList formNamesType2;
-        CKivNameList formNamesType6;
-        CKivNameList formNamesType8;
-        CKivNameList formNamesType3;
-        CKivNameList formNames2Type1;
-        CKivNameList formNames2Type2;
-        CKivNameList formNames2Type6;
-        CKivNameList formNames2Type8;
-        CKivNameList formNames2Type3;
-        bool formCacheValid = false;
-        bool formCacheHidden = false;
-        bool formCacheWithProp = false;
-        bool formCachePruned = false;
-        uint32_t formCacheChangedSince = 0;
-        int32_t formCacheExtra = 0;
-        CKivCacheLogin formCacheLogin;
-
-        CKivKeptNames activeLinks;
-        CKivKeptNames filters;
-        CKivKeptNames escalations;
-        CKivKeptNames menus;
-        CKivKeptNames distMaps;
-        CKivKeptNames distPools;
+        // The name lists: kept lists by kind, form names by form type.
+        CKivNameCache names;
 
         CKivContainerInfoList containerInfo;
         bool containerCacheValid = false;
         CKivCacheLogin containerLogin;
 
-        // The group records as the server gave them (freed with the caches), and the lists
-        // built from them with the filter they were built for.
-        KivGroupInfoList groups{};
-        bool groupCacheValid = false;
-        KivGroupInfoList userGroups{};
-        bool userGroupCacheValid = false;
-        CGNStringList groupNames;
-        bool groupNameCacheValid = false;
-        CKivGroupFilter groupNameFilter;
-        CKivGroupIdMap groupIds;
-        bool groupIdCacheValid = false;
-        CKivGroupFilter groupIdFilter;
-        CKivRoleList roles;
-        CKivRoleList userRoles;
-        // The login the group and role lists were read under.
-        CKivCacheLogin accessLogin;
+        // The groups and roles, for the login they were read under.
+        CKivAccessCache access;
     };
     std::optional<CCaches> m_caches;
 

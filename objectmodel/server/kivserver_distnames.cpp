@@ -87,12 +87,12 @@ bool CKivServer::GetFormEntryNames(const char* (CKivServer::*formName)(), uint32
 
 bool CKivServer::GetDistMapNames(CKivNameList& out, bool force)
 {
-    return GetFormEntryNames(&CKivServer::GetDistMappingFormName, kMappingNameWidth, m_caches->distMaps, out, force);
+    return GetFormEntryNames(&CKivServer::GetDistMappingFormName, kMappingNameWidth, m_caches->names.Get(KivKeptNameKind::kDistMaps), out, force);
 }
 
 bool CKivServer::GetDistPoolNames(CKivNameList& out, bool force)
 {
-    return GetFormEntryNames(&CKivServer::GetDistPoolFormName, 0, m_caches->distPools, out, force);
+    return GetFormEntryNames(&CKivServer::GetDistPoolFormName, 0, m_caches->names.Get(KivKeptNameKind::kDistPools), out, force);
 }
 
 bool CKivServer::HasDistPools()
@@ -132,8 +132,9 @@ bool CKivServer::GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameLi
     }
     const bool filtered = (forms != nullptr && forms->GetCount() > 0)
         || (activeLinks != nullptr && activeLinks->GetCount() > 0) || changedSince != 0;
-    if (!force && !filtered && m_caches->menus.valid && m_caches->menus.login.Matches(m_control)) {
-        out.CopyFrom(m_caches->menus.names);
+    CKivKeptNames& menus = m_caches->names.Get(KivKeptNameKind::kMenus);
+    if (!force && !filtered && menus.valid && menus.login.Matches(m_control)) {
+        out.CopyFrom(menus.names);
         return true;
     }
     KivNameList formFilter{};
@@ -154,9 +155,9 @@ bool CKivServer::GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameLi
         return KivAnswerNotKept(&m_lastStatus);
     }
     if (!filtered) {
-        m_caches->menus.names.CopyFrom(out);
-        m_caches->menus.valid = true;
-        m_caches->menus.login.Set(m_control);
+        menus.names.CopyFrom(out);
+        menus.valid = true;
+        menus.login.Set(m_control);
     }
     return true;
 }

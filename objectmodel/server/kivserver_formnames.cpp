@@ -63,24 +63,6 @@ void TellError(CKivError* error)
 
 } // namespace
 
-std::pair<CKivNameList*, CKivNameList*> CKivServer::GetFormNameCaches(uint32_t typeCode)
-{
-    switch (typeCode) {
-    case 1:
-        return {&m_caches->formNamesType1, &m_caches->formNames2Type1};
-    case 2:
-        return {&m_caches->formNamesType2, &m_caches->formNames2Type2};
-    case 3:
-        return {&m_caches->formNamesType3, &m_caches->formNames2Type3};
-    case 6:
-        return {&m_caches->formNamesType6, &m_caches->formNames2Type6};
-    case 8:
-        return {&m_caches->formNamesType8, &m_caches->formNames2Type8};
-    default:
-        return {nullptr, nullptr};
-    }
-}
-
 bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* error, bool hidden, bool pruneA,
     bool pruneB, uint32_t changedSince, bool force, const char* propText, int32_t propValue)
 {
@@ -102,9 +84,9 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
     const std::unique_ptr<CKivNameList*, decltype(&std::free)> cachesOwner(caches, &std::free);
     const bool prune = pruneA && pruneB;
 
-    const bool cacheAnswers = !force && properties.GetCount() == 0 && changedSince == 0 && m_caches->formCacheValid
-        && m_caches->formCacheHidden == hidden && m_caches->formCachePruned == prune && m_caches->formCacheChangedSince == 0
-        && m_caches->formCacheLogin.Matches(m_control);
+    const CKivFormNameQuery* kept = m_caches->names.GetFormNameQuery(m_control);
+    const bool cacheAnswers = !force && properties.GetCount() == 0 && changedSince == 0 && kept != nullptr
+        && kept->hidden == hidden && kept->pruned == prune && kept->changedSince == 0;
     if (cacheAnswers) {
         for (unsigned i = 0; i < count; ++i) {
             out.Append(*caches[i]);
@@ -149,18 +131,18 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
 bool CKivServer::GetCachedFormNames(CKivNameList& out, unsigned selection, int32_t extra, CKivNameList& out2,
     CKivError* error, bool hidden, bool pruneA, bool pruneB, uint32_t changedSince, bool force)
 {
-    const bool cacheAnswers = !force && m_caches->formCacheValid && m_caches->formCacheWithProp && m_caches->formCacheHidden == hidden
-        && m_caches->formCachePruned == (pruneA && pruneB) && m_caches->formCacheChangedSince == changedSince
-        && m_caches->formCacheExtra == extra && m_caches->formCacheLogin.Matches(m_control);
+    const CKivFormNameQuery* kept = m_caches->names.GetFormNameQuery(m_control);
+    const bool cacheAnswers = !force && kept != nullptr && kept->withProp && kept->hidden == hidden
+        && kept->pruned == (pruneA && pruneB) && kept->changedSince == changedSince && kept->extra == extra;
     if (!cacheAnswers && !RefreshFormNameCaches(error, hidden, pruneA, pruneB, changedSince, true, extra)) {
         return false;
     }
     out.Free(true);
     out2.Free(true);
     for (const uint32_t code : CachedSelection(selection)) {
-        const auto [names, names2] = GetFormNameCaches(code);
-        out.Append(*names);
-        out2.Append(*names2);
+        const CKivFormNamePair* pair = m_caches->names.GetFormNames(code);
+        out.Append(pair->names);
+        out2.Append(pair->names2);
     }
     return true;
 }
@@ -170,12 +152,7 @@ bool CKivServer::RefreshFormNameCaches(CKivError* error, bool hidden, bool prune
 {
     // The pairs hold one refresh: types this one does not read are left empty, and a failed
     // refresh leaves them marked invalid.
-    m_caches->formCacheValid = false;
-    for (const uint32_t code : {1u, 2u, 6u, 8u, 3u}) {
-        const auto [names, names2] = GetFormNameCaches(code);
-        names->Free(true);
-        names2->Free(true);
-    }
+    m_caches->names.ClearFormNames();
     std::vector<uint32_t> codes = {1, 2};
     const uint32_t major = GetMajorVersion();
     if (major >= 4) {
@@ -185,18 +162,13 @@ bool CKivServer::RefreshFormNameCaches(CKivError* error, bool hidden, bool prune
         codes.insert(codes.end(), {8, 3});
     }
     for (const uint32_t code : codes) {
-        const auto [names, names2] = GetFormNameCaches(code);
-        if (!GetFormNamesOfType(code, *names, error, hidden, pruneA, pruneB, changedSince, withProp, extra, *names2)) {
+        CKivFormNamePair* pair = m_caches->names.GetFormNames(code);
+        if (!GetFormNamesOfType(code, pair->names, error, hidden, pruneA, pruneB, changedSince, withProp, extra,
+                pair->names2)) {
             return false;
         }
     }
-    m_caches->formCacheValid = true;
-    m_caches->formCacheWithProp = withProp;
-    m_caches->formCacheHidden = hidden;
-    m_caches->formCachePruned = pruneA && pruneB;
-    m_caches->formCacheChangedSince = changedSince;
-    m_caches->formCacheExtra = extra;
-    m_caches->formCacheLogin.Set(m_control);
+    m_caches->names.SetFormNameQuery({hidden, pruneA && pruneB, withProp, changedSince, extra}, m_control);
     return true;
 }
 

@@ -61,45 +61,9 @@ bool IsKnownGroupNumber(const KivGroupInfoList& groups, uint32_t id)
 
 } // namespace
 
-bool IsReservedGroupId(uint32_t id)
-{
-    return id == 0 || id == 3 || id == 4 || id == 7 || (id >= 60000 && id <= 60999);
-}
-
-bool IsGroupOneOrFive(uint32_t id)
-{
-    return id == 1 || id == 5;
-}
-
-bool CKivServer::CKivGroupFilter::Keeps(uint32_t id, uint32_t category) const
-{
-    if (skipCategoryTwo && !keepCategoryTwo && category == 2) {
-        return false;
-    }
-    if (!includeReserved && IsReservedGroupId(id) && !(keepGroupZero && id == 0)) {
-        return false;
-    }
-    return includeOneAndFive || !IsGroupOneOrFive(id);
-}
-
-void CKivServer::FreeGroupLists()
-{
-    ClientApiFreeGroupInfoList(&m_caches->groups, false);
-    ClientApiFreeGroupInfoList(&m_caches->userGroups, false);
-    m_caches->groupCacheValid = false;
-    m_caches->groupNameCacheValid = false;
-    m_caches->groupIdCacheValid = false;
-    m_caches->userGroupCacheValid = false;
-}
-
 void CKivServer::CheckAccessLogin()
 {
-    if (!m_caches->accessLogin.Matches(m_control)) {
-        FreeGroupLists();
-        m_caches->roles.Free();
-        m_caches->userRoles.Free();
-        m_caches->accessLogin.Set(m_control);
-    }
+    m_caches->access.CheckLogin(m_control);
 }
 
 int CKivServer::GetGroupInfoList(KivGroupInfoList** out, bool force)
@@ -110,24 +74,21 @@ int CKivServer::GetGroupInfoList(KivGroupInfoList** out, bool force)
     }
     CheckAccessLogin();
     if (out != nullptr) {
-        *out = &m_caches->groups;
+        *out = &m_caches->access.groups;
     }
-    if (m_caches->groupCacheValid && !force) {
+    if (m_caches->access.groupsValid && !force) {
         return 1;
     }
     // The lists built from the records go with them, also when the read fails.
-    m_caches->groupCacheValid = false;
-    m_caches->groupNameCacheValid = false;
-    m_caches->groupIdCacheValid = false;
-    ClientApiFreeGroupInfoList(&m_caches->groups, false);
+    m_caches->access.DropGroupRecords();
     const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListGroup(&m_control, nullptr, nullptr, &m_caches->groups, status);
+        return ClientApiGetListGroup(&m_control, nullptr, nullptr, &m_caches->access.groups, status);
     });
     if (code >= 2) {
-        ClientApiFreeGroupInfoList(&m_caches->groups, false);
+        ClientApiFreeGroupInfoList(&m_caches->access.groups, false);
         return 0;
     }
-    m_caches->groupCacheValid = true;
+    m_caches->access.groupsValid = true;
     return 1;
 }
 
@@ -141,14 +102,7 @@ bool CKivServer::BuildGroupNames(bool& valid, CKivGroupFilter& keptFilter, const
     if (GetGroupInfoList(nullptr, force) == 0) {
         return false;
     }
-    clear();
-    for (uint32_t i = 0; m_caches->groups.groupList != nullptr && i < m_caches->groups.numItems; ++i) {
-        const KivGroupInfoStruct& group = m_caches->groups.groupList[i];
-        for (uint32_t n = 0; filter.Keeps(group.groupId, group.groupCategory) && group.groupName.nameList != nullptr
-             && n < group.groupName.numItems; ++n) {
-            add(KivSlotText(group.groupName.nameList[n]), static_cast<int32_t>(group.groupId));
-        }
-    }
+    m_caches->access.BuildGroupNames(filter, clear, add);
     keptFilter = filter;
     valid = true;
     return true;
@@ -158,12 +112,13 @@ bool CKivServer::GetGroupInfo(CGNStringList** out, bool includeReserved, bool in
     bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo)
 {
     const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
-    if (!BuildGroupNames(m_caches->groupNameCacheValid, m_caches->groupNameFilter, filter, force, [&] { m_caches->groupNames.Free(); },
-            [&](const CGNString& name, int32_t) { m_caches->groupNames.AddItem(name); })) {
+    CKivAccessCache& access = m_caches->access;
+    if (!BuildGroupNames(access.groupNamesValid, access.groupNameFilter, filter, force, [&] { access.groupNames.Free(); },
+            [&](const CGNString& name, int32_t) { access.groupNames.AddItem(name); })) {
         return false;
     }
     if (out != nullptr) {
-        *out = &m_caches->groupNames;
+        *out = &access.groupNames;
     }
     return true;
 }
@@ -173,12 +128,13 @@ bool CKivServer::GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool 
 {
     const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
     // A name held by several groups keeps the first group's id.
-    if (!BuildGroupNames(m_caches->groupIdCacheValid, m_caches->groupIdFilter, filter, force, [&] { m_caches->groupIds.clear(); },
-            [&](const CGNString& name, int32_t id) { m_caches->groupIds.emplace(name.CStr(), id); })) {
+    CKivAccessCache& access = m_caches->access;
+    if (!BuildGroupNames(access.groupIdsValid, access.groupIdFilter, filter, force, [&] { access.groupIds.clear(); },
+            [&](const CGNString& name, int32_t id) { access.groupIds.emplace(name.CStr(), id); })) {
         return false;
     }
     if (out != nullptr) {
-        *out = &m_caches->groupIds;
+        *out = &access.groupIds;
     }
     return true;
 }
@@ -186,17 +142,18 @@ bool CKivServer::GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool 
 int32_t CKivServer::LoadUserGroups()
 {
     CheckAccessLogin();
-    if (m_caches->userGroupCacheValid) {
+    if (m_caches->access.userGroupsValid) {
         return 0;
     }
-    ClientApiFreeGroupInfoList(&m_caches->userGroups, false);
+    ClientApiFreeGroupInfoList(&m_caches->access.userGroups, false);
     const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, &m_caches->userGroups, status);
+        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, &m_caches->access.userGroups,
+            status);
     });
     if (code >= 2) {
-        ClientApiFreeGroupInfoList(&m_caches->userGroups, false);
+        ClientApiFreeGroupInfoList(&m_caches->access.userGroups, false);
     }
-    m_caches->userGroupCacheValid = code < 2;
+    m_caches->access.userGroupsValid = code < 2;
     return code;
 }
 
@@ -208,8 +165,9 @@ bool CKivServer::GetUserGroupNames(CGNStringList& out)
     }
     const int32_t code = LoadUserGroups();
     out.Free();
-    for (uint32_t i = 0; m_caches->userGroups.groupList != nullptr && i < m_caches->userGroups.numItems; ++i) {
-        if (const char* name = FirstName(m_caches->userGroups.groupList[i])) {
+    const KivGroupInfoList& groups = m_caches->access.userGroups;
+    for (uint32_t i = 0; groups.groupList != nullptr && i < groups.numItems; ++i) {
+        if (const char* name = FirstName(groups.groupList[i])) {
             out.AddItem(KivSlotText(name));
         }
     }
@@ -224,8 +182,9 @@ bool CKivServer::GetUserGroupIds(CKivInternalIdList& out)
     }
     const int32_t code = LoadUserGroups();
     out.Free(true);
-    for (uint32_t i = 0; m_caches->userGroups.groupList != nullptr && i < m_caches->userGroups.numItems; ++i) {
-        const uint32_t id = m_caches->userGroups.groupList[i].groupId;
+    const KivGroupInfoList& groups = m_caches->access.userGroups;
+    for (uint32_t i = 0; groups.groupList != nullptr && i < groups.numItems; ++i) {
+        const uint32_t id = groups.groupList[i].groupId;
         if (!out.Add(CKivInternalId(&id))) {
             return KivAnswerNotKept(&m_lastStatus);
         }

@@ -11,6 +11,7 @@ using CKivApiInfo = CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList
 
 constexpr uint32_t kPoolFormItem = 127;
 constexpr uint32_t kSettingItem = 173;
+constexpr uint32_t kNameItem44 = 44;
 
 // The text of the index-th returned item, null when it is missing or not a text.
 const char* ItemText(const KivServerInfoList& items, uint32_t index)
@@ -54,8 +55,10 @@ const char* CKivServer::GetDistMappingFormName()
 
 const char* CKivServer::GetInfoItem44Name()
 {
-    GetServerInfoName(44, m_info.infoItem44Name);
-    return m_info.infoItem44Name.GetName();
+    CKivNameType name(m_info.GetText(kNameItem44).CStr());
+    GetServerInfoName(static_cast<int32_t>(kNameItem44), name);
+    m_info.SetText(kNameItem44, name.GetName());
+    return m_info.GetText(kNameItem44).CStr();
 }
 
 const char* CKivServer::GetDistPoolFormName()
@@ -66,7 +69,7 @@ const char* CKivServer::GetDistPoolFormName()
 
 bool CKivServer::GetServerInfoItem173(uint16_t* out)
 {
-    if (m_info.info173 == -1) {
+    if (m_info.GetNumber(kSettingItem) == -1) {
         uint32_t id = kSettingItem;
         KivUnsignedIntList request{1, &id};
         CKivApiInfo items;
@@ -76,10 +79,10 @@ bool CKivServer::GetServerInfoItem173(uint16_t* out)
             || items->serverInfoList[0].value.dataType != KIV_DATA_TYPE_INTEGER) {
             return false;
         }
-        m_info.info173 = items->serverInfoList[0].value.u.intVal;
+        m_info.SetNumber(kSettingItem, items->serverInfoList[0].value.u.intVal);
     }
     if (out != nullptr) {
-        *out = static_cast<uint16_t>(m_info.info173);
+        *out = static_cast<uint16_t>(m_info.GetNumber(kSettingItem));
     }
     return true;
 }
@@ -97,7 +100,7 @@ bool CKivServer::SetServerInfoItem173(uint16_t value)
         return false;
     }
     // A value read before would otherwise go on answering for the one just written.
-    m_info.info173 = value;
+    m_info.SetNumber(kSettingItem, value);
     return true;
 }
 

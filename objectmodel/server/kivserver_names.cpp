@@ -58,17 +58,17 @@ bool CKivServer::GetWorkflowNames(KivWorkflowListCall call, CKivKeptNames& cache
 
 bool CKivServer::GetActiveLinkNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
 {
-    return GetWorkflowNames(ClientApiGetListActiveLink, m_caches->activeLinks, out, formName, changedSince, force);
+    return GetWorkflowNames(ClientApiGetListActiveLink, m_caches->names.Get(KivKeptNameKind::kActiveLinks), out, formName, changedSince, force);
 }
 
 bool CKivServer::GetFilterNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
 {
-    return GetWorkflowNames(ClientApiGetListFilter, m_caches->filters, out, formName, changedSince, force);
+    return GetWorkflowNames(ClientApiGetListFilter, m_caches->names.Get(KivKeptNameKind::kFilters), out, formName, changedSince, force);
 }
 
 bool CKivServer::GetEscalationNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
 {
-    return GetWorkflowNames(ClientApiGetListEscalation, m_caches->escalations, out, formName, changedSince, force);
+    return GetWorkflowNames(ClientApiGetListEscalation, m_caches->names.Get(KivKeptNameKind::kEscalations), out, formName, changedSince, force);
 }
 
 bool CKivServer::GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameList& forms,
@@ -184,11 +184,14 @@ unsigned CKivServer::GetFormTypeSelection(unsigned selector, uint32_t** typeCode
 {
     const uint32_t major = GetMajorVersion();
     std::vector<std::pair<uint32_t, CKivNameList*>> entries;
-    const std::pair<uint32_t, CKivNameList*> type1{1, &m_caches->formNamesType1};
-    const std::pair<uint32_t, CKivNameList*> type2{2, &m_caches->formNamesType2};
-    const std::pair<uint32_t, CKivNameList*> type3{3, &m_caches->formNamesType3};
-    const std::pair<uint32_t, CKivNameList*> type6{6, &m_caches->formNamesType6};
-    const std::pair<uint32_t, CKivNameList*> type8{8, &m_caches->formNamesType8};
+    const auto entry = [this](uint32_t typeCode) {
+        return std::pair<uint32_t, CKivNameList*>{typeCode, &m_caches->names.GetFormNames(typeCode)->names};
+    };
+    const auto type1 = entry(1);
+    const auto type2 = entry(2);
+    const auto type3 = entry(3);
+    const auto type6 = entry(6);
+    const auto type8 = entry(8);
     switch (selector) {
     case 0:
         entries = {type1};

@@ -108,7 +108,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
         return 0;
     }
     CheckAccessLogin();
-    CKivRoleItem* item = FindRoleItem(application, &m_caches->roles);
+    CKivRoleItem* item = FindRoleItem(application, &m_caches->access.roles);
     if (item != nullptr && !force) {
         if (out != nullptr) {
             *out = item->GetRoleInfo();
@@ -117,7 +117,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
     }
     if (item == nullptr) {
         item = KivNew<CKivRoleItem>(application);
-        if (item == nullptr || !m_caches->roles.Add(item)) {
+        if (item == nullptr || !m_caches->access.roles.Add(item)) {
             delete item;
             return 0;
         }
@@ -129,7 +129,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
     });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
-        RemoveItem(m_caches->roles, item);
+        RemoveItem(m_caches->access.roles, item);
         if (out != nullptr) {
             *out = nullptr;
         }
@@ -162,11 +162,11 @@ const KivRoleInfoList* CKivServer::LoadUserRoles(const CGNString& application)
         return nullptr;
     }
     CheckAccessLogin();
-    if (CKivRoleItem* item = FindRoleItem(application, &m_caches->userRoles)) {
+    if (CKivRoleItem* item = FindRoleItem(application, &m_caches->access.userRoles)) {
         return item->GetRoleInfo();
     }
     auto* item = KivNew<CKivRoleItem>(application);
-    if (item == nullptr || !m_caches->userRoles.Add(item)) {
+    if (item == nullptr || !m_caches->access.userRoles.Add(item)) {
         delete item;
         return nullptr;
     }
@@ -176,7 +176,7 @@ const KivRoleInfoList* CKivServer::LoadUserRoles(const CGNString& application)
     });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
-        RemoveItem(m_caches->userRoles, item);
+        RemoveItem(m_caches->access.userRoles, item);
         return nullptr;
     }
     return item->GetRoleInfo();

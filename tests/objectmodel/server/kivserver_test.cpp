@@ -111,12 +111,11 @@ TEST_F(ServerTest, TheProbeFallsBackToFewerItemsAndStoresWhatItsCountCovers)
         CKivServer server("alpha", "demo", "secret");
         EXPECT_EQ(Calls("GetServerInfo"), c.tries);
         EXPECT_EQ(server.IsInfoLoaded(), c.count >= 9);
-        EXPECT_EQ(server.GetInfo101(), c.count >= 11 ? 7 : 3);
+        EXPECT_EQ(server.GetInfo().GetNumber(101), c.count >= 11 ? 7 : 3);
         EXPECT_STREQ(server.GetPoolFormName(), c.count >= 29 ? "Pool Form" : "Distributed Pool");
         EXPECT_EQ(server.GetCurrencyRefreshMinutes(), c.count >= 32 ? 15 : 0);
-        EXPECT_EQ(server.GetInfo216(), c.count >= 35 ? 0 : 1);
         EXPECT_EQ(server.GetPrefServerOption(), c.count >= 35 ? 0 : 1);
-        EXPECT_EQ(server.GetInfo54(), c.count == 36 ? 9 : 0);
+        EXPECT_EQ(server.GetInfo().GetNumber(54), c.count == 36 ? 9 : 0);
         // Every try but the last answered message 123; none of it stays.
         EXPECT_EQ(server.GetLastStatus()->GetCount(), 0);
 
@@ -377,7 +376,7 @@ TEST_F(ServerTest, InfoItem208GivesItsLowestByteAndFreesWhatItRead)
             embedded.Lock()->RemoveInfoItem(208);
         }
         EXPECT_EQ(server.LoadInfoItem208(), c.expected);
-        EXPECT_EQ(server.GetInfo208(), c.stored);
+        EXPECT_EQ(server.GetInfo().GetNumber(208), c.stored);
         EXPECT_EQ(KivApiOutstandingBlocks(), 0u);
     }
 }
