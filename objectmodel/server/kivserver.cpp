@@ -52,7 +52,7 @@ void ReleaseSummaries(CKivContainerSummaryList& owner, CKivContainerSummaryList&
 } // namespace
 
 CKivServer::CCaches::CCaches(CKivServer* server)
-    : currencyCache(std::make_unique<CKivCurrencyCache>(server))
+    : currency(server)
 {
 }
 
@@ -110,7 +110,7 @@ void CKivServer::CopyServerState(const CKivServer& other)
 bool CKivServer::HasValidCache() const
 {
     const CCaches& caches = *m_caches;
-    return caches.poolCheckDone || caches.currencyCodesLoaded || caches.names.HasValid() || caches.containerCacheValid
+    return caches.poolCheckDone || caches.currency.codesLoaded || caches.names.HasValid() || caches.containerCacheValid
         || caches.access.HasValid();
 }
 
@@ -140,9 +140,8 @@ void CKivServer::SetLocale(const char* locale)
     std::memset(m_control.locale, 0, sizeof m_control.locale);
     PutField(m_control.locale, KIV_LOCALE_TEXT_SIZE, locale);
     // Currency names already read are then read again in the new locale.
-    if (m_caches->currencyCodesLoaded
-        && before != std::string(m_control.locale, strnlen(m_control.locale, KIV_LOCALE_TEXT_SIZE))) {
-        m_caches->currencyNamesPending = true;
+    if (before != std::string(m_control.locale, strnlen(m_control.locale, KIV_LOCALE_TEXT_SIZE))) {
+        m_caches->currency.OnLocaleChanged();
     }
 }
 

@@ -18,6 +18,7 @@
 #include "objectmodel/objects/kivcontainersummary.h"
 #include "objectmodel/server/kivaccesscache.h"
 #include "objectmodel/server/kivcurrencycache.h"
+#include "objectmodel/server/kivservercurrency.h"
 #include "objectmodel/server/kivnamecache.h"
 #include "objectmodel/server/kivrolelist.h"
 #include "objectmodel/server/kivserverinfo.h"
@@ -136,7 +137,7 @@ public:
     unsigned char GetServerFlag() const { return m_serverFlag; }
     int32_t GetServerTimeOffset() const { return m_info.serverTimeOffset; }
     bool IsServerItemsAnswered() const { return m_info.serverItemsAnswered; }
-    CKivCurrencyCache* GetCurrencyCache() const { return m_caches->currencyCache.get(); }
+    CKivCurrencyCache* GetCurrencyCache() const { return m_caches->currency.GetRatioCache(); }
     // True when any cache of the operations holds a valid result.
     bool HasValidCache() const;
 
@@ -595,14 +596,8 @@ private:
         bool poolsAvailable = false;
         CKivCacheLogin poolCheckLogin;
 
-        // Currency codes: the details, and pairs of code and display name; the ratio cache is
-        // bound to the server.
-        CKivCurrencyDetailList currencyDetails;
-        std::vector<std::pair<CGNString, CGNString>> currencyNames;
-        bool currencyCodesLoaded = false;
-        bool currencyNamesPending = false;
-        CGNString currencyNamesForm;
-        std::unique_ptr<CKivCurrencyCache> currencyCache;
+        // The currency codes and names, and the ratio cache bound to the server.
+        CKivServerCurrency currency;
 
         // The name lists: kept lists by kind, form names by form type.
         CKivNameCache names;

@@ -19,12 +19,12 @@ namespace {
 
 // Fields of the currency forms.
 enum : uint32_t {
-    kDisplayNameField = 8,
-    kCodeField = 1521,
-    kPrecisionField = 1522,
-    kLocaleField = 1523,
-    kLocalNameField = 1524,
-    kSelectorField = 1525,
+    kDisplayNameField = CKivServerCurrency::kDisplayNameField,
+    kCodeField = CKivServerCurrency::kCodeField,
+    kPrecisionField = CKivServerCurrency::kPrecisionField,
+    kLocaleField = CKivServerCurrency::kLocaleField,
+    kLocalNameField = CKivServerCurrency::kLocalNameField,
+    kSelectorField = CKivServerCurrency::kSelectorField,
 };
 
 constexpr uint32_t kAllEntries = 2147483647;
@@ -54,31 +54,6 @@ bool ListFields(std::initializer_list<uint32_t> ids, CKivEntryListFieldList& fie
         }
     }
     return true;
-}
-
-// The text that an entry's row holds for the field; null when it holds none or no text.
-const char* RowText(const KivEntryListFieldValueStruct& row, uint32_t fieldId)
-{
-    for (uint32_t i = 0; row.entryValues != nullptr && row.entryValues->fieldValueList != nullptr
-         && i < row.entryValues->numItems; ++i) {
-        const KivFieldValueStruct& item = row.entryValues->fieldValueList[i];
-        if (item.fieldId == fieldId) {
-            return item.value.dataType == KIV_DATA_TYPE_CHAR && item.value.u.charVal != nullptr
-                ? item.value.u.charVal : nullptr;
-        }
-    }
-    return nullptr;
-}
-
-const KivValueStruct* RowValue(const KivEntryListFieldValueStruct& row, uint32_t fieldId)
-{
-    for (uint32_t i = 0; row.entryValues != nullptr && row.entryValues->fieldValueList != nullptr
-         && i < row.entryValues->numItems; ++i) {
-        if (row.entryValues->fieldValueList[i].fieldId == fieldId) {
-            return &row.entryValues->fieldValueList[i].value;
-        }
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -119,27 +94,22 @@ bool CKivServer::GetCurrencyRatio(const CGNString& ratioText, const CGNString& f
 
 bool CKivServer::ConvertCurrency(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result)
 {
-    m_caches->currencyCache->Refresh();
-    return m_caches->currencyCache->Convert(fromCurrency, toCurrency, result);
+    CKivCurrencyCache* ratios = m_caches->currency.GetRatioCache();
+    ratios->Refresh();
+    return ratios->Convert(fromCurrency, toCurrency, result);
 }
 
 int CKivServer::GetCurrencyPrecision(const CGNString& code) const
 {
-    for (int i = 0; i < m_caches->currencyDetails.GetCount(); ++i) {
-        const CKivCurrencyDetail* detail = m_caches->currencyDetails.GetAt(i);
-        if (std::strcmp(detail->GetCode(), code.CStr()) == 0) {
-            return static_cast<int>(detail->GetPrecision());
-        }
-    }
-    return -1;
+    return m_caches->currency.GetPrecision(code);
 }
 
 CKivCurrencyDetailList* CKivServer::GetCurrencyDetails()
 {
-    if (!m_caches->currencyCodesLoaded) {
-        LoadCurrencyCodes(m_caches->currencyDetails);
+    if (!m_caches->currency.codesLoaded) {
+        LoadCurrencyCodes(m_caches->currency.GetDetails());
     }
-    return &m_caches->currencyDetails;
+    return &m_caches->currency.GetDetails();
 }
 
 bool CKivServer::FindFormByFieldIds(KivInternalIdList ids, CGNString& form)
@@ -181,43 +151,25 @@ bool CKivServer::LoadCurrencyCodes(CKivCurrencyDetailList& details)
     uint32_t matches = 0;
     const bool found = GetEntryListWithFields(CKivNameType(formName.CStr()), qualifier, &matches, rows.Get(), sort,
         &status, &fields, kAllEntries, false);
-    m_caches->currencyCodesLoaded = true;
+    m_caches->currency.codesLoaded = true;
     if (!found || rows->numItems == 0 || rows->entryList == nullptr) {
         return found;
     }
     // A second load replaces what the first one read.
-    details.Free();
-    m_caches->currencyNames.clear();
-    m_caches->currencyNames.reserve(rows->numItems);
-    for (uint32_t i = 0; i < rows->numItems; ++i) {
-        const KivEntryListFieldValueStruct& row = rows->entryList[i];
-        const char* code = RowText(row, kCodeField);
-        const KivValueStruct* precision = RowValue(row, kPrecisionField);
-        CKivCurrencyDetail detail;
-        if (code != nullptr) {
-            detail.SetCode(code);
-        }
-        if (precision != nullptr && precision->dataType == KIV_DATA_TYPE_INTEGER) {
-            detail.SetPrecision(static_cast<uint32_t>(precision->u.intVal));
-        }
-        if (!details.AddItem(detail)) {
-            details.Free();
-            m_caches->currencyNames.clear();
-            return false;
-        }
-        m_caches->currencyNames.emplace_back(CGNString(code), CGNString(RowText(row, kDisplayNameField)));
+    if (!m_caches->currency.StoreCodes(*rows, details)) {
+        return false;
     }
     // Fresh names are the server's own; those of the user's locale replace them on demand.
-    m_caches->currencyNamesPending = m_control.locale[0] != '\0';
+    m_caches->currency.namesPending = m_control.locale[0] != '\0';
     return true;
 }
 
 bool CKivServer::LocalizeCurrencyNames(const CGNString& locale)
 {
-    if (m_caches->currencyNamesForm.IsEmpty()) {
+    if (m_caches->currency.namesForm.IsEmpty()) {
         uint32_t formIds[] = {kCodeField, kPrecisionField, kDisplayNameField, kLocaleField, kLocalNameField};
-        FindFormByFieldIds(KivInternalIdList{5, formIds}, m_caches->currencyNamesForm);
-        if (m_caches->currencyNamesForm.IsEmpty()) {
+        FindFormByFieldIds(KivInternalIdList{5, formIds}, m_caches->currency.namesForm);
+        if (m_caches->currency.namesForm.IsEmpty()) {
             return false;
         }
     }
@@ -232,42 +184,28 @@ bool CKivServer::LocalizeCurrencyNames(const CGNString& locale)
     CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
     CKivStatusList status;
     uint32_t matches = 0;
-    const bool found = GetEntryListWithFields(CKivNameType(m_caches->currencyNamesForm.CStr()), qualifier, &matches,
+    const bool found = GetEntryListWithFields(CKivNameType(m_caches->currency.namesForm.CStr()), qualifier, &matches,
         rows.Get(), noSort, &status, &fields, kAllEntries, false);
-    m_caches->currencyNamesPending = false;
+    m_caches->currency.namesPending = false;
     if (!found || rows->numItems == 0 || rows->entryList == nullptr) {
         return false;
     }
-    for (uint32_t i = 0; i < rows->numItems; ++i) {
-        const char* code = RowText(rows->entryList[i], kCodeField);
-        const char* name = RowText(rows->entryList[i], kLocalNameField);
-        for (auto& [pairCode, pairName] : m_caches->currencyNames) {
-            if (code != nullptr && pairCode == code) {
-                pairName = CGNString(name);
-            }
-        }
-    }
+    m_caches->currency.StoreLocalNames(*rows);
     return true;
 }
 
 void CKivServer::GetCurrencyName(const CGNString& code, CGNString& name)
 {
-    if (m_caches->currencyNamesPending) {
+    if (m_caches->currency.namesPending) {
         const CGNString locale(std::string(m_control.locale, strnlen(m_control.locale, KIV_LOCALE_TEXT_SIZE)).c_str());
         if (!LocalizeCurrencyNames(locale)) {
             CGNString language(locale.CStr(), 2);
             language.ToLower();
             LocalizeCurrencyNames(language);
         }
-        m_caches->currencyNamesPending = false;
+        m_caches->currency.namesPending = false;
     }
-    if (code.IsEmpty()) {
-        return;
-    }
-    for (const auto& [pairCode, pairName] : m_caches->currencyNames) {
-        if (pairCode == code) {
-            name = pairName;
-            return;
-        }
+    if (!code.IsEmpty()) {
+        m_caches->currency.FindName(code, name);
     }
 }
