@@ -264,7 +264,8 @@ void Walk(benchmark::State& state)
     }
     CKivServer connection(kServer, "demo", "secret");
     const bool distributed = connection.HasDistributedServerInfo();
-    connection.IsVersion4OrLater();
+    // Loads the server information before the timing starts.
+    static_cast<void>(connection.IsVersion4OrLater());
 
     std::size_t calls = 0;
     double apiSeconds = 0;

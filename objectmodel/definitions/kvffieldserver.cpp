@@ -148,7 +148,7 @@ CKivBaseField* LoadFieldFromServer(const CKivNameType& form, uint32_t fieldId, C
     }
     if (withPermissions && !field->SetPermissionsFromApi(*permissions)) {
         delete field;
-        KivAnswerNotKept(status);
+        KivNoteAnswerNotKept(status);
         return nullptr;
     }
     if (withInfo) {
@@ -240,7 +240,7 @@ CKivBaseFieldList* CKivSchema::LoadFields(CKivServer* server, const char* form, 
         if (withPermissions) {
             const KivPermissionList* list = entry(*permissions, permissions->permissionListList, i);
             if (list != nullptr && !field->SetPermissionsFromApi(*list)) {
-                KivAnswerNotKept(status);
+                KivNoteAnswerNotKept(status);
                 return nullptr;
             }
         }
@@ -426,7 +426,8 @@ bool CKivBaseField::SaveToServer(const CKivNameType& form, CKivServer* server, C
         break;
     case KIV_FIELD_TABLE:
         limit.dataType = KIV_DATA_TYPE_TABLE;
-        server->LoadServerInfo();
+        // The alias name is read whether or not the information could be loaded.
+        static_cast<void>(server->LoadServerInfo());
         if (!AsTableField()->FillApiLimit(limit.u.tableLimits, server->GetAliasName(), CGNString(form.GetName()))) {
             return false;
         }

@@ -17,10 +17,15 @@ void KivTakeApiStatus(CKivStatusList* target, const KivStatusList& status)
 
 bool KivAnswerNotKept(CKivStatusList* status)
 {
+    KivNoteAnswerNotKept(status);
+    return false;
+}
+
+void KivNoteAnswerNotKept(CKivStatusList* status)
+{
     if (status != nullptr) {
         status->AddStatus(KIV_MSG_NO_MEMORY, CKivStatusStruct::kError);
     }
-    return false;
 }
 
 CKivStatusTarget CKivStatusTarget::LastStatus(CKivServer& server, KivStatusRule rule)

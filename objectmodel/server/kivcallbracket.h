@@ -12,7 +12,7 @@
 // owner of the call's status list.
 
 // The calling thread's counter of milliseconds spent in the client API.
-int32_t* KivApiTimeCounter();
+[[nodiscard]] int32_t* KivApiTimeCounter();
 
 // Adds the time that passes while it lives to the calling thread's counter; bind it
 // immediately around the call.
@@ -33,8 +33,10 @@ void KivTakeApiStatus(CKivStatusList* target, const KivStatusList& status);
 
 // An answer that came but could not be kept whole (memory ran out while it was converted):
 // the call counts as failed, and the caller's status list, when given, adds the out-of-memory
-// error after the call's messages. Always false.
-bool KivAnswerNotKept(CKivStatusList* status);
+// error after the call's messages. Always false, for a caller that returns it.
+[[nodiscard]] bool KivAnswerNotKept(CKivStatusList* status);
+// As KivAnswerNotKept, for a caller that goes on to report the failure its own way.
+void KivNoteAnswerNotKept(CKivStatusList* status);
 
 class CKivServer;
 
@@ -74,7 +76,7 @@ private:
 // is freed, and the call's return code comes back. Keep-awake is the calling method's: it
 // holds an OSKeepAwake for its whole body.
 template <class Call>
-int32_t KivCallApi(const CKivStatusTarget& target, const Call& call)
+[[nodiscard]] int32_t KivCallApi(const CKivStatusTarget& target, const Call& call)
 {
     CKivApiStatus status;
     int32_t code = 0;

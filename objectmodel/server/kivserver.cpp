@@ -70,7 +70,7 @@ CKivServer::CKivServer(const char* server, const char* user, const char* passwor
     SetSessionWord2(sessionWord2);
     SetAuthentication(authentication);
     if (HasLogin()) {
-        LoadServerInfo();
+        EnsureServerInfo();
     }
 }
 
@@ -291,15 +291,22 @@ bool CKivServer::ProbeServerItem5()
     return m_info.serverItemsProbed;
 }
 
+void CKivServer::EnsureServerInfo()
+{
+    // What is stored answers either way; a failed probe is tried again on the next call, and
+    // its messages are in the last-status list.
+    static_cast<void>(LoadServerInfo());
+}
+
 uint32_t CKivServer::GetMajorVersion()
 {
-    LoadServerInfo();
+    EnsureServerInfo();
     return m_info.majorVersion;
 }
 
 void CKivServer::GetVersion(int32_t* major, int32_t* minor)
 {
-    LoadServerInfo();
+    EnsureServerInfo();
     if (major != nullptr) {
         *major = static_cast<int32_t>(m_info.majorVersion);
     }
@@ -310,48 +317,48 @@ void CKivServer::GetVersion(int32_t* major, int32_t* minor)
 
 bool CKivServer::IsVersion4OrLater()
 {
-    LoadServerInfo();
+    EnsureServerInfo();
     return m_info.majorVersion >= 4;
 }
 
 bool CKivServer::IsVersionAbove44()
 {
-    LoadServerInfo();
+    EnsureServerInfo();
     return m_info.IsVersionAtLeast(4, 5);
 }
 
 bool CKivServer::IsVersionAbove50()
 {
-    LoadServerInfo();
+    EnsureServerInfo();
     return m_info.IsVersionAtLeast(5, 1);
 }
 
 char CKivServer::GetVerifyFlag1()
 {
-    LoadServerInfo();
+    EnsureServerInfo();
     return m_info.verifyFlag1;
 }
 
 char CKivServer::GetVerifyFlag2()
 {
-    LoadServerInfo();
+    EnsureServerInfo();
     return m_info.verifyFlag2;
 }
 
 bool CKivServer::HasDistributedServerInfo()
 {
-    LoadServerInfo();
+    EnsureServerInfo();
     return m_info.hasDistMapFormName;
 }
 
 int32_t CKivServer::GetInfo140Flag()
 {
-    LoadServerInfo();
+    EnsureServerInfo();
     return m_info.objectValueFlag;
 }
 
 const CGNString& CKivServer::GetDatabaseText()
 {
-    LoadServerInfo();
+    EnsureServerInfo();
     return m_info.databaseText;
 }

@@ -87,33 +87,33 @@ public:
     void SetSessionWord2(int32_t word) { m_control.sessionWord2 = word; }
     int32_t GetSessionWord1() const { return m_control.sessionWord1; }
     // Server name and user are set, so calls may be made.
-    bool HasLogin() const;
+    [[nodiscard]] bool HasLogin() const;
 
     // Server information and user verification.
-    bool LoadServerInfo();
+    [[nodiscard]] bool LoadServerInfo();
     // Probes with fewer and fewer item ids until the server answers them all; the number of
     // items read, 0 when the probe failed (out is then empty).
-    int GetServerInfoItems(KivServerInfoList* out);
-    bool VerifyUser(CKivStatusList* status, char* flag1, char* flag2, char* flag3);
-    bool LoadInfoItem208();
-    bool ProbeServerItem5();
+    [[nodiscard]] int GetServerInfoItems(KivServerInfoList* out);
+    [[nodiscard]] bool VerifyUser(CKivStatusList* status, char* flag1, char* flag2, char* flag3);
+    [[nodiscard]] bool LoadInfoItem208();
+    [[nodiscard]] bool ProbeServerItem5();
 
     // The server's last status: replaced by, or extended with the entries of the API's list
     // whose numbers it does not hold yet. Both free the API's list.
-    bool SetLastStatus(KivStatusList* status);
-    bool AppendLastStatus(KivStatusList* status);
+    [[nodiscard]] bool SetLastStatus(KivStatusList* status);
+    [[nodiscard]] bool AppendLastStatus(KivStatusList* status);
     CKivStatusList* GetLastStatus() { return &m_lastStatus; }
 
     // Accessors that load the server information first.
     uint32_t GetMajorVersion();
     void GetVersion(int32_t* major, int32_t* minor);
-    bool IsVersion4OrLater();
-    bool IsVersionAbove44();
-    bool IsVersionAbove50();
+    [[nodiscard]] bool IsVersion4OrLater();
+    [[nodiscard]] bool IsVersionAbove44();
+    [[nodiscard]] bool IsVersionAbove50();
     char GetVerifyFlag1();
     char GetVerifyFlag2();
-    bool HasDistributedServerInfo();
-    int32_t GetInfo140Flag();
+    [[nodiscard]] bool HasDistributedServerInfo();
+    [[nodiscard]] int32_t GetInfo140Flag();
     const CGNString& GetDatabaseText();
 
     // Plain accessors.
@@ -139,37 +139,37 @@ public:
     bool IsServerItemsAnswered() const { return m_info.serverItemsAnswered; }
     CKivCurrencyCache* GetCurrencyCache() const { return m_caches->currency.GetRatioCache(); }
     // True when any cache of the operations holds a valid result.
-    bool HasValidCache() const;
+    [[nodiscard]] bool HasValidCache() const;
 
     // ---- currency (kivserver_currency.cpp) ----
     // The ratio that converts an amount in fromCurrency into toCurrency, with the ratio text
     // of the currency-ratio cache, which is fetched first when it is due.
-    bool ConvertCurrency(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result);
+    [[nodiscard]] bool ConvertCurrency(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result);
     // The ratio text of each time into out (emptied first). The method takes over the array of
     // times and releases it; the caller must not.
-    bool GetCurrencyRatioTexts(KivTimestampList times, CGNStringList& out, CKivStatusList* status);
+    [[nodiscard]] bool GetCurrencyRatioTexts(KivTimestampList times, CGNStringList& out, CKivStatusList* status);
     // The server's ratio for the pair under the ratio text; result receives whatever value the
     // server answered, also on failure (the null value when none).
-    bool GetCurrencyRatio(const CGNString& ratioText, const CGNString& fromCurrency, const CGNString& toCurrency,
+    [[nodiscard]] bool GetCurrencyRatio(const CGNString& ratioText, const CGNString& fromCurrency, const CGNString& toCurrency,
         CKivValueStruct* result, CKivStatusList* status);
     // The precision of the currency code (compared byte for byte) among the codes loaded so
     // far; -1 when it is not among them.
-    int GetCurrencyPrecision(const CGNString& code) const;
+    [[nodiscard]] int GetCurrencyPrecision(const CGNString& code) const;
     // The server's currency codes, read from its currency form on first use.
     CKivCurrencyDetailList* GetCurrencyDetails();
     // Reads the codes, precisions and display names of the currency form into details (which
     // they replace) and the connection's names; the codes count as loaded afterwards, also
     // when the read failed. False when there is no currency form or the read fails.
-    bool LoadCurrencyCodes(CKivCurrencyDetailList& details);
+    [[nodiscard]] bool LoadCurrencyCodes(CKivCurrencyDetailList& details);
     // Replaces the display names by those the localized-names form holds for the locale; true
     // when it holds at least one.
-    bool LocalizeCurrencyNames(const CGNString& locale);
+    [[nodiscard]] bool LocalizeCurrencyNames(const CGNString& locale);
     // The display name of the code (empty when it has none) into name; name stays as it is for
     // an empty or unknown code. Names of the control record's locale are read first when due.
     void GetCurrencyName(const CGNString& code, CGNString& name);
     // The first form that holds all the fields; empty when none. False when the server
     // refuses the list.
-    bool FindFormByFieldIds(KivInternalIdList ids, CGNString& form);
+    [[nodiscard]] bool FindFormByFieldIds(KivInternalIdList ids, CGNString& form);
 
     // ---- direct SQL, text commands and server queries (kivserver_commands.cpp) ----
     // Each replaces the caller's status list with the call's; none checks server name or user.
@@ -180,41 +180,41 @@ public:
     void BuildCommandText(CGNString& out, const CGNString& text);
     // The rows of the statement, sent with the command prefix; rows is emptied whatever the
     // outcome and filled on success.
-    bool RunSqlCommand(const CGNString& sql, CKivValueListList& rows, uint32_t* rowCount, CKivStatusList* status,
+    [[nodiscard]] bool RunSqlCommand(const CGNString& sql, CKivValueListList& rows, uint32_t* rowCount, CKivStatusList* status,
         uint32_t maxRows);
     // Runs the text (its leading white space removed) as a text command, with the command
     // prefix; with wantResult the server's text goes to result and its number to *extra.
-    bool RunTextCommand(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status);
-    bool RunTextCommand(const CGNString& text, CKivStatusList* status);
-    bool RunTextCommandEx(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status,
+    [[nodiscard]] bool RunTextCommand(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status);
+    [[nodiscard]] bool RunTextCommand(const CGNString& text, CKivStatusList* status);
+    [[nodiscard]] bool RunTextCommandEx(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status,
         bool wantResult);
     // The server queries: the numbers pass through unchanged, the name (may be null) in a
     // 255-byte buffer. The first kind empties rows whatever the outcome and fills it on success.
-    bool CallServerQueryA(const CGNString* name, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+    [[nodiscard]] bool CallServerQueryA(const CGNString* name, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
         CKivValueListList& rows, int32_t a6, CGNString& text, CKivStatusList* status, int32_t a7);
-    bool CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
+    [[nodiscard]] bool CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
         int32_t b6, int32_t b7, CGNString& text1, CGNString& text2, CKivStatusList* status);
     // Asks for the second text only (b7 goes as 0).
-    bool CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
+    [[nodiscard]] bool CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
         int32_t b6, CGNString& text2, CKivStatusList* status);
-    bool CallServerQueryBEx(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
+    [[nodiscard]] bool CallServerQueryBEx(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
         int32_t b6, int32_t b7, CGNString& text1, CGNString& text2, CKivStatusList* status, bool wantText1);
 
     // ---- the checksum trailer of definition files (kivserver_checksum.cpp) ----
     // See kivdefchecksum.h. Each fails when the file cannot be read.
     // The CRC-32 of the file's text before its trailer into *crc (0xFFFFFFFF on failure).
-    static bool ComputeDefinitionChecksum(const char* path, uint32_t* crc);
+    [[nodiscard]] static bool ComputeDefinitionChecksum(const char* path, uint32_t* crc);
     // The enciphered value of the file's trailer.
-    static bool ReadChecksumTrailer(const char* path, CGNString& value);
+    [[nodiscard]] static bool ReadChecksumTrailer(const char* path, CGNString& value);
     // Writes a whole trailer text as the file's last bytes, in place of the trailer that the
     // checksum leaves out or after everything else; nonzero on success.
-    static int WriteChecksumTrailer(const char* path, const CGNString& trailer);
+    [[nodiscard]] static int WriteChecksumTrailer(const char* path, const CGNString& trailer);
     // Ends the file with the trailer of its text, in place of a trailer it has; false when
     // nothing could be computed, enciphered or written.
-    static bool AppendDefinitionChecksum(const char* path);
-    static bool VerifyDefinitionChecksum(const char* path);
+    [[nodiscard]] static bool AppendDefinitionChecksum(const char* path);
+    [[nodiscard]] static bool VerifyDefinitionChecksum(const char* path);
     // Cuts a trailer off the end of the file; true when there was none or it is gone.
-    static bool RemoveChecksumTrailer(const char* path);
+    [[nodiscard]] static bool RemoveChecksumTrailer(const char* path);
 
     // ---- the configuration page of a web application (kivserver_configpage.cpp) ----
     // The value of the configuration page of the application at url (kivconfigpage.h); empty
@@ -230,12 +230,12 @@ public:
     // written out, or its trailer cannot be added.
     // A form, after a header line "#&<alias name 2> <user>" when the file is made anew; no
     // trailer.
-    bool ExportDefinitionsA(const CKivNameType& name, const CGNString& path, CKivStatusList* status, bool append);
+    [[nodiscard]] bool ExportDefinitionsA(const CKivNameType& name, const CGNString& path, CKivStatusList* status, bool append);
     // The form's view of the second name, with a trailer.
-    bool ExportDefinitionsB(const CKivNameType& name, const CKivNameType& secondName, const CGNString& path,
+    [[nodiscard]] bool ExportDefinitionsB(const CKivNameType& name, const CKivNameType& secondName, const CGNString& path,
         CKivStatusList* status, bool append);
     // The form with all its views, with a trailer.
-    bool ExportDefinitionsC(const CKivNameType& name, const CGNString& path, CKivStatusList* status, bool append);
+    [[nodiscard]] bool ExportDefinitionsC(const CKivNameType& name, const CGNString& path, CKivStatusList* status, bool append);
 
     // The stored value of server-information item 113, without loading the information.
     int32_t GetInfo113() const { return m_info.GetNumber(113); }
@@ -246,22 +246,22 @@ public:
     // answer one multiple read, whose refusal replaces the caller's status; older servers are
     // read one by one, which needs ids. A field of a data type that no field kind has is left
     // out with a warning (KIV_DECODE_BAD_TYPE) in status. False leaves out empty.
-    bool GetFormFields(const CKivNameType& form, CKivInternalIdList* fieldIds, uint32_t parts,
+    [[nodiscard]] bool GetFormFields(const CKivNameType& form, CKivInternalIdList* fieldIds, uint32_t parts,
         CKivBaseFieldList& out, CKivStatusList* status);
     // One read per id; a field whose read answers a warning or a refusal is left out, and the
     // refusals' messages are added to status. False when every read was refused (or a field
     // could not be made); out is then empty.
-    bool GetFormFieldsOneByOne(const CKivNameType& form, const KivInternalIdList* fieldIds, uint32_t parts,
+    [[nodiscard]] bool GetFormFieldsOneByOne(const CKivNameType& form, const KivInternalIdList* fieldIds, uint32_t parts,
         CKivBaseFieldList& out, CKivStatusList* status);
     // Calls that address an object of the form by a code and ids; the call's status replaces
     // the caller's list. D fills out from the ids the server answers, also on a refusal.
-    bool CallEntryFieldA(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
+    [[nodiscard]] bool CallEntryFieldA(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
         int32_t value, CKivStatusList* status);
-    bool CallEntryFieldB(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
+    [[nodiscard]] bool CallEntryFieldB(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
         int32_t value1, int32_t value2, CKivStatusList* status);
-    bool CallEntryFieldC(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
+    [[nodiscard]] bool CallEntryFieldC(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const CKivInternalId& id2,
         CKivStatusList* status);
-    bool CallEntryFieldD(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const int32_t* value,
+    [[nodiscard]] bool CallEntryFieldD(int32_t code, const CKivNameType& form, const CKivInternalId& id1, const int32_t* value,
         CKivInternalIdList& out, CKivStatusList* status);
 
     // ---- entries of forms (kivserver_entry.cpp) ----
@@ -272,46 +272,46 @@ public:
     // The ids and row texts of the entries that match; out is filled from whatever the
     // server answered, also on failure. Without fields the rows hold the server's default
     // text.
-    bool GetEntryList(const CKivNameType& form, CKivQualifierStruct& qualifier, CKivEntryListList& out,
+    [[nodiscard]] bool GetEntryList(const CKivNameType& form, CKivQualifierStruct& qualifier, CKivEntryListList& out,
         CKivStatusList* status, const KivSortList* sort, uint32_t maxEntries, CKivEntryListFieldList* fields,
         uint32_t* matchCount, uint32_t firstEntry, bool option);
     // The ids and field values of the entries that match, from the first match on, into the
     // caller's list, which the caller releases with ClientApiFreeEntryListFieldValueList.
-    bool GetEntryListWithFields(const CKivNameType& form, CKivQualifierStruct& qualifier,
+    [[nodiscard]] bool GetEntryListWithFields(const CKivNameType& form, CKivQualifierStruct& qualifier,
         uint32_t* matchCount, KivEntryListFieldValueList* out, CKivSortList& sort, CKivStatusList* status,
         CKivEntryListFieldList* fields, uint32_t maxEntries, bool option);
     // The same answer built from an entry-list query and a read of the entries found; false
     // when an entry found is gone by the read. No match leaves out empty.
-    bool GetEntryListWithFieldsByIds(const CKivNameType& form, CKivQualifierStruct& qualifier,
+    [[nodiscard]] bool GetEntryListWithFieldsByIds(const CKivNameType& form, CKivQualifierStruct& qualifier,
         uint32_t* matchCount, KivEntryListFieldValueList* out, CKivSortList& sort, CKivStatusList* status,
         CKivEntryListFieldList* fields, uint32_t maxEntries);
     // As GetEntryListWithFields from the given first match on.
-    bool GetEntryListWithFieldsEx(const CKivNameType& form, CKivQualifierStruct& qualifier,
+    [[nodiscard]] bool GetEntryListWithFieldsEx(const CKivNameType& form, CKivQualifierStruct& qualifier,
         KivEntryListFieldValueList* out, uint32_t* matches, CKivSortList& sort, CKivStatusList* status,
         uint32_t first, CKivEntryListFieldList* fields, uint32_t maximum, bool flag);
     // The entry-list query of the second kind; the words and the flag pass unchanged. The
     // caller releases out with ClientApiFreeEntryList.
-    bool GetListEntryB(const CKivNameType& form, CKivQualifierStruct& qualifier, KivEntryListList* out,
+    [[nodiscard]] bool GetListEntryB(const CKivNameType& form, CKivQualifierStruct& qualifier, KivEntryListList* out,
         CKivStatusList* status, uint32_t word5, CKivEntryListFieldList* fields, uint32_t word7, bool flag);
     // The values of the given fields of an entry (an empty list: all).
-    bool GetEntry(const CKivNameType& form, CKivEntryId& id, CKivInternalIdList& fieldIds,
+    [[nodiscard]] bool GetEntry(const CKivNameType& form, CKivEntryId& id, CKivInternalIdList& fieldIds,
         CKivFieldValueList& out, CKivStatusList* status);
     // As GetEntry; the values go in the text form they hold.
-    bool GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id, CKivFieldValueList& values,
+    [[nodiscard]] bool GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id, CKivFieldValueList& values,
         CKivInternalIdList& fieldIds, CKivFieldValueList& out, CKivStatusList* status);
     // The value of one field of an entry into the caller's value record; 1 on success, else 0.
-    int GetEntryField(const CKivNameType& form, CKivEntryId& id, void* out, CKivStatusList* status,
+    [[nodiscard]] int GetEntryField(const CKivNameType& form, CKivEntryId& id, void* out, CKivStatusList* status,
         CKivInternalId fieldId);
-    bool CreateEntry(const CKivNameType& form, const CKivFieldValueList& values, CKivEntryId& newId,
+    [[nodiscard]] bool CreateEntry(const CKivNameType& form, const CKivFieldValueList& values, CKivEntryId& newId,
         CKivStatusList* status);
-    bool SetEntry(const CKivNameType& form, CKivEntryId& id, const CKivFieldValueList& values, int32_t option,
+    [[nodiscard]] bool SetEntry(const CKivNameType& form, CKivEntryId& id, const CKivFieldValueList& values, int32_t option,
         CKivStatusList* status);
-    bool DeleteEntry(const CKivNameType& form, CKivEntryId& id, CKivStatusList* status);
+    [[nodiscard]] bool DeleteEntry(const CKivNameType& form, CKivEntryId& id, CKivStatusList* status);
 
     // Named texts of the server. Each fills the caller's status list only on failure.
-    bool GetNameList172(CKivNameList& out, CKivStatusList* status);
-    bool GetNameForName(const CKivNameType* name, CKivNameType& out, CKivStatusList* status);
-    bool SetNameForName(const CKivNameType* name, const CKivNameType* value, CKivStatusList* status);
+    [[nodiscard]] bool GetNameList172(CKivNameList& out, CKivStatusList* status);
+    [[nodiscard]] bool GetNameForName(const CKivNameType* name, CKivNameType& out, CKivStatusList* status);
+    [[nodiscard]] bool SetNameForName(const CKivNameType* name, const CKivNameType* value, CKivStatusList* status);
 
     // The summary lists that the host fills, two of each kind: the first owns its items, the
     // second (refs) holds items that it does not own.
@@ -330,37 +330,37 @@ public:
     // filters or escalations (no form name, changedSince 0) is kept and answers later calls
     // that do not force a read, while the connection names the server and user it was read
     // for. On failure out is left as it was and the status is in the last-status list.
-    bool GetActiveLinkNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force);
-    bool GetFilterNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force);
-    bool GetEscalationNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force);
+    [[nodiscard]] bool GetActiveLinkNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force);
+    [[nodiscard]] bool GetFilterNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force);
+    [[nodiscard]] bool GetEscalationNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force);
     // The active links of every given form, each name once. Every form is asked, never the
     // kept list; the last-status list gathers the messages of all calls, and a failed call
     // fails the method with out left as it was.
-    bool GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameList& forms,
+    [[nodiscard]] bool GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameList& forms,
         uint32_t changedSince, bool force);
     // The active links that hold macro actions, in the server's order, read with a SQL
     // statement; false on a flat-file server and on any return code but 0. out is the
     // caller's to free with ClientApiFreeNameList.
-    bool GetMacroActiveLinkNames(KivNameList* out);
+    [[nodiscard]] bool GetMacroActiveLinkNames(KivNameList* out);
     // Every form (hidden ones too when asked), sorted; out is emptied first. The error object,
     // when given, is pointed at the last-status list and told of a failure.
-    bool GetAllFormNames(CKivNameList& out, CKivError* error, bool includeHidden);
+    [[nodiscard]] bool GetAllFormNames(CKivNameList& out, CKivError* error, bool includeHidden);
     // The form-type codes of a form selection and the kept form-name lists that belong to
     // them, in two arrays the caller frees with free; both null when the count is 0.
-    unsigned GetFormTypeSelection(unsigned selector, uint32_t** typeCodes, CKivNameList*** caches);
+    [[nodiscard]] unsigned GetFormTypeSelection(unsigned selector, uint32_t** typeCodes, CKivNameList*** caches);
 
     // Single server-information items. A failed read leaves the names as they were; item
     // 127 of a server before version 5 that cannot give it reads as "Distributed Pool".
-    bool GetServerInfoName(int32_t item, CKivNameType& out);
+    [[nodiscard]] bool GetServerInfoName(int32_t item, CKivNameType& out);
     // Items 43, 44 and 127, read again on every call into the members that keep them.
     const char* GetDistMappingFormName();
     const char* GetInfoItem44Name();
     const char* GetDistPoolFormName();
     // Item 173: read once, then answered from the member, which a successful write updates.
-    bool GetServerInfoItem173(uint16_t* out);
-    bool SetServerInfoItem173(uint16_t value);
+    [[nodiscard]] bool GetServerInfoItem173(uint16_t* out);
+    [[nodiscard]] bool SetServerInfoItem173(uint16_t value);
     // Reads items 48 and 49 into the alias names; true when both came back as texts.
-    bool RefreshAliasNames();
+    [[nodiscard]] bool RefreshAliasNames();
 
     // ---- form names by form type, and field ids (kivserver_formnames.cpp) ----
     // The connection keeps, per form type 1, 2, 6, 8 and 3, the form names and the second
@@ -374,32 +374,32 @@ public:
     // propText and propValue (when given, and not 0) keep only forms holding those values
     // of properties 90002 and 90011. Answered from the kept lists only for an unfiltered
     // query like theirs; never changes them.
-    bool GetFormNames(CKivNameList& out, unsigned selection, CKivError* error, bool hidden, bool pruneA,
+    [[nodiscard]] bool GetFormNames(CKivNameList& out, unsigned selection, CKivError* error, bool hidden, bool pruneA,
         bool pruneB, uint32_t changedSince, bool force, const char* propText, int32_t propValue);
     // The kept pairs of the selection, the first lists into out and the second into out2 (not
     // sorted), refreshed first unless they answer this query.
-    bool GetCachedFormNames(CKivNameList& out, unsigned selection, int32_t extra, CKivNameList& out2,
+    [[nodiscard]] bool GetCachedFormNames(CKivNameList& out, unsigned selection, int32_t extra, CKivNameList& out2,
         CKivError* error, bool hidden, bool pruneA, bool pruneB, uint32_t changedSince, bool force);
     // Reads every form type that the server's version knows into the kept pairs; false, with
     // the pairs marked invalid, when a read fails.
-    bool RefreshFormNameCaches(CKivError* error, bool hidden, bool pruneA, bool pruneB, uint32_t changedSince,
+    [[nodiscard]] bool RefreshFormNameCaches(CKivError* error, bool hidden, bool pruneA, bool pruneB, uint32_t changedSince,
         bool withProp, int32_t extra);
     // The forms of one type in the server's order, and with withProp the second name list
     // entry for entry; on failure both lists stay as they were.
-    bool GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKivError* error, bool hidden, bool pruneA,
+    [[nodiscard]] bool GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKivError* error, bool hidden, bool pruneA,
         bool pruneB, uint32_t changedSince, bool withProp, int32_t extra, CKivNameList& names2);
     // Removes each form that the server does not answer a read of without a message (a
     // warning counts), and with parallel the entry of the same place of names2. True.
-    bool RemoveUnreadableForms(CKivNameList& names, bool parallel, CKivNameList* names2);
+    [[nodiscard]] bool RemoveUnreadableForms(CKivNameList& names, bool parallel, CKivNameList* names2);
     // The forms that hold all the fields, in the server's order; out unchanged on failure.
-    bool GetFormNamesByFieldIds(KivInternalIdList* fieldIds, CKivNameList& out, CKivError* error,
+    [[nodiscard]] bool GetFormNamesByFieldIds(KivInternalIdList* fieldIds, CKivNameList& out, CKivError* error,
         uint32_t changedSince);
     // The ids of the form's fields, in the server's order; the filter words pass unchanged.
     // The status goes to the last-status list.
-    bool GetFormFieldIds(const CKivNameType& form, CKivInternalIdList& out, uint32_t filter1, uint32_t filter2);
+    [[nodiscard]] bool GetFormFieldIds(const CKivNameType& form, CKivInternalIdList& out, uint32_t filter1, uint32_t filter2);
     // Whether the server answers a read of the form (a warning counts); the call's status
     // replaces the caller's list. A quick question: no keep-awake and no timing.
-    bool CheckFormExists(const char* form, CKivStatusList* status);
+    [[nodiscard]] bool CheckFormExists(const char* form, CKivStatusList* status);
 
     // ---- distributed mapping, pool and menu names (kivserver_distnames.cpp) ----
     // Sorted in the user's collation. Each whole list is kept and answers later calls that
@@ -407,17 +407,17 @@ public:
     // on failure out and the kept list stay as they were and the status is in the
     // last-status list.
     // The names of the distributed mappings: the entries of the mapping form.
-    bool GetDistMapNames(CKivNameList& out, bool force);
+    [[nodiscard]] bool GetDistMapNames(CKivNameList& out, bool force);
     // The names of the distributed pools: the entries of the pool form.
-    bool GetDistPoolNames(CKivNameList& out, bool force);
+    [[nodiscard]] bool GetDistPoolNames(CKivNameList& out, bool force);
     // Whether the pool form can be read; a successful check is kept, a refused one is asked
     // again next time.
-    bool HasDistPools();
+    [[nodiscard]] bool HasDistPools();
     // The server names the mapping form and its pool form can be read.
-    bool IsDistributedServerAvailable();
+    [[nodiscard]] bool IsDistributedServerAvailable();
     // The character menus, only those of the given forms or active links when the filters
     // are given and not empty. Only the whole list (no filter, changedSince 0) is kept.
-    bool GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameList* activeLinks,
+    [[nodiscard]] bool GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameList* activeLinks,
         uint32_t changedSince, bool force);
 
     // ---- values the server keeps for objects (kivserver_values.cpp) ----
@@ -425,11 +425,11 @@ public:
     // no object values (item 140 is 0); otherwise the call's status replaces the caller's
     // list. The value of the key into out, when wanted; false when the server has none for
     // the key (the null value).
-    bool GetObjectValue(const KivObjectValueKey* key, CKivValueStruct& out, uint32_t* timestamp,
+    [[nodiscard]] bool GetObjectValue(const KivObjectValueKey* key, CKivValueStruct& out, uint32_t* timestamp,
         CKivStatusList* status, bool wantValue);
     // One value per key into out, when wanted (a null entry for a key without one), and the
     // times into the caller's list, which the caller frees with ClientApiFreeTimestampList.
-    bool GetObjectValueList(const KivObjectValueKeyList* keys, CKivValueList& out,
+    [[nodiscard]] bool GetObjectValueList(const KivObjectValueKeyList* keys, CKivValueList& out,
         KivTimestampList* timestamps, CKivStatusList* status, bool wantValues);
 
     // ---- groups (kivserver_groups.cpp) ----
@@ -439,36 +439,36 @@ public:
     // The server's group records, read once and kept; *out is set to the kept list (owned
     // by the connection, valid until the next read). 1 on success, 0 on failure or when no
     // server name or user is set.
-    int GetGroupInfoList(KivGroupInfoList** out, bool force);
+    [[nodiscard]] int GetGroupInfoList(KivGroupInfoList** out, bool force);
     // The names of the groups that the filter keeps, every name of each group, in the
     // server's order; *out is set to the connection's own list. A kept list answers only the
     // filter it was built with; force reads the records again as well.
-    bool GetGroupInfo(CGNStringList** out, bool includeReserved, bool includeOneAndFive, bool force,
+    [[nodiscard]] bool GetGroupInfo(CGNStringList** out, bool includeReserved, bool includeOneAndFive, bool force,
         bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo);
     // The same names mapped to their group ids (the first group of a name wins).
-    bool GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool includeOneAndFive, bool force,
+    [[nodiscard]] bool GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool includeOneAndFive, bool force,
         bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo);
     // The groups of the connection's user: the first name of each, or its id. Read once per
     // login; out is refilled from what was read, also when a read fails (false).
-    bool GetUserGroupNames(CGNStringList& out);
-    bool GetUserGroupIds(CKivInternalIdList& out);
+    [[nodiscard]] bool GetUserGroupNames(CGNStringList& out);
+    [[nodiscard]] bool GetUserGroupIds(CKivInternalIdList& out);
     // The user's groups straight into the caller's records, which the caller frees; the
     // client API's return code.
-    int32_t GetUserGroupListRaw(KivGroupInfoList* out, KivStatusList* status);
+    [[nodiscard]] int32_t GetUserGroupListRaw(KivGroupInfoList* out, KivStatusList* status);
 
     // Lookups over the kept group records (read when not yet kept); without them nothing is
     // found. A group text or name that is a number counts only when it is wholly decimal
     // digits and names a group of the server (or a reserved id, for FindGroupId and
     // GetGroupIdByName).
-    bool IsGroupId(int32_t id);
+    [[nodiscard]] bool IsGroupId(int32_t id);
     // The text is a group's name or the id of one of the server's groups.
-    bool IsGroupText(const char* text);
+    [[nodiscard]] bool IsGroupText(const char* text);
     // The id of the group that has the name among its names; a one-digit text is that id.
-    bool FindGroupId(const char* name, int32_t* outId, bool force);
+    [[nodiscard]] bool FindGroupId(const char* name, int32_t* outId, bool force);
     // The id of the group of that (first) name, or of that number; 0 when none.
-    int32_t GetGroupIdByName(const char* name);
+    [[nodiscard]] int32_t GetGroupIdByName(const char* name);
     // The group's name; the id as decimal text (and false) when there is no such group.
-    bool GetGroupName(int32_t id, CGNString& out);
+    [[nodiscard]] bool GetGroupName(int32_t id, CGNString& out);
 
     // ---- roles of applications (kivserver_roles.cpp) ----
     // A role is named by its name or by its id as decimal text; a text is an id text only
@@ -479,22 +479,22 @@ public:
     // The roles of an application, read once and kept; *out is set to the kept list, or to
     // null when the read failed (nothing is kept then, so the next call asks again). 1 on
     // success, else 0.
-    int GetApplicationRoleList(KivRoleInfoList** out, const CGNString& application, bool force);
-    bool GetApplicationRoleNames(CGNStringList& out, const CGNString& application, bool force);
+    [[nodiscard]] int GetApplicationRoleList(KivRoleInfoList** out, const CGNString& application, bool force);
+    [[nodiscard]] bool GetApplicationRoleNames(CGNStringList& out, const CGNString& application, bool force);
     // The user's roles in the application, read once per application and login: names, id
     // texts, ids. out is emptied first; false when the roles cannot be had.
-    bool GetUserRoleNames(CGNStringList& out, const CGNString& application);
-    bool GetUserRoleIdTexts(CGNStringList& out, const CGNString& application);
-    bool GetUserRoleIds(CKivInternalIdList& out, const CGNString& application);
+    [[nodiscard]] bool GetUserRoleNames(CGNStringList& out, const CGNString& application);
+    [[nodiscard]] bool GetUserRoleIdTexts(CGNStringList& out, const CGNString& application);
+    [[nodiscard]] bool GetUserRoleIds(CKivInternalIdList& out, const CGNString& application);
     // The user's roles straight into the caller's records, which the caller frees; the
     // client API's return code (0 for an empty application, without a call).
-    int32_t GetUserRoleListRaw(KivRoleInfoList* out, const CGNString& application, KivStatusList* status);
+    [[nodiscard]] int32_t GetUserRoleListRaw(KivRoleInfoList* out, const CGNString& application, KivStatusList* status);
     // Whether the text names a role of the application (by name, or by id text; byId: only
     // by id text).
-    bool IsApplicationRole(const CGNString& role, const CGNString& application, bool byId);
+    [[nodiscard]] bool IsApplicationRole(const CGNString& role, const CGNString& application, bool byId);
     // The id text of the role of that name; an id text stands for itself. With force the
     // roles are read anew.
-    bool GetRoleIdText(const CGNString& roleName, CGNString* outId, const CGNString& application, bool force);
+    [[nodiscard]] bool GetRoleIdText(const CGNString& roleName, CGNString* outId, const CGNString& application, bool force);
     // As GetRoleIdText from the kept roles; the empty text when nothing fits.
     CGNString GetRoleId(const CGNString& roleName, const CGNString& application);
     // The name of the role of that id text; the id text itself when no role has it.
@@ -506,12 +506,12 @@ public:
     // query whose first owner record has owner type 1 replaces the kept list; any other is
     // never kept. False when the read fails (status in the last-status list; kept list as it
     // was).
-    bool GetContainerList(CKivContainerInfoList& out, uint32_t containerType, uint32_t filterWord,
+    [[nodiscard]] bool GetContainerList(CKivContainerInfoList& out, uint32_t containerType, uint32_t filterWord,
         const KivContainerOwnerList* owners, uint32_t changedSince, bool force);
     // The labels, descriptions and timestamps of the containers of infos (by their names,
     // with infos' type list and filter word) into the caller's lists, which the caller frees.
     // The call's status replaces status; false when the read fails.
-    bool GetContainerLabels(const CKivContainerInfoList* infos, KivTextList* labels, KivTextList* descriptions,
+    [[nodiscard]] bool GetContainerLabels(const CKivContainerInfoList* infos, KivTextList* labels, KivTextList* descriptions,
         KivTimestampList* timestamps, CKivStatusList* status);
     // The named containers (every container for an empty list) with their references, as
     // new containers appended to outContainers; their names, labels, owner names and the
@@ -519,7 +519,7 @@ public:
     // caller's list for the server's type words. The containers take their labels and owner
     // names from the entries appended by this call. False when the read fails or a
     // container's references cannot be made (the containers made before stay).
-    bool GetContainersWithReferences(const CKivNameList* names, KivUnsignedIntList typeList, CKivNameType ownerName,
+    [[nodiscard]] bool GetContainersWithReferences(const CKivNameList* names, KivUnsignedIntList typeList, CKivNameType ownerName,
         bool flag, CKivNameList* outNames, CGNStringList* outLabels, KivUnsignedIntList* types,
         CKivNameListList* outOwnerNames, CKivNameList* outNames2, CGNStringList* outTexts2,
         CKivContainerList* outContainers, CKivStatusList* status);
@@ -527,7 +527,7 @@ public:
     // empty list) as new containers appended to out; the times go into the caller's list,
     // which the caller frees. A name that the server does not hold makes no container. The
     // call's status replaces status; false when the read failed (what came is still kept).
-    bool LoadContainers(const CKivNameList* names, const KivUnsignedIntList* types, uint32_t filterWord,
+    [[nodiscard]] bool LoadContainers(const CKivNameList* names, const KivUnsignedIntList* types, uint32_t filterWord,
         uint32_t option, CKivContainerList* out, KivTimestampList* timestamps, CKivStatusList* status);
 
     // ---- active links read in bulk (kivserver_activelinks.cpp) ----
@@ -536,41 +536,44 @@ public:
     // are left out. This method releases the caller's name list on every path. False for any
     // answer but success (out untouched) or when memory runs out (*outOfMemory set, out
     // empty); the status goes to the last-status list.
-    bool GetMultipleActiveLinks(KivNameList* names, CKivActiveLinkList& out, bool* outOfMemory,
+    [[nodiscard]] bool GetMultipleActiveLinks(KivNameList* names, CKivActiveLinkList& out, bool* outOfMemory,
         uint32_t changedSince);
     // One help text per name into out, in order: the value the server keeps for the link when
     // it is a text that is not empty, else the link's own help text, else the empty text. The
     // status of the read replaces status; false when it fails (out holds what there was).
-    bool GetActiveLinkHelpTexts(const CGNStringList& names, CGNStringList& out, CKivStatusList* status);
+    [[nodiscard]] bool GetActiveLinkHelpTexts(const CGNStringList& names, CGNStringList& out, CKivStatusList* status);
 
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,
         KivNameList*, KivStatusList*);
-    bool GetWorkflowNames(KivWorkflowListCall call, CKivKeptNames& cache, CKivNameList& out, const char* formName,
+    [[nodiscard]] bool GetWorkflowNames(KivWorkflowListCall call, CKivKeptNames& cache, CKivNameList& out, const char* formName,
         uint32_t changedSince, bool force);
 
-    bool ExportDefinitions(uint32_t itemType, const CKivNameType& name, const CKivNameType* secondName,
+    [[nodiscard]] bool ExportDefinitions(uint32_t itemType, const CKivNameType& name, const CKivNameType* secondName,
         const CGNString& path, CKivStatusList* status, bool append, bool header, bool checksum);
 
     // Takes what was learnt of the server, with the caches made anew.
     void CopyServerState(const CKivServer& other);
+    // Loads the server information unless it is loaded; the accessors answer from what is
+    // stored whether or not the load succeeded.
+    void EnsureServerInfo();
     // The user verification with the message-173 retry; the return code.
-    int32_t VerifyWithRetry(KivStatusList* status, char* flag1, char* flag2, char* flag3);
+    [[nodiscard]] int32_t VerifyWithRetry(KivStatusList* status, char* flag1, char* flag2, char* flag3);
 
     // The names of the entries of a system form, each row's text without its trailing
     // blanks; with a name column when nameWidth is above 0, else the server's default row.
-    bool GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivKeptNames& cache,
+    [[nodiscard]] bool GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivKeptNames& cache,
         CKivNameList& out, bool force);
 
     // Builds a group-name list or map anew (clear, then add each name the filter keeps with
     // its group id) unless it is kept for this filter; reads the records when needed. False
     // when no records can be had; the list or map is then left as it was.
-    bool BuildGroupNames(bool& valid, CKivGroupFilter& keptFilter, const CKivGroupFilter& filter, bool force,
+    [[nodiscard]] bool BuildGroupNames(bool& valid, CKivGroupFilter& keptFilter, const CKivGroupFilter& filter, bool force,
         const std::function<void()>& clear, const std::function<void(const CGNString&, int32_t)>& add);
     // Drops the group and role lists read under another login.
     void CheckAccessLogin();
     // Reads the user's groups once; the return code of the read, 0 when none was needed.
-    int32_t LoadUserGroups();
+    [[nodiscard]] int32_t LoadUserGroups();
     // The user's roles in the application, read when new; null without an application or a
     // login, or when the read failed (nothing is kept then).
     const KivRoleInfoList* LoadUserRoles(const CGNString& application);

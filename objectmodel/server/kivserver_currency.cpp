@@ -107,7 +107,8 @@ int CKivServer::GetCurrencyPrecision(const CGNString& code) const
 CKivCurrencyDetailList* CKivServer::GetCurrencyDetails()
 {
     if (!m_caches->currency.codesLoaded) {
-        LoadCurrencyCodes(m_caches->currency.GetDetails());
+        // The codes count as loaded also after a failed read: the list answers with what came.
+        static_cast<void>(LoadCurrencyCodes(m_caches->currency.GetDetails()));
     }
     return &m_caches->currency.GetDetails();
 }
@@ -133,7 +134,8 @@ bool CKivServer::LoadCurrencyCodes(CKivCurrencyDetailList& details)
 {
     uint32_t formIds[] = {kCodeField, kPrecisionField, kSelectorField};
     CGNString formName;
-    FindFormByFieldIds(KivInternalIdList{3, formIds}, formName);
+    // A refused search leaves the name empty, which ends the load.
+    static_cast<void>(FindFormByFieldIds(KivInternalIdList{3, formIds}, formName));
     if (formName.IsEmpty()) {
         return false;
     }
@@ -168,7 +170,8 @@ bool CKivServer::LocalizeCurrencyNames(const CGNString& locale)
 {
     if (m_caches->currency.namesForm.IsEmpty()) {
         uint32_t formIds[] = {kCodeField, kPrecisionField, kDisplayNameField, kLocaleField, kLocalNameField};
-        FindFormByFieldIds(KivInternalIdList{5, formIds}, m_caches->currency.namesForm);
+        // A refused search leaves the name empty, which ends the localization.
+        static_cast<void>(FindFormByFieldIds(KivInternalIdList{5, formIds}, m_caches->currency.namesForm));
         if (m_caches->currency.namesForm.IsEmpty()) {
             return false;
         }
@@ -201,7 +204,8 @@ void CKivServer::GetCurrencyName(const CGNString& code, CGNString& name)
         if (!LocalizeCurrencyNames(locale)) {
             CGNString language(locale.CStr(), 2);
             language.ToLower();
-            LocalizeCurrencyNames(language);
+            // The language is the last try; without it the server's own names stay.
+            static_cast<void>(LocalizeCurrencyNames(language));
         }
         m_caches->currency.namesPending = false;
     }

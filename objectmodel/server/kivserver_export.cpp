@@ -24,7 +24,8 @@ bool CKivServer::ExportDefinitions(uint32_t itemType, const CKivNameType& name, 
     }
     // Exported with a trailer again, a file keeps only the trailer that covers it all.
     if (checksum && append) {
-        RemoveChecksumTrailer(path.CStr());
+        // A trailer that cannot be cut stays inside; the new trailer still ends the file.
+        static_cast<void>(RemoveChecksumTrailer(path.CStr()));
     }
     FILE* file = std::fopen(path.CStr(), append ? "a" : "w");
     if (file == nullptr) {

@@ -114,12 +114,13 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
         }
         CKivNameList ofType;
         if (!ofType.SetFromApi(*names)) {
-            KivAnswerNotKept(&m_lastStatus);
+            KivNoteAnswerNotKept(&m_lastStatus);
             TellError(error);
             return false;
         }
         if (prune) {
-            RemoveUnreadableForms(ofType, false, nullptr);
+            // Always true: an unreadable form is simply left out.
+            static_cast<void>(RemoveUnreadableForms(ofType, false, nullptr));
         }
         found.Append(ofType);
     }
@@ -199,7 +200,7 @@ bool CKivServer::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKiv
     CKivNameList read;
     CKivNameList read2;
     if (!read.SetFromApi(*list1)) {
-        KivAnswerNotKept(&m_lastStatus);
+        KivNoteAnswerNotKept(&m_lastStatus);
         TellError(error);
         return false;
     }
@@ -208,7 +209,7 @@ bool CKivServer::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKiv
         for (uint32_t i = 0; list1->nameList != nullptr && i < list1->numItems; ++i) {
             const bool present = list2->nameList != nullptr && i < list2->numItems;
             if (!read2.Add(CKivNameType(present ? KivSlotText(list2->nameList[i]).CStr() : ""))) {
-                KivAnswerNotKept(&m_lastStatus);
+                KivNoteAnswerNotKept(&m_lastStatus);
                 TellError(error);
                 return false;
             }
@@ -217,7 +218,8 @@ bool CKivServer::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKiv
     names.Exchange(read);
     names2.Exchange(read2);
     if (pruneA && pruneB) {
-        RemoveUnreadableForms(names, withProp, &names2);
+        // Always true: an unreadable form is simply left out.
+        static_cast<void>(RemoveUnreadableForms(names, withProp, &names2));
     }
     return true;
 }
@@ -264,7 +266,7 @@ bool CKivServer::GetFormNamesByFieldIds(KivInternalIdList* fieldIds, CKivNameLis
         return false;
     }
     if (!out.SetFromApi(*names)) {
-        KivAnswerNotKept(&m_lastStatus);
+        KivNoteAnswerNotKept(&m_lastStatus);
         TellError(error);
         return false;
     }

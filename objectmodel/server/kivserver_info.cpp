@@ -43,27 +43,31 @@ bool CKivServer::GetServerInfoName(int32_t item, CKivNameType& out)
         out.SetName("Distributed Pool");
         return false;
     }
-    SetLastStatus(status.Get());
+    // The read failed either way; a status that cannot be kept whole changes nothing of that.
+    static_cast<void>(SetLastStatus(status.Get()));
     return false;
 }
 
 const char* CKivServer::GetDistMappingFormName()
 {
-    GetServerInfoName(43, m_info.distMapFormName);
+    // A failed read leaves the name as it was, which then answers.
+    static_cast<void>(GetServerInfoName(43, m_info.distMapFormName));
     return m_info.distMapFormName.GetName();
 }
 
 const char* CKivServer::GetInfoItem44Name()
 {
     CKivNameType name(m_info.GetText(kNameItem44).CStr());
-    GetServerInfoName(static_cast<int32_t>(kNameItem44), name);
+    // A failed read leaves the name as it was, which then answers.
+    static_cast<void>(GetServerInfoName(static_cast<int32_t>(kNameItem44), name));
     m_info.SetText(kNameItem44, name.GetName());
     return m_info.GetText(kNameItem44).CStr();
 }
 
 const char* CKivServer::GetDistPoolFormName()
 {
-    GetServerInfoName(static_cast<int32_t>(kPoolFormItem), m_info.poolFormName);
+    // A failed read leaves the name as it was, which then answers.
+    static_cast<void>(GetServerInfoName(static_cast<int32_t>(kPoolFormItem), m_info.poolFormName));
     return m_info.poolFormName.GetName();
 }
 

@@ -170,7 +170,7 @@ bool CKivServer::GetAllFormNames(CKivNameList& out, CKivError* error, bool inclu
     }
     if (!out.SetFromApi(*names)) {
         out.Free(true);
-        KivAnswerNotKept(&m_lastStatus);
+        KivNoteAnswerNotKept(&m_lastStatus);
         if (error != nullptr) {
             error->GetCode();
         }

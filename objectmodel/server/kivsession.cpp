@@ -107,8 +107,9 @@ void CKivSession::SetVariables78(CKivStatusList* status, int32_t variable7, int3
     BuildControlStruct(&control);
     for (const auto& [id, number] : {std::pair<uint32_t, int32_t>{7, variable7}, {8, variable8}}) {
         const KivValueStruct value = IntegerValue(number);
-        KivCallApi({status, KivStatusRule::kAppend},
-            [&, id = id](KivStatusList* apiStatus) { return ClientApiSetSessionVariable(&control, id, &value, apiStatus); });
+        // The caller's status list tells how each setting went.
+        static_cast<void>(KivCallApi({status, KivStatusRule::kAppend},
+            [&, id = id](KivStatusList* apiStatus) { return ClientApiSetSessionVariable(&control, id, &value, apiStatus); }));
     }
 }
 
@@ -292,7 +293,9 @@ void CKivSession::ReadSessionTexts()
     BuildControlStruct(&control);
     for (auto [id, text] : {std::pair<uint32_t, CGNString*>{10, &m_sessionText10}, {11, &m_sessionText11}}) {
         CKivApiValue value;
-        KivCallApi(nullptr, [&, id = id](KivStatusList* status) { return ClientApiGetSessionVariable(&control, id, value.Get(), status); });
+        // A refused read leaves the null value, which reads as the empty text.
+        static_cast<void>(KivCallApi(nullptr,
+            [&, id = id](KivStatusList* status) { return ClientApiGetSessionVariable(&control, id, value.Get(), status); }));
         *text = ValueText(*value);
     }
 }
@@ -340,7 +343,9 @@ void CKivSession::SetOption5()
     KivValueStruct record{};
     record.dataType = KIV_DATA_TYPE_ULONG;
     record.u.ulongVal = 390600;
-    KivCallApi(nullptr, [&](KivStatusList* status) { return ClientApiSetSessionOption(&control, 5, &record, status); });
+    // A setting the session refuses is left as it was; nobody is told.
+    static_cast<void>(
+        KivCallApi(nullptr, [&](KivStatusList* status) { return ClientApiSetSessionOption(&control, 5, &record, status); }));
 }
 
 void CKivSession::SetOption(int32_t option, int32_t value)
@@ -348,9 +353,10 @@ void CKivSession::SetOption(int32_t option, int32_t value)
     CKivControlStruct control;
     BuildControlStruct(&control);
     const KivValueStruct record = IntegerValue(value);
-    KivCallApi(nullptr, [&](KivStatusList* status) {
+    // A setting the session refuses is left as it was; nobody is told.
+    static_cast<void>(KivCallApi(nullptr, [&](KivStatusList* status) {
         return ClientApiSetSessionOption(&control, static_cast<uint32_t>(option), &record, status);
-    });
+    }));
 }
 
 bool CKivSession::NamedTextCallA(const CGNString& name, const char* text)

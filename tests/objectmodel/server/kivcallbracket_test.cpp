@@ -69,7 +69,7 @@ TEST_F(CallBracketTest, EachRuleHandsTheStatusToEitherTarget)
         CKivStatusList caller;
         caller.SetFromApi(before);
         CKivServer server;
-        server.SetLastStatus(&before);
+        ASSERT_TRUE(server.SetLastStatus(&before));
 
         EXPECT_EQ(KivCallApi({&caller, c.rule}, Answer(c.code, {5, 6})), c.code);
         EXPECT_EQ(Numbers(caller), c.caller);
@@ -107,12 +107,12 @@ TEST_F(CallBracketTest, TheTimeSpentInTheCallIsCountedOnTheCallingThread)
     int32_t otherThread = -1;
     std::thread other([&] {
         otherThread = *KivApiTimeCounter();
-        KivCallApi(nullptr, slow);
+        static_cast<void>(KivCallApi(nullptr, slow));
     });
     other.join();
     EXPECT_EQ(*counter, before);
     EXPECT_EQ(otherThread, 0);
-    KivCallApi(nullptr, slow);
+    static_cast<void>(KivCallApi(nullptr, slow));
     CGNCummPerf::UseTestClock(false);
     EXPECT_EQ(*counter - before, 30);
 }
