@@ -119,7 +119,8 @@ bool CKivServer::GetCurrencyRatio(const CGNString& ratioText, const CGNString& f
 
 bool CKivServer::ConvertCurrency(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result)
 {
-    m_caches->currencyCache->Refresh();
+    // A failed refresh leaves the cache empty, and the conversion then fails on its own.
+    static_cast<void>(m_caches->currencyCache->Refresh());
     return m_caches->currencyCache->Convert(fromCurrency, toCurrency, result);
 }
 
