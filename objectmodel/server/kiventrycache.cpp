@@ -116,7 +116,8 @@ bool CKivEntryCache::Fetch(int index, CKivStatusList* status)
 
     CKivEntryIdList ids;
     const int end = std::min(m_count, start + kWindowSize);
-    ids.Reserve(end - start);
+    // Without the room reserved, the adds below fail and end the window early.
+    static_cast<void>(ids.Reserve(end - start));
     for (int i = start; i < end; ++i) {
         const CKivEntryId* id = m_entryIds->GetAt(i);
         if (id == nullptr || !ids.Add(id->GetApi(), 0)) {

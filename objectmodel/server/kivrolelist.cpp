@@ -36,7 +36,8 @@ CKivRoleItem::~CKivRoleItem()
 void CKivRoleItem::CopyRoles(const KivRoleInfoList& roles)
 {
     ClientApiFreeRoleInfoList(&m_roleInfo, false);
-    KivCopyRoleInfoList(&m_roleInfo, &roles);
+    // A copy cannot report a failure: when memory runs out, the copy holds no roles.
+    static_cast<void>(KivCopyRoleInfoList(&m_roleInfo, &roles));
 }
 
 // ---- CKivRoleList ----

@@ -91,7 +91,8 @@ bool BuildActiveLink(CMultipleRead& read, uint32_t i, CKivActiveLink& link)
     const std::string name = FixedName(read.names->nameList[i]);
     link.SetName(name.c_str());
     link.SetStoredName(name.c_str());
-    link.SetOrder(read.orders->intList[i]);
+    // An order beyond the range is reported and leaves the link's default order.
+    static_cast<void>(link.SetOrder(read.orders->intList[i]));
     link.SetExecuteMaskBits(read.masks->intList[i], true);
     link.SetEnable(static_cast<unsigned char>(read.enables->intList[i] & 0xFF));
     link.SetFocusFieldId(read.focusFields->internalIdList[i]);

@@ -95,7 +95,8 @@ bool CKivServer::GetCurrencyRatio(const CGNString& ratioText, const CGNString& f
 bool CKivServer::ConvertCurrency(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result)
 {
     CKivCurrencyCache* ratios = m_caches->currency.GetRatioCache();
-    ratios->Refresh();
+    // A failed refresh leaves the cache empty, and the conversion then fails on its own.
+    static_cast<void>(ratios->Refresh());
     return ratios->Convert(fromCurrency, toCurrency, result);
 }
 

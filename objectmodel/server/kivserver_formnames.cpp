@@ -71,11 +71,11 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
         return false;
     }
     CKivPropList properties;
-    if (propText != nullptr) {
-        properties.SetPropText(kNameFilterProperty, propText);
+    if (propText != nullptr && properties.SetPropText(kNameFilterProperty, propText) == KIV_PROP_FAILED) {
+        return false;
     }
-    if (propValue != 0) {
-        properties.SetPropLong(kNumberFilterProperty, propValue);
+    if (propValue != 0 && properties.SetPropLong(kNumberFilterProperty, propValue) == KIV_PROP_FAILED) {
+        return false;
     }
     uint32_t* codes = nullptr;
     CKivNameList** caches = nullptr;

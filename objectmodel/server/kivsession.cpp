@@ -121,7 +121,8 @@ int32_t CKivSession::Initialize(CKivStatusList* status, int32_t variable7, int32
     OSKeepAwake awake(1);
     const int32_t code = StartApiSession(status);
     if (startup) {
-        Startup();
+        // The session stands without the start-up call; its start code alone decides.
+        static_cast<void>(Startup());
     }
     ReadSessionTexts();
     SetVariables78(status, variable7, variable8);
