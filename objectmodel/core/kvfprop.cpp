@@ -11,10 +11,10 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/core/kvfmemory.h"
-#include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/core/kvfproptable.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -28,16 +28,10 @@ const char* const kSource = "kvfstrct";
 // Line breaks of texts are written as this byte, so that a value stays on its line.
 constexpr char kLineBreakMark = '\x01';
 
-bool IsTextKind(uint32_t type)
+// A property's value that is a text of its own (character, diary, decimal).
+bool HoldsPropText(uint32_t type)
 {
-    return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY || type == KIV_DATA_TYPE_DECIMAL;
-}
-
-// The data types a property can hold and pass to the client API.
-bool IsPropKind(uint32_t type)
-{
-    return type <= KIV_DATA_TYPE_ATTACH || type == KIV_DATA_TYPE_DATE ||
-           type == KIV_DATA_TYPE_TIME_OF_DAY || type == KIV_DATA_TYPE_ULONG || type == KIV_DATA_TYPE_COORDS;
+    return KivValueHoldsText(type) && KivPropertyTakesType(type);
 }
 
 // The properties 27 (read as an enumeration by older writers) are bitmasks.
@@ -207,7 +201,7 @@ CKivListItemStruct* CKivPropStruct::Clone(const CKivListItemStruct* source) cons
 void CKivPropStruct::ReleaseValue()
 {
     KivValueStruct& value = m_prop.value;
-    if (IsTextKind(value.dataType)) {
+    if (HoldsPropText(value.dataType)) {
         KivApiRelease(value.u.charVal);
     } else if (value.dataType == KIV_DATA_TYPE_ATTACH) {
         KivFreeAttach(value.u.attachVal, true);
@@ -276,7 +270,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
         break;
     }
     default:
-        if (KivIsNumberType(from.dataType)) {
+        if (KivValueHoldsWord(from.dataType)) {
             value.u.ulongVal = from.u.ulongVal;
         } else {
             // Held without a value.
@@ -299,7 +293,7 @@ bool CKivPropStruct::CopyTo(void* target) const
         return false;
     }
     std::memset(target, 0, m_size);
-    if (!IsPropKind(m_prop.value.dataType)) {
+    if (!KivPropertyTakesType(m_prop.value.dataType)) {
         CGN_REPORT(kSource);
         return false;
     }
@@ -313,7 +307,7 @@ bool CKivPropStruct::CopyDeep(KivPropStruct* target) const
         return false;
     }
     *target = KivPropStruct{};
-    if (!IsPropKind(m_prop.value.dataType)) {
+    if (!KivPropertyTakesType(m_prop.value.dataType)) {
         CGN_REPORT(kSource);
         return false;
     }
@@ -458,7 +452,7 @@ int CKivPropStruct::GetText(uint32_t id, char* buffer, int size) const
     if (buffer == nullptr || size < 1 || !CheckGet(id)) {
         return KIV_PROP_FAILED;
     }
-    if (!IsTextKind(m_prop.value.dataType)) {
+    if (!HoldsPropText(m_prop.value.dataType)) {
         CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
@@ -478,7 +472,7 @@ int CKivPropStruct::GetTextCopy(uint32_t id, char** out) const
         return KIV_PROP_FAILED;
     }
     *out = nullptr;
-    if (!IsTextKind(m_prop.value.dataType)) {
+    if (!HoldsPropText(m_prop.value.dataType)) {
         CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
@@ -495,7 +489,7 @@ int CKivPropStruct::GetLong(uint32_t id, int32_t& out) const
 {
     // These two are read whatever they hold; their default is a null value.
     const bool anyType = id == 90005 || id == 90006;
-    if (!anyType && (!CheckGet(id) || !KivIsNumberType(m_prop.value.dataType))) {
+    if (!anyType && (!CheckGet(id) || !KivValueHoldsWord(m_prop.value.dataType))) {
         return KIV_PROP_FAILED;
     }
     out = m_prop.value.u.intVal;
@@ -504,7 +498,7 @@ int CKivPropStruct::GetLong(uint32_t id, int32_t& out) const
 
 int CKivPropStruct::GetULong(uint32_t id, uint32_t& out) const
 {
-    if (!CheckGet(id) || !KivIsNumberType(m_prop.value.dataType)) {
+    if (!CheckGet(id) || !KivValueHoldsWord(m_prop.value.dataType)) {
         return KIV_PROP_FAILED;
     }
     out = m_prop.value.u.ulongVal;
@@ -516,7 +510,7 @@ int CKivPropStruct::GetULong(uint32_t id, uint32_t& out) const
 
 int CKivPropStruct::GetTime(uint32_t id, int32_t& out) const
 {
-    if (!CheckGet(id) || !KivIsNumberType(m_prop.value.dataType)) {
+    if (!CheckGet(id) || !KivValueHoldsWord(m_prop.value.dataType)) {
         return KIV_PROP_FAILED;
     }
     out = m_prop.value.u.timeVal;
@@ -818,7 +812,7 @@ bool CKivPropStruct::IsEqualContent(const CKivListItemStruct& other) const
     if (m_prop.prop != prop.m_prop.prop || a.dataType != b.dataType) {
         return false;
     }
-    if (KivIsNumberType(a.dataType)) {
+    if (KivValueHoldsWord(a.dataType)) {
         return a.u.ulongVal == b.u.ulongVal;
     }
     switch (a.dataType) {

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "platform/kivapi/kivcalls.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/mbstring.h"
@@ -56,7 +56,7 @@ const char* ItemText(const KivServerInfoList& items, uint32_t id)
 void TakeNumber(const KivServerInfoList& items, uint32_t id, int32_t& out)
 {
     const KivValueStruct* value = FindItem(items, id);
-    if (value != nullptr && KivIsNumberType(value->dataType)) {
+    if (value != nullptr && KivValueHoldsWord(value->dataType)) {
         out = value->u.intVal;
     }
 }

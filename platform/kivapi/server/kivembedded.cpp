@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kDataTypeTime = 7;
-
 std::string LowerCase(const std::string& text)
 {
     std::string lower(text);
@@ -57,7 +55,7 @@ void FillDefaultInfoItems(std::map<uint32_t, CKivEmbeddedValue>& items)
         {175, V::Integer(60)},
         {20, V::Integer(0)},
         {189, V::Text("")},
-        {116, V{kDataTypeTime, static_cast<int32_t>(std::time(nullptr)), {}}},
+        {116, V{KIV_DATA_TYPE_TIME, static_cast<int32_t>(std::time(nullptr)), {}}},
         {216, V::Integer(1)},
         {54, V::Integer(0)},
         {208, V::Integer(0)},
