@@ -11,6 +11,7 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/core/kvfmemory.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "objectmodel/core/kvfproptable.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
@@ -34,10 +35,10 @@ bool HoldsPropText(uint32_t type)
     return KivValueHoldsText(type) && KivPropertyTakesType(type);
 }
 
-// The properties 27 (read as an enumeration by older writers) are bitmasks.
+// KIV_PROPERTY_MASK, read as an enumeration by older writers, is a bitmask.
 void FixBitmaskType(KivPropStruct& prop)
 {
-    if (prop.prop == 27 && prop.value.dataType == KIV_DATA_TYPE_ENUM) {
+    if (prop.prop == KIV_PROPERTY_MASK && prop.value.dataType == KIV_DATA_TYPE_ENUM) {
         prop.value.dataType = KIV_DATA_TYPE_BITMASK;
     }
 }
@@ -488,7 +489,7 @@ int CKivPropStruct::GetTextCopy(uint32_t id, char** out) const
 int CKivPropStruct::GetLong(uint32_t id, int32_t& out) const
 {
     // These two are read whatever they hold; their default is a null value.
-    const bool anyType = id == 90005 || id == 90006;
+    const bool anyType = id == KIV_PROPERTY_ANY_LONG_FIRST || id == KIV_PROPERTY_ANY_LONG_SECOND;
     if (!anyType && (!CheckGet(id) || !KivValueHoldsWord(m_prop.value.dataType))) {
         return KIV_PROP_FAILED;
     }
@@ -502,7 +503,7 @@ int CKivPropStruct::GetULong(uint32_t id, uint32_t& out) const
         return KIV_PROP_FAILED;
     }
     out = m_prop.value.u.ulongVal;
-    if (id == 60 || id == 61) {
+    if (id == KIV_PROPERTY_SHORT_FIRST || id == KIV_PROPERTY_SHORT_SECOND) {
         out %= 65536;
     }
     return KIV_PROP_READ;
@@ -719,7 +720,7 @@ bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
     if (!cursor.IsOk()) {
         return false;
     }
-    if (id == 27 && type == KIV_DATA_TYPE_ENUM) {
+    if (id == KIV_PROPERTY_MASK && type == KIV_DATA_TYPE_ENUM) {
         type = KIV_DATA_TYPE_BITMASK;
     }
     m_prop.prop = id;

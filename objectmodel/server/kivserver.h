@@ -379,7 +379,7 @@ public:
     // The names of the forms of the selection (0 to 6, see GetFormTypeSelection), sorted;
     // out is emptied first. With pruneA and pruneB, forms the user cannot read are left out;
     // propText and propValue (when given, and not 0) keep only forms holding those values
-    // of properties 90002 and 90011. Answered from the kept lists only for an unfiltered
+    // of KIV_PROPERTY_NAME_TEXT and KIV_PROPERTY_NUMBER_FILTER. Answered from the kept lists only for an unfiltered
     // query like theirs; never changes them.
     bool GetFormNames(CKivNameList& out, unsigned selection, CKivError* error, bool hidden, bool pruneA,
         bool pruneB, uint32_t changedSince, bool force, const char* propText, int32_t propValue);
