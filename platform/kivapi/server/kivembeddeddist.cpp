@@ -75,6 +75,6 @@ void PutForm(CKivEmbeddedModel& model, uint32_t item, std::span<const CFieldDef>
 
 void KivEmbeddedPutDistributedForms(CKivEmbeddedModel& model)
 {
-    PutForm(model, 43, kMappingFields);
-    PutForm(model, 127, kPoolFields);
+    PutForm(model, KIV_SERVER_INFO_DIST_MAP_FORM, kMappingFields);
+    PutForm(model, KIV_SERVER_INFO_DIST_POOL_FORM, kPoolFields);
 }

@@ -30,7 +30,7 @@ protected:
     static CKivEmbeddedServer& MakeFormServer(const char* name, const char* version = "7.1.0")
     {
         CKivEmbeddedServer& server = MakeServer(name);
-        server.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(version));
+        server.Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(version));
         server.Lock()->GetForms().AddForm(kForm);
         return server;
     }
