@@ -6,9 +6,10 @@
 #include <iterator>
 #include <string>
 
-#include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "platform/kivapi/kivcalls.h"
+#include "platform/kivapi/kivdatatype.h"
+#include "platform/kivapi/kivinfoitems.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/mbstring.h"
@@ -26,8 +27,6 @@ void PutField(char* field, std::size_t size, const char* text)
         mbstrncpy(field, text, size - 1);
     }
 }
-
-constexpr uint32_t kSetting208Item = 208;
 
 bool IsOnlyLoginFailure(const KivStatusList& status)
 {
@@ -257,19 +256,19 @@ bool CKivServer::VerifyUser(CKivStatusList* status, char* flag1, char* flag2, ch
 
 bool CKivServer::LoadInfoItem208()
 {
-    uint32_t id = 208;
+    uint32_t id = KIV_SERVER_INFO_FLAG_208;
     KivUnsignedIntList request{1, &id};
     CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList> result;
     const int32_t code = KivCallApi(nullptr,
         [&](KivStatusList* status) { return ClientApiGetServerInfo(&m_control, &request, result.Get(), status); });
     if (code >= 2 || result->numItems < 1) {
-        m_info.SetNumber(kSetting208Item, 0);
+        m_info.SetNumber(KIV_SERVER_INFO_FLAG_208, 0);
         return false;
     }
-    int32_t setting = m_info.GetNumber(kSetting208Item);
-    KivTakeInfoNumber(*result, kSetting208Item, setting);
-    m_info.SetNumber(kSetting208Item, setting);
-    return (m_info.GetNumber(kSetting208Item) & 0xFF) != 0;
+    int32_t setting = m_info.GetNumber(KIV_SERVER_INFO_FLAG_208);
+    KivTakeInfoNumber(*result, KIV_SERVER_INFO_FLAG_208, setting);
+    m_info.SetNumber(KIV_SERVER_INFO_FLAG_208, setting);
+    return (m_info.GetNumber(KIV_SERVER_INFO_FLAG_208) & 0xFF) != 0;
 }
 
 bool CKivServer::ProbeServerItem5()

@@ -3,15 +3,12 @@
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls.h"
+#include "platform/kivapi/kivinfoitems.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
 
 using CKivApiInfo = CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList>;
-
-constexpr uint32_t kPoolFormItem = 127;
-constexpr uint32_t kSettingItem = 173;
-constexpr uint32_t kNameItem44 = 44;
 
 // The text of the index-th returned item, null when it is missing or not a text.
 const char* ItemText(const KivServerInfoList& items, uint32_t index)
@@ -39,7 +36,7 @@ bool CKivServer::GetServerInfoName(int32_t item, CKivNameType& out)
         out.SetName(text != nullptr ? text : "");
         return true;
     }
-    if (id == kPoolFormItem && GetMajorVersion() < 5) {
+    if (id == KIV_SERVER_INFO_DIST_POOL_FORM && GetMajorVersion() < 5) {
         out.SetName("Distributed Pool");
         return false;
     }
@@ -51,30 +48,30 @@ bool CKivServer::GetServerInfoName(int32_t item, CKivNameType& out)
 const char* CKivServer::GetDistMappingFormName()
 {
     // A failed read leaves the name as it was, which then answers.
-    static_cast<void>(GetServerInfoName(43, m_info.distMapFormName));
+    static_cast<void>(GetServerInfoName(KIV_SERVER_INFO_DIST_MAP_FORM, m_info.distMapFormName));
     return m_info.distMapFormName.GetName();
 }
 
 const char* CKivServer::GetInfoItem44Name()
 {
-    CKivNameType name(m_info.GetText(kNameItem44).CStr());
+    CKivNameType name(m_info.GetText(KIV_SERVER_INFO_NAME_44).CStr());
     // A failed read leaves the name as it was, which then answers.
-    static_cast<void>(GetServerInfoName(static_cast<int32_t>(kNameItem44), name));
-    m_info.SetText(kNameItem44, name.GetName());
-    return m_info.GetText(kNameItem44).CStr();
+    static_cast<void>(GetServerInfoName(static_cast<int32_t>(KIV_SERVER_INFO_NAME_44), name));
+    m_info.SetText(KIV_SERVER_INFO_NAME_44, name.GetName());
+    return m_info.GetText(KIV_SERVER_INFO_NAME_44).CStr();
 }
 
 const char* CKivServer::GetDistPoolFormName()
 {
     // A failed read leaves the name as it was, which then answers.
-    static_cast<void>(GetServerInfoName(static_cast<int32_t>(kPoolFormItem), m_info.poolFormName));
+    static_cast<void>(GetServerInfoName(static_cast<int32_t>(KIV_SERVER_INFO_DIST_POOL_FORM), m_info.poolFormName));
     return m_info.poolFormName.GetName();
 }
 
 bool CKivServer::GetServerInfoItem173(uint16_t* out)
 {
-    if (m_info.GetNumber(kSettingItem) == -1) {
-        uint32_t id = kSettingItem;
+    if (m_info.GetNumber(KIV_SERVER_INFO_SETTING) == -1) {
+        uint32_t id = KIV_SERVER_INFO_SETTING;
         KivUnsignedIntList request{1, &id};
         CKivApiInfo items;
         const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this),
@@ -83,10 +80,10 @@ bool CKivServer::GetServerInfoItem173(uint16_t* out)
             || items->serverInfoList[0].value.dataType != KIV_DATA_TYPE_INTEGER) {
             return false;
         }
-        m_info.SetNumber(kSettingItem, items->serverInfoList[0].value.u.intVal);
+        m_info.SetNumber(KIV_SERVER_INFO_SETTING, items->serverInfoList[0].value.u.intVal);
     }
     if (out != nullptr) {
-        *out = static_cast<uint16_t>(m_info.GetNumber(kSettingItem));
+        *out = static_cast<uint16_t>(m_info.GetNumber(KIV_SERVER_INFO_SETTING));
     }
     return true;
 }
@@ -94,7 +91,7 @@ bool CKivServer::GetServerInfoItem173(uint16_t* out)
 bool CKivServer::SetServerInfoItem173(uint16_t value)
 {
     KivServerInfoStruct item{};
-    item.operation = kSettingItem;
+    item.operation = KIV_SERVER_INFO_SETTING;
     item.value.dataType = KIV_DATA_TYPE_INTEGER;
     item.value.u.intVal = value;
     KivServerInfoList items{1, &item};
@@ -104,14 +101,14 @@ bool CKivServer::SetServerInfoItem173(uint16_t value)
         return false;
     }
     // A value read before would otherwise go on answering for the one just written.
-    m_info.SetNumber(kSettingItem, value);
+    m_info.SetNumber(KIV_SERVER_INFO_SETTING, value);
     return true;
 }
 
 bool CKivServer::RefreshAliasNames()
 {
     OSKeepAwake awake(1);
-    uint32_t ids[] = {48, 49};
+    uint32_t ids[] = {KIV_SERVER_INFO_ALIAS, KIV_SERVER_INFO_ALIAS2};
     KivUnsignedIntList request{2, ids};
     CKivApiInfo items;
     const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this),

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "objectmodel/core/kvfnumber.h"
+#include "platform/kivapi/kivdatatype.h"
+#include "platform/kivapi/kivinfoitems.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/mbstring.h"
@@ -10,54 +11,52 @@
 
 namespace {
 
-constexpr uint32_t kVersionItem = 4;
-constexpr uint32_t kPlatformItem = 12;
-constexpr uint32_t kDatabaseItem = 1;
-constexpr uint32_t kDatabaseItem2 = 27;
-constexpr uint32_t kDistMapFormItem = 43;
-constexpr uint32_t kAliasItem = 48;
-constexpr uint32_t kAliasItem2 = 49;
-constexpr uint32_t kPoolFormItem = 127;
-constexpr uint32_t kObjectValueItem = 140;
-constexpr uint32_t kCurrencyRefreshItem = 175;
-constexpr uint32_t kServerTimeItem = 116;
-constexpr uint32_t kPrefServerItem = 216;
-constexpr uint32_t kLateItem = 54;
-
-constexpr uint32_t kProbeItemIds[] = {4, 12, 1, 27, 50, 43, 44, 48, 49, 55, 101, 103, 104, 105, 106, 107, 108,
-    121, 113, 122, 140, 127, 58, 139, 149, 150, 158, 62, 167, 174, 175, 20, 189, 116, 216, 54};
+// The probe's items in the order asked, and how many of them it asks for in turn until the
+// server answers them all.
+constexpr uint32_t kProbeItemIds[] = {KIV_SERVER_INFO_VERSION, KIV_SERVER_INFO_PLATFORM,
+    KIV_SERVER_INFO_DATABASE, KIV_SERVER_INFO_TEXT_27, KIV_SERVER_INFO_NUMBER_50,
+    KIV_SERVER_INFO_DIST_MAP_FORM, KIV_SERVER_INFO_NAME_44, KIV_SERVER_INFO_ALIAS, KIV_SERVER_INFO_ALIAS2,
+    KIV_SERVER_INFO_TEXT_55, KIV_SERVER_INFO_NUMBER_101, KIV_SERVER_INFO_NUMBER_103,
+    KIV_SERVER_INFO_TEXT_104, KIV_SERVER_INFO_TEXT_105, KIV_SERVER_INFO_NUMBER_106,
+    KIV_SERVER_INFO_NUMBER_107, KIV_SERVER_INFO_NUMBER_108, KIV_SERVER_INFO_NUMBER_121,
+    KIV_SERVER_INFO_NUMBER_113, KIV_SERVER_INFO_NUMBER_122, KIV_SERVER_INFO_OBJECT_VALUES,
+    KIV_SERVER_INFO_DIST_POOL_FORM, KIV_SERVER_INFO_UNUSED_58, KIV_SERVER_INFO_NAME_139,
+    KIV_SERVER_INFO_TEXT_149, KIV_SERVER_INFO_TEXT_150, KIV_SERVER_INFO_TEXT_158, KIV_SERVER_INFO_NUMBER_62,
+    KIV_SERVER_INFO_TEXT_167, KIV_SERVER_INFO_UNUSED_174, KIV_SERVER_INFO_CURRENCY_REFRESH,
+    KIV_SERVER_INFO_NUMBER_20, KIV_SERVER_INFO_TEXT_189, KIV_SERVER_INFO_SERVER_TIME,
+    KIV_SERVER_INFO_PREF_SERVER, KIV_SERVER_INFO_NUMBER_54};
 constexpr int kProbeItemCounts[] = {36, 35, 34, 32, 29, 20, 19, 11, 9};
 
 using K = KivInfoItemKind;
 constexpr int kNotProbed = CKivStoredInfoItem::kNotProbed;
 constexpr CKivStoredInfoItem kStoredItems[] = {
-    // Item 27 is stored only together with the database text (item 1).
-    {27, 9, K::kText, 0},
-    {50, 9, K::kOneOrTwo, 0},
-    {44, 9, K::kName, 0},
-    {55, 11, K::kText, 0},
-    {101, 11, K::kNumber, 3},
-    {103, 19, K::kNumber, 0},
-    {106, 19, K::kNumber, 0},
-    {107, 19, K::kNumber, 0},
-    {108, 19, K::kNumber, 0},
-    {121, 19, K::kNumber, 0},
-    {113, 19, K::kNumber, 0},
-    {104, 19, K::kText, 0},
-    {105, 19, K::kText, 0},
-    {122, 20, K::kNumber, 0},
-    {139, 29, K::kName, 0},
-    {149, 29, K::kText, 0},
-    {150, 29, K::kText, 0},
-    {158, 29, K::kText, 0},
-    {62, 29, K::kNumber, 0},
-    {167, 29, K::kTextOrEmpty, 0},
-    {20, 32, K::kNumber, 0},
-    {189, 34, K::kTextOrEmpty, 0},
-    {54, 36, K::kNumber, 0},
-    // Read and written on their own: -1 until item 173 was read.
-    {173, kNotProbed, K::kNumber, -1},
-    {208, kNotProbed, K::kNumber, 0},
+    // Stored only together with the database text.
+    {KIV_SERVER_INFO_TEXT_27, 9, K::kText, 0},
+    {KIV_SERVER_INFO_NUMBER_50, 9, K::kOneOrTwo, 0},
+    {KIV_SERVER_INFO_NAME_44, 9, K::kName, 0},
+    {KIV_SERVER_INFO_TEXT_55, 11, K::kText, 0},
+    {KIV_SERVER_INFO_NUMBER_101, 11, K::kNumber, 3},
+    {KIV_SERVER_INFO_NUMBER_103, 19, K::kNumber, 0},
+    {KIV_SERVER_INFO_NUMBER_106, 19, K::kNumber, 0},
+    {KIV_SERVER_INFO_NUMBER_107, 19, K::kNumber, 0},
+    {KIV_SERVER_INFO_NUMBER_108, 19, K::kNumber, 0},
+    {KIV_SERVER_INFO_NUMBER_121, 19, K::kNumber, 0},
+    {KIV_SERVER_INFO_NUMBER_113, 19, K::kNumber, 0},
+    {KIV_SERVER_INFO_TEXT_104, 19, K::kText, 0},
+    {KIV_SERVER_INFO_TEXT_105, 19, K::kText, 0},
+    {KIV_SERVER_INFO_NUMBER_122, 20, K::kNumber, 0},
+    {KIV_SERVER_INFO_NAME_139, 29, K::kName, 0},
+    {KIV_SERVER_INFO_TEXT_149, 29, K::kText, 0},
+    {KIV_SERVER_INFO_TEXT_150, 29, K::kText, 0},
+    {KIV_SERVER_INFO_TEXT_158, 29, K::kText, 0},
+    {KIV_SERVER_INFO_NUMBER_62, 29, K::kNumber, 0},
+    {KIV_SERVER_INFO_TEXT_167, 29, K::kTextOrEmpty, 0},
+    {KIV_SERVER_INFO_NUMBER_20, 32, K::kNumber, 0},
+    {KIV_SERVER_INFO_TEXT_189, 34, K::kTextOrEmpty, 0},
+    {KIV_SERVER_INFO_NUMBER_54, 36, K::kNumber, 0},
+    // Read and written on their own: the setting is -1 until it was read.
+    {KIV_SERVER_INFO_SETTING, kNotProbed, K::kNumber, -1},
+    {KIV_SERVER_INFO_FLAG_208, kNotProbed, K::kNumber, 0},
 };
 
 const KivValueStruct* FindItem(const KivServerInfoList& items, uint32_t id)
@@ -81,7 +80,7 @@ const char* ItemText(const KivServerInfoList& items, uint32_t id)
 void TakeNumber(const KivServerInfoList& items, uint32_t id, int32_t& out)
 {
     const KivValueStruct* value = FindItem(items, id);
-    if (value != nullptr && KivIsNumberType(value->dataType)) {
+    if (value != nullptr && KivValueHoldsWord(value->dataType)) {
         out = value->u.intVal;
     }
 }
@@ -183,12 +182,12 @@ bool CKivServerInfo::IsVersionAtLeast(uint32_t major, uint32_t minor) const
 void CKivServerInfo::BeginLoad()
 {
     poolFormName.SetName("Distributed Pool");
-    SetNumber(kLateItem, 0);
+    SetNumber(KIV_SERVER_INFO_NUMBER_54, 0);
 }
 
 void CKivServerInfo::Store(const KivServerInfoList& items, int count, std::time_t now)
 {
-    const char* version = ItemText(items, kVersionItem);
+    const char* version = ItemText(items, KIV_SERVER_INFO_VERSION);
     if (version != nullptr && version[0] != '\0') {
         majorVersion = static_cast<uint32_t>(OSAtoi32(version));
         if (const char* dot = ClientApiStrChr(version, '.')) {
@@ -199,7 +198,7 @@ void CKivServerInfo::Store(const KivServerInfoList& items, int count, std::time_
         }
     }
 
-    const char* platformName = ItemText(items, kPlatformItem);
+    const char* platformName = ItemText(items, KIV_SERVER_INFO_PLATFORM);
     if (platformName != nullptr && mbstrstr(platformName, "Windows") != nullptr) {
         platform = 2;
     } else {
@@ -207,40 +206,40 @@ void CKivServerInfo::Store(const KivServerInfoList& items, int count, std::time_
         platformText = platformName;
     }
 
-    const char* database = ItemText(items, kDatabaseItem);
-    const char* database2 = ItemText(items, kDatabaseItem2);
+    const char* database = ItemText(items, KIV_SERVER_INFO_DATABASE);
+    const char* database2 = ItemText(items, KIV_SERVER_INFO_TEXT_27);
     if (database != nullptr && database2 != nullptr) {
         databaseText = database;
-        SetText(kDatabaseItem2, database2);
+        SetText(KIV_SERVER_INFO_TEXT_27, database2);
     }
 
-    if (const char* text = ItemText(items, kDistMapFormItem)) {
+    if (const char* text = ItemText(items, KIV_SERVER_INFO_DIST_MAP_FORM)) {
         distMapFormName.SetName(text);
         hasDistMapFormName = true;
     }
-    TakeText(items, kAliasItem, aliasName);
-    TakeText(items, kAliasItem2, aliasName2);
+    TakeText(items, KIV_SERVER_INFO_ALIAS, aliasName);
+    TakeText(items, KIV_SERVER_INFO_ALIAS2, aliasName2);
     if (count >= 29) {
-        TakeNumber(items, kObjectValueItem, objectValueFlag);
-        TakeText(items, kPoolFormItem, poolFormName);
+        TakeNumber(items, KIV_SERVER_INFO_OBJECT_VALUES, objectValueFlag);
+        TakeText(items, KIV_SERVER_INFO_DIST_POOL_FORM, poolFormName);
     }
     if (count >= 32) {
-        TakeNumber(items, kCurrencyRefreshItem, currencyRefreshMinutes);
+        TakeNumber(items, KIV_SERVER_INFO_CURRENCY_REFRESH, currencyRefreshMinutes);
     }
     if (count >= 34) {
         int32_t serverTime = 0;
-        TakeNumber(items, kServerTimeItem, serverTime);
-        if (FindItem(items, kServerTimeItem) != nullptr && now > serverTime) {
+        TakeNumber(items, KIV_SERVER_INFO_SERVER_TIME, serverTime);
+        if (FindItem(items, KIV_SERVER_INFO_SERVER_TIME) != nullptr && now > serverTime) {
             serverTimeOffset = static_cast<int32_t>(now - serverTime);
         }
     }
     if (count >= 35) {
-        TakeNumber(items, kPrefServerItem, prefServerOption);
+        TakeNumber(items, KIV_SERVER_INFO_PREF_SERVER, prefServerOption);
     }
 
     for (std::size_t i = 0; i < kStoredCount; ++i) {
         const CKivStoredInfoItem& rule = kStoredItems[i];
-        if (rule.fromCount == kNotProbed || count < rule.fromCount || rule.item == kDatabaseItem2) {
+        if (rule.fromCount == kNotProbed || count < rule.fromCount || rule.item == KIV_SERVER_INFO_TEXT_27) {
             continue;
         }
         CValue& value = m_stored[i];

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "objectmodel/core/kvfstrct.h"
+#include "platform/kivapi/kivinfoitems.h"
 #include "platform/kivapi/kivrec_server.h"
 #include "platform/ncmn/gnstring.h"
 
@@ -51,7 +52,7 @@ public:
 
     CKivServerInfo();
 
-    // What every load starts from: the pool form's default name and no item 54.
+    // What every load starts from: the pool form's default name and no KIV_SERVER_INFO_NUMBER_54.
     void BeginLoad();
     // Stores the items of a probe that answered count items at the local time now; an item
     // that count does not cover, or that is missing, keeps its value (see KivInfoItemKind).
@@ -66,30 +67,31 @@ public:
     void SetNumber(uint32_t item, int32_t value);
     void SetText(uint32_t item, const char* text);
 
-    // Version text (item 4): major.minor.patch.
+    // KIV_SERVER_INFO_VERSION: major.minor.patch.
     uint32_t majorVersion = 0;
     uint32_t minorVersion = 0;
     uint32_t patchVersion = 0;
-    // Item 12: 2 on a Windows server, else 1 with the platform text.
+    // KIV_SERVER_INFO_PLATFORM: 2 on a Windows server, else 1 with the platform text.
     int32_t platform = 1;
     CGNString platformText;
-    // Item 1: "Flat File" on a server without a database.
+    // KIV_SERVER_INFO_DATABASE: "Flat File" on a server without a database.
     CGNString databaseText;
-    // Item 43, the form of the distributed mappings, and whether the server gave it.
+    // KIV_SERVER_INFO_DIST_MAP_FORM, and whether the server gave it.
     CKivNameType distMapFormName;
     bool hasDistMapFormName = false;
-    // Items 48 and 49: the other names of the server.
+    // KIV_SERVER_INFO_ALIAS and KIV_SERVER_INFO_ALIAS2.
     CGNString aliasName;
     CGNString aliasName2;
-    // Item 127: the form of the distributed pools.
+    // KIV_SERVER_INFO_DIST_POOL_FORM.
     CKivNameType poolFormName{"Distributed Pool"};
-    // Item 140: 0 when the server keeps no object values.
+    // KIV_SERVER_INFO_OBJECT_VALUES: 0 when the server keeps no object values.
     int32_t objectValueFlag = 0;
-    // Item 175: how often the currency ratios are fetched again.
+    // KIV_SERVER_INFO_CURRENCY_REFRESH.
     int32_t currencyRefreshMinutes = 0;
-    // Seconds the local clock was ahead of the server's (item 116) at the probe.
+    // Seconds the local clock was ahead of the server's (KIV_SERVER_INFO_SERVER_TIME) at the
+    // probe.
     int32_t serverTimeOffset = 0;
-    // Item 216: the preference-server option.
+    // KIV_SERVER_INFO_PREF_SERVER.
     int32_t prefServerOption = 1;
 
     // The three flags of the user verification, and its outcome.

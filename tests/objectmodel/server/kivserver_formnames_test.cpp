@@ -53,7 +53,7 @@ protected:
     void MakeForms(const char* version)
     {
         CKivEmbeddedServer& embedded = MakeServer();
-        embedded.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(version));
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(version));
         Put(embedded, "T1 Orders", 1, false, {TextProp(kNameFilter, "sales"), TextProp(kLabelProperty, "Orders label")});
         Put(embedded, "T1 Audit", 1, true, {TextProp(kNameFilter, "sales"), NumberProp(kNumberFilter, 7)});
         Put(embedded, "T1 Payroll", 1, false, {TextProp(kLabelProperty, "Payroll label")}, {12});

@@ -67,29 +67,29 @@ TEST(ServerInfoPartTest, TheTablesNameEachItemOnceAndTheProbeAsksForEveryProbedI
 TEST(ServerInfoPartTest, StartValuesAndUnstoredItems)
 {
     const CKivServerInfo info;
-    EXPECT_EQ(info.GetNumber(101), 3);
-    EXPECT_EQ(info.GetNumber(173), -1);
-    EXPECT_EQ(info.GetNumber(113), 0);
+    EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_101), 3);
+    EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_SETTING), -1);
+    EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_113), 0);
     EXPECT_EQ(info.prefServerOption, 1);
     EXPECT_EQ(info.platform, 1);
     EXPECT_STREQ(info.poolFormName.GetName(), "Distributed Pool");
     // Items the library uses, or never asks for, are not in the table.
-    EXPECT_EQ(info.GetNumber(216), 0);
-    EXPECT_EQ(info.GetText(58), "");
+    EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_PREF_SERVER), 0);
+    EXPECT_EQ(info.GetText(KIV_SERVER_INFO_UNUSED_58), "");
     CKivServerInfo changed;
-    changed.SetNumber(58, 5);
-    EXPECT_EQ(changed.GetNumber(58), 0);
+    changed.SetNumber(KIV_SERVER_INFO_UNUSED_58, 5);
+    EXPECT_EQ(changed.GetNumber(KIV_SERVER_INFO_UNUSED_58), 0);
 }
 
 // What the probe's count covers is stored; the rest keeps its start value.
 TEST(ServerInfoPartTest, TheCountDecidesWhichItemsAreStored)
 {
     InfoItems items;
-    items.Text(4, "7.1.2").Text(12, "Linux").Text(1, "Oracle").Text(27, "db2").Number(50, 2)
-        .Text(43, "Map Form").Text(44, "Further").Text(48, "alias").Text(49, "alias2").Text(55, "t55")
-        .Number(101, 7).Number(103, 13).Text(104, "t104").Number(113, 42).Number(122, 22)
-        .Number(140, 1).Text(127, "Pool Form").Text(139, "n139").Text(167, "t167").Number(62, 62)
-        .Number(175, 15).Number(20, 20).Text(189, "t189").Number(216, 0).Number(54, 9);
+    items.Text(KIV_SERVER_INFO_VERSION, "7.1.2").Text(KIV_SERVER_INFO_PLATFORM, "Linux").Text(KIV_SERVER_INFO_DATABASE, "Oracle").Text(KIV_SERVER_INFO_TEXT_27, "db2").Number(KIV_SERVER_INFO_NUMBER_50, 2)
+        .Text(KIV_SERVER_INFO_DIST_MAP_FORM, "Map Form").Text(KIV_SERVER_INFO_NAME_44, "Further").Text(KIV_SERVER_INFO_ALIAS, "alias").Text(KIV_SERVER_INFO_ALIAS2, "alias2").Text(KIV_SERVER_INFO_TEXT_55, "t55")
+        .Number(KIV_SERVER_INFO_NUMBER_101, 7).Number(KIV_SERVER_INFO_NUMBER_103, 13).Text(KIV_SERVER_INFO_TEXT_104, "t104").Number(KIV_SERVER_INFO_NUMBER_113, 42).Number(KIV_SERVER_INFO_NUMBER_122, 22)
+        .Number(KIV_SERVER_INFO_OBJECT_VALUES, 1).Text(KIV_SERVER_INFO_DIST_POOL_FORM, "Pool Form").Text(KIV_SERVER_INFO_NAME_139, "n139").Text(KIV_SERVER_INFO_TEXT_167, "t167").Number(KIV_SERVER_INFO_NUMBER_62, 62)
+        .Number(KIV_SERVER_INFO_CURRENCY_REFRESH, 15).Number(KIV_SERVER_INFO_NUMBER_20, 20).Text(KIV_SERVER_INFO_TEXT_189, "t189").Number(KIV_SERVER_INFO_PREF_SERVER, 0).Number(KIV_SERVER_INFO_NUMBER_54, 9);
     for (const int count : {9, 11, 19, 20, 29, 32, 34, 35, 36}) {
         SCOPED_TRACE(count);
         CKivServerInfo info;
@@ -100,51 +100,51 @@ TEST(ServerInfoPartTest, TheCountDecidesWhichItemsAreStored)
         EXPECT_EQ(info.patchVersion, 2u);
         EXPECT_EQ(info.platformText, "Linux");
         EXPECT_EQ(info.databaseText, "Oracle");
-        EXPECT_EQ(info.GetText(27), "db2");
-        EXPECT_EQ(info.GetNumber(50), 2);
+        EXPECT_EQ(info.GetText(KIV_SERVER_INFO_TEXT_27), "db2");
+        EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_50), 2);
         EXPECT_TRUE(info.hasDistMapFormName);
         EXPECT_STREQ(info.distMapFormName.GetName(), "Map Form");
-        EXPECT_EQ(info.GetText(44), "Further");
+        EXPECT_EQ(info.GetText(KIV_SERVER_INFO_NAME_44), "Further");
         EXPECT_EQ(info.aliasName2, "alias2");
-        EXPECT_EQ(info.GetText(55), count >= 11 ? "t55" : "");
-        EXPECT_EQ(info.GetNumber(101), count >= 11 ? 7 : 3);
-        EXPECT_EQ(info.GetNumber(113), count >= 19 ? 42 : 0);
-        EXPECT_EQ(info.GetText(104), count >= 19 ? "t104" : "");
-        EXPECT_EQ(info.GetNumber(122), count >= 20 ? 22 : 0);
+        EXPECT_EQ(info.GetText(KIV_SERVER_INFO_TEXT_55), count >= 11 ? "t55" : "");
+        EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_101), count >= 11 ? 7 : 3);
+        EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_113), count >= 19 ? 42 : 0);
+        EXPECT_EQ(info.GetText(KIV_SERVER_INFO_TEXT_104), count >= 19 ? "t104" : "");
+        EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_122), count >= 20 ? 22 : 0);
         EXPECT_EQ(info.objectValueFlag, count >= 29 ? 1 : 0);
         EXPECT_STREQ(info.poolFormName.GetName(), count >= 29 ? "Pool Form" : "Distributed Pool");
-        EXPECT_EQ(info.GetText(139), count >= 29 ? "n139" : "");
-        EXPECT_EQ(info.GetNumber(62), count >= 29 ? 62 : 0);
+        EXPECT_EQ(info.GetText(KIV_SERVER_INFO_NAME_139), count >= 29 ? "n139" : "");
+        EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_62), count >= 29 ? 62 : 0);
         EXPECT_EQ(info.currencyRefreshMinutes, count >= 32 ? 15 : 0);
-        EXPECT_EQ(info.GetNumber(20), count >= 32 ? 20 : 0);
-        EXPECT_EQ(info.GetText(189), count >= 34 ? "t189" : "");
+        EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_20), count >= 32 ? 20 : 0);
+        EXPECT_EQ(info.GetText(KIV_SERVER_INFO_TEXT_189), count >= 34 ? "t189" : "");
         EXPECT_EQ(info.prefServerOption, count >= 35 ? 0 : 1);
-        EXPECT_EQ(info.GetNumber(54), count >= 36 ? 9 : 0);
+        EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_54), count >= 36 ? 9 : 0);
     }
 }
 
 TEST(ServerInfoPartTest, ItemsOfTheWrongKindOrMissingFollowTheirRules)
 {
     CKivServerInfo info;
-    info.SetText(167, "before");
-    info.SetText(55, "kept");
-    info.SetText(27, "kept27");
+    info.SetText(KIV_SERVER_INFO_TEXT_167, "before");
+    info.SetText(KIV_SERVER_INFO_TEXT_55, "kept");
+    info.SetText(KIV_SERVER_INFO_TEXT_27, "kept27");
     info.databaseText = "keptdb";
     info.platformText = "old";
     InfoItems items;
     // Item 1 is no text, so 27 is not taken either; 55 is a number; 50 is out of range.
-    items.Number(1, 5).Text(27, "db2").Number(55, 1).Number(50, 3).Text(12, "MS Windows Server").Number(101, 0);
+    items.Number(KIV_SERVER_INFO_DATABASE, 5).Text(KIV_SERVER_INFO_TEXT_27, "db2").Number(KIV_SERVER_INFO_TEXT_55, 1).Number(KIV_SERVER_INFO_NUMBER_50, 3).Text(KIV_SERVER_INFO_PLATFORM, "MS Windows Server").Number(KIV_SERVER_INFO_NUMBER_101, 0);
     const KivServerInfoList list = items.List();
     info.Store(list, 36, 0);
     EXPECT_EQ(info.databaseText, "keptdb");
-    EXPECT_EQ(info.GetText(27), "kept27");
-    EXPECT_EQ(info.GetText(55), "kept");
-    EXPECT_EQ(info.GetNumber(50), 0);
-    EXPECT_EQ(info.GetNumber(101), 0);
+    EXPECT_EQ(info.GetText(KIV_SERVER_INFO_TEXT_27), "kept27");
+    EXPECT_EQ(info.GetText(KIV_SERVER_INFO_TEXT_55), "kept");
+    EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_50), 0);
+    EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_101), 0);
     EXPECT_EQ(info.platform, 2);
     EXPECT_EQ(info.platformText, "old");
     // A missing 167 or 189 empties the value.
-    EXPECT_EQ(info.GetText(167), "");
+    EXPECT_EQ(info.GetText(KIV_SERVER_INFO_TEXT_167), "");
     EXPECT_FALSE(info.hasDistMapFormName);
 
     InfoItems noPlatform;
@@ -172,7 +172,7 @@ TEST(ServerInfoPartTest, VersionTextsAndServerTime)
         SCOPED_TRACE(c.text);
         CKivServerInfo info;
         InfoItems items;
-        items.Text(4, c.text);
+        items.Text(KIV_SERVER_INFO_VERSION, c.text);
         const KivServerInfoList list = items.List();
         info.Store(list, 9, 0);
         EXPECT_EQ(info.majorVersion, c.major);
@@ -185,7 +185,7 @@ TEST(ServerInfoPartTest, VersionTextsAndServerTime)
     // The offset is kept only when the local clock is ahead.
     CKivServerInfo info;
     InfoItems items;
-    items.Number(116, 1000);
+    items.Number(KIV_SERVER_INFO_SERVER_TIME, 1000);
     const KivServerInfoList list = items.List();
     info.Store(list, 34, 1300);
     EXPECT_EQ(info.serverTimeOffset, 300);
@@ -200,18 +200,18 @@ TEST(ServerInfoPartTest, ALoadStartsFromTheDefaultPoolFormAndNoItem54AndCopiesTa
 {
     CKivServerInfo info;
     InfoItems items;
-    items.Text(127, "Pool Form").Number(54, 9);
+    items.Text(KIV_SERVER_INFO_DIST_POOL_FORM, "Pool Form").Number(KIV_SERVER_INFO_NUMBER_54, 9);
     const KivServerInfoList list = items.List();
     info.Store(list, 36, 0);
-    info.SetNumber(173, 12);
+    info.SetNumber(KIV_SERVER_INFO_SETTING, 12);
     const CKivServerInfo copy = info;
     EXPECT_STREQ(copy.poolFormName.GetName(), "Pool Form");
-    EXPECT_EQ(copy.GetNumber(54), 9);
-    EXPECT_EQ(copy.GetNumber(173), 12);
+    EXPECT_EQ(copy.GetNumber(KIV_SERVER_INFO_NUMBER_54), 9);
+    EXPECT_EQ(copy.GetNumber(KIV_SERVER_INFO_SETTING), 12);
     info.BeginLoad();
     EXPECT_STREQ(info.poolFormName.GetName(), "Distributed Pool");
-    EXPECT_EQ(info.GetNumber(54), 0);
-    EXPECT_EQ(info.GetNumber(173), 12);
+    EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_NUMBER_54), 0);
+    EXPECT_EQ(info.GetNumber(KIV_SERVER_INFO_SETTING), 12);
 }
 
 } // namespace kivserverinfo_test

@@ -150,8 +150,8 @@ TEST_F(SessionTest, ReinitializeRestartsAndHandsTheServerTheNewWords)
 TEST_F(SessionTest, GetServerMakesEachConnectionOnceAndFindsItByNameOrAlias)
 {
     CKivEmbeddedServer& embedded = MakeServer("Alpha");
-    embedded.Lock()->SetInfoItem(48, CKivEmbeddedValue::Text("alpha-short"));
-    embedded.Lock()->SetInfoItem(49, CKivEmbeddedValue::Text("alpha.example.org"));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS, CKivEmbeddedValue::Text("alpha-short"));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS2, CKivEmbeddedValue::Text("alpha.example.org"));
     embedded.Lock()->SetUser("other", "pw");
     CKivSession session;
     EXPECT_EQ(session.GetServer("Alpha", "demo", "secret"), nullptr);
