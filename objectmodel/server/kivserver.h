@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,9 +17,9 @@
 #include "objectmodel/objects/kivcontainersummary.h"
 #include "objectmodel/server/kivaccesscache.h"
 #include "objectmodel/server/kivcurrencycache.h"
-#include "objectmodel/server/kivservercurrency.h"
 #include "objectmodel/server/kivnamecache.h"
 #include "objectmodel/server/kivrolelist.h"
+#include "objectmodel/server/kivservercurrency.h"
 #include "objectmodel/server/kivserverinfo.h"
 #include "objectmodel/server/kivsummarylist.h"
 #include "objectmodel/values/kivsortlist.h"
@@ -41,12 +40,6 @@ class CKivQualifierStruct;
 class CKivValueList;
 class CKivValueListList;
 class CKivValueStruct;
-
-// The connection to one server. It begins with the control record that every client API call
-// takes first, and keeps what the library learnt about the server (version, platform,
-// server-information items, the user verification), the status of the last call made
-// without a caller's status list, and the caches and summary lists of the operations.
-// It has no virtual functions and no lock: one thread uses it at a time.
 struct KivTextList;
 
 // Parts of a field definition that GetFormFields asks for.
@@ -56,6 +49,11 @@ enum : uint32_t {
     KIV_FIELD_PART_LIMIT = 4,
 };
 
+// The connection to one server. It begins with the control record that every client API call
+// takes first, and keeps what the library learnt about the server (CKivServerInfo), the status
+// of the last call made without a caller's status list, the caches of the operations (the name
+// lists, CKivNameCache; groups and roles, CKivAccessCache; currencies, CKivServerCurrency) and
+// the summary lists. It has no virtual functions and no lock: one thread uses it at a time.
 class CKivServer
 {
 public:
