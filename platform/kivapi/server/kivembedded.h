@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +76,7 @@ struct CKivEmbeddedCallRecord
 {
     std::string operation;
     std::string server;
+    std::string object{}; // the object the call names, empty when it names none
 };
 
 // What one server holds: its users, items, texts, containers, forms, workflow objects and
@@ -252,7 +254,10 @@ public:
     void Reset();
 
     // Records a call, then hands it to the observer, if one is set, outside every lock.
-    void LogCall(const std::string& operation, const std::string& server);
+    void LogCall(const std::string& operation, const std::string& server, const std::string& object = {});
+    // Whether calls go into the call log (on at the start and after Reset): benchmarks turn it
+    // off, as a server keeps no such log. The observer sees the calls either way.
+    void SetCallLogging(bool logging);
     std::vector<CKivEmbeddedCallRecord> GetCallLog() const;
     std::size_t CountCalls(const std::string& operation) const;
     void ClearCallLog();
@@ -266,7 +271,8 @@ public:
     using Timer = std::function<void(const CKivEmbeddedCallRecord&, std::chrono::nanoseconds)>;
     void SetCallTimer(Timer timer);
     // Hands a call's time to the timer, if one is set.
-    void TimeCall(const std::string& operation, const std::string& server, std::chrono::nanoseconds time);
+    void TimeCall(const std::string& operation, const std::string& server, const std::string& object,
+        std::chrono::nanoseconds time);
 
 private:
     CKivEmbeddedDirectory() = default;
@@ -275,6 +281,7 @@ private:
     std::map<std::string, std::shared_ptr<CKivEmbeddedServer>> m_servers; // by lower-case name
     mutable std::mutex m_logLock;
     std::vector<CKivEmbeddedCallRecord> m_callLog;
+    std::atomic<bool> m_logging{true};
     std::shared_ptr<const Observer> m_observer;
     std::shared_ptr<const Timer> m_timer;
 };
