@@ -329,10 +329,11 @@ void Walk(benchmark::State& state)
     // One walk first, untimed, that tallies its calls: the figures are those of warm walks
     // over the same server.
     CCallTally tally;
-    directory.SetCallTimer([&](const CKivEmbeddedCallRecord& call, std::chrono::nanoseconds) {
-        ++tally.byOperation[call.operation];
-        if (ReadsOneObject(call.operation)) {
-            ++tally.objectReads[call.operation + " " + call.object];
+    directory.SetCallTimer([&](const CKivEmbeddedCallTime& call) {
+        const std::string operation(call.operation);
+        ++tally.byOperation[operation];
+        if (ReadsOneObject(operation)) {
+            ++tally.objectReads[operation + " " + std::string(call.object)];
         }
     });
     if (WalkOnce(connection, distributed) != size) {
@@ -344,9 +345,9 @@ void Walk(benchmark::State& state)
 
     std::size_t calls = 0;
     double apiSeconds = 0;
-    directory.SetCallTimer([&](const CKivEmbeddedCallRecord&, std::chrono::nanoseconds time) {
+    directory.SetCallTimer([&](const CKivEmbeddedCallTime& call) {
         ++calls;
-        apiSeconds += std::chrono::duration<double>(time).count();
+        apiSeconds += std::chrono::duration<double>(call.time).count();
     });
     CFigures figures;
     for (auto _ : state) {

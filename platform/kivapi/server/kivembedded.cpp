@@ -383,8 +383,8 @@ void CKivEmbeddedDirectory::SetCallTimer(Timer timer)
     m_timer = std::move(held);
 }
 
-void CKivEmbeddedDirectory::TimeCall(const std::string& operation, const std::string& server,
-    const std::string& object, std::chrono::nanoseconds time)
+void CKivEmbeddedDirectory::TimeCall(std::string_view operation, std::string_view server,
+    std::string_view object, std::chrono::nanoseconds time)
 {
     std::shared_ptr<const Timer> timer;
     {
@@ -392,7 +392,7 @@ void CKivEmbeddedDirectory::TimeCall(const std::string& operation, const std::st
         timer = m_timer;
     }
     if (timer) {
-        (*timer)(CKivEmbeddedCallRecord{operation, server, object}, time);
+        (*timer)(CKivEmbeddedCallTime{operation, server, object, time});
     }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,15 @@ struct CKivEmbeddedCallRecord
     std::string operation;
     std::string server;
     std::string object{}; // the object the call names, empty when it names none
+};
+
+// A call as it ends, for the timer: the texts are valid while the timer runs.
+struct CKivEmbeddedCallTime
+{
+    std::string_view operation;
+    std::string_view server;
+    std::string_view object;
+    std::chrono::nanoseconds time;
 };
 
 // What one server holds: its users, items, texts, containers, forms, workflow objects and
@@ -268,10 +278,10 @@ public:
     // Is told of every call as it ends, with the time it took from its arrival, on the calling
     // thread: benchmarks tell the time spent in the client API from the caller's own. Reset
     // removes it.
-    using Timer = std::function<void(const CKivEmbeddedCallRecord&, std::chrono::nanoseconds)>;
+    using Timer = std::function<void(const CKivEmbeddedCallTime&)>;
     void SetCallTimer(Timer timer);
-    // Hands a call's time to the timer, if one is set.
-    void TimeCall(const std::string& operation, const std::string& server, const std::string& object,
+    // Hands a call's time to the timer, if one is set; makes no copies.
+    void TimeCall(std::string_view operation, std::string_view server, std::string_view object,
         std::chrono::nanoseconds time);
 
 private:
