@@ -4,14 +4,21 @@
 // querying forms, guides of both kinds, web services and distributed mappings, in clusters of
 // twenty that each lead to the next.
 //
+// Each size's server is made once, outside the timed walks; one untimed walk warms it, then the
+// walks are repeated (each from making the result list to releasing it) for at least the
+// benchmark's minimum time, so that no size is measured by one cold walk.
+//
 // The program prints, for each size, the objects reached, the client API calls per object
 // reached (each object is read at most once: a form costs its definition, three name lists,
 // its fields one by one and three container lists, every other object one read), the time per
-// object reached, and the share of the walk's time spent outside the client API calls (each
-// call is timed from its arrival to its return; target at most 30%). Times are wall
-// times: on a busy machine they count the waits for a processor too. The reference is the
-// walk over 1,000 objects: the time per object at 50,000 is to stay within 1.2 times it
-// (linear growth).
+// object reached and its ratio to that at 1,000 (the reference: the time per object at 50,000
+// is to stay within 1.2 times it, linear growth), and the share of the walk's time spent
+// outside the client API calls (each call on the server is timed from its arrival to its
+// return; the free routines, which run in the caller, count as outside; target at most 30%).
+// The calls of the warm-up walk are counted by kind, with the objects that were read by name
+// more than once. Times are wall times: on a busy machine they count the waits for a processor
+// and the caches shared with other work too. The embedded server's call log, kept for tests,
+// is off while the walks run.
 //
 // Applications and packing lists lead to forms, but nothing leads from a form to them, so they
 // are not in the generated servers.
@@ -430,7 +437,7 @@ int main(int argc, char** argv)
             ->Arg(size)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->MinTime(size >= 10000 ? 1.0 : 0.5);
+            ->MinTime(size >= 50000 ? 2.0 : size >= 10000 ? 1.0 : 0.5);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
