@@ -7,7 +7,6 @@ function(expect_run status err_regex out_regex)
     message(FATAL_ERROR "vorlix-demo ${ARGN}\nexit status ${rc} (expected ${status})\n"
       "stderr:\n${err}\nexpected to match: ${err_regex}\nstdout:\n${out}\nexpected to match: ${out_regex}")
   endif()
-  set(out "${out}" PARENT_SCOPE)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK})
@@ -65,21 +64,14 @@ expect_run(1 "^vorlix-demo: related objects of Nope: no form of that name on dem
 
 # The login through the login driver with single sign-on: the preference server first, then the
 # servers its data names, each through a login thread, with the status window's lines as they
-# come and each server's outcome. The status window's summary lines come in order; each server's
-# progress line comes before its own summary line, but may come after the window's line of the
-# server before.
+# come (a server's progress line before the summary line of its outcome) and each server's outcome.
 set(status "\\.\\.\\. ")
-expect_run(0 "^$" "  login +Demo through the login driver, credentials from single sign-on, preference server demo\n.*${status}1 of 2 connected, 0 errors, 0 warnings\n.*${status}2 of 2 connected, 0 errors, 0 warnings\n +demo: logged in\n +demo2: logged in\n  forms "
+expect_run(0 "^$" "  login +Demo through the login driver, credentials from single sign-on, preference server demo\n +${status}Logging in to demo as Demo \\(the preference server\\)\n +${status}1 of 2 connected, 0 errors, 0 warnings\n +${status}Logging in to demo2 as Demo\n +${status}2 of 2 connected, 0 errors, 0 warnings\n +demo: logged in\n +demo2: logged in\n  forms "
   --definitions ${SAMPLES})
-foreach(line "Logging in to demo as Demo" "Logging in to demo2 as Demo")
-  if(NOT out MATCHES "${status}${line}")
-    message(FATAL_ERROR "no progress line \"${line}\" in:\n${out}")
-  endif()
-endforeach()
 
 # Four servers, the last refusing the password: three log in, the refused one is shown with its
 # text, the driver's report is closed without a person, and the tour goes on.
-expect_run(0 "^$" "${status}3 of 4 connected, 1 errors, 0 warnings\n +demo: logged in\n +demo2: logged in\n +demo3: logged in\n +demo4: refused: Login failed for user Demo \\[173\\]\n +the driver's report \"Not Logged In to All Servers\", closed by the demo\n  forms +3: "
+expect_run(0 "^$" "${status}Logging in to demo4 as Demo\n +${status}3 of 4 connected, 1 errors, 0 warnings\n +demo: logged in\n +demo2: logged in\n +demo3: logged in\n +demo4: refused: Login failed for user Demo \\[173\\]\n +the driver's report \"Not Logged In to All Servers\", closed by the demo\n  forms +3: "
   --servers 4 --refuse)
 
 # No server accepts the login: the one server refuses, or the preference server is down.

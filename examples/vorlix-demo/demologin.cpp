@@ -25,6 +25,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "objectmodel/server/kivsession.h"
 #include "platform/ncmn/gnmessages.h"
+#include "platform/win32/winkernel.h"
 #include "platform/win32/winuser.h"
 #include "resources/resource.h"
 
@@ -35,6 +36,8 @@ constexpr const char* kSettingsVariable = "VORLIX_SETTINGS_DIR";
 constexpr const char* kSsoFileName = "KivSSOInfo.ini";
 // The property of a watched status control that keeps its own window procedure.
 constexpr const char* kOwnProcedure = "VorlixDemoWindowProc";
+// How long a login thread waits for the status window to show its progress text.
+constexpr DWORD kTextShownWaitMs = 5000;
 
 std::string Text(const CString& text)
 {
@@ -59,6 +62,9 @@ public:
         , m_progress(std::move(progress))
     {
     }
+    ~CDemoLoginOwner() override { ::CloseHandle(m_textShown); }
+    CDemoLoginOwner(const CDemoLoginOwner&) = delete;
+    CDemoLoginOwner& operator=(const CDemoLoginOwner&) = delete;
 
     int PrepareLogin(CString&, CString&, CString&, int) override { return 1; }
     void OnLoginComplete(int, int) override {}
@@ -91,20 +97,34 @@ public:
         preferences->SetValue(NLoginPrefData::kListOfServersKey, value, nullptr, nullptr);
         return preferences;
     }
+    // On a login thread, before it gives the status window its progress text: an event that is
+    // set once the window has shown that text, or null when no status window is watched.
+    HANDLE ExpectText(const std::string& text)
+    {
+        std::lock_guard lock(m_lock);
+        m_expectedText = WithoutDots(text);
+        ::ResetEvent(m_textShown);
+        return m_watching ? m_textShown : nullptr;
+    }
+    // On the status window's thread, as it is made.
+    void Watching() { m_watching = true; }
     // On the status window's thread: a control's new text. The progress text is passed on when
     // it changes, not as the window's clock adds its dots; every summary line is.
     void OnStatusText(int control, const std::string& text)
     {
         if (control == IDC_STATUS_TEXT) {
-            const std::string stripped = text.substr(0, text.find_last_not_of('.') + 1);
-            if (stripped.empty() || stripped == m_lastText) {
-                return;
+            const std::string stripped = WithoutDots(text);
+            if (!stripped.empty() && stripped != m_lastText) {
+                m_lastText = stripped;
+                m_progress(text);
             }
-            m_lastText = stripped;
-        } else if (text.empty()) {
-            return;
+            std::lock_guard lock(m_lock);
+            if (stripped == m_expectedText) {
+                ::SetEvent(m_textShown);
+            }
+        } else if (!text.empty()) {
+            m_progress(text);
         }
-        m_progress(text);
     }
 
     std::vector<CDemoServerLogin> GetServers() const
@@ -125,6 +145,14 @@ private:
     std::vector<CDemoServerLogin> m_servers;
     std::string m_lastText;
     std::string m_reportTitle;
+    std::atomic<bool> m_watching{false};
+    std::string m_expectedText;
+    const HANDLE m_textShown = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+
+    static std::string WithoutDots(const std::string& text)
+    {
+        return text.substr(0, text.find_last_not_of('.') + 1);
+    }
 };
 
 namespace {
@@ -177,7 +205,12 @@ public:
     {
         const std::string progress = "Logging in to " + m_server + " as " + m_user +
             (IsPrefServer() != 0 ? " (the preference server)" : "");
-        UpdateStatusText(m_statusText, CString(progress.c_str()));
+        // The window shows the text on its own thread: the login waits for it (within a bound),
+        // so that each server's progress line comes before its outcome.
+        if (HANDLE shown = m_owner.ExpectText(progress);
+            UpdateStatusText(m_statusText, CString(progress.c_str())) && shown != nullptr) {
+            WaitOrCancel(shown, kTextShownWaitMs);
+        }
         // Named without a user, the connection makes no call until it is asked to verify.
         CKivServer connection(m_server.c_str());
         connection.SetUser(m_user.c_str());
@@ -229,6 +262,7 @@ int CDemoLoginOwner::OnInitDialog(CWnd* dialog)
         for (int id : {IDC_STATUS_TEXT, IDC_STATUS_SUMMARY}) {
             Watch(::GetDlgItem(dialog->m_hWnd, id));
         }
+        Watching();
     } else if (auto* report = dynamic_cast<CLoginErrorDlg*>(dialog)) {
         CString title;
         report->GetWindowText(title);
