@@ -12,11 +12,11 @@
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/objects/kvfmenu.h"
-#include "objectmodel/server/kiventryid.h"
-#include "objectmodel/server/kiventrylist.h"
-#include "objectmodel/server/kivfieldvalue.h"
 #include "objectmodel/server/kivserver.h"
 #include "objectmodel/server/kivsession.h"
+#include "objectmodel/values/kiventryid.h"
+#include "objectmodel/values/kiventrylist.h"
+#include "objectmodel/values/kivfieldvalue.h"
 #include "objectmodel/values/kvfqual.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "picker/relatedobjects.h"
@@ -368,9 +368,9 @@ bool CDemoTour::MakeAndQueryEntries()
     CKivStatusList status;
     for (int32_t n = 1; n <= 3; ++n) {
         CKivFieldValueList values;
-        values.AddItem(CKivFieldValue(m_textField, TextValue("Demo entry " + std::to_string(n))));
-        if (m_numberField != 0) {
-            values.AddItem(CKivFieldValue(m_numberField, NumberValue(numberOf(n))));
+        if (!values.AddItem(CKivFieldValue(m_textField, TextValue("Demo entry " + std::to_string(n))))
+            || (m_numberField != 0 && !values.AddItem(CKivFieldValue(m_numberField, NumberValue(numberOf(n)))))) {
+            return Fail("make entry " + std::to_string(n) + " in " + m_entryForm, "out of memory");
         }
         CKivEntryId id;
         if (!m_server->CreateEntry(form, values, id, &status)) {
@@ -385,7 +385,7 @@ bool CDemoTour::MakeAndQueryEntries()
     qualifier.SetRelOp(like);
     std::string described = "'" + m_textFieldName + "' LIKE \"Demo entry %\"";
     CKivEntryListFieldList columns;
-    columns.AddItem(Column(m_textField, 16));
+    bool columnsMade = columns.AddItem(Column(m_textField, 16));
     if (m_numberField != 0) {
         CKivRelOpStruct atLeast;
         atLeast.SetGreaterEqual(FieldOperand(m_numberField), ValueOperand(NumberValue(numberOf(2))));
@@ -395,7 +395,10 @@ bool CDemoTour::MakeAndQueryEntries()
         both.SetAnd(qualifier, second);
         qualifier = both;
         described += " AND '" + m_numberFieldName + "' >= " + std::to_string(numberOf(2));
-        columns.AddItem(Column(m_numberField, 6));
+        columnsMade = columns.AddItem(Column(m_numberField, 6)) && columnsMade;
+    }
+    if (!columnsMade) {
+        return Fail("find entries in " + m_entryForm, "out of memory");
     }
     CKivEntryListList rows;
     uint32_t matches = 0;

@@ -278,3 +278,8 @@ bool KivApiAllocationFailed()
 {
     return g_failed;
 }
+
+bool KivApiAllowAllocation()
+{
+    return !ShouldFail();
+}
