@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -29,6 +30,13 @@ constexpr int32_t kKinds[] = {KIV_FIELD_CHAR, KIV_FIELD_INTEGER, KIV_FIELD_ENUM,
                               KIV_FIELD_CHAR, KIV_FIELD_DECIMAL, KIV_FIELD_DIARY, KIV_FIELD_DATE, KIV_FIELD_ATTACH,
                               KIV_FIELD_TRIM, KIV_FIELD_CHAR, KIV_FIELD_CONTROL, KIV_FIELD_TIME_OF_DAY,
                               KIV_FIELD_CURRENCY, KIV_FIELD_PAGE, KIV_FIELD_VIEW};
+
+// The benchmark's own building steps cannot fail but for want of memory, which ends it.
+void Require(bool done)
+{
+    if (!done)
+        std::abort();
+}
 
 // The display instance of a field in a view: what a form editor leaves there.
 CKivDispInstStruct Instance(uint32_t viewId, int field, int view)
@@ -72,7 +80,7 @@ CKivBaseField* MakeField(int index)
         case KIV_FIELD_ENUM: {
             CKivNameList names;
             for (const char* name : {"New", "Assigned", "In Progress", "Pending", "Resolved", "Closed"}) {
-                names.Add(CKivNameType(name));
+                Require(names.Add(CKivNameType(name)));
             }
             data->GetLimits().SetEnumNames(names);
             value.SetEnumValue(1);
@@ -85,7 +93,7 @@ CKivBaseField* MakeField(int index)
     }
     CKivDispInstList& list = field->GetDispInstList();
     for (int view = 0; view < kViews; ++view) {
-        list.AddInstance(Instance(kFirstView + static_cast<uint32_t>(view), index, view));
+        Require(list.AddInstance(Instance(kFirstView + static_cast<uint32_t>(view), index, view)));
     }
     list.SetCommonPropULong(5001, 1);
     list.SetCommonPropText(5022, "common");
@@ -114,7 +122,7 @@ const std::string& FormText(int fields)
     form.ReadDefinition(&cursor);
     CKivBaseFieldList list;
     for (int i = 0; i < fields; ++i) {
-        list.Adopt(MakeField(i));
+        Require(list.Adopt(MakeField(i)));
     }
     CGNString written;
     form.WriteDefinition(list, written);

@@ -108,6 +108,7 @@ unsigned char CAppEnv::GetServerList(const CGNString& homeDir, CKivServerNameLis
                                      unsigned char kivServers)
 {
     NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetServerList");
+    bool kept = true;
     const bool read = ReadServerList(homeDir, [&](const CServerListLine& line) {
         if (!allServers) {
             CServerListRecord record;
@@ -116,10 +117,11 @@ unsigned char CAppEnv::GetServerList(const CGNString& homeDir, CKivServerNameLis
                 return true;
             }
         }
-        servers.AddItem(CKivServerNameType(line.GetName().c_str()));
-        return true;
+        // A name that cannot be stored (memory ran out) ends the read as a failure.
+        kept = servers.AddItem(CKivServerNameType(line.GetName().c_str()));
+        return kept;
     });
-    return read ? 1 : 0;
+    return read && kept ? 1 : 0;
 }
 
 unsigned char CAppEnv::SetKivServerList(const CGNString& homeDir, CKivServerNameList& servers)

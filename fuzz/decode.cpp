@@ -6,7 +6,7 @@
 
 #include "fuzz/support/fuzzinput.h"
 #include "objectmodel/core/kvfcursor.h"
-#include "objectmodel/objects/kvfdecode.h"
+#include "objectmodel/core/kvfdecode.h"
 #include "platform/kivapi/kivrec_qual.h"
 #include "platform/kivapi/kivrec_values.h"
 

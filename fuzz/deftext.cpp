@@ -9,7 +9,7 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/definitions/kvfview.h"
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 
 namespace {
 

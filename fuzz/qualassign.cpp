@@ -5,10 +5,10 @@
 #include <string>
 
 #include "fuzz/support/fuzzinput.h"
-#include "objectmodel/core/kvfassign.h"
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfpayload.h"
+#include "objectmodel/definitions/kvfassign.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "objectmodel/values/kvfqual.h"
 
 namespace {

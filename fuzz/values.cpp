@@ -8,7 +8,7 @@
 #include "fuzz/support/fuzzinput.h"
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/definitions/kvffieldtext.h"
+#include "objectmodel/values/kvfkeyword.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/ncmn/lclocale.h"
 

@@ -235,7 +235,10 @@ int CLoginCommand::InitializeUserData(KivSSOUserCredentialsStruct* credentials, 
             port = NumberText(servers[0].tcpPort);
             rpc = NumberText(servers[0].rpcNumber);
         }
-        m_servers.AddItem(CKivServerNameType(static_cast<const char*>(server)));
+        if (!m_servers.AddItem(CKivServerNameType(static_cast<const char*>(server)))) {
+            DestroyServerInfoStruct(servers, serverCount);
+            return 0;
+        }
         m_tcpPorts.AddItem(port);
         m_rpcNumbers.AddItem(rpc);
         DestroyServerInfoStruct(servers, serverCount);
@@ -248,7 +251,10 @@ int CLoginCommand::InitializeUserData(KivSSOUserCredentialsStruct* credentials, 
                 DestroyServerInfoStruct(servers, serverCount);
                 return 0;
             }
-            m_servers.AddItem(CKivServerNameType(servers[i].server));
+            if (!m_servers.AddItem(CKivServerNameType(servers[i].server))) {
+                DestroyServerInfoStruct(servers, serverCount);
+                return 0;
+            }
             m_tcpPorts.AddItem(NumberText(servers[i].tcpPort));
             m_rpcNumbers.AddItem(NumberText(servers[i].rpcNumber));
         }

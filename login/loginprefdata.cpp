@@ -112,7 +112,9 @@ int NLoginPrefData::ProcessPrefData(IKivPreferenceSet* preferences, const CStrin
             skippedRecord = server.record;
             continue;
         }
-        servers.AddItem(CKivServerNameType(server.name.c_str()));
+        if (!servers.AddItem(CKivServerNameType(server.name.c_str()))) {
+            return 0;
+        }
         tcpPorts.AddItem(server.tcpPort.c_str());
         rpcNumbers.AddItem(server.rpcNumber.c_str());
         ++count;

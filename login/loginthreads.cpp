@@ -439,7 +439,12 @@ CLoginCommand::EPrefStep CLoginCommand::PreferenceServerStep(int i, const CGNStr
         m_rpcNumbers.Free();
         DeletePreferenceSet();
         m_bUsingPrefServer = 1;
-        m_servers.AddItem(CKivServerNameType(name.CStr()));
+        if (!m_servers.AddItem(CKivServerNameType(name.CStr()))) {
+            // Out of memory: the login ends with nothing left to try.
+            *count = 0;
+            *aborted = 1;
+            return kPrefStop;
+        }
         m_tcpPorts.AddItem(port);
         m_rpcNumbers.AddItem(rpc);
         m_nExitFlag = 0;

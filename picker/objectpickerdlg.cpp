@@ -469,7 +469,10 @@ int CObjectTree::DoDataExchangeOn(NTreeCtrl& tree, NTreeCtrl& other, CKivNameLis
             case DATA_PULL:
                 for (HTREEITEM child = tree.GetChildItem(nodes[index]); child != nullptr;
                      child = tree.GetNextSiblingItem(child)) {
-                    names.Add(CKivNameType(tree.GetItemText(child)));
+                    // A name that cannot be stored (memory ran out) fails the exchange.
+                    if (!names.Add(CKivNameType(tree.GetItemText(child)))) {
+                        return 0;
+                    }
                 }
                 break;
             case DATA_PUSH_SET:
@@ -520,7 +523,9 @@ int CObjectTree::DoOriginalNameDataExchange(CKivNameList* lists)
             CGNString name;
             ItemOf(m_selectedTree, child)->GetOrigString(name);
             const CString label = m_selectedTree.GetItemText(child);
-            lists[index].Add(CKivNameType(name.IsEmpty() ? static_cast<const char*>(label) : name.CStr()));
+            if (!lists[index].Add(CKivNameType(name.IsEmpty() ? static_cast<const char*>(label) : name.CStr()))) {
+                return 0;
+            }
         }
     }
     return 1;

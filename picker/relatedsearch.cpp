@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "objectmodel/definitions/kvffield.h"
-#include "objectmodel/definitions/kvflimit.h"
+#include "objectmodel/values/kvflimit.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/objects/kvfmenu.h"

@@ -118,7 +118,7 @@ const CGNString& CKivByteList::GetEncodedText()
 
 bool CKivByteList::ReadText(char** cursor)
 {
-    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadText(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this](CKivTextCursor& text) { return ReadText(text); });
 }
 
 bool CKivByteList::ReadText(CKivTextCursor& cursor)

@@ -1,9 +1,11 @@
 #include "objectmodel/core/kvfclist.h"
 
 #include <cstddef>
-#include <new>
+#include <cstring>
 #include <typeinfo>
+#include <utility>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/ncmn/gnassert.h"
 
@@ -111,7 +113,8 @@ CKivCoreList::CKivCoreList()
 CKivCoreList::CKivCoreList(const CKivCoreList& other)
     : CKivCoreList()
 {
-    CopyItemsFrom(other);
+    // A copy cannot return a failure; CopyItemsFrom reports it.
+    static_cast<void>(CopyItemsFrom(other));
 }
 
 CKivCoreList::~CKivCoreList()
@@ -234,7 +237,7 @@ void CKivCoreList::SetCursor(int index)
     }
 }
 
-bool CKivCoreList::AppendNode(CKivListItem* node)
+void CKivCoreList::AppendNode(CKivListItem* node)
 {
     if (m_head == nullptr) {
         m_head = node;
@@ -245,7 +248,6 @@ bool CKivCoreList::AppendNode(CKivListItem* node)
     m_cursorNode = node;
     m_tail = node;
     ++m_count;
-    return true;
 }
 
 bool CKivCoreList::Add(const CKivListItemStruct* item)
@@ -253,12 +255,13 @@ bool CKivCoreList::Add(const CKivListItemStruct* item)
     if (item == nullptr) {
         return false;
     }
-    auto* node = new (std::nothrow) CKivListItem(item);
+    auto* node = KivNew<CKivListItem>(item);
     if (node == nullptr || node->GetItem() == nullptr) {
         delete node;
         return false;
     }
-    return AppendNode(node);
+    AppendNode(node);
+    return true;
 }
 
 bool CKivCoreList::Adopt(CKivListItemStruct* item)
@@ -266,12 +269,13 @@ bool CKivCoreList::Adopt(CKivListItemStruct* item)
     if (item == nullptr) {
         return false;
     }
-    auto* node = new (std::nothrow) CKivListItem();
+    auto* node = KivNew<CKivListItem>();
     if (node == nullptr) {
         return false;
     }
     node->SetItem(item);
-    return AppendNode(node);
+    AppendNode(node);
+    return true;
 }
 
 bool CKivCoreList::Insert(int index, const CKivListItemStruct* item)
@@ -279,7 +283,7 @@ bool CKivCoreList::Insert(int index, const CKivListItemStruct* item)
     if (index < -1 || index > m_count || item == nullptr) {
         return false;
     }
-    auto* node = new (std::nothrow) CKivListItem(item);
+    auto* node = KivNew<CKivListItem>(item);
     if (node == nullptr || node->GetItem() == nullptr) {
         delete node;
         return false;
@@ -409,10 +413,12 @@ void* CKivCoreList::BuildApiArray()
     m_apiArray = nullptr;
     // All items of one list are of one class, so the head item's size is the stride.
     const std::size_t stride = m_head->GetItemSize();
-    auto* block = new (std::nothrow) unsigned char[static_cast<std::size_t>(m_count) * stride]();
+    const std::size_t bytes = static_cast<std::size_t>(m_count) * stride;
+    auto* block = KivNewArray<unsigned char>(bytes);
     if (block == nullptr) {
         return nullptr;
     }
+    std::memset(block, 0, bytes);
     unsigned char* slot = block;
     for (const CKivListItem* node = m_head; node != nullptr; node = node->GetNext()) {
         // An item of another size would write past its slot.
@@ -444,13 +450,25 @@ bool CKivCoreList::GetApiList(void* record)
     return true;
 }
 
+void CKivCoreList::Exchange(CKivCoreList& other)
+{
+    std::swap(m_head, other.m_head);
+    std::swap(m_tail, other.m_tail);
+    std::swap(m_cursorIndex, other.m_cursorIndex);
+    std::swap(m_cursorNode, other.m_cursorNode);
+    std::swap(m_apiArray, other.m_apiArray);
+    std::swap(m_count, other.m_count);
+}
+
 CKivCoreList& CKivCoreList::Append(const CKivCoreList& other)
 {
     // Counted up front, so appending a list to itself copies each item once.
     const int count = other.m_count;
     const CKivListItem* node = other.m_head;
     for (int i = 0; i < count && node != nullptr; ++i, node = node->GetNext()) {
-        Add(node->GetItem());
+        if (!Add(node->GetItem())) {
+            CGN_REPORT(kSource);
+        }
     }
     return *this;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/ncmn/gnstring.h"
 
 // Base of the wrappers of single client API structures that a CKivCoreList holds. It records
@@ -45,9 +45,9 @@ template <class Item>
 CKivListItemStruct* KivCloneItem(const CKivListItemStruct* source)
 {
     if (source == nullptr) {
-        return new (std::nothrow) Item;
+        return KivNew<Item>();
     }
-    return new (std::nothrow) Item(static_cast<const Item&>(*source));
+    return KivNew<Item>(static_cast<const Item&>(*source));
 }
 
 // One node of a CKivCoreList: it owns its item.
@@ -103,11 +103,11 @@ public:
     void SetCursor(int index);
 
     // Append a clone of item.
-    bool Add(const CKivListItemStruct* item);
+    [[nodiscard]] bool Add(const CKivListItemStruct* item);
     // Append item itself, which the list then owns; when this fails it stays the caller's.
-    bool Adopt(CKivListItemStruct* item);
+    [[nodiscard]] bool Adopt(CKivListItemStruct* item);
     // Insert a clone so that it stands at index; -1 appends.
-    bool Insert(int index, const CKivListItemStruct* item);
+    [[nodiscard]] bool Insert(int index, const CKivListItemStruct* item);
     // Remove the node at index from the chain and hand it out undeleted.
     bool Unlink(int index, CKivListItem*& node);
     bool Delete(int index);
@@ -120,8 +120,12 @@ public:
     void* BuildApiArray();
     // Fills a counted-list record with the count and a freshly built array, which stays the
     // list's. False only when the array cannot be built for a non-empty list.
-    bool GetApiList(void* record);
+    [[nodiscard]] bool GetApiList(void* record);
 
+    // Exchanges the items, cursors and flat arrays of the two lists; nothing is copied, so that
+    // a list built aside can take another's place whole.
+    void Exchange(CKivCoreList& other);
+    // Appends clones of the other's items; an item that cannot be copied is reported.
     CKivCoreList& Append(const CKivCoreList& other);
     // Sets every node's item to null without deleting it.
     void ReleaseItems();
@@ -132,8 +136,9 @@ public:
     static uint64_t GetStepCount();
 
 protected:
-    bool AppendNode(CKivListItem* node);
-    bool CopyItemsFrom(const CKivCoreList& other);
+    // Appends a node of its own; the list then owns it.
+    void AppendNode(CKivListItem* node);
+    [[nodiscard]] bool CopyItemsFrom(const CKivCoreList& other);
 
     CKivListItem* m_head;
     CKivListItem* m_tail;

@@ -297,7 +297,7 @@ const CGNString& CKivCoordList::GetEncodedText()
 
 bool CKivCoordList::ReadText(char** cursor)
 {
-    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadText(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this](CKivTextCursor& text) { return ReadText(text); });
 }
 
 bool CKivCoordList::ReadText(CKivTextCursor& cursor)

@@ -45,6 +45,7 @@ CKivTextCursor::CKivTextCursor(const char* text)
     , m_pos(m_begin)
     , m_end(m_begin + std::strlen(m_begin))
     , m_error(0)
+    , m_levels(0)
 {
 }
 
@@ -53,6 +54,7 @@ CKivTextCursor::CKivTextCursor(const char* text, std::size_t length)
     , m_pos(m_begin)
     , m_end(m_begin + (text != nullptr ? strnlen(text, length) : 0))
     , m_error(0)
+    , m_levels(0)
 {
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/gnstring.h"
@@ -88,6 +89,32 @@ public:
         head.m_end = m_pos + (count < GetLeft() ? count : GetLeft());
         return head;
     }
+
+    // ---- Nesting: how deep the nested forms of the text go (the qualifiers and arithmetic of
+    // encoded values, the assignments of definition text). A reader enters a level for each
+    // nested part it reads and leaves it after (CKivTextCursor::CLevel keeps the pair); the
+    // budget travels with the cursor and its copies.
+    static constexpr int32_t kMaxLevels = 64;
+    // Enters a level; false beyond kMaxLevels, where the reader refuses the part (each with its
+    // own error). The level counts either way, so that LeaveLevel always follows.
+    bool EnterLevel() { return ++m_levels <= kMaxLevels; }
+    void LeaveLevel() { --m_levels; }
+    int32_t GetLevel() const { return m_levels; }
+    // A level entered for the life of the object.
+    class CLevel
+    {
+    public:
+        explicit CLevel(CKivTextCursor& cursor) : m_cursor(cursor), m_ok(cursor.EnterLevel()) {}
+        ~CLevel() { m_cursor.LeaveLevel(); }
+        CLevel(const CLevel&) = delete;
+        CLevel& operator=(const CLevel&) = delete;
+        // False beyond the budget.
+        bool Ok() const { return m_ok; }
+
+    private:
+        CKivTextCursor& m_cursor;
+        bool m_ok;
+    };
 
     // ---- Moving
     // Over c when it is the next byte; false (and no error) otherwise.
@@ -282,23 +309,71 @@ private:
     const char* m_pos;
     const char* m_end;
     int32_t m_error;
+    int32_t m_levels;
 };
 
 // The bytes that a read gave as a text. (CGNString::CopyNBytes looks past its count for the
 // end of a character, which a cursor's text may not have.)
 CGNString KivTextOf(std::string_view bytes);
 
-// The usual public entry point over a cursor: reads the C text at *cursor with read(CKivTextCursor&)
-// and, when it succeeds, moves *cursor past what was read. False (nothing moved) for a null
-// cursor or text and when read fails.
-template <class Char, class Read>
-bool KivReadAtCursor(Char** cursor, Read read)
+// Where a public entry point over a C text (char** or const char**) leaves its caller's cursor
+// after the reader ran (KivReadAt). "Past" is past what the reader read; "where stopped" is
+// past what was read, or where the read that failed began.
+enum class KivCursorEnd {
+    // Past on success; as it was on failure.
+    kPastOnSuccess,
+    // Past on success, null when no text is left; as it was on failure.
+    kPastOnSuccessNullAtEnd,
+    // Past on success, null when the reader says that what it read ended the text (a value
+    // whose last field has no backslash); as it was on failure.
+    kPastOnSuccessNullWhenEnded,
+    // Where stopped, success or not.
+    kWhereStopped,
+    // Where stopped, success or not; null when no text is left.
+    kWhereStoppedNullAtEnd,
+    // Where stopped, success or not; null when the reader says that what it read ended the text.
+    kWhereStoppedNullWhenEnded,
+    // Where stopped, null when no text is left; as it was when the reader read nothing.
+    kWhereStoppedIfMovedNullAtEnd,
+};
+
+// The one entry adapter of the readers: reads the C text at *cursor with read(CKivTextCursor&)
+// (read(CKivTextCursor&, bool* ended) for the rules that ask whether the text ended) and moves
+// *cursor by the rule End. Gives what read gives; for a null cursor or text, without reading,
+// the empty result (false, null). The rules that depend on success take a result that tests
+// as a bool.
+template <KivCursorEnd End, class Char, class Read>
+auto KivReadAt(Char** cursor, Read read)
 {
+    constexpr bool asksEnded = End == KivCursorEnd::kPastOnSuccessNullWhenEnded ||
+                               End == KivCursorEnd::kWhereStoppedNullWhenEnded;
+    constexpr bool onSuccess = End == KivCursorEnd::kPastOnSuccess || End == KivCursorEnd::kPastOnSuccessNullAtEnd ||
+                               End == KivCursorEnd::kPastOnSuccessNullWhenEnded;
+    constexpr bool nullAtEnd = End == KivCursorEnd::kPastOnSuccessNullAtEnd ||
+                               End == KivCursorEnd::kWhereStoppedNullAtEnd ||
+                               End == KivCursorEnd::kWhereStoppedIfMovedNullAtEnd;
+    const auto run = [&read](CKivTextCursor& text, [[maybe_unused]] bool* ended) {
+        if constexpr (asksEnded)
+            return read(text, ended);
+        else
+            return read(text);
+    };
+    using Result = decltype(run(std::declval<CKivTextCursor&>(), nullptr));
     if (cursor == nullptr || *cursor == nullptr)
-        return false;
+        return Result{};
     CKivTextCursor text(*cursor);
-    if (!read(text))
-        return false;
-    *cursor += text.GetOffset();
-    return true;
+    bool ended = false;
+    const Result result = run(text, &ended);
+    bool moves = true;
+    if constexpr (onSuccess)
+        moves = static_cast<bool>(result);
+    if constexpr (End == KivCursorEnd::kWhereStoppedIfMovedNullAtEnd)
+        moves = text.GetOffset() > 0;
+    if (moves) {
+        if ((nullAtEnd && text.AtEnd()) || ended)
+            *cursor = nullptr;
+        else
+            *cursor += text.GetOffset();
+    }
+    return result;
 }

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "objectmodel/core/kvfcoord.h"
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnmessages.h"
@@ -62,14 +62,14 @@ CKivDispInstStruct::CKivDispInstStruct(const CKivDispInstStruct& other)
     : CKivDispInstStruct(other.m_viewId)
 {
     if (other.m_props) {
-        m_props.reset(new (std::nothrow) CKivPropList(*other.m_props));
+        m_props.reset(KivNew<CKivPropList>(*other.m_props));
     }
 }
 
 CKivDispInstStruct::CKivDispInstStruct(const KivDisplayInstance& entry)
     : CKivDispInstStruct(entry.vui)
 {
-    m_props.reset(new (std::nothrow) CKivPropList);
+    m_props.reset(KivNew<CKivPropList>());
     if (!m_props || m_props->SetFromApi(entry.props) == nullptr) {
         CGN_REPORT(kSource);
     }
@@ -86,7 +86,7 @@ CKivDispInstStruct& CKivDispInstStruct::operator=(const CKivDispInstStruct& othe
     if (!other.m_props) {
         m_props.reset();
     } else if (!m_props) {
-        m_props.reset(new (std::nothrow) CKivPropList(*other.m_props));
+        m_props.reset(KivNew<CKivPropList>(*other.m_props));
     } else if (m_props->operator=(*other.m_props) == nullptr) {
         CGN_REPORT(kSource);
     }
@@ -96,9 +96,9 @@ CKivDispInstStruct& CKivDispInstStruct::operator=(const CKivDispInstStruct& othe
 CKivListItemStruct* CKivDispInstStruct::Clone(const CKivListItemStruct* source) const
 {
     if (source == nullptr) {
-        return new (std::nothrow) CKivDispInstStruct;
+        return KivNew<CKivDispInstStruct>();
     }
-    return new (std::nothrow) CKivDispInstStruct(*static_cast<const CKivDispInstStruct*>(source));
+    return KivNew<CKivDispInstStruct>(*static_cast<const CKivDispInstStruct*>(source));
 }
 
 bool CKivDispInstStruct::CopyTo(void* target) const
@@ -115,7 +115,7 @@ bool CKivDispInstStruct::CopyTo(void* target) const
 CKivPropList* CKivDispInstStruct::Props()
 {
     if (!m_props) {
-        m_props.reset(new (std::nothrow) CKivPropList);
+        m_props.reset(KivNew<CKivPropList>());
     }
     return m_props.get();
 }
@@ -259,7 +259,7 @@ const char* CKivDispInstStruct::GetEncodedText()
 
 bool CKivDispInstStruct::ReadEncodedText(char** cursor)
 {
-    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadEncodedText(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this](CKivTextCursor& text) { return ReadEncodedText(text); });
 }
 
 bool CKivDispInstStruct::ReadEncodedText(CKivTextCursor& cursor)
@@ -269,7 +269,7 @@ bool CKivDispInstStruct::ReadEncodedText(CKivTextCursor& cursor)
     }
     cursor.SkipBytes(kKeyLength);
     const uint32_t viewId = cursor.ReadUInt32Field();
-    auto props = std::unique_ptr<CKivPropList>(new (std::nothrow) CKivPropList);
+    auto props = std::unique_ptr<CKivPropList>(KivNew<CKivPropList>());
     if (!cursor.IsOk() || !props || !props->ReadDefinition(cursor)) {
         return cursor.Fail();
     }
@@ -833,10 +833,8 @@ bool CKivDispInstList::ReadDefinition(char** cursor, CKivStatusList& status, boo
     if (*cursor == nullptr) {
         return true;
     }
-    CKivTextCursor text(*cursor);
-    const bool ok = ReadDefinition(text, status);
-    *cursor += text.GetOffset();
-    return ok;
+    return KivReadAt<KivCursorEnd::kWhereStopped>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status); });
 }
 
 bool CKivDispInstList::ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status)
@@ -849,7 +847,7 @@ bool CKivDispInstList::ReadDefinition(CKivTextCursor& cursor, CKivStatusList& st
         bool read = JoinValue(lines, value);
         if (read) {
             CKivTextCursor joined(value.c_str(), value.size());
-            auto* instance = new (std::nothrow) CKivDispInstStruct;
+            auto* instance = KivNew<CKivDispInstStruct>();
             read = instance != nullptr && instance->ReadEncodedText(joined) && Adopt(instance);
             if (!read) {
                 delete instance;

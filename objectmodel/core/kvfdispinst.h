@@ -152,7 +152,7 @@ public:
     int SetPosition(uint32_t viewId, int32_t x, int32_t y);
 
     // Adds a copy unless the view has an instance already.
-    bool AddInstance(const CKivDispInstStruct& instance);
+    [[nodiscard]] bool AddInstance(const CKivDispInstStruct& instance);
     bool CopyInstance(uint32_t fromViewId, uint32_t toViewId);
     // Every other instance takes this one's properties, keeping its own non-zero property 7.
     bool CopyInstanceToOthers(uint32_t viewId);

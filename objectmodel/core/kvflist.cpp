@@ -5,14 +5,17 @@
 #include <cstring>
 #include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/core/kvfmessagecatalog.h"
-#include "objectmodel/core/kvfpayload.h"
+#include "objectmodel/core/kvfpermission.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gndatetime.h"
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
+
+const char* const kSource = "kvflist";
 
 bool SameName(const char* a, const char* b, bool exact)
 {
@@ -35,18 +38,21 @@ const CKivNameType* CKivNameList::GetItemAt(int index) const
     return node != nullptr ? static_cast<const CKivNameType*>(node->GetItem()) : nullptr;
 }
 
-void CKivNameList::SetFromApi(const KivNameList& list)
+bool CKivNameList::SetFromApi(const KivNameList& list)
 {
     Free(true);
     if (list.nameList == nullptr) {
-        return;
+        return true;
     }
     for (uint32_t i = 0; i < list.numItems; ++i) {
         // Read no further than the field, even when the API left a name unterminated.
         char name[KIV_NAME_SIZE] = {};
         std::memcpy(name, list.nameList[i], KIV_NAME_SIZE - 1);
-        Add(CKivNameType(name));
+        if (!Add(CKivNameType(name))) {
+            return false;
+        }
     }
+    return true;
 }
 
 void CKivNameList::CopyFrom(const CKivNameList& other)
@@ -57,8 +63,8 @@ void CKivNameList::CopyFrom(const CKivNameList& other)
     const int cursor = other.GetCursorIndex();
     Free(true);
     for (const CKivListItem* node = other.m_head; node != nullptr; node = node->GetNext()) {
-        if (node->GetItem() != nullptr) {
-            Add(node->GetItem());
+        if (node->GetItem() != nullptr && !Add(node->GetItem())) {
+            CGN_REPORT(kSource);
         }
     }
     SetCursor(cursor);
@@ -112,37 +118,40 @@ bool CKivNameList::Remove(const char* name, bool exact)
 
 // ---- CKivInternalIdList ----
 
-void CKivInternalIdList::SetFromApi(const KivInternalIdList& list)
+bool CKivInternalIdList::SetFromApi(const KivInternalIdList& list)
 {
     Free(true);
-    if (list.internalIdList == nullptr) {
-        return;
+    for (uint32_t i = 0; list.internalIdList != nullptr && i < list.numItems; ++i) {
+        if (!Add(CKivInternalId(&list.internalIdList[i]))) {
+            return false;
+        }
     }
-    for (uint32_t i = 0; i < list.numItems; ++i) {
-        Add(CKivInternalId(&list.internalIdList[i]));
-    }
+    return true;
 }
 
-void CKivInternalIdList::SetFromApiPermissions(const KivPermissionList& list)
+bool CKivInternalIdList::SetFromApiPermissions(const KivPermissionList& list)
 {
     Free(true);
-    if (list.permissionList == nullptr) {
-        return;
+    for (uint32_t i = 0; list.permissionList != nullptr && i < list.numItems; ++i) {
+        if (!Add(CKivInternalId(&list.permissionList[i].groupId))) {
+            return false;
+        }
     }
-    for (uint32_t i = 0; i < list.numItems; ++i) {
-        Add(CKivInternalId(&list.permissionList[i].groupId));
-    }
+    return true;
 }
 
-void CKivInternalIdList::SetFromPermissionList(const CKivPermissionList& list)
+bool CKivInternalIdList::SetFromPermissionList(const CKivPermissionList& list)
 {
     Free(true);
     // Indexed reads only move the other list's cursor.
     auto& source = const_cast<CKivPermissionList&>(list);
     for (int i = 0; i < source.GetCount(); ++i) {
         const uint32_t groupId = source.GetAt(i)->GetGroupId();
-        Add(CKivInternalId(&groupId));
+        if (!Add(CKivInternalId(&groupId))) {
+            return false;
+        }
     }
+    return true;
 }
 
 bool CKivInternalIdList::AddUnique(const CKivInternalId& id)
@@ -171,7 +180,7 @@ CKivStatusList& CKivStatusList::SetFromApi(const KivStatusList& list)
         return *this;
     }
     for (uint32_t i = 0; i < list.numItems; ++i) {
-        auto* entry = new (std::nothrow) CKivStatusStruct;
+        auto* entry = KivNew<CKivStatusStruct>();
         if (entry == nullptr) {
             continue;
         }

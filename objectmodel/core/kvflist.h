@@ -1,11 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 
 #include "objectmodel/core/kvfclist.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "platform/kivapi/kivrec_core.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"
 
@@ -16,17 +17,19 @@ class CKivNameList : public CKivCoreList
 {
 public:
     using CKivCoreList::Add;
-    bool Add(const CKivNameType& name) { return CKivCoreList::Add(&name); }
+    [[nodiscard]] bool Add(const CKivNameType& name) { return CKivCoreList::Add(&name); }
 
     CKivNameType* GetAt(int index) { return static_cast<CKivNameType*>(CKivCoreList::GetAt(index)); }
     // The name at index without moving the cursor; null out of range.
     const CKivNameType* GetItemAt(int index) const;
 
-    // Replaces the names by those of the API list, which stays the caller's.
-    void SetFromApi(const KivNameList& list);
+    // Replaces the names by those of the API list, which stays the caller's; false when
+    // memory runs out (the names made before stay).
+    [[nodiscard]] bool SetFromApi(const KivNameList& list);
     // Count and the list's own array of names, valid while the list is unchanged.
-    bool ToApi(KivNameList* list) { return GetApiList(list); }
-    // Replaces the names by copies of the other's and takes over its cursor index.
+    [[nodiscard]] bool ToApi(KivNameList* list) { return GetApiList(list); }
+    // Replaces the names by copies of the other's and takes over its cursor index; a name
+    // that cannot be copied is reported.
     void CopyFrom(const CKivNameList& other);
 
     // Sorts by collation in the user's locale; the cursor ends on the first name.
@@ -43,19 +46,20 @@ class CKivInternalIdList : public CKivCoreList
 {
 public:
     using CKivCoreList::Add;
-    bool Add(const CKivInternalId& id) { return CKivCoreList::Add(&id); }
+    [[nodiscard]] bool Add(const CKivInternalId& id) { return CKivCoreList::Add(&id); }
 
     CKivInternalId* GetAt(int index) { return static_cast<CKivInternalId*>(CKivCoreList::GetAt(index)); }
 
-    void SetFromApi(const KivInternalIdList& list);
+    // Each false when memory runs out (the ids made before stay).
+    [[nodiscard]] bool SetFromApi(const KivInternalIdList& list);
     // One id per permission entry: its group id.
-    void SetFromApiPermissions(const KivPermissionList& list);
+    [[nodiscard]] bool SetFromApiPermissions(const KivPermissionList& list);
     // The same from the wrapper list of permissions.
-    void SetFromPermissionList(const CKivPermissionList& list);
-    bool ToApi(KivInternalIdList* list) { return GetApiList(list); }
+    [[nodiscard]] bool SetFromPermissionList(const CKivPermissionList& list);
+    [[nodiscard]] bool ToApi(KivInternalIdList* list) { return GetApiList(list); }
 
     // True without adding when the id is present already.
-    bool AddUnique(const CKivInternalId& id);
+    [[nodiscard]] bool AddUnique(const CKivInternalId& id);
     int IndexOf(uint32_t id) const;
 };
 
@@ -127,15 +131,28 @@ public:
     }
 
     // Appends a copy; false when it cannot be stored.
-    bool AddItem(const T& item) { return InsertItem(GetCount(), item); }
-    bool InsertItem(int index, const T& item)
+    [[nodiscard]] bool AddItem(const T& item) { return InsertItem(GetCount(), item); }
+    [[nodiscard]] bool InsertItem(int index, const T& item)
     {
-        T* copy = new (std::nothrow) T(item);
+        T* copy = KivNew<T>(item);
         if (copy == nullptr) {
             return false;
         }
         if (!CGNList::InsertItem(index, copy)) {
             delete copy;
+            return false;
+        }
+        return true;
+    }
+    // Takes an object made with KivNew (null when it could not be made) at the end; false, with
+    // the object deleted, when it is null or cannot be stored.
+    [[nodiscard]] bool AdoptItem(T* item)
+    {
+        if (item == nullptr) {
+            return false;
+        }
+        if (!CGNList::InsertItem(GetCount(), item)) {
+            delete item;
             return false;
         }
         return true;
@@ -154,10 +171,13 @@ public:
     T* GetAt(int index) const { return static_cast<T*>(CGNList::GetItem(index)); }
 
 private:
+    // A copy cannot return a failure: an item that cannot be copied is reported.
     void AddCopies(const CKivOwnerList& other)
     {
         for (int i = 0; i < other.GetCount(); ++i) {
-            AddItem(*other.GetAt(i));
+            if (!AddItem(*other.GetAt(i))) {
+                CGN_REPORT("kvflist");
+            }
         }
     }
     void DeleteObjects()
@@ -175,7 +195,7 @@ public:
     // First equal server name: byte comparison when exact, else collation. -1 when none.
     int IndexOf(const char* name, bool exact) const;
     // Appends the name only when it is not present; true only when it was appended.
-    bool AddUnique(const char* name, bool exact);
+    [[nodiscard]] bool AddUnique(const char* name, bool exact);
 };
 
 class CKivNameListList : public CKivOwnerList<CKivNameList>

@@ -1,8 +1,8 @@
 #include "objectmodel/core/kvfobject.h"
 
 #include <cstring>
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/core/kvftextcopy.h"
 
 namespace {
@@ -64,7 +64,7 @@ bool CKivObjectInfo::StoreText(const char* text, std::unique_ptr<char[]>& buffer
     const std::size_t length = std::strlen(text);
     if (length + 1 > capacity) {
         // The new buffer is made before the old one goes, so a failure changes nothing.
-        std::unique_ptr<char[]> grown(new (std::nothrow) char[length + 2]);
+        std::unique_ptr<char[]> grown(KivNewArray<char>(length + 2));
         if (!grown) {
             return false;
         }

@@ -33,8 +33,8 @@ public:
         CGNList::Free();
     }
 
-    bool AddItem(T* object) { return CGNList::AddItem(object); }
-    bool InsertItem(int index, T* object) { return CGNList::InsertItem(index, object); }
+    [[nodiscard]] bool AddItem(T* object) { return CGNList::AddItem(object); }
+    [[nodiscard]] bool InsertItem(int index, T* object) { return CGNList::InsertItem(index, object); }
     // Deletes the object at index and removes its entry; false (nothing done) out of range.
     bool DeleteItem(int index)
     {

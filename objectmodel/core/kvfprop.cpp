@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvfcoord.h"
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfdecode.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/core/kvfproptable.h"
-#include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivtext.h"
@@ -199,9 +199,9 @@ CKivPropStruct& CKivPropStruct::operator=(const CKivPropStruct& other)
 CKivListItemStruct* CKivPropStruct::Clone(const CKivListItemStruct* source) const
 {
     if (source == nullptr) {
-        return new (std::nothrow) CKivPropStruct;
+        return KivNew<CKivPropStruct>();
     }
-    return new (std::nothrow) CKivPropStruct(*static_cast<const CKivPropStruct*>(source));
+    return KivNew<CKivPropStruct>(*static_cast<const CKivPropStruct*>(source));
 }
 
 void CKivPropStruct::ReleaseValue()
@@ -245,7 +245,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
         }
         break;
     case KIV_DATA_TYPE_BYTES:
-        m_bytes.reset(new (std::nothrow) CKivByteList);
+        m_bytes.reset(KivNew<CKivByteList>());
         if (!m_bytes || (from.u.byteListVal != nullptr && !m_bytes->SetFromApi(*from.u.byteListVal))) {
             value.dataType = KIV_DATA_TYPE_NULL;
             m_bytes.reset();
@@ -254,7 +254,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
         value.u.byteListVal = m_bytes->GetApiList();
         break;
     case KIV_DATA_TYPE_COORDS:
-        m_coords.reset(new (std::nothrow) CKivCoordList);
+        m_coords.reset(KivNew<CKivCoordList>());
         if (!m_coords || (from.u.coordListVal != nullptr && !m_coords->SetFromApi(*from.u.coordListVal))) {
             value.dataType = KIV_DATA_TYPE_NULL;
             m_coords.reset();
@@ -407,7 +407,7 @@ int CKivPropStruct::SetCoords(uint32_t id, const KivCoordList* coords)
     if (!CheckSet(id, KIV_DATA_TYPE_COORDS)) {
         return KIV_PROP_FAILED;
     }
-    auto list = std::unique_ptr<CKivCoordList>(new (std::nothrow) CKivCoordList);
+    auto list = std::unique_ptr<CKivCoordList>(KivNew<CKivCoordList>());
     if (!list || (coords != nullptr && !list->SetFromApi(*coords))) {
         CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
@@ -423,7 +423,7 @@ int CKivPropStruct::SetBytes(uint32_t id, const KivByteList* bytes)
     if (!CheckSet(id, KIV_DATA_TYPE_BYTES)) {
         return KIV_PROP_FAILED;
     }
-    auto list = std::unique_ptr<CKivByteList>(new (std::nothrow) CKivByteList);
+    auto list = std::unique_ptr<CKivByteList>(KivNew<CKivByteList>());
     if (!list || (bytes != nullptr && !list->SetFromApi(*bytes))) {
         CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
@@ -714,7 +714,7 @@ bool CKivPropStruct::ReadCountedText(CKivTextCursor& cursor, char*& text) const
 bool CKivPropStruct::ReadEncodedText(char** cursor)
 {
     ReleaseValue();
-    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadEncodedText(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this](CKivTextCursor& text) { return ReadEncodedText(text); });
 }
 
 bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
@@ -781,7 +781,7 @@ bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
         return true;
     }
     case KIV_DATA_TYPE_BYTES:
-        m_bytes.reset(new (std::nothrow) CKivByteList);
+        m_bytes.reset(KivNew<CKivByteList>());
         if (!m_bytes || !m_bytes->ReadText(cursor)) {
             m_bytes.reset();
             return cursor.Fail();
@@ -790,7 +790,7 @@ bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
         value.u.byteListVal = m_bytes->GetApiList();
         return true;
     case KIV_DATA_TYPE_COORDS:
-        m_coords.reset(new (std::nothrow) CKivCoordList);
+        m_coords.reset(KivNew<CKivCoordList>());
         if (!m_coords || !m_coords->ReadText(cursor)) {
             m_coords.reset();
             return cursor.Fail();
@@ -927,7 +927,7 @@ int CKivPropList::SetPropWith(uint32_t id, Setter setter)
     if (CKivPropStruct* existing = FindProp(id)) {
         return setter(*existing);
     }
-    auto* prop = new (std::nothrow) CKivPropStruct;
+    auto* prop = KivNew<CKivPropStruct>();
     if (prop == nullptr) {
         return KIV_PROP_FAILED;
     }
@@ -1100,14 +1100,8 @@ const char* CKivPropList::GetDefinitionText()
 
 bool CKivPropList::ReadDefinition(char** cursor)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool ok = ReadDefinition(text);
     // A failed property leaves the cursor where that property begins.
-    *cursor += text.GetOffset();
-    return ok;
+    return KivReadAt<KivCursorEnd::kWhereStopped>(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivPropList::ReadDefinition(CKivTextCursor& cursor)
@@ -1124,7 +1118,7 @@ bool CKivPropList::ReadDefinition(CKivTextCursor& cursor)
     cursor = counted;
     for (int32_t i = 0; i < count; ++i) {
         CKivTextCursor item = cursor;
-        auto* prop = new (std::nothrow) CKivPropStruct;
+        auto* prop = KivNew<CKivPropStruct>();
         if (prop == nullptr || !prop->ReadEncodedText(item) || !Adopt(prop)) {
             delete prop;
             return cursor.Fail(item.GetError());

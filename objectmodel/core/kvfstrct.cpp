@@ -1,8 +1,8 @@
 #include "objectmodel/core/kvfstrct.h"
 
 #include <cstring>
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/core/kvfmessagecatalog.h"
 #include "objectmodel/core/kvftextcopy.h"
 #include "platform/ncmn/mbstring.h"
@@ -73,9 +73,9 @@ template <class Derived, std::size_t Size>
 CKivListItemStruct* CKivFixedName<Derived, Size>::Clone(const CKivListItemStruct* source) const
 {
     if (source == nullptr) {
-        return new (std::nothrow) Derived;
+        return KivNew<Derived>();
     }
-    return new (std::nothrow) Derived(static_cast<const Derived&>(*source));
+    return KivNew<Derived>(static_cast<const Derived&>(*source));
 }
 
 template <class Derived, std::size_t Size>
@@ -124,9 +124,9 @@ CKivInternalId& CKivInternalId::operator=(const CKivInternalId& other)
 CKivListItemStruct* CKivInternalId::Clone(const CKivListItemStruct* source) const
 {
     if (source == nullptr) {
-        return new (std::nothrow) CKivInternalId;
+        return KivNew<CKivInternalId>();
     }
-    return new (std::nothrow) CKivInternalId(static_cast<const CKivInternalId&>(*source));
+    return KivNew<CKivInternalId>(static_cast<const CKivInternalId&>(*source));
 }
 
 bool CKivInternalId::CopyTo(void* target) const
@@ -253,9 +253,9 @@ void CKivStatusStruct::AppendText(CGNString& out) const
 CKivListItemStruct* CKivStatusStruct::Clone(const CKivListItemStruct* source) const
 {
     if (source == nullptr) {
-        return new (std::nothrow) CKivStatusStruct;
+        return KivNew<CKivStatusStruct>();
     }
-    return new (std::nothrow) CKivStatusStruct(static_cast<const CKivStatusStruct&>(*source));
+    return KivNew<CKivStatusStruct>(static_cast<const CKivStatusStruct&>(*source));
 }
 
 bool CKivStatusStruct::CopyTo(void* target) const
@@ -328,9 +328,9 @@ void CKivObjectRefStruct::GetText(CGNString& out) const
 CKivListItemStruct* CKivObjectRefStruct::Clone(const CKivListItemStruct* source) const
 {
     if (source == nullptr) {
-        return new (std::nothrow) CKivObjectRefStruct;
+        return KivNew<CKivObjectRefStruct>();
     }
-    return new (std::nothrow) CKivObjectRefStruct(static_cast<const CKivObjectRefStruct&>(*source));
+    return KivNew<CKivObjectRefStruct>(static_cast<const CKivObjectRefStruct&>(*source));
 }
 
 bool CKivObjectRefStruct::CopyTo(void* target) const

@@ -131,8 +131,9 @@ CKivActionStruct::CKivActionStruct()
 CKivActionStruct::CKivActionStruct(const KivActiveLinkAction* record)
     : CKivActionStruct()
 {
-    if (record != nullptr) {
-        SetFromActiveLinkRecord(*record);
+    // A constructor cannot return a failure: a payload that cannot be taken is reported.
+    if (record != nullptr && !SetFromActiveLinkRecord(*record)) {
+        CGN_REPORT(kSource);
     }
 }
 
@@ -140,8 +141,8 @@ CKivActionStruct::CKivActionStruct(const KivFilterAction* record, bool filterFor
     : CKivActionStruct()
 {
     m_filterForm = filterForm;
-    if (record != nullptr) {
-        SetFromFilterRecord(*record);
+    if (record != nullptr && !SetFromFilterRecord(*record)) {
+        CGN_REPORT(kSource);
     }
 }
 
@@ -169,18 +170,28 @@ void CKivActionStruct::CopyFrom(const CKivActionStruct& other)
 {
     // The copy is made before the held payload goes: other may hold this action's parts.
     Payload copy;
+    bool copied = true;
     std::visit(
-        [&copy](const auto& held) {
+        [&copy, &copied](const auto& held) {
             using Held = std::decay_t<decltype(held)>;
             if constexpr (!std::is_same_v<Held, std::monostate>) {
                 if (held) {
-                    copy = std::make_unique<typename Held::element_type>(*held);
+                    auto part = KivMakeUnique<typename Held::element_type>(*held);
+                    copied = part != nullptr;
+                    copy = std::move(part);
                 }
             }
         },
         other.m_payload);
-    m_payload = std::move(copy);
-    m_type = other.m_type;
+    if (!copied) {
+        // A copy cannot return a failure: an action whose payload cannot be copied is reported
+        // and left empty.
+        CGN_REPORT(kSource);
+        Clear();
+    } else {
+        m_payload = std::move(copy);
+        m_type = other.m_type;
+    }
     m_filterForm = other.m_filterForm;
     m_definitionVersion = other.m_definitionVersion;
     m_scrambleKey = other.m_scrambleKey;
@@ -201,12 +212,15 @@ bool CKivActionStruct::SetNone()
 bool CKivActionStruct::SetMessage(const CKivMessageStruct& message)
 {
     m_filterForm = false;
-    return Hold(KIV_ACTION_MESSAGE, std::make_unique<CKivMessageStruct>(message));
+    return Hold(KIV_ACTION_MESSAGE, KivMakeUnique<CKivMessageStruct>(message));
 }
 
 bool CKivActionStruct::SetFilterMessage(uint32_t type, uint32_t number, const char* text)
 {
-    auto message = std::make_unique<CKivMessageStruct>();
+    auto message = KivMakeUnique<CKivMessageStruct>();
+    if (message == nullptr) {
+        return false;
+    }
     message->SetMessageType(type);
     message->SetMessageNumber(number);
     message->SetMessageText(text);
@@ -216,18 +230,21 @@ bool CKivActionStruct::SetFilterMessage(uint32_t type, uint32_t number, const ch
 
 bool CKivActionStruct::SetFieldAssignments(const CKivFieldAssignList& list)
 {
-    return Hold(KIV_ACTION_SET_FIELDS, std::make_unique<CKivFieldAssignList>(list));
+    return Hold(KIV_ACTION_SET_FIELDS, KivMakeUnique<CKivFieldAssignList>(list));
 }
 
 bool CKivActionStruct::SetProcessCommand(const char* command)
 {
-    return Hold(KIV_ACTION_PROCESS, std::make_unique<CGNString>(command));
+    return Hold(KIV_ACTION_PROCESS, KivMakeUnique<CGNString>(command));
 }
 
 bool CKivActionStruct::SetChangeField(uint32_t fieldId, const char* charMenu, const CKivPropList& props,
                                       uint32_t focus, uint32_t accessOption, uint32_t option)
 {
-    auto change = std::make_unique<CKivChangeFieldAction>();
+    auto change = KivMakeUnique<CKivChangeFieldAction>();
+    if (change == nullptr) {
+        return false;
+    }
     change->fieldId.SetId(fieldId);
     change->charMenu.SetName(charMenu);
     change->props = props;
@@ -240,7 +257,10 @@ bool CKivActionStruct::SetChangeField(uint32_t fieldId, const char* charMenu, co
 bool CKivActionStruct::SetDde(const char* service, const char* topic, const char* item, uint32_t action,
                               const char* file, const char* command)
 {
-    auto dde = std::make_unique<CKivDDEStruct>();
+    auto dde = KivMakeUnique<CKivDDEStruct>();
+    if (dde == nullptr) {
+        return false;
+    }
     dde->SetService(service);
     dde->SetTopic(topic);
     dde->SetItem(item);
@@ -252,7 +272,10 @@ bool CKivActionStruct::SetDde(const char* service, const char* topic, const char
 
 bool CKivActionStruct::SetMacro(const char* name, const char* text, const CKivMacroParmList& parms)
 {
-    auto macro = std::make_unique<CKivMacroAction>();
+    auto macro = KivMakeUnique<CKivMacroAction>();
+    if (macro == nullptr) {
+        return false;
+    }
     macro->name.SetName(name);
     macro->text = text;
     if (macro->parms.CKivCoreList::operator=(parms) == nullptr) {
@@ -267,7 +290,10 @@ bool CKivActionStruct::SetMacro(const char* name, const char* text, const CKivMa
 
 bool CKivActionStruct::SetServerCommand(const char* server, const char* command)
 {
-    auto serverCommand = std::make_unique<CKivServerCommandAction>();
+    auto serverCommand = KivMakeUnique<CKivServerCommandAction>();
+    if (serverCommand == nullptr) {
+        return false;
+    }
     const bool decoded =
         serverCommand->Set(server, command, m_definitionVersion >= KIV_ACTION_COMMAND_PARTS_VERSION);
     Hold(KIV_ACTION_SERVER_COMMAND, std::move(serverCommand));
@@ -276,94 +302,99 @@ bool CKivActionStruct::SetServerCommand(const char* server, const char* command)
 
 bool CKivActionStruct::SetPushFields(const CKivPushFieldsList& list)
 {
-    return Hold(KIV_ACTION_PUSH_FIELDS, std::make_unique<CKivPushFieldsList>(list));
+    return Hold(KIV_ACTION_PUSH_FIELDS, KivMakeUnique<CKivPushFieldsList>(list));
 }
 
 bool CKivActionStruct::SetDirectSql(const CKivSQLStruct& sql)
 {
-    return Hold(KIV_ACTION_DIRECT_SQL, std::make_unique<CKivSQLStruct>(sql));
+    return Hold(KIV_ACTION_DIRECT_SQL, KivMakeUnique<CKivSQLStruct>(sql));
 }
 
 bool CKivActionStruct::SetOpenWindow(const CKivOpenDlgStruct& openDlg)
 {
-    return Hold(KIV_ACTION_OPEN_WINDOW, std::make_unique<CKivOpenDlgStruct>(openDlg));
+    return Hold(KIV_ACTION_OPEN_WINDOW, KivMakeUnique<CKivOpenDlgStruct>(openDlg));
 }
 
 bool CKivActionStruct::SetCommitChanges(const CKivCommitChangesStruct& commit)
 {
-    return Hold(KIV_ACTION_COMMIT_CHANGES, std::make_unique<CKivCommitChangesStruct>(commit));
+    return Hold(KIV_ACTION_COMMIT_CHANGES, KivMakeUnique<CKivCommitChangesStruct>(commit));
 }
 
 bool CKivActionStruct::SetCloseWindow(const CKivCloseWndStruct& closeWnd)
 {
-    return Hold(KIV_ACTION_CLOSE_WINDOW, std::make_unique<CKivCloseWndStruct>(closeWnd));
+    return Hold(KIV_ACTION_CLOSE_WINDOW, KivMakeUnique<CKivCloseWndStruct>(closeWnd));
 }
 
 bool CKivActionStruct::SetAutomation(const CKivAutomationStruct& automation)
 {
-    return Hold(KIV_ACTION_AUTOMATION, std::make_unique<CKivAutomationStruct>(automation));
+    return Hold(KIV_ACTION_AUTOMATION, KivMakeUnique<CKivAutomationStruct>(automation));
 }
 
 bool CKivActionStruct::SetGotoGuideLabel(const CKivGotoGuideLabelStruct& label)
 {
-    return Hold(KIV_ACTION_GOTO_GUIDE_LABEL, std::make_unique<CKivGotoGuideLabelStruct>(label));
+    return Hold(KIV_ACTION_GOTO_GUIDE_LABEL, KivMakeUnique<CKivGotoGuideLabelStruct>(label));
 }
 
 bool CKivActionStruct::SetCallGuide(const CKivCallGuideStruct& callGuide)
 {
-    return Hold(KIV_ACTION_CALL_GUIDE, std::make_unique<CKivCallGuideStruct>(callGuide));
+    return Hold(KIV_ACTION_CALL_GUIDE, KivMakeUnique<CKivCallGuideStruct>(callGuide));
 }
 
 bool CKivActionStruct::SetWait(const CKivWaitStruct& wait)
 {
-    return Hold(KIV_ACTION_WAIT, std::make_unique<CKivWaitStruct>(wait));
+    return Hold(KIV_ACTION_WAIT, KivMakeUnique<CKivWaitStruct>(wait));
 }
 
 bool CKivActionStruct::SetExitGuide(const CKivExitGuideStruct& exitGuide)
 {
-    return Hold(KIV_ACTION_EXIT_GUIDE, std::make_unique<CKivExitGuideStruct>(exitGuide));
+    return Hold(KIV_ACTION_EXIT_GUIDE, KivMakeUnique<CKivExitGuideStruct>(exitGuide));
 }
 
 bool CKivActionStruct::SetGotoAction(const CKivGotoActionStruct& gotoAction)
 {
-    return Hold(KIV_ACTION_GOTO_ACTION, std::make_unique<CKivGotoActionStruct>(gotoAction));
+    return Hold(KIV_ACTION_GOTO_ACTION, KivMakeUnique<CKivGotoActionStruct>(gotoAction));
 }
 
 bool CKivActionStruct::SetService(const CKivServiceStruct& service)
 {
-    return Hold(KIV_ACTION_SERVICE, std::make_unique<CKivServiceStruct>(service));
+    return Hold(KIV_ACTION_SERVICE, KivMakeUnique<CKivServiceStruct>(service));
 }
 
 // ---- from the client API's records ----
 
 // The payloads that active-link and filter records both carry, under the same member names.
 template <class Union>
-bool CKivActionStruct::SetSharedPayload(uint32_t type, const Union& u)
+bool CKivActionStruct::SetSharedPayload(uint32_t type, const Union& u, bool& shared)
 {
+    shared = true;
     switch (type) {
     case KIV_ACTION_NONE:
         return SetNone();
     case KIV_ACTION_SET_FIELDS:
-        return Hold(type, std::make_unique<CKivFieldAssignList>(u.setFields));
+        return Hold(type, MakeFromApi<CKivFieldAssignList>(u.setFields));
     case KIV_ACTION_PROCESS:
         return SetProcessCommand(u.process);
     case KIV_ACTION_PUSH_FIELDS:
-        return Hold(type, std::make_unique<CKivPushFieldsList>(u.pushFields));
+        return Hold(type, MakeFromApi<CKivPushFieldsList>(u.pushFields));
     case KIV_ACTION_DIRECT_SQL:
-        return Hold(type, std::make_unique<CKivSQLStruct>(u.sqlCommand));
+        return Hold(type, KivMakeUnique<CKivSQLStruct>(u.sqlCommand));
     case KIV_ACTION_GOTO_ACTION: {
-        auto gotoAction = std::make_unique<CKivGotoActionStruct>();
+        auto gotoAction = KivMakeUnique<CKivGotoActionStruct>();
+        if (gotoAction == nullptr) {
+            return false;
+        }
         gotoAction->SetTag(u.gotoAction.tag);
         gotoAction->SetValue(u.gotoAction.fieldIdOrValue);
         return Hold(type, std::move(gotoAction));
     }
     case KIV_ACTION_CALL_GUIDE:
-        return Hold(type, std::make_unique<CKivCallGuideStruct>(u.callGuide));
+        return Hold(type, KivMakeUnique<CKivCallGuideStruct>(u.callGuide));
     case KIV_ACTION_EXIT_GUIDE:
-        return Hold(type, std::make_unique<CKivExitGuideStruct>(u.exitGuide.closeAll));
+        return Hold(type, KivMakeUnique<CKivExitGuideStruct>(u.exitGuide.closeAll));
     case KIV_ACTION_GOTO_GUIDE_LABEL:
-        return Hold(type, std::make_unique<CKivGotoGuideLabelStruct>(u.gotoGuide));
+        return Hold(type, KivMakeUnique<CKivGotoGuideLabelStruct>(u.gotoGuide));
     default:
+        shared = false;
         return false;
     }
 }
@@ -375,8 +406,9 @@ bool CKivActionStruct::SetFromActiveLinkRecord(const KivActiveLinkAction& record
         CGN_REPORT_AT(kSource, kLineActiveLinkCode);
         return SetNone();
     }
-    if (SetSharedPayload(type, record.u)) {
-        return true;
+    bool shared = false;
+    if (const bool set = SetSharedPayload(type, record.u, shared); shared) {
+        return set;
     }
     const auto& u = record.u;
     switch (type) {
@@ -386,17 +418,27 @@ bool CKivActionStruct::SetFromActiveLinkRecord(const KivActiveLinkAction& record
             CKivMacroParmStruct parm;
             parm.SetName(u.macro.macroParms.parms[i].name);
             parm.SetValue(u.macro.macroParms.parms[i].value);
-            parms.Add(parm);
+            if (!parms.Add(parm)) {
+                return false;
+            }
         }
         return SetMacro(u.macro.macroName, u.macro.macroText, parms);
     }
     case KIV_ACTION_MESSAGE: {
-        auto message = std::make_unique<CKivMessageStruct>();
-        message->SetFromApi(&u.message);
+        auto message = KivMakeUnique<CKivMessageStruct>();
+        if (message == nullptr) {
+            return false;
+        }
+        if (!message->SetFromApi(&u.message)) {
+            return false;
+        }
         return Hold(type, std::move(message));
     }
     case KIV_ACTION_CHANGE_FIELD: {
-        auto change = std::make_unique<CKivChangeFieldAction>();
+        auto change = KivMakeUnique<CKivChangeFieldAction>();
+        if (change == nullptr) {
+            return false;
+        }
         change->option = u.characteristics.option;
         change->fieldId.SetId(u.characteristics.fieldId);
         change->charMenu.SetName(u.characteristics.charMenu);
@@ -406,22 +448,25 @@ bool CKivActionStruct::SetFromActiveLinkRecord(const KivActiveLinkAction& record
         return Hold(type, std::move(change));
     }
     case KIV_ACTION_DDE: {
-        auto dde = std::make_unique<CKivDDEStruct>();
+        auto dde = KivMakeUnique<CKivDDEStruct>();
+        if (dde == nullptr) {
+            return false;
+        }
         dde->SetFromApi(u.dde);
         return Hold(type, std::move(dde));
     }
     case KIV_ACTION_AUTOMATION:
-        return Hold(type, std::make_unique<CKivAutomationStruct>(u.automation));
+        return Hold(type, KivMakeUnique<CKivAutomationStruct>(u.automation));
     case KIV_ACTION_OPEN_WINDOW:
-        return Hold(type, std::make_unique<CKivOpenDlgStruct>(u.openDlg));
+        return Hold(type, KivMakeUnique<CKivOpenDlgStruct>(u.openDlg));
     case KIV_ACTION_COMMIT_CHANGES:
-        return Hold(type, std::make_unique<CKivCommitChangesStruct>(u.commitChanges.schemaName));
+        return Hold(type, KivMakeUnique<CKivCommitChangesStruct>(u.commitChanges.schemaName));
     case KIV_ACTION_CLOSE_WINDOW:
-        return Hold(type, std::make_unique<CKivCloseWndStruct>(u.closeWnd.closeAll));
+        return Hold(type, KivMakeUnique<CKivCloseWndStruct>(u.closeWnd.closeAll));
     case KIV_ACTION_WAIT:
-        return Hold(type, std::make_unique<CKivWaitStruct>(u.waitAction));
+        return Hold(type, KivMakeUnique<CKivWaitStruct>(u.waitAction));
     default: // KIV_ACTION_SERVICE
-        return Hold(type, std::make_unique<CKivServiceStruct>(u.service));
+        return Hold(type, KivMakeUnique<CKivServiceStruct>(u.service));
     }
 }
 
@@ -440,7 +485,8 @@ bool CKivActionStruct::SetFromFilterRecord(const KivFilterAction& record)
         return SetFilterMessage(record.u.message.messageType, record.u.message.messageNum,
                                 record.u.message.messageText);
     }
-    return SetSharedPayload(type, record.u);
+    bool shared = false;
+    return SetSharedPayload(type, record.u, shared);
 }
 
 // ---- into the client API's records ----

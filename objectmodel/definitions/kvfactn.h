@@ -4,15 +4,16 @@
 #include <memory>
 #include <variant>
 
-#include "objectmodel/core/kvfassign.h"
 #include "objectmodel/core/kvfclist.h"
 #include "objectmodel/core/kvfcodes.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfpayload.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/core/kvfprop.h"
 #include "objectmodel/core/kvfstrct.h"
+#include "objectmodel/definitions/kvfassign.h"
 #include "objectmodel/definitions/kvfautomation.h"
 #include "objectmodel/definitions/kvfguide.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "objectmodel/definitions/kvfwindow.h"
 #include "platform/kivapi/kivrec_workflow.h"
 #include "platform/ncmn/gnstring.h"
@@ -223,17 +224,32 @@ private:
                                  std::unique_ptr<CKivWaitStruct>, std::unique_ptr<CKivExitGuideStruct>,
                                  std::unique_ptr<CKivGotoActionStruct>, std::unique_ptr<CKivServiceStruct>>;
 
-    // Replaces the action by one of the type holding payload.
+    // Replaces the action by one of the type holding payload; false, the action as it was,
+    // for a payload that could not be made.
     template <class Part>
     bool Hold(uint32_t type, std::unique_ptr<Part> payload)
     {
+        if (payload == nullptr) {
+            return false;
+        }
         m_payload = std::move(payload);
         m_type = type;
         return true;
     }
-    // The payloads that both kinds of record carry; false for any other type.
+    // A payload list made from its API record; null when memory runs out.
+    template <class Part, class Record>
+    static std::unique_ptr<Part> MakeFromApi(const Record& record)
+    {
+        std::unique_ptr<Part> part = KivMakeUnique<Part>();
+        if (part == nullptr || !part->SetFromApi(record)) {
+            return nullptr;
+        }
+        return part;
+    }
+    // The payloads that both kinds of record carry: shared says whether the type is one of
+    // them, the result whether it was taken.
     template <class Union>
-    bool SetSharedPayload(uint32_t type, const Union& u);
+    bool SetSharedPayload(uint32_t type, const Union& u, bool& shared);
     template <class Union>
     bool ExportSharedPayload(Union& u, bool& written);
     bool SetFromActiveLinkRecord(const KivActiveLinkAction& record);

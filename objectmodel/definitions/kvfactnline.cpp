@@ -1,8 +1,8 @@
 #include "objectmodel/definitions/kvfactnline.h"
 
 #include "objectmodel/core/kvfcursor.h"
-#include "objectmodel/core/kvfpayload.h"
 #include "objectmodel/definitions/kvfdeftext.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "platform/ncmn/gnnumber.h"
 
 bool ReadDefLine(CKivTextCursor& cursor, std::string_view& line)

@@ -16,11 +16,6 @@ class CKivMessageStruct;
 // The closing line of an action block: any line that begins with these four characters.
 constexpr char kDefActionBlockEnd[] = "   }";
 
-// The char** entry point of a reader of lines: reads at *cursor through a text cursor and, when
-// read succeeds, moves *cursor to where it stopped (null at the end of the text).
-template <class Read>
-bool ReadDefLinesAt(char** cursor, Read read);
-
 // Reads the line at the cursor, which passes its line feed; false when no line feed ends it.
 bool ReadDefLine(CKivTextCursor& cursor, std::string_view& line);
 
@@ -47,17 +42,3 @@ void AddDefError(CKivStatusList* status, int32_t number);
 // (the assignment reader's status).
 bool ReadDefMappingList(CKivTextCursor& cursor, const char* key, CKivFieldAssignList& list, CKivStatusList& status,
                         unsigned definitionVersion);
-
-template <class Read>
-bool ReadDefLinesAt(char** cursor, Read read)
-{
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    if (!read(text)) {
-        return false;
-    }
-    *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
-    return true;
-}

@@ -149,7 +149,7 @@ private:
 
 bool CKivActionStruct::ReadDefinition(char** cursor, CKivStatusList* status)
 {
-    return ReadDefLinesAt(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccessNullAtEnd>(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status); });
 }
 
 bool CKivActionStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)

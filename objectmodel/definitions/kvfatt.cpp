@@ -1,7 +1,8 @@
 #include "objectmodel/definitions/kvfatt.h"
 
 #include <algorithm>
-#include <new>
+
+#include "objectmodel/core/kvfmemory.h"
 
 CKivAttachStruct::CKivAttachStruct(const uint32_t (&words)[6])
 {
@@ -18,7 +19,7 @@ CKivAttachField::CKivAttachField()
 
 CKivBaseField* CKivAttachField::Clone() const
 {
-    return new (std::nothrow) CKivAttachField(*this);
+    return KivNew<CKivAttachField>(*this);
 }
 
 bool CKivAttachField::LinkToFieldList(CKivBaseFieldList* fields, void* arg)
@@ -58,5 +59,5 @@ CKivAttachPoolField& CKivAttachPoolField::operator=(const CKivAttachPoolField& o
 
 CKivBaseField* CKivAttachPoolField::Clone() const
 {
-    return new (std::nothrow) CKivAttachPoolField(*this);
+    return KivNew<CKivAttachPoolField>(*this);
 }

@@ -5,7 +5,7 @@
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
-#include "objectmodel/definitions/kvflimit.h"
+#include "objectmodel/values/kvflimit.h"
 
 // Attachment fields (11) and the attachment pools (16) that group them.
 
@@ -69,7 +69,7 @@ public:
     CKivBaseField* Clone() const override;
     CKivAttachPoolField* AsAttachPoolField() override { return this; }
 
-    bool AddAttachField(CKivAttachField* field) { return m_attachFields.AddItem(field); }
+    [[nodiscard]] bool AddAttachField(CKivAttachField* field) { return m_attachFields.AddItem(field); }
     int GetAttachFieldCount() const { return m_attachFields.GetCount(); }
     CKivAttachField* GetAttachFieldAt(int index) const { return m_attachFields.GetAt(index); }
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/definitions/kvfactnline.h"
 #include "objectmodel/definitions/kvfdeftext.h"
-#include "objectmodel/objects/kvfdecode.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -229,7 +229,7 @@ CKivAutomationStruct::~CKivAutomationStruct()
 
 bool CKivAutomationStruct::ReadDefinition(char** cursor)
 {
-    return ReadDefLinesAt(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccessNullAtEnd>(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivAutomationStruct::ReadDefinition(CKivTextCursor& cursor)

@@ -1,16 +1,16 @@
 #include "objectmodel/definitions/kvfcurr.h"
 
 #include <algorithm>
-#include <new>
 #include <string_view>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "platform/kivapi/kivalloc.h"
 
 CKivBaseField* CKivCurrencyField::Clone() const
 {
-    auto* clone = new (std::nothrow) CKivCurrencyField(*this);
+    auto* clone = KivNew<CKivCurrencyField>(*this);
     if (clone != nullptr) {
         clone->SetValue(GetValueOrDefault());
     }
@@ -43,16 +43,19 @@ bool CKivCurrencyField::ReadCurrencyCodes(CKivTextCursor& cursor, CGNString& val
 
 bool CKivCurrencyField::ReadCurrencyCodes(char** cursor, char** value, const char* key)
 {
-    if (value != nullptr) {
-        *value = nullptr;
-    }
-    if (cursor == nullptr || *cursor == nullptr || value == nullptr) {
+    if (value == nullptr) {
         return false;
     }
-    CKivTextCursor text(*cursor);
+    *value = nullptr;
     CGNString joined;
-    ReadCurrencyCodes(text, joined, key);
-    *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
+    // A text that ends the codes early still gives what it held: the cursor shows how far it got.
+    const bool read = KivReadAt<KivCursorEnd::kWhereStoppedNullAtEnd>(cursor, [&](CKivTextCursor& text) {
+        static_cast<void>(ReadCurrencyCodes(text, joined, key));
+        return true;
+    });
+    if (!read) {
+        return false;
+    }
     *value = KivRuntimeStrDup(joined.CStr());
     return *value != nullptr;
 }
@@ -77,7 +80,9 @@ bool CKivCurrencyField::ParseCurrencyCodes(const char* text, CKivCurrencyDetailL
         }
         const uint32_t precision = cursor.ReadUInt32();
         const CGNString codeText = KivTextOf(code);
-        out.AddItem(CKivCurrencyDetail(codeText.CStr(), precision));
+        if (!out.AddItem(CKivCurrencyDetail(codeText.CStr(), precision))) {
+            return false;
+        }
         if (i + 1 < count) {
             if (!cursor.SkipPast('\\')) {
                 return false;

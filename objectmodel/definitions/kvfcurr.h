@@ -35,4 +35,8 @@ public:
     // The code of the first functional (allowable) currency of the limit; empty when none.
     void GetFirstFunctionalCode(CGNString& out) const;
     void GetFirstAllowableCode(CGNString& out) const;
+
+private:
+    // The currency codes of the field's server into out; out stays as it is without a server.
+    void TakeServerCurrencies(CKivCurrencyDetailList& out) const;
 };

@@ -116,7 +116,7 @@ void GetDefLineValue(std::string_view line, CGNString& value)
 
 bool ReadDefCountedText(char** cursor, CGNString& text)
 {
-    return KivReadAtCursor(cursor, [&text](CKivTextCursor& at) { return ReadDefCountedText(at, text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [&text](CKivTextCursor& at) { return ReadDefCountedText(at, text); });
 }
 
 bool ReadDefCountedText(CKivTextCursor& cursor, CGNString& text)
@@ -145,25 +145,10 @@ void DecodeDefMacroText(CGNString& text)
     text.Replace('\x04', '\x01');
 }
 
-// The cursor after a line reader: null at the end of the text.
-template <class Read>
-auto ReadLines(char** cursor, Read read)
-{
-    CKivTextCursor text(*cursor);
-    const auto result = read(text);
-    *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
-    return result;
-}
-
 bool ReadContinuedValue(char** cursor, CGNString& value, const char* key)
 {
-    if (!cursor || !*cursor)
-        return false;
-    CKivTextCursor text(*cursor);
-    if (!ReadContinuedValue(text, value, key))
-        return false;
-    *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
-    return true;
+    return KivReadAt<KivCursorEnd::kPastOnSuccessNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadContinuedValue(text, value, key); });
 }
 
 bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* key)
@@ -196,9 +181,8 @@ bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* ke
 
 CGNString ReadJoinedValue(char** cursor, const char* key)
 {
-    if (!cursor || !*cursor)
-        return CGNString();
-    return ReadLines(cursor, [key](CKivTextCursor& text) { return ReadJoinedValue(text, key); });
+    return KivReadAt<KivCursorEnd::kWhereStoppedNullAtEnd>(
+        cursor, [key](CKivTextCursor& text) { return ReadJoinedValue(text, key); });
 }
 
 CGNString ReadJoinedValue(CKivTextCursor& cursor, const char* key)
@@ -232,7 +216,8 @@ int ReadEncryptedDefValue(char** cursor, uint32_t scrambleKey, const char* key, 
         CKivTextCursor text(*cursor);
         return ReadEncryptedDefValue(text, scrambleKey, key, out);
     }
-    return ReadLines(cursor, [&](CKivTextCursor& text) { return ReadEncryptedDefValue(text, scrambleKey, key, out); });
+    return KivReadAt<KivCursorEnd::kWhereStoppedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadEncryptedDefValue(text, scrambleKey, key, out); });
 }
 
 int ReadEncryptedDefValue(CKivTextCursor& cursor, uint32_t scrambleKey, const char* key, CGNString& out)

@@ -1,9 +1,9 @@
 #include "objectmodel/definitions/kvffield.h"
 
-#include <new>
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvfcoord.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfatt.h"
 #include "objectmodel/definitions/kvfcurr.h"
 #include "objectmodel/definitions/kvffieldkinds.h"
@@ -74,49 +74,49 @@ CKivBaseField* CreateFieldOfKind(int32_t kind)
     case KIV_FIELD_RESERVED:
     case KIV_FIELD_DECIMAL:
     case KIV_FIELD_TIME_OF_DAY:
-        field = new (std::nothrow) CKivDataField(kind);
+        field = KivNew<CKivDataField>(kind);
         break;
     case KIV_FIELD_TRIM:
-        field = new (std::nothrow) CKivTrimField;
+        field = KivNew<CKivTrimField>();
         break;
     case KIV_FIELD_CONTROL:
-        field = new (std::nothrow) CKivControlField;
+        field = KivNew<CKivControlField>();
         break;
     case KIV_FIELD_TABLE:
-        field = new (std::nothrow) CKivTableField;
+        field = KivNew<CKivTableField>();
         break;
     case KIV_FIELD_COLUMN:
-        field = new (std::nothrow) CKivColumnField;
+        field = KivNew<CKivColumnField>();
         break;
     case KIV_FIELD_ATTACH:
-        field = new (std::nothrow) CKivAttachField;
+        field = KivNew<CKivAttachField>();
         break;
     case KIV_FIELD_PAGE:
-        field = new (std::nothrow) CKivPageField;
+        field = KivNew<CKivPageField>();
         break;
     case KIV_FIELD_PAGE_HOLDER:
-        field = new (std::nothrow) CKivPageHolderField;
+        field = KivNew<CKivPageHolderField>();
         break;
     case KIV_FIELD_ATTACH_POOL:
-        field = new (std::nothrow) CKivAttachPoolField;
+        field = KivNew<CKivAttachPoolField>();
         break;
     case KIV_FIELD_VIEW:
-        field = new (std::nothrow) CKivViewField;
+        field = KivNew<CKivViewField>();
         break;
     case KIV_FIELD_DISPLAY:
-        field = new (std::nothrow) CKivDisplayField;
+        field = KivNew<CKivDisplayField>();
         break;
     case KIV_FIELD_CURRENCY:
-        field = new (std::nothrow) CKivCurrencyField;
+        field = KivNew<CKivCurrencyField>();
         break;
     case KIV_FIELD_DATE:
-        field = new (std::nothrow) CKivDateField;
+        field = KivNew<CKivDateField>();
         break;
     case KIV_FIELD_UNIT_MEASURE:
-        field = new (std::nothrow) CKivUnitMeasureField;
+        field = KivNew<CKivUnitMeasureField>();
         break;
     case KIV_FIELD_BITMASK:
-        field = new (std::nothrow) CKivBitmaskField;
+        field = KivNew<CKivBitmaskField>();
         break;
     default:
         return nullptr;
@@ -444,7 +444,7 @@ CKivDataField::~CKivDataField() = default;
 
 CKivBaseField* CKivDataField::Clone() const
 {
-    return new (std::nothrow) CKivDataField(*this);
+    return KivNew<CKivDataField>(*this);
 }
 
 const CKivValueStruct& CKivDataField::GetValueOrDefault() const

@@ -9,9 +9,9 @@
 #include "objectmodel/core/kvfcodes.h"
 #include "objectmodel/core/kvfdispinst.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfpayload.h"
 #include "objectmodel/core/kvfstrct.h"
-#include "objectmodel/definitions/kvflimit.h"
+#include "objectmodel/definitions/kvfpayload.h"
+#include "objectmodel/values/kvflimit.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivrec_field.h"
 #include "platform/kivapi/kivrec_limit.h"
@@ -206,7 +206,8 @@ public:
     const char* GetUserName2() const { return m_userName2.GetName(); }
     void SetUserName2(const char* name) { m_userName2.SetName(name); }
     CKivPermissionList& GetPermissions() { return m_permissions; }
-    void SetPermissionsFromApi(const KivPermissionList& list) { m_permissions.SetFromApi(list); }
+    // False when memory runs out.
+    [[nodiscard]] bool SetPermissionsFromApi(const KivPermissionList& list) { return m_permissions.SetFromApi(list); }
     void SetDispInstFromApi(KivDisplayInstanceList list);
     bool IsLoaded() const { return m_loaded; }
     void SetLoaded(bool loaded) { m_loaded = loaded; }

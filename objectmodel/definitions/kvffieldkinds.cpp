@@ -1,20 +1,21 @@
 #include "objectmodel/definitions/kvffieldkinds.h"
 
-#include <new>
+
+#include "objectmodel/core/kvfmemory.h"
 
 CKivBaseField* CKivBitmaskField::Clone() const
 {
-    return new (std::nothrow) CKivBitmaskField(*this);
+    return KivNew<CKivBitmaskField>(*this);
 }
 
 CKivBaseField* CKivUnitMeasureField::Clone() const
 {
-    return new (std::nothrow) CKivUnitMeasureField(*this);
+    return KivNew<CKivUnitMeasureField>(*this);
 }
 
 CKivBaseField* CKivDateField::Clone() const
 {
-    return new (std::nothrow) CKivDateField(*this);
+    return KivNew<CKivDateField>(*this);
 }
 
 CKivViewField::CKivViewField(int32_t kind)
@@ -25,7 +26,7 @@ CKivViewField::CKivViewField(int32_t kind)
 
 CKivBaseField* CKivViewField::Clone() const
 {
-    return new (std::nothrow) CKivViewField(*this);
+    return KivNew<CKivViewField>(*this);
 }
 
 CKivDisplayField::CKivDisplayField()
@@ -35,25 +36,25 @@ CKivDisplayField::CKivDisplayField()
 
 CKivBaseField* CKivDisplayField::Clone() const
 {
-    return new (std::nothrow) CKivDisplayField(*this);
+    return KivNew<CKivDisplayField>(*this);
 }
 
 CKivBaseField* CKivTrimField::Clone() const
 {
-    return new (std::nothrow) CKivTrimField(*this);
+    return KivNew<CKivTrimField>(*this);
 }
 
 CKivBaseField* CKivControlField::Clone() const
 {
-    return new (std::nothrow) CKivControlField(*this);
+    return KivNew<CKivControlField>(*this);
 }
 
 CKivBaseField* CKivPageHolderField::Clone() const
 {
-    return new (std::nothrow) CKivPageHolderField(*this);
+    return KivNew<CKivPageHolderField>(*this);
 }
 
 CKivBaseField* CKivPageField::Clone() const
 {
-    return new (std::nothrow) CKivPageField(*this);
+    return KivNew<CKivPageField>(*this);
 }

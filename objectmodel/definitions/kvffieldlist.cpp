@@ -1,6 +1,13 @@
 #include "objectmodel/definitions/kvffieldlist.h"
 
 #include "objectmodel/definitions/kvffield.h"
+#include "platform/ncmn/gnassert.h"
+
+namespace {
+
+const char* const kSource = "kvffieldlist";
+
+} // namespace
 
 CKivBaseFieldList::CKivBaseFieldList()
     : CGNList(10, 10)
@@ -11,7 +18,9 @@ CKivBaseFieldList::CKivBaseFieldList(const CKivBaseFieldList& other)
     : CKivBaseFieldList()
 {
     for (int i = 0; i < other.GetCount(); ++i) {
-        AddItem(other.GetAt(i));
+        if (!AddItem(other.GetAt(i))) {
+            CGN_REPORT(kSource);
+        }
     }
 }
 
@@ -20,7 +29,9 @@ CKivBaseFieldList& CKivBaseFieldList::operator=(const CKivBaseFieldList& other)
     if (this != &other) {
         Free();
         for (int i = 0; i < other.GetCount(); ++i) {
-            AddItem(other.GetAt(i));
+            if (!AddItem(other.GetAt(i))) {
+                CGN_REPORT(kSource);
+            }
         }
     }
     return *this;

@@ -19,11 +19,11 @@ public:
     ~CKivBaseFieldList() override;
 
     // Append (insert at index) a clone of the field; false when it cannot be made or stored.
-    bool AddItem(const CKivBaseField* field);
-    bool InsertItem(int index, const CKivBaseField* field);
+    [[nodiscard]] bool AddItem(const CKivBaseField* field);
+    [[nodiscard]] bool InsertItem(int index, const CKivBaseField* field);
     // Takes the field itself, which the list then owns; false (the field deleted) when it
     // cannot be stored.
-    bool Adopt(CKivBaseField* field);
+    [[nodiscard]] bool Adopt(CKivBaseField* field);
     // Deletes the field at index; any other index does nothing.
     void DeleteItem(int index);
     // Deletes every field and empties the list.
@@ -46,7 +46,7 @@ class CKivFieldPtrList : public CGNList
 public:
     CKivFieldPtrList() : CGNList(10, 10) {}
 
-    bool AddItem(Field* field) { return CGNList::AddItem(field); }
+    [[nodiscard]] bool AddItem(Field* field) { return CGNList::AddItem(field); }
     Field* GetAt(int index) const { return static_cast<Field*>(GetItem(index)); }
 };
 

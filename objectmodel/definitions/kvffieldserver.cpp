@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "objectmodel/definitions/kvfatt.h"
+#include "objectmodel/definitions/kvfcurr.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
 #include "objectmodel/definitions/kvfschma.h"
@@ -145,8 +146,10 @@ CKivBaseField* LoadFieldFromServer(const CKivNameType& form, uint32_t fieldId, C
     if (field == nullptr) {
         return nullptr;
     }
-    if (withPermissions) {
-        field->SetPermissionsFromApi(*permissions);
+    if (withPermissions && !field->SetPermissionsFromApi(*permissions)) {
+        delete field;
+        KivAnswerNotKept(status);
+        return nullptr;
     }
     if (withInfo) {
         field->SetUserName1(CKivNameType(userName1));
@@ -235,8 +238,10 @@ CKivBaseFieldList* CKivSchema::LoadFields(CKivServer* server, const char* form, 
             return nullptr;
         }
         if (withPermissions) {
-            if (const KivPermissionList* list = entry(*permissions, permissions->permissionListList, i)) {
-                field->SetPermissionsFromApi(*list);
+            const KivPermissionList* list = entry(*permissions, permissions->permissionListList, i);
+            if (list != nullptr && !field->SetPermissionsFromApi(*list)) {
+                KivAnswerNotKept(status);
+                return nullptr;
             }
         }
         if (withInfo) {
@@ -542,4 +547,11 @@ bool CKivBaseField::DeleteFromServer(const CKivNameType& form, CKivServer* serve
     return KivCallApi(status, [&](KivStatusList* apiStatus) {
         return ClientApiDeleteField(server->GetControl(), formName.text, GetFieldId(), deleteOption, apiStatus);
     }) < 2;
+}
+
+void CKivCurrencyField::TakeServerCurrencies(CKivCurrencyDetailList& out) const
+{
+    if (m_server != nullptr) {
+        out = *m_server->GetCurrencyDetails();
+    }
 }

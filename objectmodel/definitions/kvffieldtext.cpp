@@ -19,16 +19,13 @@
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvfpropstore.h"
 #include "objectmodel/definitions/kvftable.h"
-#include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kvfkeyword.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/lclocale.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
-
-constexpr size_t kMaxTokenBytes = 254;
-constexpr int32_t kKeywordCount = 47;
 
 const char kBlockStart[] = "field {";
 const char kIdKey[] = "   id             : ";
@@ -304,38 +301,6 @@ void AppendCurrencyCodes(CGNString& out, const char* key, const KivCurrencyDetai
 
 }  // namespace
 
-namespace {
-
-// Whether a keyword's code is one that "$-code$" names: 0 to 46, or -1 and -2.
-bool IsKeywordCode(int32_t code)
-{
-    return (code >= 0 && code < kKeywordCount) || code == -1 || code == -2;
-}
-
-}  // namespace
-
-bool ParseKeywordToken(const CGNString& text, int32_t& code)
-{
-    const int length = text.GetLength();
-    if (length < 3 || text.CStr()[0] != '$' || text.CStr()[length - 1] != '$')
-        return false;
-    const CGNString between(text.CStr() + 1, length - 2);
-    char inner[kMaxTokenBytes + 1] = {};
-    mbstrncpy(inner, between, kMaxTokenBytes);
-    if (inner[0] != '-' || inner[1] == '\0')
-        return false;
-    const char* number = inner + 1;
-    if (std::strspn(number, "0123456789") == std::strlen(number)) {
-        code = OSStrToInt32(number);
-        return IsKeywordCode(code);
-    }
-    if (std::strcmp(number, "-1") == 0 || std::strcmp(number, "-2") == 0) {
-        code = -(number[1] - '0');
-        return true;
-    }
-    return false;
-}
-
 int32_t FieldKindFromDefinition(const char** cursor)
 {
     if (cursor == nullptr || *cursor == nullptr) {
@@ -362,26 +327,12 @@ int32_t FieldKindFromDefinition(const CKivTextCursor& cursor)
 
 namespace {
 
-// The cursor of a char** reader afterwards: where the reader stopped, null at the end of the
-// text; unchanged when nothing was read.
-void MoveTo(char** cursor, const CKivTextCursor& text)
-{
-    if (text.GetOffset() > 0) {
-        *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
-    }
-}
-
 }  // namespace
 
 CKivBaseField* ReadFieldDefinition(char** cursor, CKivServer* server, int flag, CKivStatusList* status)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return nullptr;
-    }
-    CKivTextCursor text(*cursor);
-    CKivBaseField* field = ReadFieldDefinition(text, server, flag, status);
-    MoveTo(cursor, text);
-    return field;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadFieldDefinition(text, server, flag, status); });
 }
 
 CKivBaseField* ReadFieldDefinition(CKivTextCursor& cursor, CKivServer* server, int flag, CKivStatusList* status)
@@ -419,13 +370,8 @@ CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, C
 
 bool CKivBaseField::ReadDefinitionBlock(char** cursor, int flag, CKivStatusList* status)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool read = ReadDefinitionBlock(text, flag, status);
-    MoveTo(cursor, text);
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinitionBlock(text, flag, status); });
 }
 
 bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status)
@@ -484,13 +430,8 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
 
 bool CKivBaseField::ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool read = ParseDefinitionLine(text, flag, status);
-    MoveTo(cursor, text);
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ParseDefinitionLine(text, flag, status); });
 }
 
 bool CKivBaseField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
@@ -552,7 +493,9 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
     }
     // The lines that keep a text take it from the line; the others read it where it stands.
     if (key == kEnumValueKey) {
-        m_enumNames.Add(CKivNameType(LineValue(line)));
+        if (!m_enumNames.Add(CKivNameType(LineValue(line)))) {
+            return cursor.Fail(KIV_MSG_NO_MEMORY);
+        }
     } else if (key == kEnumValueNumKey) {
         CGNString text = LineValue(line);
         text.Trim();
@@ -560,7 +503,9 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         if (separator != nullptr && separator > text.CStr()) {
             // Written unsigned: read as such, so that numbers above 2^31 read back whole.
             m_enumNumbers.push_back(OSStrToUInt32(text.CStr()));
-            m_enumNames.Add(CKivNameType(separator + 1));
+            if (!m_enumNames.Add(CKivNameType(separator + 1))) {
+                return cursor.Fail(KIV_MSG_NO_MEMORY);
+            }
         }
     } else if (key == kCharMenuKey) {
         m_limit.SetCharMenuName(LineValue(line));
@@ -724,8 +669,8 @@ bool CKivCurrencyField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CK
     }
     CKivCurrencyDetailList list;
     ParseCurrencyCodes(text.CStr(), list);
-    if (list.GetCount() == 0 && m_server != nullptr) {
-        list = *m_server->GetCurrencyDetails();
+    if (list.GetCount() == 0) {
+        TakeServerCurrencies(list);
     }
     if (key == kAllowCodesKey) {
         m_limit.SetAllowableCurrencies(list);
@@ -816,13 +761,8 @@ bool CKivColumnField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatu
 
 bool CKivBaseField::ReadDisplayDefinition(char** cursor, CKivStatusList& status, bool keep)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool read = ReadDisplayDefinition(text, status, keep);
-    MoveTo(cursor, text);
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadDisplayDefinition(text, status, keep); });
 }
 
 bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep)

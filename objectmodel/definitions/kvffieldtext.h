@@ -30,9 +30,3 @@ CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, C
 // The kind named by the first data type line of the block at the cursor; 0 without one.
 int32_t FieldKindFromDefinition(const char** cursor);
 int32_t FieldKindFromDefinition(const CKivTextCursor& cursor);
-
-// Recognises a keyword reference: "$-n$" with a keyword number n below 47, or "$--1$" and
-// "$--2$" (codes -1 and -2). The part between the dollar signs counts up to 254 bytes. When
-// every character after "$-" is a digit the number is stored in code, also when it is 47 or
-// more (then the answer is false); a number beyond the 32-bit range is stored as 2147483647.
-bool ParseKeywordToken(const CGNString& text, int32_t& code);

@@ -63,7 +63,7 @@ CKivGotoGuideLabelStruct& CKivGotoGuideLabelStruct::operator=(const KivGotoGuide
 
 bool CKivGotoGuideLabelStruct::ReadDefinition(char** cursor)
 {
-    return ReadDefLinesAt(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccessNullAtEnd>(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivGotoGuideLabelStruct::ReadDefinition(CKivTextCursor& cursor)
@@ -111,7 +111,7 @@ CKivExitGuideStruct::CKivExitGuideStruct(unsigned char closeAll)
 
 bool CKivExitGuideStruct::ReadDefinition(char** cursor)
 {
-    return ReadDefLinesAt(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccessNullAtEnd>(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivExitGuideStruct::ReadDefinition(CKivTextCursor& cursor)
@@ -158,7 +158,7 @@ CKivWaitStruct& CKivWaitStruct::operator=(const KivWaitStruct& record)
 
 bool CKivWaitStruct::ReadDefinition(char** cursor)
 {
-    return ReadDefLinesAt(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccessNullAtEnd>(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivWaitStruct::ReadDefinition(CKivTextCursor& cursor)
@@ -213,7 +213,7 @@ CKivCallGuideStruct& CKivCallGuideStruct::operator=(const KivCallGuideStruct& re
 
 bool CKivCallGuideStruct::ReadDefinition(char** cursor, CKivStatusList* status, unsigned definitionVersion)
 {
-    return ReadDefLinesAt(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status, definitionVersion); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccessNullAtEnd>(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status, definitionVersion); });
 }
 
 bool CKivCallGuideStruct::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion)

@@ -4,8 +4,8 @@
 
 #include "objectmodel/core/kvfclist.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfpayload.h"
 #include "objectmodel/core/kvfstrct.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "platform/kivapi/kivrec_workflow.h"
 #include "platform/ncmn/gnstring.h"
 
@@ -152,8 +152,8 @@ private:
 class CKivCallGuideStructList : public CKivOwnerList<CKivCallGuideStruct>
 {
 public:
-    bool AddCopy(const CKivCallGuideStruct& item) { return AddItem(item); }
-    bool InsertCopy(int index, const CKivCallGuideStruct& item) { return InsertItem(index, item); }
+    [[nodiscard]] bool AddCopy(const CKivCallGuideStruct& item) { return AddItem(item); }
+    [[nodiscard]] bool InsertCopy(int index, const CKivCallGuideStruct& item) { return InsertItem(index, item); }
     CKivCallGuideStruct* GetItem(int index) const { return GetAt(index); }
 };
 

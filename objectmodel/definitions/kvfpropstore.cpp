@@ -421,7 +421,7 @@ bool CKivPropStore::ReadInstance(CKivTextCursor& cursor)
 
 bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, char** cursor)
 {
-    return KivReadAtCursor(cursor, [&](CKivTextCursor& text) { return ReadCommonProperties(fieldId, text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [&](CKivTextCursor& text) { return ReadCommonProperties(fieldId, text); });
 }
 
 bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& cursor)
@@ -1052,8 +1052,8 @@ bool CKivPropStore::GetDisplayInstances(uint32_t fieldId, CKivDispInstList& out)
         CKivPropList props;
         for (int i = 0; i < static_cast<int>(views[v].count); ++i) {
             CKivPropStruct prop;
-            if (GetPropertyAt(fieldId, views[v].id, i, prop)) {
-                props.Add(&prop);
+            if (GetPropertyAt(fieldId, views[v].id, i, prop) && !props.Add(&prop)) {
+                return false;
             }
         }
         if (views[v].id == 0) {
@@ -1061,9 +1061,13 @@ bool CKivPropStore::GetDisplayInstances(uint32_t fieldId, CKivDispInstList& out)
             continue;
         }
         KivDisplayInstance instance{views[v].id, {}};
-        props.ToApi(&instance.props);
+        if (!props.ToApi(&instance.props)) {
+            return false;
+        }
         const CKivDispInstStruct item(instance);
-        out.AddInstance(item);
+        if (!out.AddInstance(item)) {
+            return false;
+        }
     }
     return true;
 }

@@ -187,7 +187,7 @@ public:
 
     void Reset() override;
     // Appends a view record to the field record and makes it current.
-    bool AddView(KivPropStoreRecord& field, uint32_t viewId)
+    [[nodiscard]] bool AddView(KivPropStoreRecord& field, uint32_t viewId)
     {
         const uint32_t offset = Alloc(sizeof(KivPropStoreRecord));
         if (offset == KIV_PROPSTORE_NONE) {
@@ -222,7 +222,7 @@ public:
 
     void Reset() override;
     // Appends a field record and makes it current.
-    bool AddField(uint32_t fieldId);
+    [[nodiscard]] bool AddField(uint32_t fieldId);
     // Null when none is current: At refuses KIV_PROPSTORE_NONE, which lies past every block.
     KivPropStoreRecord* GetCurrent() const
     {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
 
@@ -104,9 +105,9 @@ bool CKivDisplayStruct::SetPlacement(uint32_t placement)
 CKivListItemStruct* CKivDisplayStruct::Clone(const CKivListItemStruct* source) const
 {
     if (source == nullptr) {
-        return new (std::nothrow) CKivDisplayStruct;
+        return KivNew<CKivDisplayStruct>();
     }
-    return new (std::nothrow) CKivDisplayStruct(static_cast<const CKivDisplayStruct&>(*source));
+    return KivNew<CKivDisplayStruct>(static_cast<const CKivDisplayStruct&>(*source));
 }
 
 bool CKivDisplayStruct::CopyTo(void* target) const

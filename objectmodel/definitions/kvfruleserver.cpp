@@ -128,7 +128,9 @@ bool CKivActiveLink::LoadFromServer(CKivServer* server, const char* name)
     info.SetTimestamp(timestamp);
     info.SetChangeDiary(changeDiary.text);
     SetText(CGNString(helpText.text != nullptr ? helpText.text : ""));
-    m_groups.SetFromApi(*groups);
+    if (!m_groups.SetFromApi(*groups)) {
+        return KivAnswerNotKept(server->GetLastStatus());
+    }
     m_actions = newActions;
     m_elseActions = newElseActions;
     m_props = newProps;

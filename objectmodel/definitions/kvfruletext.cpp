@@ -97,7 +97,7 @@ bool CKivActiveLink::ReadActionBlock(CKivTextCursor& cursor, CKivActionList& lis
 
 bool CKivActiveLink::ReadDefinition(char** cursor, CKivStatusList* status)
 {
-    return ReadDefLinesAt(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccessNullAtEnd>(cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status); });
 }
 
 bool CKivActiveLink::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)

@@ -13,7 +13,6 @@
 #include "objectmodel/definitions/kvffieldlist.h"
 #include "objectmodel/definitions/kvffieldtext.h"
 #include "objectmodel/definitions/kvfpropstore.h"
-#include "objectmodel/server/kivserver.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/ncmn/gnnumber.h"
 
@@ -29,9 +28,6 @@ const char kObjPropsKey[] = "   obj-props      : ";
 const char kDefaultVuiKey[] = "   default-vui    : ";
 const char kViewStart[] = "vui  {";
 const char kFieldStart[] = "field {";
-
-// Below this major version a join form has no admin-sub-permission.
-constexpr uint32_t kJoinSubPermVersion = 5;
 
 bool IsKey(const CKivTextCursor& cursor, const char* key)
 {
@@ -57,15 +53,6 @@ uint32_t TakeLineUInt(CKivTextCursor& cursor)
 {
     const std::string_view value = TakeLineValue(cursor);
     return OSStrToUInt32N(value.data(), value.size());
-}
-
-// The cursor of a char** reader afterwards: where the reader stopped, null at the end of the
-// text; unchanged when nothing was read.
-void MoveTo(char** cursor, const CKivTextCursor& text)
-{
-    if (text.GetOffset() > 0) {
-        *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
-    }
 }
 
 }  // namespace
@@ -150,14 +137,6 @@ bool CKivSchema::GetJoinMemberNames(CKivNameType& first, CKivNameType& second) c
     return true;
 }
 
-bool CKivSchema::HasAdminSubPerm(CKivServer* server)
-{
-    if (server != nullptr && server->GetMajorVersion() < kJoinSubPermVersion) {
-        return m_adminSubPerm && !IsJoin();
-    }
-    return m_adminSubPerm;
-}
-
 int32_t CKivSchema::GetViewId(const CGNString& label)
 {
     int32_t id = m_vuiList.GetCurrentViewId();
@@ -187,13 +166,8 @@ bool CKivSchema::ReadProperties(CKivTextCursor& cursor)
 
 bool CKivSchema::ReadDefinition(char** cursor)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool read = ReadDefinition(text);
-    MoveTo(cursor, text);
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivSchema::ReadDefinition(CKivTextCursor& cursor)
@@ -204,13 +178,8 @@ bool CKivSchema::ReadDefinition(CKivTextCursor& cursor)
 
 bool CKivSchema::ReadDefinition(char** cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status)
 {
-    if (cursor == nullptr || *cursor == nullptr) {
-        return false;
-    }
-    CKivTextCursor text(*cursor);
-    const bool read = ReadDefinition(text, fields, server, status);
-    MoveTo(cursor, text);
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, fields, server, status); });
 }
 
 bool CKivSchema::ReadDefinition(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server,

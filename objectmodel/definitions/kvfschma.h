@@ -6,7 +6,7 @@
 #include "objectmodel/core/kvfprop.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvfview.h"
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "platform/kivapi/kivrec_field.h"
 #include "platform/kivapi/kivrec_form.h"
 #include "platform/ncmn/gnmessages.h"

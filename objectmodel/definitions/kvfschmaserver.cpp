@@ -19,6 +19,8 @@ namespace {
 constexpr uint32_t kObjectTextProperty = 60018;
 // The kind of a form's key among the server's object values.
 constexpr uint32_t kFormObjectKind = 4;
+// Below this major version a join form has no admin-sub-permission.
+constexpr uint32_t kJoinSubPermVersion = 5;
 
 using CListFieldsResult = CKivApiResult<KivEntryListFieldList, ClientApiFreeEntryListFieldList>;
 using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
@@ -69,8 +71,11 @@ bool CKivSchema::LoadFromServer(const CKivNameType& name, CKivServer* server, CK
         return false;
     }
     m_name = name;
-    m_listFields.FromApiList(*listFields);
+    const bool listFieldsKept = m_listFields.FromApiList(*listFields);
     listFields.Release();
+    if (!listFieldsKept) {
+        return KivAnswerNotKept(status);
+    }
     m_adminSubPerm = !noSubPerm;
 
     const CKivPropList objectProps(*props);
@@ -149,4 +154,12 @@ bool CKivSchema::GetHelpText(const CKivNameType& name, CKivServer* server, CGNSt
     }
     out = m_helpText;
     return true;
+}
+
+bool CKivSchema::HasAdminSubPerm(CKivServer* server)
+{
+    if (server != nullptr && server->GetMajorVersion() < kJoinSubPermVersion) {
+        return m_adminSubPerm && !IsJoin();
+    }
+    return m_adminSubPerm;
 }

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <new>
+
+#include "objectmodel/core/kvfmemory.h"
 
 CKivTableField::CKivTableField()
     : CKivBaseField(KIV_FIELD_TABLE)
@@ -44,7 +45,7 @@ CKivTableField& CKivTableField::operator=(const CKivTableField& other)
 
 CKivBaseField* CKivTableField::Clone() const
 {
-    return new (std::nothrow) CKivTableField(*this);
+    return KivNew<CKivTableField>(*this);
 }
 
 bool CKivTableField::LinkToFieldList(CKivBaseFieldList* fields, void*)
@@ -52,8 +53,8 @@ bool CKivTableField::LinkToFieldList(CKivBaseFieldList* fields, void*)
     m_columns.Free();
     for (int i = 0; fields != nullptr && i < fields->GetCount(); ++i) {
         CKivColumnField* column = fields->GetAt(i)->AsColumnField();
-        if (column != nullptr && column->GetParentId() == GetFieldId()) {
-            m_columns.AddItem(column);
+        if (column != nullptr && column->GetParentId() == GetFieldId() && !m_columns.AddItem(column)) {
+            return false;
         }
     }
     return true;
@@ -98,7 +99,7 @@ CKivColumnField::~CKivColumnField()
 
 CKivBaseField* CKivColumnField::Clone() const
 {
-    return new (std::nothrow) CKivColumnField(*this);
+    return KivNew<CKivColumnField>(*this);
 }
 
 bool CKivTableField::SetLimitFromApi(const KivTableLimitsStruct& limit)

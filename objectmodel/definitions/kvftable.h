@@ -8,7 +8,7 @@
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
-#include "objectmodel/server/kivfieldvalue.h"
+#include "objectmodel/values/kivfieldvalue.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivrec_limit.h"
 
@@ -64,11 +64,12 @@ public:
     // A new column with both ids, appended to m_columns; the caller owns it. Null when it
     // cannot be made.
     CKivColumnField* AddNewColumn(uint32_t parentId, uint32_t limitFieldId);
-    void AddColumn(CKivColumnField* column) { m_columns.AddItem(column); }
+    // False when memory runs out.
+    [[nodiscard]] bool AddColumn(CKivColumnField* column) { return m_columns.AddItem(column); }
     // 0 when the column is not found.
     uint32_t GetColumnDataFieldId(uint32_t columnId) const;
     // Stores a clone of the field.
-    bool AddSubField(const CKivBaseField* field) { return m_subFields.AddItem(field); }
+    [[nodiscard]] bool AddSubField(const CKivBaseField* field) { return m_subFields.AddItem(field); }
     void ClearSubFields() { m_subFields.Free(); }
 
     // ---- the columns' display properties in a view ----
@@ -103,6 +104,7 @@ public:
     // extra field of properties 216 and 5068 when it is not a column). With maximum above 0
     // the matches from first on, at most maximum (matches receives their number); else at
     // most m_maxRows, or all when unlimited. The call's status replaces the caller's list.
+    // False, with no rows, when the call fails or memory runs out.
     bool LoadRows(CKivServer* server, uint32_t viewId, const CKivQualifierStruct& qualifier, CKivTableRowList* rows,
         bool unlimited, uint32_t maximum, uint32_t first, uint32_t* matches, const CKivSortList& sort,
         CKivStatusList* status);

@@ -1,4 +1,4 @@
-// A table field's columns as they show in a view, and the rows it loads from its source form.
+// A table field's columns as they show in a view, and the rows it holds.
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,10 +10,8 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/definitions/kvffieldkinds.h"
 #include "objectmodel/definitions/kvftable.h"
-#include "objectmodel/server/kivcallbracket.h"
-#include "objectmodel/server/kiventrylist.h"
-#include "objectmodel/server/kivserver.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/values/kiventrylist.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/ncmn/osutil.h"
 
@@ -25,27 +23,7 @@ constexpr uint32_t kColumnOrderProperty = 221;
 constexpr uint32_t kColumnSortProperty = 223;
 constexpr uint32_t kProperty4 = 4;
 constexpr uint32_t kTableSortModeProperty = 5001;
-constexpr uint32_t kExtraFieldProperty = 216;
-constexpr uint32_t kExtraFieldOverrideProperty = 5068;
-constexpr uint32_t kQueryFlagProperty = 5067;
-constexpr uint32_t kViewTextModeProperty = 5021;
-constexpr uint32_t kViewTextProperty = 80;
 constexpr uint32_t kHighestOrderValue = 268435455;
-
-// The first field id of an own id-list text ("id\..."), or none.
-bool ExtraFieldOf(CKivBaseField& table, uint32_t viewId, uint32_t propertyId, uint32_t& out)
-{
-    char* text = nullptr;
-    const int read = table.GetPropTextCopy(viewId, propertyId, &text);
-    if (read != KIV_PROP_READ) {
-        std::free(text);
-        return false;
-    }
-    CKivTextCursor cursor(text);
-    out = cursor.ReadUInt32();
-    std::free(text);
-    return true;
-}
 
 } // namespace
 
@@ -77,7 +55,10 @@ CKivColumnField* CKivTableField::AddNewColumn(uint32_t parentId, uint32_t limitF
     }
     column->SetParentId(parentId);
     column->SetLimitFieldId(limitFieldId);
-    m_columns.AddItem(column);
+    if (!m_columns.AddItem(column)) {
+        delete column;
+        return nullptr;
+    }
     return column;
 }
 
@@ -207,120 +188,6 @@ uint32_t CKivTableField::FindNextColumn(uint32_t viewId, uint32_t columnId, uint
 }
 
 // ---- rows ----
-
-bool CKivTableField::LoadRows(CKivServer* server, uint32_t viewId, const CKivQualifierStruct& qualifier,
-    CKivTableRowList* rows, bool unlimited, uint32_t maximum, uint32_t first, uint32_t* matches,
-    const CKivSortList& sort, CKivStatusList* status)
-{
-    if (server == nullptr || rows == nullptr) {
-        return false;
-    }
-    OSKeepAwake awake(1);
-    // The extra field: named by property 216, or by 5068 in its place.
-    uint32_t extra = 0;
-    ExtraFieldOf(*this, viewId, kExtraFieldProperty, extra);
-    uint32_t override = 0;
-    if (ExtraFieldOf(*this, viewId, kExtraFieldOverrideProperty, override)) {
-        extra = override;
-    }
-    bool extraIsColumn = false;
-    CKivEntryListFieldList fields;
-    const auto addField = [&fields](uint32_t fieldId) {
-        CKivEntryListField field;
-        field.SetFieldId(fieldId);
-        field.SetWidth(1);
-        field.SetSeparator("");
-        fields.AddItem(field);
-    };
-    for (int j = 0; j < m_columns.GetCount(); ++j) {
-        const CKivColumnField* column = m_columns.GetAt(j);
-        if (column->GetDataSource() == 0 && column->IsInUse()) {
-            addField(column->GetDataFieldId());
-            extraIsColumn = extraIsColumn || (extra != 0 && column->GetDataFieldId() == extra);
-        }
-    }
-    const bool extraAppended = extra != 0 && !extraIsColumn;
-    if (extraAppended) {
-        addField(extra);
-    }
-
-    CKivSortList order(sort);
-    if (order.GetCount() == 0 && IsProp5001Three(viewId)) {
-        CKivColumnFieldPtrList inOrder;
-        if (GetColumnsInOrder(viewId, inOrder) && inOrder.GetCount() > 0) {
-            const CKivSortStruct byFirst(inOrder.GetAt(0)->GetDataFieldId(), KIV_SORT_ASCENDING);
-            order.Add(&byFirst);
-        }
-    }
-    rows->Clear();
-    uint32_t queryFlag = 0;
-    if (GetPropULong(viewId, kQueryFlagProperty, &queryFlag) < 0) {
-        queryFlag = 0;
-    }
-
-    CKivQualifierStruct query(qualifier);
-    const CKivNameType source(m_sourceForm.GetName());
-    CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> result;
-    const bool found = maximum > 0
-        ? server->GetEntryListWithFieldsEx(source, query, result.Get(), matches, order, status, first, &fields, maximum,
-              queryFlag != 0)
-        : server->GetEntryListWithFields(source, query, nullptr, result.Get(), order, status, &fields,
-              unlimited ? 0 : m_maxRows, queryFlag != 0);
-    if (!found) {
-        return false;
-    }
-
-    // Each row holds exactly one value per column, in column order, so that a cell is found
-    // by its column's position whatever the columns ask for.
-    const int columnCount = m_columns.GetCount();
-    for (uint32_t r = 0; result->entryList != nullptr && r < result->numItems; ++r) {
-        const CKivEntryListFieldValue read(result->entryList[r]);
-        std::map<uint32_t, const CKivValueStruct*> byField;
-        const CKivFieldValueList& values = *read.GetFieldValueList();
-        for (int i = 0; i < values.GetCount(); ++i) {
-            byField.emplace(values.GetAt(i)->GetFieldId(), values.GetAt(i)->GetValue());
-        }
-        CKivEntryListFieldValue row(read);
-        CKivFieldValueList& cells = *row.GetFieldValueList();
-        cells.Free();
-        for (int j = 0; j < columnCount; ++j) {
-            CKivColumnField* column = m_columns.GetAt(j);
-            CKivValueStruct value;
-            if (column->GetDataSource() == 1) {
-                column->SetInUse(true);
-            } else if (!column->IsInUse()) {
-                // Not queried: an empty cell.
-            } else if (CKivBaseField* data = column->GetDataField(); data != nullptr && data->GetKind() == KIV_FIELD_VIEW &&
-                       [&] {
-                           uint32_t mode = 0;
-                           return column->GetPropULong(viewId, kViewTextModeProperty, &mode) >= 0 && mode == 3;
-                       }()) {
-                char* text = nullptr;
-                column->GetPropTextCopy(viewId, kViewTextProperty, &text);
-                value.SetCharValue(text != nullptr ? text : "", true);
-                std::free(text);
-            } else if (column->GetDataSource() == 0) {
-                const auto held = byField.find(column->GetDataFieldId());
-                if (held != byField.end()) {
-                    value = *held->second;
-                }
-            }
-            cells.AddItem(CKivFieldValue(column->GetDataFieldId(), value));
-        }
-        if (extraAppended) {
-            const auto held = byField.find(extra);
-            cells.AddItem(CKivFieldValue(extra, held != byField.end() ? *held->second : CKivValueStruct()));
-        }
-        rows->AddItem(row);
-    }
-    result.Release();
-    const std::size_t cellCount = static_cast<std::size_t>(rows->RowCount()) * static_cast<std::size_t>(columnCount);
-    if (cellCount > 0) {
-        rows->AllocCellFlags(cellCount);
-    }
-    rows->SetLoaded(true);
-    return true;
-}
 
 void CKivTableRowList::Clear()
 {

@@ -51,12 +51,6 @@ void DropAmpersand(CGNString& text)
         text.LeftStringInBytes(text.GetLength() - 1);
 }
 
-// The cursor of a char** reader afterwards: null at the end of the text.
-void MoveTo(char** cursor, const CKivTextCursor& text)
-{
-    *cursor = text.AtEnd() ? nullptr : *cursor + text.GetOffset();
-}
-
 }  // namespace
 
 const char* CKivVui::GetDefinitionText()
@@ -85,10 +79,8 @@ bool CKivVui::ReadDefinition(char** cursor, CKivStatusList* status)
         m_props = std::make_unique<CKivPropList>();
         return false;
     }
-    CKivTextCursor text(*cursor);
-    const bool ok = ReadDefinition(text, status);
-    MoveTo(cursor, text);
-    return ok;
+    return KivReadAt<KivCursorEnd::kWhereStoppedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status); });
 }
 
 bool CKivVui::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
@@ -201,10 +193,8 @@ bool CKivVuiList::ReadDefinition(char** cursor, CKivStatusList* status)
         Clear();
         return true;
     }
-    CKivTextCursor text(*cursor);
-    const bool ok = ReadDefinition(text, status);
-    MoveTo(cursor, text);
-    return ok;
+    return KivReadAt<KivCursorEnd::kWhereStoppedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status); });
 }
 
 bool CKivVuiList::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
@@ -230,10 +220,8 @@ bool CKivVuiList::ReadViewBlock(char** cursor, CKivStatusList* status)
         return false;
     if (*cursor == nullptr)
         return false;
-    CKivTextCursor text(*cursor);
-    const bool ok = ReadViewBlock(text, status);
-    MoveTo(cursor, text);
-    return ok;
+    return KivReadAt<KivCursorEnd::kWhereStoppedNullAtEnd>(
+        cursor, [&](CKivTextCursor& text) { return ReadViewBlock(text, status); });
 }
 
 bool CKivVuiList::ReadViewBlock(CKivTextCursor& cursor, CKivStatusList* status)

@@ -6,9 +6,12 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/definitions/kvfactnline.h"
 #include "objectmodel/definitions/kvfdeftext.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
 
 namespace {
+
+const char* const kSource = "kvfwindow";
 
 constexpr char kSchemaKey[] = "      open-schema : ";
 constexpr char kVuiKey[] = "      open-vui    : ";
@@ -131,7 +134,9 @@ CKivOpenDlgStruct& CKivOpenDlgStruct::operator=(const KivOpenDlgStruct& record)
     m_message.SetFromApi(&record.message);
     m_pollInterval = record.pollInterval;
     m_reportString = record.reportString;
-    m_sortList.FromApiList(record.sortOrderList);
+    if (!m_sortList.FromApiList(record.sortOrderList)) {
+        CGN_REPORT(kSource);
+    }
     return *this;
 }
 

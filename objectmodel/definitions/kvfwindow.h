@@ -4,9 +4,9 @@
 
 #include "objectmodel/core/kvfclist.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfpayload.h"
 #include "objectmodel/core/kvfstrct.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/definitions/kvfpayload.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivrec_workflow.h"
 #include "platform/ncmn/gnstring.h"

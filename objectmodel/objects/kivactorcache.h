@@ -67,7 +67,7 @@ class CActorViewCacheList : public CKivOwnerList<CActorViewCacheItem>
 public:
     // Appends the record, which the list owns from then on (it is deleted when it cannot be
     // added).
-    bool AddItem(CActorViewCacheItem*& item);
+    [[nodiscard]] bool AddItem(CActorViewCacheItem*& item);
 
     // The result of the best record for the request; empty when none matches. Every record
     // must equal the first two keys; then, from best to worst: third and fourth keys equal;
@@ -81,7 +81,7 @@ public:
 class CUserActorCacheList : public CKivOwnerList<CUserActorCacheItem>
 {
 public:
-    bool AddItem(CUserActorCacheItem*& item);
+    [[nodiscard]] bool AddItem(CUserActorCacheItem*& item);
 
     // The result of the best record for the request; empty when none matches. Every record
     // must equal the first key. A record's second key is matched against the request's THIRD

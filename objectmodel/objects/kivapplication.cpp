@@ -8,6 +8,7 @@
 
 #include "objectmodel/core/kvfcursor.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnnumber.h"
 
 namespace {
 
@@ -242,8 +243,9 @@ void CKivApplication::DecodePermissionLists()
             if (part.AtEnd()) {
                 break;
             }
-            if (ReadNumberField(part, permission) && groupRead) {
-                m_permissionLists[index].Add(CKivPermissionStruct(KivPermissionStruct{group, permission}));
+            if (ReadNumberField(part, permission) && groupRead
+                && !m_permissionLists[index].Add(CKivPermissionStruct(KivPermissionStruct{group, permission}))) {
+                CGN_REPORT(kSource);
             }
         }
     }
@@ -454,7 +456,7 @@ void CKivApplication::SetFormEntries(const CGNStringList& formNames, const CGNSt
         AppendText(references, kKivAppEntryText1, TextAt(firstTexts, i));
         AppendText(references, kKivAppEntryText2, TextAt(secondTexts, i));
         if (CKivReferenceItem* number = references.AppendNew(kKivAppEntryNumber, 1)) {
-            number->GetValue().SetIntegerValue(static_cast<int32_t>(std::atol(TextAt(numbers, i))));
+            number->GetValue().SetIntegerValue(OSAtoi32(TextAt(numbers, i)));
         }
         AppendObject(references, kKivRefForm, formNames.GetItem(i)->CStr());
     }

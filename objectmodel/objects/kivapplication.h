@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "objectmodel/core/kvfbytes.h"
-#include "objectmodel/core/kvfpayload.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"

@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/kivapi/kivrec_core.h"
+#include "platform/ncmn/gnassert.h"
 
 namespace {
+
+const char* const kSource = "kivcontainer";
 
 constexpr uint32_t kFlagsProperty = 60010;
 constexpr uint32_t kFlagsTextProperty = 60006;
@@ -107,7 +110,9 @@ bool CKivContainer::Reset()
 void CKivContainer::GiveReferencesPermissionGroups()
 {
     CKivInternalIdList groups;
-    groups.SetFromPermissionList(m_permissions);
+    if (!groups.SetFromPermissionList(m_permissions)) {
+        CGN_REPORT(kSource);
+    }
     for (int i = 0; i < m_references.GetCount(); ++i) {
         m_references.GetAt(i)->GetGroupIds() = groups;
     }
@@ -132,7 +137,7 @@ bool CKivContainer::SetReferencesFromApi(const KivReferenceList& list)
 {
     m_references.Free();
     for (uint32_t i = 0; list.referenceList != nullptr && i < list.numItems; ++i) {
-        auto* item = new (std::nothrow) CKivReferenceItem(list.referenceList[i]);
+        auto* item = KivNew<CKivReferenceItem>(list.referenceList[i]);
         if (item == nullptr || !m_references.Add(item)) {
             delete item;
             return false;
@@ -155,7 +160,9 @@ void CKivContainer::SetOwnerNamesFromApi(const KivNameList& names)
     if (names.numItems == 0 || names.nameList == nullptr) {
         return;
     }
-    m_ownerNames.SetFromApi(names);
+    if (!m_ownerNames.SetFromApi(names)) {
+        CGN_REPORT(kSource);
+    }
     m_ownerType = kOwnerTypeForms;
 }
 
@@ -230,7 +237,9 @@ void CKivContainer::TakeOwners(const KivContainerOwnerList* owners, uint32_t typ
         CKivNameList names;
         for (uint32_t i = 0; i < owners->numItems; ++i) {
             const char* name = owners->ownerList[i].ownerName;
-            names.Add(CKivNameType(std::string(name, strnlen(name, sizeof owners->ownerList[i].ownerName)).c_str()));
+            if (!names.Add(CKivNameType(std::string(name, strnlen(name, sizeof owners->ownerList[i].ownerName)).c_str()))) {
+                CGN_REPORT(kSource);
+            }
         }
         m_ownerNames.CopyFrom(names);
         m_ownerType = kOwnerTypeForms;
@@ -292,12 +301,16 @@ bool CKivContainer::SetFromApiDefinition(const char* name, uint32_t type, const 
     }
     TakeStatusRule(copy, false);
     if (permissions != nullptr) {
-        m_permissions.SetFromApi(*permissions);
+        if (!m_permissions.SetFromApi(*permissions)) {
+            return false;
+        }
     } else {
         m_permissions.Free(true);
     }
     if (groupIds != nullptr) {
-        m_groupIds.SetFromApi(*groupIds);
+        if (!m_groupIds.SetFromApi(*groupIds)) {
+            return false;
+        }
     } else {
         m_groupIds.Free(true);
     }

@@ -5,8 +5,8 @@
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfobject.h"
-#include "objectmodel/core/kvfpayload.h"
 #include "objectmodel/core/kvfprop.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "objectmodel/objects/kivreference.h"
 #include "platform/kivapi/kivrec_container.h"
 #include "platform/ncmn/gnstring.h"
@@ -193,7 +193,7 @@ protected:
 
 private:
     void CopyParts(const CKivContainer& other);
-    bool AddOwnerFromText(const char* name, std::size_t length);
+    [[nodiscard]] bool AddOwnerFromText(const char* name, std::size_t length);
 
     CKivPermissionList m_permissions;
     CKivNameList m_ownerNames;

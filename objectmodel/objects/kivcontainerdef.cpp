@@ -2,11 +2,11 @@
 // and "reference {" ... "}" sub-blocks.
 
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/objects/kivcontainertext.h"
@@ -47,7 +47,7 @@ std::string_view AfterKey(std::string_view line)
 
 bool CKivContainer::ReadDefinition(char** cursor)
 {
-    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivContainer::ReadDefinition(CKivTextCursor& cursor)
@@ -79,7 +79,7 @@ bool CKivContainer::ReadDefinition(CKivTextCursor& cursor)
             continue;
         }
         if (cursor.StartsWith(kReferenceStart)) {
-            auto* item = new (std::nothrow) CKivReferenceItem;
+            auto* item = KivNew<CKivReferenceItem>();
             if (item == nullptr || !item->ReadDefinition(cursor) || !m_references.Add(item)) {
                 delete item;
                 return cursor.Fail();

@@ -3,21 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
-#include "objectmodel/server/kivcallbracket.h"
-#include "objectmodel/server/kivserver.h"
-#include "platform/kivapi/kivcalls.h"
+#include "objectmodel/core/kvfmemory.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
-#include "platform/ncmn/osutil.h"
 
 namespace {
 
-int CompareNames(const void* a, const void* b)
-{
-    return mbstrcoll(static_cast<const KivContainerInfoStruct*>(a)->name,
-        static_cast<const KivContainerInfoStruct*>(b)->name);
-}
+const char* const kSource = "kivcontainerinfo";
 
 bool SameOwner(const KivContainerOwnerStruct& a, const KivContainerOwnerStruct& b)
 {
@@ -74,8 +67,16 @@ CKivContainerInfoList::CKivContainerInfoList(const CKivContainerInfoList& other)
 
 CKivContainerInfoList& CKivContainerInfoList::operator=(const CKivContainerInfoList& other)
 {
+    if (!CopyFrom(other)) {
+        CGN_REPORT(kSource);
+    }
+    return *this;
+}
+
+bool CKivContainerInfoList::CopyFrom(const CKivContainerInfoList& other)
+{
     if (this == &other) {
-        return *this;
+        return true;
     }
     m_server = other.m_server;
     SetTypes(other.m_types);
@@ -84,9 +85,11 @@ CKivContainerInfoList& CKivContainerInfoList::operator=(const CKivContainerInfoL
     m_loaded = other.m_loaded;
     Free();
     for (int i = 0; i < other.GetCount(); ++i) {
-        AddItem(*other.GetAt(i));
+        if (!AddItem(*other.GetAt(i))) {
+            return false;
+        }
     }
-    return *this;
+    return true;
 }
 
 CKivContainerInfoList::~CKivContainerInfoList()
@@ -104,8 +107,8 @@ void CKivContainerInfoList::Free()
 
 bool CKivContainerInfoList::AddItem(const CKivContainerInfo& item)
 {
-    auto* copy = new CKivContainerInfo(item);
-    if (!CGNList::AddItem(copy)) {
+    auto* copy = KivNew<CKivContainerInfo>(item);
+    if (copy == nullptr || !CGNList::AddItem(copy)) {
         delete copy;
         return false;
     }
@@ -114,7 +117,7 @@ bool CKivContainerInfoList::AddItem(const CKivContainerInfo& item)
 
 bool CKivContainerInfoList::InsertItem(int index, const CKivContainerInfo& item)
 {
-    auto* copy = new (std::nothrow) CKivContainerInfo(item);
+    auto* copy = KivNew<CKivContainerInfo>(item);
     if (copy == nullptr || !CGNList::InsertItem(index, copy)) {
         delete copy;
         return false;
@@ -203,13 +206,6 @@ void CKivContainerInfoList::SetQuery(CKivServer* server, const KivUnsignedIntLis
     m_loaded = false;
 }
 
-bool CKivContainerInfoList::IsSameLoad(const CGNString& serverName, uint32_t filterWord,
-    const KivContainerOwnerList* owners) const
-{
-    return m_server != nullptr && m_loaded && serverName == m_server->GetServerName() && m_filterWord == filterWord
-        && SameOwners(owners);
-}
-
 bool CKivContainerInfoList::IsSameQuery(const CGNString& serverName, uint32_t containerType,
     uint32_t filterWord, const KivContainerOwnerList* owners) const
 {
@@ -228,32 +224,4 @@ bool CKivContainerInfoList::IsSameQuery(const CGNString& serverName, const KivUn
     std::sort(given.begin(), given.end());
     std::sort(held.begin(), held.end());
     return held == given && IsSameLoad(serverName, filterWord, owners);
-}
-
-bool CKivContainerInfoList::LoadFromServer(uint32_t changedSince, bool force, int32_t option)
-{
-    OSKeepAwake awake(1);
-    if (!force && m_loaded) {
-        return true;
-    }
-    if (m_server == nullptr || !m_server->HasLogin()) {
-        return false;
-    }
-    CKivApiResult<KivContainerInfoList, ClientApiFreeContainerInfoList> result;
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*m_server), [&](KivStatusList* status) {
-        return ClientApiGetListContainer(m_server->GetControl(), changedSince, &m_typeList, m_filterWord,
-            GetOwnerList(), option, result.Get(), status);
-    });
-    if (code >= 2) {
-        return false;
-    }
-    if (result->containerInfoList != nullptr) {
-        std::qsort(result->containerInfoList, result->numItems, sizeof(KivContainerInfoStruct), CompareNames);
-    }
-    Free();
-    for (uint32_t i = 0; i < result->numItems; ++i) {
-        AddItem(CKivContainerInfo(result->containerInfoList[i]));
-    }
-    m_loaded = true;
-    return true;
 }

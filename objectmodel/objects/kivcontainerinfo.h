@@ -46,7 +46,10 @@ public:
     CKivContainerInfoList(CKivServer* server, const KivUnsignedIntList& containerTypes, uint32_t filterWord,
         const KivContainerOwnerList* owners);
     CKivContainerInfoList(const CKivContainerInfoList& other);
+    // An item that cannot be copied is reported.
     CKivContainerInfoList& operator=(const CKivContainerInfoList& other);
+    // The same; false when memory runs out (the items copied before stay).
+    [[nodiscard]] bool CopyFrom(const CKivContainerInfoList& other);
     ~CKivContainerInfoList() override;
 
     // Deletes every item, then empties the list.
@@ -71,9 +74,9 @@ public:
         const KivContainerOwnerList* owners) const;
 
     // Appends a copy of the item.
-    bool AddItem(const CKivContainerInfo& item);
+    [[nodiscard]] bool AddItem(const CKivContainerInfo& item);
     // Inserts a copy so that it stands at index (0 ... count); false for another index.
-    bool InsertItem(int index, const CKivContainerInfo& item);
+    [[nodiscard]] bool InsertItem(int index, const CKivContainerInfo& item);
     // Deletes the item at index; nothing for an index outside the list.
     void DeleteItem(int index);
     CKivContainerInfo* GetAt(int index) const;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
@@ -257,7 +258,7 @@ bool CKivContainer::AddReferenceFromServer(CKivServer* server, uint32_t referenc
         || read.references->numItems != 1) {
         return false;
     }
-    auto* item = new (std::nothrow) CKivReferenceItem(read.references->referenceList[0]);
+    auto* item = KivNew<CKivReferenceItem>(read.references->referenceList[0]);
     if (item == nullptr || !m_references.Add(item)) {
         delete item;
         return false;

@@ -1,9 +1,9 @@
 #include "objectmodel/objects/kivcontainersummary.h"
 
 #include <cstring>
-#include <new>
 #include <type_traits>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/objects/kivapplication.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/objects/kivpackinglist.h"
@@ -22,9 +22,9 @@ template <class T>
 T* CKivContainerSummaryListOf<T>::MakeCopy(const T& item)
 {
     if constexpr (std::is_constructible_v<T, const T&, CKivFromSummary>) {
-        return new (std::nothrow) T(item, kKivFromSummary);
+        return KivNew<T>(item, kKivFromSummary);
     } else {
-        return new (std::nothrow) T(item);
+        return KivNew<T>(item);
     }
 }
 

@@ -22,7 +22,7 @@ public:
 
 protected:
     // Appends the item itself; the list then holds it.
-    bool AddItemPtr(CKivNamedObject* item) { return CGNList::AddItem(item); }
+    [[nodiscard]] bool AddItemPtr(CKivNamedObject* item) { return CGNList::AddItem(item); }
 };
 
 // A summary list of one container kind. The copies that it adds are the kind's summary
@@ -32,13 +32,13 @@ class CKivContainerSummaryListOf : public CKivContainerSummaryList
 {
 public:
     // Append a copy of the item, or the item itself, which the list then holds.
-    bool AddItem(const T& item);
-    bool AddItemPtr(T* item) { return CKivContainerSummaryList::AddItemPtr(item); }
+    [[nodiscard]] bool AddItem(const T& item);
+    [[nodiscard]] bool AddItemPtr(T* item) { return CKivContainerSummaryList::AddItemPtr(item); }
     // Inserts a copy before the first item whose name is not below the item's (byte order
     // when exact, else collation), so a new item goes before equal names; else appends.
-    bool InsertSorted(const T& item, bool exact);
+    [[nodiscard]] bool InsertSorted(const T& item, bool exact);
     // Inserts a copy at index (0 ... count); false (nothing kept) for another index.
-    bool InsertAt(int index, const T& item);
+    [[nodiscard]] bool InsertAt(int index, const T& item);
     // Deletes the item at index; nothing outside the list.
     void DeleteAt(int index);
     // The first item from start on whose name equals the name and whose skip flag is clear;

@@ -53,6 +53,9 @@ private:
 // when memory ran out (the value then owns nothing).
 bool KivDistSetValueFromText(KivValueStruct& value, const char* text);
 
+// The form that holds the server's distributed pools; "Distributed Pool" without a server.
+const char* KivDistPoolFormName(CKivServer* server);
+
 // The number that an integer, enumeration, time or unsigned value holds; fallback for a
 // null value or another type.
 uint32_t KivDistNumber(const KivValueStruct& value, uint32_t fallback);
@@ -101,6 +104,8 @@ protected:
     virtual void ApplyValues(const KivFieldValueList& values) = 0;
     // Adds the object's own fields after the information part and the name.
     virtual void AddValues(CKivDistValues& values) = 0;
+    // The major version of the connection's server; 0 without a server.
+    uint32_t GetServerMajorVersion() const;
 
     CKivServer* m_server;
 

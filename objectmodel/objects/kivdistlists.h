@@ -1,7 +1,7 @@
 #pragma once
 
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/core/kvfobjlist.h"
 #include "objectmodel/objects/kivdistmap.h"
 #include "objectmodel/objects/kivvtrpool.h"
@@ -13,9 +13,9 @@ class CKivCopyList : public CKivServerObjectList<T>
 {
 public:
     // Appends a copy; false (nothing kept) when it cannot be made or stored.
-    bool AddItem(const T& item)
+    [[nodiscard]] bool AddItem(const T& item)
     {
-        T* copy = new (std::nothrow) T(item);
+        T* copy = KivNew<T>(item);
         if (copy == nullptr || !CKivServerObjectList<T>::AddItem(copy)) {
             delete copy;
             return false;

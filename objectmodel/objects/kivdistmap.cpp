@@ -1,8 +1,6 @@
 #include "objectmodel/objects/kivdistmap.h"
 
-
 #include "objectmodel/core/kvftextcopy.h"
-#include "objectmodel/server/kivserver.h"
 
 namespace {
 
@@ -179,7 +177,7 @@ void CKivDistMap::AddValues(CKivDistValues& values)
     values.Add(kText207, KIV_DATA_TYPE_CHAR, Setting(m_setting206, 2) == 1 ? m_text207.get() : nullptr);
     values.AddNumber(kSetting208, KIV_DATA_TYPE_ENUM, Setting(m_setting208, 2));
     values.Add(kText209, KIV_DATA_TYPE_CHAR, Setting(m_setting208, 2) == 1 ? m_text209.get() : nullptr);
-    if (m_server->GetMajorVersion() >= 5) {
+    if (GetServerMajorVersion() >= 5) {
         values.AddNumber(kField213, KIV_DATA_TYPE_ENUM, Flag(m_field213));
         values.AddNumber(kField214, KIV_DATA_TYPE_ENUM, Flag(m_field214));
         if (m_text215 != nullptr) {

@@ -114,11 +114,15 @@ void CKivPackingList::SplitReferencesByType(CKivPackingNameLists& lists) const
                 CGN_REPORT_AT(kSource, kLineOrphanContainer);
                 continue;
             }
-            lists[containers].Add(CKivNameType(item.GetObjectName()));
+            if (!lists[containers].Add(CKivNameType(item.GetObjectName()))) {
+                CGN_REPORT(kSource);
+            }
         } else if (const int marker = ListOfMarker(type); marker >= 0) {
             containers = marker;
         } else if (const int list = ListOfType(type); list >= 0) {
-            lists[list].Add(CKivNameType(kRules[list].byLabel ? item.GetLabel().CStr() : item.GetObjectName()));
+            if (!lists[list].Add(CKivNameType(kRules[list].byLabel ? item.GetLabel().CStr() : item.GetObjectName()))) {
+                CGN_REPORT(kSource);
+            }
         }
     }
 }

@@ -1,17 +1,20 @@
 #include "objectmodel/objects/kivreference.h"
 
 #include <cstring>
-#include <new>
 #include <string_view>
 
 #include "objectmodel/core/kvfcursor.h"
-#include "objectmodel/core/kvfpayload.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfdeftext.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "objectmodel/objects/kivcontainertext.h"
 #include "platform/kivapi/kivrec_values.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
+
+const char* const kSource = "kivreference";
 
 const char kRefStart[] = "reference {";
 const char kRefTypeKey[] = "   type           : ";
@@ -51,7 +54,9 @@ CKivReferenceItem::CKivReferenceItem(const KivReferenceStruct& entry)
         m_objectName.SetName(std::string(entry.u.objectName, strnlen(entry.u.objectName, sizeof entry.u.objectName)).c_str());
     } else {
         m_value.SetFromApiValue(&entry.u.valueRef.value);
-        m_groupIds.SetFromApi(entry.u.valueRef.groupIds);
+        if (!m_groupIds.SetFromApi(entry.u.valueRef.groupIds)) {
+            CGN_REPORT(kSource);
+        }
     }
 }
 
@@ -77,7 +82,7 @@ CKivReferenceItem::~CKivReferenceItem() = default;
 
 bool CKivReferenceItem::ReadDefinition(char** cursor)
 {
-    return KivReadAtCursor(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
+    return KivReadAt<KivCursorEnd::kPastOnSuccess>(cursor, [this](CKivTextCursor& text) { return ReadDefinition(text); });
 }
 
 bool CKivReferenceItem::ReadDefinition(CKivTextCursor& cursor)
@@ -170,7 +175,7 @@ CKivReferenceList::~CKivReferenceList()
 void CKivReferenceList::AddCopies(const CKivReferenceList& other)
 {
     for (int i = 0; i < other.GetCount(); ++i) {
-        auto* copy = new (std::nothrow) CKivReferenceItem(*other.GetAt(i));
+        auto* copy = KivNew<CKivReferenceItem>(*other.GetAt(i));
         if (copy != nullptr && !Add(copy)) {
             delete copy;
         }
@@ -216,7 +221,7 @@ int CKivReferenceList::IndexOfType(uint32_t type, int start) const
 
 CKivReferenceItem* CKivReferenceList::AppendNew(uint32_t type, uint32_t dataType)
 {
-    auto* item = new (std::nothrow) CKivReferenceItem;
+    auto* item = KivNew<CKivReferenceItem>();
     if (item == nullptr) {
         return nullptr;
     }
@@ -239,13 +244,16 @@ void CKivReferenceList::DeleteType(uint32_t type)
 bool CKivReferenceList::ToApi(const CKivPermissionList& permissions)
 {
     FreeApiList();
-    m_defaultGroupIds.SetFromPermissionList(permissions);
+    if (!m_defaultGroupIds.SetFromPermissionList(permissions)) {
+        return false;
+    }
     KivInternalIdList defaults{};
     if (!m_defaultGroupIds.ToApi(&defaults)) {
         return false;
     }
     const auto count = static_cast<std::size_t>(GetCount());
-    try {
+    // The entries and texts are standard containers: running out while they grow fails too.
+    const bool built = KivOnOutOfMemory(false, [&] {
         m_apiEntries.assign(count, KivReferenceStruct{});
         // Reserved whole, so that no text moves while the entries point at it.
         m_apiTexts.reserve(2 * count);
@@ -264,7 +272,6 @@ bool CKivReferenceList::ToApi(const CKivPermissionList& permissions)
             }
             if (item.GetGroupIds().GetCount() > 0) {
                 if (!item.GetGroupIds().ToApi(&entry.u.valueRef.groupIds)) {
-                    FreeApiList();
                     return false;
                 }
             } else {
@@ -272,11 +279,12 @@ bool CKivReferenceList::ToApi(const CKivPermissionList& permissions)
             }
             if (!item.GetValue().CopyToApiValue(&entry.u.valueRef.value)) {
                 entry.dataType = 0; // nothing of the value to release
-                FreeApiList();
                 return false;
             }
         }
-    } catch (const std::bad_alloc&) {
+        return true;
+    });
+    if (!built) {
         FreeApiList();
         return false;
     }

@@ -87,8 +87,8 @@ public:
     void Free() override;
 
     // Takes the item; false (the item stays the caller's) when it cannot be stored.
-    bool Add(CKivReferenceItem* item);
-    bool InsertAt(int index, CKivReferenceItem* item);
+    [[nodiscard]] bool Add(CKivReferenceItem* item);
+    [[nodiscard]] bool InsertAt(int index, CKivReferenceItem* item);
     CKivReferenceItem* GetAt(int index) const { return static_cast<CKivReferenceItem*>(GetItem(index)); }
     // Deletes the item at index; nothing for an index outside 0 ... count - 1.
     void DeleteAt(int index);

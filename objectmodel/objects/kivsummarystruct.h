@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "objectmodel/core/kvfclist.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/objects/kivsummarysort.h"
 #include "platform/kivapi/kivrec_summary.h"
@@ -102,7 +102,7 @@ public:
     bool FindFrom(const char* name, int& index, int start, bool exact) { return FindByName(name, index, start, exact); }
     // Inserts a clone before the first item whose name is not below the item's, so a new
     // item goes before equal names; else appends.
-    bool InsertSorted(const T& item, bool exact);
+    [[nodiscard]] bool InsertSorted(const T& item, bool exact);
     // Orders the items by collated name; items whose names collate equal keep their order.
     // Each node is visited twice, whatever the order was.
     void SortByName();
@@ -158,9 +158,11 @@ void CKivSummaryCoreList<T>::SortByName()
         return;
     }
     std::vector<CKivListItemStruct*> items;
-    try {
-        items.reserve(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
+    // Without room for the pointers the list stays in its order.
+    if (!KivOnOutOfMemory(false, [&] {
+            items.reserve(static_cast<std::size_t>(count));
+            return true;
+        })) {
         return;
     }
     for (int i = 0; i < count; ++i) {

@@ -1,7 +1,5 @@
 #include "objectmodel/objects/kivvtrpool.h"
 
-#include "objectmodel/server/kivserver.h"
-
 namespace {
 
 enum : uint32_t {
@@ -12,7 +10,7 @@ enum : uint32_t {
 } // namespace
 
 CKivVtrPool::CKivVtrPool(CKivServer* server)
-    : CKivDistObject(server, server != nullptr ? server->GetDistPoolFormName() : "Distributed Pool")
+    : CKivDistObject(server, KivDistPoolFormName(server))
 {
 }
 

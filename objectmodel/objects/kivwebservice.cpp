@@ -1,6 +1,13 @@
 #include "objectmodel/objects/kivwebservice.h"
 
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
+
+namespace {
+
+const char* const kSource = "kivwebservice";
+
+} // namespace
 
 CKivWebService::CKivWebService()
 {
@@ -52,7 +59,9 @@ void CKivWebService::GetAllValues(uint32_t code, CKivValueList& out) const
     out.Free();
     const CKivReferenceList& references = GetReferenceList();
     for (int i = references.IndexOfType(code); i >= 0; i = references.IndexOfType(code, i + 1)) {
-        out.AddValue(references.GetAt(i)->GetValue());
+        if (!out.AddValue(references.GetAt(i)->GetValue())) {
+            CGN_REPORT(kSource);
+        }
     }
 }
 

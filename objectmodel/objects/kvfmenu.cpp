@@ -1,8 +1,8 @@
 #include "objectmodel/objects/kvfmenu.h"
 
 #include <cstring>
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"
@@ -244,7 +244,9 @@ CKivMenuList& CKivMenuList::operator=(const CKivMenuList& other)
     }
     Free();
     for (int i = 0; i < other.GetCount(); ++i) {
-        AddItemPtr(new (std::nothrow) CKivMenu(*other.GetAt(i)));
+        if (!AddItemPtr(KivNew<CKivMenu>(*other.GetAt(i)))) {
+            CGN_REPORT(kSource);
+        }
     }
     return *this;
 }

@@ -178,8 +178,8 @@ public:
     // Deletes every menu, then empties the list.
     void Free() override;
     // The list owns the menu from then on (also when adding fails: it is then deleted).
-    bool AddItemPtr(CKivMenu* menu);
-    bool InsertItemPtr(int index, CKivMenu* menu);
+    [[nodiscard]] bool AddItemPtr(CKivMenu* menu);
+    [[nodiscard]] bool InsertItemPtr(int index, CKivMenu* menu);
     // Deletes and removes the menu at the index; nothing outside the list.
     void DeleteAt(int index);
     CKivMenu* GetAt(int index) const { return static_cast<CKivMenu*>(GetItem(index)); }

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/objects/kivcontainertext.h"
 #include "objectmodel/objects/kvfmenu.h"
-#include "objectmodel/objects/kvfdecode.h"
 #include "objectmodel/objects/kvfmenuline.h"
 #include "platform/ncmn/osutil.h"
 
@@ -56,10 +56,8 @@ bool CKivMenu::ReadDefinition(char** cursor, CKivStatusList* status)
         AddError(status, KIV_DEF_NO_TEXT);
         return false;
     }
-    CKivTextCursor text(*cursor);
-    const bool read = ReadDefinition(text, status);
-    *cursor += text.GetOffset();
-    return read;
+    return KivReadAt<KivCursorEnd::kWhereStopped>(
+        cursor, [&](CKivTextCursor& text) { return ReadDefinition(text, status); });
 }
 
 bool CKivMenu::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)

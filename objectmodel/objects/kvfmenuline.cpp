@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "objectmodel/core/kvfcursor.h"
-#include "objectmodel/objects/kvfdecode.h"
+#include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnmessages.h"

@@ -1,6 +1,7 @@
 #include "objectmodel/server/kivcallbracket.h"
 
 #include "objectmodel/server/kivserver.h"
+#include "platform/ncmn/gnmessages.h"
 
 int32_t* KivApiTimeCounter()
 {
@@ -12,6 +13,14 @@ void KivTakeApiStatus(CKivStatusList* target, const KivStatusList& status)
     if (target != nullptr) {
         target->SetFromApi(status);
     }
+}
+
+bool KivAnswerNotKept(CKivStatusList* status)
+{
+    if (status != nullptr) {
+        status->AddStatus(KIV_MSG_NO_MEMORY, CKivStatusStruct::kError);
+    }
+    return false;
 }
 
 CKivStatusTarget CKivStatusTarget::LastStatus(CKivServer& server, KivStatusRule rule)

@@ -31,6 +31,11 @@ using CKivApiStatus = CKivApiResult<KivStatusList, ClientApiFreeStatusList>;
 // The call's status entries replace those of target, when a target is given.
 void KivTakeApiStatus(CKivStatusList* target, const KivStatusList& status);
 
+// An answer that came but could not be kept whole (memory ran out while it was converted):
+// the call counts as failed, and the caller's status list, when given, adds the out-of-memory
+// error after the call's messages. Always false.
+bool KivAnswerNotKept(CKivStatusList* status);
+
 class CKivServer;
 
 // How a call's status reaches its target.

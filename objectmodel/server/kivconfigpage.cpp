@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "platform/ncmn/gnnumber.h"
 
 bool KivSplitConfigPageUrl(const std::string& url, CKivConfigPageAddress& out)
 {
@@ -28,7 +29,7 @@ bool KivSplitConfigPageUrl(const std::string& url, CKivConfigPageAddress& out)
         if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) {
             return false;
         }
-        port = digits.empty() ? 0 : std::stoul(digits);
+        port = OSStrToUInt32(digits.c_str());
         if (port > 65535) {
             return false;
         }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "objectmodel/server/kivcallbracket.h"
-#include "objectmodel/server/kiventryid.h"
-#include "objectmodel/server/kivfieldvalue.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kiventryid.h"
+#include "objectmodel/values/kivfieldvalue.h"
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/osutil.h"
@@ -86,7 +86,10 @@ bool CKivEntryCache::GetEntry(int index, CKivFieldValueList& values, CKivStatusL
     if (k >= m_exists->numItems || k >= m_values->numItems || m_exists->booleanList[k] == 0) {
         return false;
     }
-    values.FromApiList(m_values->valueListList[k]);
+    if (!values.FromApiList(m_values->valueListList[k])) {
+        values.Free();
+        return KivAnswerNotKept(status);
+    }
     values.ToClientFormat();
     return true;
 }

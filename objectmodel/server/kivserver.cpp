@@ -13,6 +13,7 @@
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
+#include "platform/ncmn/gnnumber.h"
 
 namespace {
 
@@ -286,11 +287,11 @@ void CKivServer::StoreServerInfo(const KivServerInfoList& items, int count)
 {
     const char* version = ItemText(items, 4);
     if (version != nullptr && version[0] != '\0') {
-        m_info.majorVersion = static_cast<uint32_t>(std::atoi(version));
+        m_info.majorVersion = static_cast<uint32_t>(OSAtoi32(version));
         if (const char* dot = ClientApiStrChr(version, '.')) {
-            m_info.minorVersion = static_cast<uint32_t>(std::atoi(dot + 1));
+            m_info.minorVersion = static_cast<uint32_t>(OSAtoi32(dot + 1));
             if (const char* second = ClientApiStrChr(dot + 1, '.')) {
-                m_info.patchVersion = static_cast<uint32_t>(std::atoi(second + 1));
+                m_info.patchVersion = static_cast<uint32_t>(OSAtoi32(second + 1));
             }
         }
     }

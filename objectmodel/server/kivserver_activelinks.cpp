@@ -5,10 +5,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfrule.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
@@ -96,7 +96,9 @@ bool BuildActiveLink(CMultipleRead& read, uint32_t i, CKivActiveLink& link)
     link.SetEnable(static_cast<unsigned char>(read.enables->intList[i] & 0xFF));
     link.SetFocusFieldId(read.focusFields->internalIdList[i]);
     link.SetControlFieldId(read.controlFields->internalIdList[i]);
-    link.GetGroupList().SetFromApi(read.groups->idListList[i]);
+    if (!link.GetGroupList().SetFromApi(read.groups->idListList[i])) {
+        return false;
+    }
     if (!link.SetFormList(read.forms->workflowConnectList[i])) {
         return false;
     }
@@ -170,7 +172,7 @@ bool CKivServer::GetMultipleActiveLinks(KivNameList* names, CKivActiveLinkList& 
         if (!read.Exists(i)) {
             continue;
         }
-        std::unique_ptr<CKivActiveLink> link(new (std::nothrow) CKivActiveLink());
+        std::unique_ptr<CKivActiveLink> link(KivNew<CKivActiveLink>());
         if (link == nullptr || !BuildActiveLink(read, i, *link) || !out.AddItem(link.get())) {
             out.Free();
             if (outOfMemory != nullptr) {

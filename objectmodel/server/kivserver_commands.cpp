@@ -71,10 +71,14 @@ bool CKivServer::RunSqlCommand(const CGNString& sql, CKivValueListList& rows, ui
         return ClientApiSqlQuery(&m_control, command.CStr(), maxRows, answer.Get(), rowCount, apiStatus);
     });
     rows.Free();
-    if (code < 2) {
-        rows.SetFromApiList(answer.Get());
+    if (code >= 2) {
+        return false;
     }
-    return code < 2;
+    if (!rows.AssignFromApi(answer.Get())) {
+        rows.Free();
+        return KivAnswerNotKept(status);
+    }
+    return true;
 }
 
 bool CKivServer::RunTextCommand(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status)
@@ -120,10 +124,14 @@ bool CKivServer::CallServerQueryA(const CGNString* name, int32_t a1, int32_t a2,
     });
     TakeText(answerText, &text);
     rows.Free();
-    if (code < 2) {
-        rows.SetFromApiList(answer.Get());
+    if (code >= 2) {
+        return false;
     }
-    return code < 2;
+    if (!rows.AssignFromApi(answer.Get())) {
+        rows.Free();
+        return KivAnswerNotKept(status);
+    }
+    return true;
 }
 
 bool CKivServer::CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,

@@ -1,12 +1,12 @@
 // Container lists of the server connection.
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/server/kivserver.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <new>
 
 #include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/server/kivcallbracket.h"
@@ -63,7 +63,10 @@ bool CKivServer::GetContainerList(CKivContainerInfoList& out, uint32_t container
     // The kept list answers only the login it was read under: another user may see others.
     if (!force && caches.containerCacheValid && caches.containerLogin.Matches(m_control)
         && caches.containerInfo.IsSameQuery(GetServerName(), containerType, filterWord, owners)) {
-        out = caches.containerInfo;
+        if (!out.CopyFrom(caches.containerInfo)) {
+            out.Free();
+            return KivAnswerNotKept(&m_lastStatus);
+        }
         return true;
     }
     out.SetQuery(this, containerType, filterWord, owners);
@@ -72,8 +75,8 @@ bool CKivServer::GetContainerList(CKivContainerInfoList& out, uint32_t container
     }
     // Only the owner-type-1 queries (the object loader's) are kept.
     if (owners != nullptr && owners->ownerList != nullptr && owners->numItems > 0 && owners->ownerList[0].type == 1) {
-        caches.containerInfo = out;
-        caches.containerCacheValid = true;
+        // A list that cannot be kept whole is not kept: the answer is whole all the same.
+        caches.containerCacheValid = caches.containerInfo.CopyFrom(out);
         caches.containerLogin.Set(m_control);
     }
     return true;
@@ -131,14 +134,14 @@ bool CKivServer::GetContainersWithReferences(const CKivNameList* names, KivUnsig
     // The containers take their parts from what this call appends, whatever the lists held.
     const int firstLabel = outLabels != nullptr ? outLabels->GetCount() : 0;
     const int firstOwners = outOwnerNames != nullptr ? outOwnerNames->GetCount() : 0;
-    if (outNames != nullptr) {
-        outNames->SetFromApi(*names1);
+    if (outNames != nullptr && !outNames->SetFromApi(*names1)) {
+        return KivAnswerNotKept(status);
     }
     for (uint32_t i = 0; outLabels != nullptr && i < labels->numItems; ++i) {
         outLabels->AddItem(TextAt(*labels, i));
     }
-    if (outNames2 != nullptr) {
-        outNames2->SetFromApi(*names2);
+    if (outNames2 != nullptr && !outNames2->SetFromApi(*names2)) {
+        return KivAnswerNotKept(status);
     }
     for (uint32_t i = 0; outTexts2 != nullptr && i < texts2->numItems; ++i) {
         outTexts2->AddItem(TextAt(*texts2, i));
@@ -150,13 +153,17 @@ bool CKivServer::GetContainersWithReferences(const CKivNameList* names, KivUnsig
             std::string name;
             const char* field = list.ownerList[j].ownerName;
             name.assign(field, strnlen(field, sizeof list.ownerList[j].ownerName));
-            ownerNames.Add(CKivNameType(name.c_str()));
+            if (!ownerNames.Add(CKivNameType(name.c_str()))) {
+                return KivAnswerNotKept(status);
+            }
         }
-        outOwnerNames->AddItem(ownerNames);
+        if (!outOwnerNames->AddItem(ownerNames)) {
+            return KivAnswerNotKept(status);
+        }
     }
     for (uint32_t i = 0; outContainers != nullptr && references->referenceListList != nullptr && i < references->numItems;
          ++i) {
-        std::unique_ptr<CKivContainer> container(new (std::nothrow) CKivContainer);
+        std::unique_ptr<CKivContainer> container(KivNew<CKivContainer>());
         if (!container || !container->SetReferencesFromApi(references->referenceListList[i])) {
             return false;
         }
@@ -223,7 +230,7 @@ bool CKivServer::LoadContainers(const CKivNameList* names, const KivUnsignedIntL
         if (exist->booleanList[i] == 0) {
             continue;
         }
-        std::unique_ptr<CKivContainer> container(new (std::nothrow) CKivContainer);
+        std::unique_ptr<CKivContainer> container(KivNew<CKivContainer>());
         std::string name;
         std::string owner;
         std::string lastChangedBy;

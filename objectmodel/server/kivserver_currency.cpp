@@ -6,8 +6,8 @@
 #include <string>
 
 #include "objectmodel/server/kivcallbracket.h"
-#include "objectmodel/server/kiventrylist.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivcalls_currency.h"
@@ -43,15 +43,17 @@ CKivQualifierStruct FieldEquals(uint32_t fieldId, const CKivValueStruct& value)
     return qualifier;
 }
 
-CKivEntryListFieldList ListFields(std::initializer_list<uint32_t> ids)
+// The result-list columns of the fields; false when memory runs out.
+bool ListFields(std::initializer_list<uint32_t> ids, CKivEntryListFieldList& fields)
 {
-    CKivEntryListFieldList fields;
     for (uint32_t id : ids) {
         CKivEntryListField field;
         field.SetFieldId(id);
-        fields.AddItem(field);
+        if (!fields.AddItem(field)) {
+            return false;
+        }
     }
-    return fields;
+    return true;
 }
 
 // The text that an entry's row holds for the field; null when it holds none or no text.
@@ -168,10 +170,12 @@ bool CKivServer::LoadCurrencyCodes(CKivCurrencyDetailList& details)
     CKivValueStruct zero;
     zero.SetEnumValue(0);
     CKivQualifierStruct qualifier = FieldEquals(kSelectorField, zero);
-    CKivEntryListFieldList fields = ListFields({kCodeField, kPrecisionField, kDisplayNameField});
+    CKivEntryListFieldList fields;
     CKivSortList sort;
     const CKivSortStruct byCode(kCodeField, KIV_SORT_ASCENDING);
-    sort.Add(&byCode);
+    if (!ListFields({kCodeField, kPrecisionField, kDisplayNameField}, fields) || !sort.Add(&byCode)) {
+        return false;
+    }
     CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
     CKivStatusList status;
     uint32_t matches = 0;
@@ -196,7 +200,11 @@ bool CKivServer::LoadCurrencyCodes(CKivCurrencyDetailList& details)
         if (precision != nullptr && precision->dataType == KIV_DATA_TYPE_INTEGER) {
             detail.SetPrecision(static_cast<uint32_t>(precision->u.intVal));
         }
-        details.AddItem(detail);
+        if (!details.AddItem(detail)) {
+            details.Free();
+            m_caches->currencyNames.clear();
+            return false;
+        }
         m_caches->currencyNames.emplace_back(CGNString(code), CGNString(RowText(row, kDisplayNameField)));
     }
     // Fresh names are the server's own; those of the user's locale replace them on demand.
@@ -216,7 +224,10 @@ bool CKivServer::LocalizeCurrencyNames(const CGNString& locale)
     CKivValueStruct localeValue;
     localeValue.SetCharValue(locale.CStr(), false);
     CKivQualifierStruct qualifier = FieldEquals(kLocaleField, localeValue);
-    CKivEntryListFieldList fields = ListFields({kCodeField, kLocalNameField});
+    CKivEntryListFieldList fields;
+    if (!ListFields({kCodeField, kLocalNameField}, fields)) {
+        return false;
+    }
     CKivSortList noSort;
     CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
     CKivStatusList status;

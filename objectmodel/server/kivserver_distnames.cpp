@@ -73,7 +73,10 @@ bool CKivServer::GetFormEntryNames(const char* (CKivServer::*formName)(), uint32
     for (uint32_t i = 0; rows->entryList != nullptr && i < rows->numItems; ++i) {
         CGNString text(rows->entryList[i].shortDesc);
         text.RightTrim();
-        out.Add(CKivNameType(text));
+        if (!out.Add(CKivNameType(text))) {
+            out.Free(true);
+            return KivAnswerNotKept(&m_lastStatus);
+        }
     }
     out.Sort();
     cache.names.CopyFrom(out);
@@ -146,7 +149,10 @@ bool CKivServer::GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameLi
         return false;
     }
     SortApiNames(*names);
-    out.SetFromApi(*names);
+    if (!out.SetFromApi(*names)) {
+        out.Free(true);
+        return KivAnswerNotKept(&m_lastStatus);
+    }
     if (!filtered) {
         m_caches->menus.names.CopyFrom(out);
         m_caches->menus.valid = true;

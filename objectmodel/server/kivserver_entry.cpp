@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "objectmodel/server/kivcallbracket.h"
-#include "objectmodel/server/kiventryid.h"
-#include "objectmodel/server/kiventrylist.h"
-#include "objectmodel/server/kivfieldvalue.h"
 #include "objectmodel/server/kivserver.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/values/kiventryid.h"
+#include "objectmodel/values/kiventrylist.h"
+#include "objectmodel/values/kivfieldvalue.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_entry.h"
@@ -140,7 +140,10 @@ bool CKivServer::GetEntryList(const CKivNameType& form, CKivQualifierStruct& qua
         return ClientApiGetListEntry(&m_control, name.text, apiQualifier, apiFields, sort, firstEntry, maxEntries,
             option, rows.Get(), matchCount, apiStatus);
     });
-    out.FromApiList(*rows);
+    // The rows come whatever the outcome; a failed call stays failed.
+    if (!out.FromApiList(*rows)) {
+        return KivAnswerNotKept(status);
+    }
     return code < 2;
 }
 
@@ -256,7 +259,10 @@ bool CKivServer::GetEntry(const CKivNameType& form, CKivEntryId& id, CKivInterna
     if (code >= 2) {
         return false;
     }
-    out.FromApiList(*values);
+    if (!out.FromApiList(*values)) {
+        out.Free();
+        return KivAnswerNotKept(status);
+    }
     out.ToClientFormat();
     return true;
 }
@@ -286,7 +292,10 @@ bool CKivServer::GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id,
     if (code >= 2) {
         return false;
     }
-    out.FromApiList(*read);
+    if (!out.FromApiList(*read)) {
+        out.Free();
+        return KivAnswerNotKept(status);
+    }
     out.ToClientFormat();
     return true;
 }
@@ -359,7 +368,10 @@ bool CKivServer::GetNameList172(CKivNameList& out, CKivStatusList* status)
             [&](KivStatusList* apiStatus) { return ClientApiServerCall172(&m_control, names.Get(), apiStatus); }) >= 2) {
         return false;
     }
-    out.SetFromApi(*names);
+    if (!out.SetFromApi(*names)) {
+        out.Free(true);
+        return KivAnswerNotKept(status);
+    }
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/server/kivworkflowlock.h"
 #include "platform/kivapi/kivcalls_command.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"

@@ -189,6 +189,9 @@ bool CKivServer::CallEntryFieldD(int32_t code, const CKivNameType& form, const C
         return ClientApiEntryFieldCallD(&m_control, code, name.text, id1.GetId(), value != nullptr ? *value : 0,
             ids.Get(), apiStatus);
     });
-    out.SetFromApi(*ids);
+    // The ids come whatever the outcome; a failed call stays failed.
+    if (!out.SetFromApi(*ids)) {
+        return KivAnswerNotKept(status);
+    }
     return result < 2;
 }

@@ -131,7 +131,11 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
             return false;
         }
         CKivNameList ofType;
-        ofType.SetFromApi(*names);
+        if (!ofType.SetFromApi(*names)) {
+            KivAnswerNotKept(&m_lastStatus);
+            TellError(error);
+            return false;
+        }
         if (prune) {
             RemoveUnreadableForms(ofType, false, nullptr);
         }
@@ -219,15 +223,27 @@ bool CKivServer::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKiv
         TellError(error);
         return false;
     }
-    names.SetFromApi(*list1);
-    names2.Free(true);
+    // Both lists are made before either changes.
+    CKivNameList read;
+    CKivNameList read2;
+    if (!read.SetFromApi(*list1)) {
+        KivAnswerNotKept(&m_lastStatus);
+        TellError(error);
+        return false;
+    }
     if (withProp) {
         // Entry for entry with the names; a short second list reads as empty names.
         for (uint32_t i = 0; list1->nameList != nullptr && i < list1->numItems; ++i) {
             const bool present = list2->nameList != nullptr && i < list2->numItems;
-            names2.Add(CKivNameType(present ? KivSlotText(list2->nameList[i]).CStr() : ""));
+            if (!read2.Add(CKivNameType(present ? KivSlotText(list2->nameList[i]).CStr() : ""))) {
+                KivAnswerNotKept(&m_lastStatus);
+                TellError(error);
+                return false;
+            }
         }
     }
+    names.Exchange(read);
+    names2.Exchange(read2);
     if (pruneA && pruneB) {
         RemoveUnreadableForms(names, withProp, &names2);
     }
@@ -275,7 +291,11 @@ bool CKivServer::GetFormNamesByFieldIds(KivInternalIdList* fieldIds, CKivNameLis
         TellError(error);
         return false;
     }
-    out.SetFromApi(*names);
+    if (!out.SetFromApi(*names)) {
+        KivAnswerNotKept(&m_lastStatus);
+        TellError(error);
+        return false;
+    }
     return true;
 }
 

@@ -226,7 +226,9 @@ bool CKivServer::GetUserGroupIds(CKivInternalIdList& out)
     out.Free(true);
     for (uint32_t i = 0; m_caches->userGroups.groupList != nullptr && i < m_caches->userGroups.numItems; ++i) {
         const uint32_t id = m_caches->userGroups.groupList[i].groupId;
-        out.Add(CKivInternalId(&id));
+        if (!out.Add(CKivInternalId(&id))) {
+            return KivAnswerNotKept(&m_lastStatus);
+        }
     }
     return code < 2;
 }

@@ -44,7 +44,10 @@ bool CKivServer::GetWorkflowNames(KivWorkflowListCall call, CKivKeptNames& cache
         return false;
     }
     SortApiNames(*names);
-    out.SetFromApi(*names);
+    if (!out.SetFromApi(*names)) {
+        out.Free(true);
+        return KivAnswerNotKept(&m_lastStatus);
+    }
     if (wholeList) {
         cache.names.CopyFrom(out);
         cache.valid = true;
@@ -108,7 +111,10 @@ bool CKivServer::GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameLis
     }
     KivNameList list{static_cast<uint32_t>(seen.size()), reinterpret_cast<KivNameType*>(merged.data())};
     SortApiNames(list);
-    out.SetFromApi(list);
+    if (!out.SetFromApi(list)) {
+        out.Free(true);
+        return KivAnswerNotKept(&m_lastStatus);
+    }
     return true;
 }
 
@@ -162,7 +168,14 @@ bool CKivServer::GetAllFormNames(CKivNameList& out, CKivError* error, bool inclu
         }
         return false;
     }
-    out.SetFromApi(*names);
+    if (!out.SetFromApi(*names)) {
+        out.Free(true);
+        KivAnswerNotKept(&m_lastStatus);
+        if (error != nullptr) {
+            error->GetCode();
+        }
+        return false;
+    }
     out.Sort();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_access.h"
@@ -115,8 +116,8 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
         return 1;
     }
     if (item == nullptr) {
-        item = new CKivRoleItem(application);
-        if (!m_caches->roles.Add(item)) {
+        item = KivNew<CKivRoleItem>(application);
+        if (item == nullptr || !m_caches->roles.Add(item)) {
             delete item;
             return 0;
         }
@@ -164,8 +165,8 @@ const KivRoleInfoList* CKivServer::LoadUserRoles(const CGNString& application)
     if (CKivRoleItem* item = FindRoleItem(application, &m_caches->userRoles)) {
         return item->GetRoleInfo();
     }
-    auto* item = new CKivRoleItem(application);
-    if (!m_caches->userRoles.Add(item)) {
+    auto* item = KivNew<CKivRoleItem>(application);
+    if (item == nullptr || !m_caches->userRoles.Add(item)) {
         delete item;
         return nullptr;
     }
@@ -204,7 +205,9 @@ bool CKivServer::GetUserRoleIds(CKivInternalIdList& out, const CGNString& applic
     out.Free(true);
     for (int i = 0; i < texts.GetCount(); ++i) {
         const uint32_t id = static_cast<uint32_t>(texts.GetItem(i)->Number());
-        out.Add(CKivInternalId(&id));
+        if (!out.Add(CKivInternalId(&id))) {
+            return KivAnswerNotKept(&m_lastStatus);
+        }
     }
     return read;
 }

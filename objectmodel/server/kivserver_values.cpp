@@ -38,8 +38,9 @@ bool CKivServer::GetObjectValueList(const KivObjectValueKeyList* keys, CKivValue
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
         return ClientApiGetObjectValueList(&m_control, keys, wantValues ? values.Get() : nullptr, timestamps, apiStatus);
     });
-    if (wantValues) {
-        out.SetFromApiList(values.Get());
+    if (wantValues && !out.AssignFromApi(values.Get())) {
+        out.Free();
+        return KivAnswerNotKept(status);
     }
     return code < 2;
 }

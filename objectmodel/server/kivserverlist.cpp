@@ -1,7 +1,7 @@
 #include "objectmodel/server/kivserverlist.h"
 
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/server/kivserver.h"
 
 namespace {
@@ -67,7 +67,7 @@ void CKivServerList::DeleteServers()
 void CKivServerList::AddCopies(const CKivServerList& other)
 {
     for (int i = 0; i < other.GetCount(); ++i) {
-        CKivServer* copy = new (std::nothrow) CKivServer(*other.GetAt(i));
+        CKivServer* copy = KivNew<CKivServer>(*other.GetAt(i));
         if (copy == nullptr || !Add(copy)) {
             delete copy;
             return;

@@ -21,8 +21,8 @@ public:
     void Free() override;
 
     // The list takes ownership.
-    bool Add(CKivServer* server) { return AddItem(server); }
-    bool InsertAt(int index, CKivServer* server) { return InsertItem(index, server); }
+    [[nodiscard]] bool Add(CKivServer* server) { return AddItem(server); }
+    [[nodiscard]] bool InsertAt(int index, CKivServer* server) { return InsertItem(index, server); }
     // Null outside the list.
     CKivServer* GetAt(int index) const { return static_cast<CKivServer*>(GetItem(index)); }
     // Deletes the server at the index and removes its entry; nothing outside the list.

@@ -1,15 +1,18 @@
 #include "objectmodel/server/kivsession.h"
 
 #include <cstring>
-#include <new>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_session.h"
+#include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
+
+const char* const kSource = "kivsession";
 
 using CKivApiValue = CKivApiResult<KivValueStruct, ClientApiFreeValue>;
 
@@ -174,8 +177,8 @@ CKivServer* CKivSession::GetServer(const CGNString& server, const CGNString& use
     if (!Fits(server, KIV_SERVER_NAME_SIZE) || !Fits(user, KIV_USER_SIZE) || !Fits(password, KIV_PASSWORD_SIZE)) {
         return nullptr;
     }
-    CKivServer* made = new (std::nothrow)
-        CKivServer(server, user, password, m_sessionWord1, m_sessionWord2, m_authentication);
+    CKivServer* made =
+        KivNew<CKivServer>(server, user, password, m_sessionWord1, m_sessionWord2, m_authentication);
     if (made == nullptr || !m_servers.Add(made)) {
         delete made;
         return nullptr;
@@ -216,7 +219,7 @@ void CKivSession::RemoveServer(const CGNString& server, const CGNString& user, c
 
 CKivServer* CKivSession::CreateServer(const CGNString& server, const CGNString& user, const CGNString& password)
 {
-    CKivServer* made = new (std::nothrow) CKivServer();
+    CKivServer* made = KivNew<CKivServer>();
     if (made == nullptr) {
         return nullptr;
     }
@@ -240,8 +243,8 @@ CKivServer* CKivSession::AdoptServer(CKivServer* server)
     server->SetSessionWord2(m_sessionWord2);
     server->SetAuthentication(m_authentication);
     // Listed twice, it would be deleted twice.
-    if (m_servers.IndexOf(server) < 0) {
-        m_servers.Add(server);
+    if (m_servers.IndexOf(server) < 0 && !m_servers.Add(server)) {
+        return nullptr;
     }
     return server;
 }
@@ -252,7 +255,11 @@ void CKivSession::SaveServers()
     // lose them.
     m_savedServers.Free();
     for (int i = 0; i < m_servers.GetCount(); ++i) {
-        m_savedServers.Add(m_servers.GetAt(i));
+        if (!m_savedServers.Add(m_servers.GetAt(i))) {
+            m_savedServers.CGNList::Free();
+            CGN_REPORT(kSource);
+            return;
+        }
     }
     m_servers.CGNList::Free();
 }
@@ -261,7 +268,11 @@ void CKivSession::RestoreServers()
 {
     m_servers.Free();
     for (int i = 0; i < m_savedServers.GetCount(); ++i) {
-        m_servers.Add(m_savedServers.GetAt(i));
+        if (!m_servers.Add(m_savedServers.GetAt(i))) {
+            m_servers.CGNList::Free();
+            CGN_REPORT(kSource);
+            return;
+        }
     }
     m_savedServers.CGNList::Free();
 }

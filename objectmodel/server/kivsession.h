@@ -61,11 +61,13 @@ public:
     void RemoveServer(const CGNString& server, const CGNString& user, const CGNString& password);
     // A new server that has not probed, with the session's words and text; not listed.
     CKivServer* CreateServer(const CGNString& server, const CGNString& user, const CGNString& password);
-    // Gives the server the session's words and text and lists it (once).
+    // Gives the server the session's words and text and lists it (once). Null when it cannot
+    // be listed; it then stays the caller's.
     CKivServer* AdoptServer(CKivServer* server);
 
     // Moves every logged-in server aside (deleting any set aside before), brings them back
-    // (deleting those logged in meanwhile), or deletes either group.
+    // (deleting those logged in meanwhile), or deletes either group. When memory runs out on
+    // the way, the servers stay where they were.
     void SaveServers();
     void RestoreServers();
     void FreeSavedServers() { m_savedServers.Free(); }

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <set>
 #include <string>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnnumber.h"
 
@@ -872,15 +872,14 @@ int SetDecimalPointOverride(const char* text)
         g_override.store(nullptr);
         return 0;
     }
-    try {
+    // The texts are kept for the life of the process in a standard set.
+    return KivOnOutOfMemory(static_cast<int>(KIV_MSG_NO_MEMORY), [&] {
         std::lock_guard<std::mutex> lock(g_overrideMutex);
         if (g_overrideTexts == nullptr)
             g_overrideTexts = new std::set<std::string>();
         g_override.store(g_overrideTexts->insert(text).first->c_str());
-    } catch (const std::bad_alloc&) {
-        return KIV_MSG_NO_MEMORY;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 const char* GetDecimalPointOverride() { return g_override.load(); }

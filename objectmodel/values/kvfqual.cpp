@@ -2,14 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "objectmodel/core/kvfcursor.h"
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/core/kvfmemory.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
@@ -19,26 +19,6 @@
 namespace {
 
 const char* const kSource = "kvfqual";
-
-// Nesting depth, on this thread, of the tree being read or copied.
-thread_local int t_depth = 0;
-
-class DepthGuard
-{
-public:
-    DepthGuard()
-        : m_ok(++t_depth <= KIV_QUALIFIER_MAX_DEPTH)
-    {
-    }
-    ~DepthGuard() { --t_depth; }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-
-    bool Ok() const { return m_ok; }
-
-private:
-    bool m_ok;
-};
 
 uint32_t KindOfTag(uint32_t tag)
 {
@@ -50,17 +30,6 @@ uint32_t TagOfKind(uint32_t kind)
     return KivCodeToApi(kKivOperandKindTags, kind, 0);
 }
 
-bool IsFieldKind(uint32_t kind)
-{
-    return kind == KIV_OPERAND_KIND_FIELD || kind == KIV_OPERAND_KIND_FIELD_TAG50 ||
-           kind == KIV_OPERAND_KIND_FIELD_TAG51 || kind == KIV_OPERAND_KIND_CURRENT_FIELD;
-}
-
-bool IsCurrencyKind(uint32_t kind)
-{
-    return kind >= KIV_OPERAND_KIND_CURRENCY_FIELD && kind <= KIV_OPERAND_KIND_CURRENCY_TAG55;
-}
-
 // A fixed-size text field from outside, which may lack its terminator.
 template <std::size_t Size>
 std::string FixedText(const char (&text)[Size])
@@ -68,15 +37,33 @@ std::string FixedText(const char (&text)[Size])
     return std::string(text, strnlen(text, Size - 1));
 }
 
+// A copy of the node (null for none). The copies of the tree cannot return a failure: a
+// node that cannot be copied is reported.
 std::unique_ptr<CKivQualifierStruct> CloneNode(const CKivQualifierStruct* node)
 {
-    return std::unique_ptr<CKivQualifierStruct>(node != nullptr ? new (std::nothrow) CKivQualifierStruct(*node)
-                                                                : nullptr);
+    if (node == nullptr) {
+        return nullptr;
+    }
+    std::unique_ptr<CKivQualifierStruct> copy(KivNew<CKivQualifierStruct>(*node));
+    if (copy == nullptr) {
+        CGN_REPORT(kSource);
+    }
+    return copy;
+}
+
+// The same for a relation.
+std::unique_ptr<CKivRelOpStruct> CloneRelation(const CKivRelOpStruct& relation)
+{
+    std::unique_ptr<CKivRelOpStruct> copy(KivNew<CKivRelOpStruct>(relation));
+    if (copy == nullptr) {
+        CGN_REPORT(kSource);
+    }
+    return copy;
 }
 
 std::unique_ptr<CKivQualifierStruct> NewNode()
 {
-    return std::unique_ptr<CKivQualifierStruct>(new (std::nothrow) CKivQualifierStruct);
+    return std::unique_ptr<CKivQualifierStruct>(KivNew<CKivQualifierStruct>());
 }
 
 template <class Record>
@@ -174,11 +161,16 @@ void CKivQueryValueStruct::SetQualifier(const CKivQualifierStruct* qualifier)
 
 bool CKivQueryValueStruct::SetFromApi(const KivQueryValueStruct& record)
 {
+    return SetFromApiAt(record, 0);
+}
+
+bool CKivQueryValueStruct::SetFromApiAt(const KivQueryValueStruct& record, int depth)
+{
     bool ok = true;
     std::unique_ptr<CKivQualifierStruct> qualifier;
     if (record.qualifier != nullptr) {
         qualifier = NewNode();
-        ok = qualifier != nullptr && qualifier->SetFromApi(record.qualifier);
+        ok = qualifier != nullptr && qualifier->SetFromApiAt(record.qualifier, depth);
     }
     m_schema.SetName(FixedText(record.schema).c_str());
     m_server.SetName(FixedText(record.server).c_str());
@@ -264,9 +256,13 @@ void CKivFieldValueOrArithStruct::CopyFrom(const CKivFieldValueOrArithStruct& ot
         [](const auto& payload) -> Payload {
             using T = std::decay_t<decltype(payload)>;
             if constexpr (std::is_same_v<T, std::unique_ptr<CKivArithOpStruct>>) {
-                return std::unique_ptr<CKivArithOpStruct>(payload != nullptr ? new (std::nothrow)
-                                                                                   CKivArithOpStruct(*payload)
-                                                                             : nullptr);
+                // A copy cannot return a failure: an expression that cannot be copied is reported.
+                std::unique_ptr<CKivArithOpStruct> arith(payload != nullptr ? KivNew<CKivArithOpStruct>(*payload)
+                                                                            : nullptr);
+                if (payload != nullptr && arith == nullptr) {
+                    CGN_REPORT(kSource);
+                }
+                return arith;
             } else {
                 return Payload(std::in_place_type<T>, payload);
             }
@@ -298,7 +294,7 @@ void CKivFieldValueOrArithStruct::SetCurrentField(uint32_t fieldId)
 
 bool CKivFieldValueOrArithStruct::SetFieldOfKind(uint32_t kind, uint32_t fieldId)
 {
-    if (!IsFieldKind(kind)) {
+    if (!KivIsFieldOperandKind(kind)) {
         return false;
     }
     m_payload = fieldId;
@@ -321,7 +317,11 @@ void CKivFieldValueOrArithStruct::SetEmptyValue()
 
 void CKivFieldValueOrArithStruct::SetArith(const CKivArithOpStruct& arith)
 {
-    Payload payload(std::unique_ptr<CKivArithOpStruct>(new (std::nothrow) CKivArithOpStruct(arith)));
+    std::unique_ptr<CKivArithOpStruct> copy(KivNew<CKivArithOpStruct>(arith));
+    if (copy == nullptr) {
+        CGN_REPORT(kSource);
+    }
+    Payload payload(std::move(copy));
     m_payload.swap(payload);
     m_kind = KIV_OPERAND_KIND_ARITH;
 }
@@ -360,7 +360,7 @@ void CKivFieldValueOrArithStruct::SetCurrencyField(uint32_t fieldId, uint32_t pa
 bool CKivFieldValueOrArithStruct::SetCurrencyPart(uint32_t kind, uint32_t fieldId, uint32_t partTag,
                                                   const char* code)
 {
-    if (!IsCurrencyKind(kind)) {
+    if (!KivIsCurrencyOperandKind(kind)) {
         return false;
     }
     m_payload = CKivCurrencyPartStruct(fieldId, partTag, code);
@@ -371,7 +371,7 @@ bool CKivFieldValueOrArithStruct::SetCurrencyPart(uint32_t kind, uint32_t fieldI
 uint32_t CKivFieldValueOrArithStruct::GetFieldId() const
 {
     const uint32_t* id = std::get_if<uint32_t>(&m_payload);
-    return IsFieldKind(m_kind) && id != nullptr ? *id : 0;
+    return KivIsFieldOperandKind(m_kind) && id != nullptr ? *id : 0;
 }
 
 uint32_t CKivFieldValueOrArithStruct::GetNumber() const
@@ -413,15 +413,20 @@ const CKivCurrencyPartStruct* CKivFieldValueOrArithStruct::GetCurrencyPart() con
 
 bool CKivFieldValueOrArithStruct::SetFromApi(const KivFieldValueOrArithStruct& record)
 {
+    return SetFromApiAt(record, 0);
+}
+
+bool CKivFieldValueOrArithStruct::SetFromApiAt(const KivFieldValueOrArithStruct& record, int depth)
+{
     // The new payload is built before the old one goes: the record may be one of ours.
     const uint32_t kind = KindOfTag(record.tag);
     Payload payload;
     bool ok = true;
     if (record.tag == 0) {
         payload.emplace<CKivValueStruct>();
-    } else if (IsFieldKind(kind)) {
+    } else if (KivIsFieldOperandKind(kind)) {
         payload = record.u.fieldId;
-    } else if (IsCurrencyKind(kind)) {
+    } else if (KivIsCurrencyOperandKind(kind)) {
         CKivCurrencyPartStruct& part = payload.emplace<CKivCurrencyPartStruct>();
         if (const KivCurrencyPartStruct* source = record.u.currencyField) {
             part.SetFirst(source->fieldId);
@@ -434,10 +439,8 @@ bool CKivFieldValueOrArithStruct::SetFromApi(const KivFieldValueOrArithStruct& r
             payload.emplace<CKivValueStruct>().SetFromApiValue(&record.u.value);
             break;
         case KIV_OPERAND_KIND_ARITH: {
-            std::unique_ptr<CKivArithOpStruct> arith(new (std::nothrow) CKivArithOpStruct);
-            if (arith != nullptr && record.u.arithOp != nullptr) {
-                ok = arith->SetFromApi(*record.u.arithOp);
-            }
+            std::unique_ptr<CKivArithOpStruct> arith(KivNew<CKivArithOpStruct>());
+            ok = arith != nullptr && (record.u.arithOp == nullptr || arith->SetFromApiAt(*record.u.arithOp, depth));
             payload = std::move(arith);
             break;
         }
@@ -445,14 +448,14 @@ bool CKivFieldValueOrArithStruct::SetFromApi(const KivFieldValueOrArithStruct& r
             payload = CKivStatHistoryValue(record.u.statHistory.enumVal, record.u.statHistory.index);
             break;
         case KIV_OPERAND_KIND_VALUE_SET:
-            payload.emplace<CKivValueList>().SetFromApiList(&record.u.valueSet);
+            ok = payload.emplace<CKivValueList>().AssignFromApi(&record.u.valueSet);
             break;
         case KIV_OPERAND_KIND_NUMBER:
             payload = record.u.number;
             break;
         case KIV_OPERAND_KIND_QUERY:
             if (record.u.queryValue != nullptr) {
-                ok = payload.emplace<CKivQueryValueStruct>().SetFromApi(*record.u.queryValue);
+                ok = payload.emplace<CKivQueryValueStruct>().SetFromApiAt(*record.u.queryValue, depth);
             } else {
                 payload.emplace<CKivQueryValueStruct>();
             }
@@ -474,9 +477,9 @@ bool CKivFieldValueOrArithStruct::FillApiOperand(ApiRecords& records, bool copie
     KivFieldValueOrArithStruct& operand = records.operand;
     operand.tag = GetApiTag();
     bool ok = true;
-    if (IsFieldKind(m_kind)) {
+    if (KivIsFieldOperandKind(m_kind)) {
         operand.u.fieldId = GetFieldId();
-    } else if (IsCurrencyKind(m_kind)) {
+    } else if (KivIsCurrencyOperandKind(m_kind)) {
         ok = EnsureRecord(records.currencyPart);
         if (ok) {
             const CKivCurrencyPartStruct* part = GetCurrencyPart();
@@ -637,17 +640,21 @@ uint32_t CKivArithOpStruct::ApiOperation() const
 
 bool CKivArithOpStruct::SetFromApi(const KivArithOpStruct& record)
 {
-    const DepthGuard depth;
-    if (!depth.Ok()) {
+    return SetFromApiAt(record, 0);
+}
+
+bool CKivArithOpStruct::SetFromApiAt(const KivArithOpStruct& record, int depth)
+{
+    if (++depth > KIV_QUALIFIER_MAX_DEPTH) {
         CGN_REPORT(kSource);
         return false;
     }
     const uint32_t operation = KivCodeFromApi(kKivArithOpCodes, record.operation, KIV_ARITH_OP_ADD);
-    bool ok = m_right.SetFromApi(record.operandRight);
+    bool ok = m_right.SetFromApiAt(record.operandRight, depth);
     if (operation == KIV_ARITH_OP_NEGATE) {
         m_left.SetEmptyValue();
     } else {
-        ok = m_left.SetFromApi(record.operandLeft) && ok;
+        ok = m_left.SetFromApiAt(record.operandLeft, depth) && ok;
     }
     m_operation = operation;
     return ok;
@@ -762,13 +769,18 @@ void CKivRelOpStruct::SetIn(const CKivFieldValueOrArithStruct& left, const CKivF
 
 bool CKivRelOpStruct::SetFromApi(const KivRelOpStruct& record)
 {
+    return SetFromApiAt(record, 0);
+}
+
+bool CKivRelOpStruct::SetFromApiAt(const KivRelOpStruct& record, int depth)
+{
     if (record.operation < KIV_REL_OP_EQUAL || record.operation > KIV_REL_OP_IN) {
         return false;
     }
     CKivFieldValueOrArithStruct left;
     CKivFieldValueOrArithStruct right;
-    const bool leftOk = left.SetFromApi(record.operandLeft);
-    const bool rightOk = right.SetFromApi(record.operandRight);
+    const bool leftOk = left.SetFromApiAt(record.operandLeft, depth);
+    const bool rightOk = right.SetFromApiAt(record.operandRight, depth);
     Set(record.operation, left, right);
     return leftOk && rightOk;
 }
@@ -817,7 +829,7 @@ CKivQualifierStruct::CKivQualifierStruct(const CKivQualifierStruct& other)
     m_right = CloneNode(other.m_right.get());
     m_negated = CloneNode(other.m_negated.get());
     if (other.m_relation != nullptr) {
-        m_relation.reset(new (std::nothrow) CKivRelOpStruct(*other.m_relation));
+        m_relation = CloneRelation(*other.m_relation);
     }
 }
 
@@ -894,15 +906,24 @@ void CKivQualifierStruct::SetOperation(uint32_t operation)
         if (m_right == nullptr) {
             m_right = NewNode();
         }
+        if (m_left == nullptr || m_right == nullptr) {
+            CGN_REPORT(kSource);
+        }
         break;
     case KIV_COND_OP_NOT:
         if (m_negated == nullptr) {
             m_negated = NewNode();
         }
+        if (m_negated == nullptr) {
+            CGN_REPORT(kSource);
+        }
         break;
     case KIV_COND_OP_REL_OP:
         if (m_relation == nullptr) {
-            m_relation.reset(new (std::nothrow) CKivRelOpStruct);
+            m_relation.reset(KivNew<CKivRelOpStruct>());
+        }
+        if (m_relation == nullptr) {
+            CGN_REPORT(kSource);
         }
         break;
     default:
@@ -936,7 +957,7 @@ void CKivQualifierStruct::SetNot(const CKivQualifierStruct& operand)
 
 void CKivQualifierStruct::SetRelOp(const CKivRelOpStruct& relation)
 {
-    std::unique_ptr<CKivRelOpStruct> copy(new (std::nothrow) CKivRelOpStruct(relation));
+    std::unique_ptr<CKivRelOpStruct> copy = CloneRelation(relation);
     DropParts();
     m_relation = std::move(copy);
     m_operation = KIV_COND_OP_REL_OP;
@@ -961,12 +982,16 @@ void CKivQualifierStruct::SetRight(const CKivQualifierStruct& node)
 
 bool CKivQualifierStruct::SetFromApi(const KivQualifierStruct* record)
 {
+    return SetFromApiAt(record, 0);
+}
+
+bool CKivQualifierStruct::SetFromApiAt(const KivQualifierStruct* record, int depth)
+{
     if (record == nullptr) {
         Clear();
         return true;
     }
-    const DepthGuard depth;
-    if (!depth.Ok()) {
+    if (++depth > KIV_QUALIFIER_MAX_DEPTH) {
         CGN_REPORT(kSource);
         Clear();
         return false;
@@ -981,8 +1006,8 @@ bool CKivQualifierStruct::SetFromApi(const KivQualifierStruct* record)
     case KIV_COND_OP_OR: {
         std::unique_ptr<CKivQualifierStruct> left = NewNode();
         std::unique_ptr<CKivQualifierStruct> right = NewNode();
-        ok = left != nullptr && left->SetFromApi(record->u.andOr.operandLeft);
-        ok = right != nullptr && right->SetFromApi(record->u.andOr.operandRight) && ok;
+        ok = left != nullptr && left->SetFromApiAt(record->u.andOr.operandLeft, depth);
+        ok = right != nullptr && right->SetFromApiAt(record->u.andOr.operandRight, depth) && ok;
         DropParts();
         m_left = std::move(left);
         m_right = std::move(right);
@@ -991,15 +1016,15 @@ bool CKivQualifierStruct::SetFromApi(const KivQualifierStruct* record)
     }
     case KIV_COND_OP_NOT: {
         std::unique_ptr<CKivQualifierStruct> negated = NewNode();
-        ok = negated != nullptr && negated->SetFromApi(record->u.notQual);
+        ok = negated != nullptr && negated->SetFromApiAt(record->u.notQual, depth);
         DropParts();
         m_negated = std::move(negated);
         m_operation = KIV_COND_OP_NOT;
         break;
     }
     case KIV_COND_OP_REL_OP: {
-        std::unique_ptr<CKivRelOpStruct> relation(new (std::nothrow) CKivRelOpStruct);
-        ok = relation != nullptr && (record->u.relOp == nullptr || relation->SetFromApi(*record->u.relOp));
+        std::unique_ptr<CKivRelOpStruct> relation(KivNew<CKivRelOpStruct>());
+        ok = relation != nullptr && (record->u.relOp == nullptr || relation->SetFromApiAt(*record->u.relOp, depth));
         DropParts();
         m_relation = std::move(relation);
         m_operation = KIV_COND_OP_REL_OP;
@@ -1099,446 +1124,4 @@ bool CKivQualifierStruct::CopyToApi(KivQualifierStruct* out)
         out->operation = KIV_COND_OP_NONE;
         return false;
     }
-}
-
-// ---- text forms ----
-
-namespace {
-
-// The operator texts of the display form, by relational operation.
-const char* const kOperatorTexts[] = {"", " = ", " > ", " >= ", " < ", " <= ", " != ", " LIKE ", " IN "};
-
-constexpr uint32_t kCurrencyPartWithCode = 4;
-
-// The usual char** entry of the qualifier readers: the cursor moves past what was read, and
-// becomes null when the text ended with a value.
-template <class Read>
-bool ReadAt(char** cursor, Read read)
-{
-    if (cursor == nullptr || *cursor == nullptr) {
-        CKivTextCursor none(nullptr);
-        none.Fail();
-        return read(none, nullptr);
-    }
-    CKivTextCursor text(*cursor);
-    bool endsText = false;
-    const bool ok = read(text, &endsText);
-    if (ok) {
-        *cursor = endsText ? nullptr : *cursor + text.GetOffset();
-    }
-    return ok;
-}
-
-void SetEnds(bool* endsText, bool value)
-{
-    if (endsText != nullptr) {
-        *endsText = value;
-    }
-}
-
-// Runs a reader; when it fails without having said why, the caller's list learns that the
-// text is malformed. Nested readers all do this, so the innermost failure says it once.
-template <class Read>
-bool ReportMalformed(CKivStatusList* status, CKivTextCursor& cursor, Read read)
-{
-    const int before = status != nullptr ? status->GetCount() : 0;
-    const bool ok = read();
-    if (!ok && status != nullptr && status->GetCount() == before) {
-        status->AddStatus(KIV_DEF_MALFORMED_VALUE, 2);
-    }
-    return ok || cursor.Fail();
-}
-
-// The two numbers of a status-history or currency-part operand, both written unsigned: the
-// first closed by a backslash, the second by one or by the end of the text. The first is kept
-// only when it is there; false without it.
-bool ReadNumberPair(CKivTextCursor& cursor, uint32_t& first, uint32_t& second)
-{
-    const uint32_t number = cursor.ReadUInt32Field();
-    if (!cursor.IsOk()) {
-        return false;
-    }
-    first = number;
-    second = cursor.ReadUInt32();
-    cursor.SkipPastOrEnd();
-    return true;
-}
-
-} // namespace
-
-bool CKivStatHistoryValue::EncodeText(CGNString& out) const
-{
-    out.sprintf("%ul\\%u", m_enum, m_index);
-    return true;
-}
-
-bool CKivStatHistoryValue::DecodeText(char** cursor)
-{
-    return ReadAt(cursor, [this](CKivTextCursor& text, bool*) { return DecodeText(text); });
-}
-
-bool CKivStatHistoryValue::DecodeText(CKivTextCursor& cursor)
-{
-    return ReadNumberPair(cursor, m_enum, m_index);
-}
-
-bool CKivCurrencyPartStruct::EncodeText(CGNString& out) const
-{
-    if (m_partTag == kCurrencyPartWithCode) {
-        out.sprintf("%ul\\%ui\\%s", m_fieldId, m_partTag, m_code);
-    } else {
-        out.sprintf("%ul\\%ui", m_fieldId, m_partTag);
-    }
-    return true;
-}
-
-bool CKivCurrencyPartStruct::DecodeText(char** cursor)
-{
-    return ReadAt(cursor, [this](CKivTextCursor& text, bool*) { return DecodeText(text); });
-}
-
-bool CKivCurrencyPartStruct::DecodeText(CKivTextCursor& cursor)
-{
-    if (!ReadNumberPair(cursor, m_fieldId, m_partTag)) {
-        return false;
-    }
-    SetCode("");
-    if (m_partTag != kCurrencyPartWithCode) {
-        return true;
-    }
-    if (cursor.AtEnd()) {
-        return cursor.Fail();
-    }
-    // The code runs to the next backslash or the end; the field keeps at most three bytes.
-    const std::string_view rest = cursor.GetRest();
-    const std::string code(rest.substr(0, rest.find('\\')));
-    SetCode(code.c_str());
-    cursor.SkipPastOrEnd();
-    return true;
-}
-
-void CKivFieldValueOrArithStruct::GetDisplayText(CGNString& out) const
-{
-    out.Empty();
-    if (m_kind == KIV_OPERAND_KIND_FIELD) {
-        out.sprintf("%d", static_cast<int32_t>(GetFieldId()));
-    } else if (const CKivValueStruct* value = GetValue(); value != nullptr && m_kind == KIV_OPERAND_KIND_VALUE) {
-        value->GetQualifierText(out);
-    } else {
-        CGN_REPORT(kSource);
-    }
-}
-
-bool CKivFieldValueOrArithStruct::EncodeText(CGNString& out) const
-{
-    out.sprintf("%u\\", GetApiTag());
-    CGNString payload;
-    bool ok = true;
-    if (IsFieldKind(m_kind)) {
-        payload.sprintf("%u", GetFieldId());
-    } else if (IsCurrencyKind(m_kind)) {
-        ok = GetCurrencyPart() != nullptr && GetCurrencyPart()->EncodeText(payload);
-    } else {
-        switch (m_kind) {
-        case KIV_OPERAND_KIND_VALUE:
-            ok = GetValue() != nullptr && GetValue()->EncodeText(payload);
-            break;
-        case KIV_OPERAND_KIND_ARITH:
-            ok = GetArith() != nullptr && GetArith()->EncodeText(payload);
-            break;
-        case KIV_OPERAND_KIND_STAT_HISTORY:
-            ok = GetStatHistory() != nullptr && GetStatHistory()->EncodeText(payload);
-            break;
-        default:
-            // Value sets, numbers and queries have no encoded form.
-            CGN_REPORT(kSource);
-            ok = false;
-            break;
-        }
-    }
-    out += payload;
-    return ok;
-}
-
-bool CKivFieldValueOrArithStruct::DecodeText(char** cursor, CKivStatusList* status)
-{
-    return ReadAt(cursor, [this, status](CKivTextCursor& text, bool* endsText) { return DecodeText(text, status, endsText); });
-}
-
-bool CKivFieldValueOrArithStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status, bool* endsText)
-{
-    SetEnds(endsText, false);
-    return ReportMalformed(status, cursor, [&] {
-        FreePayload();
-        if (!cursor.IsOk()) {
-            return false;
-        }
-        const uint32_t tag = static_cast<uint32_t>(cursor.ReadInt32());
-        // A tag that is no known one reads as a field reference.
-        const uint32_t kind = KindOfTag(tag) != 0 ? KindOfTag(tag) : KIV_OPERAND_KIND_FIELD;
-        if (kind == KIV_OPERAND_KIND_VALUE_SET || kind == KIV_OPERAND_KIND_NUMBER || kind == KIV_OPERAND_KIND_QUERY) {
-            CGN_REPORT(kSource);
-            return false;
-        }
-        if (!cursor.SkipPast()) {
-            return false;
-        }
-        m_kind = kind;
-        if (IsFieldKind(kind)) {
-            m_payload = cursor.ReadUInt32();
-            cursor.SkipPastOrEnd();
-            return true;
-        }
-        bool ok = false;
-        if (IsCurrencyKind(kind)) {
-            ok = m_payload.emplace<CKivCurrencyPartStruct>().DecodeText(cursor);
-        } else if (kind == KIV_OPERAND_KIND_VALUE) {
-            ok = m_payload.emplace<CKivValueStruct>().DecodeText(cursor, status, endsText);
-        } else if (kind == KIV_OPERAND_KIND_ARITH) {
-            std::unique_ptr<CKivArithOpStruct> arith(new (std::nothrow) CKivArithOpStruct);
-            ok = arith != nullptr && arith->DecodeText(cursor, status, endsText);
-            m_payload = std::move(arith);
-        } else {
-            ok = m_payload.emplace<CKivStatHistoryValue>().DecodeText(cursor);
-        }
-        return ok;
-    });
-}
-
-bool CKivArithOpStruct::EncodeText(CGNString& out) const
-{
-    out.Empty();
-    CGNString right;
-    if (!m_right.EncodeText(right)) {
-        return false;
-    }
-    if (m_operation == KIV_ARITH_OP_NEGATE) {
-        out.sprintf("%u\\%s", ApiOperation(), right.CStr());
-        return true;
-    }
-    CGNString left;
-    if (!m_left.EncodeText(left)) {
-        return false;
-    }
-    out.sprintf("%u\\%s\\%s", ApiOperation(), left.CStr(), right.CStr());
-    return true;
-}
-
-bool CKivArithOpStruct::DecodeText(char** cursor, CKivStatusList* status)
-{
-    return ReadAt(cursor, [this, status](CKivTextCursor& text, bool* endsText) { return DecodeText(text, status, endsText); });
-}
-
-bool CKivArithOpStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status, bool* endsText)
-{
-    SetEnds(endsText, false);
-    return ReportMalformed(status, cursor, [&] {
-        const DepthGuard depth;
-        if (!depth.Ok()) {
-            CGN_REPORT(kSource);
-            return false;
-        }
-        if (!cursor.IsOk()) {
-            return false;
-        }
-        const int32_t number = cursor.ReadInt32();
-        const uint32_t operation = number >= 1 && number <= 6 ? static_cast<uint32_t>(number - 1) : KIV_ARITH_OP_ADD;
-        if (!cursor.SkipPast()) {
-            return false;
-        }
-        m_operation = operation;
-        if (operation == KIV_ARITH_OP_NEGATE) {
-            m_left.SetEmptyValue();
-        } else if (!m_left.DecodeText(cursor, status)) {
-            return false;
-        }
-        return m_right.DecodeText(cursor, status, endsText);
-    });
-}
-
-void CKivRelOpStruct::GetDisplayText(CGNString& out) const
-{
-    CGNString left;
-    CGNString right;
-    m_left.GetDisplayText(left);
-    m_right.GetDisplayText(right);
-    const char* op = m_operation <= KIV_REL_OP_IN ? kOperatorTexts[m_operation] : "";
-    out.sprintf("(%s%s%s)", left.CStr(), op, right.CStr());
-}
-
-bool CKivRelOpStruct::EncodeText(CGNString& out) const
-{
-    out.Empty();
-    CGNString left;
-    CGNString right;
-    if (!m_left.EncodeText(left) || !m_right.EncodeText(right)) {
-        return false;
-    }
-    out.sprintf("%u\\%s\\%s", m_operation, left.CStr(), right.CStr());
-    return true;
-}
-
-bool CKivRelOpStruct::DecodeText(char** cursor, CKivStatusList* status)
-{
-    return ReadAt(cursor, [this, status](CKivTextCursor& text, bool* endsText) { return DecodeText(text, status, endsText); });
-}
-
-bool CKivRelOpStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status, bool* endsText)
-{
-    SetEnds(endsText, false);
-    return ReportMalformed(status, cursor, [&] {
-        if (!cursor.IsOk()) {
-            return false;
-        }
-        const uint32_t number = static_cast<uint32_t>(cursor.ReadInt32());
-        const uint32_t operation = number >= KIV_REL_OP_GREATER && number <= KIV_REL_OP_IN ? number : KIV_REL_OP_EQUAL;
-        if (!cursor.SkipPast()) {
-            return false;
-        }
-        CKivFieldValueOrArithStruct left;
-        CKivFieldValueOrArithStruct right;
-        if (!left.DecodeText(cursor, status) || !right.DecodeText(cursor, status, endsText)) {
-            return false;
-        }
-        return Set(operation, left, right);
-    });
-}
-
-void CKivQualifierStruct::GetDisplayText(CGNString& out) const
-{
-    out.Empty();
-    CGNString left;
-    CGNString right;
-    switch (m_operation) {
-    case KIV_COND_OP_AND:
-    case KIV_COND_OP_OR:
-        if (m_left != nullptr) {
-            m_left->GetDisplayText(left);
-        }
-        if (m_right != nullptr) {
-            m_right->GetDisplayText(right);
-        }
-        out.sprintf("%s%s%s ", left.CStr(), m_operation == KIV_COND_OP_AND ? " AND " : " OR ", right.CStr());
-        break;
-    case KIV_COND_OP_NOT:
-        if (m_negated != nullptr) {
-            m_negated->GetDisplayText(left);
-        }
-        out.sprintf(" NOT %s ", left.CStr());
-        break;
-    case KIV_COND_OP_REL_OP:
-        if (m_relation != nullptr) {
-            m_relation->GetDisplayText(left);
-        }
-        out.sprintf("%s ", left.CStr());
-        break;
-    default:
-        break;
-    }
-}
-
-bool CKivQualifierStruct::EncodeText(CGNString& out) const
-{
-    out.Empty();
-    CGNString left;
-    CGNString right;
-    switch (m_operation) {
-    case KIV_COND_OP_AND:
-    case KIV_COND_OP_OR:
-        if (m_left == nullptr || m_right == nullptr || !m_left->EncodeText(left) || !m_right->EncodeText(right)) {
-            return false;
-        }
-        out.sprintf("%u\\%s\\%s", m_operation, left.CStr(), right.CStr());
-        return true;
-    case KIV_COND_OP_NOT:
-        if (m_negated == nullptr || !m_negated->EncodeText(left)) {
-            return false;
-        }
-        out.sprintf("%u\\%s", m_operation, left.CStr());
-        return true;
-    case KIV_COND_OP_REL_OP:
-        if (m_relation == nullptr || !m_relation->EncodeText(left)) {
-            return false;
-        }
-        out.sprintf("%u\\%s", m_operation, left.CStr());
-        return true;
-    case KIV_COND_OP_FROM_FIELD:
-        // Written in the form the reader takes, so that it reads back.
-        out.sprintf("%u\\%u", m_operation, m_fieldId);
-        return true;
-    default:
-        out = "0";
-        return true;
-    }
-}
-
-bool CKivQualifierStruct::DecodeText(char** cursor, CKivStatusList* status)
-{
-    return ReadAt(cursor, [this, status](CKivTextCursor& text, bool* endsText) { return DecodeText(text, status, endsText); });
-}
-
-bool CKivQualifierStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status, bool* endsText)
-{
-    SetEnds(endsText, false);
-    return ReportMalformed(status, cursor, [&] {
-        if (!cursor.IsOk()) {
-            return false;
-        }
-        const DepthGuard depth;
-        if (!depth.Ok()) {
-            CGN_REPORT(kSource);
-            return false;
-        }
-        // The empty qualifier of older writers; the cursor stays on it.
-        if (cursor.StartsWith("(null)")) {
-            Clear();
-            return true;
-        }
-        const uint32_t number = static_cast<uint32_t>(cursor.ReadInt32());
-        const uint32_t operation = number >= KIV_COND_OP_AND && number <= KIV_COND_OP_FROM_FIELD ? number : 0;
-        if (!cursor.SkipPast()) {
-            return false;
-        }
-        bool ok = true;
-        switch (operation) {
-        case KIV_COND_OP_NONE:
-            Clear();
-            break;
-        case KIV_COND_OP_NOT: {
-            std::unique_ptr<CKivQualifierStruct> negated = NewNode();
-            ok = negated != nullptr && negated->DecodeText(cursor, status, endsText);
-            DropParts();
-            m_negated = std::move(negated);
-            m_operation = operation;
-            break;
-        }
-        case KIV_COND_OP_AND:
-        case KIV_COND_OP_OR: {
-            std::unique_ptr<CKivQualifierStruct> left = NewNode();
-            std::unique_ptr<CKivQualifierStruct> right = NewNode();
-            ok = left != nullptr && right != nullptr && left->DecodeText(cursor, status) &&
-                 right->DecodeText(cursor, status, endsText);
-            DropParts();
-            m_left = std::move(left);
-            m_right = std::move(right);
-            m_operation = operation;
-            break;
-        }
-        case KIV_COND_OP_REL_OP: {
-            std::unique_ptr<CKivRelOpStruct> relation(new (std::nothrow) CKivRelOpStruct);
-            ok = relation != nullptr && relation->DecodeText(cursor, status, endsText);
-            DropParts();
-            m_relation = std::move(relation);
-            m_operation = operation;
-            break;
-        }
-        case KIV_COND_OP_FROM_FIELD: {
-            const uint32_t fieldId = cursor.ReadUInt32();
-            cursor.SkipPastOrEnd();
-            SetFieldQualifier(fieldId);
-            break;
-        }
-        }
-        return ok;
-    });
 }

@@ -78,6 +78,19 @@ inline constexpr CKivCodePair kKivOperandKindTags[] = {
     {KIV_OPERAND_KIND_CURRENCY_TAG55, KIV_OPERAND_CURRENCY_TAG55},
 };
 
+// Operand kinds that name a field by its id.
+inline constexpr bool KivIsFieldOperandKind(uint32_t kind)
+{
+    return kind == KIV_OPERAND_KIND_FIELD || kind == KIV_OPERAND_KIND_FIELD_TAG50 ||
+           kind == KIV_OPERAND_KIND_FIELD_TAG51 || kind == KIV_OPERAND_KIND_CURRENT_FIELD;
+}
+
+// Operand kinds that name a part of a currency field.
+inline constexpr bool KivIsCurrencyOperandKind(uint32_t kind)
+{
+    return kind >= KIV_OPERAND_KIND_CURRENCY_FIELD && kind <= KIV_OPERAND_KIND_CURRENCY_TAG55;
+}
+
 // Arithmetic operations of qualifiers and assignments and their API codes; an unknown API
 // code reads as an addition, an unknown operation goes out as code 1.
 inline constexpr CKivCodePair kKivArithOpCodes[] = {
@@ -152,6 +165,8 @@ public:
     CKivQueryValueStruct();
     CKivQueryValueStruct(const CKivQueryValueStruct& other);
     CKivQueryValueStruct& operator=(const CKivQueryValueStruct& other);
+    CKivQueryValueStruct(CKivQueryValueStruct&& other) noexcept = default;
+    CKivQueryValueStruct& operator=(CKivQueryValueStruct&& other) noexcept = default;
     ~CKivQueryValueStruct();
 
     const char* GetSchema() const { return m_schema.GetName(); }
@@ -175,6 +190,10 @@ public:
     bool CopyToApi(KivQueryValueStruct* out);
 
 private:
+    friend class CKivFieldValueOrArithStruct;
+    // SetFromApi within a tree whose qualifiers and arithmetic nest depth deep already.
+    bool SetFromApiAt(const KivQueryValueStruct& record, int depth);
+
     CKivNameType m_schema;
     CKivServerNameType m_server;
     std::unique_ptr<CKivQualifierStruct> m_qualifier;
@@ -264,6 +283,10 @@ public:
     void GetReferencedFieldIds(CKivInternalIdList& out) const;
 
 private:
+    friend class CKivArithOpStruct;
+    friend class CKivRelOpStruct;
+    bool SetFromApiAt(const KivFieldValueOrArithStruct& record, int depth);
+
     bool Equal(const CKivFieldValueOrArithStruct& other, bool ignoreCase) const;
     void CollectFieldIds(CKivInternalIdList& out) const;
 
@@ -327,6 +350,9 @@ public:
     bool Equals(const CKivArithOpStruct& other) const;
 
 private:
+    friend class CKivFieldValueOrArithStruct;
+    bool SetFromApiAt(const KivArithOpStruct& record, int depth);
+
     uint32_t ApiOperation() const;
 
     uint32_t m_operation;
@@ -381,6 +407,9 @@ public:
     bool EvaluateLike(bool ignoreCase) const;
 
 private:
+    friend class CKivQualifierStruct;
+    bool SetFromApiAt(const KivRelOpStruct& record, int depth);
+
     uint32_t m_operation;
     CKivFieldValueOrArithStruct m_left;
     CKivFieldValueOrArithStruct m_right;
@@ -461,6 +490,8 @@ public:
     bool BuildFromEntryIds(const CKivEntryListList& list);
 
 private:
+    friend class CKivQueryValueStruct;
+    bool SetFromApiAt(const KivQualifierStruct* record, int depth);
     void DropParts();
     void ReleaseCopyRecords();
 

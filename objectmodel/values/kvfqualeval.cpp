@@ -1,10 +1,10 @@
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/core/kvfmemory.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "objectmodel/values/kvfvaluearith.h"
 #include "platform/ncmn/gnassert.h"
@@ -141,7 +141,9 @@ void CKivFieldValueOrArithStruct::CollectFieldIds(CKivInternalIdList& out) const
     const auto add = [&out](uint32_t id) {
         CKivInternalId item;
         item.SetId(id);
-        out.AddUnique(item);
+        if (!out.AddUnique(item)) {
+            CGN_REPORT(kSource);
+        }
     };
     switch (m_kind) {
     case KIV_OPERAND_KIND_FIELD:
@@ -290,7 +292,7 @@ void CKivQualifierStruct::SetEntryIdEquals(const CKivEntryListRow& row)
 
 CKivQualifierStruct* CKivQualifierStruct::MakeOr(CKivQualifierStruct* left, CKivQualifierStruct* right)
 {
-    auto* node = new (std::nothrow) CKivQualifierStruct;
+    auto* node = KivNew<CKivQualifierStruct>();
     if (node == nullptr) {
         delete left;
         delete right;
@@ -314,13 +316,18 @@ bool CKivQualifierStruct::BuildFromEntryIds(const CKivEntryListList& list)
     }
     const int n = count < KIV_QUALIFIER_MAX_ENTRY_IDS ? count : KIV_QUALIFIER_MAX_ENTRY_IDS;
     std::vector<std::unique_ptr<CKivQualifierStruct>> nodes;
-    try {
+    const bool made = KivOnOutOfMemory(false, [&] {
         nodes.resize(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
-            nodes[i] = std::make_unique<CKivQualifierStruct>();
+            nodes[i] = KivMakeUnique<CKivQualifierStruct>();
+            if (nodes[i] == nullptr) {
+                return false;
+            }
             nodes[i]->SetEntryIdEquals(*list.GetAt(i));
         }
-    } catch (const std::bad_alloc&) {
+        return true;
+    });
+    if (!made) {
         return false;
     }
     const auto join = [&nodes](int target, int first) {

@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <utility>
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/core/kvfmemory.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
 #include "platform/kivapi/kivresult.h"
@@ -575,7 +575,9 @@ void CKivValueStruct::GetCurrencyParts(CGNString& amount, CGNString& code, int32
 void CKivValueStruct::GetFuncCurrencyList(CKivFuncCurrencyList& out) const
 {
     if (IsCurrencyWithRecord()) {
-        out.SetFromApiList(m_value.u.currencyVal->funcList);
+        if (!out.SetFromApiList(m_value.u.currencyVal->funcList)) {
+            CGN_REPORT(kSource);
+        }
     } else {
         out.Free();
     }
@@ -676,7 +678,7 @@ bool CKivValueStruct::CopyEnumNumbers(int32_t*& out) const
         return true;
     }
     const int count = GetEnumNameCount();
-    out = new (std::nothrow) int32_t[count > 0 ? count : 1];
+    out = KivNewArray<int32_t>(count > 0 ? count : 1);
     if (out == nullptr) {
         return false;
     }

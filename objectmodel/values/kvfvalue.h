@@ -297,10 +297,6 @@ void CopyKivValueStruct(KivValueStruct* target, const KivValueStruct* source);
 
 // Splits the text form of a currency value ("10.00 USD") into its amount and its code.
 void KivSplitCurrencyText(const CGNString& text, CGNString& amount, CGNString& code);
-// Whether an amount and a code read as the parts of a currency come apart as they were from
-// the text that a value keeps of them: the amount a number in C form (or empty), the code
-// letters.
-bool KivCurrencyPartsComeApart(const char* amount, const char* code);
 
 // ---- number texts (kvfvalueparse.cpp) ----
 

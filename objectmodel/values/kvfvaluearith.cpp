@@ -1,14 +1,13 @@
 #include "objectmodel/values/kvfvaluearith.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "objectmodel/definitions/kvffunccurr.h"
 #include "objectmodel/values/kvfdecimal.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivrec_qual.h"
@@ -16,6 +15,7 @@
 #include "platform/ncmn/mblike.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
+#include "platform/ncmn/gnnumber.h"
 
 namespace {
 
@@ -451,12 +451,11 @@ int DecimalOperation(int op, const KivValueStruct* a, const KivValueStruct* b, K
 // text does not begin with one.
 bool LeadingInteger(const char* text, int64_t& out)
 {
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text, &end, 10);
+    const char* end = nullptr;
+    const int32_t value = OSStrToInt32(text, &end);
     if (end == text)
         return false;
-    out = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value;
+    out = value;
     return true;
 }
 

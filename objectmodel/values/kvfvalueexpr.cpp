@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "objectmodel/definitions/kvflimit.h"
+#include "objectmodel/values/kvflimit.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/ncmn/gndatetime.h"
 

@@ -14,10 +14,13 @@ public:
         return this;
     }
     // Replaces the values by copies of the records, in order; the API list stays the caller's.
+    // A value that cannot be stored is reported.
     CKivValueList* SetFromApiList(const KivValueList* list);
+    // The same; false when memory runs out (the values made before stay).
+    [[nodiscard]] bool AssignFromApi(const KivValueList* list);
     // Store a new copy at the end or at index; false when it cannot be made or stored.
-    bool AddValue(const CKivValueStruct& value) { return AddItem(value); }
-    bool InsertValue(int index, const CKivValueStruct& value) { return InsertItem(index, value); }
+    [[nodiscard]] bool AddValue(const CKivValueStruct& value) { return AddItem(value); }
+    [[nodiscard]] bool InsertValue(int index, const CKivValueStruct& value) { return InsertItem(index, value); }
     // An index outside the list does nothing.
     void DeleteAt(int index) { DeleteItem(index); }
     CKivValueStruct* GetItem(int index) const { return GetAt(index); }
@@ -34,8 +37,9 @@ public:
         return this;
     }
     CKivValueListList* SetFromApiList(const KivValueListList* list);
-    bool AddList(const CKivValueList& list) { return AddItem(list); }
-    bool InsertList(int index, const CKivValueList& list) { return InsertItem(index, list); }
+    [[nodiscard]] bool AssignFromApi(const KivValueListList* list);
+    [[nodiscard]] bool AddList(const CKivValueList& list) { return AddItem(list); }
+    [[nodiscard]] bool InsertList(int index, const CKivValueList& list) { return InsertItem(index, list); }
     void DeleteAt(int index) { DeleteItem(index); }
     CKivValueList* GetItem(int index) const { return GetAt(index); }
 };

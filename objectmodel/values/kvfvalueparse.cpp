@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "objectmodel/definitions/kvffieldtext.h"
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvffunccurr.h"
+#include "objectmodel/values/kvfkeyword.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnassert.h"

@@ -7,9 +7,10 @@
 #include <string>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/definitions/kvffunccurr.h"
 #include "objectmodel/values/kvfdecimal.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
@@ -137,34 +138,6 @@ bool ReadCountedText(CKivTextCursor& cursor, CGNString& out)
     return true;
 }
 
-// A decimal number in C form: a '-', digits and at most one point (not the point alone).
-bool IsDecimalText(const CGNString& text)
-{
-    const char* c = text.CStr();
-    if (*c == '-')
-        ++c;
-    bool digits = false;
-    bool point = false;
-    for (; *c != '\0'; ++c) {
-        if (*c >= '0' && *c <= '9')
-            digits = true;
-        else if (*c == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digits || !point;
-}
-
-bool IsLetters(const CGNString& text)
-{
-    for (const char* c = text.CStr(); *c != '\0'; ++c) {
-        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z')))
-            return false;
-    }
-    return true;
-}
-
 // Whether a backslash ends the field at the cursor: a value's last field may end the text
 // without one.
 bool HasSeparator(const CKivTextCursor& cursor)
@@ -225,11 +198,6 @@ void KivSplitCurrencyText(const CGNString& text, CGNString& amount, CGNString& c
     const CGNCurrency currency(text);
     amount = currency.GetDecimalPortion();
     code = currency.GetCodePortion();
-}
-
-bool KivCurrencyPartsComeApart(const char* amount, const char* code)
-{
-    return (*amount == '\0' || IsDecimalText(amount)) && IsLetters(code);
 }
 
 // ---- CKivValueStruct ----
@@ -410,11 +378,8 @@ bool CKivValueStruct::DecodeText(char** cursor, CKivStatusList* status)
         none.Fail();
         return DecodeText(none, status);
     }
-    CKivTextCursor text(*cursor);
-    bool endsText = false;
-    const bool ok = DecodeText(text, status, &endsText);
-    *cursor = endsText ? nullptr : *cursor + text.GetOffset();
-    return ok;
+    return KivReadAt<KivCursorEnd::kWhereStoppedNullWhenEnded>(
+        cursor, [&](CKivTextCursor& text, bool* endsText) { return DecodeText(text, status, endsText); });
 }
 
 bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status, bool* endsText)

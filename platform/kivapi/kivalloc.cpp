@@ -380,3 +380,8 @@ bool KivApiAllocationFailed()
 {
     return g_failed;
 }
+
+bool KivApiAllowAllocation()
+{
+    return !ShouldFail();
+}

@@ -128,3 +128,7 @@ void KivApiFailAllocation(std::size_t nth);
 
 // True when the armed failure has happened since KivApiFailAllocation armed it.
 bool KivApiAllocationFailed();
+
+// Counts an allocation made outside the pools (an object of the library, made with new)
+// against the test switch: false when the switch makes this one fail.
+bool KivApiAllowAllocation();

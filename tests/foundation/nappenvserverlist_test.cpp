@@ -119,8 +119,8 @@ TEST_F(ServerListTest, EveryKindOfRecordIsWrittenAndReadBack)
     EXPECT_EQ(FurtherWord("beta"), "free");
 
     CKivServerNameList kivServers;
-    kivServers.AddItem(CKivServerNameType("one"));
-    kivServers.AddItem(CKivServerNameType("two"));
+    ASSERT_TRUE(kivServers.AddItem(CKivServerNameType("one")));
+    ASSERT_TRUE(kivServers.AddItem(CKivServerNameType("two")));
     ASSERT_EQ(CAppEnv::SetKivServerList(Home(), kivServers), 1);
     EXPECT_EQ(ReadList(), "one KIV\ntwo KIV\n");
     EXPECT_EQ(Attributes("two"), "1 010 ||");
@@ -141,7 +141,7 @@ TEST_F(ServerListTest, ARecordThatWouldNotReadBackTheSameWritesNothing)
         EXPECT_EQ(ReadList(), "kept KIV;;;;\n");
     }
     CKivServerNameList names;
-    names.AddItem(CKivServerNameType("bad name"));
+    ASSERT_TRUE(names.AddItem(CKivServerNameType("bad name")));
     EXPECT_EQ(CAppEnv::SetKivServerList(Home(), names), 0);
     EXPECT_EQ(ReadList(), "kept KIV;;;;\n");
 }
@@ -218,7 +218,7 @@ TEST_F(ServerListTest, ServersAreAppendedAfterTheListsEntries)
 {
     WriteList("alpha KIV;;;;\n");
     CKivServerNameList list;
-    list.AddItem(CKivServerNameType("held"));
+    EXPECT_TRUE(list.AddItem(CKivServerNameType("held")));
     CAppEnv::GetServerList(Home(), list, 1, 1);
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_STREQ(list.GetAt(0)->GetName(), "held");

@@ -271,7 +271,7 @@ protected:
     {
         CKivServerNameList servers;
         for (const std::string& name : names) {
-            servers.AddItem(CKivServerNameType(name.c_str()));
+            ASSERT_TRUE(servers.AddItem(CKivServerNameType(name.c_str())));
         }
         CAppEnv::SetKivServerList(CGNString(m_home.c_str()), servers);
     }

@@ -119,7 +119,7 @@ TEST_F(LoginOutcomeTest, ReportsTheServersResults)
         CKivServerNameList attempted;
         std::vector<CKivStatusList> lists(c.attempted.size());
         for (std::size_t i = 0; i < c.attempted.size(); ++i) {
-            attempted.AddItem(CKivServerNameType(c.attempted[i].c_str()));
+            ASSERT_TRUE(attempted.AddItem(CKivServerNameType(c.attempted[i].c_str())));
             for (int32_t number : c.numbers[i]) {
                 lists[i].Add(Entry(number < 100 ? CKivStatusStruct::kWarning : CKivStatusStruct::kError, number));
             }
@@ -213,7 +213,7 @@ TEST_F(LoginOutcomeTest, DisconnectingSkipsUnknownServersAndRestartsTheSession)
 
     CKivServerNameList servers;
     for (const char* name : {"alpha", "unknown", "beta"}) {
-        servers.AddItem(CKivServerNameType(name));
+        ASSERT_TRUE(servers.AddItem(CKivServerNameType(name)));
     }
     EXPECT_EQ(NLoginOutcome::DisconnectFromServers(owner, servers, user, password), 0) << "one was skipped";
     EXPECT_EQ(owner.GetServer("alpha"), nullptr);

@@ -58,7 +58,7 @@ TEST(LoginPrefDataTest, ReadsEachShapeOfRecordIntoTheDriversLists)
             preferences.SetValue("ListOfServers", value, nullptr, nullptr);
         }
         CKivServerNameList servers;
-        servers.AddItem(CKivServerNameType("pref"));
+        ASSERT_TRUE(servers.AddItem(CKivServerNameType("pref")));
         CGNStringList tcp, rpc;
         tcp.AddItem("");
         rpc.AddItem("");

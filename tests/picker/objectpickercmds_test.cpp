@@ -146,9 +146,9 @@ protected:
     static void Push(CObjectTree& picker)
     {
         std::vector<CKivNameList> lists(picker.GetParentNodeCount());
-        lists[0].Add(CKivNameType("Orders"));
-        lists[0].Add(CKivNameType("Items"));
-        lists[2].Add(CKivNameType("Open Order"));
+        ASSERT_TRUE(lists[0].Add(CKivNameType("Orders")));
+        ASSERT_TRUE(lists[0].Add(CKivNameType("Items")));
+        ASSERT_TRUE(lists[2].Add(CKivNameType("Open Order")));
         picker.DoAvailableDataExchange(lists.data(), CObjectTree::DATA_PUSH_SET);
     }
 

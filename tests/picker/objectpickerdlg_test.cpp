@@ -75,7 +75,7 @@ public:
     {
         m_result.resize(m_picker.GetParentNodeCount());
         for (CKivNameList& list : m_result) {
-            list.Add(CKivNameType("stale"));
+            EXPECT_TRUE(list.Add(CKivNameType("stale")));
         }
         m_picker.DoSelectedDataExchange(m_result.data(), CObjectTree::DATA_PULL);
         CDialog::OnOK();
@@ -286,9 +286,9 @@ TEST_F(ObjectPickerTest, ListsEachTypeOfTheServerAndHandsBackTheSelectedObjectsO
                       // The host moves objects into the Selected tree by name (a name the server
                       // lacks is skipped); the user ends the host with OK.
                       std::vector<CKivNameList> push(host.m_picker.GetParentNodeCount());
-                      push[CServerUtil::FILTER].Add(CKivNameType("Route Order"));
-                      push[CServerUtil::FORM].Add(CKivNameType("Orders"));
-                      push[CServerUtil::FORM].Add(CKivNameType("Missing"));
+                      EXPECT_TRUE(push[CServerUtil::FILTER].Add(CKivNameType("Route Order")));
+                      EXPECT_TRUE(push[CServerUtil::FORM].Add(CKivNameType("Orders")));
+                      EXPECT_TRUE(push[CServerUtil::FORM].Add(CKivNameType("Missing")));
                       EXPECT_EQ(host.m_picker.DoSelectedDataExchange(push.data(), CObjectTree::DATA_PUSH_MOVE), 1);
                       EXPECT_EQ(Contents(picker, IDC_AVAILABLE_TREE)[0],
                           "Forms: Distributed Mapping Distributed Pool Items");
@@ -306,7 +306,7 @@ TEST_F(ObjectPickerTest, HandsBackNothingOnCancel)
     EXPECT_EQ(Run(host,
                   [&](HWND hostWindow, HWND) {
                       std::vector<CKivNameList> push(host.m_picker.GetParentNodeCount());
-                      push[CServerUtil::MENU].Add(CKivNameType("Colors"));
+                      EXPECT_TRUE(push[CServerUtil::MENU].Add(CKivNameType("Colors")));
                       host.m_picker.DoSelectedDataExchange(push.data(), CObjectTree::DATA_PUSH_MOVE);
                       automation::Click(automation::Control(hostWindow, IDCANCEL));
                   }),
@@ -532,11 +532,11 @@ TEST_F(ObjectPickerTest, ExchangesTheHostsNamesWithEachTree)
         ASSERT_EQ(count, 14);
         std::vector<CKivNameList> set(count);
         for (const char* name : {"Orders", "Items", "Audit"}) {
-            set[CServerUtil::FORM].Add(CKivNameType(name));
+            EXPECT_TRUE(set[CServerUtil::FORM].Add(CKivNameType(name)));
         }
-        set[CServerUtil::FILTER].Add(CKivNameType("Route"));
+        EXPECT_TRUE(set[CServerUtil::FILTER].Add(CKivNameType("Route")));
         // A type the picker does not hold is skipped.
-        set[CServerUtil::MENU].Add(CKivNameType("Colors"));
+        EXPECT_TRUE(set[CServerUtil::MENU].Add(CKivNameType("Colors")));
         EXPECT_EQ(tree.DoAvailableDataExchange(set.data(), CObjectTree::DATA_PUSH_SET), 1);
         EXPECT_EQ(Contents(picker, IDC_AVAILABLE_TREE),
             (CNames{"Forms: Audit Items Orders", "Form Data:", "Filters: Route"}));
@@ -546,9 +546,9 @@ TEST_F(ObjectPickerTest, ExchangesTheHostsNamesWithEachTree)
 
         // Moving by name: exact names only.
         std::vector<CKivNameList> move(count);
-        move[CServerUtil::FORM].Add(CKivNameType("orders"));
-        move[CServerUtil::FORM].Add(CKivNameType("Items"));
-        move[CServerUtil::FILTER].Add(CKivNameType("Route"));
+        EXPECT_TRUE(move[CServerUtil::FORM].Add(CKivNameType("orders")));
+        EXPECT_TRUE(move[CServerUtil::FORM].Add(CKivNameType("Items")));
+        EXPECT_TRUE(move[CServerUtil::FILTER].Add(CKivNameType("Route")));
         EXPECT_EQ(tree.DoSelectedDataExchange(move.data(), CObjectTree::DATA_PUSH_MOVE), 1);
         EXPECT_EQ(Contents(picker, IDC_AVAILABLE_TREE), (CNames{"Forms: Audit Orders", "Form Data:", "Filters:"}));
         EXPECT_EQ(Contents(picker, IDC_SELECTED_TREE), (CNames{"Forms: Items", "Form Data:", "Filters: Route"}));
@@ -557,15 +557,15 @@ TEST_F(ObjectPickerTest, ExchangesTheHostsNamesWithEachTree)
         // A pull empties every list first; the Form Data node gives an empty list.
         std::vector<CKivNameList> pulled(count);
         for (CKivNameList& list : pulled) {
-            list.Add(CKivNameType("stale"));
+            EXPECT_TRUE(list.Add(CKivNameType("stale")));
         }
         EXPECT_EQ(tree.DoAvailableDataExchange(pulled.data(), CObjectTree::DATA_PULL), 1);
         EXPECT_EQ(Pulled(pulled), (CNames{"0:Audit", "0:Orders"}));
 
         // Setting the Selected tree leaves the Available tree alone, so a name may stand in both.
         std::vector<CKivNameList> selected(count);
-        selected[CServerUtil::FORM].Add(CKivNameType("Orders"));
-        selected[CServerUtil::FORM_DATA].Add(CKivNameType("Orders"));
+        EXPECT_TRUE(selected[CServerUtil::FORM].Add(CKivNameType("Orders")));
+        EXPECT_TRUE(selected[CServerUtil::FORM_DATA].Add(CKivNameType("Orders")));
         EXPECT_EQ(tree.DoSelectedDataExchange(selected.data(), CObjectTree::DATA_PUSH_SET), 1);
         EXPECT_EQ(Contents(picker, IDC_SELECTED_TREE), (CNames{"Forms: Orders", "Form Data: Orders", "Filters:"}));
         EXPECT_EQ(Contents(picker, IDC_AVAILABLE_TREE)[0], "Forms: Audit Orders");
@@ -596,7 +596,7 @@ public:
         const std::pair<ULONG, const char*> kinds[] = {{40, "Reports"}, {41, "Charts"}};
         for (const auto& [type, name] : kinds) {
             types.AddTail(type);
-            typeNames.Add(CKivNameType(name));
+            EXPECT_TRUE(typeNames.Add(CKivNameType(name)));
             icons.AddTail(LoadIconA(nullptr, type == 40 ? IDI_APPLICATION : IDI_INFORMATION));
         }
     }
@@ -604,7 +604,7 @@ public:
     void GetServerObjectNameList(const char*, ULONG type, CKivNameList& names) override
     {
         for (const char* name : {"Zeta", "Alpha"}) {
-            names.Add(CKivNameType((std::string(name) + " " + std::to_string(type)).c_str()));
+            EXPECT_TRUE(names.Add(CKivNameType((std::string(name) + " " + std::to_string(type)).c_str())));
         }
     }
 };
@@ -625,7 +625,7 @@ TEST_F(ObjectPickerTest, TheHostsKindsFollowTheFixedTypesInTheHostsOrder)
         EXPECT_EQ(images->GetImageCount(), 16);
 
         std::vector<CKivNameList> move(16);
-        move[15].Add(CKivNameType("Alpha 41"));
+        EXPECT_TRUE(move[15].Add(CKivNameType("Alpha 41")));
         host.m_picker.DoSelectedDataExchange(move.data(), CObjectTree::DATA_PUSH_MOVE);
         EXPECT_EQ(Contents(picker, IDC_SELECTED_TREE), (CNames{"Forms:", "Reports:", "Charts: Alpha 41"}));
         automation::Click(automation::Control(hostWindow, IDOK));
@@ -690,7 +690,7 @@ TEST_F(ObjectPickerTest, DeletingThePickerDestroysItsWindow)
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(picker->InitNoData(CServerUtil::ALL_OBJECT_TYPES, nullptr, "", "", 0, nullptr, 1), 1);
     std::vector<CKivNameList> names(picker->GetParentNodeCount());
-    names[CServerUtil::FORM].Add(CKivNameType("Orders"));
+    EXPECT_TRUE(names[CServerUtil::FORM].Add(CKivNameType("Orders")));
     EXPECT_EQ(picker->DoAvailableDataExchange(names.data(), CObjectTree::DATA_PUSH_SET), 1);
     picker.reset();
     EXPECT_FALSE(IsWindow(window));

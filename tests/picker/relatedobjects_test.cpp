@@ -213,7 +213,7 @@ TEST_F(RelatedObjectsTest, NamesAndReferencesAreAddedOnceEachAsTheType)
     EXPECT_EQ(list.AddMultipleToList(names, CServerUtil::FILTER), 1);
     EXPECT_EQ(list.GetCount(), 1);
     for (const char* name : {"Check", "Orders", "Check", "Route"}) {
-        names.Add(CKivNameType(name));
+        EXPECT_TRUE(names.Add(CKivNameType(name)));
     }
     EXPECT_EQ(list.AddMultipleToList(names, CServerUtil::FILTER), 1);
     EXPECT_EQ(Entries(list), (CEntries{{"Orders", 0}, {"Check", 3}, {"Orders", 3}, {"Route", 3}}));
@@ -249,7 +249,7 @@ TEST_F(RelatedObjectsTest, AnAdditionThatRunsOutOfMemoryEndsWithTheInternalError
 
     CKivNameList names;
     for (const char* name : {"A", "B", "C"}) {
-        names.Add(CKivNameType(name));
+        EXPECT_TRUE(names.Add(CKivNameType(name)));
     }
     error = "";
     KivApiFailAllocation(2);

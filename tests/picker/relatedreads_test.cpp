@@ -212,7 +212,7 @@ TEST_F(RelatedReadsTest, AnActiveLinkReadFillsItsFormsAndActions)
     CString error;
     CProbe list(&Connect(), &error);
     ActiveLinkStructREL record;
-    record.forms.Add(CKivNameType("left over"));
+    EXPECT_TRUE(record.forms.Add(CKivNameType("left over")));
     AddAction(record.ifActions, Process("left over"));
     record.SetName("Open Order");
     ASSERT_EQ(list.GetActiveLinkREL(&Connect(), record), 1);
@@ -293,7 +293,7 @@ TEST_F(RelatedReadsTest, AnEscalationReadFillsItsForms)
     CString error;
     CProbe list(&Connect(), &error);
     EscalationStructREL record;
-    record.forms.Add(CKivNameType("left over"));
+    EXPECT_TRUE(record.forms.Add(CKivNameType("left over")));
     record.SetName("Nightly");
     ASSERT_EQ(list.GetFormListREL(m_server.get(), record), 1);
     EXPECT_EQ(Names(record.forms), std::vector<std::string>{"Items"});
@@ -376,7 +376,7 @@ TEST_F(RelatedReadsTest, AFormsDefinitionNamesTheMembersItsSelectorsSelect)
         SCOPED_TRACE(std::to_string(row.selectorA) + "," + std::to_string(row.selectorB));
         PutJoin("Order Items", "Orders", row.selectorA, "Items", row.selectorB);
         CKivNameList names;
-        names.Add(CKivNameType("before"));
+        EXPECT_TRUE(names.Add(CKivNameType("before")));
         ASSERT_EQ(list.GetFormDefinitionREL(m_server.get(), "Order Items", names), 1);
         std::vector<std::string> expected{"before"};
         expected.insert(expected.end(), row.names.begin(), row.names.end());

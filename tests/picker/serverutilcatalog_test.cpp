@@ -269,14 +269,14 @@ public:
             icons.AddTail(reinterpret_cast<HICON>(static_cast<uintptr_t>(type)));
         }
         for (const std::string& name : m_names) {
-            typeNames.Add(CKivNameType(name.c_str()));
+            EXPECT_TRUE(typeNames.Add(CKivNameType(name.c_str())));
         }
     }
 
     void GetServerObjectNameList(const char* server, ULONG type, CKivNameList& names) override
     {
         asked.push_back(std::string(server) + ":" + std::to_string(type));
-        names.Add(CKivNameType(("object of " + std::to_string(type)).c_str()));
+        EXPECT_TRUE(names.Add(CKivNameType(("object of " + std::to_string(type)).c_str())));
     }
 
     int typeListCalls = 0;

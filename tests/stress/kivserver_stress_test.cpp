@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/server/kiventryid.h"
-#include "objectmodel/server/kivfieldvalue.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kiventryid.h"
+#include "objectmodel/values/kivfieldvalue.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "tests/support/kivembeddedfixture.h"
 
@@ -102,7 +102,7 @@ TEST_F(ServerStressTest, EightConnectionsWorkOnOneServerAndOnEightServers)
                     CKivValueStruct text;
                     text.SetCharValue(summary.c_str(), false);
                     CKivFieldValueList values;
-                    values.AddItem(CKivFieldValue(kSummary, text));
+                    EXPECT_TRUE(values.AddItem(CKivFieldValue(kSummary, text)));
                     CKivEntryId id;
                     CKivStatusList status;
                     ASSERT_TRUE(connection.CreateEntry(form, values, id, &status));

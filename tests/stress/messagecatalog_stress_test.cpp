@@ -37,7 +37,7 @@ TEST_F(MessageCatalogStressTest, SettingTheCatalogueWhileThreadsAddStatuses)
     MakeServer().Lock()->GetObjectValues().Set({0, std::to_string(kNumber), 0}, text, 0);
     CKivServer server("alpha", "demo", "secret");
     CKivServerList servers;
-    servers.Add(new CKivServer("alpha", "demo", "secret"));
+    EXPECT_TRUE(servers.Add(new CKivServer("alpha", "demo", "secret")));
     CGNString local;
     OSLoadString(local, kNumber);
 

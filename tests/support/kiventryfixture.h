@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/server/kiventryid.h"
-#include "objectmodel/server/kivfieldvalue.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kiventryid.h"
+#include "objectmodel/values/kivfieldvalue.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/kivserverfixture.h"
@@ -96,7 +96,7 @@ protected:
     {
         CKivFieldValueList list;
         for (const auto& [id, value] : pairs) {
-            list.AddItem(CKivFieldValue(id, value));
+            EXPECT_TRUE(list.AddItem(CKivFieldValue(id, value)));
         }
         return list;
     }

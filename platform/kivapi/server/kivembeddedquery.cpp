@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ncmn/gndecimal.h"
+#include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/mblike.h"
 
 namespace {
@@ -27,7 +28,7 @@ double NumberOf(const CKivEmbeddedProp& value)
     case KIV_DATA_TYPE_REAL:
         return value.real;
     case KIV_DATA_TYPE_DECIMAL:
-        return std::strtod(value.text.c_str(), nullptr);
+        return OSStrToDouble(value.text.c_str());
     default:
         return IsUnsignedKind(value.dataType) ? static_cast<uint32_t>(value.number) : value.number;
     }

@@ -98,28 +98,18 @@ bool PutListFields(const std::vector<CKivEmbeddedListField>& fields, KivEntryLis
 
 } // namespace
 
-// Part 3: the compound record (KivCompoundSchema). Part 7: the result-list columns (KivEntryListFieldList).
-// Parts 10 and 11: a join's members (KivSchemaPart). Part 12: the default view's label. Part 13:
-// the help text (char**, an API block). Part 14: the timestamp (int32_t*). Part 18: the object
-// properties (KivPropList). A user the form denies the admin-sub-permission gets warning 53.
-int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* part3, void* part4,
-    void* part5, KivInternalIdList* groups, void* part7, void* part8, void* part9, void* part10, void* part11,
-    char* defaultViewLabel, void* part13, void* part14, void* part15, void* part16, void* part17,
-    void* part18, KivStatusList* status)
+int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, KivCompoundSchema* compound,
+    void* argument4, void* argument5, KivInternalIdList* groups, KivEntryListFieldList* listFields,
+    void* argument8, void* argument9, KivSchemaPart* firstMember, KivSchemaPart* secondMember,
+    char* defaultViewLabel, char** helpText, int32_t* timestamp, void* argument15, void* argument16,
+    void* argument17, KivPropList* properties, KivStatusList* status)
 {
-    auto* compound = static_cast<KivCompoundSchema*>(part3);
-    auto* listFields = static_cast<KivEntryListFieldList*>(part7);
-    auto* firstMember = static_cast<KivSchemaPart*>(part10);
-    auto* secondMember = static_cast<KivSchemaPart*>(part11);
-    auto* helpText = static_cast<char**>(part13);
-    auto* timestamp = static_cast<int32_t*>(part14);
-    auto* props = static_cast<KivPropList*>(part18);
-    KivEmptyRecords(groups, compound, listFields, firstMember, secondMember, helpText, props);
+    KivEmptyRecords(groups, compound, listFields, firstMember, secondMember, helpText, properties);
     KivEmbeddedEmptyNames({defaultViewLabel});
     return KivEmbeddedRunOn("GetSchema", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             const CKivEmbeddedForm* found = Admit(server, form,
-                {part4, part5, part8, part9, part15, part16, part17}, reply);
+                {argument4, argument5, argument8, argument9, argument15, argument16, argument17}, reply);
             if (found == nullptr) {
                 return;
             }
@@ -138,7 +128,7 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
             const bool built = (compound == nullptr || PutCompound(*found, *compound))
                 && (listFields == nullptr || PutListFields(found->listFields, *listFields))
                 && (helpText == nullptr || (*helpText = KivApiStrDup(found->helpText.c_str())) != nullptr)
-                && (props == nullptr || KivEmbeddedPutProps(found->properties, *props));
+                && (properties == nullptr || KivEmbeddedPutProps(found->properties, *properties));
             if (!built) {
                 ClientApiFreeInternalIdList(groups, false);
                 ClientApiFreeCompoundSchema(compound, false);
@@ -147,7 +137,7 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
                 if (helpText != nullptr) {
                     *helpText = nullptr;
                 }
-                ClientApiFreePropList(props, false);
+                ClientApiFreePropList(properties, false);
                 return reply.Error(KIV_MSG_NO_MEMORY, "Out of memory");
             }
             if (defaultViewLabel != nullptr) {
@@ -169,17 +159,17 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, void* p
         });
 }
 
-int32_t ClientApiSetSchema(CKivControlStruct* control, const char* form, const void* part3,
-    const void* part4, const void* part5, const void* part6, const void* part7, const void* part8,
-    const void* part9, const void* part10, const void* part11, const void* part12,
-    const char* defaultViewLabel, const void* part14, const void* part15, const void* part16,
-    const void* part17, const void* part18, KivStatusList* status)
+int32_t ClientApiSetSchema(CKivControlStruct* control, const char* form, const void* argument3,
+    const void* argument4, const void* argument5, const void* argument6, const void* argument7,
+    const void* argument8, const void* argument9, const void* argument10, const void* argument11,
+    const void* argument12, const char* defaultViewLabel, const void* argument14, const void* argument15,
+    const void* argument16, const void* argument17, const void* argument18, KivStatusList* status)
 {
     return KivEmbeddedRunOn("SetSchema", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
             CKivEmbeddedForm* found = Admit(server, form,
-                {part3, part4, part5, part6, part7, part8, part9, part10, part11, part12, part14,
-                    part15, part16, part17, part18},
+                {argument3, argument4, argument5, argument6, argument7, argument8, argument9, argument10,
+                    argument11, argument12, argument14, argument15, argument16, argument17, argument18},
                 reply);
             if (found != nullptr && defaultViewLabel != nullptr) {
                 found->defaultViewLabel = KivEmbeddedText(defaultViewLabel, KIV_NAME_SIZE);

@@ -116,7 +116,7 @@ CTestList MakeList(std::vector<uint32_t> ids)
     CTestList list;
     for (uint32_t id : ids) {
         CTestItem item(id, std::to_string(id).c_str());
-        list.Add(&item);
+        EXPECT_TRUE(list.Add(&item));
     }
     return list;
 }
@@ -165,7 +165,7 @@ TEST_F(CKivCoreListTest, SequentialReadsStepOncePerItemAndLeaveTheCursorOnTheLas
     CTestList list;
     for (int i = 0; i < n; ++i) {
         CTestItem item(static_cast<uint32_t>(i));
-        list.Add(&item);
+        EXPECT_TRUE(list.Add(&item));
     }
     list.SetCursor(-1);
 
@@ -236,7 +236,7 @@ TEST_F(CKivCoreListTest, InsertPlacesTheCloneAndMovesTheCursorToIt)
         }
         // The chain stays sound: appending lands after the last item.
         const CTestItem last(7);
-        list.Add(&last);
+        EXPECT_TRUE(list.Add(&last));
         EXPECT_EQ(Ids(list).back(), 7u);
     }
 }
@@ -270,7 +270,7 @@ TEST_F(CKivCoreListTest, DeleteUnlinksTheNodeAndClearsTheCursor)
             EXPECT_EQ(list.Head(), nullptr);
         }
         const CTestItem last(7);
-        list.Add(&last);
+        EXPECT_TRUE(list.Add(&last));
         EXPECT_EQ(Ids(list).back(), 7u);
     }
 }
@@ -392,7 +392,7 @@ TEST_F(CKivCoreListTest, ApiArrayThatCannotBeBuiltIsNotKept)
     // An item of another size would overrun its slot.
     CTestList mixed = MakeList({1});
     const CBareItem wider(64);
-    mixed.Add(&wider);
+    EXPECT_TRUE(mixed.Add(&wider));
     EXPECT_EQ(mixed.BuildApiArray(), nullptr);
     EXPECT_EQ(mixed.ApiArray(), nullptr);
     EXPECT_EQ(ReportSources(), (std::vector<std::string>{"kvfclist"}));
@@ -500,17 +500,17 @@ TEST_F(CKivCoreListTest, TextJoinsTheItemTextsWithCommas)
 
     CTestList silent;
     const CTestItem noText(1);
-    silent.Add(&noText);
-    silent.Add(&noText);
+    EXPECT_TRUE(silent.Add(&noText));
+    EXPECT_TRUE(silent.Add(&noText));
     silent.GetText(text);
     EXPECT_STREQ(text.CStr(), ",");
 
     CTestList mixed;
     const CTestItem a(1, "a");
     const CTestItem b(2, "b");
-    mixed.Add(&a);
-    mixed.Add(&noText);
-    mixed.Add(&b);
+    EXPECT_TRUE(mixed.Add(&a));
+    EXPECT_TRUE(mixed.Add(&noText));
+    EXPECT_TRUE(mixed.Add(&b));
     mixed.GetText(text);
     EXPECT_STREQ(text.CStr(), "a,,b");
 }

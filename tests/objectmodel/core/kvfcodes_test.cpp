@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/core/kvfassign.h"
 #include "objectmodel/core/kvfcodes.h"
 #include "objectmodel/definitions/kvfactn.h"
+#include "objectmodel/definitions/kvfassign.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/values/kvfqual.h"
 

@@ -291,4 +291,116 @@ TEST(TextCursor, CanHoldBoundsCountsByTheTextLeft)
     EXPECT_TRUE(CKivTextCursor(nullptr).AtEnd());
 }
 
+
+// The end rules of the one char** entry adapter. The reader of a case reads one field (unless
+// it reads nothing), then succeeds or fails, and says whether the text ended with it.
+struct EndCase
+{
+    const char* text;
+    bool succeeds;
+    bool readsNothing;
+    bool ends;
+    int expected; // kUnchanged, kNull, or the offset the cursor moves to
+};
+constexpr int kUnchanged = -1;
+constexpr int kNull = -2;
+
+template <KivCursorEnd End>
+void ExpectEndRule(const char* rule, const std::vector<EndCase>& cases)
+{
+    for (const EndCase& c : cases) {
+        const std::string text = c.text;
+        const char* start = text.c_str();
+        const char* cursor = start;
+        bool called = false;
+        const auto read = [&](CKivTextCursor& at, bool* ended = nullptr) {
+            called = true;
+            if (!c.readsNothing)
+                at.ReadField();
+            if (ended != nullptr)
+                *ended = c.ends;
+            return c.succeeds || at.Fail();
+        };
+        bool result = false;
+        if constexpr (End == KivCursorEnd::kPastOnSuccessNullWhenEnded ||
+                      End == KivCursorEnd::kWhereStoppedNullWhenEnded)
+            result = KivReadAt<End>(&cursor, [&](CKivTextCursor& at, bool* ended) { return read(at, ended); });
+        else
+            result = KivReadAt<End>(&cursor, [&](CKivTextCursor& at) { return read(at); });
+        SCOPED_TRACE(std::string(rule) + " on \"" + c.text + "\"" + (c.succeeds ? ", succeeding" : ", failing"));
+        EXPECT_TRUE(called);
+        EXPECT_EQ(result, c.succeeds);
+        if (c.expected == kNull)
+            EXPECT_EQ(cursor, nullptr);
+        else if (c.expected == kUnchanged)
+            EXPECT_EQ(cursor, start);
+        else
+            EXPECT_EQ(cursor, start + c.expected);
+    }
+    // No text: nothing is read and the cursor stays null.
+    const char* none = nullptr;
+    EXPECT_FALSE(KivReadAt<KivCursorEnd::kWhereStopped>(&none, [](CKivTextCursor&) { return true; })) << rule;
+    EXPECT_FALSE(KivReadAt<KivCursorEnd::kWhereStopped>(static_cast<const char**>(nullptr),
+                                                         [](CKivTextCursor&) { return true; }))
+        << rule;
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(TextCursorEntry, EachEndRuleLeavesTheCallersCursorWhereItSays)
+{
+    ExpectEndRule<KivCursorEnd::kPastOnSuccess>("past on success", {
+        {"ab\\cd\\", true, false, false, 3},
+        {"ab\\", true, false, false, 3},
+        {"ab\\cd\\", false, false, false, kUnchanged},
+    });
+    ExpectEndRule<KivCursorEnd::kPastOnSuccessNullAtEnd>("past on success, null at the end", {
+        {"ab\\cd\\", true, false, false, 3},
+        {"ab\\", true, false, false, kNull},
+        {"ab\\", false, false, false, kUnchanged},
+    });
+    ExpectEndRule<KivCursorEnd::kPastOnSuccessNullWhenEnded>("past on success, null when ended", {
+        {"ab\\", true, false, false, 3},
+        {"ab\\cd", true, false, true, kNull},
+        {"ab\\cd", false, false, true, kUnchanged},
+    });
+    ExpectEndRule<KivCursorEnd::kWhereStopped>("where stopped", {
+        {"ab\\cd\\", true, false, false, 3},
+        {"ab\\cd\\", false, false, false, 3},
+        {"ab\\", false, false, false, 3},
+    });
+    ExpectEndRule<KivCursorEnd::kWhereStoppedNullAtEnd>("where stopped, null at the end", {
+        {"ab\\cd\\", false, false, false, 3},
+        {"ab\\", false, false, false, kNull},
+        {"ab\\", true, false, false, kNull},
+    });
+    ExpectEndRule<KivCursorEnd::kWhereStoppedNullWhenEnded>("where stopped, null when ended", {
+        {"ab\\cd", false, false, true, kNull},
+        {"ab\\cd", false, false, false, 3},
+        {"ab\\", true, false, false, 3},
+    });
+    ExpectEndRule<KivCursorEnd::kWhereStoppedIfMovedNullAtEnd>("where stopped if moved, null at the end", {
+        {"ab\\cd\\", false, true, false, kUnchanged},
+        {"ab\\cd\\", false, false, false, 3},
+        {"ab\\", true, false, false, kNull},
+    });
+}
+
+TEST(TextCursorLevels, TheNestingBudgetTravelsWithTheCursorAndItsCopies)
+{
+    CKivTextCursor cursor("1\\");
+    for (int i = 0; i < CKivTextCursor::kMaxLevels; ++i)
+        ASSERT_TRUE(cursor.EnterLevel()) << i;
+    CKivTextCursor copy = cursor;
+    {
+        const CKivTextCursor::CLevel beyond(copy);
+        EXPECT_FALSE(beyond.Ok());
+        EXPECT_TRUE(copy.IsOk()) << "each reader refuses the part with its own error";
+    }
+    EXPECT_EQ(copy.GetLevel(), CKivTextCursor::kMaxLevels);
+    cursor.LeaveLevel();
+    const CKivTextCursor::CLevel last(cursor);
+    EXPECT_TRUE(last.Ok());
+    EXPECT_EQ(cursor.ReadInt32Field(), 1);
+}
+
 }  // namespace kvfcursor_test

@@ -130,17 +130,17 @@ TEST(DispInstTest, EveryCutOfAContinuedTextReadsWithinItsEnd)
 TEST(DispInstTest, ReadsSeveralInstancesAndStopsAtTheNextKey)
 {
     CKivDispInstList written;
-    written.AddInstance(CKivDispInstStruct(4)); // no properties of its own
-    written.AddInstance(InstanceOfLength(700, "b"));
+    EXPECT_TRUE(written.AddInstance(CKivDispInstStruct(4))); // no properties of its own
+    EXPECT_TRUE(written.AddInstance(InstanceOfLength(700, "b")));
     written.GetAt(1)->SetViewId(5);
     CKivDispInstStruct small(6);
     small.SetPropULong(7, 2);
-    written.AddInstance(small);
+    EXPECT_TRUE(written.AddInstance(small));
     const std::string text = written.GetDefinitionText();
 
     CKivDispInstList read;
     CKivStatusList status;
-    read.AddInstance(CKivDispInstStruct(99));
+    EXPECT_TRUE(read.AddInstance(CKivDispInstStruct(99)));
     EXPECT_EQ(ReadDefinition(read, text + "   next-key : 1\n", status), static_cast<long>(text.size()));
     ASSERT_EQ(read.GetCount(), 3); // read without append starts empty
     EXPECT_EQ(read.GetAt(0)->GetViewId(), 4u);
@@ -202,11 +202,11 @@ protected:
         CKivDispInstStruct one(1);
         one.SetPropText(20, "own label");
         one.SetPropULong(7, 5);
-        m_list.AddInstance(one);
-        m_list.AddInstance(CKivDispInstStruct(2));
+        EXPECT_TRUE(m_list.AddInstance(one));
+        EXPECT_TRUE(m_list.AddInstance(CKivDispInstStruct(2)));
         CKivDispInstStruct three(3);
         three.SetPropULong(7, 9);
-        m_list.AddInstance(three);
+        EXPECT_TRUE(m_list.AddInstance(three));
         m_list.GetCommonProps().SetPropULong(60, 0);
     }
 
@@ -344,7 +344,7 @@ TEST_F(DispInstListTest, SameDisplayComparesTheEffectiveProperties)
     m_list.GetCommonProps().SetPropULong(7, 5);
     CKivDispInstStruct four(4);
     four.SetPropText(20, "own label");
-    m_list.AddInstance(four);
+    EXPECT_TRUE(m_list.AddInstance(four));
     EXPECT_TRUE(m_list.IsSameDisplay(1, 4));
     EXPECT_FALSE(m_list.IsSameDisplay(1, 3));
     m_list.SetPropText(4, 20, "changed");

@@ -25,7 +25,7 @@ CKivNameList MakeNames(std::initializer_list<const char*> names)
 {
     CKivNameList list;
     for (const char* name : names) {
-        list.Add(CKivNameType(name));
+        EXPECT_TRUE(list.Add(CKivNameType(name)));
     }
     return list;
 }
@@ -41,7 +41,7 @@ TEST(KivNameListTest, ConvertsFromAndToTheApiList)
     std::memset(api.nameList[2], 'x', KIV_NAME_SIZE); // not terminated
 
     CKivNameList list = MakeNames({"old"});
-    list.SetFromApi(api);
+    EXPECT_TRUE(list.SetFromApi(api));
     ClientApiFreeNameList(&api, false);
     EXPECT_EQ(KivApiOutstandingBlocks(), before);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"Form A", "Form B", std::string(254, 'x')}));
@@ -66,7 +66,7 @@ TEST(KivNameListTest, SortRelinksByCollationAndPutsTheCursorFirst)
     EXPECT_STREQ(static_cast<CKivNameType*>(list.GetCursorItem())->GetName(), "a");
     EXPECT_EQ(Names(list), (std::vector<std::string>{"a", "a", "b", "c"}));
     // The tail serves appends: a new name lands after "c".
-    list.Add(CKivNameType("0"));
+    EXPECT_TRUE(list.Add(CKivNameType("0")));
     EXPECT_EQ(Names(list).back(), "0");
 
     CKivNameList empty;
@@ -108,10 +108,10 @@ TEST(KivInternalIdListTest, ConvertsIdsAndPermissionGroups)
     uint32_t ids[] = {7, 536870913};
     KivPermissionStruct permissions[] = {{3, 1}, {4, 2}};
     CKivInternalIdList list;
-    list.SetFromApi(KivInternalIdList{2, ids});
+    EXPECT_TRUE(list.SetFromApi(KivInternalIdList{2, ids}));
     EXPECT_EQ(list.IndexOf(536870913), 1);
 
-    list.SetFromApiPermissions(KivPermissionList{2, permissions});
+    EXPECT_TRUE(list.SetFromApiPermissions(KivPermissionList{2, permissions}));
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetAt(0)->GetId(), 3u);
     EXPECT_EQ(list.GetAt(1)->GetId(), 4u);
@@ -366,7 +366,7 @@ TEST(KivServerNameListTest, OwnsCopiesOfItsNames)
 
     CKivServerNameList copy(list);
     CKivServerNameList assigned;
-    assigned.AddItem(CKivServerNameType("old"));
+    EXPECT_TRUE(assigned.AddItem(CKivServerNameType("old")));
     assigned = list;
     assigned = assigned;
     EXPECT_FALSE(list.DeleteItem(list.GetCount()));
@@ -394,7 +394,7 @@ TEST(KivServerNameListTest, AddUniqueAnswersTrueOnlyWhenItAdds)
 TEST(KivNameListListTest, CopiesAreDeep)
 {
     CKivNameListList lists;
-    lists.AddItem(MakeNames({"a", "b"}));
+    EXPECT_TRUE(lists.AddItem(MakeNames({"a", "b"})));
     CKivNameListList copy(lists);
     lists.GetAt(0)->Free(true);
     ASSERT_EQ(copy.GetCount(), 1);
@@ -404,7 +404,7 @@ TEST(KivNameListListTest, CopiesAreDeep)
 TEST(KivSchemaListTest, HoldsFormAndServerPairs)
 {
     CKivSchemaList list;
-    list.AddItem(CKivSchemaListItem("Form", std::string(70, 's').c_str()));
+    EXPECT_TRUE(list.AddItem(CKivSchemaListItem("Form", std::string(70, 's').c_str())));
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_STREQ(list.GetAt(0)->GetSchemaName(), "Form");
     EXPECT_EQ(std::strlen(list.GetAt(0)->GetServerName()), 64u);

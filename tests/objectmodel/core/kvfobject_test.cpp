@@ -143,12 +143,12 @@ std::vector<std::string> RuleNames(const CKivRuleList<TestRule>& list)
 TEST(KivRuleListTest, SortsByOrderThenNameWithEmptyEntriesLast)
 {
     CKivRuleList<TestRule> list;
-    list.AddItem(new TestRule(2, "c"));
-    list.AddItem(new TestRule(1, "b"));
-    list.AddItem(nullptr);
-    list.AddItem(new TestRule(1, "a"));
-    list.AddItem(new TestRule(1000, "B"));
-    list.AddItem(new TestRule(0, "z"));
+    EXPECT_TRUE(list.AddItem(new TestRule(2, "c")));
+    EXPECT_TRUE(list.AddItem(new TestRule(1, "b")));
+    EXPECT_TRUE(list.AddItem(nullptr));
+    EXPECT_TRUE(list.AddItem(new TestRule(1, "a")));
+    EXPECT_TRUE(list.AddItem(new TestRule(1000, "B")));
+    EXPECT_TRUE(list.AddItem(new TestRule(0, "z")));
     list.Sort();
     EXPECT_EQ(RuleNames(list), (std::vector<std::string>{"z", "a", "b", "c", "B", "(null)"}));
 
@@ -175,7 +175,7 @@ TEST(KivRuleListTest, OwnsTheObjectsItHolds)
         list.Free();
         EXPECT_EQ(list.GetCount(), 0);
         EXPECT_EQ(deleted.size(), 3u);
-        list.AddItem(new TestRule(1, "last", &deleted));
+        EXPECT_TRUE(list.AddItem(new TestRule(1, "last", &deleted)));
     }
     EXPECT_EQ(deleted.back(), "last");
 }

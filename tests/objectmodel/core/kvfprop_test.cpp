@@ -391,7 +391,7 @@ TEST(PropListTest, CopiesDropPropertiesWithoutAnIdAndListsCompareAsSets)
 {
     CKivPropList a;
     const CKivPropStruct idless;
-    a.Add(&idless);
+    EXPECT_TRUE(a.Add(&idless));
     a.SetPropText(20, "x");
     a.SetPropULong(7, 3);
     const CKivPropList copy(a);

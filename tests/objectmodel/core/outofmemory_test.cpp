@@ -1,22 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "objectmodel/core/kvfassign.h"
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvfcoord.h"
+#include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/core/kvfprop.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/kivoutofmemory.h"
 
 namespace outofmemory_test {
-
-std::string Counted(const std::string& text)
-{
-    return std::to_string(text.size()) + "\\" + text + "\\";
-}
 
 // A property of every kind that owns something, as the client API hands them out.
 KivPropList ApiProps()
@@ -105,33 +101,55 @@ TEST_F(CoreOutOfMemory, ByteAndCoordinateListsReadWholeOrReport)
     });
 }
 
-TEST_F(CoreOutOfMemory, AssignmentsReadAndBuildWholeOrReport)
+bool IsZero(const void* record, std::size_t size)
 {
-    const std::string process =
-        "@srv:x\\" + Counted("C:\\a\\b.exe") + "1\\2\\3\\-4\\5\\" + Counted("1\\7\\4\\2\\ab\\") + Counted("0\\");
-    const std::vector<std::string> texts = {
-        "101\\12\\0\\4\\1.50\\3\\USD\\7\\1\\4\\2.00\\3\\EUR\\",
-        "102\\0\\\\1\\*\\56\\8l\\4i\\USD\\0\\3\\5\\",
-        "103\\" + Counted(process),
-        "105\\49\\2\\104\\2\\101\\4\\1\\a\\101\\2\\2\\107\\5\\alpha\\8\\SELECT 1\\2\\2\\7\\",
-        "106\\3\\svc\\5\\topic\\2\\4\\file\\3\\cmd\\4\\item\\",
-    };
-    for (const std::string& source : texts) {
-        SCOPED_TRACE(source);
-        ExpectOutOfMemoryHandled([&] {
-            std::string text = source;
-            char* cursor = text.data();
-            CKivStatusList status;
-            CKivAssignStruct assign;
-            const bool read = assign.ReadText(&cursor, status, 6);
-            KivAssignStruct record{};
-            const bool built = read && assign.CopyTo(&record);
-            const CKivAssignStruct copy(assign);
-            KivAssignStruct copied{};
-            const bool builtCopy = built && copy.CopyTo(&copied);
-            return NothingReported() && builtCopy;
-        });
+    const auto* bytes = static_cast<const unsigned char*>(record);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] != 0) {
+            return false;
+        }
     }
+    return true;
+}
+
+// Every allocation of the decoders fails in turn: each failure is reported as out of memory
+// and leaves the output empty.
+TEST(DecodersOutOfMemory, EveryFailureIsReportedAndLeavesNothing)
+{
+    // One item of every value kind that allocates: text, bytes, attachments with a path and
+    // with inline bytes, a currency with a functional amount, coordinates.
+    const std::string values = "6\\"
+                               "1\\4\\3\\abc\\"
+                               "2\\9\\5\\3\\0aFf10\\"
+                               "3\\11\\100\\3\\a.txt\\2\\616263\\"
+                               "4\\11\\10\\5\\b.txt\\1\\"
+                               "5\\12\\0\\4\\1.50\\3\\USD\\7\\1\\4\\2.00\\3\\EUR\\"
+                               "6\\41\\2\\1\\2\\-3\\4\\";
+    ExpectOutOfMemoryHandled([&] {
+        const char* text = values.c_str();
+        KivFieldValueList list{};
+        const int code = DecodeFieldValueList(&text, &list);
+        EXPECT_TRUE(code == KIV_DECODE_OK || code == KIV_MSG_NO_MEMORY) << code;
+        if (code != KIV_DECODE_OK) {
+            EXPECT_TRUE(IsZero(&list, sizeof list));
+        }
+        ClientApiFreeFieldValueList(&list, false);
+        return code == KIV_DECODE_OK;
+    });
+    ExpectOutOfMemoryHandled([] {
+        KivNameList names{};
+        const int code = DecodeNameList("2\\1\\a\\2\\bc\\", &names);
+        EXPECT_TRUE(code == KIV_DECODE_OK || code == KIV_MSG_NO_MEMORY) << code;
+        ClientApiFreeNameList(&names, false);
+        return code == KIV_DECODE_OK;
+    });
+    ExpectOutOfMemoryHandled([] {
+        KivQualifierList references{};
+        const int code = DecodeFieldReferenceList("1\\1\\5\\1\\7\\", &references);
+        EXPECT_TRUE(code == KIV_DECODE_OK || code == KIV_MSG_NO_MEMORY) << code;
+        ClientApiFreeQualifierList(&references, false);
+        return code == KIV_DECODE_OK;
+    });
 }
 
 }  // namespace outofmemory_test

@@ -36,7 +36,7 @@ CKivFieldAssignList Mappings(uint32_t firstField)
         CKivFieldAssignStruct item;
         item.SetFieldId(firstField + i);
         item.SetSource(Integer(static_cast<int32_t>(firstField * 10 + i)));
-        list.Add(item);
+        EXPECT_TRUE(list.Add(item));
     }
     return list;
 }
@@ -77,8 +77,8 @@ CKivOpenDlgStruct OpenWindow()
     open.SetReportString("report");
     const CKivSortStruct first(1, 1);
     const CKivSortStruct second(3, 2);
-    open.GetSortList().Add(&first);
-    open.GetSortList().Add(&second);
+    EXPECT_TRUE(open.GetSortList().Add(&first));
+    EXPECT_TRUE(open.GetSortList().Add(&second));
     return open;
 }
 
@@ -115,7 +115,7 @@ CKivActionStruct MakeAction(uint32_t type)
         CKivMacroParmStruct parm;
         parm.SetName("p");
         parm.SetValue("5");
-        parms.Add(parm);
+        EXPECT_TRUE(parms.Add(parm));
         action.SetMacro("Macro", "text", parms);
         break;
     }
@@ -127,7 +127,7 @@ CKivActionStruct MakeAction(uint32_t type)
         push.SetTarget(target);
         push.SetSource(Integer(3));
         CKivPushFieldsList list;
-        list.Add(push);
+        EXPECT_TRUE(list.Add(push));
         action.SetPushFields(list);
         break;
     }
@@ -368,7 +368,7 @@ TEST_F(KivActionTest, RecordsWithoutAFormAreRefusedAndReported)
     // empty assignment reports that it has no API form.
     ExpectAssertReports();
     CKivFieldAssignList list = Mappings(1);
-    list.Add(CKivFieldAssignStruct());
+    EXPECT_TRUE(list.Add(CKivFieldAssignStruct()));
     CKivActionStruct setFields;
     setFields.SetFieldAssignments(list);
     EXPECT_FALSE(setFields.ExportToActiveLinkApi(&alRecord));

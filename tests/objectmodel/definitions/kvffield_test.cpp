@@ -132,7 +132,7 @@ void FillOwnMembers(CKivBaseField& field)
     field.SetHelpText("help");
     field.SetTimestamp(77);
     field.SetHostFlag(true);
-    field.GetDispInstList().AddInstance(CKivDispInstStruct(3));
+    EXPECT_TRUE(field.GetDispInstList().AddInstance(CKivDispInstStruct(3)));
     field.GetDispInstList().SetPropText(3, kLabel, "in view 3");
     if (CKivDataField* data = field.AsDataField()) {
         data->SetOption(KIV_FIELD_OPTION_REQUIRED);
@@ -155,7 +155,7 @@ void FillOwnMembers(CKivBaseField& field)
         pool->SetHostValue2(7);
         pool->SetHostName("pool host");
         static CKivAttachField member;
-        pool->AddAttachField(&member);
+        EXPECT_TRUE(pool->AddAttachField(&member));
     }
     if (CKivPageField* page = field.AsPageField()) {
         page->SetPageFlag(true);
@@ -330,7 +330,7 @@ protected:
     void SetUp() override
     {
         field.SetId(536870913);
-        field.GetDispInstList().AddInstance(CKivDispInstStruct(1));
+        EXPECT_TRUE(field.GetDispInstList().AddInstance(CKivDispInstStruct(1)));
         field.GetDispInstList().SetPropText(1, kLabel, "own");
         field.GetDispInstList().SetPropULong(1, kWidth, 11);
         std::string lines = std::string(KIV_DISPLAY_INSTANCE_KEY) + "1\\2\\20\\4\\5\\store\\220\\40\\22\\\n";

@@ -68,7 +68,7 @@ TEST(FieldList, DetachedFieldsBelongToWhoeverHoldsThem)
 {
     CKivDataField field;
     auto list = std::make_unique<CKivBaseFieldList>();
-    list->AddItem(&field);
+    EXPECT_TRUE(list->AddItem(&field));
     std::unique_ptr<CKivBaseField> held(list->GetAt(0));
     list->DetachAll();
     list.reset();
@@ -84,7 +84,7 @@ TEST(FieldList, LinkAllStopsAtTheFirstFieldThatRefuses)
     for (uint32_t id : {1u, 2u, 3u}) {
         CLinkProbe probe(&visits, id != 2);
         probe.SetId(id);
-        list.AddItem(&probe);
+        EXPECT_TRUE(list.AddItem(&probe));
     }
     EXPECT_FALSE(list.LinkAll(nullptr));
     EXPECT_EQ(visits, (std::vector<uint32_t>{1, 2}));
@@ -95,9 +95,9 @@ TEST(FieldList, TablesLinkTheirOwnColumnsInListOrder)
     CKivTableField table;
     table.SetId(100);
     CKivBaseFieldList list;
-    list.AddItem(&table);
+    EXPECT_TRUE(list.AddItem(&table));
     for (const CKivColumnField& column : {Column(103, 100), Column(101, 200), Column(102, 100)}) {
-        list.AddItem(&column);
+        EXPECT_TRUE(list.AddItem(&column));
     }
     ASSERT_TRUE(list.LinkAll(nullptr));
     ASSERT_TRUE(list.LinkAll(nullptr));
@@ -109,7 +109,7 @@ TEST(FieldList, TablesLinkTheirOwnColumnsInListOrder)
     // The column list points into the field list and leaves its fields alive.
     {
         CKivColumnFieldPtrList pointers;
-        pointers.AddItem(columns.GetAt(0));
+        EXPECT_TRUE(pointers.AddItem(columns.GetAt(0)));
     }
     EXPECT_EQ(list.GetAt(1)->GetFieldId(), 103u);
 

@@ -120,7 +120,7 @@ TEST_F(FieldServerTest, FieldsOfEveryKindComeBackAsTheyWereCreated)
         CKivBaseField& field = *fields.GetAt(i);
         SCOPED_TRACE(field.GetName());
         field.SetHelpText("help of " + CGNString(field.GetName()));
-        field.GetPermissions().Add(CKivPermissionStruct(KivPermissionStruct{3, 2}));
+        EXPECT_TRUE(field.GetPermissions().Add(CKivPermissionStruct(KivPermissionStruct{3, 2})));
         ASSERT_TRUE(field.SaveToServer(m_form, m_server.get(), &status, nullptr, true, 0, true)) << Numbers(status)[0];
         EXPECT_TRUE(field.IsLoaded());
     }
@@ -243,7 +243,7 @@ TEST_F(FieldServerTest, AUtf8ServerGetsOneInstance)
     CKivBaseFieldList fields;
     ReadFields(fields);
     CKivBaseField& field = *fields.FindById(536870913);
-    field.GetDispInstList().AddInstance(CKivDispInstStruct(536870914));
+    EXPECT_TRUE(field.GetDispInstList().AddInstance(CKivDispInstStruct(536870914)));
     field.SetSingleViewId(9);
     CKivStatusList status;
     // No current view: the first instance goes as the single view's.
@@ -275,7 +275,7 @@ TEST_F(FieldServerTest, TheStatusFieldFollowsTheStatusHistoryFieldsPermissions)
     Created(15, "Status");
     Created(7, "Status History");
     std::unique_ptr<CKivBaseField> history = Load(7);
-    history->GetPermissions().Add(CKivPermissionStruct(KivPermissionStruct{12, 1}));
+    EXPECT_TRUE(history->GetPermissions().Add(CKivPermissionStruct(KivPermissionStruct{12, 1})));
     history->SetModified(true);
     CKivStatusList status;
     ASSERT_TRUE(history->SaveToServer(m_form, m_server.get(), &status, nullptr, true, 0, true));
@@ -283,7 +283,7 @@ TEST_F(FieldServerTest, TheStatusFieldFollowsTheStatusHistoryFieldsPermissions)
     EXPECT_EQ(Held(15).permissions[0].groupId, 12u);
 
     // A refused copy fails the save with the server's reason.
-    history->GetPermissions().Add(CKivPermissionStruct(KivPermissionStruct{13, 1}));
+    EXPECT_TRUE(history->GetPermissions().Add(CKivPermissionStruct(KivPermissionStruct{13, 1})));
     history->SetModified(true);
     Embedded().FailNext("SetField", 0, {});
     Embedded().FailNext("SetField", 2, {{2, 4701, "refused", ""}});

@@ -39,7 +39,7 @@ CKivFieldAssignList Mapping(uint32_t fieldId, int32_t number)
     item.SetFieldId(fieldId);
     item.SetSource(source);
     CKivFieldAssignList list;
-    list.Add(item);
+    EXPECT_TRUE(list.Add(item));
     return list;
 }
 

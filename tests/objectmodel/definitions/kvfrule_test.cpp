@@ -142,13 +142,13 @@ TEST_F(KivActiveLinkTest, CopiesHoldEverythingAndTheirOwnFormList)
     original->SetErrorHandler(1, "Handler");
     CKivInternalId group;
     group.SetId(12);
-    original->GetGroupList().Add(group);
+    EXPECT_TRUE(original->GetGroupList().Add(group));
     CKivActionStruct wait;
     CKivWaitStruct title;
     title.SetTitle("Go");
     wait.SetWait(title);
-    original->GetIfActions().Add(&wait);
-    original->GetElseActions().Add(&wait);
+    EXPECT_TRUE(original->GetIfActions().Add(&wait));
+    EXPECT_TRUE(original->GetElseActions().Add(&wait));
     CKivQualifierStruct qualifier;
     QualifierText(&qualifier);
     original->SetQualifier(qualifier);
@@ -346,7 +346,7 @@ TEST_F(KivActiveLinkTest, DisplayStructureKeepsItsFieldsInRange)
     display.SetOption(false);
 
     CKivCoreList list;
-    list.Add(&display);
+    EXPECT_TRUE(list.Add(&display));
     KivFieldDisplayStruct record{};
     ASSERT_TRUE(list.GetAt(0)->CopyTo(&record));
     EXPECT_STREQ(record.firstName, "first");

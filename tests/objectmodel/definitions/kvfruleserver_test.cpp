@@ -87,7 +87,7 @@ protected:
         link->SetText(CGNString("Checks the order"));
         CKivInternalId group;
         group.SetId(3);
-        link->GetGroupList().Add(group);
+        EXPECT_TRUE(link->GetGroupList().Add(group));
         return link;
     }
 
@@ -229,7 +229,7 @@ TEST_F(KivActiveLinkServerTest, AnActionWithoutARecordFailsTheSaveBeforeAnyCall)
     CKivActiveLink link("Commands");
     CKivActionStruct command;
     command.SetServerCommand("alpha", "run");
-    link.GetElseActions().Add(&command);
+    EXPECT_TRUE(link.GetElseActions().Add(&command));
     EXPECT_FALSE(link.SaveToServer(m_server.get(), false));
     EXPECT_EQ(Calls("CreateActiveLink"), 0u);
     EXPECT_STREQ(link.GetStoredName(), "");

@@ -15,7 +15,7 @@
 #include "objectmodel/definitions/kvfpropstore.h"
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/definitions/kvftable.h"
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "tests/support/exactcopy.h"
 #include "tests/support/formtext.h"
 
@@ -38,7 +38,7 @@ std::string FormText()
     CKivEntryListField column;
     column.SetFieldId(536870913);
     column.SetWidth(20);
-    listFields.AddItem(column);
+    EXPECT_TRUE(listFields.AddItem(column));
     CKivPropList objProps;
     objProps.SetPropText(60018, "object text");
     CKivQualifierStruct query;

@@ -11,7 +11,7 @@
 
 #include "objectmodel/definitions/kvffieldkinds.h"
 #include "objectmodel/server/kivserver.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
@@ -30,7 +30,7 @@ std::unique_ptr<CKivColumnField> Column(uint32_t id, uint32_t dataField, uint32_
     column->SetDataFieldId(dataField);
     column->SetDataSource(source);
     column->SetInUse(inUse);
-    column->GetDispInstList().AddInstance(CKivDispInstStruct(kView));
+    EXPECT_TRUE(column->GetDispInstList().AddInstance(CKivDispInstStruct(kView)));
     if (order >= 0) {
         column->GetDispInstList().SetPropULong(kView, 221, static_cast<uint32_t>(order));
     }
@@ -50,19 +50,19 @@ TEST(TableColumnsTest, ColumnsLinkAndOrderByTheirViewProperties)
 {
     CKivTableField table;
     table.SetId(kTableId);
-    table.GetDispInstList().AddInstance(CKivDispInstStruct(kView));
+    EXPECT_TRUE(table.GetDispInstList().AddInstance(CKivDispInstStruct(kView)));
     CKivBaseFieldList fields;
-    fields.Adopt(Column(1, 8, 0, true, 2).release());
-    fields.Adopt(Column(2, 9, 0, true, 0).release());
+    EXPECT_TRUE(fields.Adopt(Column(1, 8, 0, true, 2).release()));
+    EXPECT_TRUE(fields.Adopt(Column(2, 9, 0, true, 0).release()));
     auto other = Column(3, 10, 0, true, 1);
     other->SetParentId(kTableId + 1);
-    fields.Adopt(other.release());
-    fields.Adopt(Column(4, 11, 0, true, 1).release());
-    fields.Adopt(Column(5, 12, 0, true).release());
+    EXPECT_TRUE(fields.Adopt(other.release()));
+    EXPECT_TRUE(fields.Adopt(Column(4, 11, 0, true, 1).release()));
+    EXPECT_TRUE(fields.Adopt(Column(5, 12, 0, true).release()));
     auto hidden = std::make_unique<CKivColumnField>();
     hidden->SetId(6);
     hidden->SetParentId(kTableId);
-    fields.Adopt(hidden.release());
+    EXPECT_TRUE(fields.Adopt(hidden.release()));
     ASSERT_TRUE(table.LinkToFieldList(&fields, nullptr));
     ASSERT_TRUE(table.LinkToFieldList(&fields, nullptr));
     EXPECT_EQ(Ids(table.GetColumns()), (std::vector<uint32_t>{1, 2, 4, 5, 6}));
@@ -122,7 +122,7 @@ protected:
         m_table.SetId(kTableId);
         m_table.SetSourceForm("Lines");
         m_table.SetMaxRows(2);
-        m_table.GetDispInstList().AddInstance(CKivDispInstStruct(kView));
+        EXPECT_TRUE(m_table.GetDispInstList().AddInstance(CKivDispInstStruct(kView)));
         m_view.SetId(9);
         // Queried; no query; not in use; a view field's text; a source that is not queried.
         m_columns.push_back(Column(1, 8, 0, true, 2));
@@ -134,7 +134,7 @@ protected:
         m_columns[3]->GetDispInstList().SetPropULong(kView, 5021, 3);
         m_columns[3]->GetDispInstList().SetPropText(kView, 80, "view text");
         for (auto& column : m_columns) {
-            m_table.AddColumn(column.get());
+            EXPECT_TRUE(m_table.AddColumn(column.get()));
         }
     }
 
@@ -183,7 +183,7 @@ TEST_F(TableRowsTest, EachRowHoldsOneValuePerColumnInColumnOrder)
     EXPECT_EQ(rows.GetCellFlag(&foreign, 1, &m_table), 0);
     // More columns than the flags were made for stay outside them.
     auto late = Column(6, 8, 0, true);
-    m_table.AddColumn(late.get());
+    EXPECT_TRUE(m_table.AddColumn(late.get()));
     EXPECT_FALSE(rows.SetCellFlag(rows.GetRow(1), 6, &m_table, 1));
 
     // Unlimited: every row; a window: from the first match on, with the count of matches.

@@ -94,7 +94,7 @@ TEST_F(KivOpenWindow, ReadsEveryLineIntoAnExistingPayload)
     const auto text = ExactCopy(Join(FullLines()));
     CKivOpenDlgStruct open;
     const CKivSortStruct held(9, 1);
-    open.GetSortList().Add(&held);
+    EXPECT_TRUE(open.GetSortList().Add(&held));
     open.GetMessage().SetMessageText("Sorry: ");
     CKivStatusList status;
     ASSERT_TRUE(open.ReadDefinition(text.get(), &status, 6));

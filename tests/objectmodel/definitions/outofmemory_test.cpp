@@ -7,47 +7,16 @@
 
 #include "objectmodel/core/kvfprop.h"
 #include "objectmodel/definitions/kvfactn.h"
+#include "objectmodel/definitions/kvfassign.h"
 #include "objectmodel/definitions/kvfautomation.h"
 #include "objectmodel/definitions/kvffieldlist.h"
-#include "objectmodel/definitions/kvffunccurr.h"
-#include "objectmodel/definitions/kvflimit.h"
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/definitions/kvfview.h"
 #include "platform/kivapi/kivapi.h"
-#include "platform/kivapi/kivrec_limit.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/kivoutofmemory.h"
 
 namespace outofmemory_test {
-
-// One limit of each kind that points to something, as the client API hands them out.
-std::vector<KivFieldLimitStruct> ApiLimits()
-{
-    std::vector<KivFieldLimitStruct> limits(4);
-    limits[0].dataType = KIV_DATA_TYPE_CHAR;
-    limits[0].u.charLimits.pattern = KivApiStrDup("$ALPHA$");
-    limits[1].dataType = KIV_DATA_TYPE_ENUM;
-    limits[1].u.enumLimits.listStyle = KIV_ENUM_STYLE_NUMBERED;
-    limits[1].u.enumLimits.numItems = 2;
-    limits[1].u.enumLimits.u.items = KivApiNewArray<KivEnumItemStruct>(2);
-    limits[2].dataType = KIV_DATA_TYPE_CURRENCY;
-    limits[2].u.currencyLimits.rangeLow = KivApiStrDup("1");
-    limits[2].u.currencyLimits.rangeHigh = KivApiStrDup("100");
-    limits[2].u.currencyLimits.allowableCurrencies = {1, KivApiNewArray<KivCurrencyDetailStruct>(1)};
-    limits[2].u.currencyLimits.functionalCurrencies = {2, KivApiNewArray<KivCurrencyDetailStruct>(2)};
-    limits[3].dataType = KIV_DATA_TYPE_TABLE;
-    KivQualifierStruct& qualifier = limits[3].u.tableLimits.qualifier;
-    qualifier.operation = KIV_COND_OP_NOT;
-    qualifier.u.notQual = KivApiNew<KivQualifierStruct>();
-    qualifier.u.notQual->operation = KIV_COND_OP_REL_OP;
-    qualifier.u.notQual->u.relOp = KivApiNew<KivRelOpStruct>();
-    qualifier.u.notQual->u.relOp->operation = 1;
-    qualifier.u.notQual->u.relOp->operandLeft.tag = 1;
-    qualifier.u.notQual->u.relOp->operandRight.tag = KIV_OPERAND_VALUE;
-    qualifier.u.notQual->u.relOp->operandRight.u.value.dataType = KIV_DATA_TYPE_CHAR;
-    qualifier.u.notQual->u.relOp->operandRight.u.value.u.charVal = KivApiStrDup("x");
-    return limits;
-}
 
 // A form with a character field, an enumeration and a view, whose labels go to the form's
 // property store.
@@ -85,70 +54,6 @@ std::string FormText()
 }
 
 using DefinitionsOutOfMemory = CKivOutOfMemoryTest;
-
-TEST_F(DefinitionsOutOfMemory, FieldLimitsCopyWholeOrReport)
-{
-    std::vector<KivFieldLimitStruct> api = ApiLimits();
-    for (const KivFieldLimitStruct& record : api) {
-        SCOPED_TRACE(record.dataType);
-        ExpectOutOfMemoryHandled([&] {
-            CKivFieldLimit limit(record);
-            CKivFieldLimit copy;
-            copy = limit;
-            KivCurrencyLimitsStruct currency{};
-            bool taken = true;
-            if (record.dataType == KIV_DATA_TYPE_CURRENCY) {
-                taken = copy.GetCurrencyLimit(currency);
-                KivFieldLimitStruct holder{};
-                holder.dataType = KIV_DATA_TYPE_CURRENCY;
-                holder.u.currencyLimits = currency;
-                ClientApiFreeFieldLimit(&holder, false);
-            }
-            return NothingReported() && taken;
-        });
-    }
-    for (KivFieldLimitStruct& record : api) {
-        ClientApiFreeFieldLimit(&record, false);
-    }
-}
-
-TEST_F(DefinitionsOutOfMemory, FieldLimitSettersKeepWhatTheyCannotReplace)
-{
-    CKivNameList names;
-    names.Add(CKivNameType("Open"));
-    names.Add(CKivNameType("Closed"));
-    const uint32_t numbers[] = {1, 5};
-    CKivCurrencyDetailList details;
-    details.AddItem(CKivCurrencyDetail("USD", 2));
-    ExpectOutOfMemoryHandled([&] {
-        CKivFieldLimit limit;
-        limit.SetPattern("$DIGIT$");
-        CKivFieldLimit enumeration;
-        const bool named = enumeration.SetEnumItems(names, numbers, 2);
-        CKivFieldLimit currency;
-        currency.SetCurrencyLow("1.5");
-        const bool detailed = currency.SetFunctionalCurrencies(details);
-        return NothingReported() && named && detailed;
-    });
-}
-
-TEST_F(DefinitionsOutOfMemory, FunctionalCurrenciesTakeWholeOrReport)
-{
-    KivFuncCurrencyList api{2, KivApiNewArray<KivFuncCurrencyStruct>(2)};
-    api.funcCurrencyList[0].value = KivApiStrDup("1.00");
-    std::strcpy(api.funcCurrencyList[0].currencyCode, "USD");
-    api.funcCurrencyList[1].value = KivApiStrDup("2.00");
-    ExpectOutOfMemoryHandled([&] {
-        CKivFuncCurrencyList list;
-        list.SetFromApiList(api);
-        const CKivFuncCurrencyList copy(list);
-        KivFuncCurrencyList back{};
-        const bool built = copy.ToApiList(&back);
-        ClientApiFreeFuncCurrencyList(&back, false);
-        return NothingReported() && built;
-    });
-    ClientApiFreeFuncCurrencyList(&api, false);
-}
 
 TEST_F(DefinitionsOutOfMemory, ViewBlocksReadWholeOrReport)
 {
@@ -254,6 +159,40 @@ TEST_F(DefinitionsOutOfMemory, FormsReadAndCopyWholeOrReport)
         EXPECT_EQ(std::string(written.CStr()), whole.CStr()) << "a form that read is not whole";
         return true;
     }, KivOutOfMemoryRule::kMayRecover);
+}
+
+std::string Counted(const std::string& text)
+{
+    return std::to_string(text.size()) + "\\" + text + "\\";
+}
+
+TEST_F(DefinitionsOutOfMemory, AssignmentsReadAndBuildWholeOrReport)
+{
+    const std::string process =
+        "@srv:x\\" + Counted("C:\\a\\b.exe") + "1\\2\\3\\-4\\5\\" + Counted("1\\7\\4\\2\\ab\\") + Counted("0\\");
+    const std::vector<std::string> texts = {
+        "101\\12\\0\\4\\1.50\\3\\USD\\7\\1\\4\\2.00\\3\\EUR\\",
+        "102\\0\\\\1\\*\\56\\8l\\4i\\USD\\0\\3\\5\\",
+        "103\\" + Counted(process),
+        "105\\49\\2\\104\\2\\101\\4\\1\\a\\101\\2\\2\\107\\5\\alpha\\8\\SELECT 1\\2\\2\\7\\",
+        "106\\3\\svc\\5\\topic\\2\\4\\file\\3\\cmd\\4\\item\\",
+    };
+    for (const std::string& source : texts) {
+        SCOPED_TRACE(source);
+        ExpectOutOfMemoryHandled([&] {
+            std::string text = source;
+            char* cursor = text.data();
+            CKivStatusList status;
+            CKivAssignStruct assign;
+            const bool read = assign.ReadText(&cursor, status, 6);
+            KivAssignStruct record{};
+            const bool built = read && assign.CopyTo(&record);
+            const CKivAssignStruct copy(assign);
+            KivAssignStruct copied{};
+            const bool builtCopy = built && copy.CopyTo(&copied);
+            return NothingReported() && builtCopy;
+        });
+    }
 }
 
 }  // namespace outofmemory_test

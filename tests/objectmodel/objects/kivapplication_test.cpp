@@ -39,7 +39,7 @@ CKivPermissionList Permissions(const std::vector<KivPermissionStruct>& pairs)
 {
     CKivPermissionList list;
     for (const KivPermissionStruct& pair : pairs) {
-        list.Add(CKivPermissionStruct(pair));
+        EXPECT_TRUE(list.Add(CKivPermissionStruct(pair)));
     }
     return list;
 }
@@ -96,7 +96,7 @@ protected:
         app.SetLabel("Shop floor");
         app.SetDescription("Sells");
         CKivNameList owners;
-        owners.Add(CKivNameType("Orders"));
+        EXPECT_TRUE(owners.Add(CKivNameType("Orders")));
         app.SetOwnerNames(owners);
         app.SetPermissionList(Permissions({{3, 1}}));
         app.SetAttributeText(kKivAppText1, "first text");
@@ -247,7 +247,7 @@ TEST_F(ApplicationTest, SingleAttributes)
 
     // A text attribute replaces every reference of its code.
     app.SetAttributeText(kKivAppText2, "a");
-    app.GetReferenceList().Add(new CKivReferenceItem(*app.GetReferenceList().FindType(kKivAppText2)));
+    EXPECT_TRUE(app.GetReferenceList().Add(new CKivReferenceItem(*app.GetReferenceList().FindType(kKivAppText2))));
     app.SetAttributeText(kKivAppText2, "b");
     CGNString text("unchanged");
     EXPECT_FALSE(app.GetAttributeText(kKivAppText3, text));
@@ -308,6 +308,11 @@ TEST_F(ApplicationTest, ReferenceGroups)
     EXPECT_EQ(Texts(second), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(Texts(numbers), (std::vector<std::string>{"12", "0"}));
     EXPECT_EQ(entries.GetReferenceList().GetCount(), 8);
+    // A number past 32 bits saturates; it never wraps to 1.
+    CKivApplication wide;
+    wide.SetFormEntries(StringList({"A"}), StringList({}), StringList({}), StringList({"4294967297"}));
+    wide.GetFormEntries(names, first, second, numbers);
+    EXPECT_EQ(Texts(numbers), std::vector<std::string>{"2147483647"});
 
     entries.SetContainerNames(StringList({"Guide", "Pack"}));
     entries.SetContainerNames(StringList({"Guide"}));
@@ -329,7 +334,7 @@ TEST_F(ApplicationTest, ReferenceGroups)
     // The form image and the image bytes replace each other.
     CKivApplication image;
     image.SetAttributeBytes(kKivAppImageBytes, Bytes({1}));
-    image.GetReferenceList().Add(new CKivReferenceItem(*image.GetReferenceList().FindType(kKivAppImageBytes)));
+    EXPECT_TRUE(image.GetReferenceList().Add(new CKivReferenceItem(*image.GetReferenceList().FindType(kKivAppImageBytes))));
     image.SetFormImage("Orders");
     EXPECT_FALSE(image.HasAttribute(kKivAppImageBytes));
     CGNString formImage;
@@ -458,7 +463,7 @@ TEST_F(ApplicationTest, HeldBytesAreNotFetchedAgain)
     CKivApplication read;
     ASSERT_TRUE(read.LoadFromServerPartial(&m_server, "Shop", nullptr));
     // What a text would hold: the partial members plus the slot's bytes.
-    read.GetReferenceList().Add(new CKivReferenceItem(*made.GetReferenceList().FindType(32807)));
+    EXPECT_TRUE(read.GetReferenceList().Add(new CKivReferenceItem(*made.GetReferenceList().FindType(32807))));
     const std::size_t before = Calls("GetContainer");
     CKivByteList bytes;
     ASSERT_TRUE(read.FetchSlotBytes(&m_server, bytes, nullptr, 1, 3));

@@ -125,14 +125,14 @@ TEST_F(ContainerTest, EachKindRoundTripsThroughTheServer)
         made.SetDescription("Line one\nline two");
         made.SetHelpText("Help");
         CKivNameList owners;
-        owners.Add(CKivNameType("Orders"));
+        EXPECT_TRUE(owners.Add(CKivNameType("Orders")));
         made.SetOwnerNames(owners);
         CKivPermissionList permissions;
-        permissions.Add(CKivPermissionStruct(KivPermissionStruct{3, 1}));
+        EXPECT_TRUE(permissions.Add(CKivPermissionStruct(KivPermissionStruct{3, 1})));
         made.SetPermissionList(permissions);
         CKivInternalIdList groups;
         uint32_t group = 12;
-        groups.Add(CKivInternalId(&group));
+        EXPECT_TRUE(groups.Add(CKivInternalId(&group)));
         made.SetGroupIds(groups);
         made.GetPropList().SetPropText(60019, "shown");
         made.GetPropList().SetPropText(90002, "server's own");
@@ -432,7 +432,7 @@ TEST_F(ContainerTest, OwnersAreTakenOnlyWhenTheFirstOwnsAsAForm)
         SCOPED_TRACE(c.containerType);
         CKivContainer container;
         CKivNameList before;
-        before.Add(CKivNameType("Before"));
+        EXPECT_TRUE(before.Add(CKivNameType("Before")));
         container.SetOwnerNames(before);
         std::vector<KivContainerOwnerStruct> owners = c.owners;
         const KivContainerOwnerList list{static_cast<uint32_t>(owners.size()), owners.empty() ? nullptr : owners.data()};
@@ -499,7 +499,7 @@ TEST_F(ContainerTest, OwnerSlotsOutsideTheNamesAreRefused)
     EXPECT_FALSE(container.SetOwnerName("A", 0));
     EXPECT_EQ(container.GetOwnerName(0), nullptr);
     CKivNameList names;
-    names.Add(CKivNameType("A"));
+    EXPECT_TRUE(names.Add(CKivNameType("A")));
     container.SetOwnerNames(names);
     EXPECT_TRUE(container.SetOwnerName("B", 0));
     EXPECT_FALSE(container.SetOwnerName("C", 1));

@@ -141,8 +141,8 @@ TEST(ContainerTextTest, EachKindRoundTripsThroughItsText)
         made.SetLabel("Label & more");
         made.SetDescription("Line one\nline two");
         CKivNameList owners;
-        owners.Add(CKivNameType("Orders"));
-        owners.Add(CKivNameType("With\\backslash"));
+        EXPECT_TRUE(owners.Add(CKivNameType("Orders")));
+        EXPECT_TRUE(owners.Add(CKivNameType("With\\backslash")));
         made.SetOwnerNames(owners);
         made.GetPropList().SetPropText(60020, "kept");
         auto* member = new CKivReferenceItem;

@@ -44,7 +44,7 @@ TEST(ContainerSummaryListTest, FreeForgetsTheItemsAndFreeAllDeletesThem)
 
     {
         CKivGuideSummaryList forgetful;
-        forgetful.AddItemPtr(owner.GetAt(0));
+        EXPECT_TRUE(forgetful.AddItemPtr(owner.GetAt(0)));
     }
     EXPECT_EQ(CountedContainer::s_alive, 3);
 
@@ -55,8 +55,8 @@ TEST(ContainerSummaryListTest, FreeForgetsTheItemsAndFreeAllDeletesThem)
     // Deleting one item deletes it; an index outside the list does nothing.
     using CountedApplication = Counted<CKivApplication>;
     CKivAppSummaryList apps;
-    apps.AddItemPtr(new CountedApplication("x"));
-    apps.AddItemPtr(new CountedApplication("y"));
+    EXPECT_TRUE(apps.AddItemPtr(new CountedApplication("x")));
+    EXPECT_TRUE(apps.AddItemPtr(new CountedApplication("y")));
     apps.DeleteAt(2);
     apps.DeleteAt(0);
     EXPECT_EQ(CountedApplication::s_alive, 1);
@@ -177,7 +177,7 @@ TYPED_TEST(SummaryListTest, AddedItemsAreTheKindsCopies)
     item.SetName("Kept");
     item.SetStoredName("Stored");
     item.SetType(kKivContainerGuide);
-    item.GetReferenceList().Add(new CKivReferenceItem);
+    EXPECT_TRUE(item.GetReferenceList().Add(new CKivReferenceItem));
     TypeParam list;
     ASSERT_TRUE(list.AddItem(item));
     item.SetName("Changed");

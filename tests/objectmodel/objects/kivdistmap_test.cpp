@@ -9,8 +9,8 @@
 
 #include "objectmodel/objects/kivdistmap.h"
 #include "objectmodel/objects/kivvtrpool.h"
-#include "objectmodel/server/kiventryid.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kiventryid.h"
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/server/kivembeddeddist.h"
 #include "tests/support/kivembeddedfixture.h"
@@ -474,6 +474,13 @@ TEST(DistValueFromTextTest, FillsEachDataType)
     value.dataType = KIV_DATA_TYPE_ENUM;
     CKivDistMap::SetValueFromText(value, "3");
     EXPECT_EQ(value.u.enumVal, 3u);
+    // Past 32 bits a number saturates; it never wraps to 1.
+    CKivDistMap::SetValueFromText(value, "4294967297");
+    EXPECT_EQ(value.u.enumVal, 4294967295u);
+    value.dataType = KIV_DATA_TYPE_INTEGER;
+    CKivDistMap::SetValueFromText(value, "4294967297");
+    EXPECT_EQ(value.u.intVal, INT32_MAX);
+    value.dataType = KIV_DATA_TYPE_ENUM;
     value.dataType = KIV_DATA_TYPE_REAL;
     value.u.realVal = 1.5;
     CKivDistMap::SetValueFromText(value, "9");

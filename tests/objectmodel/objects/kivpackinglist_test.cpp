@@ -32,7 +32,7 @@ CKivPackingNameLists MakeLists(const Lists& names)
     CKivPackingNameLists lists;
     for (std::size_t i = 0; i < names.size(); ++i) {
         for (const std::string& name : names[i]) {
-            lists[i].Add(CKivNameType(name.c_str()));
+            EXPECT_TRUE(lists[i].Add(CKivNameType(name.c_str())));
         }
     }
     return lists;
@@ -50,7 +50,7 @@ protected:
     static Lists Split(const CKivPackingList& pack)
     {
         CKivPackingNameLists lists;
-        lists[KivObjectType::FORM_DATA].Add(CKivNameType("left over"));
+        EXPECT_TRUE(lists[KivObjectType::FORM_DATA].Add(CKivNameType("left over")));
         pack.SplitReferencesByType(lists);
         Lists names;
         for (const CKivNameList& list : lists) {
@@ -118,7 +118,7 @@ TEST_F(PackingListTest, SplitSortsReferencesIntoTheListsOfTheirObjectTypes)
 TEST_F(PackingListTest, BuildWritesEachTypeInOrderWithItsMarker)
 {
     CKivPackingList empty;
-    empty.GetReferenceList().Add(Reference(kKivRefForm, "Dropped"));
+    EXPECT_TRUE(empty.GetReferenceList().Add(Reference(kKivRefForm, "Dropped")));
     empty.BuildReferencesFromLists(CKivPackingNameLists{});
     EXPECT_EQ(Types(empty), (std::vector<uint32_t>{kKivRefMarkerGuides, kKivRefMarkerFilterGuides,
                                 kKivRefMarkerApplications, kKivRefMarkerPackingLists, kKivRefMarkerWebServices}));
@@ -149,12 +149,12 @@ TEST_F(PackingListTest, RoundTripsThroughTheServerAndDefinitionText)
     made.SetLabel("Release 2");
     made.SetDescription("What goes out");
     CKivNameList owners;
-    owners.Add(CKivNameType("Orders"));
+    EXPECT_TRUE(owners.Add(CKivNameType("Orders")));
     made.SetOwnerNames(owners);
     made.GetPropList().SetPropText(60019, "shown");
     CKivPermissionList permissions;
-    permissions.Add(CKivPermissionStruct(KivPermissionStruct{3, 1}));
-    permissions.Add(CKivPermissionStruct(KivPermissionStruct{7, 2}));
+    EXPECT_TRUE(permissions.Add(CKivPermissionStruct(KivPermissionStruct{3, 1})));
+    EXPECT_TRUE(permissions.Add(CKivPermissionStruct(KivPermissionStruct{7, 2})));
     made.SetPermissionList(permissions);
     made.BuildReferencesFromLists(MakeLists(Full()));
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/core/kvfpayload.h"
+#include "objectmodel/definitions/kvfpayload.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "tests/objectmodel/objects/objects_test_support.h"
 #include "tests/support/assertreports.h"
@@ -23,7 +23,7 @@ CKivInternalIdList IdList(const std::vector<uint32_t>& ids)
 {
     CKivInternalIdList list;
     for (uint32_t id : ids) {
-        list.Add(CKivInternalId(&id));
+        EXPECT_TRUE(list.Add(CKivInternalId(&id)));
     }
     return list;
 }
@@ -94,8 +94,8 @@ TEST(ReferenceListTest, ValueReferencesWithoutGroupsGoWithThePermissionsGroups)
     ASSERT_TRUE(list.Add(ValueItem("own groups", {9})));
     ASSERT_TRUE(list.Add(ValueItem("no groups", {})));
     CKivPermissionList permissions;
-    permissions.Add(CKivPermissionStruct(KivPermissionStruct{3, 1}));
-    permissions.Add(CKivPermissionStruct(KivPermissionStruct{4, 2}));
+    EXPECT_TRUE(permissions.Add(CKivPermissionStruct(KivPermissionStruct{3, 1})));
+    EXPECT_TRUE(permissions.Add(CKivPermissionStruct(KivPermissionStruct{4, 2})));
 
     // Built twice: the first form is released (the sanitizer build sees a leak otherwise).
     ASSERT_TRUE(list.ToApi(permissions));

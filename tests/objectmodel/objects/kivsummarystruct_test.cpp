@@ -176,7 +176,7 @@ TEST_F(SummaryRecordTest, SortIsStableAndTakesFewNodeSteps)
     EXPECT_EQ(empty.GetCount(), 0);
     CKivEscalationSummaryList one;
     const CKivEscalSummaryStruct only = Escalation("only");
-    one.Add(&only);
+    EXPECT_TRUE(one.Add(&only));
     one.Sort();
     EXPECT_EQ(Items(one), std::vector<std::string>{"only:0"});
 

@@ -26,7 +26,7 @@ protected:
     static std::vector<std::string> All(const CKivWebService& service, uint32_t code)
     {
         CKivValueList values;
-        values.AddValue(CKivValueStruct());
+        EXPECT_TRUE(values.AddValue(CKivValueStruct()));
         service.GetAllValues(code, values);
         std::vector<std::string> texts;
         for (int i = 0; i < values.GetCount(); ++i) {
@@ -49,7 +49,7 @@ protected:
         service.SetLabel("Quote service");
         service.SetSingleOwnerName("Orders");
         CKivPermissionList permissions;
-        permissions.Add(CKivPermissionStruct(KivPermissionStruct{3, 1}));
+        EXPECT_TRUE(permissions.Add(CKivPermissionStruct(KivPermissionStruct{3, 1})));
         service.SetPermissionList(permissions);
         service.SetValueText("endpoint");
         service.AddText(kKivWsList1, "in one");
@@ -60,7 +60,7 @@ protected:
         service.SetText(kKivWsText3, "third");
         auto* form = new CKivReferenceItem;
         form->SetObjectName("Quote form");
-        service.GetReferenceList().Add(form);
+        EXPECT_TRUE(service.GetReferenceList().Add(form));
     }
 
     static std::vector<std::string> Describe(const CKivWebService& service)
@@ -176,8 +176,8 @@ TEST_F(WebServiceTest, ASummaryCopyIsAWebServiceUnderItsOwnName)
     service.SetPropNumber(9);
     service.SetUserFlag(true);
     CKivNameList owners;
-    owners.Add(CKivNameType("First"));
-    owners.Add(CKivNameType("Second"));
+    EXPECT_TRUE(owners.Add(CKivNameType("First")));
+    EXPECT_TRUE(owners.Add(CKivNameType("Second")));
     service.SetOwnerNames(owners);
 
     CKivWebService summary(service, kKivFromSummary);

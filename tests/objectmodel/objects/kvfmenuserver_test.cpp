@@ -331,6 +331,10 @@ TEST_F(KivMenuServerTest, RunningOutOfMemoryFailsTheCallAndLeavesNothingBehind)
     ExpectOutOfMemoryHandled([&] {
         // The qualifier keeps the record it hands out: it lives as long as the attempt.
         CKivQualifierStruct open = StatusIs("open");
+        // A qualifier that could not be built whole is reported: the attempt then fails.
+        if (!NothingReported()) {
+            return false;
+        }
         CKivExpandedMenu expanded;
         return query.ExpandQuery(&m_server, expanded, open, nullptr) && nested.Expand(&m_server, expanded, nullptr)
             && Items(expanded.GetRecord()) == "Open{Orders=Orders Notes=Notes}";

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "objectmodel/server/kiventrycache.h"
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kiventryfixture.h"
@@ -91,7 +91,7 @@ TEST_F(EntryCacheTest, FieldListsAndTheAllFieldsNote)
     CKivInternalIdList costOnly;
     CKivInternalId cost;
     cost.SetId(kCost);
-    costOnly.Add(cost);
+    EXPECT_TRUE(costOnly.Add(cost));
     CKivFieldValueList values;
     CKivStatusList status;
 

@@ -29,7 +29,7 @@ protected:
         link.SetErrorHandler(1, "Handler");
         CKivInternalId group;
         group.SetId(order + 3);
-        link.GetGroupList().Add(group);
+        EXPECT_TRUE(link.GetGroupList().Add(group));
         KivNameType forms[1] = {"Orders"};
         KivNameList formList{1, forms};
         link.SetFormList(KivWorkflowConnect{1, &formList});
@@ -40,9 +40,9 @@ protected:
         CKivWaitStruct title;
         title.SetTitle(name);
         wait.SetWait(title);
-        link.GetIfActions().Add(&wait);
-        link.GetElseActions().Add(&wait);
-        link.GetElseActions().Add(&wait);
+        EXPECT_TRUE(link.GetIfActions().Add(&wait));
+        EXPECT_TRUE(link.GetElseActions().Add(&wait));
+        EXPECT_TRUE(link.GetElseActions().Add(&wait));
         link.SetText(CGNString(help));
         link.GetObjectInfo().SetUserName1("owner");
         link.GetObjectInfo().SetChangeDiary("diary");

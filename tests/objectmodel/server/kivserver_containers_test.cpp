@@ -190,7 +190,8 @@ TEST_F(ServerContainersTest, ListsAndLabelsAreReadWholeOrFailWhenMemoryRunsOut)
     };
     for (const auto& [name, read] : reads) {
         SCOPED_TRACE(name);
-        ExpectOutOfMemoryHandled(read);
+        // A list that cannot be kept is read again next time: the answer itself is whole.
+        ExpectOutOfMemoryHandled(read, KivOutOfMemoryRule::kMayRecover);
     }
     CGNAssert::Instance()->ResetReports();
 }
@@ -199,7 +200,7 @@ CKivNameList NameList(const std::vector<std::string>& names)
 {
     CKivNameList list;
     for (const std::string& name : names) {
-        list.Add(CKivNameType(name.c_str()));
+        EXPECT_TRUE(list.Add(CKivNameType(name.c_str())));
     }
     return list;
 }
@@ -222,7 +223,7 @@ TEST_F(ServerContainersTest, ContainersWithReferencesTakeTheirPartsFromThisCalls
     CGNStringList labels;
     labels.AddItem("left from before");
     CKivNameListList ownerNames;
-    ownerNames.AddItem(NameList({"stale"}));
+    EXPECT_TRUE(ownerNames.AddItem(NameList({"stale"})));
     KivUnsignedIntList types{};
     CKivNameList names2;
     CGNStringList texts2;

@@ -29,7 +29,7 @@ protected:
         CKivValueStruct value;
         value.SetCharValue(name.c_str(), false);
         CKivFieldValueList values;
-        values.AddItem(CKivFieldValue(kNameField, value));
+        EXPECT_TRUE(values.AddItem(CKivFieldValue(kNameField, value)));
         CKivEntryId id;
         CKivStatusList status;
         ASSERT_TRUE(m_server->CreateEntry(CKivNameType(form), values, id, &status));
@@ -133,9 +133,9 @@ TEST_F(ServerDistNamesTest, OnlyTheWholeMenuListIsKept)
 
     // Filtered calls ask the server, answer their own list and keep nothing.
     CKivNameList forms;
-    forms.Add(CKivNameType("Ticket"));
+    EXPECT_TRUE(forms.Add(CKivNameType("Ticket")));
     CKivNameList links;
-    links.Add(CKivNameType("Set Country"));
+    EXPECT_TRUE(links.Add(CKivNameType("Set Country")));
     CKivNameList none;
     ASSERT_TRUE(m_server->GetMenuNames(out, &forms, nullptr, 0, false));
     EXPECT_EQ(Names(out), (std::vector<std::string>{"Priority", "Status"}));

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "objectmodel/server/kivcallbracket.h"
-#include "objectmodel/server/kiventrylist.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/values/kiventrylist.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
@@ -33,7 +33,7 @@ CKivSortList Sort(const std::vector<std::pair<uint32_t, uint32_t>>& keys)
     CKivSortList sort;
     for (const auto& [field, order] : keys) {
         const CKivSortStruct key(field, order);
-        sort.Add(&key);
+        EXPECT_TRUE(sort.Add(&key));
     }
     return sort;
 }
@@ -52,7 +52,7 @@ protected:
     static std::vector<std::string> FieldTexts(const KivEntryListFieldValueList& rows, uint32_t fieldId)
     {
         CKivEntryListFieldValueList list;
-        list.FromApiList(rows);
+        EXPECT_TRUE(list.FromApiList(rows));
         std::vector<std::string> texts;
         for (int i = 0; i < list.GetCount(); ++i) {
             const CKivFieldValueList* values = list.GetAt(i)->GetFieldValueList();
@@ -113,9 +113,9 @@ TEST_F(EntryServerTest, EntriesAreCreatedReadChangedListedSortedQueriedAndDelete
     CKivInternalIdList some;
     CKivInternalId field;
     field.SetId(kNotes);
-    some.Add(field);
+    EXPECT_TRUE(some.Add(field));
     field.SetId(kPriority);
-    some.Add(field);
+    EXPECT_TRUE(some.Add(field));
     ASSERT_TRUE(m_server->GetEntry(m_form, id, some, read, &status));
     ASSERT_EQ(read.GetCount(), 2);
     EXPECT_STREQ(read.GetAt(0)->GetValue()->GetCharValue(), "Router replaced");
@@ -125,8 +125,8 @@ TEST_F(EntryServerTest, EntriesAreCreatedReadChangedListedSortedQueriedAndDelete
     CKivQualifierStruct urgent = Relation(KIV_REL_OP_GREATER_EQUAL, Field(kPriority), Value(Integer(3)));
     CKivSortList sort = Sort({{kPriority, KIV_SORT_DESCENDING}});
     CKivEntryListFieldList columns;
-    columns.AddItem(Column(kSummary, 12, "\\t"));
-    columns.AddItem(Column(kPriority, 2, ""));
+    EXPECT_TRUE(columns.AddItem(Column(kSummary, 12, "\\t")));
+    EXPECT_TRUE(columns.AddItem(Column(kPriority, 2, "")));
     CRows rows;
     uint32_t matches = 0;
     ASSERT_TRUE(m_server->GetEntryListWithFields(m_form, urgent, &matches, rows.Get(), sort, &status, &columns, 0, false));
@@ -245,8 +245,8 @@ TEST_F(EntryServerTest, ListWithFieldsByIdsReadsTheEntriesThatTheQueryFound)
     CKivQualifierStruct printers = Relation(KIV_REL_OP_LIKE, Field(kSummary), Value(Text("Pr%")));
     CKivSortList sort = Sort({{kCost, KIV_SORT_ASCENDING}});
     CKivEntryListFieldList columns;
-    columns.AddItem(Column(kSummary, 10, ""));
-    columns.AddItem(Column(kCost, 10, ""));
+    EXPECT_TRUE(columns.AddItem(Column(kSummary, 10, "")));
+    EXPECT_TRUE(columns.AddItem(Column(kCost, 10, "")));
     CKivStatusList status;
     uint32_t matches = 0;
 
@@ -350,7 +350,7 @@ TEST_F(EntryServerTest, ServerRefusalsComeBackAsErrorStatuses)
     CKivQualifierStruct fieldQualifier;
     fieldQualifier.SetFieldQualifier(kSummary);
     CKivEntryListFieldList unknownColumn;
-    unknownColumn.AddItem(Column(77, 5, ""));
+    EXPECT_TRUE(unknownColumn.AddItem(Column(77, 5, "")));
     struct Case
     {
         const char* name;

@@ -96,7 +96,7 @@ TEST_F(ServerFieldsTest, ReadsAtOnceAndOneByOneAgree)
     CKivServer server("alpha", "demo", "secret");
     CKivInternalIdList ids;
     for (uint32_t id : {536870913u, 404u, 8u}) {
-        ids.Add(CKivInternalId(&id));
+        EXPECT_TRUE(ids.Add(CKivInternalId(&id)));
     }
     const uint32_t all = KIV_FIELD_PART_NAME | KIV_FIELD_PART_DEFAULT | KIV_FIELD_PART_LIMIT;
     CKivBaseFieldList atOnce;
@@ -132,7 +132,7 @@ TEST_F(ServerFieldsTest, OlderServersAreReadOneByOneAndOnlyWithIds)
 
     CKivInternalIdList ids;
     for (uint32_t id : {8u, 536870913u}) {
-        ids.Add(CKivInternalId(&id));
+        EXPECT_TRUE(ids.Add(CKivInternalId(&id)));
     }
     ASSERT_TRUE(server.GetFormFields(m_form, &ids, KIV_FIELD_PART_NAME, fields, &status));
     EXPECT_EQ(Calls("GetField"), 2u);

@@ -86,7 +86,7 @@ protected:
         const char* propText = nullptr, int32_t propValue = 0)
     {
         CKivNameList out;
-        out.Add(CKivNameType("stale"));
+        EXPECT_TRUE(out.Add(CKivNameType("stale")));
         EXPECT_TRUE(m_server->GetFormNames(out, selection, nullptr, hidden, prune, prune, 0, force, propText, propValue));
         return Names(out);
     }
@@ -247,9 +247,9 @@ TEST_F(ServerFormNamesTest, AFailedReadLeavesNothingHalfDone)
 
     // One type: names and names2 stay as they were.
     CKivNameList names;
-    names.Add(CKivNameType("kept"));
+    EXPECT_TRUE(names.Add(CKivNameType("kept")));
     labels.Free(true);
-    labels.Add(CKivNameType("kept label"));
+    EXPECT_TRUE(labels.Add(CKivNameType("kept label")));
     Embedded().FailNext("GetListSchemaWithProperty", 2, {{2, 8902, "list refused", ""}});
     EXPECT_FALSE(m_server->GetFormNamesOfType(1, names, nullptr, false, false, false, 0, true, 0, labels));
     EXPECT_EQ(Names(names), std::vector<std::string>{"kept"});
@@ -263,8 +263,8 @@ TEST_F(ServerFormNamesTest, PruningRemovesEveryFormNotReadCleanlyFromBothLists)
     CKivNameList names;
     CKivNameList labels;
     for (const char* name : {"T1 Orders", "T1 Payroll", "T2 Joined", "Missing"}) {
-        names.Add(CKivNameType(name));
-        labels.Add(CKivNameType((std::string(name) + " label").c_str()));
+        EXPECT_TRUE(names.Add(CKivNameType(name)));
+        EXPECT_TRUE(labels.Add(CKivNameType((std::string(name) + " label").c_str())));
     }
     Embedded().FailNext("GetSchema", 1, {{1, 8903, "read with a warning", ""}});
     EXPECT_TRUE(m_server->RemoveUnreadableForms(names, true, &labels));

@@ -136,8 +136,8 @@ TEST_F(ServerNamesTest, ActiveLinksOfFormsAreMergedOnceSortedAndFailWhenACallFai
     Put(embedded, Kind::ActiveLink, "elsewhere", {"Other"});
     CKivServer server("alpha", "demo", "secret");
     CKivNameList forms;
-    forms.Add(CKivNameType("Orders"));
-    forms.Add(CKivNameType("Items"));
+    EXPECT_TRUE(forms.Add(CKivNameType("Orders")));
+    EXPECT_TRUE(forms.Add(CKivNameType("Items")));
 
     CKivNameList out;
     ASSERT_TRUE(server.GetActiveLinkNamesForForms(out, forms, 0, true));

@@ -237,6 +237,8 @@ TEST_F(ServerTest, VersionTextsGiveTheVersionNumbers)
         {"5.0", 5, 0, 0, true, true, false},
         {"5.1.2", 5, 1, 2, true, true, true},
         {"3.2", 3, 2, 0, false, false, false},
+        // Numbers past 32 bits saturate, as the 32-bit run-time reads them; none wraps to 1.
+        {"4294967297.4294967298.4294967299", INT32_MAX, INT32_MAX, 2147483647u, true, true, true},
     };
     for (const VersionCase& c : cases) {
         SCOPED_TRACE(c.text);

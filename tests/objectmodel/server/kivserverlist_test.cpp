@@ -26,8 +26,8 @@ TEST_F(ServerListTest, NamesAreOneServerWhenEqualOrBothNamesOfOneListedServer)
     EXPECT_TRUE(list.IsSameServer("", ""));
     EXPECT_FALSE(list.IsSameServer("a", "along"));
 
-    list.Add(ServerWithAliases("main", "A", "ALONG"));
-    list.Add(ServerWithAliases("twin", "left", "rite"));
+    EXPECT_TRUE(list.Add(ServerWithAliases("main", "A", "ALONG")));
+    EXPECT_TRUE(list.Add(ServerWithAliases("twin", "left", "rite")));
     struct Case
     {
         const char* name1;
@@ -55,9 +55,9 @@ TEST_F(ServerListTest, NamesAreOneServerWhenEqualOrBothNamesOfOneListedServer)
 TEST_F(ServerListTest, TheListOwnsItsServers)
 {
     CKivServerList list;
-    list.Add(new CKivServer("a", nullptr, nullptr));
-    list.InsertAt(0, new CKivServer("b", nullptr, nullptr));
-    list.Add(new CKivServer("c", nullptr, nullptr));
+    EXPECT_TRUE(list.Add(new CKivServer("a", nullptr, nullptr)));
+    EXPECT_TRUE(list.InsertAt(0, new CKivServer("b", nullptr, nullptr)));
+    EXPECT_TRUE(list.Add(new CKivServer("c", nullptr, nullptr)));
     list.RemoveAt(-1);
     list.RemoveAt(3);
     EXPECT_EQ(list.GetCount(), 3);
@@ -75,7 +75,7 @@ TEST_F(ServerListTest, TheListOwnsItsServers)
     copy = copy;
     EXPECT_EQ(copy.GetCount(), 2);
     CKivServerList assigned;
-    assigned.Add(new CKivServer("z", nullptr, nullptr));
+    EXPECT_TRUE(assigned.Add(new CKivServer("z", nullptr, nullptr)));
     assigned = list;
     EXPECT_STREQ(assigned.GetAt(0)->GetServerName(), "b");
     list.Free();

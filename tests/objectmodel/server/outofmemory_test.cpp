@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "objectmodel/server/kiventrycache.h"
-#include "objectmodel/server/kiventrylist.h"
-#include "objectmodel/server/kivsortlist.h"
+#include "objectmodel/values/kiventrylist.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/kiventryfixture.h"
@@ -44,14 +44,13 @@ protected:
         return qualifier;
     }
 
-    static CKivEntryListFieldList Columns()
+    // The columns of the lists; false when memory runs out.
+    static bool AddColumns(CKivEntryListFieldList& columns)
     {
-        CKivEntryListFieldList columns;
         CKivEntryListField column;
         column.SetFieldId(kSummary);
         column.SetWidth(12);
-        columns.AddItem(column);
-        return columns;
+        return columns.AddItem(column);
     }
 
     CKivEntryId m_first;
@@ -59,12 +58,14 @@ protected:
 
 TEST_F(ServerOutOfMemory, EntriesAreMadeReadAndChangedOrTheCallFails)
 {
+    // The values are made before memory runs short: only the calls' own allocations fail.
+    const CKivFieldValueList made = Values({{kSummary, Text("Disk full")}, {kPriority, Integer(2)}});
+    const CKivFieldValueList changed = Values({{kSummary, Text("Printer fixed")}});
     ExpectOutOfMemoryHandled([&] {
         CKivEntryId id;
         CKivStatusList status;
-        const bool made = m_server->CreateEntry(m_form, Values({{kSummary, Text("Disk full")}, {kPriority, Integer(2)}}),
-                                                id, &status);
-        return NothingReported() && made;
+        const bool created = m_server->CreateEntry(m_form, made, id, &status);
+        return NothingReported() && created;
     });
     ExpectOutOfMemoryHandled([&] {
         CKivEntryId id = m_first;
@@ -77,7 +78,7 @@ TEST_F(ServerOutOfMemory, EntriesAreMadeReadAndChangedOrTheCallFails)
     ExpectOutOfMemoryHandled([&] {
         CKivEntryId id = m_first;
         CKivStatusList status;
-        const bool set = m_server->SetEntry(m_form, id, Values({{kSummary, Text("Printer fixed")}}), 0, &status);
+        const bool set = m_server->SetEntry(m_form, id, changed, 0, &status);
         return NothingReported() && set;
     });
 }
@@ -88,14 +89,17 @@ TEST_F(ServerOutOfMemory, EntryListsComeWholeOrTheCallFails)
     const CKivSortList sort = [] {
         CKivSortList keys;
         const CKivSortStruct key(kPriority, KIV_SORT_DESCENDING);
-        keys.Add(&key);
+        EXPECT_TRUE(keys.Add(&key));
         return keys;
     }();
     for (const bool byIds : {false, true}) {
         SCOPED_TRACE(byIds ? "by ids" : "with fields");
         ExpectOutOfMemoryHandled([&] {
             CKivQualifierStruct qualifier(urgent);
-            CKivEntryListFieldList columns = Columns();
+            CKivEntryListFieldList columns;
+            if (!AddColumns(columns)) {
+                return false;
+            }
             CKivSortList keys(sort);
             CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
             CKivStatusList status;
@@ -108,7 +112,10 @@ TEST_F(ServerOutOfMemory, EntryListsComeWholeOrTheCallFails)
     }
     ExpectOutOfMemoryHandled([&] {
         CKivQualifierStruct qualifier(urgent);
-        CKivEntryListFieldList columns = Columns();
+        CKivEntryListFieldList columns;
+        if (!AddColumns(columns)) {
+            return false;
+        }
         CKivEntryListList list;
         CKivStatusList status;
         uint32_t matches = 0;
@@ -120,7 +127,7 @@ TEST_F(ServerOutOfMemory, EntryListsComeWholeOrTheCallFails)
 TEST_F(ServerOutOfMemory, TheEntryCacheReadsAWindowWholeOrFails)
 {
     CKivEntryIdList ids;
-    ids.Add(m_first.GetApi(), 0);
+    EXPECT_TRUE(ids.Add(m_first.GetApi(), 0));
     CKivInternalIdList fields;
     ExpectOutOfMemoryHandled([&] {
         CKivEntryCache cache(m_server.get(), m_form, &ids, &fields);

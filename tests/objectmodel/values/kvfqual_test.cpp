@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "objectmodel/core/kvfcursor.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/apirecords.h"
@@ -345,8 +346,8 @@ TEST_F(QualifierApi, EveryKindBuildsWithSetters)
     CKivFieldValueOrArithStruct queryOperand;
     queryOperand.SetQuery(query);
     CKivValueList values;
-    values.AddValue(keyword);
-    values.AddValue(text);
+    EXPECT_TRUE(values.AddValue(keyword));
+    EXPECT_TRUE(values.AddValue(text));
     CKivFieldValueOrArithStruct set;
     set.SetValueSet(values);
 
@@ -420,7 +421,7 @@ TEST_F(QualifierApi, ValueSetsReachBothApiForms)
     CKivValueStruct value;
     for (int32_t number : {10, 20, 30}) {
         value.SetIntegerValue(number);
-        values.AddValue(value);
+        EXPECT_TRUE(values.AddValue(value));
     }
     CKivFieldValueOrArithStruct field;
     field.SetField(8);
@@ -763,6 +764,22 @@ TEST_F(QualifierText, NestingIsBounded)
     CKivStatusList status;
     EXPECT_FALSE(Decode(Nested("3\\", 100000, "0\\"), &status).ok);
     EXPECT_EQ(status.GetCount(), 1);
+}
+
+// The budget belongs to the cursor: a qualifier read by a reader that has gone ten levels deep
+// already has ten levels fewer, and the next reader on another cursor has them all.
+TEST_F(QualifierText, TheNestingBudgetIsTheCursors)
+{
+    ExpectAssertReports();
+    const std::string text = Nested("3\\", KIV_QUALIFIER_MAX_DEPTH - 1, "0\\");
+    CKivTextCursor deep(text.c_str());
+    for (int i = 0; i < 10; ++i)
+        deep.EnterLevel();
+    CKivQualifierStruct qualifier;
+    EXPECT_FALSE(qualifier.DecodeText(deep));
+    CKivTextCursor fresh(text.c_str());
+    EXPECT_TRUE(qualifier.DecodeText(fresh));
+    EXPECT_EQ(fresh.GetLevel(), 0) << "every level entered is left";
 }
 
 TEST_F(QualifierText, KindsWithoutEncodedFormFail)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/server/kiventrylist.h"
+#include "objectmodel/values/kiventrylist.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"
 #include "tests/support/qualifierbuilders.h"
@@ -152,7 +152,7 @@ TEST_F(QualifierEvaluation, ReferencedFieldIds)
     CKivInternalIdList list;
     CKivInternalId stale;
     stale.SetId(99);
-    list.Add(stale);
+    EXPECT_TRUE(list.Add(stale));
     EXPECT_EQ(Ids(Arith(KIV_ARITH_OP_ADD, Field(7), Field(7)), list), std::vector<uint32_t>{7});
     EXPECT_EQ(Ids(Arith(KIV_ARITH_OP_MULTIPLY, Arith(KIV_ARITH_OP_ADD, Field(3), Field(4)), Field(5)), list),
               (std::vector<uint32_t>{5, 4, 3}));
@@ -184,7 +184,7 @@ CKivEntryListList Rows(int count)
         CKivEntryId id;
         id.FromText(CGNString(std::to_string(i).c_str()));
         KivEntryListStruct record{*id.GetApi(), const_cast<char*>("row")};
-        rows.InsertAt(rows.GetCount(), CKivEntryListRow(record));
+        EXPECT_TRUE(rows.InsertAt(rows.GetCount(), CKivEntryListRow(record)));
     }
     return rows;
 }

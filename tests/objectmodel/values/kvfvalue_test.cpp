@@ -10,7 +10,7 @@
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"
@@ -228,7 +228,7 @@ TEST_F(ValueTest, CopiesAreIndependentOfTheirSource)
     // Enumeration names and numbers are copied too.
     CKivNameList names;
     for (const char* n : {"Low", "Mid", "High"}) {
-        names.Add(CKivNameType(n));
+        EXPECT_TRUE(names.Add(CKivNameType(n)));
     }
     auto* enumValue = new CKivValueStruct;
     enumValue->SetEnumInfo(names, new int32_t[3]{10, 20, 30});
@@ -393,7 +393,7 @@ TEST_F(ValueTest, EnumerationNumbersDecideValidityAndIndex)
 {
     CKivNameList names;
     for (const char* n : {"New", "Open", "Closed"}) {
-        names.Add(CKivNameType(n));
+        EXPECT_TRUE(names.Add(CKivNameType(n)));
     }
     CKivValueStruct plain;
     EXPECT_FALSE(plain.IsValidEnumValue(0));
@@ -433,17 +433,17 @@ TEST_F(ValueTest, FunctionalCurrenciesAndConversionDate)
     KivFuncCurrencyStruct entry{};
     entry.value = const_cast<char*>("1.00");
     std::memcpy(entry.currencyCode, "USD", 3);
-    list.AddItem(CKivFuncCurrencyStruct(entry));
+    EXPECT_TRUE(list.AddItem(CKivFuncCurrencyStruct(entry)));
     integer.GetFuncCurrencyList(list);
     EXPECT_EQ(list.GetCount(), 0);
 
     // A conversion date makes the value a currency, which then takes functional amounts.
     integer.SetCurrencyConversionDate(12);
     EXPECT_EQ(integer.GetDataType(), KIV_DATA_TYPE_CURRENCY);
-    list.AddItem(CKivFuncCurrencyStruct(entry));
+    EXPECT_TRUE(list.AddItem(CKivFuncCurrencyStruct(entry)));
     std::memcpy(entry.currencyCode, "CHF", 3);
     entry.value = const_cast<char*>("0.95");
-    list.AddItem(CKivFuncCurrencyStruct(entry));
+    EXPECT_TRUE(list.AddItem(CKivFuncCurrencyStruct(entry)));
     integer.SetFuncCurrencyList(list);
     integer.SetFuncCurrencyList(list);
     CGNString code, amount;

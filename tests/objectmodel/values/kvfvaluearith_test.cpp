@@ -300,6 +300,7 @@ TEST(ValueArithmetic, EveryKindOfPair)
         // Texts.
         {"text + text", add, Char("ab"), Char("cd"), 0, "4:abcd"},
         {"number texts", sub, Char("10"), Char("4"), 0, "2:6"},
+        {"number texts past 32 bits", sub, Char("4294967297"), Char("1"), 0, "2:2147483646"},
         {"number and word", sub, Char("10"), Char("x"), 0, "4:10x"},
         {"text * text", mul, Char("ab"), Char("cd"), 0, "4:abcd"},
         {"diary + text", add, Diary("ab"), Char("cd"), 0, "5:abcd"},

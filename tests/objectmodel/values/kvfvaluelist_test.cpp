@@ -26,7 +26,7 @@ TEST(ValueListTest, BuildsOwnCopiesFromTheApiListInOrder)
     CKivValueList values;
     CKivValueStruct old;
     old.SetIntegerValue(9);
-    values.AddValue(old);
+    EXPECT_TRUE(values.AddValue(old));
 
     KivValueList api = ApiList({"first", "second", "third"});
     values.SetFromApiList(&api);

@@ -9,7 +9,7 @@
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvffunccurr.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/lclocale.h"
@@ -64,7 +64,7 @@ CKivValueStruct Currency(const char* text, std::vector<std::pair<const char*, co
         CKivFuncCurrencyStruct item;
         item.SetValue(amount);
         item.SetCode(code);
-        list.AddItem(item);
+        EXPECT_TRUE(list.AddItem(item));
     }
     v.SetFuncCurrencyList(list);
     return v;

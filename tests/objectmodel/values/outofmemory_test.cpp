@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "objectmodel/definitions/kvffunccurr.h"
+#include "objectmodel/values/kvffunccurr.h"
+#include "objectmodel/values/kvflimit.h"
 #include "objectmodel/values/kvfqual.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivapi.h"
@@ -212,6 +213,101 @@ TEST_F(ValuesOutOfMemory, QualifiersReadAndBuildWholeOrReport)
         return NothingReported() && taken && cached != nullptr && copy;
     });
     ClientApiFreeQualifier(api, true);
+}
+
+// One limit of each kind that points to something, as the client API hands them out.
+std::vector<KivFieldLimitStruct> ApiLimits()
+{
+    std::vector<KivFieldLimitStruct> limits(4);
+    limits[0].dataType = KIV_DATA_TYPE_CHAR;
+    limits[0].u.charLimits.pattern = KivApiStrDup("$ALPHA$");
+    limits[1].dataType = KIV_DATA_TYPE_ENUM;
+    limits[1].u.enumLimits.listStyle = KIV_ENUM_STYLE_NUMBERED;
+    limits[1].u.enumLimits.numItems = 2;
+    limits[1].u.enumLimits.u.items = KivApiNewArray<KivEnumItemStruct>(2);
+    limits[2].dataType = KIV_DATA_TYPE_CURRENCY;
+    limits[2].u.currencyLimits.rangeLow = KivApiStrDup("1");
+    limits[2].u.currencyLimits.rangeHigh = KivApiStrDup("100");
+    limits[2].u.currencyLimits.allowableCurrencies = {1, KivApiNewArray<KivCurrencyDetailStruct>(1)};
+    limits[2].u.currencyLimits.functionalCurrencies = {2, KivApiNewArray<KivCurrencyDetailStruct>(2)};
+    limits[3].dataType = KIV_DATA_TYPE_TABLE;
+    KivQualifierStruct& qualifier = limits[3].u.tableLimits.qualifier;
+    qualifier.operation = KIV_COND_OP_NOT;
+    qualifier.u.notQual = KivApiNew<KivQualifierStruct>();
+    qualifier.u.notQual->operation = KIV_COND_OP_REL_OP;
+    qualifier.u.notQual->u.relOp = KivApiNew<KivRelOpStruct>();
+    qualifier.u.notQual->u.relOp->operation = 1;
+    qualifier.u.notQual->u.relOp->operandLeft.tag = 1;
+    qualifier.u.notQual->u.relOp->operandRight.tag = KIV_OPERAND_VALUE;
+    qualifier.u.notQual->u.relOp->operandRight.u.value.dataType = KIV_DATA_TYPE_CHAR;
+    qualifier.u.notQual->u.relOp->operandRight.u.value.u.charVal = KivApiStrDup("x");
+    return limits;
+}
+
+using LimitsOutOfMemory = CKivOutOfMemoryTest;
+
+TEST_F(LimitsOutOfMemory, FieldLimitsCopyWholeOrReport)
+{
+    std::vector<KivFieldLimitStruct> api = ApiLimits();
+    for (const KivFieldLimitStruct& record : api) {
+        SCOPED_TRACE(record.dataType);
+        ExpectOutOfMemoryHandled([&] {
+            CKivFieldLimit limit(record);
+            CKivFieldLimit copy;
+            copy = limit;
+            KivCurrencyLimitsStruct currency{};
+            bool taken = true;
+            if (record.dataType == KIV_DATA_TYPE_CURRENCY) {
+                taken = copy.GetCurrencyLimit(currency);
+                KivFieldLimitStruct holder{};
+                holder.dataType = KIV_DATA_TYPE_CURRENCY;
+                holder.u.currencyLimits = currency;
+                ClientApiFreeFieldLimit(&holder, false);
+            }
+            return NothingReported() && taken;
+        });
+    }
+    for (KivFieldLimitStruct& record : api) {
+        ClientApiFreeFieldLimit(&record, false);
+    }
+}
+
+TEST_F(LimitsOutOfMemory, FieldLimitSettersKeepWhatTheyCannotReplace)
+{
+    CKivNameList names;
+    EXPECT_TRUE(names.Add(CKivNameType("Open")));
+    EXPECT_TRUE(names.Add(CKivNameType("Closed")));
+    const uint32_t numbers[] = {1, 5};
+    CKivCurrencyDetailList details;
+    EXPECT_TRUE(details.AddItem(CKivCurrencyDetail("USD", 2)));
+    ExpectOutOfMemoryHandled([&] {
+        CKivFieldLimit limit;
+        limit.SetPattern("$DIGIT$");
+        CKivFieldLimit enumeration;
+        const bool named = enumeration.SetEnumItems(names, numbers, 2);
+        CKivFieldLimit currency;
+        currency.SetCurrencyLow("1.5");
+        const bool detailed = currency.SetFunctionalCurrencies(details);
+        return NothingReported() && named && detailed;
+    });
+}
+
+TEST_F(LimitsOutOfMemory, FunctionalCurrenciesTakeWholeOrReport)
+{
+    KivFuncCurrencyList api{2, KivApiNewArray<KivFuncCurrencyStruct>(2)};
+    api.funcCurrencyList[0].value = KivApiStrDup("1.00");
+    std::strcpy(api.funcCurrencyList[0].currencyCode, "USD");
+    api.funcCurrencyList[1].value = KivApiStrDup("2.00");
+    ExpectOutOfMemoryHandled([&] {
+        CKivFuncCurrencyList list;
+        const bool taken = list.SetFromApiList(api);
+        const CKivFuncCurrencyList copy(list);
+        KivFuncCurrencyList back{};
+        const bool built = copy.ToApiList(&back);
+        ClientApiFreeFuncCurrencyList(&back, false);
+        return NothingReported() && taken && built;
+    });
+    ClientApiFreeFuncCurrencyList(&api, false);
 }
 
 }  // namespace outofmemory_test

@@ -155,8 +155,8 @@ CKivQualifierStruct DeepQualifier()
     one.SetIntegerValue(1);
     CKivValueStruct text;
     text.SetCharValue("two", false);
-    set.AddValue(one);
-    set.AddValue(text);
+    EXPECT_TRUE(set.AddValue(one));
+    EXPECT_TRUE(set.AddValue(text));
     CKivFieldValueOrArithStruct valueSet;
     valueSet.SetValueSet(set);
     CKivFieldValueOrArithStruct currency;

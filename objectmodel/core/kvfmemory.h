@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "platform/kivapi/kivalloc.h"
+
+// Running out of memory in the object model. Objects and arrays come from KivNew and its
+// siblings: null when memory runs out, like the client API records of the pools, and counted
+// by the same test switch (KivApiFailAllocation), so that every such failure can be made to
+// happen in a test and is handled where it happens. What grows on its own (the standard
+// containers, texts) throws std::bad_alloc; the entry points where that can happen turn it
+// into their failure result through KivOnOutOfMemory.
+
+// A new T made from args; null when memory runs out.
+template <class T, class... Args>
+T* KivNew(Args&&... args)
+{
+    if (!KivApiAllowAllocation())
+        return nullptr;
+    return new (std::nothrow) T(std::forward<Args>(args)...);
+}
+
+// The same, owned.
+template <class T, class... Args>
+std::unique_ptr<T> KivMakeUnique(Args&&... args)
+{
+    return std::unique_ptr<T>(KivNew<T>(std::forward<Args>(args)...));
+}
+
+// count default-initialized items (their values undefined for plain types); null when memory
+// runs out.
+template <class T>
+T* KivNewArray(std::size_t count)
+{
+    if (!KivApiAllowAllocation())
+        return nullptr;
+    return new (std::nothrow) T[count];
+}
+
+// body(), or failure when memory runs out inside it.
+template <class Result, class Body>
+Result KivOnOutOfMemory(Result failure, Body body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return failure;
+    }
+}
