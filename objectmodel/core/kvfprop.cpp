@@ -537,8 +537,8 @@ int CKivPropStruct::GetCoords(uint32_t id, CKivCoordList& out) const
     if (!CheckGet(id)) {
         return KIV_PROP_FAILED;
     }
-    if (m_coords) {
-        out.SetFrom(*m_coords);
+    if (m_coords && !out.SetFrom(*m_coords)) {
+        return KIV_PROP_FAILED;
     }
     return KIV_PROP_READ;
 }
@@ -548,8 +548,8 @@ int CKivPropStruct::GetBytes(uint32_t id, CKivByteList& out) const
     if (!CheckGet(id)) {
         return KIV_PROP_FAILED;
     }
-    if (m_bytes) {
-        out.SetFrom(*m_bytes);
+    if (m_bytes && !out.SetFrom(*m_bytes)) {
+        return KIV_PROP_FAILED;
     }
     return KIV_PROP_READ;
 }
@@ -574,7 +574,9 @@ int CKivPropStruct::SetDefault(uint32_t id)
         return SetBytes(id, nullptr);
     case KivPropDefaultKind::Rect: {
         CKivCoordList rect;
-        rect.SetRect(value.rect[0], value.rect[1], value.rect[2], value.rect[3]);
+        if (!rect.SetRect(value.rect[0], value.rect[1], value.rect[2], value.rect[3])) {
+            return KIV_PROP_FAILED;
+        }
         return SetCoords(id, rect.GetApiList());
     }
     case KivPropDefaultKind::EmptyCoords:
