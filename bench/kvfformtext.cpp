@@ -43,12 +43,13 @@ CKivDispInstStruct Instance(uint32_t viewId, int field, int view)
 {
     CKivDispInstStruct instance(viewId);
     CKivCoordList rect;
-    rect.SetRect(20 + 7 * view, 30 + 24 * field, 180 + view, 21);
-    instance.SetPropCoords(3, rect.GetApiList());
-    instance.SetPropText(20, ("Field " + std::to_string(field) + " label in view " + std::to_string(view)).c_str());
-    instance.SetPropText(80, ("Tool tip of field " + std::to_string(field)).c_str());
+    Require(rect.SetRect(20 + 7 * view, 30 + 24 * field, 180 + view, 21));
+    Require(instance.SetPropCoords(3, rect.GetApiList()) != KIV_PROP_FAILED);
+    Require(instance.SetPropText(20, ("Field " + std::to_string(field) + " label in view " + std::to_string(view)).c_str()) !=
+            KIV_PROP_FAILED);
+    Require(instance.SetPropText(80, ("Tool tip of field " + std::to_string(field)).c_str()) != KIV_PROP_FAILED);
     for (uint32_t id : {4u, 5u, 7u, 10u, 23u, 60u, 61u, 220u, 221u, 225u, 5021u}) {
-        instance.SetPropULong(id, static_cast<uint32_t>((field * 7 + view + id) % 12));
+        Require(instance.SetPropULong(id, static_cast<uint32_t>((field * 7 + view + id) % 12)) != KIV_PROP_FAILED);
     }
     return instance;
 }
@@ -82,7 +83,7 @@ CKivBaseField* MakeField(int index)
             for (const char* name : {"New", "Assigned", "In Progress", "Pending", "Resolved", "Closed"}) {
                 Require(names.Add(CKivNameType(name)));
             }
-            data->GetLimits().SetEnumNames(names);
+            Require(data->GetLimits().SetEnumNames(names));
             value.SetEnumValue(1);
             break;
         }
@@ -95,8 +96,8 @@ CKivBaseField* MakeField(int index)
     for (int view = 0; view < kViews; ++view) {
         Require(list.AddInstance(Instance(kFirstView + static_cast<uint32_t>(view), index, view)));
     }
-    list.SetCommonPropULong(5001, 1);
-    list.SetCommonPropText(5022, "common");
+    Require(list.SetCommonPropULong(5001, 1) != KIV_PROP_FAILED);
+    Require(list.SetCommonPropText(5022, "common") != KIV_PROP_FAILED);
     return field;
 }
 
@@ -111,7 +112,7 @@ const std::string& FormText(int fields)
     std::string views;
     for (int view = 0; view < kViews; ++view) {
         CKivPropList props;
-        props.SetPropText(20, ("View " + std::to_string(view)).c_str());
+        Require(props.SetPropText(20, ("View " + std::to_string(view)).c_str()) != KIV_PROP_FAILED);
         views += "vui  {\n   id             : " + std::to_string(kFirstView + view) +
                  "\n   display-prop   : " + props.GetDefinitionText() + "}\n";
     }
@@ -119,7 +120,7 @@ const std::string& FormText(int fields)
     std::string copy = head + "end\n";
     char* cursor = copy.data();
     CKivSchema form;
-    form.ReadDefinition(&cursor);
+    Require(form.ReadDefinition(&cursor));
     CKivBaseFieldList list;
     for (int i = 0; i < fields; ++i) {
         Require(list.Adopt(MakeField(i)));

@@ -3,18 +3,27 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "objectmodel/definitions/kvfview.h"
 
 namespace {
 
+// The benchmark's own building steps cannot fail but for want of memory, which ends it.
+void Require(bool done)
+{
+    if (!done)
+        std::abort();
+}
+
 // One view block whose property list is split over lines of 40 value characters.
 std::string ContinuedBlock(uint32_t id)
 {
     CKivPropList props;
-    props.SetPropText(KIV_PROPERTY_LABEL, ("A label of view " + std::to_string(id) + " that runs long").c_str());
-    props.SetPropText(KIV_PROPERTY_WEB_ALIAS, ("alias" + std::to_string(id)).c_str());
+    Require(props.SetPropText(KIV_PROPERTY_LABEL, ("A label of view " + std::to_string(id) + " that runs long").c_str()) !=
+            KIV_PROP_FAILED);
+    Require(props.SetPropText(KIV_PROPERTY_WEB_ALIAS, ("alias" + std::to_string(id)).c_str()) != KIV_PROP_FAILED);
     const std::string value = props.GetDefinitionText();
     std::string block = "vui  {\n   id             : " + std::to_string(id) + "\n";
     for (size_t at = 0; at < value.size(); at += 40)

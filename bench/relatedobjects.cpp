@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -61,17 +62,24 @@ std::string Name(const char* kind, int cluster, int part = -1)
     return part < 0 ? name : name + "." + std::to_string(part);
 }
 
+// The benchmark's own building steps cannot fail but for want of memory, which ends it.
+void Require(bool done)
+{
+    if (!done)
+        std::abort();
+}
+
 CKivActionStruct ChangeField(const std::string& menu)
 {
     CKivActionStruct action;
-    action.SetChangeField(536870913, menu.c_str(), CKivPropList(), 0, 3, 0);
+    Require(action.SetChangeField(536870913, menu.c_str(), CKivPropList(), 0, 3, 0));
     return action;
 }
 
 CKivActionStruct Process(const std::string& command)
 {
     CKivActionStruct action;
-    action.SetProcessCommand(command.c_str());
+    Require(action.SetProcessCommand(command.c_str()));
     return action;
 }
 
@@ -81,7 +89,7 @@ CKivActionStruct CallGuide(const std::string& guide, const char* server)
     call.SetGuideName(guide.c_str());
     call.SetServerName(server);
     CKivActionStruct action;
-    action.SetCallGuide(call);
+    Require(action.SetCallGuide(call));
     return action;
 }
 

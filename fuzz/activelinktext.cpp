@@ -62,7 +62,8 @@ void Block(const uint8_t* data, size_t size, unsigned version)
     }
     CKivActiveLink loaded;
     const bool back = loaded.LoadFromServer(&Server(), "fuzz");
-    link.DeleteFromServer(&Server(), 0);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(link.DeleteFromServer(&Server(), 0));
     if (!back || DescribeActiveLink(loaded) != DescribeActiveLink(link)) {
         Fail("server round trip", DescribeActiveLink(link), back ? DescribeActiveLink(loaded) : "(not loaded)");
     }

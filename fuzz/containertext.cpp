@@ -31,14 +31,16 @@ void Containers(fuzz::CText& input, const fuzz::CBytes& bytes)
     // A text that ends without its terminator, and a container that held parts before.
     CKivTextCursor bounded(bytes.Get(), bytes.GetSize());
     CKivContainer unterminated;
-    unterminated.ReadDefinition(bounded);
-    unterminated.ReadDefinition(bounded);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(unterminated.ReadDefinition(bounded));
+    static_cast<void>(unterminated.ReadDefinition(bounded));
 
     CKivReferenceItem reference;
     CKivTextCursor block(bytes.Get(), bytes.GetSize());
     if (reference.ReadDefinition(block)) {
         CGNString out;
-        reference.WriteDefinition(out);
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(reference.WriteDefinition(out));
     }
 }
 

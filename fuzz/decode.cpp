@@ -85,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CKivTextCursor valueCursor(bytes.Get(), bytes.GetSize());
     KivValueStruct value;
     fuzz::FillGarbage(value, garbage);
-    DecodeApiValue(valueCursor, &value);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(DecodeApiValue(valueCursor, &value));
     ClientApiFreeValue(&value, false);
     return 0;
 }

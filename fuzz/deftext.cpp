@@ -22,13 +22,16 @@ void LexicalLayer(fuzz::CText& input)
     while (cursor != nullptr && ReadDefCountedText(&cursor, text)) {
     }
     cursor = input.Get();
-    ReadContinuedValue(&cursor, text, kKey);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(ReadContinuedValue(&cursor, text, kKey));
     cursor = input.Get();
-    ReadContinuedValue(&cursor, text, nullptr);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(ReadContinuedValue(&cursor, text, nullptr));
     for (const char* key : {kKey, static_cast<const char*>(nullptr)}) {
         cursor = input.Get();
         CGNString out("held before");
-        ReadEncryptedDefValue(&cursor, 12345, key, out);
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(ReadEncryptedDefValue(&cursor, 12345, key, out));
     }
     char* result = nullptr;
     std::string copy = input.Str();
@@ -54,12 +57,14 @@ void Views(fuzz::CText& input, const fuzz::CBytes& bytes)
     }
     cursor = input.Get();
     CKivVuiList blocks;
-    blocks.AddView("held before", 0, nullptr, true, false);
-    blocks.ReadViewBlock(&cursor, &status);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(blocks.AddView("held before", 0, nullptr, true, false));
+    static_cast<void>(blocks.ReadViewBlock(&cursor, &status));
 
     CKivTextCursor bounded(bytes.Get(), bytes.GetSize());
     CKivVuiList unterminated;
-    unterminated.ReadDefinition(bounded);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(unterminated.ReadDefinition(bounded));
 }
 
 void EntryListColumns(fuzz::CText& input)

@@ -81,7 +81,8 @@ void Field(const uint8_t* data, size_t size)
     form.SetDisplayMode(KIV_DISPLAY_IN_STORE);
     field->SetSchema(&form);
     char* block = text.get();
-    field->ReadDisplayDefinition(&block, status, false);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(field->ReadDisplayDefinition(&block, status, false));
     std::unique_ptr<CKivBaseField> clone(field->Clone());
 }
 
@@ -91,9 +92,11 @@ void Store(const uint8_t* data, size_t size)
     CKivPropStore store;
     CKivStatusList status;
     char* cursor = text.get();
-    store.ReadDisplayInstances(1, &cursor, status);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(store.ReadDisplayInstances(1, &cursor, status));
     cursor = text.get();
-    store.ReadCommonProperties(2, &cursor);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(store.ReadCommonProperties(2, &cursor));
     store.Sort();
     char buffer[8];
     store.GetPropText(1, 0, 20, buffer, sizeof buffer);

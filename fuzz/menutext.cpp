@@ -103,8 +103,9 @@ void MenuBlocks(fuzz::CText& input, const fuzz::CBytes& bytes)
     // A text that ends without its terminator, and a menu that held a definition before.
     CKivTextCursor bounded(bytes.Get(), bytes.GetSize());
     CKivMenu unterminated;
-    unterminated.ReadDefinition(bounded, &status);
-    unterminated.ReadDefinition(bounded, &status);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(unterminated.ReadDefinition(bounded, &status));
+    static_cast<void>(unterminated.ReadDefinition(bounded, &status));
 }
 
 } // namespace

@@ -53,24 +53,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     {
         CKivPropList props;
-        props.SetPropText(99, "held before");
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(props.SetPropText(99, "held before"));
         RoundTrip(
             "property list", input, props, [](CKivPropList& list, char** cursor) { return list.ReadDefinition(cursor); },
             [](CKivPropList& list) { return std::string(list.GetDefinitionText()); });
         CKivPropList bounded;
         CKivTextCursor cursor(bytes.Get(), bytes.GetSize());
-        bounded.ReadDefinition(cursor);
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(bounded.ReadDefinition(cursor));
     }
     {
         CKivPropStruct prop;
-        prop.SetText(20, "held before");
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(prop.SetText(20, "held before"));
         RoundTrip(
             "property", input, prop, [](CKivPropStruct& p, char** cursor) { return p.ReadEncodedText(cursor); },
             [](CKivPropStruct& p) { return std::string(p.GetEncodedText()); });
     }
     {
         CKivDispInstList instances;
-        instances.SetPropText(7, 20, "held before");
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(instances.SetPropText(7, 20, "held before"));
         RoundTrip(
             "display instances", input, instances,
             [](CKivDispInstList& list, char** cursor) {
@@ -81,38 +85,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CKivDispInstList bounded;
         CKivStatusList status;
         CKivTextCursor cursor(bytes.Get(), bytes.GetSize());
-        bounded.ReadDefinition(cursor, status);
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(bounded.ReadDefinition(cursor, status));
     }
     {
         CKivCoordList coords;
-        coords.SetBox(1, 2, 3, 4);
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(coords.SetBox(1, 2, 3, 4));
         RoundTrip(
             "coordinates", input, coords, [](CKivCoordList& list, char** cursor) { return list.ReadText(cursor); },
             [](CKivCoordList& list) { return std::string(list.GetEncodedText().CStr()); });
         CKivCoordList bounded;
         CKivTextCursor cursor(bytes.Get(), bytes.GetSize());
-        bounded.ReadText(cursor);
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(bounded.ReadText(cursor));
     }
     {
         CKivByteList list;
         const unsigned char held[] = {1, 2, 3};
-        list.Set(7, 3, held);
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(list.Set(7, 3, held));
         RoundTrip(
             "byte list", input, list, [](CKivByteList& b, char** cursor) { return b.ReadText(cursor); },
             [](CKivByteList& b) { return std::string(b.GetEncodedText().CStr()); });
         CKivByteList bounded;
         CKivTextCursor cursor(bytes.Get(), bytes.GetSize());
-        bounded.ReadText(cursor);
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(bounded.ReadText(cursor));
     }
     {
         CKivIdNumberMap map;
-        map.Parse(input.Get());
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(map.Parse(input.Get()));
         int32_t value = 0;
         map.Lookup(0, &value);
         map.GetSpecial(&value);
 
         CKivIdTextList texts;
-        texts.Parse("1\\5\\held before");
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(texts.Parse("1\\5\\held before"));
         if (texts.Parse(input.Get()) == 0) {
             const std::string written = texts.GetText();
             CKivIdTextList back;

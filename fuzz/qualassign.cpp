@@ -38,20 +38,23 @@ void Qualifiers(fuzz::CText& input, const fuzz::CBytes& bytes)
     if (!back.DecodeText(&again))
         fuzz::Mismatch("qualifier", first.CStr(), "(does not read back)");
     CGNString second;
-    back.EncodeText(second);
+    if (!back.EncodeText(second))
+        fuzz::Mismatch("qualifier", first.CStr(), "(does not write back)");
     fuzz::CheckSame("qualifier", first.CStr(), second.CStr());
 
     // Through the API record.
     CKivQualifierStruct fromApi;
     if (KivQualifierStruct* record = back.GetApiQualifier(); record != nullptr && fromApi.SetFromApi(record)) {
         CGNString third;
-        fromApi.EncodeText(third);
+        if (!fromApi.EncodeText(third))
+            fuzz::Mismatch("qualifier through its API record", first.CStr(), "(does not write back)");
         fuzz::CheckSame("qualifier through its API record", first.CStr(), third.CStr());
     }
 
     CKivTextCursor bounded(bytes.Get(), bytes.GetSize());
     CKivQualifierStruct unterminated;
-    unterminated.DecodeText(bounded);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(unterminated.DecodeText(bounded));
 }
 
 void Assignments(fuzz::CText& input, const fuzz::CBytes& bytes)
@@ -66,7 +69,8 @@ void Assignments(fuzz::CText& input, const fuzz::CBytes& bytes)
             fuzz::FillGarbage(record, 0x5A);
             if (assign.CopyTo(&record)) {
                 CKivAssignStruct copy;
-                copy.SetFromApi(&record);
+                // Only a crash or a mismatch counts here, not what the call gives.
+                static_cast<void>(copy.SetFromApi(&record));
             }
             CKivAssignStruct assigned;
             assigned = assign;
@@ -76,7 +80,8 @@ void Assignments(fuzz::CText& input, const fuzz::CBytes& bytes)
         CKivTextCursor bounded(bytes.Get(), bytes.GetSize());
         CKivStatusList boundedStatus;
         CKivAssignStruct unterminated;
-        unterminated.ReadText(bounded, boundedStatus, level);
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(unterminated.ReadText(bounded, boundedStatus, level));
     }
 }
 
@@ -85,10 +90,11 @@ void Payloads(fuzz::CText& input)
     CKivStatusList status;
     char* cursor = input.Get();
     CKivFieldAssignStruct fieldAssign;
-    fieldAssign.ReadDefinition(&cursor, status, 6);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(fieldAssign.ReadDefinition(&cursor, status, 6));
     cursor = input.Get();
     CKivPushFieldsStruct push;
-    push.ReadDefinition(&cursor, status, 6);
+    static_cast<void>(push.ReadDefinition(&cursor, status, 6));
     for (const unsigned level : {0u, 6u}) {
         cursor = input.Get();
         CKivSQLStruct sql;
@@ -97,7 +103,8 @@ void Payloads(fuzz::CText& input)
     }
     CKivCommandParts parts;
     for (int numbers = 0; numbers <= CKivCommandParts::kMaxNumbers; numbers += 3)
-        parts.Decode(input.Get(), numbers);
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(parts.Decode(input.Get(), numbers));
 }
 
 }  // namespace

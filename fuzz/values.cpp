@@ -26,7 +26,8 @@ void CheckEncodedRoundTrip(const char* what, const CKivValueStruct& value)
     if (!back.DecodeText(&cursor))
         fuzz::Mismatch(what, first.CStr(), "(does not read back)");
     CGNString second;
-    back.EncodeText(second);
+    if (!back.EncodeText(second))
+        fuzz::Mismatch(what, first.CStr(), "(does not write back)");
     fuzz::CheckSame(what, first.CStr(), second.CStr());
 }
 
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         CKivTextCursor bounded(bytes.Get(), bytes.GetSize());
         CKivValueStruct unterminated;
-        unterminated.DecodeText(bounded);
+        // Only a crash or a mismatch counts here, not what the call gives.
+        static_cast<void>(unterminated.DecodeText(bounded));
     }
 
     const CGNString text(input.Get());
@@ -73,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckEncodedRoundTrip("parsed value", value);
     }
     int32_t code = 0;
-    ParseKeywordToken(text, code);
+    // Only a crash or a mismatch counts here, not what the call gives.
+    static_cast<void>(ParseKeywordToken(text, code));
     return 0;
 }

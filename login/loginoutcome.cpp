@@ -82,10 +82,12 @@ int NLoginOutcome::DisconnectFromServers(CLoginOwner& owner, const CKivServerNam
         return 0;
     }
     CKivStatusList status;
-    owner.GetSession().Terminate(&status);
+    // The session starts again whatever the old one's end and the new one's start give: a
+    // session that did not start fails the next call made through it.
+    static_cast<void>(owner.GetSession().Terminate(&status));
     char logging[16] = "";
     const DWORD length = ExpandEnvironmentStringsA("%QA_KIVAPILOGGING%", logging, sizeof logging);
     const bool on = length > 0 && length <= sizeof logging && std::string(logging) == "1";
-    owner.GetSession().Initialize(&status, 3, 0, on);
+    static_cast<void>(owner.GetSession().Initialize(&status, 3, 0, on));
     return result;
 }

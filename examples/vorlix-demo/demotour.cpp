@@ -416,7 +416,8 @@ bool CDemoTour::Finish()
 {
     if (m_session != nullptr) {
         CKivStatusList status;
-        m_session->Terminate(&status);
+        // The tour ends whatever the session's end gives.
+        static_cast<void>(m_session->Terminate(&status));
         m_session.reset();
         m_server = nullptr;
     }

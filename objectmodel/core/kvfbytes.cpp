@@ -23,13 +23,15 @@ CKivByteList::CKivByteList()
 CKivByteList::CKivByteList(const CKivByteList& other)
     : CKivByteList()
 {
-    SetFrom(other);
+    // A copy cannot report a failure; the list reports it and stays empty.
+    static_cast<void>(SetFrom(other));
 }
 
 CKivByteList::CKivByteList(const KivByteList& list)
     : CKivByteList()
 {
-    SetFromApi(list);
+    // A copy cannot report a failure; the list reports it and stays empty.
+    static_cast<void>(SetFromApi(list));
 }
 
 CKivByteList::~CKivByteList()
@@ -39,13 +41,15 @@ CKivByteList::~CKivByteList()
 
 CKivByteList& CKivByteList::operator=(const CKivByteList& other)
 {
-    SetFrom(other);
+    // A copy cannot report a failure; the list reports it and stays empty.
+    static_cast<void>(SetFrom(other));
     return *this;
 }
 
 CKivByteList& CKivByteList::operator=(const KivByteList& list)
 {
-    SetFromApi(list);
+    // A copy cannot report a failure; the list reports it and stays empty.
+    static_cast<void>(SetFromApi(list));
     return *this;
 }
 

@@ -25,9 +25,9 @@ public:
     // Releases the bytes; type and length become 0.
     void Free();
     // Replace type and bytes by copies. False (no bytes held) when memory runs out.
-    bool SetFrom(const CKivByteList& other);
-    bool SetFromApi(const KivByteList& list);
-    bool Set(uint32_t type, uint32_t length, const unsigned char* bytes);
+    [[nodiscard]] bool SetFrom(const CKivByteList& other);
+    [[nodiscard]] bool SetFromApi(const KivByteList& list);
+    [[nodiscard]] bool Set(uint32_t type, uint32_t length, const unsigned char* bytes);
 
     uint32_t GetType() const { return m_list.type; }
     uint32_t GetLength() const { return m_list.numItems; }
@@ -35,7 +35,7 @@ public:
     // The list itself in the client API's form.
     KivByteList* GetApiList() { return &m_list; }
     // The three fields, shallow. False for a null target.
-    bool CopyTo(KivByteList* target) const;
+    [[nodiscard]] bool CopyTo(KivByteList* target) const;
 
     // Same length and bytes; the type is not compared.
     bool operator==(const CKivByteList& other) const;
@@ -46,8 +46,8 @@ public:
     // Reads the definition-text form at the cursor and moves the cursor past it (and past one
     // backslash that follows). False for a malformed text (the cursor stays; what was read
     // stays in the list).
-    bool ReadText(char** cursor);
-    bool ReadText(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadText(char** cursor);
+    [[nodiscard]] bool ReadText(CKivTextCursor& cursor);
 
 private:
     KivByteList m_list;

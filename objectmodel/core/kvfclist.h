@@ -18,10 +18,10 @@ public:
     virtual void GetText(CGNString& out) const;
     // A new object of the wrapper's own class: a copy of source, or a default one for null.
     // Null when memory runs out.
-    virtual CKivListItemStruct* Clone(const CKivListItemStruct* source) const = 0;
+    [[nodiscard]] virtual CKivListItemStruct* Clone(const CKivListItemStruct* source) const = 0;
     // Zeroes GetSize() bytes of target, then writes the structure shallowly (pointers into
     // the wrapper). False for a null target.
-    virtual bool CopyTo(void* target) const = 0;
+    [[nodiscard]] virtual bool CopyTo(void* target) const = 0;
 
     unsigned GetSize() const { return m_size; }
 
@@ -69,7 +69,7 @@ public:
     void SetItem(CKivListItemStruct* item) { m_item = item; }
     CKivListItem* GetNext() const { return m_next; }
     void SetNext(CKivListItem* next) { m_next = next; }
-    bool CopyTo(void* slot) const;
+    [[nodiscard]] bool CopyTo(void* slot) const;
     unsigned GetItemSize() const;
 
 private:
@@ -109,7 +109,7 @@ public:
     // Insert a clone so that it stands at index; -1 appends.
     [[nodiscard]] bool Insert(int index, const CKivListItemStruct* item);
     // Remove the node at index from the chain and hand it out undeleted.
-    bool Unlink(int index, CKivListItem*& node);
+    [[nodiscard]] bool Unlink(int index, CKivListItem*& node);
     bool Delete(int index);
     bool Swap(int i, int j);
     // Deletes every node; the flat array only when freeApiArray is set (else it stays, stale).

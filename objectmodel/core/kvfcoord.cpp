@@ -44,13 +44,15 @@ CKivCoordList::CKivCoordList()
 CKivCoordList::CKivCoordList(const CKivCoordList& other)
     : CKivCoordList()
 {
-    SetFrom(other);
+    // A copy cannot report a failure; the list reports it and stays empty.
+    static_cast<void>(SetFrom(other));
 }
 
 CKivCoordList::CKivCoordList(const KivCoordList& list)
     : CKivCoordList()
 {
-    SetFromApi(list);
+    // A copy cannot report a failure; the list reports it and stays empty.
+    static_cast<void>(SetFromApi(list));
 }
 
 CKivCoordList::~CKivCoordList()
@@ -60,13 +62,15 @@ CKivCoordList::~CKivCoordList()
 
 CKivCoordList& CKivCoordList::operator=(const CKivCoordList& other)
 {
-    SetFrom(other);
+    // A copy cannot report a failure; the list reports it and stays empty.
+    static_cast<void>(SetFrom(other));
     return *this;
 }
 
 CKivCoordList& CKivCoordList::operator=(const KivCoordList& list)
 {
-    SetFromApi(list);
+    // A copy cannot report a failure; the list reports it and stays empty.
+    static_cast<void>(SetFromApi(list));
     return *this;
 }
 

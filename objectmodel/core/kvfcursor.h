@@ -97,7 +97,7 @@ public:
     static constexpr int32_t kMaxLevels = 64;
     // Enters a level; false beyond kMaxLevels, where the reader refuses the part (each with its
     // own error). The level counts either way, so that LeaveLevel always follows.
-    bool EnterLevel() { return ++m_levels <= kMaxLevels; }
+    [[nodiscard]] bool EnterLevel() { return ++m_levels <= kMaxLevels; }
     void LeaveLevel() { --m_levels; }
     int32_t GetLevel() const { return m_levels; }
     // A level entered for the life of the object.
@@ -117,6 +117,8 @@ public:
     };
 
     // ---- Moving
+    // SkipPast and SkipBytes leave their error in the cursor like any read, and the reads after
+    // them fail on it, so a reader may move without checking and test IsOk or a later read.
     // Over c when it is the next byte; false (and no error) otherwise.
     bool Skip(char c)
     {
@@ -217,7 +219,7 @@ public:
     // count bytes from 2 × count hexadecimal digits into out; an error when a digit is
     // missing or not one that the case allows (out may then be partly written).
     enum HexCase { kAnyCase, kLowerCase };
-    bool ReadHexBytes(unsigned char* out, std::size_t count, HexCase digits = kAnyCase)
+    [[nodiscard]] bool ReadHexBytes(unsigned char* out, std::size_t count, HexCase digits = kAnyCase)
     {
         return OnCopy([&](CKivTextCursor& copy) { return copy.ReadHexDigits(out, count, digits); });
     }
@@ -259,12 +261,12 @@ private:
         return plain(bytes + count - 8);
     }
     std::string_view ReadAnyCounted();
-    bool ReadHexDigits(unsigned char* out, std::size_t count, HexCase digits);
+    [[nodiscard]] bool ReadHexDigits(unsigned char* out, std::size_t count, HexCase digits);
 
     // The usual field, at most nine digits and its backslash, read at once (nine digits cannot
     // leave either 32-bit range); false, nothing moved, for any other field. Where ten bytes
     // are left, the first digits are read with no test of the end.
-    bool ReadShortField(uint32_t& value)
+    [[nodiscard]] bool ReadShortField(uint32_t& value)
     {
         constexpr std::ptrdiff_t kMaxDigits = 9;
         if (m_error != 0)

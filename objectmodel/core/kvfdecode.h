@@ -34,26 +34,26 @@ bool KivReadCountedText(const char** cursor, const char** text, int32_t* length)
 bool KivCurrencyPartsComeApart(const char* amount, const char* code);
 
 // One value: its data type, a backslash and the type's fields. Moves *cursor past the value.
-int DecodeApiValue(const char** cursor, KivValueStruct* out);
-int DecodeApiValue(CKivTextCursor& cursor, KivValueStruct* out);
+[[nodiscard]] int DecodeApiValue(const char** cursor, KivValueStruct* out);
+[[nodiscard]] int DecodeApiValue(CKivTextCursor& cursor, KivValueStruct* out);
 
 // A field id, a backslash and one value. Moves *cursor past the item.
-int DecodeFieldValueItem(const char** cursor, KivFieldValueStruct* out);
-int DecodeFieldValueItem(CKivTextCursor& cursor, KivFieldValueStruct* out);
+[[nodiscard]] int DecodeFieldValueItem(const char** cursor, KivFieldValueStruct* out);
+[[nodiscard]] int DecodeFieldValueItem(CKivTextCursor& cursor, KivFieldValueStruct* out);
 
 // A count, a backslash and that many items. The caller's pointer does not move (a cursor
 // does).
-int DecodeFieldValueList(const char** text, KivFieldValueList* out);
-int DecodeFieldValueList(CKivTextCursor& cursor, KivFieldValueList* out);
+[[nodiscard]] int DecodeFieldValueList(const char** text, KivFieldValueList* out);
+[[nodiscard]] int DecodeFieldValueList(CKivTextCursor& cursor, KivFieldValueList* out);
 
 // A count, a backslash and that many names, each as its length, a backslash, the name and a
 // backslash. An empty text gives the empty list.
-int DecodeNameList(const char* text, KivNameList* out);
+[[nodiscard]] int DecodeNameList(const char* text, KivNameList* out);
 
 // A count, a backslash and that many references, each as "number\5\length\digits\"; every
 // reference becomes a qualifier record of operation 5 naming the field of the digits. An
 // empty text gives the empty list.
-int DecodeFieldReferenceList(const char* text, KivQualifierList* out);
+[[nodiscard]] int DecodeFieldReferenceList(const char* text, KivQualifierList* out);
 
 // Up to five numbers from the field that ends at the next backslash; any characters that are
 // not digits separate them, and a minus sign right before a number negates it (modulo 2^32).
@@ -65,5 +65,5 @@ void ParseNumberList(std::string_view field, uint32_t out[5]);
 // The encodings that the decoders above read back: a value (its closing backslash included)
 // and a field/value list. False for a value that has no encoding (a field kind, an
 // attachment name that holds a backslash or is too long for its field).
-bool EncodeApiValue(const KivValueStruct& value, std::string& out);
-bool EncodeFieldValueList(const KivFieldValueList& list, std::string& out);
+[[nodiscard]] bool EncodeApiValue(const KivValueStruct& value, std::string& out);
+[[nodiscard]] bool EncodeFieldValueList(const KivFieldValueList& list, std::string& out);

@@ -652,10 +652,10 @@ int CKivDispInstList::RemoveInstanceProp(uint32_t viewId, uint32_t propId)
 int CKivDispInstList::SetPosition(uint32_t viewId, int32_t x, int32_t y)
 {
     CKivCoordList coords;
-    if (GetPropCoords(viewId, KIV_PROPERTY_COORDS, coords) == KIV_PROP_READ) {
-        coords.MoveTo(x, y);
-    } else {
-        coords.SetRect(x, y, -1, -1);
+    const bool placed = GetPropCoords(viewId, KIV_PROPERTY_COORDS, coords) == KIV_PROP_READ ? coords.MoveTo(x, y)
+                                                                          : coords.SetRect(x, y, -1, -1);
+    if (!placed) {
+        return KIV_PROP_FAILED;
     }
     return SetPropCoords(viewId, KIV_PROPERTY_COORDS, coords.GetApiList());
 }
@@ -697,8 +697,8 @@ bool CKivDispInstList::CopyInstanceToOthers(uint32_t viewId)
         const uint32_t ownViewId = instance->GetViewId();
         *instance = *source;
         instance->SetViewId(ownViewId);
-        if (ownSeven != 0) {
-            instance->SetPropULong(KIV_PROPERTY_INSTANCE_OWN, ownSeven);
+        if (ownSeven != 0 && instance->SetPropULong(KIV_PROPERTY_INSTANCE_OWN, ownSeven) == KIV_PROP_FAILED) {
+            return false;
         }
     }
     return true;
@@ -734,16 +734,22 @@ bool CKivDispInstList::IsSameDisplay(uint32_t viewA, uint32_t viewB)
     if (a == nullptr || b == nullptr || a->GetProps() == nullptr || b->GetProps() == nullptr) {
         return false;
     }
-    auto effective = [this](CKivPropList& own) {
-        CKivPropList list(m_commonProps);
+    // False when memory runs out on the way: the views are then not known to be alike.
+    auto effective = [this](CKivPropList& own, CKivPropList& list) {
+        if ((list = m_commonProps) == nullptr) {
+            return false;
+        }
         for (int i = 0; i < own.GetCount(); ++i) {
-            if (const CKivPropStruct* prop = own.GetAt(i)) {
-                list.SetProp(*prop);
+            const CKivPropStruct* prop = own.GetAt(i);
+            if (prop != nullptr && list.SetProp(*prop) == KIV_PROP_FAILED) {
+                return false;
             }
         }
-        return list;
+        return true;
     };
-    return effective(*a->GetProps()) == effective(*b->GetProps());
+    CKivPropList effectiveA;
+    CKivPropList effectiveB;
+    return effective(*a->GetProps(), effectiveA) && effective(*b->GetProps(), effectiveB) && effectiveA == effectiveB;
 }
 
 bool CKivDispInstList::ToApi(KivDisplayInstanceList* list)

@@ -30,24 +30,24 @@ public:
     // Takes the other's view id and properties.
     CKivDispInstStruct& operator=(const CKivDispInstStruct& other);
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // The view id and the property list shallowly; an instance without properties passes an
     // empty list.
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
     uint32_t GetViewId() const { return m_viewId; }
     void SetViewId(uint32_t viewId) { m_viewId = viewId; }
     CKivPropList* GetProps() const { return m_props.get(); }
 
     // The property list's setters; KIV_PROP_FAILED when the list cannot be made.
-    int SetPropText(uint32_t propId, const char* text);
-    int SetPropLong(uint32_t propId, int32_t value);
-    int SetPropULong(uint32_t propId, uint32_t value);
-    int SetPropTime(uint32_t propId, int32_t value);
-    int SetPropReal(uint32_t propId, double value);
-    int SetPropCoords(uint32_t propId, const KivCoordList* coords);
-    int SetPropBytes(uint32_t propId, const KivByteList* bytes);
-    int SetPropDefault(uint32_t propId);
+    [[nodiscard]] int SetPropText(uint32_t propId, const char* text);
+    [[nodiscard]] int SetPropLong(uint32_t propId, int32_t value);
+    [[nodiscard]] int SetPropULong(uint32_t propId, uint32_t value);
+    [[nodiscard]] int SetPropTime(uint32_t propId, int32_t value);
+    [[nodiscard]] int SetPropReal(uint32_t propId, double value);
+    [[nodiscard]] int SetPropCoords(uint32_t propId, const KivCoordList* coords);
+    [[nodiscard]] int SetPropBytes(uint32_t propId, const KivByteList* bytes);
+    [[nodiscard]] int SetPropDefault(uint32_t propId);
 
     // The property list's getters; KIV_PROP_FAILED without a property list.
     int GetPropText(uint32_t propId, char* buffer, int size) const;
@@ -68,8 +68,8 @@ public:
     // without a final line feed.
     const char* GetEncodedText();
     // Reads one logical display-instance value; false when it is malformed.
-    bool ReadEncodedText(char** cursor);
-    bool ReadEncodedText(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadEncodedText(char** cursor);
+    [[nodiscard]] bool ReadEncodedText(CKivTextCursor& cursor);
 
 private:
     CKivPropList* Props();
@@ -97,7 +97,7 @@ public:
     virtual void Reset();
 
     // The list's own removals, which forget the current instance when they take it out.
-    bool Unlink(int index, CKivListItem*& node);
+    [[nodiscard]] bool Unlink(int index, CKivListItem*& node);
     bool Delete(int index);
     void Free(bool freeApiArray);
     void ReleaseItems();
@@ -108,7 +108,7 @@ public:
     CKivDispInstStruct* FindInstance(uint32_t viewId, int* index = nullptr) const;
     bool HasInstance(uint32_t viewId) const { return FindInstance(viewId) != nullptr; }
     // False for view 0 or a view without an instance (no instance is current then).
-    bool SetCurrentInstance(uint32_t viewId);
+    [[nodiscard]] bool SetCurrentInstance(uint32_t viewId);
     uint32_t GetCurrentId() const { return m_currentId; }
     CKivDispInstStruct* GetCurrentItem() const { return m_currentItem; }
     int32_t GetPosX() const { return m_posX; }
@@ -130,32 +130,32 @@ public:
     int GetPropTextFromAny(uint32_t viewId, char* buffer, int size);
 
     // Writes into the view's instance.
-    int SetPropText(uint32_t viewId, uint32_t propId, const char* text);
-    int SetPropLong(uint32_t viewId, uint32_t propId, int32_t value);
-    int SetPropULong(uint32_t viewId, uint32_t propId, uint32_t value);
-    int SetPropTime(uint32_t viewId, uint32_t propId, int32_t value);
-    int SetPropReal(uint32_t viewId, uint32_t propId, double value);
-    int SetPropCoords(uint32_t viewId, uint32_t propId, const KivCoordList* coords);
-    int SetPropBytes(uint32_t viewId, uint32_t propId, const KivByteList* bytes);
+    [[nodiscard]] int SetPropText(uint32_t viewId, uint32_t propId, const char* text);
+    [[nodiscard]] int SetPropLong(uint32_t viewId, uint32_t propId, int32_t value);
+    [[nodiscard]] int SetPropULong(uint32_t viewId, uint32_t propId, uint32_t value);
+    [[nodiscard]] int SetPropTime(uint32_t viewId, uint32_t propId, int32_t value);
+    [[nodiscard]] int SetPropReal(uint32_t viewId, uint32_t propId, double value);
+    [[nodiscard]] int SetPropCoords(uint32_t viewId, uint32_t propId, const KivCoordList* coords);
+    [[nodiscard]] int SetPropBytes(uint32_t viewId, uint32_t propId, const KivByteList* bytes);
 
     // Writes into the common properties and removes the property from every instance.
-    int SetCommonPropText(uint32_t propId, const char* text);
-    int SetCommonPropLong(uint32_t propId, int32_t value);
-    int SetCommonPropULong(uint32_t propId, uint32_t value);
-    int SetCommonPropTime(uint32_t propId, int32_t value);
-    int SetCommonPropReal(uint32_t propId, double value);
-    int SetCommonPropCoords(uint32_t propId, const KivCoordList* coords);
-    int SetCommonPropBytes(uint32_t propId, const KivByteList* bytes);
+    [[nodiscard]] int SetCommonPropText(uint32_t propId, const char* text);
+    [[nodiscard]] int SetCommonPropLong(uint32_t propId, int32_t value);
+    [[nodiscard]] int SetCommonPropULong(uint32_t propId, uint32_t value);
+    [[nodiscard]] int SetCommonPropTime(uint32_t propId, int32_t value);
+    [[nodiscard]] int SetCommonPropReal(uint32_t propId, double value);
+    [[nodiscard]] int SetCommonPropCoords(uint32_t propId, const KivCoordList* coords);
+    [[nodiscard]] int SetCommonPropBytes(uint32_t propId, const KivByteList* bytes);
 
     int RemoveInstanceProp(uint32_t viewId, uint32_t propId);
     // Moves the view's position (KIV_PROPERTY_COORDS) to (x, y), keeping its size.
-    int SetPosition(uint32_t viewId, int32_t x, int32_t y);
+    [[nodiscard]] int SetPosition(uint32_t viewId, int32_t x, int32_t y);
 
     // Adds a copy unless the view has an instance already.
     [[nodiscard]] bool AddInstance(const CKivDispInstStruct& instance);
-    bool CopyInstance(uint32_t fromViewId, uint32_t toViewId);
+    [[nodiscard]] bool CopyInstance(uint32_t fromViewId, uint32_t toViewId);
     // Every other instance takes this one's properties, keeping its own non-zero KIV_PROPERTY_INSTANCE_OWN.
-    bool CopyInstanceToOthers(uint32_t viewId);
+    [[nodiscard]] bool CopyInstanceToOthers(uint32_t viewId);
     bool DeleteInstance(uint32_t viewId);
     bool RemoveProp(uint32_t viewId, uint32_t propId);
     // Whether two views show the field alike: their effective properties (the common ones
@@ -163,16 +163,16 @@ public:
     bool IsSameDisplay(uint32_t viewA, uint32_t viewB);
 
     // The common list, the count and the list's own array of instances, shallowly.
-    bool ToApi(KivDisplayInstanceList* list);
+    [[nodiscard]] bool ToApi(KivDisplayInstanceList* list);
 
     // Every instance's lines, each followed by a line feed.
     const char* GetDefinitionText();
     // Reads the display-instance lines at the cursor (after Reset unless append is set) and
     // moves the cursor past them. A malformed one adds status 108 and fails; the instances
     // read before it stay.
-    bool ReadDefinition(char** cursor, CKivStatusList& status, bool append);
+    [[nodiscard]] bool ReadDefinition(char** cursor, CKivStatusList& status, bool append);
     // The same at a cursor, appending.
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status);
 
 private:
     CKivDispInstStruct* Instance(uint32_t viewId) const;
@@ -180,11 +180,11 @@ private:
     void CopyStateFrom(const CKivDispInstList& other);
     void ForgetCurrent();
     template <class Read>
-    int ReadForView(uint32_t viewId, Read read);
+    [[nodiscard]] int ReadForView(uint32_t viewId, Read read);
     template <class Write>
-    int WriteForView(uint32_t viewId, uint32_t propId, Write write);
+    [[nodiscard]] int WriteForView(uint32_t viewId, uint32_t propId, Write write);
     template <class Write>
-    int WriteCommon(uint32_t propId, Write write);
+    [[nodiscard]] int WriteCommon(uint32_t propId, Write write);
 
     int32_t m_posX;
     int32_t m_posY;

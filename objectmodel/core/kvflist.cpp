@@ -185,7 +185,7 @@ CKivStatusList& CKivStatusList::SetFromApi(const KivStatusList& list)
             continue;
         }
         // An entry whose texts could not all be copied is kept with what was copied.
-        entry->SetFromApi(&list.statusList[i]);
+        static_cast<void>(entry->SetFromApi(&list.statusList[i]));
         if (!Adopt(entry)) {
             delete entry;
         }

@@ -68,6 +68,8 @@ class CKivStatusList : public CKivCoreList
 {
 public:
     using CKivCoreList::Add;
+    // The adds of messages are left unmarked: a message lost when memory runs out changes
+    // nothing of the outcome it reports, so their callers need not check them.
     bool Add(const CKivStatusStruct& status) { return CKivCoreList::Add(&status); }
 
     CKivStatusStruct* GetAt(int index) { return static_cast<CKivStatusStruct*>(CKivCoreList::GetAt(index)); }
@@ -77,7 +79,7 @@ public:
     // Appends copies of the other's entries after its own.
     CKivStatusList& Append(const CKivStatusList& other);
     // Count and the list's own array of entries, valid while the list is unchanged.
-    bool ToApi(KivStatusList* list) { return GetApiList(list); }
+    [[nodiscard]] bool ToApi(KivStatusList* list) { return GetApiList(list); }
 
     // Appends an entry whose text is the message catalogue's, else the client API's.
     bool AddStatus(int32_t number, uint32_t type);

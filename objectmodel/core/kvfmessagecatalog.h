@@ -49,7 +49,7 @@ protected:
     // for the text, kept as the object value of the message; false when there is no such
     // server or it has no text for the number (kvfmessagecatalogserver.cpp). Runs under the
     // catalogue's lock; a text that the read itself asks for is local.
-    virtual bool ReadServerText(CGNString& out, int32_t number);
+    [[nodiscard]] virtual bool ReadServerText(CGNString& out, int32_t number);
 
 private:
     mutable std::mutex m_lock; // the setting, and the read of a text through it

@@ -22,8 +22,8 @@ public:
 
     // Copy the text into its buffer, growing it when too small; false (nothing changed) when
     // memory runs out. A null text empties the slot and drops its buffer.
-    bool SetHelpText(const char* text);
-    bool SetChangeDiary(const char* text);
+    [[nodiscard]] bool SetHelpText(const char* text);
+    [[nodiscard]] bool SetChangeDiary(const char* text);
     // Null when the slot is empty.
     const char* GetHelpText() const { return m_helpText.get(); }
     const char* GetChangeDiary() const { return m_changeDiary.get(); }
@@ -37,7 +37,7 @@ public:
     uint32_t GetTimestamp() const { return m_timestamp; }
 
 private:
-    static bool StoreText(const char* text, std::unique_ptr<char[]>& buffer, uint32_t& capacity);
+    [[nodiscard]] static bool StoreText(const char* text, std::unique_ptr<char[]>& buffer, uint32_t& capacity);
 
     CKivNameType m_owner;
     CKivNameType m_lastChangedBy;

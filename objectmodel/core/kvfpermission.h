@@ -19,8 +19,8 @@ public:
     uint32_t GetPermission() const { return m_pair.permission; }
     void SetPermission(uint32_t permission) { m_pair.permission = permission; }
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     KivPermissionStruct m_pair;

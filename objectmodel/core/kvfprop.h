@@ -40,15 +40,15 @@ public:
 
     CKivPropStruct& operator=(const CKivPropStruct& other);
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // Shallow: texts and lists stay the wrapper's. Fails for data types it cannot pass.
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
     // The target gets its own C-heap copies, to be freed with ClientApiFreePropList. On
     // failure the target is left zeroed.
-    bool CopyDeep(KivPropStruct* target) const;
+    [[nodiscard]] bool CopyDeep(KivPropStruct* target) const;
 
-    bool SetFromApi(const KivPropStruct* entry);
-    bool SetFrom(const CKivPropStruct& other);
+    [[nodiscard]] bool SetFromApi(const KivPropStruct* entry);
+    [[nodiscard]] bool SetFrom(const CKivPropStruct& other);
 
     uint32_t GetId() const { return m_prop.prop; }
     uint32_t GetDataType() const { return m_prop.value.dataType; }
@@ -56,14 +56,14 @@ public:
 
     // Typed setters: KIV_PROP_STORED, or KIV_PROP_FAILED when the id's data type does not
     // fit (nothing changes).
-    int SetText(uint32_t id, const char* text);
-    int SetLong(uint32_t id, int32_t value);
-    int SetULong(uint32_t id, uint32_t value);
-    int SetTime(uint32_t id, int32_t value);
-    int SetReal(uint32_t id, double value);
-    int SetCoords(uint32_t id, const KivCoordList* coords);
-    int SetBytes(uint32_t id, const KivByteList* bytes);
-    int SetNull(uint32_t id);
+    [[nodiscard]] int SetText(uint32_t id, const char* text);
+    [[nodiscard]] int SetLong(uint32_t id, int32_t value);
+    [[nodiscard]] int SetULong(uint32_t id, uint32_t value);
+    [[nodiscard]] int SetTime(uint32_t id, int32_t value);
+    [[nodiscard]] int SetReal(uint32_t id, double value);
+    [[nodiscard]] int SetCoords(uint32_t id, const KivCoordList* coords);
+    [[nodiscard]] int SetBytes(uint32_t id, const KivByteList* bytes);
+    [[nodiscard]] int SetNull(uint32_t id);
 
     // Typed getters: KIV_PROP_READ, KIV_PROP_CUT for a cut text, or KIV_PROP_FAILED when the
     // held data type is not the id's.
@@ -79,7 +79,7 @@ public:
     int GetBytes(uint32_t id, CKivByteList& out) const;
 
     // Stores the id's default: KIV_PROP_STORED, or KIV_PROP_FAILED when it has none.
-    int SetDefault(uint32_t id);
+    [[nodiscard]] int SetDefault(uint32_t id);
     static int GetDefaultText(uint32_t id, char* buffer, int size);
     static int GetDefaultTextCopy(uint32_t id, char** out);
     static int GetDefaultLong(uint32_t id, int32_t& out);
@@ -92,8 +92,8 @@ public:
     // The property in definition text: "id\type\" and the value's fields.
     const char* GetEncodedText();
     // Reads one property and moves the cursor past it; false for a malformed text.
-    bool ReadEncodedText(char** cursor);
-    bool ReadEncodedText(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadEncodedText(char** cursor);
+    [[nodiscard]] bool ReadEncodedText(CKivTextCursor& cursor);
 
 protected:
     // Same id, data type and value (operator== of the base). Null values and data types a
@@ -106,7 +106,7 @@ private:
                   uint32_t typeD = 0) const;
     bool CheckGet(uint32_t id) const;
     void Store(uint32_t id);
-    bool ReadCountedText(CKivTextCursor& cursor, char*& text) const;
+    [[nodiscard]] bool ReadCountedText(CKivTextCursor& cursor, char*& text) const;
 
     KivPropStruct m_prop;
     std::unique_ptr<CKivCoordList> m_coords;
@@ -140,15 +140,15 @@ public:
 
     // Assigns to the property of the same id (KIV_PROP_STORED) or adds a copy
     // (KIV_PROP_ADDED); KIV_PROP_FAILED when the add fails.
-    int SetProp(const CKivPropStruct& prop);
-    int SetPropText(uint32_t id, const char* text);
-    int SetPropLong(uint32_t id, int32_t value);
-    int SetPropULong(uint32_t id, uint32_t value);
-    int SetPropTime(uint32_t id, int32_t value);
-    int SetPropReal(uint32_t id, double value);
-    int SetPropCoords(uint32_t id, const KivCoordList* coords);
-    int SetPropBytes(uint32_t id, const KivByteList* bytes);
-    int SetPropDefault(uint32_t id);
+    [[nodiscard]] int SetProp(const CKivPropStruct& prop);
+    [[nodiscard]] int SetPropText(uint32_t id, const char* text);
+    [[nodiscard]] int SetPropLong(uint32_t id, int32_t value);
+    [[nodiscard]] int SetPropULong(uint32_t id, uint32_t value);
+    [[nodiscard]] int SetPropTime(uint32_t id, int32_t value);
+    [[nodiscard]] int SetPropReal(uint32_t id, double value);
+    [[nodiscard]] int SetPropCoords(uint32_t id, const KivCoordList* coords);
+    [[nodiscard]] int SetPropBytes(uint32_t id, const KivByteList* bytes);
+    [[nodiscard]] int SetPropDefault(uint32_t id);
 
     // KIV_PROP_READ from the list, KIV_PROP_DEFAULT from the id's default, KIV_PROP_CUT for a
     // cut text, KIV_PROP_FAILED when neither works.
@@ -165,7 +165,7 @@ public:
     int RemoveProp(uint32_t id);
 
     // Count and the list's own array; texts and lists point into the properties.
-    bool ToApi(KivPropList* list) { return GetApiList(list); }
+    [[nodiscard]] bool ToApi(KivPropList* list) { return GetApiList(list); }
     // A deep copy that the caller frees with ClientApiFreePropList.
     bool ToApiCopy(KivPropList* list) const;
 
@@ -173,15 +173,15 @@ public:
     const char* GetDefinitionText();
     // Appends the properties of a list text and moves the cursor past it; false for a
     // malformed text (the properties read before the fault stay).
-    bool ReadDefinition(char** cursor);
-    bool ReadDefinition(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadDefinition(char** cursor);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor);
 
     // The same properties, in any order.
     bool operator==(const CKivPropList& other) const;
 
 private:
     template <class Setter>
-    int SetPropWith(uint32_t id, Setter setter);
+    [[nodiscard]] int SetPropWith(uint32_t id, Setter setter);
     void DeleteIdlessItems();
 
     CGNString m_text;

@@ -45,7 +45,8 @@ public:
     char* GetNamePtr() { return m_name; }
     bool IsEmpty() const { return m_name[0] == '\0'; }
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    // Fails only for a null target, so that a copy into a name field need not be checked.
     bool CopyTo(void* target) const override;
 
 protected:
@@ -87,8 +88,8 @@ public:
     uint32_t GetId() const { return m_id; }
     void SetId(uint32_t id) { m_id = id; }
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 protected:
     bool IsEqualContent(const CKivListItemStruct& other) const override;
@@ -111,7 +112,7 @@ public:
 
     // Copies type, number and both texts of an API entry. False for a null entry or when a
     // text cannot be copied (what could be copied is kept).
-    bool SetFromApi(const KivStatusStruct* entry);
+    [[nodiscard]] bool SetFromApi(const KivStatusStruct* entry);
     // Sets type and number; a nonzero number also takes the message catalogue's text.
     void SetStatus(uint32_t type, int32_t number);
 
@@ -131,8 +132,8 @@ public:
     // Appends the printed form of the entry to out.
     void AppendText(CGNString& out) const;
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 protected:
     bool IsEqualContent(const CKivListItemStruct& other) const override;
@@ -162,8 +163,8 @@ public:
 
     // Replaces out with the name and the word of the type: "<name>  Type: <word>\n".
     void GetText(CGNString& out) const override;
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 protected:
     bool IsEqualContent(const CKivListItemStruct& other) const override;

@@ -106,7 +106,8 @@ uint32_t CKivChangeFieldAction::AccessToRecord(uint32_t option)
 
 CKivServerCommandAction::CKivServerCommandAction(const CKivServerCommandAction& other)
 {
-    Set(other.m_server.GetName(), other.m_command, other.m_parts.IsHeld());
+    // The other's command decoded when it was set, so its parts decode again.
+    static_cast<void>(Set(other.m_server.GetName(), other.m_command, other.m_parts.IsHeld()));
 }
 
 bool CKivServerCommandAction::Set(const char* server, const CGNString& command, bool decodeParts)

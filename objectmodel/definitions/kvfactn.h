@@ -105,7 +105,7 @@ public:
     CKivServerCommandAction& operator=(const CKivServerCommandAction&) = delete;
 
     // False when decodeParts is set and the text does not decode (no parts are held).
-    bool Set(const char* server, const CGNString& command, bool decodeParts);
+    [[nodiscard]] bool Set(const char* server, const CGNString& command, bool decodeParts);
 
     const CKivServerNameType& GetServer() const { return m_server; }
     const CGNString& GetCommand() const { return m_command; }
@@ -134,32 +134,32 @@ public:
     void Clear();
 
     // Each replaces the action by one of its type holding a copy of the argument.
-    bool SetNone();
-    bool SetMessage(const CKivMessageStruct& message);
+    [[nodiscard]] bool SetNone();
+    [[nodiscard]] bool SetMessage(const CKivMessageStruct& message);
     // The message of a filter (no prompt pane); marks the action as a filter's.
-    bool SetFilterMessage(uint32_t type, uint32_t number, const char* text);
-    bool SetFieldAssignments(const CKivFieldAssignList& list);
-    bool SetProcessCommand(const char* command);
-    bool SetChangeField(uint32_t fieldId, const char* charMenu, const CKivPropList& props, uint32_t focus,
+    [[nodiscard]] bool SetFilterMessage(uint32_t type, uint32_t number, const char* text);
+    [[nodiscard]] bool SetFieldAssignments(const CKivFieldAssignList& list);
+    [[nodiscard]] bool SetProcessCommand(const char* command);
+    [[nodiscard]] bool SetChangeField(uint32_t fieldId, const char* charMenu, const CKivPropList& props, uint32_t focus,
                         uint32_t accessOption, uint32_t option);
-    bool SetDde(const char* service, const char* topic, const char* item, uint32_t action, const char* file,
+    [[nodiscard]] bool SetDde(const char* service, const char* topic, const char* item, uint32_t action, const char* file,
                 const char* command);
-    bool SetMacro(const char* name, const char* text, const CKivMacroParmList& parms);
+    [[nodiscard]] bool SetMacro(const char* name, const char* text, const CKivMacroParmList& parms);
     // From KIV_ACTION_COMMAND_PARTS_VERSION on the command is decoded into its parts; false when
     // it does not decode (the action holds the command without parts).
-    bool SetServerCommand(const char* server, const char* command);
-    bool SetPushFields(const CKivPushFieldsList& list);
-    bool SetDirectSql(const CKivSQLStruct& sql);
-    bool SetOpenWindow(const CKivOpenDlgStruct& openDlg);
-    bool SetCommitChanges(const CKivCommitChangesStruct& commit);
-    bool SetCloseWindow(const CKivCloseWndStruct& closeWnd);
-    bool SetAutomation(const CKivAutomationStruct& automation);
-    bool SetGotoGuideLabel(const CKivGotoGuideLabelStruct& label);
-    bool SetCallGuide(const CKivCallGuideStruct& callGuide);
-    bool SetWait(const CKivWaitStruct& wait);
-    bool SetExitGuide(const CKivExitGuideStruct& exitGuide);
-    bool SetGotoAction(const CKivGotoActionStruct& gotoAction);
-    bool SetService(const CKivServiceStruct& service);
+    [[nodiscard]] bool SetServerCommand(const char* server, const char* command);
+    [[nodiscard]] bool SetPushFields(const CKivPushFieldsList& list);
+    [[nodiscard]] bool SetDirectSql(const CKivSQLStruct& sql);
+    [[nodiscard]] bool SetOpenWindow(const CKivOpenDlgStruct& openDlg);
+    [[nodiscard]] bool SetCommitChanges(const CKivCommitChangesStruct& commit);
+    [[nodiscard]] bool SetCloseWindow(const CKivCloseWndStruct& closeWnd);
+    [[nodiscard]] bool SetAutomation(const CKivAutomationStruct& automation);
+    [[nodiscard]] bool SetGotoGuideLabel(const CKivGotoGuideLabelStruct& label);
+    [[nodiscard]] bool SetCallGuide(const CKivCallGuideStruct& callGuide);
+    [[nodiscard]] bool SetWait(const CKivWaitStruct& wait);
+    [[nodiscard]] bool SetExitGuide(const CKivExitGuideStruct& exitGuide);
+    [[nodiscard]] bool SetGotoAction(const CKivGotoActionStruct& gotoAction);
+    [[nodiscard]] bool SetService(const CKivServiceStruct& service);
 
     void SetScrambleKey(uint32_t key) { m_scrambleKey = key; }
     void SetDefinitionVersion(uint32_t version) { m_definitionVersion = version; }
@@ -169,8 +169,8 @@ public:
     // Reads one "   action {" or "   else {" block at the cursor, which then stands on the line
     // after the block's closing line. Problems go into status (type error); a refused block
     // records at least one entry.
-    bool ReadDefinition(char** cursor, CKivStatusList* status);
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status);
+    [[nodiscard]] bool ReadDefinition(char** cursor, CKivStatusList* status);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status);
 
     // Fill a record that points into the action (valid while it is unchanged). False when the
     // action has no form in the record (the record then holds no action) or a part cannot be
@@ -208,9 +208,9 @@ public:
     const char* GetDdeCommand() const;
     uint32_t GetDdeAction() const;
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // Actions are written by the exports, never by the list machinery: false.
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     using Payload = std::variant<std::monostate, std::unique_ptr<CKivMessageStruct>,
@@ -249,11 +249,11 @@ private:
     // The payloads that both kinds of record carry: shared says whether the type is one of
     // them, the result whether it was taken.
     template <class Union>
-    bool SetSharedPayload(uint32_t type, const Union& u, bool& shared);
+    [[nodiscard]] bool SetSharedPayload(uint32_t type, const Union& u, bool& shared);
     template <class Union>
     bool ExportSharedPayload(Union& u, bool& written);
-    bool SetFromActiveLinkRecord(const KivActiveLinkAction& record);
-    bool SetFromFilterRecord(const KivFilterAction& record);
+    [[nodiscard]] bool SetFromActiveLinkRecord(const KivActiveLinkAction& record);
+    [[nodiscard]] bool SetFromFilterRecord(const KivFilterAction& record);
     void CopyFrom(const CKivActionStruct& other);
 
     // The action reader (kvfactntext.cpp).

@@ -17,12 +17,12 @@ class CKivMessageStruct;
 constexpr char kDefActionBlockEnd[] = "   }";
 
 // Reads the line at the cursor, which passes its line feed; false when no line feed ends it.
-bool ReadDefLine(CKivTextCursor& cursor, std::string_view& line);
+[[nodiscard]] bool ReadDefLine(CKivTextCursor& cursor, std::string_view& line);
 
 // The value of the line at the cursor (column 21 to the line's end); the cursor moves to the next
 // line. False, out unchanged, when the line is too short to hold a key or, with needLineFeed,
 // when no line feed ends it.
-bool ReadDefKeyValue(CKivTextCursor& cursor, CGNString& out, bool needLineFeed = false);
+[[nodiscard]] bool ReadDefKeyValue(CKivTextCursor& cursor, CGNString& out, bool needLineFeed = false);
 
 // The values of the lines at the cursor that begin with key, joined; the cursor then stands on the
 // first line that does not.
@@ -40,5 +40,5 @@ void AddDefError(CKivStatusList* status, int32_t number);
 // first. The cursor then stands on the first line that does not begin with the key. False for a
 // missing backslash after the count, a negative count (402) or an assignment that does not read
 // (the assignment reader's status).
-bool ReadDefMappingList(CKivTextCursor& cursor, const char* key, CKivFieldAssignList& list, CKivStatusList& status,
+[[nodiscard]] bool ReadDefMappingList(CKivTextCursor& cursor, const char* key, CKivFieldAssignList& list, CKivStatusList& status,
                         unsigned definitionVersion);

@@ -437,8 +437,8 @@ bool CKivActionStruct::CReader::ReadCommand(bool enciphered)
         DecodeDefLineBreaks(command);
     }
     command.ClientFormat();
-    if (m_action.m_type != KIV_ACTION_PROCESS) {
-        m_action.SetProcessCommand(command);
+    if (m_action.m_type != KIV_ACTION_PROCESS && !m_action.SetProcessCommand(command)) {
+        return Fail(KIV_MSG_NO_MEMORY);
     }
     return true;
 }

@@ -352,11 +352,13 @@ bool CKivAssignFieldStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& sta
     switch (m_tag) {
     case KIV_ASSIGN_FIELD_TAG_STAT_HISTORY:
         m_fieldId.SetId(kStatHistoryFieldId);
-        m_statHistory.DecodeText(cursor);
+        // A failed read leaves its error in the cursor, which is tested below.
+        static_cast<void>(m_statHistory.DecodeText(cursor));
         break;
     case KIV_ASSIGN_FIELD_TAG_CURRENCY:
     case KIV_ASSIGN_FIELD_TAG_CURRENCY_56:
-        m_currencyPart.DecodeText(cursor);
+        // A failed read leaves its error in the cursor, which is tested below.
+        static_cast<void>(m_currencyPart.DecodeText(cursor));
         break;
     default:
         m_fieldId.SetId(cursor.ReadUInt32Field());
@@ -466,7 +468,8 @@ void CKivSQLAssignStruct::CopyTo(KivAssignSQLStruct* record) const
 const CKivCommandParts& CKivSQLAssignStruct::Parts() const
 {
     if (!m_parts.IsHeld()) {
-        m_parts.Decode(m_command, 3);
+        // A command that does not decode has no parts: the command text alone stands.
+        static_cast<void>(m_parts.Decode(m_command, 3));
     }
     return m_parts;
 }
@@ -564,7 +567,8 @@ CKivAssignStruct& CKivAssignStruct::operator=(const CKivAssignStruct& other)
         m_level = copy.m_level;
         m_payload = std::move(copy.m_payload);
         if (GetKind() == KIV_ASSIGN_TYPE_PROCESS && copy.m_processParts.IsHeld()) {
-            m_processParts.Decode(std::get<CGNString>(m_payload), 5);
+            // The text decoded into the other's parts, so it decodes again.
+            static_cast<void>(m_processParts.Decode(std::get<CGNString>(m_payload), 5));
         }
     }
     return *this;
@@ -585,7 +589,8 @@ void CKivAssignStruct::CopyFrom(const CKivAssignStruct& other)
     case KIV_ASSIGN_TYPE_PROCESS:
         m_payload = CGNString(other.GetProcess());
         if (other.m_processParts.IsHeld()) {
-            m_processParts.Decode(other.GetProcess(), 5);
+            // The text decoded into the other's parts, so it decodes again.
+            static_cast<void>(m_processParts.Decode(other.GetProcess(), 5));
         }
         break;
     case KIV_ASSIGN_TYPE_ARITH:
@@ -946,7 +951,8 @@ bool CKivAssignStruct::ReadAt(CKivTextCursor& cursor, CKivStatusList& status)
         }
         if (text.CStr()[0] == '@' && ClientApiStrChr(text.CStr() + 1, ':') != nullptr &&
             m_level >= KIV_ASSIGN_PARTS_LEVEL) {
-            m_processParts.Decode(text, 5);
+            // A command that does not decode has no parts: the command text alone stands.
+            static_cast<void>(m_processParts.Decode(text, 5));
         }
         m_payload = std::move(text);
         return true;

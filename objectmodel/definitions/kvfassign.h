@@ -112,7 +112,7 @@ public:
 
     // Replaces the parts by those of text, which carries numberCount numbers. False, with
     // nothing held, for a malformed text. A list that does not decode stays empty.
-    bool Decode(const char* text, int numberCount);
+    [[nodiscard]] bool Decode(const char* text, int numberCount);
     void Release();
 
     bool IsHeld() const { return m_held; }
@@ -143,14 +143,14 @@ public:
 
     // Replaces every member by the record's. False for a null record, an unknown tag or a
     // qualifier that is refused.
-    bool SetFromApi(const KivAssignFieldStruct* record);
+    [[nodiscard]] bool SetFromApi(const KivAssignFieldStruct* record);
     // Fills the record in API form. The qualifier's records and the currency-part record
     // stay this object's, valid until it changes or fills a record again.
-    bool CopyTo(KivAssignFieldStruct* record) const;
+    [[nodiscard]] bool CopyTo(KivAssignFieldStruct* record) const;
     // Reads the encoded field part at the cursor and moves it past the part; errors go into
     // status.
-    bool ReadText(char** cursor, CKivStatusList& status);
-    bool ReadText(CKivTextCursor& cursor, CKivStatusList& status);
+    [[nodiscard]] bool ReadText(char** cursor, CKivStatusList& status);
+    [[nodiscard]] bool ReadText(CKivTextCursor& cursor, CKivStatusList& status);
 
     const char* GetServer() const { return m_server.GetName(); }
     void SetServer(const char* server) { m_server.SetName(server); }
@@ -295,15 +295,15 @@ public:
 
     // Replaces the assignment by the record's. False (kind 0) for a null record, an unknown
     // kind or nesting deeper than KIV_ASSIGN_MAX_DEPTH.
-    bool SetFromApi(const KivAssignStruct* record);
+    [[nodiscard]] bool SetFromApi(const KivAssignStruct* record);
     // Fills the record in API form; false for a null record, kind 0 or a part that cannot
     // be written.
-    bool CopyTo(KivAssignStruct* record) const;
+    [[nodiscard]] bool CopyTo(KivAssignStruct* record) const;
     // Reads the encoded assignment at the cursor and moves it past the assignment. Errors go
     // into status (type error) and leave kind 0 and the cursor unmoved. level is the
     // definition version of the text.
-    bool ReadText(char** cursor, CKivStatusList& status, unsigned level);
-    bool ReadText(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
+    [[nodiscard]] bool ReadText(char** cursor, CKivStatusList& status, unsigned level);
+    [[nodiscard]] bool ReadText(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
 
     // Each replaces the assignment by a copy of the part.
     void SetValue(const CKivValueStruct& value);
@@ -333,14 +333,14 @@ private:
                                  std::unique_ptr<CKivFunctionAssignStruct>, std::unique_ptr<CKivDDEStruct>,
                                  std::unique_ptr<CKivSQLAssignStruct>>;
 
-    bool SetFromApiAt(const KivAssignStruct* record, unsigned depth);
-    bool CopyToAt(KivAssignStruct* record) const;
+    [[nodiscard]] bool SetFromApiAt(const KivAssignStruct* record, unsigned depth);
+    [[nodiscard]] bool CopyToAt(KivAssignStruct* record) const;
     // The nested parts of arithmetic and functions each take a level of the cursor's budget.
-    bool ReadAt(CKivTextCursor& cursor, CKivStatusList& status);
-    bool ReadArith(CKivTextCursor& cursor, CKivStatusList& status);
-    bool ReadFunction(CKivTextCursor& cursor, CKivStatusList& status);
-    bool ReadDDE(CKivTextCursor& cursor, CKivStatusList& status);
-    bool ReadSQL(CKivTextCursor& cursor, CKivStatusList& status);
+    [[nodiscard]] bool ReadAt(CKivTextCursor& cursor, CKivStatusList& status);
+    [[nodiscard]] bool ReadArith(CKivTextCursor& cursor, CKivStatusList& status);
+    [[nodiscard]] bool ReadFunction(CKivTextCursor& cursor, CKivStatusList& status);
+    [[nodiscard]] bool ReadDDE(CKivTextCursor& cursor, CKivStatusList& status);
+    [[nodiscard]] bool ReadSQL(CKivTextCursor& cursor, CKivStatusList& status);
     void CopyFrom(const CKivAssignStruct& other);
     void ReleaseApiBuffer() const;
     // Replaces the held part by a copy of part (made first: part may be the held one).

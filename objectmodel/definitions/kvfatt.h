@@ -32,11 +32,11 @@ public:
     CKivAttachField(const CKivAttachField& other) = default;
     CKivAttachField& operator=(const CKivAttachField& other) = default;
 
-    CKivBaseField* Clone() const override;
-    bool LinkToFieldList(CKivBaseFieldList* fields, void* arg) override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
+    [[nodiscard]] bool LinkToFieldList(CKivBaseFieldList* fields, void* arg) override;
     CKivAttachField* AsAttachField() override { return this; }
     using CKivBaseField::ParseDefinitionLine;
-    bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
+    [[nodiscard]] bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
     virtual int32_t GetOption() const { return m_option; }
     virtual void SetOption(int32_t option) { m_option = option; }
 
@@ -66,7 +66,7 @@ public:
     CKivAttachPoolField(const CKivAttachPoolField& other);
     CKivAttachPoolField& operator=(const CKivAttachPoolField& other);
 
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivAttachPoolField* AsAttachPoolField() override { return this; }
 
     [[nodiscard]] bool AddAttachField(CKivAttachField* field) { return m_attachFields.AddItem(field); }

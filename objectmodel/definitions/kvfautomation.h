@@ -43,17 +43,17 @@ public:
     // method lines continued by repeating their word) and leaves the cursor on the first line
     // after them. False for a text longer than its limit or a method list that does not
     // decode; what was read stays.
-    bool ReadDefinition(char** cursor);
-    bool ReadDefinition(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadDefinition(char** cursor);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor);
 
     // Replaces the methods by those of the encoded method list: 0, or a KIV_AUTO_* code with
     // no methods held.
-    int DecodeMethodList(const char* text);
+    [[nodiscard]] int DecodeMethodList(const char* text);
 
     // Releases every text and method; nothing is held afterwards.
     void Free();
     // Replaces the contents by a deep copy of the record.
-    bool CopyFrom(const KivAutomationStruct& source);
+    [[nodiscard]] bool CopyFrom(const KivAutomationStruct& source);
 
     // The client API record, pointing into this object.
     const KivAutomationStruct& GetRecord() const { return m_record; }
@@ -83,7 +83,7 @@ public:
     // A COM result of the variant type given as text into out: integers (2, 3, 11, 22), reals
     // (4, 5) and strings (8, bare carriage returns made carriage return and line feed). False
     // for any other type.
-    static bool ConvertVariant(const CGNString& text, int variantType, CKivValueStruct& out);
+    [[nodiscard]] static bool ConvertVariant(const CGNString& text, int variantType, CKivValueStruct& out);
 
 private:
     void FreeMethods();

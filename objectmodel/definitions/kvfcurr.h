@@ -10,15 +10,15 @@ public:
 
     // A copy whose current value is this field's value, or its default value when the value
     // is null.
-    CKivBaseField* Clone() const override;
-    bool LinkToFieldList(CKivBaseFieldList* fields, void* arg) override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
+    [[nodiscard]] bool LinkToFieldList(CKivBaseFieldList* fields, void* arg) override;
     CKivCurrencyField* AsCurrencyField() override { return this; }
     // Reads the lists of allowable and functional currencies ("allow-codes", "func-codes",
     // each continued over lines of the same key with "&"); a list that names none becomes the
     // server's currencies when the field has a server. Every other line goes to the data
     // field's reader.
     using CKivBaseField::ParseDefinitionLine;
-    bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
+    [[nodiscard]] bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
 
     // The value of a list key at the cursor's line. Continued over the lines right after it that
     // repeat the key, the parts are joined (one trailing "&" of each dropped) and the cursor
@@ -26,12 +26,12 @@ public:
     // on one line the value runs to the line's end and the cursor stays on it, past the key.
     // The char** form hands the text back as a new C-heap text that the caller frees; false
     // only when that cannot be had (or without a cursor).
-    static bool ReadCurrencyCodes(char** cursor, char** value, const char* key);
-    static bool ReadCurrencyCodes(CKivTextCursor& cursor, CGNString& value, const char* key);
+    [[nodiscard]] static bool ReadCurrencyCodes(char** cursor, char** value, const char* key);
+    [[nodiscard]] static bool ReadCurrencyCodes(CKivTextCursor& cursor, CGNString& value, const char* key);
     // Appends the currencies of a list text ("count\code\precision\..."). True for an empty
     // text or a count below 1; false at the first malformed entry or a code longer than three
     // bytes, the entries before it staying in out.
-    static bool ParseCurrencyCodes(const char* text, CKivCurrencyDetailList& out);
+    [[nodiscard]] static bool ParseCurrencyCodes(const char* text, CKivCurrencyDetailList& out);
     // The code of the first functional (allowable) currency of the limit; empty when none.
     void GetFirstFunctionalCode(CGNString& out) const;
     void GetFirstAllowableCode(CGNString& out) const;

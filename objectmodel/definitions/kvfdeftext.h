@@ -40,8 +40,8 @@ void GetDefLineValue(std::string_view line, CGNString& value);
 // characters, which may hold anything. The cursor moves past the text and past the backslash that
 // follows it, if any. False, with the cursor unchanged, for a missing count or separator or a
 // count that is negative or larger than the text left.
-bool ReadDefCountedText(char** cursor, CGNString& text);
-bool ReadDefCountedText(CKivTextCursor& cursor, CGNString& text);
+[[nodiscard]] bool ReadDefCountedText(char** cursor, CGNString& text);
+[[nodiscard]] bool ReadDefCountedText(CKivTextCursor& cursor, CGNString& text);
 
 // Line breaks of a text value: every byte 1 becomes "\n".
 void DecodeDefLineBreaks(CGNString& text);
@@ -53,10 +53,10 @@ void DecodeDefMacroText(CGNString& text);
 // joined without separators, and the cursor stands on the line after the last one (null at the end
 // of the text). False otherwise, with value and cursor unchanged. A null key gives the rest of the
 // text and false.
-bool ReadContinuedValue(char** cursor, CGNString& value, const char* key);
+[[nodiscard]] bool ReadContinuedValue(char** cursor, CGNString& value, const char* key);
 // The same at a cursor on the line; the cursor ends on the line after the last one (at the end
 // of the text when none follows).
-bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* key);
+[[nodiscard]] bool ReadContinuedValue(CKivTextCursor& cursor, CGNString& value, const char* key);
 
 // The value of the line at the cursor joined with the values of the lines right after it that
 // begin with the same key, one trailing "&" of each part dropped. The cursor moves to the line
@@ -72,15 +72,15 @@ void SkipPastDefBlockEnd(CKivTextCursor& cursor);
 // Reads an enciphered value "L\K\vV\payload" (continued over lines that repeat the key, or, with a
 // null key, the text at the cursor) into out, byte 1 made "\n". Returns 0, or the failure of
 // DecodeEncryptedDefValue with out unchanged. With a key the cursor moves past the value's lines.
-int ReadEncryptedDefValue(char** cursor, uint32_t scrambleKey, const char* key, CGNString& out);
+[[nodiscard]] int ReadEncryptedDefValue(char** cursor, uint32_t scrambleKey, const char* key, CGNString& out);
 // The same at a cursor on the line. A value that does not decipher is the result's business:
 // the cursor has read its lines and stays sound.
-int ReadEncryptedDefValue(CKivTextCursor& cursor, uint32_t scrambleKey, const char* key, CGNString& out);
+[[nodiscard]] int ReadEncryptedDefValue(CKivTextCursor& cursor, uint32_t scrambleKey, const char* key, CGNString& out);
 
 // Deciphers a joined enciphered value that starts at its length field. 0 with *result a new
 // C-heap text (released with free); kDefValueMalformed for a malformed value or lengths that do
 // not fit the payload; kDefValueNoMemory; or the error of DecryptCharData.
-int DecodeEncryptedDefValue(uint32_t scrambleKey, char* text, char** result);
+[[nodiscard]] int DecodeEncryptedDefValue(uint32_t scrambleKey, char* text, char** result);
 
 // Decodes hexLength lower-case hexadecimal digits into hexLength / 2 bytes and a terminating zero.
 // Nothing is written for an empty text or a null pointer. False when a character is not a digit
@@ -91,4 +91,4 @@ bool HexDecodeText(int hexLength, const char* hex, char* out);
 // the default is the library's built-in value. SetEncryptedDefValueKey refuses a text that is not
 // exactly 20 bytes long.
 CGNString GetEncryptedDefValueKey();
-bool SetEncryptedDefValueKey(const char* keyText);
+[[nodiscard]] bool SetEncryptedDefValueKey(const char* keyText);

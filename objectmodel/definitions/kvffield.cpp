@@ -145,7 +145,8 @@ CKivBaseField* CreateFieldFromApiDefinition(uint32_t dataType, uint32_t fieldId,
             attach->GetAttachLimit().SetFromApi(*limit);
         } else if (CKivTableField* table = field->AsTableField(); table != nullptr &&
                    limit->dataType == KIV_DATA_TYPE_TABLE) {
-            table->SetLimitFromApi(limit->u.tableLimits);
+            // A query part that has no qualifier form is left out; the rest of the limit stands.
+            static_cast<void>(table->SetLimitFromApi(limit->u.tableLimits));
         } else if (CKivColumnField* column = field->AsColumnField(); column != nullptr &&
                    limit->dataType == KIV_DATA_TYPE_COLUMN) {
             column->SetLimitFromApi(limit->u.columnLimits);
@@ -370,7 +371,8 @@ int CKivBaseField::SetPropCoords(uint32_t viewId, uint32_t propertyId, const CKi
         return store->SetPropCoords(GetFieldId(), viewId, propertyId, coords) ? KIV_PROP_STORED : KIV_PROP_FAILED;
     }
     KivCoordList list{};
-    coords.CopyTo(&list);
+    // A view of the list's own points, which cannot fail.
+    static_cast<void>(coords.CopyTo(&list));
     return m_dispInstList.SetPropCoords(viewId, propertyId, &list);
 }
 
@@ -415,7 +417,8 @@ void CKivBaseField::SetCurrentView(uint32_t viewId)
     }
     m_inCurrentView = m_dispInstList.SetCurrentInstance(viewId);
     if (!m_inCurrentView) {
-        m_dispInstList.SetCurrentInstance(0);
+        // View 0 makes no instance current, which is the point; it answers false for that.
+        static_cast<void>(m_dispInstList.SetCurrentInstance(0));
     }
 }
 

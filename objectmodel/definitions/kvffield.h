@@ -144,9 +144,9 @@ public:
 
     // A new object of the field's own class holding a copy of all of it; null when memory
     // runs out.
-    virtual CKivBaseField* Clone() const = 0;
+    [[nodiscard]] virtual CKivBaseField* Clone() const = 0;
     // Called on every field of a complete field list; false stops the walk.
-    virtual bool LinkToFieldList(CKivBaseFieldList* fields, void* arg);
+    [[nodiscard]] virtual bool LinkToFieldList(CKivBaseFieldList* fields, void* arg);
 
     virtual CKivDataField* AsDataField() { return nullptr; }
     virtual CKivControlField* AsControlField() { return nullptr; }
@@ -167,12 +167,12 @@ public:
     // Consumes at most one line of a "field {" block; false stops the block (and fails the
     // cursor). Keys that the class does not know are passed over. Problems are recorded in
     // status when given.
-    virtual bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr);
+    [[nodiscard]] virtual bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr);
     // The same at a C text; the cursor is null once no line is left.
-    bool ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool ParseDefinitionLine(char** cursor, int flag, CKivStatusList* status = nullptr);
 
     // The factory's object of the field's kind, given this field's base part.
-    CKivBaseField* CloneBase() const;
+    [[nodiscard]] CKivBaseField* CloneBase() const;
 
     // ---- accessors ----
     const CKivInternalId& GetId() const { return m_id; }
@@ -242,9 +242,9 @@ public:
     int GetPropBytes(uint32_t viewId, uint32_t propertyId, CKivByteList& out);
     // In store mode only properties that the store holds change, and texts never do: what is
     // not written answers -1.
-    int SetPropLong(uint32_t viewId, uint32_t propertyId, int32_t value);
-    int SetPropCoords(uint32_t viewId, uint32_t propertyId, const CKivCoordList& coords);
-    int SetPropText(uint32_t viewId, uint32_t propertyId, const char* text);
+    [[nodiscard]] int SetPropLong(uint32_t viewId, uint32_t propertyId, int32_t value);
+    [[nodiscard]] int SetPropCoords(uint32_t viewId, uint32_t propertyId, const CKivCoordList& coords);
+    [[nodiscard]] int SetPropText(uint32_t viewId, uint32_t propertyId, const char* text);
     bool HasViewInstance(uint32_t viewId);
     // The field's own instances; in store mode they are not the field's truth, which is
     // reported through the assertion service.
@@ -258,7 +258,7 @@ public:
     // own limit (their limit field id becomes fieldId), an attachment limit, a data limit.
     void SetKindLimitsFromApi(int32_t kind, uint32_t fieldId, const KivFieldLimitStruct* limit);
     // The timestamp and change diary from the server; a failed read changes nothing.
-    bool LoadTimestampAndDiary(const CKivNameType& form, CKivServer* server, CKivStatusList* status);
+    [[nodiscard]] bool LoadTimestampAndDiary(const CKivNameType& form, CKivServer* server, CKivStatusList* status);
     // The help text that the server keeps among its object values, else the field's own,
     // read from the server first when fetch is set and it was never read.
     bool GetHelpText(const CKivNameType& form, CKivServer* server, CGNString& out, CKivStatusList* status,
@@ -267,29 +267,29 @@ public:
     // it (loaded and modified); a loaded, unmodified field sends nothing. On a server that
     // keeps UTF-8 text only the current view's instance (or the first, as the single view's)
     // is sent. mapping goes to the server as given.
-    bool SaveToServer(const CKivNameType& form, CKivServer* server, CKivStatusList* status,
+    [[nodiscard]] bool SaveToServer(const CKivNameType& form, CKivServer* server, CKivStatusList* status,
         const KivFieldMappingStruct* mapping, bool withPermissions, uint32_t createFlag, bool withLimit);
     // Sends the display instances alone.
-    bool SaveDisplayInstances(const CKivNameType& form, CKivServer* server, CKivStatusList* status);
-    bool DeleteFromServer(const CKivNameType& form, CKivServer* server, uint32_t deleteOption,
+    [[nodiscard]] bool SaveDisplayInstances(const CKivNameType& form, CKivServer* server, CKivStatusList* status);
+    [[nodiscard]] bool DeleteFromServer(const CKivNameType& form, CKivServer* server, uint32_t deleteOption,
         CKivStatusList* status);
 
     // ---- definition text ----
     // Reads a "field {" block into this field; the cursor ends on the block's "}" line (null,
     // or at the end, when the text ends first), or where a line failed.
-    bool ReadDefinitionBlock(char** cursor, int flag, CKivStatusList* status = nullptr);
-    bool ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool ReadDefinitionBlock(char** cursor, int flag, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr);
     // The same, and where the block's first display line begins (the cursor's offset there, or
     // where the reading stopped when the block has none), for a reader of the display lines.
-    bool ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status, std::size_t& displayStart);
+    [[nodiscard]] bool ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status, std::size_t& displayStart);
     // The second pass over the block at the cursor: its display-instance and display-prop
     // lines, into the form's store in store mode, else into the field's own list (reset
     // first unless keep is set). The cursor ends on the block's "}" line.
-    bool ReadDisplayDefinition(char** cursor, CKivStatusList& status, bool keep);
-    bool ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep);
+    [[nodiscard]] bool ReadDisplayDefinition(char** cursor, CKivStatusList& status, bool keep);
+    [[nodiscard]] bool ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep);
     // The same from the block's first display line on, at the offset that ReadDefinitionBlock
     // gave for the block at the cursor: the lines before it are not walked again.
-    bool ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep, std::size_t displayStart);
+    [[nodiscard]] bool ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList& status, bool keep, std::size_t displayStart);
     // The field's short header: "field {", id, data type, timestamp, its display instances
     // and "}".
     const char* GetDefinitionText();
@@ -300,10 +300,10 @@ public:
 protected:
     // Completes what the block's lines gave when the block ends, at its "}" line or at the end
     // of the text; false fails the block.
-    virtual bool EndDefinitionBlock(CKivStatusList* status);
+    [[nodiscard]] virtual bool EndDefinitionBlock(CKivStatusList* status);
     // The base keys of the line at the cursor, whose key (one of the block's key texts, or
     // null) the caller has looked up.
-    bool ParseBaseLine(CKivTextCursor& cursor, std::string_view line, const char* key, CKivStatusList* status);
+    [[nodiscard]] bool ParseBaseLine(CKivTextCursor& cursor, std::string_view line, const char* key, CKivStatusList* status);
     // Appends the key lines of the field's class to a written block.
     virtual void WriteDefinitionLines(CGNString& out) const;
     // The store of the field's form in store mode, else null.
@@ -348,10 +348,10 @@ public:
     CKivDataField& operator=(const CKivDataField& other) = default;
     ~CKivDataField() override;
 
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivDataField* AsDataField() override { return this; }
     using CKivBaseField::ParseDefinitionLine;
-    bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
+    [[nodiscard]] bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
     virtual int32_t GetOption() const { return m_option; }
     virtual void SetOption(int32_t option) { m_option = option; }
 
@@ -386,7 +386,7 @@ protected:
     std::vector<uint32_t> m_enumNumbers;
 
 private:
-    bool ReadDefaultValue(std::string_view line);
-    bool EndDefinitionBlock(CKivStatusList* status) override;
-    bool BuildSelectionList(CKivStatusList* status);
+    [[nodiscard]] bool ReadDefaultValue(std::string_view line);
+    [[nodiscard]] bool EndDefinitionBlock(CKivStatusList* status) override;
+    [[nodiscard]] bool BuildSelectionList(CKivStatusList* status);
 };

@@ -9,7 +9,7 @@ class CKivBitmaskField : public CKivDataField
 {
 public:
     explicit CKivBitmaskField(int32_t kind = KIV_FIELD_BITMASK) : CKivDataField(kind) {}
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivBitmaskField* AsBitmaskField() override { return this; }
 };
 
@@ -17,7 +17,7 @@ class CKivUnitMeasureField : public CKivDataField
 {
 public:
     explicit CKivUnitMeasureField(int32_t kind = KIV_FIELD_UNIT_MEASURE) : CKivDataField(kind) {}
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivUnitMeasureField* AsUnitMeasureField() override { return this; }
 };
 
@@ -25,7 +25,7 @@ class CKivDateField : public CKivDataField
 {
 public:
     explicit CKivDateField(int32_t kind = KIV_FIELD_DATE) : CKivDataField(kind) {}
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivDateField* AsDateField() override { return this; }
 };
 
@@ -34,7 +34,7 @@ class CKivViewField : public CKivDataField
 {
 public:
     explicit CKivViewField(int32_t kind = KIV_FIELD_VIEW);
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivViewField* AsViewField() override { return this; }
 };
 
@@ -42,7 +42,7 @@ class CKivDisplayField : public CKivViewField
 {
 public:
     CKivDisplayField();
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivDisplayField* AsDisplayField() override { return this; }
 };
 
@@ -51,7 +51,7 @@ class CKivTrimField : public CKivBaseField
 {
 public:
     CKivTrimField() : CKivBaseField(KIV_FIELD_TRIM) {}
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivTrimField* AsTrimField() override { return this; }
 };
 
@@ -59,7 +59,7 @@ class CKivControlField : public CKivBaseField
 {
 public:
     CKivControlField() : CKivBaseField(KIV_FIELD_CONTROL) {}
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivControlField* AsControlField() override { return this; }
 };
 
@@ -67,7 +67,7 @@ class CKivPageHolderField : public CKivBaseField
 {
 public:
     CKivPageHolderField() : CKivBaseField(KIV_FIELD_PAGE_HOLDER) {}
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivPageHolderField* AsPageHolderField() override { return this; }
 };
 
@@ -75,7 +75,7 @@ class CKivPageField : public CKivBaseField
 {
 public:
     CKivPageField() : CKivBaseField(KIV_FIELD_PAGE) {}
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivPageField* AsPageField() override { return this; }
 
     // A flag kept for the host tools.

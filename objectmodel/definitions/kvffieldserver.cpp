@@ -279,7 +279,8 @@ void CKivBaseField::SetKindLimitsFromApi(int32_t kind, uint32_t fieldId, const K
     }
     if (CKivTableField* table = AsTableField(); kind == KIV_FIELD_TABLE && table != nullptr) {
         if (limit->dataType == KIV_DATA_TYPE_TABLE) {
-            table->SetLimitFromApi(limit->u.tableLimits);
+            // A query part that has no qualifier form is left out; the rest of the limit stands.
+            static_cast<void>(table->SetLimitFromApi(limit->u.tableLimits));
         }
         table->SetLimitFieldId(fieldId);
     } else if (CKivColumnField* column = AsColumnField(); kind == KIV_FIELD_COLUMN && column != nullptr) {

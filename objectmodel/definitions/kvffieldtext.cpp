@@ -663,20 +663,21 @@ bool CKivCurrencyField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CK
         return CKivDataField::ParseDefinitionLine(cursor, flag, status);
     }
     CGNString text;
-    ReadCurrencyCodes(cursor, text, key);
+    // A failed read leaves its error in the cursor, which decides the result below.
+    static_cast<void>(ReadCurrencyCodes(cursor, text, key));
     // A value on one line leaves the cursor on it: the rest of the line is passed over.
     if (cursor.IsOk() && !cursor.AtEnd() && cursor.GetPos()[-1] != '\n') {
         cursor.ReadLine();
     }
     CKivCurrencyDetailList list;
-    ParseCurrencyCodes(text.CStr(), list);
+    // The currencies before a malformed entry are kept.
+    static_cast<void>(ParseCurrencyCodes(text.CStr(), list));
     if (list.GetCount() == 0) {
         TakeServerCurrencies(list);
     }
-    if (key == kAllowCodesKey) {
-        m_limit.SetAllowableCurrencies(list);
-    } else {
-        m_limit.SetFunctionalCurrencies(list);
+    const bool set = key == kAllowCodesKey ? m_limit.SetAllowableCurrencies(list) : m_limit.SetFunctionalCurrencies(list);
+    if (!set) {
+        return cursor.Fail(KIV_MSG_NO_MEMORY);
     }
     return cursor.IsOk();
 }
@@ -989,7 +990,8 @@ void CKivDataField::WriteDefinitionLines(CGNString& out) const
         break;
     case KIV_DATA_TYPE_REAL: {
         KivValueStruct record{};
-        value.CopyToApiValue(&record);
+        // A real owns nothing, so its copy cannot fail.
+        static_cast<void>(value.CopyToApiValue(&record));
         text = OSFormatRealRoundTrip(record.u.realVal);
         break;
     }
@@ -997,7 +999,8 @@ void CKivDataField::WriteDefinitionLines(CGNString& out) const
         text.sprintf("%u", value.GetULongValue());
         break;
     case KIV_DATA_TYPE_CURRENCY:
-        value.EncodeText(text);
+        // The lines have no failure to report: a value that cannot be encoded is written empty.
+        static_cast<void>(value.EncodeText(text));
         break;
     default:
         text.sprintf("%d", value.GetIntValue());

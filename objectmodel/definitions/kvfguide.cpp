@@ -36,7 +36,8 @@ bool ReadLastLine(CKivTextCursor& cursor, CGNString& value)
 int32_t ReadLineNumber(CKivTextCursor& cursor)
 {
     CGNString value;
-    ReadDefKeyValue(cursor, value);
+    // A line without a value reads as 0.
+    static_cast<void>(ReadDefKeyValue(cursor, value));
     return OSAtoi32(value);
 }
 
@@ -206,8 +207,9 @@ CKivCallGuideStruct& CKivCallGuideStruct::operator=(const KivCallGuideStruct& re
     m_guide.SetName(record.guideName);
     m_mode = record.guideMode;
     m_tableId = record.guideTableId;
-    m_input.SetFromApi(record.inputValueFieldPairs);
-    m_output.SetFromApi(record.outputValueFieldPairs);
+    // An assignment cannot report a failure: a list that cannot be copied is left empty.
+    static_cast<void>(m_input.SetFromApi(record.inputValueFieldPairs));
+    static_cast<void>(m_output.SetFromApi(record.outputValueFieldPairs));
     return *this;
 }
 
@@ -296,8 +298,9 @@ CKivServiceStruct& CKivServiceStruct::operator=(const KivServiceStruct& record)
     m_server.SetName(record.serverName);
     m_schema.SetName(record.schemaName);
     m_requestId.SetId(record.requestId);
-    m_input.SetFromApi(record.inputFieldMapping);
-    m_output.SetFromApi(record.outputFieldMapping);
+    // An assignment cannot report a failure: a list that cannot be copied is left empty.
+    static_cast<void>(m_input.SetFromApi(record.inputFieldMapping));
+    static_cast<void>(m_output.SetFromApi(record.outputFieldMapping));
     return *this;
 }
 

@@ -32,13 +32,13 @@ public:
 
     // Reads the key's line at the cursor (at most 254 bytes of label) and moves to the next line,
     // which must close the block.
-    bool ReadDefinition(char** cursor);
-    bool ReadDefinition(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadDefinition(char** cursor);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor);
     static bool IsDefinitionKey(const char* line);
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // The label's text, null for an empty label.
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     CGNString m_label;
@@ -60,13 +60,13 @@ public:
 
     // Reads the key's line (a value beginning with '0' clears the flag, any other sets it) and
     // moves to the next line, which must close the block.
-    bool ReadDefinition(char** cursor);
-    bool ReadDefinition(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadDefinition(char** cursor);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor);
     static bool IsDefinitionKey(const char* line);
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // Writes nothing: the action writes the flag.
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     unsigned char m_closeAll;
@@ -88,13 +88,13 @@ public:
     static constexpr char kKey[] = "      wait        : ";
 
     // As the goto-label reader, for the key's line.
-    bool ReadDefinition(char** cursor);
-    bool ReadDefinition(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadDefinition(char** cursor);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor);
     static bool IsDefinitionKey(const char* line);
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // Writes nothing: the action writes the title.
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     CGNString m_title;
@@ -127,17 +127,17 @@ public:
 
     // Reads from the key's line at the cursor up to the block's closing line, where the cursor
     // stays (null, or at the end, when the text ends first).
-    bool ReadDefinition(char** cursor, CKivStatusList* status, unsigned definitionVersion);
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion);
+    [[nodiscard]] bool ReadDefinition(char** cursor, CKivStatusList* status, unsigned definitionVersion);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion);
     static bool IsDefinitionKey(const char* line);
 
     // The whole record: names, mode, table id and both mappings (pointing into this object,
     // valid while it is unchanged). False when a mapping has no API form.
-    bool ToApi(KivCallGuideStruct* record);
+    [[nodiscard]] bool ToApi(KivCallGuideStruct* record);
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // Names, mode and table id; the mappings are left empty.
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     CKivServerNameType m_server;
@@ -182,12 +182,12 @@ public:
     // Reads the service lines in their fixed order from value, the text after the
     // "   service-server : " key (where the cursor form's cursor stands). A missing line: status
     // 190.
-    bool ReadDefinition(const char* value, CKivStatusList* status, unsigned definitionVersion);
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion);
+    [[nodiscard]] bool ReadDefinition(const char* value, CKivStatusList* status, unsigned definitionVersion);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion);
 
     // The whole record (pointing into this object, valid while it is unchanged). False when a
     // mapping has no API form.
-    bool ToApi(KivServiceStruct* record);
+    [[nodiscard]] bool ToApi(KivServiceStruct* record);
 
 private:
     CKivServerNameType m_server;

@@ -24,7 +24,7 @@ class CKivIdNumberMap
 public:
     // Appends the pairs of the text to those held already; pairs stop at the first one whose
     // value is missing. Always true.
-    bool Parse(const char* text);
+    [[nodiscard]] bool Parse(const char* text);
     // The value of the first pair with the key.
     bool Lookup(int32_t key, int32_t* value) const;
     bool GetSpecial(int32_t* value) const;
@@ -44,7 +44,7 @@ class CKivIdTextList : public CGNStringList
 public:
     // Replaces the texts and ids by those of the text: 0, KIV_IDTEXT_MISSING_TEXT or
     // KIV_IDTEXT_BAD_COUNT.
-    int Parse(const char* text);
+    [[nodiscard]] int Parse(const char* text);
     bool GetTextById(int32_t id, CGNString& out) const;
     // out is emptied and false comes back outside the list.
     bool GetTextByIndex(int index, CGNString& out) const;
@@ -76,7 +76,7 @@ public:
     // Replaces the records by the count of records of the text; a count of 0 changes nothing.
     // False, with nothing changed, for a negative count or one larger than the records that
     // the text holds.
-    bool Parse(const char* text);
+    [[nodiscard]] bool Parse(const char* text);
     const char* GetText();
     void Add(int32_t id, const char* text1, const char* text2);
     // Takes the records in place of the list's.

@@ -150,7 +150,8 @@ CKivFieldAssignStruct::CKivFieldAssignStruct()
 CKivFieldAssignStruct::CKivFieldAssignStruct(const KivFieldAssignStruct& record)
     : CKivFieldAssignStruct()
 {
-    SetFromApi(record);
+    // A conversion cannot report a failure; the object is then left empty.
+    static_cast<void>(SetFromApi(record));
 }
 
 CKivFieldAssignStruct::CKivFieldAssignStruct(const CKivFieldAssignStruct& other)
@@ -214,7 +215,8 @@ bool CKivFieldAssignStruct::CopyTo(void* target) const
 
 CKivFieldAssignList::CKivFieldAssignList(const KivFieldAssignList& list)
 {
-    SetFromApi(list);
+    // A conversion cannot report a failure; the object is then left empty.
+    static_cast<void>(SetFromApi(list));
 }
 
 CKivFieldAssignList::CKivFieldAssignList(const CKivFieldAssignList& other)
@@ -250,7 +252,8 @@ CKivPushFieldsStruct::CKivPushFieldsStruct()
 CKivPushFieldsStruct::CKivPushFieldsStruct(const KivPushFieldsStruct& record)
     : CKivPushFieldsStruct()
 {
-    SetFromApi(record);
+    // A conversion cannot report a failure; the object is then left empty.
+    static_cast<void>(SetFromApi(record));
 }
 
 CKivPushFieldsStruct::CKivPushFieldsStruct(const CKivPushFieldsStruct& other)
@@ -306,7 +309,8 @@ bool CKivPushFieldsStruct::CopyTo(void* target) const
 
 CKivPushFieldsList::CKivPushFieldsList(const KivPushFieldsList& list)
 {
-    SetFromApi(list);
+    // A conversion cannot report a failure; the object is then left empty.
+    static_cast<void>(SetFromApi(list));
 }
 
 CKivPushFieldsList::CKivPushFieldsList(const CKivPushFieldsList& other)
@@ -412,7 +416,8 @@ bool CKivSQLStruct::ReadDirectSql(CKivTextCursor& cursor, CKivStatusList& status
 const CKivCommandParts& CKivSQLStruct::Parts() const
 {
     if (!m_parts.IsHeld()) {
-        m_parts.Decode(m_command, 3);
+        // A command that does not decode has no parts: the command text alone stands.
+        static_cast<void>(m_parts.Decode(m_command, 3));
     }
     return m_parts;
 }

@@ -28,7 +28,7 @@ public:
     CKivMessageStruct& operator=(const CKivMessageStruct& other);
 
     // False for a null record (nothing changes) or when the text cannot be copied.
-    bool SetFromApi(const KivMessageStruct* record);
+    [[nodiscard]] bool SetFromApi(const KivMessageStruct* record);
     // Type and number; a number other than 0 also takes the message catalogue's text.
     void SetMessage(uint32_t type, uint32_t number);
     // A copy of the text; null clears it.
@@ -43,8 +43,8 @@ public:
     const char* GetMessageText() const { return m_text.get(); }
     bool GetPaneFlag() const { return m_paneFlag; }
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     uint32_t m_type;
@@ -66,8 +66,8 @@ public:
 
     // "name/value".
     void GetText(CGNString& out) const override;
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     CKivNameType m_name;
@@ -82,7 +82,7 @@ public:
     CKivMacroParmStruct* GetAt(int index) { return static_cast<CKivMacroParmStruct*>(CKivCoreList::GetAt(index)); }
 
     // Count and the list's own array, valid while the list is unchanged.
-    bool ToApi(KivMacroParmList* list) { return GetApiList(list); }
+    [[nodiscard]] bool ToApi(KivMacroParmList* list) { return GetApiList(list); }
 };
 
 // One field of a set-fields action: the field that is set and where its value comes from.
@@ -95,19 +95,19 @@ public:
     CKivFieldAssignStruct& operator=(const CKivFieldAssignStruct& other);
 
     // False when the source cannot be converted (it is then empty).
-    bool SetFromApi(const KivFieldAssignStruct& record);
+    [[nodiscard]] bool SetFromApi(const KivFieldAssignStruct& record);
     // Reads "field id\assignment" at the cursor and moves it past; errors go into status.
-    bool ReadDefinition(char** cursor, CKivStatusList& status, unsigned level);
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
+    [[nodiscard]] bool ReadDefinition(char** cursor, CKivStatusList& status, unsigned level);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
 
     uint32_t GetFieldId() const { return m_fieldId.GetId(); }
     void SetFieldId(uint32_t fieldId) { m_fieldId.SetId(fieldId); }
     const CKivAssignStruct& GetSource() const { return m_source; }
     void SetSource(const CKivAssignStruct& source) { m_source = source; }
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // False when the source has no API form (an empty source, for one).
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     CKivInternalId m_fieldId;
@@ -128,10 +128,10 @@ public:
 
     // Replaces the items by those of the API list, which stays the caller's. False when an
     // entry's source cannot be converted (that item is empty).
-    bool SetFromApi(const KivFieldAssignList& list);
+    [[nodiscard]] bool SetFromApi(const KivFieldAssignList& list);
     // Count and the list's own array (null for an empty list), valid while the list is
     // unchanged. False when an item has no API form.
-    bool ToApi(KivFieldAssignList* list) { return GetApiList(list); }
+    [[nodiscard]] bool ToApi(KivFieldAssignList* list) { return GetApiList(list); }
 };
 
 // One entry of a push-fields action: the field of another form that is set, and where its
@@ -144,19 +144,19 @@ public:
     CKivPushFieldsStruct(const CKivPushFieldsStruct& other);
     CKivPushFieldsStruct& operator=(const CKivPushFieldsStruct& other);
 
-    bool SetFromApi(const KivPushFieldsStruct& record);
+    [[nodiscard]] bool SetFromApi(const KivPushFieldsStruct& record);
     // Reads the target's field part and then the source assignment at the cursor.
-    bool ReadDefinition(char** cursor, CKivStatusList& status, unsigned level);
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
+    [[nodiscard]] bool ReadDefinition(char** cursor, CKivStatusList& status, unsigned level);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
 
     const CKivAssignFieldStruct& GetTarget() const { return m_target; }
     void SetTarget(const CKivAssignFieldStruct& target) { m_target = target; }
     const CKivAssignStruct& GetSource() const { return m_source; }
     void SetSource(const CKivAssignStruct& source) { m_source = source; }
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // False when the target or the source has no API form.
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     CKivAssignFieldStruct m_target;
@@ -175,8 +175,8 @@ public:
     [[nodiscard]] bool Add(const CKivPushFieldsStruct& item) { return CKivCoreList::Add(&item); }
     CKivPushFieldsStruct* GetAt(int index) { return static_cast<CKivPushFieldsStruct*>(CKivCoreList::GetAt(index)); }
 
-    bool SetFromApi(const KivPushFieldsList& list);
-    bool ToApi(KivPushFieldsList* list) { return GetApiList(list); }
+    [[nodiscard]] bool SetFromApi(const KivPushFieldsList& list);
+    [[nodiscard]] bool ToApi(KivPushFieldsList* list) { return GetApiList(list); }
 };
 
 // The command of a direct-SQL action and the server it runs on. The parts of the command are
@@ -197,8 +197,8 @@ public:
     // Reads a direct-SQL value at the cursor and moves it past; errors go into status. Before
     // definition version 6 the command runs to the next backslash and may continue over
     // further "direct-sql" lines.
-    bool ReadDirectSql(char** cursor, CKivStatusList& status, unsigned level);
-    bool ReadDirectSql(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
+    [[nodiscard]] bool ReadDirectSql(char** cursor, CKivStatusList& status, unsigned level);
+    [[nodiscard]] bool ReadDirectSql(CKivTextCursor& cursor, CKivStatusList& status, unsigned level);
 
     // The parts of the command; empty when it does not decode.
     const CGNString& GetPartText() const;
@@ -210,8 +210,8 @@ public:
 
     // "server-##-command".
     void GetText(CGNString& out) const override;
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     const CKivCommandParts& Parts() const;
@@ -232,8 +232,8 @@ public:
 
     // The form name.
     void GetText(CGNString& out) const override;
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     CKivNameType m_schema;

@@ -352,10 +352,10 @@ void CKivPropStore::ReserveFor(std::size_t textBytes)
         return;
     }
     // A block that cannot be had now is grown as it fills.
-    m_values.Reserve(bytes / 2);
-    m_props.Reserve(bytes / 2);
-    m_views.Reserve(bytes / 16);
-    m_fields.Reserve(bytes / 64);
+    static_cast<void>(m_values.Reserve(bytes / 2));
+    static_cast<void>(m_props.Reserve(bytes / 2));
+    static_cast<void>(m_views.Reserve(bytes / 16));
+    static_cast<void>(m_fields.Reserve(bytes / 64));
 }
 
 bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& cursor, CKivStatusList& status)

@@ -86,7 +86,7 @@ public:
     void Compact();
     // Grows the block to hold at least capacity bytes (below 2 GB) without handing any out;
     // false, the block unchanged, when it cannot grow.
-    bool Reserve(uint32_t capacity);
+    [[nodiscard]] bool Reserve(uint32_t capacity);
     // The address of size bytes at the offset; null unless all of them lie within the bytes
     // handed out. Valid until the next Alloc of this arena.
     void* At(uint32_t offset, uint32_t size = 1) const
@@ -139,7 +139,7 @@ public:
     bool GetByteList(uint32_t offset, CKivByteList& out) const;
     bool GetCoordList(uint32_t offset, CKivCoordList& out) const;
     // Overwrites the stored points with count points; false when the offset holds fewer.
-    bool SetCoordList(uint32_t offset, const CKivCoordList& coords);
+    [[nodiscard]] bool SetCoordList(uint32_t offset, const CKivCoordList& coords);
 
 private:
     friend class CKivPropStore;
@@ -254,14 +254,14 @@ public:
     // Reads the " display-instance : " lines at the cursor into the field's records and leaves
     // the cursor on the first other line (null at the end of the text). A malformed instance
     // adds status 108 and fails, the cursor on its line; a sorted store refuses.
-    bool ReadDisplayInstances(uint32_t fieldId, char** cursor, CKivStatusList& status);
+    [[nodiscard]] bool ReadDisplayInstances(uint32_t fieldId, char** cursor, CKivStatusList& status);
     // The same at a cursor, which ends at the end of the text when no other line follows and
     // has failed when an instance does not read.
-    bool ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& cursor, CKivStatusList& status);
+    [[nodiscard]] bool ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& cursor, CKivStatusList& status);
     // Reads a property-list text at the cursor as the field's common properties (view 0) and
     // moves the cursor past it and the line feed after it. A sorted store refuses.
-    bool ReadCommonProperties(uint32_t fieldId, char** cursor);
-    bool ReadCommonProperties(uint32_t fieldId, CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadCommonProperties(uint32_t fieldId, char** cursor);
+    [[nodiscard]] bool ReadCommonProperties(uint32_t fieldId, CKivTextCursor& cursor);
 
     void Sort();
     void Clear();
@@ -282,8 +282,8 @@ public:
 
     // Overwrite a property that the store holds; the store never gains properties this way.
     // SetPropCoords refuses a list with more points than the stored one.
-    bool SetPropLong(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, int32_t value);
-    bool SetPropCoords(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, const CKivCoordList& coords);
+    [[nodiscard]] bool SetPropLong(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, int32_t value);
+    [[nodiscard]] bool SetPropCoords(uint32_t fieldId, uint32_t viewId, uint32_t propertyId, const CKivCoordList& coords);
 
     // -1 when the field or view is missing.
     int GetPropertyCount(uint32_t fieldId, uint32_t viewId) const;
@@ -306,9 +306,9 @@ private:
     bool BeginField(uint32_t fieldId);
     void ReserveFor(std::size_t textBytes);
     // A display-instance line, its key first.
-    bool ReadInstance(CKivTextCursor& line);
+    [[nodiscard]] bool ReadInstance(CKivTextCursor& line);
     // knownHeaders: the kKnownHeaders headers known for the list's places.
-    bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownHeader* knownHeaders);
+    [[nodiscard]] bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownHeader* knownHeaders);
 
     static constexpr int32_t kKnownHeaders = 32;
 

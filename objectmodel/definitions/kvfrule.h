@@ -30,14 +30,14 @@ public:
     void SetFirstName(const char* text);
     void SetSecondName(const char* text);
     // 1 or 2.
-    bool SetKind(uint32_t kind);
+    [[nodiscard]] bool SetKind(uint32_t kind);
     // 0 to 6.
-    bool SetPlacement(uint32_t placement);
+    [[nodiscard]] bool SetPlacement(uint32_t placement);
     void SetOption(bool flag) { m_record.option = flag ? 1 : 2; }
     const KivFieldDisplayStruct& GetRecord() const { return m_record; }
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     KivFieldDisplayStruct m_record;
@@ -57,11 +57,11 @@ public:
     CKivRuleBasedObject& operator=(const CKivRuleBasedObject& other);
     ~CKivRuleBasedObject() override;
 
-    virtual bool LoadFromServer(CKivServer* server, const char* name) = 0;
-    virtual bool SaveToServer(CKivServer* server, bool forceCreate) = 0;
+    [[nodiscard]] virtual bool LoadFromServer(CKivServer* server, const char* name) = 0;
+    [[nodiscard]] virtual bool SaveToServer(CKivServer* server, bool forceCreate) = 0;
 
     // An order above kMaxOrder is reported and refused (the order stays).
-    bool SetOrder(uint32_t order);
+    [[nodiscard]] bool SetOrder(uint32_t order);
     uint32_t GetOrder() const { return m_order; }
     // Sets (on) or clears the given bits of the execute-on mask.
     bool SetExecuteMaskBits(uint32_t bits, bool on);
@@ -119,7 +119,7 @@ public:
 
     // Copies the connect type and the form names; a later save sends them. False (nothing
     // changed) when memory runs out.
-    bool SetFormList(const KivWorkflowConnect& forms);
+    [[nodiscard]] bool SetFormList(const KivWorkflowConnect& forms);
     uint32_t GetConnectType() const { return m_forms.type; }
     int GetFormCount() const;
     // The 255-byte form names; null when there are none.
@@ -150,11 +150,11 @@ public:
 
     // ---- server (kvfruleserver.cpp); messages go to the server's last status
     // Loads the named link (null: the link's own name). A failed load changes nothing.
-    bool LoadFromServer(CKivServer* server, const char* name) override;
+    [[nodiscard]] bool LoadFromServer(CKivServer* server, const char* name) override;
     // Creates the link, or changes it under its stored name; forceCreate always creates.
     // False, before any call, when a part cannot be put into record form.
-    bool SaveToServer(CKivServer* server, bool forceCreate) override;
-    bool DeleteFromServer(CKivServer* server, uint32_t option);
+    [[nodiscard]] bool SaveToServer(CKivServer* server, bool forceCreate) override;
+    [[nodiscard]] bool DeleteFromServer(CKivServer* server, uint32_t option);
     // The help text of the named link: the value the server keeps for it, else its own help
     // text. The call's messages replace status.
     bool GetHelpText(const CKivNameType& name, CKivServer* server, CGNString& out, CKivStatusList* status);
@@ -163,15 +163,15 @@ public:
     // Reads a "begin active link" block up to its "end" line, which the cursor then passes
     // (null at the end of the text). Members the block does not name keep their values;
     // actions are appended. Problems go into status.
-    bool ReadDefinition(char** cursor, CKivStatusList* status);
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status);
+    [[nodiscard]] bool ReadDefinition(char** cursor, CKivStatusList* status);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status);
 
 private:
     void CopyMembers(const CKivActiveLink& other);
     void FreeForms();
     // The key of the enciphered values of the link's actions: the timestamp and the name.
     uint32_t GetScrambleKey() const;
-    bool ReadActionBlock(CKivTextCursor& cursor, CKivActionList& list, CKivStatusList& status);
+    [[nodiscard]] bool ReadActionBlock(CKivTextCursor& cursor, CKivActionList& list, CKivStatusList& status);
 
     int32_t m_definitionTimestamp;
     KivWorkflowConnect m_forms;

@@ -126,7 +126,9 @@ bool CKivActiveLink::LoadFromServer(CKivServer* server, const char* name)
     info.SetUserName1(owner);
     info.SetUserName2(lastChangedBy);
     info.SetTimestamp(timestamp);
-    info.SetChangeDiary(changeDiary.text);
+    if (!info.SetChangeDiary(changeDiary.text)) {
+        return KivAnswerNotKept(server->GetLastStatus());
+    }
     SetText(CGNString(helpText.text != nullptr ? helpText.text : ""));
     if (!m_groups.SetFromApi(*groups)) {
         return KivAnswerNotKept(server->GetLastStatus());

@@ -99,7 +99,8 @@ void CKivSchema::CopyFrom(const CKivSchema& other)
     m_listFields = other.m_listFields;
     m_objProps = other.m_objProps;
     ClientApiFreeCompoundSchema(&m_compound, false);
-    KivCopyCompoundSchema(&m_compound, &other.m_compound);
+    // An assignment cannot report a failure: the join is then left empty.
+    static_cast<void>(KivCopyCompoundSchema(&m_compound, &other.m_compound));
     m_adminSubPerm = other.m_adminSubPerm;
     m_vuiText = other.m_vuiText;
     m_timestamp = other.m_timestamp;
@@ -253,7 +254,9 @@ bool CKivSchema::ReadBlock(CKivTextCursor& cursor, CKivBaseFieldList* fields, CK
         if (cursor.StartsWith(kViewStart)) {
             const bool read = m_vuiList.ReadDefinition(cursor, &status);
             if (read) {
-                m_vuiList.SetCurrentView(static_cast<uint32_t>(m_vuiList.FindViewIdByLabel(defaultVui)), false);
+                // A default view that is not among them leaves the first view current.
+                static_cast<void>(
+                    m_vuiList.SetCurrentView(static_cast<uint32_t>(m_vuiList.FindViewIdByLabel(defaultVui)), false));
             }
             if (cursor.StartsWith("end")) {
                 cursor.ReadLine();

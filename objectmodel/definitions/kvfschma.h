@@ -64,20 +64,20 @@ public:
     // ---- definition text ----
     // Reads a "begin schema" block: the form's keys and its views; field blocks are passed
     // over. True at the end of the text or of the block.
-    bool ReadDefinition(char** cursor);
-    bool ReadDefinition(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadDefinition(char** cursor);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor);
     // Reads a whole form: its keys, each field block into a new field of fields (display
     // lines into this form's store in store mode, else into the field's own list), and the
     // views. The fields are linked to the form and to each other, and the store sorted.
     // Problems are recorded in status: 194 for a field block of no known kind, which is passed
     // over; a malformed block ends the reading with false.
-    bool ReadDefinition(char** cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status);
-    bool ReadDefinition(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status);
+    [[nodiscard]] bool ReadDefinition(char** cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status);
     // The whole form as definition text, which reads back as the same form and fields.
     void WriteDefinition(CKivBaseFieldList& fields, CGNString& out);
 
     // ---- server ----
-    bool LoadFromServer(const CKivNameType& name, CKivServer* server, CKivStatusList* status);
+    [[nodiscard]] bool LoadFromServer(const CKivNameType& name, CKivServer* server, CKivStatusList* status);
     void LoadAdminSubPerm(CKivServer* server);
     bool GetHelpText(const CKivNameType& name, CKivServer* server, CGNString& out, CKivStatusList* status);
     // The fields of the ids (null or none: every field) in one read, each with its display
@@ -92,9 +92,9 @@ public:
 
 private:
     void CopyFrom(const CKivSchema& other);
-    bool ReadBlock(CKivTextCursor& cursor, CKivBaseFieldList* fields, CKivServer* server, CKivStatusList& status);
-    bool ReadField(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status);
-    bool ReadProperties(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadBlock(CKivTextCursor& cursor, CKivBaseFieldList* fields, CKivServer* server, CKivStatusList& status);
+    [[nodiscard]] bool ReadField(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status);
+    [[nodiscard]] bool ReadProperties(CKivTextCursor& cursor);
 
     CKivNameType m_name;
     CGNString m_helpText;

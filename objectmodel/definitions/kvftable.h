@@ -29,13 +29,13 @@ public:
     CKivTableField(const CKivTableField& other);
     CKivTableField& operator=(const CKivTableField& other);
 
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     // Rebuilds the column list: the column fields of the list whose parent is this table, in
     // list order.
-    bool LinkToFieldList(CKivBaseFieldList* fields, void* arg) override;
+    [[nodiscard]] bool LinkToFieldList(CKivBaseFieldList* fields, void* arg) override;
     CKivTableField* AsTableField() override { return this; }
     using CKivBaseField::ParseDefinitionLine;
-    bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
+    [[nodiscard]] bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
 
     const char* GetSourceServer() const { return m_sourceServer.GetName(); }
     void SetSourceServer(const char* name) { m_sourceServer.SetName(name); }
@@ -80,7 +80,7 @@ public:
     // Property 220; 0 when the column is missing, not in the view or without it.
     uint32_t GetColumnWidth(uint32_t viewId, uint32_t columnId);
     // Sets KIV_PROPERTY_COLUMN_WIDTH in the column's own instances; 0 when missing or not in the view.
-    int SetColumnWidth(uint32_t viewId, uint32_t columnId, uint32_t value);
+    [[nodiscard]] int SetColumnWidth(uint32_t viewId, uint32_t columnId, uint32_t value);
     // 2 when KIV_PROPERTY_COLUMN_SORT reads 1, else 1.
     int GetColumnSortMode(uint32_t viewId, uint32_t columnId);
     // Property 4 into out: 0 when the column is missing, not in the view or the property
@@ -106,17 +106,17 @@ public:
     // (matches receives their number); else at most m_maxRows, or all when unlimited. The
     // call's status replaces the caller's list. False, with no rows, when the call fails or
     // memory runs out.
-    bool LoadRows(CKivServer* server, uint32_t viewId, const CKivQualifierStruct& qualifier, CKivTableRowList* rows,
+    [[nodiscard]] bool LoadRows(CKivServer* server, uint32_t viewId, const CKivQualifierStruct& qualifier, CKivTableRowList* rows,
         bool unlimited, uint32_t maximum, uint32_t first, uint32_t* matches, const CKivSortList& sort,
         CKivStatusList* status);
 
     // The table's part of a limit record: column count, query, maximum rows, source and
     // second form and server. False when the query holds a part that has no qualifier form.
-    bool SetLimitFromApi(const KivTableLimitsStruct& limit);
+    [[nodiscard]] bool SetLimitFromApi(const KivTableLimitsStruct& limit);
     // Writes the table's part; the second form is written as "@" when it is formName (exactly)
     // and the second server when it is serverAlias (ignoring case). The query points into
     // this field, which must outlive the record's use. False when the query has no API form.
-    bool FillApiLimit(KivTableLimitsStruct& limit, const CGNString& serverAlias, const CGNString& formName);
+    [[nodiscard]] bool FillApiLimit(KivTableLimitsStruct& limit, const CGNString& serverAlias, const CGNString& formName);
 
 protected:
     void WriteDefinitionLines(CGNString& out) const override;
@@ -150,10 +150,10 @@ public:
     CKivColumnField& operator=(const CKivColumnField& other);
     ~CKivColumnField() override;
 
-    CKivBaseField* Clone() const override;
+    [[nodiscard]] CKivBaseField* Clone() const override;
     CKivColumnField* AsColumnField() override { return this; }
     using CKivBaseField::ParseDefinitionLine;
-    bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
+    [[nodiscard]] bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
 
     uint32_t GetParentId() const { return m_parentId; }
     void SetParentId(uint32_t id) { m_parentId = id; }
@@ -218,12 +218,12 @@ public:
         bool byDataField) const;
     // Sets the value at the column's position; false when the column is not found or an
     // argument is null (true, nothing set, when the row has no value there).
-    bool SetCellValue(CKivEntryListFieldValue* row, uint32_t columnId, const CKivValueStruct& value,
+    [[nodiscard]] bool SetCellValue(CKivEntryListFieldValue* row, uint32_t columnId, const CKivValueStruct& value,
         CKivTableField* table);
 
     // The flag of the row's cell in the column; 0 (nothing set) for a cell outside the flags.
     unsigned char GetCellFlag(const CKivEntryListFieldValue* row, uint32_t columnId, CKivTableField* table) const;
-    bool SetCellFlag(const CKivEntryListFieldValue* row, uint32_t columnId, CKivTableField* table,
+    [[nodiscard]] bool SetCellFlag(const CKivEntryListFieldValue* row, uint32_t columnId, CKivTableField* table,
         unsigned char flag);
     // A cell of the row holds 1.
     bool RowHasFlaggedCell(const CKivEntryListFieldValue* row, int columnCount) const;

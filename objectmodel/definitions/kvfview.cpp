@@ -3,6 +3,7 @@
 #include <cstring>
 #include <random>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/ncmn/mbstring.h"
 
 namespace {
@@ -197,9 +198,10 @@ int CKivVuiList::AddView(const char* label, int32_t, uint32_t* outId, bool saveF
                 return 2;
         }
     }
-    auto view = std::make_unique<CKivVui>();
-    view->m_props = std::make_unique<CKivPropList>();
-    view->m_props->SetPropText(KIV_PROPERTY_LABEL, label ? label : "");
+    auto view = KivMakeUnique<CKivVui>();
+    if (view == nullptr || (view->m_props = KivMakeUnique<CKivPropList>()) == nullptr ||
+        view->m_props->SetPropText(KIV_PROPERTY_LABEL, label ? label : "") == KIV_PROP_FAILED)
+        return -1;
     view->m_id = NewViewId();
     view->m_state = CKivVui::kNew;
     view->m_saveFlag = saveFlag ? 1 : 0;
@@ -238,9 +240,10 @@ bool CKivVuiList::SetCurrentView(uint32_t id, bool setDefaultProp)
             view->m_props->RemoveProp(KIV_PROPERTY_DEFAULT_VIEW);
     }
     if (setDefaultProp) {
-        if (!current->m_props)
-            current->m_props = std::make_unique<CKivPropList>();
-        current->m_props->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 1);
+        if (!current->m_props && (current->m_props = KivMakeUnique<CKivPropList>()) == nullptr)
+            return false;
+        if (current->m_props->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 1) == KIV_PROP_FAILED)
+            return false;
     }
     return true;
 }
@@ -388,9 +391,10 @@ bool CKivVuiList::SetLabel(uint32_t id, const char* text)
     CKivVui* view = text != nullptr ? FindView(id) : nullptr;
     if (view == nullptr)
         return false;
-    if (!view->m_props)
-        view->m_props = std::make_unique<CKivPropList>();
-    view->m_props->SetPropText(KIV_PROPERTY_LABEL, text);
+    if (!view->m_props && (view->m_props = KivMakeUnique<CKivPropList>()) == nullptr)
+        return false;
+    if (view->m_props->SetPropText(KIV_PROPERTY_LABEL, text) == KIV_PROP_FAILED)
+        return false;
     view->m_label = text;
     view->MarkChanged();
     return true;
@@ -477,9 +481,10 @@ bool CKivVuiList::SetWebAlias(uint32_t id, const char* text)
     CKivVui* view = text != nullptr ? FindView(id) : nullptr;
     if (view == nullptr)
         return false;
-    if (!view->m_props)
-        view->m_props = std::make_unique<CKivPropList>();
-    view->m_props->SetPropText(KIV_PROPERTY_WEB_ALIAS, text);
+    if (!view->m_props && (view->m_props = KivMakeUnique<CKivPropList>()) == nullptr)
+        return false;
+    if (view->m_props->SetPropText(KIV_PROPERTY_WEB_ALIAS, text) == KIV_PROP_FAILED)
+        return false;
     view->m_webAlias = text;
     view->MarkChanged();
     return true;
@@ -510,16 +515,18 @@ unsigned char CKivVuiList::GetLocaleFlag(uint32_t id) const
     return view == nullptr ? 0 : static_cast<unsigned char>(KivVuiPropNumber(view->m_props.get(), KIV_PROPERTY_LOCALE_FLAG));
 }
 
-void CKivVuiList::SetLocaleFlag(uint32_t id, bool value)
+bool CKivVuiList::SetLocaleFlag(uint32_t id, bool value)
 {
     CKivVui* view = FindView(id);
     if (view == nullptr)
-        return;
-    if (!view->m_props)
-        view->m_props = std::make_unique<CKivPropList>();
-    view->m_props->SetPropULong(KIV_PROPERTY_LOCALE_FLAG, value ? 1 : 0);
+        return false;
+    if (!view->m_props && (view->m_props = KivMakeUnique<CKivPropList>()) == nullptr)
+        return false;
+    if (view->m_props->SetPropULong(KIV_PROPERTY_LOCALE_FLAG, value ? 1 : 0) == KIV_PROP_FAILED)
+        return false;
     view->m_localeFlag = value ? 1 : 0;
     view->MarkChanged();
+    return true;
 }
 
 int CKivVuiList::ClearLocaleFlagOfLocale(uint32_t exceptId, const CGNString& locale)
@@ -529,7 +536,8 @@ int CKivVuiList::ClearLocaleFlagOfLocale(uint32_t exceptId, const CGNString& loc
         if (view->m_id == exceptId || !(view->m_locale == locale) ||
             KivVuiPropNumber(view->m_props.get(), KIV_PROPERTY_LOCALE_FLAG) != 1)
             continue;
-        view->m_props->SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 0);
+        // The flag is there already, so setting it to 0 stores in place and cannot fail.
+        static_cast<void>(view->m_props->SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 0));
         view->m_localeFlag = 0;
         view->MarkChanged();
         ++changed;

@@ -44,8 +44,8 @@ public:
     const char* GetDefinitionText();
     // Reads one block at the cursor; on true the cursor stands on the block's "}" (or is null at
     // the end of the text). Problems are recorded in status (when given) as entries of type 2.
-    bool ReadDefinition(char** cursor, CKivStatusList* status = nullptr);
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool ReadDefinition(char** cursor, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status = nullptr);
 
     int32_t m_state = kBuilt;
     uint32_t m_id = 0;
@@ -66,7 +66,7 @@ public:
     unsigned char m_onServer = 0;
 
 private:
-    bool ReadDisplayProps(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadDisplayProps(CKivTextCursor& cursor);
 };
 
 // The views of one form, the views removed since the last save, the current (default) view and
@@ -98,13 +98,14 @@ public:
     int GetDeletedViewCount() const { return static_cast<int>(m_deletedViews.size()); }
 
     // Changes. AddView returns 0, or 2 when unique is set and a view has the label already
-    // (compared without regard to case); the second argument is not used.
-    int AddView(const char* label, int32_t, uint32_t* outId, bool saveFlag, bool unique);
+    // (compared without regard to case), or -1 when memory runs out; the second argument is
+    // not used.
+    [[nodiscard]] int AddView(const char* label, int32_t, uint32_t* outId, bool saveFlag, bool unique);
     // A new view is deleted at once; any other view waits in the removed list for the next save.
     bool DeleteView(uint32_t id);
     // Makes the view current and marks every view changed; with setDefaultProp, KIV_PROPERTY_DEFAULT_VIEW
     // marks it as the only default view.
-    bool SetCurrentView(uint32_t id, bool setDefaultProp);
+    [[nodiscard]] bool SetCurrentView(uint32_t id, bool setDefaultProp);
     void MarkViewChanged(uint32_t id);
     void MarkCursorViewChanged();
 
@@ -121,20 +122,20 @@ public:
     // Accessors by view id. Setters that change something move the view to the changed state
     // (a new view stays new).
     bool GetLabel(uint32_t id, CGNString& out) const;
-    bool SetLabel(uint32_t id, const char* text);
+    [[nodiscard]] bool SetLabel(uint32_t id, const char* text);
     bool GetName(uint32_t id, CGNString& out) const;
-    bool SetName(uint32_t id, const char* text);
+    [[nodiscard]] bool SetName(uint32_t id, const char* text);
     bool GetLocale(uint32_t id, CGNString& out) const;
-    bool SetLocale(uint32_t id, const char* text);
+    [[nodiscard]] bool SetLocale(uint32_t id, const char* text);
     bool GetSecondLocale(uint32_t id, CGNString& out) const;
-    bool SetSecondLocale(uint32_t id, const char* text);
-    bool SetSecondLabel(uint32_t id, const char* text);
+    [[nodiscard]] bool SetSecondLocale(uint32_t id, const char* text);
+    [[nodiscard]] bool SetSecondLabel(uint32_t id, const char* text);
     bool GetWebAlias(uint32_t id, CGNString& out) const;
-    bool SetWebAlias(uint32_t id, const char* text);
+    [[nodiscard]] bool SetWebAlias(uint32_t id, const char* text);
     bool GetType(uint32_t id, int32_t* out) const;
-    bool SetType(uint32_t id, int32_t type);
+    [[nodiscard]] bool SetType(uint32_t id, int32_t type);
     unsigned char GetLocaleFlag(uint32_t id) const;
-    void SetLocaleFlag(uint32_t id, bool value);
+    [[nodiscard]] bool SetLocaleFlag(uint32_t id, bool value);
     int ClearLocaleFlagOfLocale(uint32_t exceptId, const CGNString& locale);
     bool IsLocaleFlagSetElsewhere(uint32_t exceptId, const CGNString& locale) const;
     unsigned char GetHostFlag1(uint32_t id) const;
@@ -149,26 +150,26 @@ public:
     const char* GetDefinitionText();
     // Replaces all views by the "vui  {" blocks at the cursor; the first becomes current. Views
     // read before a failing block stay.
-    bool ReadDefinition(char** cursor, CKivStatusList* status = nullptr);
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool ReadDefinition(char** cursor, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status = nullptr);
     // Reads one block and puts the view in place of a view of the same id.
-    bool ReadViewBlock(char** cursor, CKivStatusList* status = nullptr);
-    bool ReadViewBlock(CKivTextCursor& cursor, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool ReadViewBlock(char** cursor, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool ReadViewBlock(CKivTextCursor& cursor, CKivStatusList* status = nullptr);
 
     // Server operations. Each returns 0 or the failing return code of the client API (2 or
     // more). Every call goes to the server of the control record given. `status` is the
     // caller's client-API status list: empty or holding a previous call's entries, which are
     // released before each call, so that it ends with the entries of the last call made.
-    int LoadFromServer(CKivServer* server, const char* form, CKivControlStruct* control,
+    [[nodiscard]] int LoadFromServer(CKivServer* server, const char* form, CKivControlStruct* control,
         KivStatusList* status);
-    int LoadViews(CKivServer* server, const char* form, CKivControlStruct* control,
+    [[nodiscard]] int LoadViews(CKivServer* server, const char* form, CKivControlStruct* control,
         KivStatusList* status, KivInternalIdList* ids);
     int GetServerDefaultView(CKivServer* server, const char* form, int32_t* viewId, bool* found,
         CKivControlStruct* control, KivStatusList* status);
     int FixServerDefaultView(CKivServer* server, const char* form, CKivControlStruct* control,
         KivStatusList* status);
-    int SaveView(CKivVui* view, CKivControlStruct* control, KivStatusList* status);
-    int SaveToServer(CKivServer* server, const char* form, CKivControlStruct* control,
+    [[nodiscard]] int SaveView(CKivVui* view, CKivControlStruct* control, KivStatusList* status);
+    [[nodiscard]] int SaveToServer(CKivServer* server, const char* form, CKivControlStruct* control,
         KivStatusList* status);
 
 private:

@@ -119,16 +119,18 @@ int CKivVuiList::LoadViews(CKivServer* server, const char* form, CKivControlStru
             CGNString label(name);
             if (label.IsEmpty())
                 label.sprintf("View #%u", id);
-            list.SetPropText(KIV_PROPERTY_LABEL, label);
+            if (list.SetPropText(KIV_PROPERTY_LABEL, label) == KIV_PROP_FAILED)
+                return 2;
         }
         view->m_label = KivVuiPropText(&list, KIV_PROPERTY_LABEL);
-        if (!list.HasProperty(KIV_PROPERTY_LOCALE_FLAG))
-            list.SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 0);
+        if (!list.HasProperty(KIV_PROPERTY_LOCALE_FLAG) && list.SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 0) == KIV_PROP_FAILED)
+            return 2;
         view->m_localeFlag = static_cast<unsigned char>(KivVuiPropNumber(&list, KIV_PROPERTY_LOCALE_FLAG));
         if (!list.HasProperty(KIV_PROPERTY_WEB_ALIAS)) {
             CGNString alias;
             alias.sprintf("ViewWebAlias%u", id);
-            list.SetPropText(KIV_PROPERTY_WEB_ALIAS, alias);
+            if (list.SetPropText(KIV_PROPERTY_WEB_ALIAS, alias) == KIV_PROP_FAILED)
+                return 2;
         }
         view->m_webAlias = KivVuiPropText(&list, KIV_PROPERTY_WEB_ALIAS);
         if (major < kDefaultViewByLabelVersion && m_currentViewId == -1 &&
@@ -221,7 +223,8 @@ int CKivVuiList::FixServerDefaultView(CKivServer* server, const char* form, CKiv
     if (code >= 2)
         return code;
     const std::unique_ptr<CKivPropList> list = TakeProps(props);
-    list->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 0);
+    if (list->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 0) == KIV_PROP_FAILED)
+        return 2;
     KivPropList apiList{};
     if (!list->ToApi(&apiList))
         return 2;
@@ -306,7 +309,8 @@ int CKivVuiList::SaveToServer(CKivServer* server, const char* form, CKivControlS
                 view->m_props = std::make_unique<CKivPropList>();
             view->m_props->RemoveProp(KIV_PROPERTY_DEFAULT_VIEW);
             if (static_cast<int32_t>(view->m_id) == m_currentViewId) {
-                view->m_props->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 1);
+                if (view->m_props->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 1) == KIV_PROP_FAILED)
+                    return 2;
                 currentToSave = view;
                 continue;
             }

@@ -207,8 +207,9 @@ bool CKivVuiList::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
         const uint32_t id = view->m_id;
         const bool first = m_views.empty();
         AppendReadView(std::move(view));
+        // The view was just added, so it is found.
         if (first)
-            SetCurrentView(id, false);
+            static_cast<void>(SetCurrentView(id, false));
         SkipPastDefBlockEnd(cursor);
     }
     return true;
@@ -230,12 +231,14 @@ bool CKivVuiList::ReadViewBlock(CKivTextCursor& cursor, CKivStatusList* status)
     if (!view->ReadDefinition(cursor, status))
         return false;
     const uint32_t id = view->m_id;
+    // The block replaces a view of its id, if there is one.
     DeleteView(id);
     uint32_t isDefault = 0;
     const bool marked = view->m_props->GetPropULong(KIV_PROPERTY_DEFAULT_VIEW, isDefault) >= 0 && isDefault != 0;
     AppendReadView(std::move(view));
+    // The view was just added, so it is found.
     if (marked)
-        SetCurrentView(id, false);
+        static_cast<void>(SetCurrentView(id, false));
     SkipPastDefBlockEnd(cursor);
     return true;
 }

@@ -124,14 +124,16 @@ CKivOpenDlgStruct& CKivOpenDlgStruct::operator=(const KivOpenDlgStruct& record)
     m_schema.SetName(record.schemaName);
     m_vui.SetName(record.vuiLabel);
     m_closeBox = record.closeBox;
-    m_input.SetFromApi(record.inputValueFieldPairs);
-    m_output.SetFromApi(record.outputValueFieldPairs);
+    // An assignment cannot report a failure: a list that cannot be copied is left empty.
+    static_cast<void>(m_input.SetFromApi(record.inputValueFieldPairs));
+    static_cast<void>(m_output.SetFromApi(record.outputValueFieldPairs));
     m_windowMode = record.windowMode;
     m_target = record.targetLocation;
-    m_qualifier.SetFromApi(&record.query);
+    // As above: a qualifier or message that cannot be copied is left empty.
+    static_cast<void>(m_qualifier.SetFromApi(&record.query));
     m_continue = record.noMatchContinue;
     m_suppress = record.suppressEmptyList;
-    m_message.SetFromApi(&record.message);
+    static_cast<void>(m_message.SetFromApi(&record.message));
     m_pollInterval = record.pollInterval;
     m_reportString = record.reportString;
     if (!m_sortList.FromApiList(record.sortOrderList)) {
@@ -262,7 +264,9 @@ bool CKivOpenDlgStruct::ToApi(KivOpenDlgStruct* record)
     record->targetLocation = const_cast<char*>(m_target.CStr());
     record->noMatchContinue = m_continue;
     record->suppressEmptyList = m_suppress;
-    m_message.CopyTo(&record->message);
+    if (!m_message.CopyTo(&record->message)) {
+        return false;
+    }
     record->pollInterval = m_pollInterval;
     record->reportString = const_cast<char*>(m_reportString.CStr());
     const KivQualifierStruct* query = m_qualifier.GetApiQualifier();

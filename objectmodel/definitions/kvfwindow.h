@@ -61,19 +61,19 @@ public:
     // Reads the open-window lines in their fixed order from value, the text after the
     // "      open-server : " key (where the cursor form's cursor stands). A missing required line:
     // status 190; a query that does not decode: status 402.
-    bool ReadDefinition(const char* value, CKivStatusList* status, unsigned definitionVersion);
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion);
+    [[nodiscard]] bool ReadDefinition(const char* value, CKivStatusList* status, unsigned definitionVersion);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status, unsigned definitionVersion);
 
     // The whole record, pointing into this object and valid while it is unchanged. False when
     // a mapping or the query has no API form.
-    bool ToApi(KivOpenDlgStruct* record);
+    [[nodiscard]] bool ToApi(KivOpenDlgStruct* record);
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // Writes nothing: the action writes the record with ToApi.
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
-    bool ReadQueryAndMessage(CKivTextCursor& cursor, CKivStatusList& status);
+    [[nodiscard]] bool ReadQueryAndMessage(CKivTextCursor& cursor, CKivStatusList& status);
 
     CKivServerNameType m_server;
     CKivNameType m_schema;
@@ -107,12 +107,12 @@ public:
     // value is the text after the "      close-wnd   : " key (where the cursor form's cursor
     // stands, which does not move); the flag comes from a "      close-all   : " line right after
     // it.
-    bool ReadDefinition(const char* value, CKivStatusList* status);
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status);
+    [[nodiscard]] bool ReadDefinition(const char* value, CKivStatusList* status);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status);
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // Writes nothing: the action writes the flag.
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 private:
     unsigned char m_closeAll;

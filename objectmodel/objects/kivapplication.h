@@ -62,12 +62,12 @@ public:
 
     using CKivContainer::LoadFromServer;
     // The full read with every reference; a read that succeeds holds every slot attribute.
-    bool LoadFromServer(CKivServer* server, const char* name, CKivStatusList* status);
+    [[nodiscard]] bool LoadFromServer(CKivServer* server, const char* name, CKivStatusList* status);
     // The read without the slots' byte lists, which are fetched when first asked for.
-    bool LoadFromServerPartial(CKivServer* server, const char* name, CKivStatusList* status);
+    [[nodiscard]] bool LoadFromServerPartial(CKivServer* server, const char* name, CKivStatusList* status);
     // Encodes the permission lists into attribute 32835, gives every reference the groups of
     // the container's permissions, then saves.
-    bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
+    [[nodiscard]] bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
 
     // The bytes of attribute 32772 that the server keeps localized, else the attribute's.
     bool GetImageBytes(CKivByteList& out, CKivServer* server) const;
@@ -139,7 +139,7 @@ public:
     bool GetNamedBytes(const char* name, CKivByteList& out) const;
     void GetByteNames(CGNStringList& names) const;
     bool RemoveNamedBytes(const char* name);
-    bool RenameNamedBytes(const char* oldName, const char* newName);
+    [[nodiscard]] bool RenameNamedBytes(const char* oldName, const char* newName);
 
     // The form image: a text in attribute 32773, or the form named after it.
     bool GetFormImage(CGNString& out) const;
@@ -173,7 +173,7 @@ private:
     void EnsureDecoded();
     // The value of the code's attribute, made when absent; null when memory runs out.
     CKivValueStruct* FindOrAppend(uint32_t code, bool* created = nullptr);
-    static bool CopySlotBytes(const CKivReferenceItem* item, int reportLine, CKivByteList& out);
+    [[nodiscard]] static bool CopySlotBytes(const CKivReferenceItem* item, int reportLine, CKivByteList& out);
 
     std::array<bool, kSlotCount> m_firstFetched;
     std::array<bool, kSlotCount> m_secondFetched;

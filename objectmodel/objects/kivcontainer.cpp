@@ -284,7 +284,9 @@ bool CKivContainer::SetFromApiDefinition(const char* name, uint32_t type, const 
     m_description = description;
     m_type = type;
     CKivObjectInfo& info = GetObjectInfo();
-    info.SetHelpText(changeDiary);
+    if (!info.SetHelpText(changeDiary)) {
+        return false;
+    }
     info.SetTimestamp(m_timestamp);
     info.SetUserName2(lastChangedBy);
     if (owner != nullptr && owner[0] != '\0') {

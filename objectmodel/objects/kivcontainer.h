@@ -55,36 +55,36 @@ public:
     // ---- server (kivcontainerserver.cpp) ----
 
     // The full read. A failed read changes nothing but clearing the status flag.
-    bool LoadFromServer(const char* name, const KivUnsignedIntList* referenceTypes, CKivServer* server,
+    [[nodiscard]] bool LoadFromServer(const char* name, const KivUnsignedIntList* referenceTypes, CKivServer* server,
         CKivStatusList* status);
     // The full read of the references of one type.
-    bool LoadFromServer(const char* name, uint32_t referenceType, CKivServer* server, CKivStatusList* status);
+    [[nodiscard]] bool LoadFromServer(const char* name, uint32_t referenceType, CKivServer* server, CKivStatusList* status);
     // Owners, label, description, type, references, timestamp and properties only.
-    bool LoadSummary(const char* name, const KivUnsignedIntList* referenceTypes, CKivServer* server,
+    [[nodiscard]] bool LoadSummary(const char* name, const KivUnsignedIntList* referenceTypes, CKivServer* server,
         CKivStatusList* status);
     // Label, description and timestamp into the caller's out parts (texts the caller frees
     // with free; the server's localized texts in place of the stored ones when it has them)
     // and into the container; properties too.
-    bool LoadLabelAndDescription(const char* name, const KivUnsignedIntList* referenceTypes, CKivServer* server,
+    [[nodiscard]] bool LoadLabelAndDescription(const char* name, const KivUnsignedIntList* referenceTypes, CKivServer* server,
         char** label, char** description, uint32_t* timestamp, uint32_t* labelNumber, uint32_t* descriptionNumber,
         CKivStatusList* status);
     // The object information, timestamp and properties only.
-    bool LoadObjectInfo(const char* name, const KivUnsignedIntList* referenceTypes, CKivServer* server,
+    [[nodiscard]] bool LoadObjectInfo(const char* name, const KivUnsignedIntList* referenceTypes, CKivServer* server,
         CKivStatusList* status);
     // Fills the container from the parts of a multiple read; the parts stay the caller's and
     // the status list is only looked at. False when a reference cannot be made.
-    bool SetFromApiDefinition(const char* name, uint32_t type, const CGNString& label, const CGNString& description,
+    [[nodiscard]] bool SetFromApiDefinition(const char* name, uint32_t type, const CGNString& label, const CGNString& description,
         const char* helpText, const KivPropList* props, const KivContainerOwnerList* owners,
         const KivPermissionList* permissions, const KivInternalIdList* groupIds, const KivReferenceList* references,
         const char* owner, const char* changeDiary, const uint32_t* timestamp, const char* lastChangedBy,
         const CKivStatusList* status);
     // Appends the server's references of the type when it has exactly one.
-    bool AddReferenceFromServer(CKivServer* server, uint32_t referenceType);
+    [[nodiscard]] bool AddReferenceFromServer(CKivServer* server, uint32_t referenceType);
     // Creates the container, or changes the one stored under the stored name; on success the
     // stored name becomes the name. Message 8840 never reaches the caller.
-    bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
+    [[nodiscard]] bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
     // Deletes the named container, which need not be this one.
-    bool DeleteFromServer(CKivServer* server, const CGNString& name, uint32_t deleteOption, CKivStatusList* status);
+    [[nodiscard]] bool DeleteFromServer(CKivServer* server, const CGNString& name, uint32_t deleteOption, CKivStatusList* status);
     // The server's localized text for the named container, or the container's own when the
     // server has none.
     const CGNString& GetLocalizedLabel(const char* name, CKivServer* server, uint32_t* number, CKivStatusList* status);
@@ -103,28 +103,28 @@ public:
     // Reads a "begin container" block at the cursor into the container (built or reset just
     // before) and leaves the cursor after its "end" line. False, with what was read kept, for
     // a text that does not open the block or holds a malformed owner, property or reference.
-    bool ReadDefinition(char** cursor);
-    bool ReadDefinition(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadDefinition(char** cursor);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor);
     // The owner readers of ReadDefinition: the packed owner value over its lines, and one
     // packed value.
-    bool ReadOwningObjLines(CKivTextCursor& cursor);
-    bool ReadOwningObjValue(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadOwningObjLines(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadOwningObjValue(CKivTextCursor& cursor);
     // Appends the container's block; false (out unchanged) when a reference value cannot be
     // written as text.
-    bool WriteDefinition(CGNString& out) const;
+    [[nodiscard]] bool WriteDefinition(CGNString& out) const;
 
     // ---- parts ----
 
     // Replaces the references by one item per API entry; false when an item cannot be made
     // (the items made so far stay).
-    bool SetReferencesFromApi(const KivReferenceList& list);
+    [[nodiscard]] bool SetReferencesFromApi(const KivReferenceList& list);
 
     // Replace the owner names and make the owner type 2; nothing for an empty list.
     void SetOwnerNames(const CKivNameList& names);
     void SetOwnerNamesFromApi(const KivNameList& names);
     // Puts the name into an existing slot and makes the owner type 2; false for a null name
     // or an index outside the owner names.
-    bool SetOwnerName(const char* name, int index);
+    [[nodiscard]] bool SetOwnerName(const char* name, int index);
     const CKivNameList& GetOwnerList() const { return m_ownerNames; }
     int GetOwnerCount() const { return m_ownerNames.GetCount(); }
     // Null outside 0 ... count - 1.
@@ -184,7 +184,7 @@ protected:
     // then), else owner type 0 with the names kept; owner type 0 for an application.
     void TakeOwners(const KivContainerOwnerList* owners, uint32_t type);
     // The properties of a read, with the texts and number kept from them.
-    bool TakeProps(const KivPropList* props);
+    [[nodiscard]] bool TakeProps(const KivPropList* props);
     // Sets the texts of KIV_PROPERTY_SAVED_TEXT and KIV_PROPERTY_NAME_TEXT from the properties.
     void TakePropTexts();
     // The status flag: false when the status starts with message 53 (those entries removed

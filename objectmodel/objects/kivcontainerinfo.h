@@ -57,7 +57,7 @@ public:
     // True without a call when not forced and loaded; else reads the list from the server
     // inside the call bracket, its status going to the server's last status. False when the
     // server has no name or user, or the call fails (the items are then kept).
-    virtual bool LoadFromServer(uint32_t changedSince, bool force, int32_t option);
+    [[nodiscard]] virtual bool LoadFromServer(uint32_t changedSince, bool force, int32_t option);
 
     // Empties the list and sets a one-type query; not loaded.
     void SetQuery(CKivServer* server, uint32_t containerType, uint32_t filterWord,

@@ -233,8 +233,8 @@ bool CKivContainer::LoadObjectInfo(const char* name, const KivUnsignedIntList* r
     }
     m_timestamp = read.timestamp;
     CKivObjectInfo& info = GetObjectInfo();
-    if (read.changeDiary.Get() != nullptr) {
-        info.SetHelpText(read.changeDiary.Get());
+    if (read.changeDiary.Get() != nullptr && !info.SetHelpText(read.changeDiary.Get())) {
+        return KivAnswerNotKept(status);
     }
     info.SetTimestamp(read.timestamp);
     info.SetUserName2(read.lastChangedBy.text);
@@ -292,7 +292,10 @@ bool CKivContainer::SaveToServer(CKivServer* server, CKivStatusList* status, boo
         return false;
     }
     // Property 60020 always goes with its text; the two that only the server sets never do.
-    m_props.SetPropText(KIV_PROPERTY_SAVED_TEXT, m_prop60020.CStr());
+    if (m_props.SetPropText(KIV_PROPERTY_SAVED_TEXT, m_prop60020.CStr()) == KIV_PROP_FAILED) {
+        m_references.FreeApiList();
+        return KivAnswerNotKept(status);
+    }
     m_props.RemoveProp(KIV_PROPERTY_NUMBER);
     m_props.RemoveProp(KIV_PROPERTY_NAME_TEXT);
     if (!m_props.ToApi(&props)) {

@@ -40,7 +40,7 @@ public:
 
     // Hands the values over to out, whose earlier contents are freed; false when memory ran
     // out on the way (out is then empty).
-    bool MoveTo(KivFieldValueList& out);
+    [[nodiscard]] bool MoveTo(KivFieldValueList& out);
 
 private:
     std::vector<KivFieldValueStruct> m_items;
@@ -76,16 +76,16 @@ public:
     // Reads the first entry whose field 8 equals the name. False when the search or the read
     // fails (the messages stay in status), when nothing matches or when the entry's id is not
     // one part of at most 15 characters; the object is then left as it was.
-    bool LoadFromServer(const char* name, KivStatusList* status);
+    [[nodiscard]] bool LoadFromServer(const char* name, KivStatusList* status);
     // Changes the object's entry (under the new name, when one is given), or makes its entry
     // when it has none, which needs a new name. A failed save leaves the object as it was.
-    bool SaveToServer(KivStatusList* status, const char* newName);
+    [[nodiscard]] bool SaveToServer(KivStatusList* status, const char* newName);
     // Makes a new entry under the new name and takes its id; without a new name as
     // SaveToServer.
-    bool SaveCopyToServer(KivStatusList* status, const char* newName);
+    [[nodiscard]] bool SaveCopyToServer(KivStatusList* status, const char* newName);
     // The values that a save sends, in out (its earlier contents freed); false without a
     // server or when memory runs out.
-    bool BuildFieldValueList(KivFieldValueList& out, bool forCreation);
+    [[nodiscard]] bool BuildFieldValueList(KivFieldValueList& out, bool forCreation);
     static void SetValueFromText(KivValueStruct& value, const char* text) { KivDistSetValueFromText(value, text); }
 
     const char* GetFormName() const { return m_formName.GetName(); }
@@ -110,8 +110,8 @@ protected:
     CKivServer* m_server;
 
 private:
-    bool Build(KivFieldValueList& out, bool forCreation, const char* name);
-    bool Save(KivStatusList* status, const char* name, bool asNew);
+    [[nodiscard]] bool Build(KivFieldValueList& out, bool forCreation, const char* name);
+    [[nodiscard]] bool Save(KivStatusList* status, const char* name, bool asNew);
 
     CKivNameType m_formName;
     KivDistEntryId m_entryId = {};

@@ -40,8 +40,8 @@ struct COnePartId
     KivEntryIdStruct record;
 };
 
-// Applies fields 4, 5, 6, 180 and 181 to the object's information and text; false for
-// other fields.
+// Applies fields 4, 5, 6, 180 and 181 to the object's information and text, passing over
+// other fields; false when a text cannot be kept.
 bool ApplyObjectField(CKivCoreObject& object, const KivFieldValueStruct& item)
 {
     CKivObjectInfo& info = object.GetObjectInfo();
@@ -56,15 +56,14 @@ bool ApplyObjectField(CKivCoreObject& object, const KivFieldValueStruct& item)
         info.SetTimestamp(KivDistNumber(item.value, 0));
         return true;
     case kDiaryField:
-        info.SetHelpText(KivDistText(item.value));
-        return true;
+        return info.SetHelpText(KivDistText(item.value));
     case kHelpTextField: {
         const char* text = KivDistText(item.value);
         object.SetText(CGNString(text != nullptr ? text : ""));
         return true;
     }
     default:
-        return false;
+        return true;
     }
 }
 
@@ -161,20 +160,21 @@ bool CKivDistObject::LoadFromServer(const char* name, KivStatusList* status)
     info.SetUserName1(nullptr);
     info.SetUserName2(nullptr);
     info.SetTimestamp(0);
-    info.SetHelpText(nullptr);
+    // Clearing a text cannot fail.
+    static_cast<void>(info.SetHelpText(nullptr));
     SetText(CGNString(""));
     for (uint32_t i = 0; values->fieldValueList != nullptr && i < values->numItems; ++i) {
         const KivFieldValueStruct& item = values->fieldValueList[i];
         const char* text = KivDistText(item.value);
         if (item.fieldId == kNameField && text != nullptr) {
             SetName(text);
-        } else {
-            ApplyObjectField(*this, item);
+        } else if (!ApplyObjectField(*this, item)) {
+            return false;
         }
     }
     ApplyValues(*values);
     SetStoredName(GetName());
-    info.SetChangeDiary(nullptr);
+    static_cast<void>(info.SetChangeDiary(nullptr));
     return true;
 }
 

@@ -57,14 +57,14 @@ public:
 
     // Null when none. Each setter keeps a copy (none for null); false when memory runs out.
     const char* GetText207() const { return m_text207.get(); }
-    bool SetText207(const char* text) { return SetOwnedText(m_text207, text); }
+    [[nodiscard]] bool SetText207(const char* text) { return SetOwnedText(m_text207, text); }
     const char* GetText209() const { return m_text209.get(); }
-    bool SetText209(const char* text) { return SetOwnedText(m_text209, text); }
+    [[nodiscard]] bool SetText209(const char* text) { return SetOwnedText(m_text209, text); }
     const char* GetText215() const { return m_text215.get(); }
-    bool SetText215(const char* text) { return SetOwnedText(m_text215, text); }
+    [[nodiscard]] bool SetText215(const char* text) { return SetOwnedText(m_text215, text); }
 
 private:
-    static bool SetOwnedText(std::unique_ptr<char[]>& slot, const char* text);
+    [[nodiscard]] static bool SetOwnedText(std::unique_ptr<char[]>& slot, const char* text);
     void CopyMembers(const CKivDistMap& other);
     void SetDefaults() override;
     void ApplyValues(const KivFieldValueList& values) override;

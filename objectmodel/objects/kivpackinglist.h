@@ -38,9 +38,9 @@ public:
 
     using CKivContainer::LoadFromServer;
     // The full read with every reference.
-    bool LoadFromServer(CKivServer* server, const char* name, CKivStatusList* status);
+    [[nodiscard]] bool LoadFromServer(CKivServer* server, const char* name, CKivStatusList* status);
     // Gives every reference the group ids of the permissions, then saves.
-    bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
+    [[nodiscard]] bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
 
     // Empties the lists and fills them from the references in order. A container reference
     // before any group marker is reported and left out.

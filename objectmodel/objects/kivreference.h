@@ -58,10 +58,10 @@ public:
     // Reads a "reference {" ... "}" block at the cursor and leaves the cursor after its "}"
     // line (at the end of the text when none comes). False when the block does not open there
     // or a value line does not decode.
-    bool ReadDefinition(char** cursor);
-    bool ReadDefinition(CKivTextCursor& cursor);
+    [[nodiscard]] bool ReadDefinition(char** cursor);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor);
     // Appends the block; false (out unchanged) when the value cannot be written as text.
-    bool WriteDefinition(CGNString& out) const;
+    [[nodiscard]] bool WriteDefinition(CGNString& out) const;
 
 private:
     CGNString m_label;
@@ -104,7 +104,7 @@ public:
     // Builds the API form, releasing an earlier one. Value references without group ids of
     // their own are sent with the group ids of the permission list. False (no form kept)
     // when memory runs out or a value cannot be passed.
-    bool ToApi(const CKivPermissionList& permissions);
+    [[nodiscard]] bool ToApi(const CKivPermissionList& permissions);
     // The form that ToApi built, valid until the next ToApi, FreeApiList or change of the
     // items; empty before.
     KivReferenceList* GetApiList() { return &m_api; }

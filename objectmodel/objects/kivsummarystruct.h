@@ -24,10 +24,10 @@ public:
     CKivEscalSummaryStruct& operator=(const CKivEscalSummaryStruct& other);
     ~CKivEscalSummaryStruct() override;
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
     // Writes the record; its time is a copy of its own, which the caller releases with
     // ClientApiFreeEscalationSummary. False for a null target or when memory runs out.
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
     // Kind 1 keeps the first value; any other kind becomes kind 2 with the four values.
     void SetTime(const KivEscalationTimeStruct& time);
@@ -67,8 +67,8 @@ public:
     CKivObjectSummaryStruct& operator=(const CKivObjectSummaryStruct& other) = default;
     ~CKivObjectSummaryStruct() override;
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
     const char* GetName() const { return m_name.GetName(); }
     void SetName(const char* name) { m_name.SetName(name); }

@@ -30,9 +30,9 @@ public:
 
     using CKivContainer::LoadFromServer;
     // The full read with every reference.
-    bool LoadFromServer(CKivServer* server, const char* name, CKivStatusList* status);
+    [[nodiscard]] bool LoadFromServer(CKivServer* server, const char* name, CKivStatusList* status);
     // Gives every reference the group ids of the permissions, then saves.
-    bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
+    [[nodiscard]] bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
 
     // The first reference of the type; null when there is none.
     CKivReferenceItem* FindReference(uint32_t code) const { return GetReferenceList().FindType(code); }

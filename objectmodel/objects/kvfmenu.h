@@ -24,7 +24,7 @@ public:
     ~CKivExpandedMenu() { Free(); }
 
     // Frees what it holds, then owns a new zero-filled record; false when memory ran out.
-    bool Allocate();
+    [[nodiscard]] bool Allocate();
     // Frees what it holds, then points at the record without owning it.
     void Attach(KivCharMenuStruct* record);
     // Frees an owned record; holds nothing afterwards.
@@ -67,7 +67,7 @@ public:
     // ---- definition ----
 
     // Replaces the definition by a copy of the record; false (nothing held) when memory ran out.
-    bool SetDefinition(const KivCharMenuStruct& record);
+    [[nodiscard]] bool SetDefinition(const KivCharMenuStruct& record);
     // Frees the definition; nothing is held afterwards.
     void FreeDefinition();
     bool IsHeld() const { return m_held; }
@@ -96,9 +96,9 @@ public:
     bool GetQueryMenuInfo(CKivNameType& form, uint32_t& labelField, uint32_t& valueField, uint8_t& flag) const;
     bool GetQueryQualifier(CKivQualifierStruct& out) const;
     bool GetQueryFormName(CKivNameType& out) const;
-    bool SetQueryFormName(const char* name);
+    [[nodiscard]] bool SetQueryFormName(const char* name);
     bool GetQueryServerName(CKivServerNameType& out) const;
-    bool SetQueryServerName(const char* name);
+    [[nodiscard]] bool SetQueryServerName(const char* name);
     // The statement of a kind-4 definition.
     bool GetCommandText(CGNString& out) const;
     // The lists of a kind-5 definition (in the record, whatever kind it holds).
@@ -111,12 +111,12 @@ public:
 
     // Reads the menu of the name from the server. False without a call for an empty name; a
     // failed read holds nothing.
-    bool LoadFromServer(CKivServer* server, CKivStatusList* status);
+    [[nodiscard]] bool LoadFromServer(CKivServer* server, CKivStatusList* status);
     // Creates the menu, or changes the one stored under the stored name; on success the stored
     // name becomes the name. False without a call when no definition is held.
-    bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
+    [[nodiscard]] bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
     // Deletes the menu stored under the stored name (the name when none is stored).
-    bool DeleteFromServer(CKivServer* server, CKivStatusList* status, uint32_t deleteOption = 0);
+    [[nodiscard]] bool DeleteFromServer(CKivServer* server, CKivStatusList* status, uint32_t deleteOption = 0);
 
     // The expansions. Expand attaches a static list without a call and asks the server for
     // other lists and for a kind-3 definition; any other kind is left alone (true, nothing
@@ -140,11 +140,11 @@ public:
     // or enciphered body. False for a text that does not open the block (no status) and for a
     // null text (status 112); a body that does not decode adds its code as an error entry, and
     // the menu then holds nothing. The cursor ends after the block.
-    bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status);
-    bool ReadDefinition(char** cursor, CKivStatusList* status);
+    [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status);
+    [[nodiscard]] bool ReadDefinition(char** cursor, CKivStatusList* status);
     // Appends the menu's block with a plain body; false (out unchanged) when no definition is
     // held or the definition has no text.
-    bool WriteDefinition(CGNString& out) const;
+    [[nodiscard]] bool WriteDefinition(CGNString& out) const;
     // The number that the enciphered body of the menu's block is scrambled with: the
     // timestamp plus the sum of the name's bytes (as signed bytes). It hides nothing from
     // anyone who holds the text; it only keeps stored texts readable.

@@ -30,11 +30,11 @@ struct CKivMenuLineStack
 // KIV_DECODE_BAD_MENU_KIND (a kind above 6), KIV_DECODE_BAD_QUALIFIER, or the code of a list
 // of a kind-5 line that does not decode. What a failed line made stays in the records for
 // their free routine; nothing past the cursor's end is read.
-int DecodeMenuLine(CKivTextCursor& line, CKivMenuLineStack& stack, uint32_t formatVersion);
+[[nodiscard]] int DecodeMenuLine(CKivTextCursor& line, CKivMenuLineStack& stack, uint32_t formatVersion);
 
 // The lines that DecodeMenuLine reads back into the record, appended to lines (without line
 // feeds). A kind-0 record is one line of kind 0; an empty submenu has no lines. False, with
 // lines unchanged, for a record that has no such text: a list without items, an empty label
 // or value, a text longer than its field or holding a line feed, lists nested deeper than the
 // levels, a value that has no encoding.
-bool EncodeMenuLines(const KivCharMenuStruct& menu, std::vector<std::string>& lines);
+[[nodiscard]] bool EncodeMenuLines(const KivCharMenuStruct& menu, std::vector<std::string>& lines);

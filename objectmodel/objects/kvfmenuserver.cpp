@@ -69,7 +69,9 @@ bool CKivMenu::LoadFromServer(CKivServer* server, CKivStatusList* status)
     info.SetUserName1(owner.text);
     info.SetTimestamp(timestamp);
     info.SetUserName2(lastChangedBy.text);
-    info.SetChangeDiary(changeDiary.Get());
+    if (!info.SetChangeDiary(changeDiary.Get())) {
+        return KivAnswerNotKept(status);
+    }
     m_text = helpText.Get() != nullptr ? helpText.Get() : "";
     SetStoredName(GetName());
     m_timestamp = timestamp;

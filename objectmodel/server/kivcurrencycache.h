@@ -26,12 +26,12 @@ public:
     // Fetches the ratio text valid now when none was fetched or the one held is older than the
     // refresh interval; with an interval of 0 nothing is ever fetched. False without a server
     // or when the fetch fails (the cache is then empty and the next call tries again).
-    bool Refresh();
+    [[nodiscard]] bool Refresh();
     // As Refresh at the given time.
-    bool Refresh(int64_t now);
+    [[nodiscard]] bool Refresh(int64_t now);
     // The ratio that converts fromCurrency into toCurrency, asked of the server with the ratio
     // text held (possibly empty). False for an empty currency or without a server.
-    bool Convert(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result);
+    [[nodiscard]] bool Convert(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result);
     void Clear();
 
 private:

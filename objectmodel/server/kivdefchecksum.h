@@ -16,7 +16,7 @@
 // authentication string. Writers and readers must agree on it; the default is the library's
 // built-in value. SetStoredValueKey refuses a text that is not exactly 20 bytes long.
 CGNString GetStoredValueKey();
-bool SetStoredValueKey(const char* keyText);
+[[nodiscard]] bool SetStoredValueKey(const char* keyText);
 
 // The enciphered value of the trailer in the last 200 bytes of a file of size bytes (read as a
 // text that ends at its first NUL): the text between the last "CKSUM{" there, which must not

@@ -29,16 +29,16 @@ public:
     // Starts the API session unless it is started (then 0 without a call). The caller's list
     // gets the start's status, then that of setting session variables 7 and 8. With startup
     // set, the API's start-up call runs first. The return code of the start.
-    int32_t Initialize(CKivStatusList* status, int32_t variable7, int32_t variable8, bool startup);
+    [[nodiscard]] int32_t Initialize(CKivStatusList* status, int32_t variable7, int32_t variable8, bool startup);
     // Deletes the logged-in servers, then ends the API session when it is started. The
     // return code of the end, 0 when nothing was started.
-    int32_t Terminate(CKivStatusList* status);
+    [[nodiscard]] int32_t Terminate(CKivStatusList* status);
     // With restart set, ends and starts the API session again and sets variables 7 and 8
     // (each status appended to the caller's list); the session is started afterwards only
     // when the new start succeeded. Then gives the server the password, the session words
     // and the authentication text, and sends the named pair of the server's name. The return
     // code of the new start, 0 without restart.
-    int32_t Reinitialize(CKivStatusList* status, CKivServer* server, const CGNString& password,
+    [[nodiscard]] int32_t Reinitialize(CKivStatusList* status, CKivServer* server, const CGNString& password,
         int32_t value1, int32_t value2, bool restart, int32_t variable7, int32_t variable8);
 
     bool IsInitialized() const { return m_initialized; }
@@ -81,22 +81,22 @@ public:
     // Session variables and options. Those returning bool answer whether the call returned 0
     // or less; the option reads and writes, and the named text calls, return false without a
     // call when the session is not started.
-    int32_t SetStartupVariable();
+    [[nodiscard]] int32_t SetStartupVariable();
     void ReadSessionTexts();
     bool GetOptionText(CGNString& out);
     bool GetOptionInt(int32_t& out);
-    bool SetOptionInt(const int32_t& value);
+    [[nodiscard]] bool SetOptionInt(const int32_t& value);
     void SetOption5();
     void SetOption(int32_t option, int32_t value);
     bool NamedTextCallA(const CGNString& name, const char* text);
     bool NamedTextCallB(const CGNString& name, const char* text);
     bool NamedPairCall(const CGNString& name, int32_t value1, int32_t value2);
-    bool Startup();
+    [[nodiscard]] bool Startup();
     bool PairCall(int32_t value1, int32_t value2);
 
 private:
     // Starts the API session on a zeroed record and takes its words; the return code.
-    int32_t StartApiSession(const CKivStatusTarget& status);
+    [[nodiscard]] int32_t StartApiSession(const CKivStatusTarget& status);
     // Ends the API session of the current words; the return code.
     int32_t EndApiSession(const CKivStatusTarget& status);
     // Sets variables 7 and 8, appending each status to the caller's list.

@@ -131,7 +131,8 @@ CKivEntryIdList& CKivEntryIdList::operator=(const CKivEntryIdList& other)
         return *this;
     }
     Free();
-    Reserve(other.GetCount());
+    // Without the room reserved, the adds below fail on their own.
+    static_cast<void>(Reserve(other.GetCount()));
     for (int i = 0; i < other.GetCount(); ++i) {
         int32_t number = 0;
         const CKivEntryId* id = other.GetAt(i, &number);

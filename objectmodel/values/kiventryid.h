@@ -56,7 +56,7 @@ public:
     using CGNList::GetCount;
 
     // Room for n ids and n numbers.
-    bool Reserve(int n);
+    [[nodiscard]] bool Reserve(int n);
     // Appends a copy of the id with its number; when either cannot be stored, neither stays.
     [[nodiscard]] bool Add(const KivEntryIdStruct* id, int32_t number);
     [[nodiscard]] bool InsertAt(int index, const KivEntryIdStruct* id, int32_t number);
@@ -86,4 +86,4 @@ private:
 // Copies the count and the parts of an API entry id into dst, whose parts are new C-heap
 // blocks that ClientApiFreeEntryId releases. False (dst left with no parts) when they
 // cannot be allocated.
-bool CopyApiEntryId(KivEntryIdStruct* dst, const KivEntryIdStruct* src);
+[[nodiscard]] bool CopyApiEntryId(KivEntryIdStruct* dst, const KivEntryIdStruct* src);

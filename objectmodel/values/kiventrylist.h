@@ -42,10 +42,10 @@ public:
     using CKivInternalId::GetText;
     // Reads one column of the definition text at the cursor and moves the cursor past it.
     // False for a text that ends before the column does.
-    bool Parse(const char** cursor);
-    bool Parse(CKivTextCursor& cursor);
+    [[nodiscard]] bool Parse(const char** cursor);
+    [[nodiscard]] bool Parse(CKivTextCursor& cursor);
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
 
 private:
     CKivNameType m_fieldName;
@@ -78,8 +78,8 @@ public:
     const char* GetText();
     // Reads a definition line at the cursor; false when it does not begin with the key or
     // ends before its columns do (the columns read so far stay).
-    bool Parse(const char** cursor);
-    bool Parse(CKivTextCursor& cursor);
+    [[nodiscard]] bool Parse(const char** cursor);
+    [[nodiscard]] bool Parse(CKivTextCursor& cursor);
 
 private:
     void FreeApi();

@@ -25,7 +25,7 @@ public:
     CKivValueStruct* GetValue() { return &m_value; }
     const CKivValueStruct* GetValue() const { return &m_value; }
 
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
 
 private:
     CKivValueStruct m_value;

@@ -25,8 +25,8 @@ public:
 
     // "<field>d/<order>d".
     void GetText(CGNString& out) const override;
-    CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
-    bool CopyTo(void* target) const override;
+    [[nodiscard]] CKivListItemStruct* Clone(const CKivListItemStruct* source) const override;
+    [[nodiscard]] bool CopyTo(void* target) const override;
 
 protected:
     bool IsEqualContent(const CKivListItemStruct& other) const override;

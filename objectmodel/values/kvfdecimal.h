@@ -68,7 +68,7 @@ int DecimalConvert(const KivValueStruct* from, KivValueStruct* to);
 // The process-wide decimal-point override: a copy of text, or none for a null or empty text.
 // Safe from any thread; a text returned by GetDecimalPointOverride stays valid for the life
 // of the process. 0, or 300.
-int SetDecimalPointOverride(const char* text);
+[[nodiscard]] int SetDecimalPointOverride(const char* text);
 const char* GetDecimalPointOverride();
 
 // Writes text (length bytes, or up to its terminator) with exactly places fraction digits into

@@ -99,7 +99,7 @@ public:
     CKivFuncCurrencyList* MakeFunctionalList() const;
     // Replaces the entry at index by the amount and code; false, nothing changed, for an
     // index outside the entries or when memory runs out.
-    bool SetFunctionalAt(int index, const char* value, const char* code);
+    [[nodiscard]] bool SetFunctionalAt(int index, const char* value, const char* code);
 
 private:
     void ReleaseFunctional();

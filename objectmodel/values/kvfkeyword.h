@@ -13,4 +13,4 @@ bool IsKeywordCode(int32_t code);
 // "$--2$" (codes -1 and -2). The part between the dollar signs counts up to 254 bytes. When
 // every character after "$-" is a digit the number is stored in code, also when it is 47 or
 // more (then the answer is false); a number beyond the 32-bit range is stored as 2147483647.
-bool ParseKeywordToken(const CGNString& text, int32_t& code);
+[[nodiscard]] bool ParseKeywordToken(const CGNString& text, int32_t& code);

@@ -150,10 +150,10 @@ public:
     // A new list that the caller owns; null when memory runs out.
     CKivEnumValueList* CreateEnumValueList() const;
     // Names numbered by position. False when memory runs out (the limit then has no names).
-    bool SetEnumNames(const CKivNameList& names);
+    [[nodiscard]] bool SetEnumNames(const CKivNameList& names);
     // Names with the valueCount numbers of values; without numbers, SetEnumNames. Names and
     // numbers that do not pair up are refused: false and the limit unchanged.
-    bool SetEnumItems(const CKivNameList& names, const uint32_t* values, int valueCount);
+    [[nodiscard]] bool SetEnumItems(const CKivNameList& names, const uint32_t* values, int valueCount);
     // A copy of an API enumeration part of either style; another style leaves an
     // enumeration limit without items.
     void SetEnumFromApi(const KivEnumLimitsStruct& part);
@@ -176,8 +176,8 @@ public:
     bool FindAllowablePrecision(const char* code, uint32_t* precision) const;
     // Replace the currencies by copies of the list's. False when memory runs out (the limit
     // then has none).
-    bool SetFunctionalCurrencies(const CKivCurrencyDetailList& list);
-    bool SetAllowableCurrencies(const CKivCurrencyDetailList& list);
+    [[nodiscard]] bool SetFunctionalCurrencies(const CKivCurrencyDetailList& list);
+    [[nodiscard]] bool SetAllowableCurrencies(const CKivCurrencyDetailList& list);
     // A deep copy of the currency part; the caller releases it by placing it in a currency
     // limit record and calling ClientApiFreeFieldLimit. False for another type.
     bool GetCurrencyLimit(KivCurrencyLimitsStruct& out) const;
@@ -192,7 +192,7 @@ private:
     // Turns the limit into an empty limit of the data type unless it is one already.
     void MakeType(uint32_t dataType);
     const KivCurrencyDetailList* CurrencyList(bool functional) const;
-    bool SetCurrencies(KivCurrencyDetailList KivCurrencyLimitsStruct::*member,
+    [[nodiscard]] bool SetCurrencies(KivCurrencyDetailList KivCurrencyLimitsStruct::*member,
                        const CKivCurrencyDetailList& list);
     bool IsInRange(const char* decimalText) const;
 

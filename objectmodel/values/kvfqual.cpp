@@ -284,12 +284,14 @@ void CKivFieldValueOrArithStruct::FreePayload()
 
 void CKivFieldValueOrArithStruct::SetField(uint32_t fieldId)
 {
-    SetFieldOfKind(KIV_OPERAND_KIND_FIELD, fieldId);
+    // A field kind: the set cannot fail.
+    static_cast<void>(SetFieldOfKind(KIV_OPERAND_KIND_FIELD, fieldId));
 }
 
 void CKivFieldValueOrArithStruct::SetCurrentField(uint32_t fieldId)
 {
-    SetFieldOfKind(KIV_OPERAND_KIND_CURRENT_FIELD, fieldId);
+    // A field kind: the set cannot fail.
+    static_cast<void>(SetFieldOfKind(KIV_OPERAND_KIND_CURRENT_FIELD, fieldId));
 }
 
 bool CKivFieldValueOrArithStruct::SetFieldOfKind(uint32_t kind, uint32_t fieldId)
@@ -354,7 +356,8 @@ void CKivFieldValueOrArithStruct::SetQuery(const CKivQueryValueStruct& query)
 
 void CKivFieldValueOrArithStruct::SetCurrencyField(uint32_t fieldId, uint32_t partTag, const char* code)
 {
-    SetCurrencyPart(KIV_OPERAND_KIND_CURRENCY_FIELD, fieldId, partTag, code);
+    // A currency kind: the set cannot fail.
+    static_cast<void>(SetCurrencyPart(KIV_OPERAND_KIND_CURRENCY_FIELD, fieldId, partTag, code));
 }
 
 bool CKivFieldValueOrArithStruct::SetCurrencyPart(uint32_t kind, uint32_t fieldId, uint32_t partTag,
@@ -701,7 +704,7 @@ CKivRelOpStruct::CKivRelOpStruct(const CKivRelOpStruct& other)
 CKivRelOpStruct& CKivRelOpStruct::operator=(const CKivRelOpStruct& other)
 {
     if (this != &other) {
-        Set(other.m_operation, other.m_left, other.m_right);
+        SetKnown(other.m_operation, other.m_left, other.m_right);
     }
     return *this;
 }
@@ -726,45 +729,51 @@ bool CKivRelOpStruct::Set(uint32_t operation, const CKivFieldValueOrArithStruct&
     return true;
 }
 
+void CKivRelOpStruct::SetKnown(uint32_t operation, const CKivFieldValueOrArithStruct& left,
+                               const CKivFieldValueOrArithStruct& right)
+{
+    static_cast<void>(Set(operation, left, right));
+}
+
 void CKivRelOpStruct::SetEqual(const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right)
 {
-    Set(KIV_REL_OP_EQUAL, left, right);
+    SetKnown(KIV_REL_OP_EQUAL, left, right);
 }
 
 void CKivRelOpStruct::SetGreater(const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right)
 {
-    Set(KIV_REL_OP_GREATER, left, right);
+    SetKnown(KIV_REL_OP_GREATER, left, right);
 }
 
 void CKivRelOpStruct::SetGreaterEqual(const CKivFieldValueOrArithStruct& left,
                                       const CKivFieldValueOrArithStruct& right)
 {
-    Set(KIV_REL_OP_GREATER_EQUAL, left, right);
+    SetKnown(KIV_REL_OP_GREATER_EQUAL, left, right);
 }
 
 void CKivRelOpStruct::SetLess(const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right)
 {
-    Set(KIV_REL_OP_LESS, left, right);
+    SetKnown(KIV_REL_OP_LESS, left, right);
 }
 
 void CKivRelOpStruct::SetLessEqual(const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right)
 {
-    Set(KIV_REL_OP_LESS_EQUAL, left, right);
+    SetKnown(KIV_REL_OP_LESS_EQUAL, left, right);
 }
 
 void CKivRelOpStruct::SetNotEqual(const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right)
 {
-    Set(KIV_REL_OP_NOT_EQUAL, left, right);
+    SetKnown(KIV_REL_OP_NOT_EQUAL, left, right);
 }
 
 void CKivRelOpStruct::SetLike(const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right)
 {
-    Set(KIV_REL_OP_LIKE, left, right);
+    SetKnown(KIV_REL_OP_LIKE, left, right);
 }
 
 void CKivRelOpStruct::SetIn(const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right)
 {
-    Set(KIV_REL_OP_IN, left, right);
+    SetKnown(KIV_REL_OP_IN, left, right);
 }
 
 bool CKivRelOpStruct::SetFromApi(const KivRelOpStruct& record)
@@ -781,7 +790,7 @@ bool CKivRelOpStruct::SetFromApiAt(const KivRelOpStruct& record, int depth)
     CKivFieldValueOrArithStruct right;
     const bool leftOk = left.SetFromApiAt(record.operandLeft, depth);
     const bool rightOk = right.SetFromApiAt(record.operandRight, depth);
-    Set(record.operation, left, right);
+    SetKnown(record.operation, left, right);
     return leftOk && rightOk;
 }
 

@@ -120,9 +120,9 @@ public:
     // A null record does nothing; true.
     bool CopyToApi(KivStatHistoryValue* out) const;
     bool Equals(const CKivStatHistoryValue& other) const;
-    bool EncodeText(CGNString& out) const;
-    bool DecodeText(char** cursor);
-    bool DecodeText(CKivTextCursor& cursor);
+    [[nodiscard]] bool EncodeText(CGNString& out) const;
+    [[nodiscard]] bool DecodeText(char** cursor);
+    [[nodiscard]] bool DecodeText(CKivTextCursor& cursor);
 
 private:
     uint32_t m_enum = 0;
@@ -147,9 +147,9 @@ public:
 
     // A null record does nothing; true.
     bool CopyToApi(KivCurrencyPartStruct* out) const;
-    bool EncodeText(CGNString& out) const;
-    bool DecodeText(char** cursor);
-    bool DecodeText(CKivTextCursor& cursor);
+    [[nodiscard]] bool EncodeText(CGNString& out) const;
+    [[nodiscard]] bool DecodeText(char** cursor);
+    [[nodiscard]] bool DecodeText(CKivTextCursor& cursor);
 
 private:
     uint32_t m_fieldId = 0;
@@ -184,15 +184,15 @@ public:
 
     // API codes 1, 2, 3 become 0, 1, 2 (anything else 0). False when the qualifier was
     // refused.
-    bool SetFromApi(const KivQueryValueStruct& record);
+    [[nodiscard]] bool SetFromApi(const KivQueryValueStruct& record);
     // The qualifier pointer is the qualifier's cached API record. False (with a violated
     // condition) for a match code outside 0 to 2.
-    bool CopyToApi(KivQueryValueStruct* out);
+    [[nodiscard]] bool CopyToApi(KivQueryValueStruct* out);
 
 private:
     friend class CKivFieldValueOrArithStruct;
     // SetFromApi within a tree whose qualifiers and arithmetic nest depth deep already.
-    bool SetFromApiAt(const KivQueryValueStruct& record, int depth);
+    [[nodiscard]] bool SetFromApiAt(const KivQueryValueStruct& record, int depth);
 
     CKivNameType m_schema;
     CKivServerNameType m_server;
@@ -221,7 +221,7 @@ public:
     void SetField(uint32_t fieldId);        // kind 1
     void SetCurrentField(uint32_t fieldId); // kind 10
     // A field reference of kind 1, 6, 7 or 10; false for another kind.
-    bool SetFieldOfKind(uint32_t kind, uint32_t fieldId);
+    [[nodiscard]] bool SetFieldOfKind(uint32_t kind, uint32_t fieldId);
     void SetValue(const CKivValueStruct& value);
     void SetEmptyValue();
     void SetArith(const CKivArithOpStruct& arith);
@@ -231,7 +231,7 @@ public:
     void SetQuery(const CKivQueryValueStruct& query);
     void SetCurrencyField(uint32_t fieldId, uint32_t partTag, const char* code); // kind 11
     // A currency part of kind 11 to 14; false for another kind.
-    bool SetCurrencyPart(uint32_t kind, uint32_t fieldId, uint32_t partTag, const char* code);
+    [[nodiscard]] bool SetCurrencyPart(uint32_t kind, uint32_t fieldId, uint32_t partTag, const char* code);
 
     // ---- payload (null, or 0, when the operand holds another kind) ----
     uint32_t GetFieldId() const;  // kinds 1, 6, 7, 10
@@ -246,18 +246,18 @@ public:
     // ---- client API ----
     // Replaces the operand by the record's. False (with a violated condition for an unknown
     // tag) when a part was refused.
-    bool SetFromApi(const KivFieldValueOrArithStruct& record);
+    [[nodiscard]] bool SetFromApi(const KivFieldValueOrArithStruct& record);
     // Fills the cached operand record and copies it into out.
     bool GetApiOperand(KivFieldValueOrArithStruct* out);
     // Fills out with sub-records of the copied form.
-    bool CopyToApi(KivFieldValueOrArithStruct* out);
+    [[nodiscard]] bool CopyToApi(KivFieldValueOrArithStruct* out);
 
     // ---- text ----
     void GetDisplayText(CGNString& out) const;
-    bool EncodeText(CGNString& out) const;
-    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool EncodeText(CGNString& out) const;
+    [[nodiscard]] bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
     // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
-    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
+    [[nodiscard]] bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
     // ---- comparison (kvfqualeval.cpp) ----
     // Operands of different kinds are unequal; field references and currency parts are equal
@@ -285,7 +285,7 @@ public:
 private:
     friend class CKivArithOpStruct;
     friend class CKivRelOpStruct;
-    bool SetFromApiAt(const KivFieldValueOrArithStruct& record, int depth);
+    [[nodiscard]] bool SetFromApiAt(const KivFieldValueOrArithStruct& record, int depth);
 
     bool Equal(const CKivFieldValueOrArithStruct& other, bool ignoreCase) const;
     void CollectFieldIds(CKivInternalIdList& out) const;
@@ -307,7 +307,7 @@ private:
         void Release();
     };
 
-    bool FillApiOperand(ApiRecords& records, bool copied);
+    [[nodiscard]] bool FillApiOperand(ApiRecords& records, bool copied);
 
     uint32_t m_kind;
     Payload m_payload;
@@ -336,22 +336,22 @@ public:
     void SetRightValue(const CKivValueStruct& value);
 
     // API operation 1 to 6 stored as 0 to 5, anything else as 0.
-    bool SetFromApi(const KivArithOpStruct& record);
+    [[nodiscard]] bool SetFromApi(const KivArithOpStruct& record);
     // Fill out with the cached form of both operands.
     bool GetApiArith(KivArithOpStruct* out);
-    bool CopyToApi(KivArithOpStruct* out);
+    [[nodiscard]] bool CopyToApi(KivArithOpStruct* out);
 
-    bool EncodeText(CGNString& out) const;
-    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool EncodeText(CGNString& out) const;
+    [[nodiscard]] bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
     // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
-    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
+    [[nodiscard]] bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
     // The same operation and equal operands (case counts).
     bool Equals(const CKivArithOpStruct& other) const;
 
 private:
     friend class CKivFieldValueOrArithStruct;
-    bool SetFromApiAt(const KivArithOpStruct& record, int depth);
+    [[nodiscard]] bool SetFromApiAt(const KivArithOpStruct& record, int depth);
 
     uint32_t ApiOperation() const;
 
@@ -383,19 +383,19 @@ public:
     void SetLike(const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right);
     void SetIn(const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right);
     // Any operation 1 to 8; false (nothing changed) for another.
-    bool Set(uint32_t operation, const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right);
+    [[nodiscard]] bool Set(uint32_t operation, const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right);
 
     // Another operation than 1 to 8 leaves the relation unchanged (false).
-    bool SetFromApi(const KivRelOpStruct& record);
+    [[nodiscard]] bool SetFromApi(const KivRelOpStruct& record);
     // The cached relational record, refreshed; null when it cannot be made.
     KivRelOpStruct* GetApiRelOp();
-    bool CopyToApi(KivRelOpStruct* out);
+    [[nodiscard]] bool CopyToApi(KivRelOpStruct* out);
 
     void GetDisplayText(CGNString& out) const;
-    bool EncodeText(CGNString& out) const;
-    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool EncodeText(CGNString& out) const;
+    [[nodiscard]] bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
     // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
-    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
+    [[nodiscard]] bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
     // ---- evaluation (kvfqualeval.cpp) ----
     // The same operation and equal operands (case counts).
@@ -408,7 +408,9 @@ public:
 
 private:
     friend class CKivQualifierStruct;
-    bool SetFromApiAt(const KivRelOpStruct& record, int depth);
+    [[nodiscard]] bool SetFromApiAt(const KivRelOpStruct& record, int depth);
+    // Set with an operation known to be one of 1 to 8, which cannot fail.
+    void SetKnown(uint32_t operation, const CKivFieldValueOrArithStruct& left, const CKivFieldValueOrArithStruct& right);
 
     uint32_t m_operation;
     CKivFieldValueOrArithStruct m_left;
@@ -456,21 +458,21 @@ public:
     // Replaces the tree by the record's (null gives the empty qualifier). False when a part
     // was refused: an unknown operation or tag, or nesting deeper than
     // KIV_QUALIFIER_MAX_DEPTH; the refused part stays empty.
-    bool SetFromApi(const KivQualifierStruct* record);
+    [[nodiscard]] bool SetFromApi(const KivQualifierStruct* record);
     // The cached record tree, refreshed; null when it cannot be made.
     KivQualifierStruct* GetApiQualifier();
-    bool CopyToApi(KivQualifierStruct* out);
+    [[nodiscard]] bool CopyToApi(KivQualifierStruct* out);
 
     // A readable rendering that nothing reads back.
     void GetDisplayText(CGNString& out) const;
     // The encoded text of definitions; false when a part has no encoded form.
-    bool EncodeText(CGNString& out) const;
+    [[nodiscard]] bool EncodeText(CGNString& out) const;
     // Reads one encoded qualifier at *cursor and moves the cursor past it (to null when the
     // text ends with a value). Nothing past the text's end is read. False for a text that
     // does not decode; a status list, when given, then receives error 402.
-    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
     // The same at a cursor; *endsText (when given) tells whether the text ended with a value.
-    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
+    [[nodiscard]] bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
     // ---- evaluation and building (kvfqualeval.cpp) ----
     // Structural equality of two trees.
@@ -487,11 +489,11 @@ public:
     // follow the list's order (the empty qualifier for no rows). At most
     // KIV_QUALIFIER_MAX_ENTRY_IDS rows are taken: false when the list holds more (the tree then
     // covers the first of them) or when memory ran out (the qualifier is then empty).
-    bool BuildFromEntryIds(const CKivEntryListList& list);
+    [[nodiscard]] bool BuildFromEntryIds(const CKivEntryListList& list);
 
 private:
     friend class CKivQueryValueStruct;
-    bool SetFromApiAt(const KivQualifierStruct* record, int depth);
+    [[nodiscard]] bool SetFromApiAt(const KivQualifierStruct* record, int depth);
     void DropParts();
     void ReleaseCopyRecords();
 

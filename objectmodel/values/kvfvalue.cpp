@@ -85,7 +85,8 @@ CKivValueStruct::CKivValueStruct(const CKivValueStruct& other)
     }
     if (other.m_enumNumbers) {
         int32_t* numbers = nullptr;
-        other.CopyEnumNumbers(numbers);
+        // A copy cannot report a failure; it is then left without the numbers.
+        static_cast<void>(other.CopyEnumNumbers(numbers));
         m_enumNumbers.reset(numbers);
     }
 }
@@ -456,7 +457,8 @@ void CKivValueStruct::SetByteListValue(const CKivByteList& list)
     view.numItems = list.GetLength();
     view.bytes = const_cast<unsigned char*>(list.GetData());
     KivByteList* copy = nullptr;
-    KivDupRecord(copy, &view, KivCopyByteList);
+    // When memory runs out, copy stays null and the value is left empty.
+    static_cast<void>(KivDupRecord(copy, &view, KivCopyByteList));
     Clear();
     if (copy != nullptr) {
         m_value.dataType = KIV_DATA_TYPE_BYTES;

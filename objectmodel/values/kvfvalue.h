@@ -51,7 +51,7 @@ public:
     // byte lists and coordinate lists point into this object, which must outlive the
     // record's use; a currency gets a new record (conversion date 0) that the caller owns;
     // an attachment passes its data type alone. False for a null record and for field kinds.
-    bool CopyToApiValue(KivValueStruct* out) const;
+    [[nodiscard]] bool CopyToApiValue(KivValueStruct* out) const;
     // The object's own record, refreshed to be handed to the client API as it stands;
     // valid while the object is unchanged.
     KivValueStruct* GetApiValue();
@@ -121,7 +121,7 @@ public:
     const int32_t* GetEnumNumbers() const { return m_enumNumbers.get(); }
     // A new array with one number per name (null when there are no numbers); false only
     // when memory runs out.
-    bool CopyEnumNumbers(int32_t*& out) const;
+    [[nodiscard]] bool CopyEnumNumbers(int32_t*& out) const;
     bool IsValidEnumValue(uint32_t value) const;
     // The position of the value among the names; the value itself without numbers.
     int32_t GetEnumIndex(uint32_t value) const;
@@ -210,17 +210,17 @@ public:
     // backslash; texts are counted. Reals are written in the C locale with enough digits to
     // read back the same number. False for byte lists, coordinates and field kinds (out then
     // holds the type alone).
-    bool EncodeText(CGNString& out) const;
+    [[nodiscard]] bool EncodeText(CGNString& out) const;
     // Reads one encoded value at *cursor into this value and moves the cursor past it (to
     // null when the text ends). Reals are read with "." or the regional decimal symbol.
     // Nothing past the text's end is read. False for a text that does not decode: the value
     // is then null, the cursor stays where the failure was found, and when a status list is
     // given it receives error 402.
-    bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
+    [[nodiscard]] bool DecodeText(char** cursor, CKivStatusList* status = nullptr);
     // The same at a cursor, which moves past the value (to the end when it ends the text);
     // *endsText (when given) tells whether the value's last field ended the text without its
     // backslash.
-    bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
+    [[nodiscard]] bool DecodeText(CKivTextCursor& cursor, CKivStatusList* status = nullptr, bool* endsText = nullptr);
 
     // ---- comparison and arithmetic (kvfvaluearith.cpp) ----
     // Each compares copies with CompareValueRecords; what cannot be compared is false (and not
@@ -240,8 +240,8 @@ public:
     // have been made two texts (MakeComparableTexts); a KIV_ARITH_* code. result may be this
     // or other.
     int Arithmetic(int op, const CKivValueStruct& other, CKivValueStruct& result) const;
-    int Add(const CKivValueStruct& other, CKivValueStruct& result) const;
-    int Subtract(const CKivValueStruct& other, CKivValueStruct& result) const;
+    [[nodiscard]] int Add(const CKivValueStruct& other, CKivValueStruct& result) const;
+    [[nodiscard]] int Subtract(const CKivValueStruct& other, CKivValueStruct& result) const;
     int Multiply(const CKivValueStruct& other, CKivValueStruct& result) const;
     int Divide(const CKivValueStruct& other, CKivValueStruct& result) const;
     int Modulo(const CKivValueStruct& other, CKivValueStruct& result) const;
@@ -274,7 +274,7 @@ private:
     bool IsCurrencyWithRecord() const;
     // Makes the value a currency with a record (kept when it has one); false when memory
     // runs out.
-    bool MakeCurrencyRecord();
+    [[nodiscard]] bool MakeCurrencyRecord();
     CGNString& Text();
 
     KivValueStruct m_value;
@@ -305,11 +305,11 @@ bool IsValidLong(const CGNString& text);
 // A decimal number with thousands separators in groups of three before its point, in the
 // C locale's symbols or the regional ones; a '-' in front or behind, and anything after an
 // 'e', are let through.
-bool ValidateDecimalText(const CGNString& text, bool cLocale);
+[[nodiscard]] bool ValidateDecimalText(const CGNString& text, bool cLocale);
 void RemoveThousandSeparators(CGNString& text, bool cLocale);
 // As ValidateDecimalText for the amount of a currency text; the text becomes the currency's
 // text (amount, blank, code).
-bool ValidateCurrencyText(CGNString& text, bool cLocale);
+[[nodiscard]] bool ValidateCurrencyText(CGNString& text, bool cLocale);
 void RemoveCurrencyThousandSeparators(CGNString& text, bool cLocale);
 
 // ---- text forms (kvfvaluetext.cpp) ----

@@ -56,12 +56,12 @@ bool MatchBracketClass(const char* text, const char* pattern);
 // integer quotient is a real. Dates and times add and subtract numbers and each other; texts
 // concatenate, and two texts that begin with numbers subtract as integers. Returns a
 // KIV_ARITH_* code; after a failure the result is null.
-int ValueArithmetic(int op, KivValueStruct* a, KivValueStruct* b, KivValueStruct* result, bool nullGivesNull);
+[[nodiscard]] int ValueArithmetic(int op, KivValueStruct* a, KivValueStruct* b, KivValueStruct* result, bool nullGivesNull);
 
 // The zero of a data type into out (whose earlier contents are not released): 0 for the
 // integer, date and time kinds, 0.0, an empty text, "0.0", a currency of "0.00" without a code.
 // KIV_ARITH_NO_ZERO_VALUE (out null) for the other types, KIV_ARITH_NO_MEMORY.
-int MakeZeroValue(uint32_t dataType, KivValueStruct* out);
+[[nodiscard]] int MakeZeroValue(uint32_t dataType, KivValueStruct* out);
 
 // The arithmetic where a or b is a currency; with quotient the result is a decimal.
 int CurrencyArithmetic(int op, KivValueStruct* a, KivValueStruct* b, KivValueStruct* result, bool quotient);

@@ -14,7 +14,7 @@
 // failure (memory ran out) the target is empty and nothing is left outstanding.
 
 // A new copy of the text in slot; a null text copies as null. False when memory ran out.
-inline bool KivDupText(char*& slot, const char* text, KivPool pool = KivPool::Library)
+[[nodiscard]] inline bool KivDupText(char*& slot, const char* text, KivPool pool = KivPool::Library)
 {
     slot = KivPoolStrDup(pool, text);
     return text == nullptr || slot != nullptr;
@@ -34,7 +34,7 @@ void KivCopyFixedText(char (&target)[Size], const char (&source)[Size])
 // A new record in slot, filled by copyRecord; a null source gives null. False, with slot
 // null, when memory ran out.
 template <class Record>
-bool KivDupRecord(Record*& slot, const Record* source, bool (*copyRecord)(Record*, const Record*, KivPool),
+[[nodiscard]] bool KivDupRecord(Record*& slot, const Record* source, bool (*copyRecord)(Record*, const Record*, KivPool),
                   KivPool pool = KivPool::Library)
 {
     slot = nullptr;
@@ -55,7 +55,7 @@ bool KivDupRecord(Record*& slot, const Record* source, bool (*copyRecord)(Record
 
 // A new byte copy of a record that owns nothing.
 template <class Record>
-bool KivDupPlainRecord(Record*& slot, const Record* source, KivPool pool = KivPool::Library)
+[[nodiscard]] bool KivDupPlainRecord(Record*& slot, const Record* source, KivPool pool = KivPool::Library)
 {
     slot = source != nullptr ? static_cast<Record*>(KivPoolMemDup(pool, source, sizeof *source)) : nullptr;
     return source == nullptr || slot != nullptr;
@@ -64,7 +64,7 @@ bool KivDupPlainRecord(Record*& slot, const Record* source, KivPool pool = KivPo
 // Copies count items into a new array, byte for byte. No items (or no source array) give a
 // null array and a count of 0.
 template <class Item>
-bool KivCopyItems(Item*& items, uint32_t& itemCount, const Item* source, uint32_t count, KivPool pool)
+[[nodiscard]] bool KivCopyItems(Item*& items, uint32_t& itemCount, const Item* source, uint32_t count, KivPool pool)
 {
     items = nullptr;
     itemCount = 0;
@@ -84,7 +84,7 @@ bool KivCopyItems(Item*& items, uint32_t& itemCount, const Item* source, uint32_
 // Copies count items into a new array, item by item with copyItem; when an item fails, those
 // before it are released (KivFreeItems with freeItem), so that nothing is left outstanding.
 template <class Item>
-bool KivCopyItems(Item*& items, uint32_t& itemCount, const Item* source, uint32_t count,
+[[nodiscard]] bool KivCopyItems(Item*& items, uint32_t& itemCount, const Item* source, uint32_t count,
                   bool (*copyItem)(Item*, const Item*, KivPool), void (*freeItem)(Item*, bool), KivPool pool)
 {
     items = nullptr;

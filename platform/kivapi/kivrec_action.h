@@ -163,12 +163,12 @@ void KivFreeDde(KivDDEStruct* dde, bool freeStruct);
 // Copy routines, each the inverse of the free routine of its record (see kivrec_core.h). Fixed
 // texts (servers, forms, names, currency codes) come out terminated. An assignment nested deeper
 // than KIV_ASSIGN_MAX_DEPTH is refused like a failed allocation.
-bool KivCopyAssign(KivAssignStruct* target, const KivAssignStruct* source, KivPool pool = KivPool::Library);
-bool KivCopyAssignField(KivAssignFieldStruct* target, const KivAssignFieldStruct* source,
+[[nodiscard]] bool KivCopyAssign(KivAssignStruct* target, const KivAssignStruct* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyAssignField(KivAssignFieldStruct* target, const KivAssignFieldStruct* source,
                         KivPool pool = KivPool::Library);
-bool KivCopyDde(KivDDEStruct* target, const KivDDEStruct* source, KivPool pool = KivPool::Library);
-bool KivCopyFieldAssignList(KivFieldAssignList* target, const KivFieldAssignList* source,
+[[nodiscard]] bool KivCopyDde(KivDDEStruct* target, const KivDDEStruct* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyFieldAssignList(KivFieldAssignList* target, const KivFieldAssignList* source,
                             KivPool pool = KivPool::Library);
-bool KivCopyPushFieldsList(KivPushFieldsList* target, const KivPushFieldsList* source,
+[[nodiscard]] bool KivCopyPushFieldsList(KivPushFieldsList* target, const KivPushFieldsList* source,
                            KivPool pool = KivPool::Library);
-bool KivCopyMacroParmList(KivMacroParmList* target, const KivMacroParmList* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyMacroParmList(KivMacroParmList* target, const KivMacroParmList* source, KivPool pool = KivPool::Library);

@@ -174,7 +174,7 @@ void ClientApiFreeTextList(KivTextList* list, bool freeStruct);
 // exactly the blocks the free routine releases, each from the pool given (the library's unless
 // another is named). A null source copies as an empty record. On failure (memory ran out, a
 // null target) the result is false and target is left empty.
-bool KivCopyCoordList(KivCoordList* target, const KivCoordList* source, KivPool pool = KivPool::Library);
-bool KivCopyByteList(KivByteList* target, const KivByteList* source, KivPool pool = KivPool::Library);
-bool KivCopyPropList(KivPropList* target, const KivPropList* source, KivPool pool = KivPool::Library);
-bool KivCopyTextList(KivTextList* target, const KivTextList* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyCoordList(KivCoordList* target, const KivCoordList* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyByteList(KivByteList* target, const KivByteList* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyPropList(KivPropList* target, const KivPropList* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyTextList(KivTextList* target, const KivTextList* source, KivPool pool = KivPool::Library);

@@ -131,5 +131,5 @@ void ClientApiFreeBooleanList(KivBooleanList* list, bool freeStruct);
 void ClientApiFreeRoleInfoList(KivRoleInfoList* list, bool freeStruct);
 
 // Copy routines, each the inverse of the free routine of its record (see kivrec_core.h).
-bool KivCopyEntryId(KivEntryIdStruct* target, const KivEntryIdStruct* source, KivPool pool = KivPool::Library);
-bool KivCopyRoleInfoList(KivRoleInfoList* target, const KivRoleInfoList* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyEntryId(KivEntryIdStruct* target, const KivEntryIdStruct* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyRoleInfoList(KivRoleInfoList* target, const KivRoleInfoList* source, KivPool pool = KivPool::Library);

@@ -56,5 +56,5 @@ void ClientApiFreeSchemaPart(KivSchemaPart* part, bool freeStruct);
 
 // The copy routine, the inverse of ClientApiFreeCompoundSchema (see kivrec_core.h); a join's
 // criterion is copied with KivCopyQualifier.
-bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* source,
+[[nodiscard]] bool KivCopyCompoundSchema(KivCompoundSchema* target, const KivCompoundSchema* source,
                            KivPool pool = KivPool::Library);

@@ -150,5 +150,5 @@ void ClientApiFreeFieldLimitList(KivFieldLimitList* list, bool freeStruct);
 
 // The copy routine, the inverse of ClientApiFreeFieldLimit (see kivrec_core.h). Fixed texts
 // (names, codes, menu) come out terminated; enumeration items of an unknown style are left out.
-bool KivCopyFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* source,
+[[nodiscard]] bool KivCopyFieldLimit(KivFieldLimitStruct* target, const KivFieldLimitStruct* source,
                        KivPool pool = KivPool::Library);

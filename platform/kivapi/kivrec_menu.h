@@ -135,7 +135,7 @@ void ClientApiFreeCharMenu(KivCharMenuStruct* menu, bool freeStruct);
 // The copy routine of the record (see kivrec_core.h): submenus to any depth, every text, list
 // and qualifier. A source of an unknown kind copies as kind 0. On failure the target is kind
 // 0 with nothing outstanding.
-bool KivCopyCharMenu(KivCharMenuStruct* target, const KivCharMenuStruct* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyCharMenu(KivCharMenuStruct* target, const KivCharMenuStruct* source, KivPool pool = KivPool::Library);
 
 // Whether a record is of kind 1 and every submenu it points to is one too, at any depth.
 bool KivIsStaticCharMenu(const KivCharMenuStruct* menu);

@@ -138,6 +138,6 @@ void ClientApiFreeQualifierList(KivQualifierList* list, bool freeStruct);
 
 // Copy routines, each the inverse of the free routine of its record (see kivrec_core.h). A
 // tree nested deeper than KIV_QUALIFIER_MAX_DEPTH is refused like a failed allocation.
-bool KivCopyQualifier(KivQualifierStruct* target, const KivQualifierStruct* source, KivPool pool = KivPool::Library);
-bool KivCopyQualifierOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source,
+[[nodiscard]] bool KivCopyQualifier(KivQualifierStruct* target, const KivQualifierStruct* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyQualifierOperand(KivFieldValueOrArithStruct* target, const KivFieldValueOrArithStruct* source,
                              KivPool pool = KivPool::Library);

@@ -133,13 +133,13 @@ void KivFreeCurrency(KivCurrencyStruct* currency, bool freeStruct);
 
 // Copy routines, each the inverse of the free routine of its record (see kivrec_core.h).
 // Currency codes are copied without splitting a character and always terminated.
-bool KivCopyValue(KivValueStruct* target, const KivValueStruct* source, KivPool pool = KivPool::Library);
-bool KivCopyValueList(KivValueList* target, const KivValueList* source, KivPool pool = KivPool::Library);
-bool KivCopyFieldValueList(KivFieldValueList* target, const KivFieldValueList* source,
+[[nodiscard]] bool KivCopyValue(KivValueStruct* target, const KivValueStruct* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyValueList(KivValueList* target, const KivValueList* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyFieldValueList(KivFieldValueList* target, const KivFieldValueList* source,
                            KivPool pool = KivPool::Library);
-bool KivCopyFuncCurrencyList(KivFuncCurrencyList* target, const KivFuncCurrencyList* source,
+[[nodiscard]] bool KivCopyFuncCurrencyList(KivFuncCurrencyList* target, const KivFuncCurrencyList* source,
                              KivPool pool = KivPool::Library);
 // An attachment of location type 2 with a nonzero reserved word carries that many bytes and
 // a terminator in filePath (the decoders' form of inline bytes); they are copied as bytes.
-bool KivCopyAttach(KivAttachStruct* target, const KivAttachStruct* source, KivPool pool = KivPool::Library);
-bool KivCopyCurrency(KivCurrencyStruct* target, const KivCurrencyStruct* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyAttach(KivAttachStruct* target, const KivAttachStruct* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyCurrency(KivCurrencyStruct* target, const KivCurrencyStruct* source, KivPool pool = KivPool::Library);

@@ -327,13 +327,13 @@ void ClientApiFreeWorkflowConnectList(KivWorkflowConnectList* list, bool freeStr
 
 // Copy routines, each the inverse of the free routine of its record (see kivrec_core.h). An
 // action copies whatever its code carries (nothing more for a code that owns nothing).
-bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source, KivPool pool = KivPool::Library);
-bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* source,
+[[nodiscard]] bool KivCopyCOMValue(KivCOMValueStruct* target, const KivCOMValueStruct* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyAutomation(KivAutomationStruct* target, const KivAutomationStruct* source,
                        KivPool pool = KivPool::Library);
-bool KivCopyActiveLinkAction(KivActiveLinkAction* target, const KivActiveLinkAction* source,
+[[nodiscard]] bool KivCopyActiveLinkAction(KivActiveLinkAction* target, const KivActiveLinkAction* source,
                              KivPool pool = KivPool::Library);
-bool KivCopyActiveLinkActionList(KivActiveLinkActionList* target, const KivActiveLinkActionList* source,
+[[nodiscard]] bool KivCopyActiveLinkActionList(KivActiveLinkActionList* target, const KivActiveLinkActionList* source,
                                  KivPool pool = KivPool::Library);
-bool KivCopyFilterAction(KivFilterAction* target, const KivFilterAction* source, KivPool pool = KivPool::Library);
-bool KivCopyFilterActionList(KivFilterActionList* target, const KivFilterActionList* source,
+[[nodiscard]] bool KivCopyFilterAction(KivFilterAction* target, const KivFilterAction* source, KivPool pool = KivPool::Library);
+[[nodiscard]] bool KivCopyFilterActionList(KivFilterActionList* target, const KivFilterActionList* source,
                              KivPool pool = KivPool::Library);

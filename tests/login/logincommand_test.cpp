@@ -863,7 +863,7 @@ TEST_F(LoginCommandTest, LogsInAgainWhenTheUserOverridesAConnectionElsewhere)
             EXPECT_EQ(m_loginShown, 2);
         }
         ExpectNothingLeft();
-        m_owner.m_clientSession->Terminate(&status);
+        EXPECT_LT(m_owner.m_clientSession->Terminate(&status), 2);
         m_owner.m_clientSession.reset();
     }
 }

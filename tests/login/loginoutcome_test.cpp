@@ -189,7 +189,7 @@ TEST_F(LoginOutcomeTest, OffersToOverrideAConnectionFromAnotherMachine)
             "This user is currently connected from another machine.  Would you like to attempt to override the "
             "existing connection?");
         CKivStatusList ended;
-        withSession.m_session.Terminate(&ended);
+        EXPECT_LT(withSession.m_session.Terminate(&ended), 2);
     }
 }
 
@@ -232,7 +232,7 @@ TEST_F(LoginOutcomeTest, DisconnectingSkipsUnknownServersAndRestartsTheSession)
     EXPECT_FALSE(owner.m_session.IsInitialized()) << "a failed start leaves the session stopped";
     logintesthost::CTestOwner noSession;
     EXPECT_EQ(NLoginOutcome::DisconnectFromServers(noSession, servers, user, password), 0);
-    owner.m_session.Terminate(&status);
+    EXPECT_LT(owner.m_session.Terminate(&status), 2);
 }
 
 } // namespace loginoutcome_test

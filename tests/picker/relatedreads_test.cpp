@@ -189,14 +189,14 @@ protected:
     static CKivActionStruct Process(const char* command)
     {
         CKivActionStruct action;
-        action.SetProcessCommand(command);
+        EXPECT_TRUE(action.SetProcessCommand(command));
         return action;
     }
 
     static CKivActionStruct ChangeField(const char* menu)
     {
         CKivActionStruct action;
-        action.SetChangeField(536870913, menu, CKivPropList(), 0, 3, 0);
+        EXPECT_TRUE(action.SetChangeField(536870913, menu, CKivPropList(), 0, 3, 0));
         return action;
     }
 

@@ -54,7 +54,9 @@ inline std::string Describe(const KivValueStruct& value)
         CKivValueStruct typed;
         typed.SetFromApiValue(&value);
         CGNString text;
-        typed.EncodeText(text);
+        // The fuzz targets share these descriptions, so a failure shows in the text.
+        if (!typed.EncodeText(text))
+            return "(not encoded)";
         return text.CStr();
     }
     default:
@@ -67,9 +69,9 @@ inline std::string Describe(const KivValueStruct& value)
 inline std::string DescribeQuery(const KivQualifierStruct& query)
 {
     CKivQualifierStruct qualifier;
-    qualifier.SetFromApi(&query);
     CGNString text;
-    qualifier.EncodeText(text);
+    if (!qualifier.SetFromApi(&query) || !qualifier.EncodeText(text))
+        return "(not encoded)";
     return text.CStr();
 }
 

@@ -23,7 +23,9 @@ inline std::string DescribeActiveLink(CKivActiveLink& link)
         out << " " << link.GetGroupList().GetAt(i)->GetId();
     }
     CGNString qualifier;
-    link.GetQualifier().EncodeText(qualifier);
+    // The fuzz targets share this description, so a failure shows in the text.
+    if (!link.GetQualifier().EncodeText(qualifier))
+        qualifier = "(not encoded)";
     out << "\nqualifier " << qualifier.CStr();
     for (CKivActionList* list : {&link.GetIfActions(), &link.GetElseActions()}) {
         out << "\nactions";

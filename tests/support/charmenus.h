@@ -60,7 +60,9 @@ inline int DecodeLines(const std::vector<std::string>& lines, KivCharMenuStruct*
 inline std::vector<std::string> Lines(const KivCharMenuStruct& record)
 {
     std::vector<std::string> lines;
-    EncodeMenuLines(record, lines);
+    // A writer that fails gives no lines, which is what its tests compare.
+    if (!EncodeMenuLines(record, lines))
+        lines.clear();
     return lines;
 }
 

@@ -29,7 +29,7 @@ inline std::string Line(const char* key, const std::string& value)
 inline std::string Labels(const std::string& label)
 {
     CKivPropList props;
-    props.SetPropText(20, label.c_str());
+    EXPECT_NE(props.SetPropText(20, label.c_str()), KIV_PROP_FAILED);
     return props.GetDefinitionText();
 }
 
@@ -39,7 +39,7 @@ inline std::string FieldBlock(uint32_t id, uint32_t dataType, const std::string&
 {
     const std::string name = "F" + std::to_string(id);
     CKivPropList common;
-    common.SetPropULong(220, id % 100);
+    EXPECT_NE(common.SetPropULong(220, id % 100), KIV_PROP_FAILED);
     return "field {\n" + Line("   id             : ", std::to_string(id)) + Line("   name           : ", name) +
            Line("   datatype       : ", std::to_string(dataType)) + head + lines + " display-instance : " +
            std::to_string(kFirstView) + "\\" + Labels(name + " one") + "\n" + " display-instance : " +

@@ -38,7 +38,7 @@ inline CKivQualifierStruct Relation(uint32_t op, const CKivFieldValueOrArithStru
                                     const CKivFieldValueOrArithStruct& right)
 {
     CKivRelOpStruct relation;
-    relation.Set(op, left, right);
+    EXPECT_TRUE(relation.Set(op, left, right));
     CKivQualifierStruct node;
     node.SetRelOp(relation);
     return node;

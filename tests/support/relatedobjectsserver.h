@@ -64,14 +64,14 @@ using Kind = CKivEmbeddedWorkflowKind;
 inline CKivActionStruct ChangeField(const char* menu)
 {
     CKivActionStruct action;
-    action.SetChangeField(536870913, menu, CKivPropList(), 0, 3, 0);
+    EXPECT_TRUE(action.SetChangeField(536870913, menu, CKivPropList(), 0, 3, 0));
     return action;
 }
 
 inline CKivActionStruct Process(const char* command)
 {
     CKivActionStruct action;
-    action.SetProcessCommand(command);
+    EXPECT_TRUE(action.SetProcessCommand(command));
     return action;
 }
 
@@ -81,7 +81,7 @@ inline CKivActionStruct CallGuide(const char* guide, const char* server)
     call.SetGuideName(guide);
     call.SetServerName(server);
     CKivActionStruct action;
-    action.SetCallGuide(call);
+    EXPECT_TRUE(action.SetCallGuide(call));
     return action;
 }
 

@@ -18,7 +18,7 @@ Bytes BytesOf(const CKivByteList& list)
 CKivByteList MakeList(uint32_t type, const Bytes& bytes)
 {
     CKivByteList list;
-    list.Set(type, static_cast<uint32_t>(bytes.size()), bytes.data());
+    EXPECT_TRUE(list.Set(type, static_cast<uint32_t>(bytes.size()), bytes.data()));
     return list;
 }
 

@@ -44,7 +44,7 @@ CKivDispInstStruct InstanceOfLength(size_t chars, const std::string& unit)
             label += unit;
         }
         CKivDispInstStruct instance(1);
-        instance.SetPropText(6, label.c_str());
+        EXPECT_NE(instance.SetPropText(6, label.c_str()), KIV_PROP_FAILED);
         const std::string text =
             std::string(KIV_DISPLAY_INSTANCE_KEY) + "1\\" + instance.GetProps()->GetDefinitionText();
         if (CountChars(text) == chars) {
@@ -111,7 +111,7 @@ TEST(DispInstTest, EveryCutOfAContinuedTextReadsWithinItsEnd)
     CKivDispInstList list;
     ASSERT_TRUE(list.AddInstance(InstanceOfLength(700, "\xc3\xa9")));
     CKivDispInstStruct second(2);
-    second.SetPropULong(7, 3);
+    ASSERT_NE(second.SetPropULong(7, 3), KIV_PROP_FAILED);
     ASSERT_TRUE(list.AddInstance(second));
     const std::string text = list.GetDefinitionText();
     for (size_t length = 0; length <= text.size(); ++length) {
@@ -134,7 +134,7 @@ TEST(DispInstTest, ReadsSeveralInstancesAndStopsAtTheNextKey)
     EXPECT_TRUE(written.AddInstance(InstanceOfLength(700, "b")));
     written.GetAt(1)->SetViewId(5);
     CKivDispInstStruct small(6);
-    small.SetPropULong(7, 2);
+    ASSERT_NE(small.SetPropULong(7, 2), KIV_PROP_FAILED);
     EXPECT_TRUE(written.AddInstance(small));
     const std::string text = written.GetDefinitionText();
 
@@ -200,14 +200,14 @@ protected:
     void SetUp() override
     {
         CKivDispInstStruct one(1);
-        one.SetPropText(20, "own label");
-        one.SetPropULong(7, 5);
+        EXPECT_NE(one.SetPropText(20, "own label"), KIV_PROP_FAILED);
+        EXPECT_NE(one.SetPropULong(7, 5), KIV_PROP_FAILED);
         EXPECT_TRUE(m_list.AddInstance(one));
         EXPECT_TRUE(m_list.AddInstance(CKivDispInstStruct(2)));
         CKivDispInstStruct three(3);
-        three.SetPropULong(7, 9);
+        EXPECT_NE(three.SetPropULong(7, 9), KIV_PROP_FAILED);
         EXPECT_TRUE(m_list.AddInstance(three));
-        m_list.GetCommonProps().SetPropULong(60, 0);
+        EXPECT_NE(m_list.GetCommonProps().SetPropULong(60, 0), KIV_PROP_FAILED);
     }
 
     CKivDispInstList m_list;
@@ -230,7 +230,7 @@ TEST_F(DispInstListTest, ReadsFallBackFromTheViewToTheCommonListToTheDefault)
     EXPECT_EQ(m_list.GetPropTextFromAny(3, label, sizeof label), KIV_PROP_READ);
     EXPECT_STREQ(label, "own label");
     char* copy = nullptr;
-    m_list.GetCommonProps().SetPropText(20, "common");
+    ASSERT_NE(m_list.GetCommonProps().SetPropText(20, "common"), KIV_PROP_FAILED);
     EXPECT_EQ(m_list.GetPropTextCopy(3, 20, &copy), KIV_PROP_READ);
     EXPECT_STREQ(copy, "common");
     free(copy);
@@ -244,14 +244,14 @@ TEST_F(DispInstListTest, ReadsFallBackFromTheViewToTheCommonListToTheDefault)
 TEST_F(DispInstListTest, CurrentInstanceAndPositionFollowPropertyThree)
 {
     CKivCoordList rect;
-    rect.SetRect(5, 6, 10, 10);
+    ASSERT_TRUE(rect.SetRect(5, 6, 10, 10));
     EXPECT_EQ(m_list.SetPropCoords(1, 3, rect.GetApiList()), KIV_PROP_ADDED);
     EXPECT_TRUE(m_list.SetCurrentInstance(1));
     EXPECT_EQ(m_list.GetPosX(), 5);
     EXPECT_EQ(m_list.GetPosY(), 6);
     EXPECT_FALSE(m_list.SetCurrentInstance(42));
     EXPECT_EQ(m_list.GetCurrentItem(), nullptr);
-    m_list.SetCurrentInstance(1);
+    ASSERT_TRUE(m_list.SetCurrentInstance(1));
 
     EXPECT_EQ(m_list.SetPosition(1, 100, 100), KIV_PROP_STORED);
     int32_t x, y, w, h;
@@ -341,13 +341,13 @@ TEST_F(DispInstListTest, CopyingInstancesKeepsTheirOwnViewAndPropertySeven)
 TEST_F(DispInstListTest, SameDisplayComparesTheEffectiveProperties)
 {
     EXPECT_FALSE(m_list.IsSameDisplay(1, 2)); // view 2 has no properties of its own
-    m_list.GetCommonProps().SetPropULong(7, 5);
+    ASSERT_NE(m_list.GetCommonProps().SetPropULong(7, 5), KIV_PROP_FAILED);
     CKivDispInstStruct four(4);
-    four.SetPropText(20, "own label");
+    ASSERT_NE(four.SetPropText(20, "own label"), KIV_PROP_FAILED);
     EXPECT_TRUE(m_list.AddInstance(four));
     EXPECT_TRUE(m_list.IsSameDisplay(1, 4));
     EXPECT_FALSE(m_list.IsSameDisplay(1, 3));
-    m_list.SetPropText(4, 20, "changed");
+    ASSERT_NE(m_list.SetPropText(4, 20, "changed"), KIV_PROP_FAILED);
     EXPECT_FALSE(m_list.IsSameDisplay(1, 4));
 }
 

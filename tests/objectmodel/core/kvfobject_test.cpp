@@ -47,13 +47,13 @@ TEST(KivObjectInfoTest, CopiesHoldTheirOwnTightBuffers)
     info.SetUserName1(std::string(300, 'o').c_str());
     info.SetUserName2("editor");
     info.SetTimestamp(1700000000);
-    info.SetHelpText(std::string(49, 'h').c_str());
-    info.SetHelpText("0123456789");
-    info.SetChangeDiary("diary");
+    ASSERT_TRUE(info.SetHelpText(std::string(49, 'h').c_str()));
+    ASSERT_TRUE(info.SetHelpText("0123456789"));
+    ASSERT_TRUE(info.SetChangeDiary("diary"));
 
     CKivObjectInfo copy(info);
     CKivObjectInfo assigned;
-    assigned.SetHelpText("old");
+    ASSERT_TRUE(assigned.SetHelpText("old"));
     assigned = info;
     assigned = assigned;
     for (CKivObjectInfo* other : {&copy, &assigned}) {
@@ -108,10 +108,10 @@ TEST(KivNamedObjectTest, KeepsItsNamesAndInformation)
     rule.SetName("Rule A");
     rule.SetStoredName("Rule A stored");
     rule.SetText(CGNString("help"));
-    rule.GetObjectInfo().SetHelpText("info help");
+    ASSERT_TRUE(rule.GetObjectInfo().SetHelpText("info help"));
 
     TestRule copy(rule);
-    rule.GetObjectInfo().SetHelpText("changed");
+    ASSERT_TRUE(rule.GetObjectInfo().SetHelpText("changed"));
     EXPECT_STREQ(copy.GetName(), "Rule A");
     EXPECT_STREQ(copy.GetStoredName(), "Rule A stored");
     EXPECT_EQ(copy.GetText(), "help");

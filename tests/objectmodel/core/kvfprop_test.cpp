@@ -225,7 +225,7 @@ TEST(PropListTest, EveryCutOfAListTextReadsWithinItsEnd)
     for (const Sample& sample : kSamples) {
         KivPropStruct api{};
         sample.fill(api);
-        list.SetProp(CKivPropStruct(api));
+        ASSERT_NE(list.SetProp(CKivPropStruct(api)), KIV_PROP_FAILED);
         ClientApiFreeValue(&api.value, false);
     }
     const std::string text = list.GetDefinitionText();
@@ -270,8 +270,8 @@ TEST(PropListTest, ReadsTheDocumentedListText)
 TEST(PropListTest, LineBreaksAreMarkedInTheWrittenCopyOnly)
 {
     CKivPropList list;
-    list.SetPropText(6, "one\r\ntwo");
-    list.SetPropULong(7, 1);
+    ASSERT_NE(list.SetPropText(6, "one\r\ntwo"), KIV_PROP_FAILED);
+    ASSERT_NE(list.SetPropULong(7, 1), KIV_PROP_FAILED);
     const std::string text = list.GetDefinitionText();
     EXPECT_EQ(text, "2\\6\\4\\8\\one\x01\x01two\\7\\40\\1\\");
     char buffer[32];
@@ -309,7 +309,7 @@ TEST(PropListTest, RealsAreWrittenWithAPointAndReadBackExactly)
         api.prop = 501;
         api.value.dataType = KIV_DATA_TYPE_REAL;
         api.value.u.realVal = value;
-        prop.SetFromApi(&api);
+        ASSERT_TRUE(prop.SetFromApi(&api));
         const std::string text = prop.GetEncodedText();
         EXPECT_EQ(text.find(','), std::string::npos) << text;
         CKivPropStruct back;
@@ -332,7 +332,7 @@ TEST(PropListTest, EnumerationsWrittenUnsignedReadBackWhole)
         api.prop = 501;
         api.value.dataType = KIV_DATA_TYPE_ENUM;
         api.value.u.enumVal = number;
-        prop.SetFromApi(&api);
+        ASSERT_TRUE(prop.SetFromApi(&api));
         const std::string text = prop.GetEncodedText();
         CKivPropStruct back;
         ASSERT_TRUE(ReadExact(text, [&](char** c) { return back.ReadEncodedText(c); })) << text;
@@ -392,17 +392,17 @@ TEST(PropListTest, CopiesDropPropertiesWithoutAnIdAndListsCompareAsSets)
     CKivPropList a;
     const CKivPropStruct idless;
     EXPECT_TRUE(a.Add(&idless));
-    a.SetPropText(20, "x");
-    a.SetPropULong(7, 3);
+    ASSERT_NE(a.SetPropText(20, "x"), KIV_PROP_FAILED);
+    ASSERT_NE(a.SetPropULong(7, 3), KIV_PROP_FAILED);
     const CKivPropList copy(a);
     EXPECT_EQ(copy.GetCount(), 2);
 
     CKivPropList b;
-    b.SetPropULong(7, 3);
-    b.SetPropText(20, "x");
+    ASSERT_NE(b.SetPropULong(7, 3), KIV_PROP_FAILED);
+    ASSERT_NE(b.SetPropText(20, "x"), KIV_PROP_FAILED);
     CKivPropList c(copy);
     EXPECT_TRUE(c == b);
-    b.SetPropText(20, "y");
+    ASSERT_NE(b.SetPropText(20, "y"), KIV_PROP_FAILED);
     EXPECT_FALSE(c == b);
     b.RemoveProp(20);
     EXPECT_FALSE(c == b);

@@ -92,23 +92,23 @@ CKivActionStruct MakeAction(uint32_t type)
         message.SetMessageNumber(10000);
         message.SetMessageText("Saved");
         message.SetPaneFlag(true);
-        action.SetMessage(message);
+        EXPECT_TRUE(action.SetMessage(message));
         break;
     }
     case KIV_ACTION_SET_FIELDS:
-        action.SetFieldAssignments(Mappings(1));
+        EXPECT_TRUE(action.SetFieldAssignments(Mappings(1)));
         break;
     case KIV_ACTION_PROCESS:
-        action.SetProcessCommand("notepad");
+        EXPECT_TRUE(action.SetProcessCommand("notepad"));
         break;
     case KIV_ACTION_CHANGE_FIELD: {
         CKivPropList props;
-        props.SetPropText(20, "Label");
-        action.SetChangeField(8, "Menu", props, 1, 2, 1);
+        EXPECT_NE(props.SetPropText(20, "Label"), KIV_PROP_FAILED);
+        EXPECT_TRUE(action.SetChangeField(8, "Menu", props, 1, 2, 1));
         break;
     }
     case KIV_ACTION_DDE:
-        action.SetDde("service", "topic", "item", 3, "file", "command");
+        EXPECT_TRUE(action.SetDde("service", "topic", "item", 3, "file", "command"));
         break;
     case KIV_ACTION_MACRO: {
         CKivMacroParmList parms;
@@ -116,7 +116,7 @@ CKivActionStruct MakeAction(uint32_t type)
         parm.SetName("p");
         parm.SetValue("5");
         EXPECT_TRUE(parms.Add(parm));
-        action.SetMacro("Macro", "text", parms);
+        EXPECT_TRUE(action.SetMacro("Macro", "text", parms));
         break;
     }
     case KIV_ACTION_PUSH_FIELDS: {
@@ -128,32 +128,32 @@ CKivActionStruct MakeAction(uint32_t type)
         push.SetSource(Integer(3));
         CKivPushFieldsList list;
         EXPECT_TRUE(list.Add(push));
-        action.SetPushFields(list);
+        EXPECT_TRUE(action.SetPushFields(list));
         break;
     }
     case KIV_ACTION_DIRECT_SQL: {
         CKivSQLStruct sql;
         sql.SetServer("alpha");
         sql.SetCommand("DELETE FROM t");
-        action.SetDirectSql(sql);
+        EXPECT_TRUE(action.SetDirectSql(sql));
         break;
     }
     case KIV_ACTION_OPEN_WINDOW:
-        action.SetOpenWindow(OpenWindow());
+        EXPECT_TRUE(action.SetOpenWindow(OpenWindow()));
         break;
     case KIV_ACTION_COMMIT_CHANGES:
-        action.SetCommitChanges(CKivCommitChangesStruct("Orders"));
+        EXPECT_TRUE(action.SetCommitChanges(CKivCommitChangesStruct("Orders")));
         break;
     case KIV_ACTION_CLOSE_WINDOW:
-        action.SetCloseWindow(CKivCloseWndStruct(1));
+        EXPECT_TRUE(action.SetCloseWindow(CKivCloseWndStruct(1)));
         break;
     case KIV_ACTION_AUTOMATION:
-        action.SetAutomation(Automation());
+        EXPECT_TRUE(action.SetAutomation(Automation()));
         break;
     case KIV_ACTION_GOTO_GUIDE_LABEL: {
         CKivGotoGuideLabelStruct label;
         label.SetLabel("Step 2");
-        action.SetGotoGuideLabel(label);
+        EXPECT_TRUE(action.SetGotoGuideLabel(label));
         break;
     }
     case KIV_ACTION_CALL_GUIDE: {
@@ -164,23 +164,23 @@ CKivActionStruct MakeAction(uint32_t type)
         guide.SetTableId(536870920);
         guide.GetInputList() = Mappings(1);
         guide.GetOutputList() = Mappings(5);
-        action.SetCallGuide(guide);
+        EXPECT_TRUE(action.SetCallGuide(guide));
         break;
     }
     case KIV_ACTION_WAIT: {
         CKivWaitStruct wait;
         wait.SetTitle("Go on");
-        action.SetWait(wait);
+        EXPECT_TRUE(action.SetWait(wait));
         break;
     }
     case KIV_ACTION_EXIT_GUIDE:
-        action.SetExitGuide(CKivExitGuideStruct(1));
+        EXPECT_TRUE(action.SetExitGuide(CKivExitGuideStruct(1)));
         break;
     case KIV_ACTION_GOTO_ACTION: {
         CKivGotoActionStruct gotoAction;
         gotoAction.SetTag(1);
         gotoAction.SetValue(536870913);
-        action.SetGotoAction(gotoAction);
+        EXPECT_TRUE(action.SetGotoAction(gotoAction));
         break;
     }
     case KIV_ACTION_SERVICE: {
@@ -190,7 +190,7 @@ CKivActionStruct MakeAction(uint32_t type)
         service.SetRequestId(536870999);
         service.GetInputList() = Mappings(1);
         service.GetOutputList() = Mappings(5);
-        action.SetService(service);
+        EXPECT_TRUE(action.SetService(service));
         break;
     }
     default:
@@ -264,7 +264,7 @@ TEST_F(KivActionTest, EveryTypeRoundTripsThroughTheActiveLinkRecordAndCopies)
         assigned = copy;
         assigned = assigned;
         back.Clear();
-        copy.SetNone();
+        ASSERT_TRUE(copy.SetNone());
         KivActiveLinkAction again;
         ASSERT_TRUE(assigned.ExportToActiveLinkApi(&again));
         EXPECT_EQ(Describe(again), expected);
@@ -316,7 +316,7 @@ TEST_F(KivActionTest, FilterTypesRoundTripThroughTheFilterRecord)
     // A filter message has no prompt pane, and an active-link record takes it as such.
     const CKivActionStruct message(&record, true);
     CKivActionStruct filterMessage;
-    filterMessage.SetFilterMessage(2, 9, "Refused");
+    ASSERT_TRUE(filterMessage.SetFilterMessage(2, 9, "Refused"));
     KivActiveLinkAction alRecord;
     ASSERT_TRUE(filterMessage.ExportToActiveLinkApi(&alRecord));
     EXPECT_EQ(Describe(alRecord), "code 4: 2/9/'Refused'/0");
@@ -346,7 +346,7 @@ TEST_F(KivActionTest, RecordsWithoutAFormAreRefusedAndReported)
 
     // A server command has no record form: the export fails instead of dropping it.
     CKivActionStruct command;
-    command.SetServerCommand("alpha", "restart");
+    ASSERT_TRUE(command.SetServerCommand("alpha", "restart"));
     KivActiveLinkAction alRecord;
     EXPECT_FALSE(command.ExportToActiveLinkApi(&alRecord));
     EXPECT_EQ(alRecord.action, KIV_AL_ACTION_NONE);
@@ -370,7 +370,7 @@ TEST_F(KivActionTest, RecordsWithoutAFormAreRefusedAndReported)
     CKivFieldAssignList list = Mappings(1);
     EXPECT_TRUE(list.Add(CKivFieldAssignStruct()));
     CKivActionStruct setFields;
-    setFields.SetFieldAssignments(list);
+    ASSERT_TRUE(setFields.SetFieldAssignments(list));
     EXPECT_FALSE(setFields.ExportToActiveLinkApi(&alRecord));
     EXPECT_EQ(alRecord.action, KIV_AL_ACTION_NONE);
     EXPECT_FALSE(setFields.ExportToActiveLinkApi(nullptr));

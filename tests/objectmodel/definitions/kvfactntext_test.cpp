@@ -200,7 +200,7 @@ TEST_F(KivActionText, EveryKindOfBlock)
         const auto text = ExactCopy(kOpen + b.body + kEnd + "   else {\n");
         char* cursor = text.get();
         CKivActionStruct action = CKivActionStruct();
-        action.SetProcessCommand("held before");
+        ASSERT_TRUE(action.SetProcessCommand("held before"));
         action.SetDefinitionVersion(b.version);
         action.SetScrambleKey(kScrambleKey);
         CKivStatusList status;

@@ -264,7 +264,7 @@ TEST_F(KivAutomation, ConvertVariant)
         }
     }
     CKivValueStruct number;
-    CKivAutomationStruct::ConvertVariant("42", 2, number);
+    ASSERT_TRUE(CKivAutomationStruct::ConvertVariant("42", 2, number));
     EXPECT_EQ(number.GetIntValue(), 42);
 }
 

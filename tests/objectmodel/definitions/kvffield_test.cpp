@@ -138,7 +138,7 @@ void FillOwnMembers(CKivBaseField& field)
     field.SetTimestamp(77);
     field.SetHostFlag(true);
     EXPECT_TRUE(field.GetDispInstList().AddInstance(CKivDispInstStruct(3)));
-    field.GetDispInstList().SetPropText(3, kLabel, "in view 3");
+    ASSERT_NE(field.GetDispInstList().SetPropText(3, kLabel, "in view 3"), KIV_PROP_FAILED);
     if (CKivDataField* data = field.AsDataField()) {
         data->SetOption(KIV_FIELD_OPTION_REQUIRED);
         CKivValueStruct value;
@@ -336,8 +336,8 @@ protected:
     {
         field.SetId(536870913);
         EXPECT_TRUE(field.GetDispInstList().AddInstance(CKivDispInstStruct(1)));
-        field.GetDispInstList().SetPropText(1, kLabel, "own");
-        field.GetDispInstList().SetPropULong(1, kWidth, 11);
+        EXPECT_NE(field.GetDispInstList().SetPropText(1, kLabel, "own"), KIV_PROP_FAILED);
+        EXPECT_NE(field.GetDispInstList().SetPropULong(1, kWidth, 11), KIV_PROP_FAILED);
         std::string lines = std::string(KIV_DISPLAY_INSTANCE_KEY) + "1\\2\\20\\4\\5\\store\\220\\40\\22\\\n";
         char* cursor = lines.data();
         CKivStatusList status;

@@ -255,7 +255,7 @@ TEST_F(FieldServerTest, AUtf8ServerGetsOneInstance)
     // With a current view, its instance replaces the server's one of that view; the others
     // stay.
     field.SetCurrentView(kSecondView);
-    field.SetPropText(kSecondView, 20, "changed");
+    ASSERT_NE(field.SetPropText(kSecondView, 20, "changed"), KIV_PROP_FAILED);
     field.SetModified(true);
     ASSERT_TRUE(field.SaveToServer(m_form, m_server.get(), &status, nullptr, true, 0, true));
     std::unique_ptr<CKivBaseField> loaded = Load(536870913);

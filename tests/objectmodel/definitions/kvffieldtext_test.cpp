@@ -100,7 +100,7 @@ TEST(FieldBlock, ReadsTheKeysOfEachClass)
              EXPECT_EQ(r.rangeHigh, 2.5);
              EXPECT_EQ(r.precision, 3);
              KivValueStruct v{};
-             f.AsDataField()->GetDefaultValue().CopyToApiValue(&v);
+             ASSERT_TRUE(f.AsDataField()->GetDefaultValue().CopyToApiValue(&v));
              EXPECT_EQ(v.u.realVal, 2.25);
          }},
         {"selection with numbers",
@@ -345,8 +345,8 @@ TEST(FieldBlock, ACurrencyFieldWritesItsDefaultAsItReadsIt)
 TEST(FieldBlock, ReadsDisplayLinesIntoTheFieldOrTheFormsStore)
 {
     CKivPropList common;
-    common.SetPropText(20, "common label");
-    common.SetPropULong(220, 7);
+    ASSERT_NE(common.SetPropText(20, "common label"), KIV_PROP_FAILED);
+    ASSERT_NE(common.SetPropULong(220, 7), KIV_PROP_FAILED);
     const std::string commonText = common.GetDefinitionText();
     const size_t half = commonText.size() / 2;
     const std::string text = Block({"   id             : 536870913", "   datatype       : 4",
@@ -384,7 +384,7 @@ TEST(FieldBlock, ReadsACommonPropertiesLineWhereItStands)
     // A line of its own, with or without the "&" of a continued line, last in the block or last
     // in the text.
     CKivPropList common;
-    common.SetPropULong(220, 7);
+    ASSERT_NE(common.SetPropULong(220, 7), KIV_PROP_FAILED);
     const std::string line = "   display-prop   : " + std::string(common.GetDefinitionText());
     const std::string head = "field {\n   id             : 536870913\n   datatype       : 4\n"
                              " display-instance : 4\\1\\20\\4\\4\\four\\\n";

@@ -37,7 +37,7 @@ std::string Instance(uint32_t viewId, CKivPropList& props)
 std::string Labelled(uint32_t viewId, const char* label)
 {
     CKivPropList props;
-    props.SetPropText(kLabel, label);
+    EXPECT_NE(props.SetPropText(kLabel, label), KIV_PROP_FAILED);
     return Instance(viewId, props);
 }
 
@@ -100,11 +100,11 @@ TEST(PropStore, FallsBackToTheCommonPropertiesOnlyForIdsWithADefault)
 {
     CKivPropStore store;
     CKivPropList common;
-    common.SetPropText(kLabel, "common label");
-    common.SetPropText(kNoDefaultText, "common text");
-    common.SetPropULong(kNoDefaultWord, 7);
+    ASSERT_NE(common.SetPropText(kLabel, "common label"), KIV_PROP_FAILED);
+    ASSERT_NE(common.SetPropText(kNoDefaultText, "common text"), KIV_PROP_FAILED);
+    ASSERT_NE(common.SetPropULong(kNoDefaultWord, 7), KIV_PROP_FAILED);
     CKivPropList own;
-    own.SetPropULong(kWidth, 250);
+    ASSERT_NE(own.SetPropULong(kWidth, 250), KIV_PROP_FAILED);
     ASSERT_TRUE(Read(store, 1, Instance(0, common) + Instance(3, own)));
 
     struct Case {
@@ -139,9 +139,9 @@ TEST(PropStore, AFallBackToTheCommonPropertiesHandsOutOneCopyOfTheText)
 {
     CKivPropStore store;
     CKivPropList common;
-    common.SetPropText(kLabel, "common label");
+    ASSERT_NE(common.SetPropText(kLabel, "common label"), KIV_PROP_FAILED);
     CKivPropList own;
-    own.SetPropULong(kWidth, 250);
+    ASSERT_NE(own.SetPropULong(kWidth, 250), KIV_PROP_FAILED);
     ASSERT_TRUE(Read(store, 1, Instance(0, common) + Instance(3, own)));
 
     char* text = nullptr;
@@ -164,11 +164,11 @@ TEST(PropStore, AFallBackToTheCommonPropertiesHandsOutOneCopyOfTheText)
 TEST(PropStore, ReadsContinuedInstancesAndStopsAtTheFirstOtherLine)
 {
     CKivPropList props;
-    props.SetPropText(kLabel, std::string(400, 'L').c_str());
-    props.SetPropULong(kWidth, 42);
+    ASSERT_NE(props.SetPropText(kLabel, std::string(400, 'L').c_str()), KIV_PROP_FAILED);
+    ASSERT_NE(props.SetPropULong(kWidth, 42), KIV_PROP_FAILED);
     CKivDispInstStruct instance(7);
-    instance.SetPropText(kLabel, std::string(400, 'L').c_str());
-    instance.SetPropULong(kWidth, 42);
+    ASSERT_NE(instance.SetPropText(kLabel, std::string(400, 'L').c_str()), KIV_PROP_FAILED);
+    ASSERT_NE(instance.SetPropULong(kWidth, 42), KIV_PROP_FAILED);
     const std::string continued = std::string(instance.GetEncodedText()) + "\n";
     ASSERT_NE(continued.find("&\n"), std::string::npos);
 
@@ -428,10 +428,10 @@ TEST(PropStore, CopiesTextsIntoTheCallersBufferWhole_Cut_AndTerminated)
 TEST(PropStore, SettersChangeOnlyWhatTheStoreHolds)
 {
     CKivCoordList rect;
-    rect.SetRect(1, 2, 30, 40);
+    ASSERT_TRUE(rect.SetRect(1, 2, 30, 40));
     CKivPropList props;
-    props.SetPropULong(kWidth, 5);
-    props.SetPropCoords(kRect, rect.GetApiList());
+    ASSERT_NE(props.SetPropULong(kWidth, 5), KIV_PROP_FAILED);
+    ASSERT_NE(props.SetPropCoords(kRect, rect.GetApiList()), KIV_PROP_FAILED);
     CKivPropStore store;
     ASSERT_TRUE(Read(store, 1, Instance(1, props)));
     store.Sort();
@@ -445,9 +445,9 @@ TEST(PropStore, SettersChangeOnlyWhatTheStoreHolds)
     EXPECT_EQ(width, 9u);
 
     CKivCoordList moved;
-    moved.SetRect(7, 8, 30, 40);
+    ASSERT_TRUE(moved.SetRect(7, 8, 30, 40));
     CKivCoordList longer;
-    longer.SetBox(0, 0, 1, 1);
+    ASSERT_TRUE(longer.SetBox(0, 0, 1, 1));
     EXPECT_TRUE(store.SetPropCoords(1, 1, kRect, moved));
     EXPECT_FALSE(store.SetPropCoords(1, 1, kRect, longer));
     CKivCoordList read;
@@ -458,10 +458,10 @@ TEST(PropStore, SettersChangeOnlyWhatTheStoreHolds)
 TEST(PropStore, ReadingALongTextSizesTheBlocksAtOnceAndSortingGivesBackTheRoomLeft)
 {
     CKivCoordList rect;
-    rect.SetRect(1, 2, 30, 40);
+    ASSERT_TRUE(rect.SetRect(1, 2, 30, 40));
     CKivPropList props;
-    props.SetPropText(kLabel, "label");
-    props.SetPropCoords(kRect, rect.GetApiList());
+    ASSERT_NE(props.SetPropText(kLabel, "label"), KIV_PROP_FAILED);
+    ASSERT_NE(props.SetPropCoords(kRect, rect.GetApiList()), KIV_PROP_FAILED);
     // The instances stand at the head of a long text; the reader stops at its first other line.
     const std::string text = Instance(5, props) + "}\n" + std::string(64 * 1024, 'x') + "\n";
     CKivPropStore store;
@@ -495,10 +495,10 @@ TEST(PropStore, ACopyHoldsItsOwnRecordsAndValues)
 TEST(PropStore, HandsBackAFieldsRecordsAsDisplayInstances)
 {
     CKivPropList common;
-    common.SetPropText(kLabel, "all");
+    ASSERT_NE(common.SetPropText(kLabel, "all"), KIV_PROP_FAILED);
     CKivPropList own;
-    own.SetPropULong(kWidth, 12);
-    own.SetPropText(kNoDefaultText, "own");
+    ASSERT_NE(own.SetPropULong(kWidth, 12), KIV_PROP_FAILED);
+    ASSERT_NE(own.SetPropText(kNoDefaultText, "own"), KIV_PROP_FAILED);
     CKivPropStore store;
     ASSERT_TRUE(Read(store, 3, Instance(4, own)));
     std::string commonText = common.GetDefinitionText();

@@ -132,9 +132,9 @@ TEST_F(KivActiveLinkTest, CopiesHoldEverythingAndTheirOwnFormList)
     const KivWorkflowConnect forms{1, &list};
 
     auto original = std::make_unique<CKivActiveLink>("Link");
-    original->SetFormList(forms);
+    ASSERT_TRUE(original->SetFormList(forms));
     std::strcpy(names[0], "changed"); // the link keeps its own copy
-    original->SetOrder(7);
+    ASSERT_TRUE(original->SetOrder(7));
     original->SetExecuteMaskBits(0x84, true);
     original->SetEnable(1);
     original->SetFocusFieldId(8);
@@ -146,7 +146,7 @@ TEST_F(KivActiveLinkTest, CopiesHoldEverythingAndTheirOwnFormList)
     CKivActionStruct wait;
     CKivWaitStruct title;
     title.SetTitle("Go");
-    wait.SetWait(title);
+    ASSERT_TRUE(wait.SetWait(title));
     EXPECT_TRUE(original->GetIfActions().Add(&wait));
     EXPECT_TRUE(original->GetElseActions().Add(&wait));
     CKivQualifierStruct qualifier;

@@ -79,11 +79,11 @@ protected:
         EXPECT_TRUE(link->ReadDefinition(&cursor, &status));
         SetForms(*link, {"Orders", "Items"});
         CKivPropList props;
-        props.SetPropText(60018, "shown");
-        props.SetPropULong(90, 3);
+        EXPECT_NE(props.SetPropText(60018, "shown"), KIV_PROP_FAILED);
+        EXPECT_NE(props.SetPropULong(90, 3), KIV_PROP_FAILED);
         link->SetProperties(props);
         link->GetObjectInfo().SetUserName1("owner");
-        link->GetObjectInfo().SetChangeDiary("first entry");
+        EXPECT_TRUE(link->GetObjectInfo().SetChangeDiary("first entry"));
         link->SetText(CGNString("Checks the order"));
         CKivInternalId group;
         group.SetId(3);
@@ -152,9 +152,9 @@ TEST_F(KivActiveLinkServerTest, ALinkReadFromTextLoadsBackMemberByMember)
 TEST_F(KivActiveLinkServerTest, SavesCreateThenChangeUnderTheStoredName)
 {
     CKivActiveLink link("First");
-    link.SetOrder(5);
+    ASSERT_TRUE(link.SetOrder(5));
     ASSERT_TRUE(link.SaveToServer(m_server.get(), false));
-    link.SetOrder(6);
+    ASSERT_TRUE(link.SetOrder(6));
     ASSERT_TRUE(link.SaveToServer(m_server.get(), false));
     EXPECT_EQ(Calls("CreateActiveLink"), 1u);
     EXPECT_EQ(Calls("SetActiveLink"), 1u);
@@ -228,7 +228,7 @@ TEST_F(KivActiveLinkServerTest, AnActionWithoutARecordFailsTheSaveBeforeAnyCall)
     ExpectAssertReports();
     CKivActiveLink link("Commands");
     CKivActionStruct command;
-    command.SetServerCommand("alpha", "run");
+    ASSERT_TRUE(command.SetServerCommand("alpha", "run"));
     EXPECT_TRUE(link.GetElseActions().Add(&command));
     EXPECT_FALSE(link.SaveToServer(m_server.get(), false));
     EXPECT_EQ(Calls("CreateActiveLink"), 0u);

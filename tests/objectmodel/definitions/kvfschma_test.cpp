@@ -40,11 +40,11 @@ std::string FormText()
     column.SetWidth(20);
     EXPECT_TRUE(listFields.AddItem(column));
     CKivPropList objProps;
-    objProps.SetPropText(60018, "object text");
+    EXPECT_NE(objProps.SetPropText(60018, "object text"), KIV_PROP_FAILED);
     CKivQualifierStruct query;
     query.SetFieldQualifier(536870913);
     CGNString queryText;
-    query.EncodeText(queryText);
+    EXPECT_TRUE(query.EncodeText(queryText));
     std::string text = "begin schema\n" + Line("   name           : ", "Orders") +
                        Line("   timestamp      : ", "1700000000") + Line("   schema-type    : ", "1") +
                        Line("   admin-sub-perm : ", "1") + std::string(listFields.GetText()) + "\n" +
@@ -204,8 +204,8 @@ TEST(FormText, ReadsTheFormsKeys)
 TEST(FormText, JoinsObjectPropertiesContinuedOverLines)
 {
     CKivPropList props;
-    props.SetPropText(60018, "a text long enough to split");
-    props.SetPropULong(60008, 3);
+    ASSERT_NE(props.SetPropText(60018, "a text long enough to split"), KIV_PROP_FAILED);
+    ASSERT_NE(props.SetPropULong(60008, 3), KIV_PROP_FAILED);
     const std::string value = PropsText(props);
     const std::string text = "begin schema\n   obj-props      : " + value.substr(0, 10) + "&\n   obj-props      : " +
                              value.substr(10, 10) + "&\n   obj-props      : " + value.substr(20) +

@@ -32,7 +32,7 @@ std::unique_ptr<CKivColumnField> Column(uint32_t id, uint32_t dataField, uint32_
     column->SetInUse(inUse);
     EXPECT_TRUE(column->GetDispInstList().AddInstance(CKivDispInstStruct(kView)));
     if (order >= 0) {
-        column->GetDispInstList().SetPropULong(kView, 221, static_cast<uint32_t>(order));
+        EXPECT_NE(column->GetDispInstList().SetPropULong(kView, 221, static_cast<uint32_t>(order)), KIV_PROP_FAILED);
     }
     return column;
 }
@@ -74,12 +74,12 @@ TEST(TableColumnsTest, ColumnsLinkAndOrderByTheirViewProperties)
     // From column 4 (1): the smallest value not below 1 among the others is column 1's 2.
     EXPECT_EQ(table.FindNextColumn(kView, 4, 221), 1u);
     // A tie goes to the later column; a column without a value starts from any value.
-    table.FindColumn(5)->GetDispInstList().SetPropULong(kView, 221, 2);
+    ASSERT_NE(table.FindColumn(5)->GetDispInstList().SetPropULong(kView, 221, 2), KIV_PROP_FAILED);
     EXPECT_EQ(table.FindNextColumn(kView, 4, 221), 5u);
     EXPECT_EQ(table.FindNextColumn(kView, 6, 221), 2u);
 
-    table.FindColumn(1)->GetDispInstList().SetPropText(kView, 20, "Item");
-    table.FindColumn(1)->GetDispInstList().SetPropULong(kView, 223, 1);
+    ASSERT_NE(table.FindColumn(1)->GetDispInstList().SetPropText(kView, 20, "Item"), KIV_PROP_FAILED);
+    ASSERT_NE(table.FindColumn(1)->GetDispInstList().SetPropULong(kView, 223, 1), KIV_PROP_FAILED);
     CGNString label;
     EXPECT_EQ(table.GetColumnLabel(kView, 1, label), 1);
     EXPECT_STREQ(label.CStr(), "Item");
@@ -131,8 +131,8 @@ protected:
         m_columns.push_back(Column(4, 9, 0, true));
         m_columns.push_back(Column(5, 9, 2, true));
         m_columns[3]->SetDataField(&m_view);
-        m_columns[3]->GetDispInstList().SetPropULong(kView, 5021, 3);
-        m_columns[3]->GetDispInstList().SetPropText(kView, 80, "view text");
+        EXPECT_NE(m_columns[3]->GetDispInstList().SetPropULong(kView, 5021, 3), KIV_PROP_FAILED);
+        EXPECT_NE(m_columns[3]->GetDispInstList().SetPropText(kView, 80, "view text"), KIV_PROP_FAILED);
         for (auto& column : m_columns) {
             EXPECT_TRUE(m_table.AddColumn(column.get()));
         }
@@ -198,10 +198,10 @@ TEST_F(TableRowsTest, EachRowHoldsOneValuePerColumnInColumnOrder)
 
 TEST_F(TableRowsTest, WithoutASortTheFirstColumnInDisplayOrderSorts)
 {
-    m_table.GetDispInstList().SetPropULong(kView, 5001, 3);
+    ASSERT_NE(m_table.GetDispInstList().SetPropULong(kView, 5001, 3), KIV_PROP_FAILED);
     // Column 1 (field 8) comes first in display order.
-    m_columns[0]->GetDispInstList().SetPropULong(kView, 221, 1);
-    m_columns[1]->GetDispInstList().SetPropULong(kView, 221, 2);
+    ASSERT_NE(m_columns[0]->GetDispInstList().SetPropULong(kView, 221, 1), KIV_PROP_FAILED);
+    ASSERT_NE(m_columns[1]->GetDispInstList().SetPropULong(kView, 221, 2), KIV_PROP_FAILED);
     {
         auto model = CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock();
         model->GetForms().Find("Lines")->entries[0].values[8] = Text(8, "zinc bolt");

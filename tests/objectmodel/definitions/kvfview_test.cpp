@@ -120,7 +120,7 @@ TEST(VuiList, SettersChangeTheStateOnlyWhenTheyChangeSomething)
     EXPECT_TRUE(list.SetType(ids[1], 3));
     EXPECT_TRUE(list.SetLabel(ids[1], "Label"));
     EXPECT_TRUE(list.SetWebAlias(ids[1], "alias"));
-    list.SetLocaleFlag(ids[1], true);
+    ASSERT_TRUE(list.SetLocaleFlag(ids[1], true));
     const CKivVui* added = list.FindView(ids[1]);
     EXPECT_EQ(added->m_state, CKivVui::kNew) << "a new view stays new";
     EXPECT_STREQ(added->m_label, "Label");
@@ -168,14 +168,14 @@ TEST(VuiList, Lookups)
 
     CKivVuiList list;
     const std::vector<uint32_t> ids = AddViews(list, {"Main", "Main", "Web"});
-    list.SetLocale(ids[0], "en");
-    list.SetLocale(ids[1], "fr");
-    list.SetSecondLabel(ids[1], "Principal");
-    list.SetSecondLocale(ids[1], "fr");
-    list.SetType(ids[2], 2);
-    list.SetName(ids[2], "web-view");
-    list.SetWebAlias(ids[2], "WebAlias");
-    list.SetCurrentView(ids[0], false);
+    ASSERT_TRUE(list.SetLocale(ids[0], "en"));
+    ASSERT_TRUE(list.SetLocale(ids[1], "fr"));
+    ASSERT_TRUE(list.SetSecondLabel(ids[1], "Principal"));
+    ASSERT_TRUE(list.SetSecondLocale(ids[1], "fr"));
+    ASSERT_TRUE(list.SetType(ids[2], 2));
+    ASSERT_TRUE(list.SetName(ids[2], "web-view"));
+    ASSERT_TRUE(list.SetWebAlias(ids[2], "WebAlias"));
+    ASSERT_TRUE(list.SetCurrentView(ids[0], false));
 
     struct Case {
         const char* name;
@@ -217,11 +217,11 @@ TEST(VuiList, ViewForTypeAndLocale)
     const std::vector<uint32_t> ids = AddViews(list, {"Main", "Main", "Main", "Other"});
     list.FindView(ids[1])->m_id = 1280;
     list.FindView(ids[2])->m_id = 1290;
-    list.SetType(1280, 2);
-    list.SetType(1290, 2);
-    list.SetLocale(1290, "de");
-    list.SetType(ids[3], 2);
-    list.SetCurrentView(ids[0], false);
+    ASSERT_TRUE(list.SetType(1280, 2));
+    ASSERT_TRUE(list.SetType(1290, 2));
+    ASSERT_TRUE(list.SetLocale(1290, "de"));
+    ASSERT_TRUE(list.SetType(ids[3], 2));
+    ASSERT_TRUE(list.SetCurrentView(ids[0], false));
 
     uint32_t found = 7;
     EXPECT_TRUE(list.FindViewForTypeAndLocale(1, nullptr, &found));
@@ -239,8 +239,8 @@ TEST(VuiList, LocaleFlags)
     CKivVuiList list;
     const std::vector<uint32_t> ids = AddViews(list, {"a", "b", "c"});
     for (uint32_t id : ids) {
-        list.SetLocale(id, "en");
-        list.SetLocaleFlag(id, true);
+        ASSERT_TRUE(list.SetLocale(id, "en"));
+        ASSERT_TRUE(list.SetLocaleFlag(id, true));
         Loaded(list, id);
     }
     EXPECT_TRUE(list.IsLocaleFlagSetElsewhere(ids[0], CGNString("en")));
@@ -268,15 +268,15 @@ TEST(VuiList, CopiesCarryEveryView)
 {
     CKivVuiList list;
     const std::vector<uint32_t> ids = AddViews(list, {"Main", "Local", "Gone"});
-    list.SetName(ids[0], "main-view");
-    list.SetLocale(ids[0], "de");
-    list.SetType(ids[0], 4);
-    list.SetLabel(ids[0], "Haupt");
-    list.SetSecondLabel(ids[0], "Main");
+    ASSERT_TRUE(list.SetName(ids[0], "main-view"));
+    ASSERT_TRUE(list.SetLocale(ids[0], "de"));
+    ASSERT_TRUE(list.SetType(ids[0], 4));
+    ASSERT_TRUE(list.SetLabel(ids[0], "Haupt"));
+    ASSERT_TRUE(list.SetSecondLabel(ids[0], "Main"));
     list.FindView(ids[1])->m_saveFlag = 0;
     Loaded(list, ids[2]);
     list.DeleteView(ids[2]);
-    list.SetCurrentView(ids[0], false);
+    ASSERT_TRUE(list.SetCurrentView(ids[0], false));
     Loaded(list, ids[0]);
 
     CKivVuiList copy(list);
@@ -301,7 +301,7 @@ TEST(VuiList, CopiesCarryEveryView)
         EXPECT_EQ(target->GetDeletedViewCount(), 1);
     }
 
-    copy.SetLabel(ids[0], "Changed");
+    ASSERT_TRUE(copy.SetLabel(ids[0], "Changed"));
     CGNString label;
     list.GetLabel(ids[0], label);
     EXPECT_STREQ(label, "Haupt") << "the copy's views and properties are its own";

@@ -41,7 +41,7 @@ protected:
     {
         CKivControlStruct control = Control(server);
         KivPropList api{};
-        props.ToApi(&api);
+        EXPECT_TRUE(props.ToApi(&api));
         CStatusResult status;
         EXPECT_EQ(ClientApiCreateView(&control, kForm, &id, name, "", type, &api, status.Get()), 0);
         return id;
@@ -50,9 +50,10 @@ protected:
     static CKivPropList Labelled(const char* label, uint32_t isDefault = 0)
     {
         CKivPropList props;
-        props.SetPropText(KIV_PROPERTY_LABEL, label);
-        if (isDefault != 0)
-            props.SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, isDefault);
+        EXPECT_NE(props.SetPropText(KIV_PROPERTY_LABEL, label), KIV_PROP_FAILED);
+        if (isDefault != 0) {
+            EXPECT_NE(props.SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, isDefault), KIV_PROP_FAILED);
+        }
         return props;
     }
 
@@ -227,9 +228,9 @@ TEST_F(VuiServerTest, EveryCallOfASaveGoesToTheServerGiven)
     CKivServer beta("beta", "demo", "secret");
     CKivVuiList list;
     ASSERT_EQ(Load(list, alpha), 0);
-    list.SetName(1001, "one again");
+    ASSERT_TRUE(list.SetName(1001, "one again"));
     list.DeleteView(1002);
-    list.SetCurrentView(1001, false);
+    ASSERT_TRUE(list.SetCurrentView(1001, false));
 
     CKivEmbeddedDirectory::Instance().ClearCallLog();
     ASSERT_EQ(Save(list, beta), 0);
@@ -257,9 +258,9 @@ TEST_F(VuiServerTest, LocalViewsSurviveASaveThatStopsEarly)
         ASSERT_EQ(Load(list, server), 0);
         uint32_t local = 0;
         uint32_t added = 0;
-        list.AddView("Local", 0, &local, false, false);
-        list.AddView("Added", 0, &added, true, false);
-        list.SetName(list.GetViewIdAt(0), "renamed");
+        ASSERT_EQ(list.AddView("Local", 0, &local, false, false), 0);
+        ASSERT_EQ(list.AddView("Added", 0, &added, true, false), 0);
+        ASSERT_TRUE(list.SetName(list.GetViewIdAt(0), "renamed"));
         list.DeleteView(gone);
 
         for (int i = 0; i < c.faults; ++i)
@@ -280,8 +281,8 @@ TEST_F(VuiServerTest, ANewerServerWithoutTheCurrentViewKeepsTheLocalViews)
     CKivVuiList list;
     ASSERT_EQ(Load(list, server), 0);
     uint32_t local = 0;
-    list.AddView("Local", 0, &local, false, false);
-    list.SetCurrentView(local, false);
+    ASSERT_EQ(list.AddView("Local", 0, &local, false, false), 0);
+    ASSERT_TRUE(list.SetCurrentView(local, false));
 
     EXPECT_EQ(Save(list, server), 0);
     EXPECT_NE(list.FindView(local), nullptr);
@@ -311,8 +312,8 @@ TEST_F(VuiServerTest, OlderServersGetTheDefaultMarkOnTheCurrentViewOnly)
 
     CKivVuiList loaded;
     ASSERT_EQ(Load(loaded, server), 0);
-    loaded.SetCurrentView(a, true);
-    loaded.SetCurrentView(b, false);
+    ASSERT_TRUE(loaded.SetCurrentView(a, true));
+    ASSERT_TRUE(loaded.SetCurrentView(b, false));
     ASSERT_EQ(Save(loaded, server), 0);
     EXPECT_EQ(marked(), std::vector<uint32_t>{b});
     EXPECT_EQ(loaded.GetCurrentViewId(), static_cast<int32_t>(b));

@@ -18,9 +18,10 @@ const std::string kDisplayProp = "   display-prop   : ";
 CKivPropList Props(const char* label, uint32_t isDefault = 0)
 {
     CKivPropList props;
-    props.SetPropText(KIV_PROPERTY_LABEL, label);
-    if (isDefault != 0)
-        props.SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, isDefault);
+    EXPECT_NE(props.SetPropText(KIV_PROPERTY_LABEL, label), KIV_PROP_FAILED);
+    if (isDefault != 0) {
+        EXPECT_NE(props.SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, isDefault), KIV_PROP_FAILED);
+    }
     return props;
 }
 
@@ -145,7 +146,7 @@ TEST(VuiText, ViewListsReadWriteAndReadAgainAlike)
 TEST(VuiText, ContinuedDisplayPropertiesAreJoined)
 {
     CKivPropList props = Props("A label long enough to be split over three lines");
-    props.SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 1);
+    ASSERT_NE(props.SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 1), KIV_PROP_FAILED);
     const std::string value = PropsText(props);
     const size_t third = value.size() / 3;
     const std::string lines = kDisplayProp + value.substr(0, third) + "&\n" + kDisplayProp +
@@ -195,7 +196,7 @@ TEST(VuiText, ABlockReplacesTheViewOfItsId)
     EXPECT_EQ(list.GetCurrentViewId(), 11) << "property 161 makes it current";
 
     uint32_t added = 0;
-    list.AddView("added", 0, &added, true, false);
+    ASSERT_EQ(list.AddView("added", 0, &added, true, false), 0);
     std::string replaceNew = Block(added, PropsText(Props("again")));
     cursor = replaceNew.data();
     ASSERT_TRUE(list.ReadViewBlock(&cursor));

@@ -23,7 +23,7 @@ namespace outofmemory_test {
 std::string FormText()
 {
     CKivPropList labels;
-    labels.SetPropText(20, "Label");
+    EXPECT_NE(labels.SetPropText(20, "Label"), KIV_PROP_FAILED);
     const std::string props = labels.GetDefinitionText();
     return "begin schema\n"
            "   name           : Orders\n"
@@ -60,7 +60,7 @@ TEST_F(DefinitionsOutOfMemory, ViewBlocksReadWholeOrReport)
     CKivVui view;
     view.m_id = 12;
     view.m_props = std::make_unique<CKivPropList>();
-    view.m_props->SetPropText(KIV_PROPERTY_LABEL, "Main");
+    ASSERT_NE(view.m_props->SetPropText(KIV_PROPERTY_LABEL, "Main"), KIV_PROP_FAILED);
     const std::string text = view.GetDefinitionText();
     ASSERT_TRUE(NothingReported());
     ExpectOutOfMemoryHandled([&] {

@@ -17,7 +17,7 @@ namespace kivapplication_test {
 CKivByteList Bytes(std::vector<unsigned char> data)
 {
     CKivByteList list;
-    list.Set(1, static_cast<uint32_t>(data.size()), data.data());
+    EXPECT_TRUE(list.Set(1, static_cast<uint32_t>(data.size()), data.data()));
     return list;
 }
 

@@ -134,8 +134,8 @@ TEST_F(ContainerTest, EachKindRoundTripsThroughTheServer)
         uint32_t group = 12;
         EXPECT_TRUE(groups.Add(CKivInternalId(&group)));
         made.SetGroupIds(groups);
-        made.GetPropList().SetPropText(60019, "shown");
-        made.GetPropList().SetPropText(90002, "server's own");
+        ASSERT_NE(made.GetPropList().SetPropText(60019, "shown"), KIV_PROP_FAILED);
+        ASSERT_NE(made.GetPropList().SetPropText(90002, "server's own"), KIV_PROP_FAILED);
         auto* member = new CKivReferenceItem;
         member->SetType(kKivRefForm);
         member->SetObjectName("Orders");
@@ -313,9 +313,9 @@ TEST_F(ContainerTest, Property60020IsSavedAsLoadedWhateverListIsSet)
     ASSERT_TRUE(guide.LoadFromServer("Entry guide", kKivRefAll, &m_server, nullptr));
     for (const char* text : {static_cast<const char*>(nullptr), "changed in the list"}) {
         CKivPropList props;
-        props.SetPropText(60010, "x");
+        ASSERT_NE(props.SetPropText(60010, "x"), KIV_PROP_FAILED);
         if (text != nullptr) {
-            props.SetPropText(60020, text);
+            ASSERT_NE(props.SetPropText(60020, text), KIV_PROP_FAILED);
         }
         guide.SetPropList(props);
         EXPECT_TRUE(guide.GetPropList().HasProperty(60010));
@@ -334,7 +334,7 @@ TEST_F(ContainerTest, SaveSendsProperty60020AlsoWhenEmpty)
     CKivContainer made;
     made.SetName("Plain");
     made.SetType(kKivContainerGuide);
-    made.GetPropList().SetPropLong(90003, 5);
+    ASSERT_NE(made.GetPropList().SetPropLong(90003, 5), KIV_PROP_FAILED);
     ASSERT_TRUE(made.SaveToServer(&m_server, nullptr, true));
     EXPECT_FALSE(made.GetPropList().HasProperty(90003));
     const CKivEmbeddedContainer stored = Stored("Plain");
@@ -452,7 +452,7 @@ TEST_F(ContainerTest, CopiesKeepEveryPart)
     CKivContainer copy(guide);
     CKivContainer assigned;
     assigned = guide;
-    guide.SetOwnerName("Changed", 0);
+    ASSERT_TRUE(guide.SetOwnerName("Changed", 0));
     guide.GetReferenceList().DeleteAt(0);
     for (CKivContainer* c : {&copy, &assigned}) {
         EXPECT_STREQ(c->GetStoredName(), "Entry guide");
@@ -529,10 +529,10 @@ TEST_F(ContainerTest, PropertyFlagsText)
     for (const Case& c : cases) {
         CKivContainer container;
         if (c.flags != nullptr) {
-            container.GetPropList().SetPropText(60010, c.flags);
+            ASSERT_NE(container.GetPropList().SetPropText(60010, c.flags), KIV_PROP_FAILED);
         }
         if (c.text != nullptr) {
-            container.GetPropList().SetPropText(60006, c.text);
+            ASSERT_NE(container.GetPropList().SetPropText(60006, c.text), KIV_PROP_FAILED);
         }
         CGNString out("> ");
         container.AppendPropertyFlags(out);

@@ -28,8 +28,8 @@ const char kProps[] = "   object-prop    : ";
 std::string PropsText()
 {
     CKivPropList props;
-    props.SetPropText(60020, "kept text");
-    props.SetPropText(60019, "shown");
+    EXPECT_NE(props.SetPropText(60020, "kept text"), KIV_PROP_FAILED);
+    EXPECT_NE(props.SetPropText(60019, "shown"), KIV_PROP_FAILED);
     return props.GetDefinitionText();
 }
 
@@ -144,7 +144,7 @@ TEST(ContainerTextTest, EachKindRoundTripsThroughItsText)
         EXPECT_TRUE(owners.Add(CKivNameType("Orders")));
         EXPECT_TRUE(owners.Add(CKivNameType("With\\backslash")));
         made.SetOwnerNames(owners);
-        made.GetPropList().SetPropText(60020, "kept");
+        ASSERT_NE(made.GetPropList().SetPropText(60020, "kept"), KIV_PROP_FAILED);
         auto* member = new CKivReferenceItem;
         member->SetType(kKivRefContainer);
         member->SetLabel("Member");

@@ -401,8 +401,8 @@ TEST_F(DistObjectTest, SavedValueListsFollowTheServerVersion)
             ASSERT_TRUE(map.SetText215("t"));
         }
         if (c.diary) {
-            map.GetObjectInfo().SetChangeDiary("changed");
-            pool.GetObjectInfo().SetChangeDiary("changed");
+            ASSERT_TRUE(map.GetObjectInfo().SetChangeDiary("changed"));
+            ASSERT_TRUE(pool.GetObjectInfo().SetChangeDiary("changed"));
         }
         KivFieldValueList list{};
         ASSERT_TRUE(map.BuildFieldValueList(list, c.forCreation));
@@ -419,7 +419,7 @@ TEST_F(DistObjectTest, SavedValueListsFollowTheServerVersion)
     ASSERT_TRUE(map.SetText209("nine"));
     ASSERT_TRUE(map.SetText207("seven")); // setting 206 is 0: sent as none
     ASSERT_TRUE(map.SetText215("fifteen"));
-    map.GetObjectInfo().SetChangeDiary("d");
+    ASSERT_TRUE(map.GetObjectInfo().SetChangeDiary("d"));
     KivFieldValueList list{};
     ASSERT_TRUE(map.BuildFieldValueList(list, true));
     EXPECT_EQ(Fields(list), (std::vector<uint32_t>{2, 4, 180, 181, 8, 203, 202, 201, 200, 7, 210, 204, 205, 212, 211,
@@ -505,7 +505,7 @@ TEST_F(DistObjectTest, MappingsBuildLoadAndSaveWholeOrFailWhenMemoryRunsOut)
     map.SetSetting208(1);
     ASSERT_TRUE(map.SetText209("nine"));
     ASSERT_TRUE(map.SetText215("fifteen"));
-    map.GetObjectInfo().SetChangeDiary("d");
+    ASSERT_TRUE(map.GetObjectInfo().SetChangeDiary("d"));
     KivFieldValueList whole{};
     ASSERT_TRUE(map.BuildFieldValueList(whole, true));
     const std::vector<uint32_t> fields = Fields(whole);

@@ -151,7 +151,7 @@ TEST_F(PackingListTest, RoundTripsThroughTheServerAndDefinitionText)
     CKivNameList owners;
     EXPECT_TRUE(owners.Add(CKivNameType("Orders")));
     made.SetOwnerNames(owners);
-    made.GetPropList().SetPropText(60019, "shown");
+    ASSERT_NE(made.GetPropList().SetPropText(60019, "shown"), KIV_PROP_FAILED);
     CKivPermissionList permissions;
     EXPECT_TRUE(permissions.Add(CKivPermissionStruct(KivPermissionStruct{3, 1})));
     EXPECT_TRUE(permissions.Add(CKivPermissionStruct(KivPermissionStruct{7, 2})));
@@ -219,7 +219,7 @@ TEST_F(PackingListTest, ASummaryCopyIsAPackingListUnderItsOwnName)
     pack.SetTimestamp(77);
     pack.SetSkipFlag(true);
     pack.SetPropNumber(4);
-    pack.GetPropList().SetPropText(60020, "kept");
+    ASSERT_NE(pack.GetPropList().SetPropText(60020, "kept"), KIV_PROP_FAILED);
     pack.BuildReferencesFromLists(MakeLists(Full()));
     pack.SetType(0);
 

@@ -46,7 +46,7 @@ TEST_F(KivMenuTest, CopiesAreDeepAndCarryEverythingButTheServerName)
     Hold(menu, Deep());
     menu.SetText("help");
     menu.GetObjectInfo().SetUserName1("owner");
-    menu.GetObjectInfo().SetChangeDiary("diary");
+    ASSERT_TRUE(menu.GetObjectInfo().SetChangeDiary("diary"));
     menu.SetTimestamp(7);
     menu.SetRefreshCode(3);
     menu.SetFormatVersion(4);

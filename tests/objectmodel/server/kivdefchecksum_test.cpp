@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 class DefinitionChecksumTest : public ::testing::Test
 {
 protected:
-    void TearDown() override { SetStoredValueKey(kDefaultKey); }
+    void TearDown() override { EXPECT_TRUE(SetStoredValueKey(kDefaultKey)); }
 
     std::string Write(const std::string& contents, const char* name = "export.def")
     {

@@ -21,7 +21,7 @@ protected:
     void Save(const char* name, uint32_t order, const char* help)
     {
         CKivActiveLink link(name);
-        link.SetOrder(order);
+        EXPECT_TRUE(link.SetOrder(order));
         link.SetExecuteMaskBits(0x81, true);
         link.SetEnable(1);
         link.SetFocusFieldId(order + 1);
@@ -32,22 +32,22 @@ protected:
         EXPECT_TRUE(link.GetGroupList().Add(group));
         KivNameType forms[1] = {"Orders"};
         KivNameList formList{1, forms};
-        link.SetFormList(KivWorkflowConnect{1, &formList});
+        EXPECT_TRUE((link.SetFormList(KivWorkflowConnect{1, &formList})));
         CKivValueStruct value;
         value.SetIntegerValue(static_cast<int32_t>(order));
         link.SetQualifier(qualtest::Relation(KIV_REL_OP_EQUAL, qualtest::Field(7), qualtest::Value(value)));
         CKivActionStruct wait;
         CKivWaitStruct title;
         title.SetTitle(name);
-        wait.SetWait(title);
+        EXPECT_TRUE(wait.SetWait(title));
         EXPECT_TRUE(link.GetIfActions().Add(&wait));
         EXPECT_TRUE(link.GetElseActions().Add(&wait));
         EXPECT_TRUE(link.GetElseActions().Add(&wait));
         link.SetText(CGNString(help));
         link.GetObjectInfo().SetUserName1("owner");
-        link.GetObjectInfo().SetChangeDiary("diary");
+        EXPECT_TRUE(link.GetObjectInfo().SetChangeDiary("diary"));
         CKivPropList props;
-        props.SetPropULong(90, order);
+        EXPECT_NE(props.SetPropULong(90, order), KIV_PROP_FAILED);
         link.SetProperties(props);
         ASSERT_TRUE(link.SaveToServer(m_server.get(), false));
     }

@@ -353,7 +353,7 @@ TEST_F(SessionTest, EverySessionCallAnswersItsFailure)
     Sessions().FailNext("GetSessionVariable", 2, {});
     Sessions().SetInitialVariable(11, CKivEmbeddedValue::Text("eleven"));
     CKivStatusList status;
-    session.Terminate(&status);
+    EXPECT_LT(session.Terminate(&status), 2);
     EXPECT_EQ(session.Initialize(&status, 3, 0, false), 0);
     EXPECT_TRUE(session.GetSessionText10().IsEmpty());
     EXPECT_EQ(session.GetSessionText11(), "eleven");

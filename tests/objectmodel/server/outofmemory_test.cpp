@@ -38,7 +38,7 @@ protected:
         CKivFieldValueOrArithStruct three;
         three.SetValue(Integer(3));
         CKivRelOpStruct relation;
-        relation.Set(KIV_REL_OP_GREATER_EQUAL, field, three);
+        EXPECT_TRUE(relation.Set(KIV_REL_OP_GREATER_EQUAL, field, three));
         CKivQualifierStruct qualifier;
         qualifier.SetRelOp(relation);
         return qualifier;

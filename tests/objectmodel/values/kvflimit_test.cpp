@@ -67,8 +67,8 @@ CKivFieldLimit CurrencyLimit()
     CKivFieldLimit limit;
     limit.SetCurrencyLow("1");
     limit.SetCurrencyHigh("10");
-    limit.SetFunctionalCurrencies(Details({{"USD", 2}, {"JPY", 0}}));
-    limit.SetAllowableCurrencies(Details({{"EUR", 2}, {"USD", 2}}));
+    EXPECT_TRUE((limit.SetFunctionalCurrencies(Details({{"USD", 2}, {"JPY", 0}}))));
+    EXPECT_TRUE((limit.SetAllowableCurrencies(Details({{"EUR", 2}, {"USD", 2}}))));
     return limit;
 }
 
@@ -122,7 +122,7 @@ TEST(FieldLimit, TypedSettersTurnTheLimitIntoTheirTypeWithItsDefaults)
              EXPECT_EQ(r.u.currencyLimits.allowableCurrencies.numItems, 0u);
          }},
         {"currencies on a character limit", CharLimitWithPattern,
-         [](CKivFieldLimit& l) { l.SetAllowableCurrencies(Details({{"EUR", 2}})); }, KIV_DATA_TYPE_CURRENCY,
+         [](CKivFieldLimit& l) { EXPECT_TRUE((l.SetAllowableCurrencies(Details({{"EUR", 2}})))); }, KIV_DATA_TYPE_CURRENCY,
          [](const KivFieldLimitStruct& r) {
              EXPECT_EQ(r.u.currencyLimits.precision, 10);
              ASSERT_EQ(r.u.currencyLimits.allowableCurrencies.numItems, 1u);
@@ -216,7 +216,7 @@ TEST(FieldLimit, LimitKindAndRange)
         {"currency 3 to 3", [](CKivFieldLimit& l) { l.SetCurrencyLow("3"); l.SetCurrencyHigh("3"); }, 8, false},
         {"currency 1 to 10", [](CKivFieldLimit& l) { l = CurrencyLimit(); }, 8, true},
         {"character", [](CKivFieldLimit& l) { l.SetMaxLength(3); }, 1, false},
-        {"enumeration", [](CKivFieldLimit& l) { l.SetEnumNames(Names({"a"})); }, 5, false},
+        {"enumeration", [](CKivFieldLimit& l) { EXPECT_TRUE((l.SetEnumNames(Names({"a"})))); }, 5, false},
         {"attachment", [](CKivFieldLimit& l) { l.SetAttachMaxSize(100); }, 7, false},
     };
     for (const Case& c : cases) {

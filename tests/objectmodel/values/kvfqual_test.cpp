@@ -773,8 +773,9 @@ TEST_F(QualifierText, TheNestingBudgetIsTheCursors)
     ExpectAssertReports();
     const std::string text = Nested("3\\", KIV_QUALIFIER_MAX_DEPTH - 1, "0\\");
     CKivTextCursor deep(text.c_str());
-    for (int i = 0; i < 10; ++i)
-        deep.EnterLevel();
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(deep.EnterLevel());
+    }
     CKivQualifierStruct qualifier;
     EXPECT_FALSE(qualifier.DecodeText(deep));
     CKivTextCursor fresh(text.c_str());

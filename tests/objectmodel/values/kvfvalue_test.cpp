@@ -535,7 +535,7 @@ TEST_F(ValueTest, ByteListValuesCopyTheBytes)
 {
     CKivByteList bytes;
     const unsigned char data[] = {0x0a, 0xff};
-    bytes.Set(3, 2, data);
+    ASSERT_TRUE(bytes.Set(3, 2, data));
     CKivValueStruct v;
     v.SetByteListValue(bytes);
     bytes.Free();

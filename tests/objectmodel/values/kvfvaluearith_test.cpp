@@ -44,7 +44,7 @@ CKivValueStruct Bytes(const char* s)
 {
     return Make([s](CKivValueStruct& v) {
         CKivByteList bytes;
-        bytes.Set(0, static_cast<uint32_t>(std::strlen(s)), reinterpret_cast<const unsigned char*>(s));
+        EXPECT_TRUE(bytes.Set(0, static_cast<uint32_t>(std::strlen(s)), reinterpret_cast<const unsigned char*>(s)));
         v.SetByteListValue(bytes);
     });
 }

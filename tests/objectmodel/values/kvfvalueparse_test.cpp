@@ -41,7 +41,7 @@ Held Hold(const CKivValueStruct& v)
         break;
     case KIV_DATA_TYPE_REAL: {
         KivValueStruct record{};
-        v.CopyToApiValue(&record);
+        EXPECT_TRUE(v.CopyToApiValue(&record));
         held.text = std::to_string(record.u.realVal);
         break;
     }

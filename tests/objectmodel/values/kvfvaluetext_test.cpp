@@ -309,7 +309,7 @@ TEST_F(TextTest, DecodeReadsRealsWithEitherPointAndStopsAtTheTextsEnd)
         CKivValueStruct v;
         ASSERT_TRUE(v.DecodeText(&cursor)) << c.text;
         KivValueStruct record{};
-        v.CopyToApiValue(&record);
+        ASSERT_TRUE(v.CopyToApiValue(&record));
         EXPECT_DOUBLE_EQ(record.u.realVal, c.value) << c.text;
         EXPECT_STREQ(cursor, c.rest) << c.text;
     }

@@ -57,7 +57,7 @@ KivFieldValueOrArithStruct ValueOperand(const KivValueStruct& value)
 {
     KivFieldValueOrArithStruct operand{};
     operand.tag = KIV_OPERAND_VALUE;
-    KivCopyValue(&operand.u.value, &value);
+    EXPECT_TRUE(KivCopyValue(&operand.u.value, &value));
     return operand;
 }
 
@@ -103,8 +103,8 @@ KivQualifierStruct* ApiQualifier(const std::vector<KivValueStruct>& values)
     set.tag = KIV_OPERAND_VALUE_SET;
     set.u.valueSet.numItems = 2;
     set.u.valueSet.valueList = KivApiNewArray<KivValueStruct>(2);
-    KivCopyValue(&set.u.valueSet.valueList[0], &values[0]);
-    KivCopyValue(&set.u.valueSet.valueList[1], &values[3]);
+    EXPECT_TRUE(KivCopyValue(&set.u.valueSet.valueList[0], &values[0]));
+    EXPECT_TRUE(KivCopyValue(&set.u.valueSet.valueList[1], &values[3]));
 
     return TextAndNot(values[0], ApiRelation(8, CurrencyPartPlus("USD", query), set));
 }
