@@ -19,6 +19,11 @@ install(TARGETS ${VORLIX_LIBS} EXPORT VorlixTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The single sign-on module, which a host copies beside its program (the login driver loads it
+# from there by its Windows name); nothing links it.
+set_target_properties(KivSSOInfo PROPERTIES INSTALL_RPATH "$ORIGIN")
+add_library(Vorlix::KivSSOInfo ALIAS KivSSOInfo)
+install(TARGETS KivSSOInfo EXPORT VorlixTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 # The localized resource library lies beside vorlix75, which finds it there at load; nothing links it.
 set_target_properties(vorlixRes75 PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS vorlixRes75 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})

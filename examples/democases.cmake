@@ -1,5 +1,5 @@
-# The demo's errors: each case runs the demo and checks its exit status and that it printed
-# exactly the one-line error expected (cmake -P, with DEMO, SAMPLES and WORK set).
+# The demo's cases: each runs the demo and checks its exit status, that it printed exactly the
+# one-line error expected and what its report holds (cmake -P, with DEMO, SAMPLES and WORK set).
 
 function(expect_run status err_regex out_regex)
   execute_process(COMMAND ${DEMO} ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -45,7 +45,8 @@ expect_run(1 "^vorlix-demo: [^\n]*/orders.def: text follows the form's \"end\" l
 # A bad path, a refused login and an export folder that does not exist.
 expect_run(1 "^vorlix-demo: definitions folder ${WORK}/missing: No such file or directory\n$" "^$"
   --quiet --definitions ${WORK}/missing)
-expect_run(1 "^vorlix-demo: login as nobody on demo: refused: [^\n]+\n$" "" --quiet --user nobody)
+expect_run(1 "^vorlix-demo: login as nobody: no server accepted the login: demo \\(preference server\\): Login failed for user nobody \\[173\\]\n$"
+  "" --quiet --user nobody)
 expect_run(1 "^vorlix-demo: export Orders to ${WORK}/missing/Orders.def: [^\n]+\n$" "" --quiet --export ${WORK}/missing)
 expect_run(2 "^vorlix-demo: unknown argument --bogus\nusage:" "" --bogus)
 
@@ -60,3 +61,33 @@ expect_run(0 "^$" "  related +Orders as Demo: 5 objects\n +\\.\\.\\. Getting rel
 expect_run(0 "^$" "  related +Customers as Demo: [0-9]+ objects\n +active links 1: Customers: welcome\n"
   --definitions ${SAMPLES} --related Customers)
 expect_run(1 "^vorlix-demo: related objects of Nope: no form of that name on demo\n$" "" --quiet --related Nope)
+
+# The login through the login driver with single sign-on: the preference server first, then the
+# servers its data names, each through a login thread, with the status window's lines as they
+# come (a server's progress line before the summary line of its outcome) and each server's outcome.
+set(status "\\.\\.\\. ")
+expect_run(0 "^$" "  login +Demo through the login driver, credentials from single sign-on, preference server demo\n +${status}Logging in to demo as Demo \\(the preference server\\)\n +${status}1 of 2 connected, 0 errors, 0 warnings\n +${status}Logging in to demo2 as Demo\n +${status}2 of 2 connected, 0 errors, 0 warnings\n +demo: logged in\n +demo2: logged in\n  forms "
+  --definitions ${SAMPLES})
+
+# Four servers, the last refusing the password: three log in, the refused one is shown with its
+# text, the driver's report is closed without a person, and the tour goes on.
+expect_run(0 "^$" "${status}Logging in to demo4 as Demo\n +${status}3 of 4 connected, 1 errors, 0 warnings\n +demo: logged in\n +demo2: logged in\n +demo3: logged in\n +demo4: refused: Login failed for user Demo \\[173\\]\n +the driver's report \"Not Logged In to All Servers\", closed by the demo\n  forms +3: "
+  --servers 4 --refuse)
+
+# No server accepts the login: the one server refuses, or the preference server is down.
+expect_run(1 "^vorlix-demo: login as Demo: no server accepted the login: demo \\(preference server\\): Login failed for user Demo \\[173\\]\n$"
+  "demo: refused: " --servers 1 --refuse)
+expect_run(1 "^vorlix-demo: login as Demo: no server accepted the login: demo \\(preference server\\): No server of this name: demo \\[8010\\]\n$"
+  "preference server demo \\(stopped\\)\n" --pref-down)
+expect_run(2 "^vorlix-demo: --servers takes a number from 1 to 16, not 0\nusage:" "" --servers 0)
+
+# The single sign-on settings, which hold the run's password, are gone once the demo ends, also
+# after a failed login.
+file(MAKE_DIRECTORY ${WORK}/tmp)
+foreach(args "--quiet" "--quiet;--pref-down")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${WORK}/tmp ${DEMO} ${args} OUTPUT_QUIET ERROR_QUIET)
+  file(GLOB left ${WORK}/tmp/*)
+  if(left)
+    message(FATAL_ERROR "vorlix-demo ${args} left ${left}")
+  endif()
+endforeach()

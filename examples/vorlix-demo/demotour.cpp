@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <system_error>
 
+#include "demologin.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvfschma.h"
@@ -124,25 +125,40 @@ bool CDemoTour::Fail(const std::string& step, const std::string& what)
 
 void CDemoTour::Report(const std::string& label, const std::string& text)
 {
+    // The login's status lines come from the status window's thread.
+    std::lock_guard lock(m_reportLock);
     m_report.emplace_back(label, text.substr(0, text.find_last_not_of(' ') + 1));
+    if (m_printer) {
+        m_printer(m_report.back().first, m_report.back().second);
+    }
 }
 
-bool CDemoTour::StartServer()
+bool CDemoTour::StartServers(int count, bool refuse)
 {
     m_adminPassword = RandomPassword();
     m_userPassword = RandomPassword();
-    m_embedded = CKivEmbeddedDirectory::Instance().CreateServer(kServerName);
-    {
-        auto model = m_embedded->Lock();
+    m_refuse = refuse;
+    std::string names;
+    for (int i = 0; i < std::max(count, 1); ++i) {
+        m_serverNames.push_back(i == 0 ? std::string(kServerName) : kServerName + std::to_string(i + 1));
+        const bool refusing = refuse && i + 1 == std::max(count, 1);
+        auto embedded = CKivEmbeddedDirectory::Instance().CreateServer(m_serverNames.back());
+        auto model = embedded->Lock();
         model->SetUser(kAdministrator, m_adminPassword);
-        model->SetUser(kUser, m_userPassword);
+        model->SetUser(kUser, refusing ? RandomPassword() : m_userPassword);
         model->GetAccess().PutGroup({kAdministratorGroup, 0, {"Administrator"}, 0});
         model->GetAccess().PutGroup({kStaffGroup, 0, {"Staff"}, 0});
         model->GetAccess().SetUserGroups(kAdministrator, {kAdministratorGroup});
         model->GetAccess().SetUserGroups(kUser, {kStaffGroup});
+        if (i == 0) {
+            // Its preference-server option: the role is settled on it.
+            model->SetInfoItem(216, CKivEmbeddedValue::Integer(2));
+        }
+        names += (i == 0 ? "" : ", ") + m_serverNames.back();
     }
-    Report("server", std::string(kServerName) + " (embedded, in this process): administrator " + kAdministrator +
-        ", ordinary user " + kUser);
+    Report(m_serverNames.size() == 1 ? "server" : "servers", names + " (embedded, in this process; " + kServerName +
+        " the preference server): administrator " + kAdministrator + ", ordinary user " + kUser +
+        (refuse ? "; " + m_serverNames.back() + " knows " + kUser + " by another password" : std::string()));
     return true;
 }
 
@@ -164,23 +180,35 @@ bool CDemoTour::LoadDefinitions(const std::string& folder)
     return true;
 }
 
-bool CDemoTour::Connect(const std::string& user)
+bool CDemoTour::Login(const std::string& user, bool prefDown)
 {
-    const std::string step = "login as " + user + " on " + kServerName;
+    const std::string step = "login as " + user;
     m_session = std::make_unique<CKivSession>();
     CKivStatusList status;
     if (m_session->Initialize(&status, 3, 0, false) >= 2) {
         return Fail(step, "the client API session did not start: " + DemoStatusText(status, "no reason given"));
     }
+    if (prefDown) {
+        CKivEmbeddedDirectory::Instance().RemoveServer(kServerName);
+    }
+    Report("login", user + " through the login driver, credentials from single sign-on, preference server " +
+        kServerName + (prefDown ? " (stopped)" : ""));
+    m_login = std::make_unique<CDemoLogin>(*m_session, [this](const std::string& line) { Report("", "... " + line); });
+    std::string error;
+    const bool done = m_login->Run(user, m_userPassword, kServerName, m_serverNames, error);
+    for (const CDemoServerLogin& server : m_login->GetServers()) {
+        Report("", server.server + (server.loggedIn ? ": logged in" : ": refused: " + server.error));
+    }
+    if (!m_login->GetReportTitle().empty()) {
+        Report("", "the driver's report \"" + m_login->GetReportTitle() + "\", closed by the demo");
+    }
+    if (!done) {
+        return Fail(step, error);
+    }
     m_server = m_session->GetServer(kServerName, user.c_str(), m_userPassword.c_str());
     if (m_server == nullptr) {
-        return Fail(step, "no connection could be made");
+        return Fail(step, std::string("no connection to ") + kServerName + " could be made");
     }
-    char flags[3] = {};
-    if (!m_server->VerifyUser(&status, &flags[0], &flags[1], &flags[2])) {
-        return Fail(step, "refused: " + DemoStatusText(status, "no reason given"));
-    }
-    Report("login", user + " through a client API session: accepted");
     return true;
 }
 
@@ -392,10 +420,12 @@ bool CDemoTour::Finish()
         m_session.reset();
         m_server = nullptr;
     }
-    if (m_embedded != nullptr) {
-        CKivEmbeddedDirectory::Instance().RemoveServer(kServerName);
-        m_embedded.reset();
+    // The settings folder goes once the login's threads and the session are gone.
+    m_login.reset();
+    for (const std::string& name : m_serverNames) {
+        CKivEmbeddedDirectory::Instance().RemoveServer(name);
     }
+    m_serverNames.clear();
     if (m_removeExportFolder) {
         std::error_code ignored;
         std::filesystem::remove_all(m_exportFolder, ignored);

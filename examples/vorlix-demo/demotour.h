@@ -1,20 +1,25 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "demoloader.h"
 
+class CDemoLogin;
 class CKivEmbeddedServer;
 class CKivServer;
 class CKivSession;
 
-// What the demo does, step by step, on one embedded server "demo" with an administrator and an
-// ordinary user: the administrator loads the definition files; the ordinary user logs in
-// through a session, lists the server's objects, reads a form back and exports it, and makes
-// and queries entries. Each step returns false with a one-line error naming the step (or the
-// file); the report collects "label  text" lines.
+// What the demo does, step by step, on embedded servers that each know an administrator and an
+// ordinary user: "demo", the preference server, and "demo2" onwards. The administrator loads the
+// definition files onto "demo"; the ordinary user logs in to every server through the login
+// driver, then lists the objects of "demo", reads a form back and exports it, makes and queries
+// entries and finds the objects related to a form. Each step returns false with a one-line error
+// naming the step (or the file); the report collects "label  text" lines, each handed to the
+// printer, if one is set, as it comes.
 class CDemoTour
 {
 public:
@@ -27,14 +32,21 @@ public:
     CDemoTour(const CDemoTour&) = delete;
     CDemoTour& operator=(const CDemoTour&) = delete;
 
-    // Makes the embedded server with its two users, each with a fresh random password.
-    bool StartServer();
+    using Printer = std::function<void(const std::string& label, const std::string& text)>;
+    void SetPrinter(Printer printer) { m_printer = std::move(printer); }
+
+    // Makes the embedded servers (at least one) with the two users, each with a fresh random
+    // password; with refuse, the last server knows the ordinary user by another password.
+    bool StartServers(int count, bool refuse);
     // Loads the folder's definition files as the administrator. False only when the folder
     // cannot be listed; files skipped are in GetFileErrors.
     bool LoadDefinitions(const std::string& folder);
     const std::vector<std::string>& GetFileErrors() const { return m_fileErrors; }
-    // Logs in as the user (the ordinary user's password) through a session.
-    bool Connect(const std::string& user);
+    // Logs in as the user (with the ordinary user's password) to the servers through the login
+    // driver, credentials from the single sign-on module, and reports the status window's lines
+    // as they come and each server's outcome; prefDown stops the preference server first. False
+    // when no server accepted the login; the rest of the tour runs on "demo".
+    bool Login(const std::string& user, bool prefDown);
     // Forms, active links, containers and menus with their counts.
     bool ListObjects();
     // Reads the form chosen for entries back and exports it with its views into the folder
@@ -60,10 +72,12 @@ private:
     // else the first with a character field; empty when none has.
     bool ChooseEntryForm();
 
-    std::shared_ptr<CKivEmbeddedServer> m_embedded;
+    std::vector<std::string> m_serverNames;
+    bool m_refuse = false;
     std::string m_adminPassword;
     std::string m_userPassword;
     std::unique_ptr<CKivSession> m_session;
+    std::unique_ptr<CDemoLogin> m_login;
     CKivServer* m_server = nullptr; // the session's
     std::vector<CDemoLoaded> m_loaded;
     std::vector<std::string> m_fileErrors;
@@ -76,6 +90,8 @@ private:
     int32_t m_numberHigh = 0;
     std::string m_exportFolder;
     bool m_removeExportFolder = false;
+    Printer m_printer;
+    std::mutex m_reportLock;
     std::vector<std::pair<std::string, std::string>> m_report;
     std::string m_error;
 };

@@ -1,6 +1,7 @@
 // vorlix-demo: shows the library at work on an embedded server, over its public headers only.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,20 +13,25 @@
 namespace {
 
 const char kUsage[] =
-    "usage: vorlix-demo [--definitions DIR] [--export DIR] [--user NAME] [--related FORM]\n"
-    "                   [--verbose] [--quiet]\n"
+    "usage: vorlix-demo [--definitions DIR] [--export DIR] [--user NAME] [--servers N] [--refuse]\n"
+    "                   [--pref-down] [--related FORM] [--verbose] [--quiet]\n"
     "       vorlix-demo --sign FILE...\n"
     "\n"
-    "Starts an embedded server \"demo\" with an administrator and an ordinary user, loads the\n"
-    "definition files (*.def) of DIR as the administrator, each after its checksum is verified,\n"
-    "then logs in as the ordinary user through a session, lists the server's objects, reads a\n"
-    "form back, exports it to a definition file with a checksum, makes entries and finds them\n"
-    "through a qualifier, finds the objects related to a form, and prints a report. A damaged\n"
-    "file is reported and skipped.\n"
+    "Starts embedded servers, \"demo\" (the preference server) and \"demo2\" on, each with an\n"
+    "administrator and an ordinary user, loads the definition files (*.def) of DIR onto \"demo\" as\n"
+    "the administrator, each after its checksum is verified, then logs the ordinary user in to\n"
+    "every server through the login driver with credentials from the single sign-on module,\n"
+    "printing the status window's lines and each server's outcome. On \"demo\" it lists the\n"
+    "objects, reads a form back, exports it to a definition file with a checksum, makes entries\n"
+    "and finds them through a qualifier, finds the objects related to a form, and prints a\n"
+    "report. A damaged file is reported and skipped.\n"
     "\n"
     "  --definitions DIR  the definition files to load (default: the samples of the source tree)\n"
     "  --export DIR       where the exported form goes (default: a temporary folder, removed)\n"
     "  --user NAME        log in as NAME (with the ordinary user's password) instead\n"
+    "  --servers N        start N servers (default: 2), all named in the preference server's data\n"
+    "  --refuse           the last server refuses the ordinary user's password\n"
+    "  --pref-down        stop the preference server before the login (the login then fails)\n"
     "  --related FORM     the form whose related objects are found (default: Orders)\n"
     "  --verbose          the related-objects search's progress messages too\n"
     "  --quiet            print errors only\n"
@@ -58,11 +64,10 @@ int Sign(const std::vector<std::string>& files)
     return result;
 }
 
-void Print(const CDemoTour& tour)
+void Print(const std::string& label, const std::string& text)
 {
-    for (const auto& [label, text] : tour.GetReport()) {
-        std::printf("  %-13s %s\n", label.c_str(), text.c_str());
-    }
+    std::printf("  %-13s %s\n", label.c_str(), text.c_str());
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -77,6 +82,9 @@ int main(int argc, char** argv)
     bool verbose = false;
     bool relatedNamed = false;
     bool quiet = false;
+    int servers = 2;
+    bool refuse = false;
+    bool prefDown = false;
     std::vector<std::string> toSign;
     bool sign = false;
     for (int i = 1; i < argc; ++i) {
@@ -103,6 +111,21 @@ int main(int argc, char** argv)
             }
         } else if (arg == "--quiet") {
             quiet = true;
+        } else if (arg == "--refuse") {
+            refuse = true;
+        } else if (arg == "--pref-down") {
+            prefDown = true;
+        } else if (arg == "--servers") {
+            std::string count;
+            if (!value(count)) {
+                return Usage(arg + " needs a value");
+            }
+            char* end = nullptr;
+            const long n = std::strtol(count.c_str(), &end, 10);
+            if (*end != '\0' || n < 1 || n > 16) {
+                return Usage(arg + " takes a number from 1 to 16, not " + count);
+            }
+            servers = static_cast<int>(n);
         } else if (arg == "--sign") {
             sign = true;
         } else if (sign) {
@@ -119,15 +142,14 @@ int main(int argc, char** argv)
     }
 
     CDemoTour tour;
-    bool done = tour.StartServer() && tour.LoadDefinitions(definitions) && tour.Connect(user) &&
-                tour.ListObjects() && tour.ExportForm(exportFolder) && tour.MakeAndQueryEntries() &&
-                tour.FindRelatedObjects(relatedForm, relatedNamed, verbose);
-    done = tour.Finish() && done;
     if (!quiet) {
         std::printf("Vorlix demo\n");
-        Print(tour);
-        std::fflush(stdout);
+        tour.SetPrinter(Print);
     }
+    bool done = tour.StartServers(servers, refuse) && tour.LoadDefinitions(definitions) &&
+                tour.Login(user, prefDown) && tour.ListObjects() && tour.ExportForm(exportFolder) &&
+                tour.MakeAndQueryEntries() && tour.FindRelatedObjects(relatedForm, relatedNamed, verbose);
+    done = tour.Finish() && done;
     for (const std::string& error : tour.GetFileErrors()) {
         Error(error);
     }

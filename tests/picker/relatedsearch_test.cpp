@@ -9,6 +9,7 @@
 
 #include "picker/relatedobjects.h"
 #include "platform/kivapi/kivalloc.h"
+#include "tests/support/assertreports.h"
 #include "tests/support/relatedobjectsserver.h"
 
 namespace relatedsearch_test {
@@ -449,6 +450,8 @@ TEST_F(RelatedSearchTest, AServerBeforeVersion4HasNoContainersToFollow)
 // call fails the search with its text, whichever allocation it is that runs out.
 TEST_F(RelatedSearchTest, AFailedAdditionAnywhereFailsTheSearch)
 {
+    // A list that cannot hold a copy reports it.
+    ExpectAssertReports();
     const std::string internal = "Internal Find Related error.";
     struct CRow
     {
