@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "platform/kivapi/kivrec_limit.h"
 #include "platform/kivapi/kivrec_values.h"
@@ -43,9 +42,9 @@ struct KivDataTypeTraits
     uint32_t sets;    // KIV_TYPE_* flags
 };
 
-// Entries hold the values of the data fields the client makes from a field's data type; no
-// field is made of a bitmask, an unsigned number, a byte or a coordinate list, which are the
-// values of properties and arguments.
+// Entries hold the plain values: numbers, texts, decimals and times. No field is of a bitmask,
+// an unsigned number, a byte or a coordinate list (the client makes no field of them); those
+// are the values of properties and arguments.
 inline constexpr KivDataTypeTraits kKivDataTypes[] = {
     {KIV_DATA_TYPE_NULL, "null", KivValueHolding::None, KIV_TYPE_VALUE | KIV_TYPE_PROPERTY},
     {KIV_DATA_TYPE_KEYWORD, "keyword", KivValueHolding::SignedWord, KIV_TYPE_VALUE | KIV_TYPE_PROPERTY},
