@@ -329,22 +329,29 @@ void CKivEmbeddedDirectory::Reset()
     CKivEmbeddedSessions::Instance().Reset();
     std::lock_guard guard(m_logLock);
     m_callLog.clear();
+    m_logging = true;
     m_observer = nullptr;
     m_timer = nullptr;
 }
 
-void CKivEmbeddedDirectory::LogCall(const std::string& operation, const std::string& server)
+void CKivEmbeddedDirectory::LogCall(const std::string& operation, const std::string& server, const std::string& object)
 {
-    const CKivEmbeddedCallRecord record{operation, server};
     std::shared_ptr<const Observer> observer;
     {
         std::lock_guard guard(m_logLock);
-        m_callLog.push_back(record);
+        if (m_logging) {
+            m_callLog.push_back(CKivEmbeddedCallRecord{operation, server, object});
+        }
         observer = m_observer;
     }
     if (observer) {
-        (*observer)(record);
+        (*observer)(CKivEmbeddedCallRecord{operation, server, object});
     }
+}
+
+void CKivEmbeddedDirectory::SetCallLogging(bool logging)
+{
+    m_logging = logging;
 }
 
 std::vector<CKivEmbeddedCallRecord> CKivEmbeddedDirectory::GetCallLog() const
@@ -374,8 +381,8 @@ void CKivEmbeddedDirectory::SetCallTimer(Timer timer)
     m_timer = std::move(held);
 }
 
-void CKivEmbeddedDirectory::TimeCall(const std::string& operation, const std::string& server,
-    std::chrono::nanoseconds time)
+void CKivEmbeddedDirectory::TimeCall(std::string_view operation, std::string_view server,
+    std::string_view object, std::chrono::nanoseconds time)
 {
     std::shared_ptr<const Timer> timer;
     {
@@ -383,7 +390,7 @@ void CKivEmbeddedDirectory::TimeCall(const std::string& operation, const std::st
         timer = m_timer;
     }
     if (timer) {
-        (*timer)(CKivEmbeddedCallRecord{operation, server}, time);
+        (*timer)(CKivEmbeddedCallTime{operation, server, object, time});
     }
 }
 
