@@ -17,6 +17,7 @@
 #include "objectmodel/core/kvfpropids.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
@@ -453,8 +454,7 @@ KivPropStoreHeader ReadHeader(CKivTextCursor& cursor)
         // unsigned.
         given = id == KIV_PROPERTY_MASK ? KIV_DATA_TYPE_BITMASK : own == KIV_DATA_TYPE_ULONG ? KIV_DATA_TYPE_ULONG : given;
     }
-    const bool word = given == own &&
-        (given == KIV_DATA_TYPE_ULONG || given == KIV_DATA_TYPE_ENUM || given == KIV_DATA_TYPE_BITMASK);
+    const bool word = given == own && KivValueHoldsUnsignedWord(given);
     return KivPropStoreHeader{id, given, own, word};
 }
 

@@ -77,14 +77,16 @@ public:
     // (KIV_PROPERTY_LABEL) cannot be read; 1 with out empty when only a default exists; otherwise 1
     // with the column's own label in out.
     int GetColumnLabel(uint32_t viewId, uint32_t columnId, CGNString& out);
-    // Property 220; 0 when the column is missing, not in the view or without it.
+    // KIV_PROPERTY_COLUMN_WIDTH; 0 when the column is missing, not in the view or without it.
     uint32_t GetColumnWidth(uint32_t viewId, uint32_t columnId);
-    // Sets KIV_PROPERTY_COLUMN_WIDTH in the column's own instances; 0 when missing or not in the view.
+    // Sets KIV_PROPERTY_COLUMN_WIDTH in the column's own instances; 0 when missing or not in
+    // the view.
     [[nodiscard]] int SetColumnWidth(uint32_t viewId, uint32_t columnId, uint32_t value);
     // 2 when KIV_PROPERTY_COLUMN_SORT reads 1, else 1.
     int GetColumnSortMode(uint32_t viewId, uint32_t columnId);
-    // Property 4 into out: 0 when the column is missing, not in the view or the property
-    // cannot be read; 1 when out holds the default; 2 when it holds the column's own value.
+    // KIV_PROPERTY_COLUMN_PROP4 into out: 0 when the column is missing, not in the view or the
+    // property cannot be read; 1 when out holds the default; 2 when it holds the column's own
+    // value.
     int GetColumnProp4(uint32_t viewId, uint32_t columnId, uint32_t* out);
     // The table's KIV_PROPERTY_TABLE_SORT_MODE in the view is 3.
     bool IsProp5001Three(uint32_t viewId);

@@ -291,7 +291,7 @@ bool CKivContainer::SaveToServer(CKivServer* server, CKivStatusList* status, boo
         m_references.FreeApiList();
         return false;
     }
-    // Property 60020 always goes with its text; the two that only the server sets never do.
+    // KIV_PROPERTY_SAVED_TEXT always goes with its text; the two that only the server sets never do.
     if (m_props.SetPropText(KIV_PROPERTY_SAVED_TEXT, m_prop60020.CStr()) == KIV_PROP_FAILED) {
         m_references.FreeApiList();
         return KivAnswerNotKept(status);

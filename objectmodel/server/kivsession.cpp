@@ -6,6 +6,7 @@
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_session.h"
+#include "platform/kivapi/kivsessionids.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
@@ -105,7 +106,8 @@ void CKivSession::SetVariables78(CKivStatusList* status, int32_t variable7, int3
 {
     CKivControlStruct control;
     BuildControlStruct(&control);
-    for (const auto& [id, number] : {std::pair<uint32_t, int32_t>{7, variable7}, {8, variable8}}) {
+    for (const auto& [id, number] : {std::pair<uint32_t, int32_t>{KIV_SESSION_VARIABLE_INIT_FIRST, variable7},
+             {KIV_SESSION_VARIABLE_INIT_SECOND, variable8}}) {
         const KivValueStruct value = IntegerValue(number);
         // The caller's status list tells how each setting went.
         static_cast<void>(KivCallApi({status, KivStatusRule::kAppend},
@@ -285,14 +287,17 @@ int32_t CKivSession::SetStartupVariable()
     CKivControlStruct control;
     BuildControlStruct(&control);
     const KivValueStruct value = IntegerValue(1);
-    return KivCallApi(nullptr, [&](KivStatusList* status) { return ClientApiSetSessionVariable(&control, 9, &value, status); });
+    return KivCallApi(nullptr, [&](KivStatusList* status) {
+        return ClientApiSetSessionVariable(&control, KIV_SESSION_VARIABLE_STARTUP, &value, status);
+    });
 }
 
 void CKivSession::ReadSessionTexts()
 {
     CKivControlStruct control;
     BuildControlStruct(&control);
-    for (auto [id, text] : {std::pair<uint32_t, CGNString*>{10, &m_sessionText10}, {11, &m_sessionText11}}) {
+    for (auto [id, text] : {std::pair<uint32_t, CGNString*>{KIV_SESSION_VARIABLE_TEXT_FIRST, &m_sessionText10},
+             {KIV_SESSION_VARIABLE_TEXT_SECOND, &m_sessionText11}}) {
         CKivApiValue value;
         // A refused read leaves the null value, which reads as the empty text.
         static_cast<void>(KivCallApi(nullptr,
@@ -306,7 +311,7 @@ bool CKivSession::GetOptionText(CGNString& out)
     out.Empty();
     CKivApiValue value;
     if (!RunGuarded(*this, true, [&](CKivControlStruct* control, KivStatusList* status) {
-            return ClientApiGetSessionOption(control, 1957, value.Get(), status);
+            return ClientApiGetSessionOption(control, KIV_SESSION_OPTION_TEXT, value.Get(), status);
         })) {
         return false;
     }
@@ -319,7 +324,7 @@ bool CKivSession::GetOptionInt(int32_t& out)
     out = 0;
     CKivApiValue value;
     if (!RunGuarded(*this, true, [&](CKivControlStruct* control, KivStatusList* status) {
-            return ClientApiGetSessionOption(control, 1956, value.Get(), status);
+            return ClientApiGetSessionOption(control, KIV_SESSION_OPTION_NUMBER, value.Get(), status);
         })) {
         return false;
     }
@@ -333,7 +338,7 @@ bool CKivSession::SetOptionInt(const int32_t& value)
 {
     const KivValueStruct record = IntegerValue(value);
     return RunGuarded(*this, true, [&](CKivControlStruct* control, KivStatusList* status) {
-        return ClientApiSetSessionOption(control, 1956, &record, status);
+        return ClientApiSetSessionOption(control, KIV_SESSION_OPTION_NUMBER, &record, status);
     });
 }
 
@@ -345,8 +350,9 @@ void CKivSession::SetOption5()
     record.dataType = KIV_DATA_TYPE_ULONG;
     record.u.ulongVal = 390600;
     // A setting the session refuses is left as it was; nobody is told.
-    static_cast<void>(
-        KivCallApi(nullptr, [&](KivStatusList* status) { return ClientApiSetSessionOption(&control, 5, &record, status); }));
+    static_cast<void>(KivCallApi(nullptr, [&](KivStatusList* status) {
+        return ClientApiSetSessionOption(&control, KIV_SESSION_OPTION_FIXED, &record, status);
+    }));
 }
 
 void CKivSession::SetOption(int32_t option, int32_t value)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <span>
+#include <iterator>
 
 #include "platform/kivapi/kivrec_limit.h"
 #include "platform/kivapi/kivrec_values.h"
@@ -43,9 +45,9 @@ struct KivDataTypeTraits
     uint32_t sets;    // KIV_TYPE_* flags
 };
 
-// Entries hold the values of the data fields the client makes from a field's data type; no
-// field is made of a bitmask, an unsigned number, a byte or a coordinate list, which are the
-// values of properties and arguments.
+// Entries hold the plain values: numbers, texts, decimals and times. No field is of a bitmask,
+// an unsigned number, a byte or a coordinate list (the client makes no field of them); those
+// are the values of properties and arguments.
 inline constexpr KivDataTypeTraits kKivDataTypes[] = {
     {KIV_DATA_TYPE_NULL, "null", KivValueHolding::None, KIV_TYPE_VALUE | KIV_TYPE_PROPERTY},
     {KIV_DATA_TYPE_KEYWORD, "keyword", KivValueHolding::SignedWord, KIV_TYPE_VALUE | KIV_TYPE_PROPERTY},
@@ -98,16 +100,26 @@ constexpr bool KivDataTypeTableIsSound()
 }
 static_assert(KivDataTypeTableIsSound(), "a data type is in the table twice, out of order or unnamed");
 
+// The row of every code up to the highest, -1 for a code that is no data type: the values'
+// copies and comparisons ask for every value, so a look-up is one index.
+inline constexpr auto kKivDataTypeRows = [] {
+    // The codes ascend, so the last is the highest.
+    std::array<int8_t, kKivDataTypes[std::size(kKivDataTypes) - 1].code + 1> rows{};
+    rows.fill(-1);
+    for (std::size_t i = 0; i < std::size(kKivDataTypes); ++i)
+        rows[kKivDataTypes[i].code] = static_cast<int8_t>(i);
+    return rows;
+}();
+
 // The row of a code; null for a code that is no data type.
 constexpr const KivDataTypeTraits* KivFindDataType(uint32_t code)
 {
-    for (const KivDataTypeTraits& row : kKivDataTypes) {
-        if (row.code == code)
-            return &row;
-    }
-    return nullptr;
+    if (code >= kKivDataTypeRows.size() || kKivDataTypeRows[code] < 0)
+        return nullptr;
+    return &kKivDataTypes[kKivDataTypeRows[code]];
 }
 
+// The type is in one of the sets (KIV_TYPE_* flags); an unknown code is in none.
 constexpr bool KivDataTypeIn(uint32_t code, uint32_t set)
 {
     const KivDataTypeTraits* row = KivFindDataType(code);
