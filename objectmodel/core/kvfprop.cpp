@@ -162,7 +162,17 @@ CKivListItemStruct* CKivPropStruct::Clone(const CKivListItemStruct* source) cons
     if (source == nullptr) {
         return KivNew<CKivPropStruct>();
     }
-    return KivNew<CKivPropStruct>(*static_cast<const CKivPropStruct*>(source));
+    // Copied through SetFrom rather than the copy constructor, which can only report a value
+    // that it could not copy: a list must not take a property without its value.
+    const auto& prop = *static_cast<const CKivPropStruct*>(source);
+    std::unique_ptr<CKivPropStruct> copy(KivNew<CKivPropStruct>());
+    if (copy == nullptr || (prop.m_prop.prop != 0 && !copy->SetFrom(prop))) {
+        return nullptr;
+    }
+    if (prop.m_text) {
+        copy->m_text = std::make_unique<CGNString>(*prop.m_text);
+    }
+    return copy.release();
 }
 
 void CKivPropStruct::ReleaseValue()
@@ -680,8 +690,12 @@ CKivPropList* CKivPropList::SetFromApi(const KivPropList& list)
         if (list.props[i].prop == 0) {
             continue;
         }
-        const CKivPropStruct prop(list.props[i]);
-        if (!Add(&prop)) {
+        // The record's own copy, with its type fixed as the constructor fixes it; the copy made
+        // from it fails here when memory runs out, where the constructor could only report.
+        KivPropStruct entry = list.props[i];
+        FixBitmaskType(entry);
+        CKivPropStruct prop;
+        if (!prop.SetFromApi(&entry) || !Add(&prop)) {
             CGN_REPORT(kSource);
             result = nullptr;
         }

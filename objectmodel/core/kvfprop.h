@@ -167,7 +167,7 @@ public:
     // Count and the list's own array; texts and lists point into the properties.
     [[nodiscard]] bool ToApi(KivPropList* list) { return GetApiList(list); }
     // A deep copy that the caller frees with ClientApiFreePropList.
-    bool ToApiCopy(KivPropList* list) const;
+    [[nodiscard]] bool ToApiCopy(KivPropList* list) const;
 
     // The list in definition text: "count\" and each property's encoded text.
     const char* GetDefinitionText();

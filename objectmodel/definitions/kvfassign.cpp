@@ -7,6 +7,7 @@
 
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfdecode.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -287,8 +288,8 @@ bool CKivAssignFieldStruct::SetFromApi(const KivAssignFieldStruct* record)
         m_fieldId.SetId(record->u.fieldId);
         break;
     }
-    m_qualifier = std::make_unique<CKivQualifierStruct>();
-    return m_qualifier->SetFromApi(&record->qualifier) && known;
+    m_qualifier = KivMakeUnique<CKivQualifierStruct>();
+    return m_qualifier != nullptr && m_qualifier->SetFromApi(&record->qualifier) && known;
 }
 
 bool CKivAssignFieldStruct::CopyTo(KivAssignFieldStruct* record) const
@@ -367,7 +368,10 @@ bool CKivAssignFieldStruct::ReadText(CKivTextCursor& cursor, CKivStatusList& sta
     if (!cursor.IsOk() || cursor.AtEnd()) {
         return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
     }
-    m_qualifier = std::make_unique<CKivQualifierStruct>();
+    m_qualifier = KivMakeUnique<CKivQualifierStruct>();
+    if (m_qualifier == nullptr) {
+        return Refuse(status, cursor, KIV_MSG_NO_MEMORY);
+    }
     if (!ReadReported(status, cursor, [this, &status, &cursor] { return m_qualifier->DecodeText(cursor, &status); })) {
         return false;
     }
@@ -722,13 +726,19 @@ bool CKivAssignStruct::SetFromApiAt(const KivAssignStruct* record, unsigned dept
     case KIV_ASSIGN_TYPE_NONE:
         return true;
     case KIV_ASSIGN_TYPE_VALUE: {
-        auto value = std::make_unique<CKivValueStruct>();
+        auto value = KivMakeUnique<CKivValueStruct>();
+        if (value == nullptr) {
+            return false;
+        }
         value->SetFromApiValue(&record->u.value);
         m_payload = std::move(value);
         return true;
     }
     case KIV_ASSIGN_TYPE_FIELD: {
-        auto field = std::make_unique<CKivAssignFieldStruct>();
+        auto field = KivMakeUnique<CKivAssignFieldStruct>();
+        if (field == nullptr) {
+            return false;
+        }
         const bool ok = field->SetFromApi(record->u.field);
         m_payload = std::move(field);
         return ok;
@@ -738,7 +748,10 @@ bool CKivAssignStruct::SetFromApiAt(const KivAssignStruct* record, unsigned dept
         return true;
     case KIV_ASSIGN_TYPE_ARITH: {
         const KivArithAssignStruct* source = record->u.arithOp;
-        auto arith = std::make_unique<CKivArithAssignStruct>();
+        auto arith = KivMakeUnique<CKivArithAssignStruct>();
+        if (arith == nullptr) {
+            return false;
+        }
         CKivArithAssignStruct& part = *arith;
         m_payload = std::move(arith);
         if (source == nullptr) {
@@ -750,7 +763,10 @@ bool CKivAssignStruct::SetFromApiAt(const KivAssignStruct* record, unsigned dept
     }
     case KIV_ASSIGN_TYPE_FUNCTION: {
         const KivFunctionAssignStruct* source = record->u.function;
-        auto function = std::make_unique<CKivFunctionAssignStruct>();
+        auto function = KivMakeUnique<CKivFunctionAssignStruct>();
+        if (function == nullptr) {
+            return false;
+        }
         CKivFunctionAssignStruct& part = *function;
         m_payload = std::move(function);
         if (source == nullptr || (source->numItems > 0 && source->parameterList == nullptr)) {
@@ -769,7 +785,10 @@ bool CKivAssignStruct::SetFromApiAt(const KivAssignStruct* record, unsigned dept
         if (record->u.dde == nullptr) {
             return false;
         }
-        auto dde = std::make_unique<CKivDDEStruct>();
+        auto dde = KivMakeUnique<CKivDDEStruct>();
+        if (dde == nullptr) {
+            return false;
+        }
         dde->SetFromApi(*record->u.dde);
         m_payload = std::move(dde);
         return true;
@@ -778,7 +797,10 @@ bool CKivAssignStruct::SetFromApiAt(const KivAssignStruct* record, unsigned dept
         if (record->u.sql == nullptr) {
             return false;
         }
-        auto sql = std::make_unique<CKivSQLAssignStruct>();
+        auto sql = KivMakeUnique<CKivSQLAssignStruct>();
+        if (sql == nullptr) {
+            return false;
+        }
         sql->SetFromApi(*record->u.sql);
         m_payload = std::move(sql);
         return true;
@@ -929,7 +951,10 @@ bool CKivAssignStruct::ReadAt(CKivTextCursor& cursor, CKivStatusList& status)
     }
     switch (kind) {
     case KIV_ASSIGN_TYPE_VALUE: {
-        auto value = std::make_unique<CKivValueStruct>();
+        auto value = KivMakeUnique<CKivValueStruct>();
+        if (value == nullptr) {
+            return Refuse(status, cursor, KIV_MSG_NO_MEMORY);
+        }
         if (!ReadReported(status, cursor, [&value, &status, &cursor] { return value->DecodeText(cursor, &status); })) {
             return false;
         }
@@ -937,7 +962,10 @@ bool CKivAssignStruct::ReadAt(CKivTextCursor& cursor, CKivStatusList& status)
         return true;
     }
     case KIV_ASSIGN_TYPE_FIELD: {
-        auto field = std::make_unique<CKivAssignFieldStruct>();
+        auto field = KivMakeUnique<CKivAssignFieldStruct>();
+        if (field == nullptr) {
+            return Refuse(status, cursor, KIV_MSG_NO_MEMORY);
+        }
         if (!field->ReadText(cursor, status)) {
             return false;
         }
@@ -973,7 +1001,10 @@ bool CKivAssignStruct::ReadAt(CKivTextCursor& cursor, CKivStatusList& status)
 
 bool CKivAssignStruct::ReadArith(CKivTextCursor& cursor, CKivStatusList& status)
 {
-    auto arith = std::make_unique<CKivArithAssignStruct>();
+    auto arith = KivMakeUnique<CKivArithAssignStruct>();
+    if (arith == nullptr) {
+        return Refuse(status, cursor, KIV_MSG_NO_MEMORY);
+    }
     arith->m_operation = ArithFromApi(static_cast<uint32_t>(cursor.ReadInt32Field()));
     if (!cursor.IsOk()) {
         return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
@@ -993,7 +1024,10 @@ bool CKivAssignStruct::ReadArith(CKivTextCursor& cursor, CKivStatusList& status)
 
 bool CKivAssignStruct::ReadFunction(CKivTextCursor& cursor, CKivStatusList& status)
 {
-    auto function = std::make_unique<CKivFunctionAssignStruct>();
+    auto function = KivMakeUnique<CKivFunctionAssignStruct>();
+    if (function == nullptr) {
+        return Refuse(status, cursor, KIV_MSG_NO_MEMORY);
+    }
     function->m_code = CKivFunctionAssignStruct::CodeFromApi(cursor.ReadUInt32Field());
     if (!cursor.IsOk()) {
         return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
@@ -1020,7 +1054,10 @@ bool CKivAssignStruct::ReadFunction(CKivTextCursor& cursor, CKivStatusList& stat
 
 bool CKivAssignStruct::ReadDDE(CKivTextCursor& cursor, CKivStatusList& status)
 {
-    auto dde = std::make_unique<CKivDDEStruct>();
+    auto dde = KivMakeUnique<CKivDDEStruct>();
+    if (dde == nullptr) {
+        return Refuse(status, cursor, KIV_MSG_NO_MEMORY);
+    }
     CGNString service, topic, file, command, item;
     if (!ReadCounted(cursor, service) || !ReadCounted(cursor, topic)) {
         return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);
@@ -1041,7 +1078,10 @@ bool CKivAssignStruct::ReadDDE(CKivTextCursor& cursor, CKivStatusList& status)
 
 bool CKivAssignStruct::ReadSQL(CKivTextCursor& cursor, CKivStatusList& status)
 {
-    auto sql = std::make_unique<CKivSQLAssignStruct>();
+    auto sql = KivMakeUnique<CKivSQLAssignStruct>();
+    if (sql == nullptr) {
+        return Refuse(status, cursor, KIV_MSG_NO_MEMORY);
+    }
     CGNString command;
     if (!ReadCountedName(cursor, sql->m_server, KIV_SERVER_NAME_SIZE) || !ReadCounted(cursor, command)) {
         return Refuse(status, cursor, KIV_DEF_MALFORMED_TEXT);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfatt.h"
 #include "objectmodel/definitions/kvfcurr.h"
 #include "objectmodel/definitions/kvffield.h"
@@ -213,7 +214,11 @@ CKivBaseFieldList* CKivSchema::LoadFields(CKivServer* server, const char* form, 
     const auto entry = [count](const auto& list, const auto* items, uint32_t i) {
         return items != nullptr && list.numItems == count ? &items[i] : nullptr;
     };
-    auto fields = std::make_unique<CKivBaseFieldList>();
+    auto fields = KivMakeUnique<CKivBaseFieldList>();
+    if (fields == nullptr) {
+        KivNoteAnswerNotKept(status);
+        return nullptr;
+    }
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t* id = entry(*fieldIds, fieldIds->internalIdList, i);
         const uint32_t* dataType = entry(*dataTypes, dataTypes->intList, i);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfrule.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
@@ -51,8 +52,8 @@ bool ExportActions(CKivActionList& actions, std::vector<KivActiveLinkAction>& re
 bool TakeActions(const KivActiveLinkActionList& records, CKivActionList& out)
 {
     for (uint32_t i = 0; records.actionList != nullptr && i < records.numItems; ++i) {
-        auto action = std::make_unique<CKivActionStruct>(&records.actionList[i]);
-        if (!out.Adopt(action.get())) {
+        auto action = KivMakeUnique<CKivActionStruct>(&records.actionList[i]);
+        if (action == nullptr || !out.Adopt(action.get())) {
             return false;
         }
         action.release();

@@ -8,6 +8,7 @@
 
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfactnline.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/definitions/kvfrule.h"
@@ -85,7 +86,10 @@ uint32_t CKivActiveLink::GetScrambleKey() const
 
 bool CKivActiveLink::ReadActionBlock(CKivTextCursor& cursor, CKivActionList& list, CKivStatusList& status)
 {
-    auto action = std::make_unique<CKivActionStruct>();
+    auto action = KivMakeUnique<CKivActionStruct>();
+    if (action == nullptr) {
+        return cursor.Fail(KIV_MSG_NO_MEMORY);
+    }
     action->SetScrambleKey(GetScrambleKey());
     action->SetDefinitionVersion(m_definitionVersion);
     if (!action->ReadDefinition(cursor, &status) || !list.Adopt(action.get())) {

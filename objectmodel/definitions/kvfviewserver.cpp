@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfview.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
@@ -51,10 +52,13 @@ int32_t SetDefaultViewLabel(CKivControlStruct* control, const char* form, const 
     });
 }
 
-// Takes the API's property list into a new list and releases the API's.
+// Takes the API's property list into a new list and releases the API's; null when memory
+// runs out.
 std::unique_ptr<CKivPropList> TakeProps(CPropResult& props)
 {
-    auto list = std::make_unique<CKivPropList>(*props);
+    auto list = KivMakeUnique<CKivPropList>();
+    if (list != nullptr && list->SetFromApi(*props) == nullptr)
+        list.reset();
     props.Release();
     return list;
 }
@@ -98,7 +102,9 @@ int CKivVuiList::LoadViews(CKivServer* server, const char* form, CKivControlStru
         if (code >= 2)
             return code;
 
-        auto view = std::make_unique<CKivVui>();
+        auto view = KivMakeUnique<CKivVui>();
+        if (view == nullptr)
+            return 2;
         view->m_id = id;
         view->m_state = CKivVui::kInStep;
         view->m_onServer = 1;
@@ -113,6 +119,8 @@ int CKivVuiList::LoadViews(CKivServer* server, const char* form, CKivControlStru
         view->m_name = name;
         view->m_locale = locale;
         view->m_props = TakeProps(props);
+        if (view->m_props == nullptr)
+            return 2;
         CKivPropList& list = *view->m_props;
 
         if (!list.HasProperty(KIV_PROPERTY_LABEL)) {
@@ -183,6 +191,10 @@ int CKivVuiList::GetServerDefaultView(CKivServer* server, const char* form, int3
         if (code >= 2)
             break;
         const std::unique_ptr<CKivPropList> list = TakeProps(props);
+        if (list == nullptr) {
+            code = 2;
+            break;
+        }
         if (major < kDefaultViewByLabelVersion) {
             if (KivVuiPropNumber(list.get(), KIV_PROPERTY_DEFAULT_VIEW) != 0) {
                 *viewId = static_cast<int32_t>(id);
@@ -223,7 +235,7 @@ int CKivVuiList::FixServerDefaultView(CKivServer* server, const char* form, CKiv
     if (code >= 2)
         return code;
     const std::unique_ptr<CKivPropList> list = TakeProps(props);
-    if (list->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 0) == KIV_PROP_FAILED)
+    if (list == nullptr || list->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 0) == KIV_PROP_FAILED)
         return 2;
     KivPropList apiList{};
     if (!list->ToApi(&apiList))
@@ -240,8 +252,8 @@ int CKivVuiList::SaveView(CKivVui* view, CKivControlStruct* control, KivStatusLi
     if (view == nullptr)
         return 2;
     OSKeepAwake awake(1);
-    if (!view->m_props)
-        view->m_props = std::make_unique<CKivPropList>();
+    if (!view->m_props && (view->m_props = KivMakeUnique<CKivPropList>()) == nullptr)
+        return 2;
     KivPropList apiList{};
     if (!view->m_props->ToApi(&apiList))
         return 2;
@@ -305,8 +317,8 @@ int CKivVuiList::SaveToServer(CKivServer* server, const char* form, CKivControlS
             continue;
         }
         if (major < kDefaultViewByLabelVersion) {
-            if (!view->m_props)
-                view->m_props = std::make_unique<CKivPropList>();
+            if (!view->m_props && (view->m_props = KivMakeUnique<CKivPropList>()) == nullptr)
+                return 2;
             view->m_props->RemoveProp(KIV_PROPERTY_DEFAULT_VIEW);
             if (static_cast<int32_t>(view->m_id) == m_currentViewId) {
                 if (view->m_props->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 1) == KIV_PROP_FAILED)

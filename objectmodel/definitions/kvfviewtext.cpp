@@ -4,6 +4,7 @@
 
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/definitions/kvfview.h"
 
@@ -85,7 +86,9 @@ bool CKivVui::ReadDefinition(char** cursor, CKivStatusList* status)
 
 bool CKivVui::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
 {
-    m_props = std::make_unique<CKivPropList>();
+    m_props = KivMakeUnique<CKivPropList>();
+    if (m_props == nullptr)
+        return cursor.Fail(KIV_MSG_NO_MEMORY);
     if (!cursor.IsOk())
         return false;
     if (!cursor.StartsWith(kBlockStart)) {
@@ -201,7 +204,9 @@ bool CKivVuiList::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
 {
     Clear();
     while (cursor.StartsWith(kBlockStart)) {
-        auto view = std::make_unique<CKivVui>();
+        auto view = KivMakeUnique<CKivVui>();
+        if (view == nullptr)
+            return cursor.Fail(KIV_MSG_NO_MEMORY);
         if (!view->ReadDefinition(cursor, status))
             return false;
         const uint32_t id = view->m_id;
@@ -227,7 +232,9 @@ bool CKivVuiList::ReadViewBlock(char** cursor, CKivStatusList* status)
 
 bool CKivVuiList::ReadViewBlock(CKivTextCursor& cursor, CKivStatusList* status)
 {
-    auto view = std::make_unique<CKivVui>();
+    auto view = KivMakeUnique<CKivVui>();
+    if (view == nullptr)
+        return cursor.Fail(KIV_MSG_NO_MEMORY);
     if (!view->ReadDefinition(cursor, status))
         return false;
     const uint32_t id = view->m_id;

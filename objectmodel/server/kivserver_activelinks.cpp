@@ -110,8 +110,8 @@ bool BuildActiveLink(CMultipleRead& read, uint32_t i, CKivActiveLink& link)
     link.SetQualifier(qualifier);
     const auto take = [](const KivActiveLinkActionList& records, CKivActionList& out) {
         for (uint32_t a = 0; records.actionList != nullptr && a < records.numItems; ++a) {
-            auto action = std::make_unique<CKivActionStruct>(&records.actionList[a]);
-            if (!out.Adopt(action.get())) {
+            auto action = KivMakeUnique<CKivActionStruct>(&records.actionList[a]);
+            if (action == nullptr || !out.Adopt(action.get())) {
                 return false;
             }
             action.release();

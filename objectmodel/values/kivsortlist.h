@@ -50,6 +50,6 @@ public:
     [[nodiscard]] bool FromApiList(const KivSortList& list);
     // The count and the list's own array, valid while the list is unchanged. False only
     // when the list has keys and no array could be built.
-    bool GetApiList(KivSortList* out) { return CKivCoreList::GetApiList(out); }
+    [[nodiscard]] bool GetApiList(KivSortList* out) { return CKivCoreList::GetApiList(out); }
     CKivSortStruct* GetAt(int index) { return static_cast<CKivSortStruct*>(CKivCoreList::GetAt(index)); }
 };

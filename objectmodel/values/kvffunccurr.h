@@ -55,7 +55,7 @@ public:
 
     // A new API list (library pool) of copies of the items, in order; false, with out empty,
     // when memory ran out.
-    bool ToApiList(KivFuncCurrencyList* out) const;
+    [[nodiscard]] bool ToApiList(KivFuncCurrencyList* out) const;
 
     // The amount of the first item whose code equals code byte for byte; "" when none.
     const char* GetValueForCode(const CGNString& code) const;

@@ -248,7 +248,7 @@ public:
     // tag) when a part was refused.
     [[nodiscard]] bool SetFromApi(const KivFieldValueOrArithStruct& record);
     // Fills the cached operand record and copies it into out.
-    bool GetApiOperand(KivFieldValueOrArithStruct* out);
+    [[nodiscard]] bool GetApiOperand(KivFieldValueOrArithStruct* out);
     // Fills out with sub-records of the copied form.
     [[nodiscard]] bool CopyToApi(KivFieldValueOrArithStruct* out);
 
@@ -338,7 +338,7 @@ public:
     // API operation 1 to 6 stored as 0 to 5, anything else as 0.
     [[nodiscard]] bool SetFromApi(const KivArithOpStruct& record);
     // Fill out with the cached form of both operands.
-    bool GetApiArith(KivArithOpStruct* out);
+    [[nodiscard]] bool GetApiArith(KivArithOpStruct* out);
     [[nodiscard]] bool CopyToApi(KivArithOpStruct* out);
 
     [[nodiscard]] bool EncodeText(CGNString& out) const;

@@ -14,26 +14,26 @@
 
 // The values of the requested server-information items, in the order asked. An item that
 // the server does not give fails the call with KIV_MSG_UNKNOWN_INFO_ITEM.
-int32_t ClientApiGetServerInfo(CKivControlStruct* control, const KivUnsignedIntList* items,
+[[nodiscard]] int32_t ClientApiGetServerInfo(CKivControlStruct* control, const KivUnsignedIntList* items,
     KivServerInfoList* out, KivStatusList* status);
 
 // Stores the values of the given server-information items; the server answers them to
 // every later read.
-int32_t ClientApiSetServerInfo(CKivControlStruct* control, const KivServerInfoList* items,
+[[nodiscard]] int32_t ClientApiSetServerInfo(CKivControlStruct* control, const KivServerInfoList* items,
     KivStatusList* status);
 
 // Checks the control record's user and password and answers the user's three flags;
 // any flag pointer may be null.
-int32_t ClientApiVerifyUser(CKivControlStruct* control, char* flag1, char* flag2, char* flag3,
+[[nodiscard]] int32_t ClientApiVerifyUser(CKivControlStruct* control, char* flag1, char* flag2, char* flag3,
     KivStatusList* status);
 
 // The values of the requested server items, in the order asked.
-int32_t ClientApiQueryServerItems(CKivControlStruct* control, const KivUnsignedIntList* items,
+[[nodiscard]] int32_t ClientApiQueryServerItems(CKivControlStruct* control, const KivUnsignedIntList* items,
     KivServerItemList* out, KivStatusList* status);
 
 // The containers of the given types (every type when the list is empty); with owner records
 // given, only the containers that have one of them. The filter word, changedSince and the
 // option are taken as given.
-int32_t ClientApiGetListContainer(CKivControlStruct* control, uint32_t changedSince,
+[[nodiscard]] int32_t ClientApiGetListContainer(CKivControlStruct* control, uint32_t changedSince,
     const KivUnsignedIntList* types, uint32_t ownerFilter, const KivContainerOwnerList* owners,
     int32_t option, KivContainerInfoList* out, KivStatusList* status);

@@ -11,11 +11,11 @@
 
 // The server's groups in its order (user null or empty), or the groups of the given user,
 // whose password must be given with it (a wrong one fails with 173).
-int32_t ClientApiGetListGroup(CKivControlStruct* control, const char* user, const char* password,
+[[nodiscard]] int32_t ClientApiGetListGroup(CKivControlStruct* control, const char* user, const char* password,
     KivGroupInfoList* out, KivStatusList* status);
 
 // The roles of an application (user null or empty), or those of them that the given user
 // holds, the user's password given with it (a wrong one fails with 173). An application that
 // the server does not hold fails with 8050.
-int32_t ClientApiGetListRole(CKivControlStruct* control, const char* application, const char* user,
+[[nodiscard]] int32_t ClientApiGetListRole(CKivControlStruct* control, const char* application, const char* user,
     const char* password, KivRoleInfoList* out, KivStatusList* status);

@@ -21,17 +21,17 @@
 // The text that a text command answers into *result (a C-heap text, which the caller releases
 // with KivApiRelease); *extra receives the server's number for it. result and extra may be
 // null: the command is then only run.
-int32_t ClientApiGetTextResult(CKivControlStruct* control, const char* command, int32_t* extra,
+[[nodiscard]] int32_t ClientApiGetTextResult(CKivControlStruct* control, const char* command, int32_t* extra,
     char** result, KivStatusList* status);
 
 // A server query of the first kind: rows and a text for a name (255 bytes, empty when there is
 // none); the seven numbers pass to the server as they are. *text is a C-heap text as above.
-int32_t ClientApiServerQueryA(CKivControlStruct* control, const char* name, int32_t a1, int32_t a2,
+[[nodiscard]] int32_t ClientApiServerQueryA(CKivControlStruct* control, const char* name, int32_t a1, int32_t a2,
     int32_t a3, int32_t a4, int32_t a5, int32_t a7, KivValueListList* rows, int32_t a6, char** text,
     KivStatusList* status);
 
 // A server query of the second kind: two texts for a name; text1 may be null.
-int32_t ClientApiServerQueryB(CKivControlStruct* control, const char* name, int32_t b1, int32_t b2,
+[[nodiscard]] int32_t ClientApiServerQueryB(CKivControlStruct* control, const char* name, int32_t b1, int32_t b2,
     int32_t b3, int32_t b4, int32_t b5, int32_t b6, int32_t b7, char** text1, char** text2,
     KivStatusList* status);
 
@@ -60,6 +60,6 @@ enum : uint32_t {
 // after what the stream holds; the stream stays open. The option word and the workflow lock
 // are taken as given. An unknown object or item type refuses the whole export before anything
 // is written.
-int32_t ClientApiExportDefinitions(CKivControlStruct* control, const KivExportList* objects,
+[[nodiscard]] int32_t ClientApiExportDefinitions(CKivControlStruct* control, const KivExportList* objects,
     const char* secondName, uint32_t option, const KivWorkflowLockStruct* lock, FILE* file,
     KivStatusList* status);

@@ -15,7 +15,7 @@
 // not hold, or holds with a type outside the type list (when it is not empty), answers
 // existence 0, empty parts and a warning (KIV_EMBEDDED_MSG_NO_CONTAINER). The filter word,
 // the owner records and the option are taken as given.
-int32_t ClientApiGetMultipleContainers(CKivControlStruct* control, uint32_t changedSince,
+[[nodiscard]] int32_t ClientApiGetMultipleContainers(CKivControlStruct* control, uint32_t changedSince,
     const KivNameList* names, const KivUnsignedIntList* types, uint32_t filterWord,
     const KivContainerOwnerList* owners, uint32_t option, KivBooleanList* exist, KivNameList* outNames,
     KivPermissionListList* permissions, KivInternalIdListList* subadminGroups, KivContainerOwnerListList* ownerLists,
@@ -28,7 +28,7 @@ int32_t ClientApiGetMultipleContainers(CKivControlStruct* control, uint32_t chan
 // holding type 1 answers every reference. Texts come as API blocks (KivApiRelease); an
 // absent help text or change diary stays null. An unknown name is an error
 // (KIV_EMBEDDED_MSG_NO_CONTAINER).
-int32_t ClientApiGetContainer(CKivControlStruct* control, const char* name, const KivUnsignedIntList* referenceTypes,
+[[nodiscard]] int32_t ClientApiGetContainer(CKivControlStruct* control, const char* name, const KivUnsignedIntList* referenceTypes,
     KivPermissionList* permissions, KivInternalIdList* subadminGroups, KivContainerOwnerList* owners, char** label,
     char** description, uint32_t* type, KivReferenceList* references, char** helpText, char* owner,
     uint32_t* timestamp, char* lastChangedBy, char** changeDiary, KivPropList* props, KivStatusList* status);
@@ -38,7 +38,7 @@ int32_t ClientApiGetContainer(CKivControlStruct* control, const char* name, cons
 // (KIV_EMBEDDED_MSG_NO_CONTAINER), a new name that another container has
 // (KIV_EMBEDDED_MSG_CONTAINER_EXISTS), a type outside 1 to 5 (KIV_EMBEDDED_MSG_BAD_CONTAINER).
 // The server sets the time of the change and the user who made it.
-int32_t ClientApiSetContainer(CKivControlStruct* control, const char* storedName, const char* newName,
+[[nodiscard]] int32_t ClientApiSetContainer(CKivControlStruct* control, const char* storedName, const char* newName,
     const KivPermissionList* permissions, const KivInternalIdList* subadminGroups, const KivContainerOwnerList* owners,
     const char* label, const char* description, const uint32_t* type, const KivReferenceList* references,
     uint32_t option, const char* helpText, const char* owner, const char* changeDiary, const KivPropList* props,
@@ -47,7 +47,7 @@ int32_t ClientApiSetContainer(CKivControlStruct* control, const char* storedName
 // Makes a new container. Refused: an empty name or a type outside 1 to 5
 // (KIV_EMBEDDED_MSG_BAD_CONTAINER), a name that the server holds
 // (KIV_EMBEDDED_MSG_CONTAINER_EXISTS). An empty owner makes the calling user the owner.
-int32_t ClientApiCreateContainer(CKivControlStruct* control, const char* name, const KivPermissionList* permissions,
+[[nodiscard]] int32_t ClientApiCreateContainer(CKivControlStruct* control, const char* name, const KivPermissionList* permissions,
     const KivInternalIdList* subadminGroups, const KivContainerOwnerList* owners, const char* label,
     const char* description, uint32_t type, const KivReferenceList* references, uint32_t option,
     const char* helpText, const char* owner, const char* changeDiary, const KivPropList* props,
@@ -55,7 +55,7 @@ int32_t ClientApiCreateContainer(CKivControlStruct* control, const char* name, c
 
 // Removes the named container (KIV_EMBEDDED_MSG_NO_CONTAINER when the server holds none).
 // The delete option is taken as given.
-int32_t ClientApiDeleteContainer(CKivControlStruct* control, const char* name, uint32_t deleteOption,
+[[nodiscard]] int32_t ClientApiDeleteContainer(CKivControlStruct* control, const char* name, uint32_t deleteOption,
     KivStatusList* status);
 
 // The named containers (every container when the request is empty) with their references:
@@ -66,7 +66,7 @@ int32_t ClientApiDeleteContainer(CKivControlStruct* control, const char* name, u
 // same order. Names the server does not hold are left out with a warning
 // (KIV_EMBEDDED_MSG_NO_CONTAINER). The reserved arguments, the option word and the flag are
 // taken as given.
-int32_t ClientApiGetContainerFull(CKivControlStruct* control, uint32_t reserved1, const KivNameList* request,
+[[nodiscard]] int32_t ClientApiGetContainerFull(CKivControlStruct* control, uint32_t reserved1, const KivNameList* request,
     const KivUnsignedIntList* typeList, const char* ownerName, const uint32_t* option, uint32_t flag,
     KivNameList* names, KivUnsignedIntList* types, KivTextList* labels, KivNameList* names2, KivTextList* texts2,
     void* reserved2, KivContainerOwnerListList* owners, void* reserved3, KivReferenceListList* references,

@@ -12,12 +12,12 @@
 
 // One ratio text per time, in the order of the times; a time before every ratio set of the
 // server gives the empty text.
-int32_t ClientApiGetCurrencyRatioSet(CKivControlStruct* control, const KivTimestampList* times,
+[[nodiscard]] int32_t ClientApiGetCurrencyRatioSet(CKivControlStruct* control, const KivTimestampList* times,
     KivTextList* out, KivStatusList* status);
 
 // The ratio (a decimal value) that converts an amount in fromCurrency into toCurrency under
 // the ratio text; the empty ratio text stands for the ratios valid now. A ratio text that
 // the server did not write, or a pair of currencies that it holds no ratio for, is refused
 // and leaves out the null value.
-int32_t ClientApiGetCurrencyRatio(CKivControlStruct* control, const char* ratioText,
+[[nodiscard]] int32_t ClientApiGetCurrencyRatio(CKivControlStruct* control, const char* ratioText,
     const char* fromCurrency, const char* toCurrency, KivValueStruct* out, KivStatusList* status);

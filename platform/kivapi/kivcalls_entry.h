@@ -26,63 +26,63 @@
 // none. Entry ids have one part.
 
 // The ids and row texts of the matching entries.
-int32_t ClientApiGetListEntry(CKivControlStruct* control, const char* form,
+[[nodiscard]] int32_t ClientApiGetListEntry(CKivControlStruct* control, const char* form,
     const KivQualifierStruct* qualifier, const KivEntryListFieldList* fields,
     const KivSortList* sort, uint32_t first, uint32_t maximum, unsigned char option,
     KivEntryListList* out, uint32_t* matches, KivStatusList* status);
 
 // The ids and field values of the matching entries: the values of the entry-list fields,
 // in their order, or of every field that holds one when fields is null.
-int32_t ClientApiGetListEntryWithFields(CKivControlStruct* control, const char* form,
+[[nodiscard]] int32_t ClientApiGetListEntryWithFields(CKivControlStruct* control, const char* form,
     const KivQualifierStruct* qualifier, const KivEntryListFieldList* fields,
     const KivSortList* sort, uint32_t first, uint32_t maximum, unsigned char option,
     KivEntryListFieldValueList* out, uint32_t* matches, KivStatusList* status);
 
 // As ClientApiGetListEntry without a sort list or a match count: word5 is the first match
 // answered and word7 the maximum.
-int32_t ClientApiGetListEntryB(CKivControlStruct* control, const char* form,
+[[nodiscard]] int32_t ClientApiGetListEntryB(CKivControlStruct* control, const char* form,
     const KivQualifierStruct* qualifier, const KivEntryListFieldList* fields, uint32_t word5,
     unsigned char flag, KivEntryListList* out, uint32_t word7, KivStatusList* status);
 
 // For each id, whether the entry exists and the values of the given fields (null: every
 // field that holds one); a missing entry has flag 0 and an empty list.
-int32_t ClientApiGetMultipleEntries(CKivControlStruct* control, const char* form,
+[[nodiscard]] int32_t ClientApiGetMultipleEntries(CKivControlStruct* control, const char* form,
     const KivEntryIdList* ids, const KivInternalIdList* fieldIds, KivBooleanList* exists,
     KivFieldValueListList* values, KivStatusList* status);
 
 // The values of the given fields of an entry (null: every field that holds one).
-int32_t ClientApiGetEntry(CKivControlStruct* control, const char* form,
+[[nodiscard]] int32_t ClientApiGetEntry(CKivControlStruct* control, const char* form,
     const KivEntryIdStruct* id, const KivInternalIdList* fieldIds, KivFieldValueList* out,
     KivStatusList* status);
 
 // As ClientApiGetEntry; an id without parts names the first entry whose fields hold all the
 // given values.
-int32_t ClientApiGetEntryByValues(CKivControlStruct* control, const char* form,
+[[nodiscard]] int32_t ClientApiGetEntryByValues(CKivControlStruct* control, const char* form,
     const KivEntryIdStruct* id, const KivFieldValueList* values, const KivInternalIdList* fieldIds,
     KivFieldValueList* out, KivStatusList* status);
 
 // The value of one field of an entry (a null value when the field holds none).
-int32_t ClientApiGetEntryFields(CKivControlStruct* control, const char* form,
+[[nodiscard]] int32_t ClientApiGetEntryFields(CKivControlStruct* control, const char* form,
     const KivEntryIdStruct* id, uint32_t fieldId, KivValueStruct* out, KivStatusList* status);
 
 // Makes an entry with the given values and answers its new id.
-int32_t ClientApiCreateEntry(CKivControlStruct* control, const char* form,
+[[nodiscard]] int32_t ClientApiCreateEntry(CKivControlStruct* control, const char* form,
     const KivFieldValueList* values, KivEntryIdStruct* newId, KivStatusList* status);
 
 // Stores the given values in an entry; a null value empties its field. The option and the
 // mode are taken as given.
-int32_t ClientApiSetEntry(CKivControlStruct* control, const char* form, const KivEntryIdStruct* id,
+[[nodiscard]] int32_t ClientApiSetEntry(CKivControlStruct* control, const char* form, const KivEntryIdStruct* id,
     const KivFieldValueList* values, int32_t option, int32_t mode, KivStatusList* status);
 
 // Deletes an entry; the option is taken as given.
-int32_t ClientApiDeleteEntry(CKivControlStruct* control, const char* form,
+[[nodiscard]] int32_t ClientApiDeleteEntry(CKivControlStruct* control, const char* form,
     const KivEntryIdStruct* id, int32_t option, KivStatusList* status);
 
 // Named texts that the server keeps: 172 lists the names, 173 answers the text of a name
 // (KIV_EMBEDDED_MSG_NO_NAME for a name it does not hold) into a buffer of 256 bytes, 174 stores a text under a
 // name.
-int32_t ClientApiServerCall172(CKivControlStruct* control, KivNameList* out, KivStatusList* status);
-int32_t ClientApiServerCall173(CKivControlStruct* control, const char* name, char* out,
+[[nodiscard]] int32_t ClientApiServerCall172(CKivControlStruct* control, KivNameList* out, KivStatusList* status);
+[[nodiscard]] int32_t ClientApiServerCall173(CKivControlStruct* control, const char* name, char* out,
     KivStatusList* status);
-int32_t ClientApiServerCall174(CKivControlStruct* control, const char* name, const char* value,
+[[nodiscard]] int32_t ClientApiServerCall174(CKivControlStruct* control, const char* name, const char* value,
     KivStatusList* status);

@@ -18,14 +18,14 @@
 // The definition of one escalation. The time and the form attachment are written in place; the
 // attachment's list is the caller's to free (ClientApiFreeWorkflowConnect). An unknown name
 // answers KIV_EMBEDDED_MSG_NO_ESCALATION.
-int32_t ClientApiGetEscalation(CKivControlStruct* control, const char* name, KivEscalationTimeStruct* time,
+[[nodiscard]] int32_t ClientApiGetEscalation(CKivControlStruct* control, const char* name, KivEscalationTimeStruct* time,
     KivWorkflowConnect* forms, uint32_t* enable, KivQualifierStruct* qualifier, KivFilterActionList* actions,
     KivFilterActionList* elseActions, char** helpText, uint32_t* timestamp, char* owner, char* lastChangedBy,
     char** changeDiary, KivPropList* props, KivStatusList* status);
 
 // Changes the escalation stored as name; newName (when not null and not empty) renames it. A
 // null part is left as it was; a change diary, when given, replaces the kept one.
-int32_t ClientApiSetEscalation(CKivControlStruct* control, const char* name, const char* newName,
+[[nodiscard]] int32_t ClientApiSetEscalation(CKivControlStruct* control, const char* name, const char* newName,
     const KivEscalationTimeStruct* time, const KivWorkflowConnect* forms, const uint32_t* enable,
     const KivQualifierStruct* qualifier, const KivFilterActionList* actions, const KivFilterActionList* elseActions,
     const char* helpText, const char* owner, const char* changeDiary, const KivPropList* props,
@@ -33,11 +33,11 @@ int32_t ClientApiSetEscalation(CKivControlStruct* control, const char* name, con
 
 // Creates an escalation, which needs a time; a name the server holds answers
 // KIV_EMBEDDED_MSG_ESCALATION_EXISTS.
-int32_t ClientApiCreateEscalation(CKivControlStruct* control, const char* name, const KivEscalationTimeStruct* time,
+[[nodiscard]] int32_t ClientApiCreateEscalation(CKivControlStruct* control, const char* name, const KivEscalationTimeStruct* time,
     const KivWorkflowConnect* forms, uint32_t enable, const KivQualifierStruct* qualifier,
     const KivFilterActionList* actions, const KivFilterActionList* elseActions, const char* helpText,
     const char* owner, const char* changeDiary, const KivPropList* props, KivStatusList* status);
 
 // Deletes an escalation; the option is taken as given.
-int32_t ClientApiDeleteEscalation(CKivControlStruct* control, const char* name, uint32_t option,
+[[nodiscard]] int32_t ClientApiDeleteEscalation(CKivControlStruct* control, const char* name, uint32_t option,
     KivStatusList* status);

@@ -26,7 +26,7 @@
 
 constexpr std::size_t KIV_CHARSET_SIZE = 64;
 
-int32_t ClientApiGetField(CKivControlStruct* control, const char* form, uint32_t fieldId, char* name,
+[[nodiscard]] int32_t ClientApiGetField(CKivControlStruct* control, const char* form, uint32_t fieldId, char* name,
     KivFieldMappingStruct* mapping, uint32_t* dataType, uint32_t* option, uint32_t* createMode,
     uint32_t* fieldOption, KivValueStruct* defaultValue, KivPermissionList* permissions,
     KivFieldLimitStruct* limit, KivDisplayInstanceList* displayList, char** helpText, int32_t* timestamp,
@@ -35,7 +35,7 @@ int32_t ClientApiGetField(CKivControlStruct* control, const char* form, uint32_t
 // The fields of the ids (an empty list: every field of the form, in the order they were
 // made). Every out list has one entry per field in that order; a field that the form does
 // not have answers existence 0 and empty entries.
-int32_t ClientApiGetMultipleFields(CKivControlStruct* control, const char* form, const KivInternalIdList* ids,
+[[nodiscard]] int32_t ClientApiGetMultipleFields(CKivControlStruct* control, const char* form, const KivInternalIdList* ids,
     KivBooleanList* exists, KivInternalIdList* fieldIds, KivNameList* names, KivFieldMappingList* mappings,
     KivUnsignedIntList* dataTypes, KivUnsignedIntList* options, KivUnsignedIntList* createModes,
     KivUnsignedIntList* fieldOptions, KivValueList* defaultValues, KivPermissionListList* permissions,
@@ -52,7 +52,7 @@ enum : uint32_t {
 
 // Changes the parts given. A new name must be free on the form; a diary entry is added to the
 // change diary. The timestamp and the last changer are set.
-int32_t ClientApiSetField(CKivControlStruct* control, const char* form, uint32_t fieldId, const char* newName,
+[[nodiscard]] int32_t ClientApiSetField(CKivControlStruct* control, const char* form, uint32_t fieldId, const char* newName,
     const KivFieldMappingStruct* mapping, const uint32_t* option, const uint32_t* createMode,
     const uint32_t* fieldOption, const KivValueStruct* defaultValue, const KivPermissionList* permissions,
     const KivFieldLimitStruct* limit, const KivDisplayInstanceList* displayList, const char* helpText,
@@ -61,26 +61,26 @@ int32_t ClientApiSetField(CKivControlStruct* control, const char* form, uint32_t
 // Makes a field; an id of 0 asks the server for a free one, which comes back in *fieldId. A
 // field of a taken id or name is refused with KIV_EMBEDDED_MSG_FIELD_EXISTS, a definition
 // that the server does not keep with KIV_EMBEDDED_MSG_BAD_FIELD. createFlag is taken as given.
-int32_t ClientApiCreateField(CKivControlStruct* control, const char* form, uint32_t* fieldId, uint32_t createFlag,
+[[nodiscard]] int32_t ClientApiCreateField(CKivControlStruct* control, const char* form, uint32_t* fieldId, uint32_t createFlag,
     const char* name, const KivFieldMappingStruct* mapping, uint32_t dataType, uint32_t option, uint32_t createMode,
     uint32_t fieldOption, const KivValueStruct* defaultValue, const KivPermissionList* permissions,
     const KivFieldLimitStruct* limit, const KivDisplayInstanceList* displayList, const char* helpText,
     const char* owner, const char* diaryEntry, KivStatusList* status);
 
 // Removes the field and its values from the form's entries; deleteOption is taken as given.
-int32_t ClientApiDeleteField(CKivControlStruct* control, const char* form, uint32_t fieldId, uint32_t deleteOption,
+[[nodiscard]] int32_t ClientApiDeleteField(CKivControlStruct* control, const char* form, uint32_t fieldId, uint32_t deleteOption,
     KivStatusList* status);
 
 // The name of the server's character set into a KIV_CHARSET_SIZE-byte buffer.
-int32_t ClientApiGetCharsetInfo(CKivControlStruct* control, char* charset, KivStatusList* status);
+[[nodiscard]] int32_t ClientApiGetCharsetInfo(CKivControlStruct* control, char* charset, KivStatusList* status);
 
 // Calls that address an object of a form by a code and ids. The server records each call
 // (KivEmbeddedFieldCall) and answers D with the ids that it holds for the form.
-int32_t ClientApiEntryFieldCallA(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
+[[nodiscard]] int32_t ClientApiEntryFieldCallA(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
     uint32_t id2, int32_t value, KivStatusList* status);
-int32_t ClientApiEntryFieldCallB(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
+[[nodiscard]] int32_t ClientApiEntryFieldCallB(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
     uint32_t id2, int32_t value1, int32_t value2, KivStatusList* status);
-int32_t ClientApiEntryFieldCallC(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
+[[nodiscard]] int32_t ClientApiEntryFieldCallC(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
     uint32_t id2, KivStatusList* status);
-int32_t ClientApiEntryFieldCallD(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
+[[nodiscard]] int32_t ClientApiEntryFieldCallD(CKivControlStruct* control, int32_t code, const char* form, uint32_t id1,
     int32_t value, KivInternalIdList* out, KivStatusList* status);

@@ -23,7 +23,7 @@
 // the time of the form's last change; properties, the object properties. The embedded server
 // keeps none of the arguments named by their position alone. Warning 53 when the user lacks
 // the admin-sub-permission.
-int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, KivCompoundSchema* compound,
+[[nodiscard]] int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, KivCompoundSchema* compound,
     void* argument4, void* argument5, KivInternalIdList* groups, KivEntryListFieldList* listFields,
     void* argument8, void* argument9, KivSchemaPart* firstMember, KivSchemaPart* secondMember,
     char* defaultViewLabel, char** helpText, int32_t* timestamp, void* argument15, void* argument16,
@@ -31,7 +31,7 @@ int32_t ClientApiGetSchema(CKivControlStruct* control, const char* form, KivComp
 
 // Sets the label of the form's default view (defaultViewLabel, the thirteenth argument); the
 // embedded server keeps none of the other arguments.
-int32_t ClientApiSetSchema(CKivControlStruct* control, const char* form, const void* argument3,
+[[nodiscard]] int32_t ClientApiSetSchema(CKivControlStruct* control, const char* form, const void* argument3,
     const void* argument4, const void* argument5, const void* argument6, const void* argument7,
     const void* argument8, const void* argument9, const void* argument10, const void* argument11,
     const void* argument12, const char* defaultViewLabel, const void* argument14, const void* argument15,
@@ -58,5 +58,5 @@ struct KivFieldDefList
 // when the server holds a form of that name and with KIV_EMBEDDED_MSG_BAD_FIELD for a field
 // that it refuses: id 0, an id or name given twice, a data type that entries cannot hold, or
 // limits of another data type.
-int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
+[[nodiscard]] int32_t ClientApiCreateSchema(CKivControlStruct* control, const char* form,
     const KivFieldDefList* fields, KivStatusList* status);

@@ -18,26 +18,26 @@ constexpr uint32_t KIV_FORM_TYPE_HIDDEN = 0x400;
 // 0 only those changed at or after that time, with field ids only those that hold every one
 // of the fields, with properties only those that hold each property with an equal value. The
 // name is taken as given.
-int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince, uint32_t formType,
+[[nodiscard]] int32_t ClientApiGetListSchema(CKivControlStruct* control, uint32_t changedSince, uint32_t formType,
     const char* name, const KivInternalIdList* fieldIds, const KivPropList* properties,
     KivNameList* out, KivStatusList* status);
 
 // As ClientApiGetListSchema, with the form names a second list, entry for entry: the text of
 // each form's object property propertyId (empty when the form holds none as a text).
-int32_t ClientApiGetListSchemaWithProperty(CKivControlStruct* control, uint32_t changedSince,
+[[nodiscard]] int32_t ClientApiGetListSchemaWithProperty(CKivControlStruct* control, uint32_t changedSince,
     uint32_t formType, const char* name, const KivInternalIdList* fieldIds, int32_t propertyId,
     const KivPropList* properties, KivNameList* names, KivNameList* secondNames, KivStatusList* status);
 
 // The ids of the fields of a form, in the order they were defined. The two filter words are
 // taken as given.
-int32_t ClientApiGetListField(CKivControlStruct* control, const char* form, uint32_t filter1,
+[[nodiscard]] int32_t ClientApiGetListField(CKivControlStruct* control, const char* form, uint32_t filter1,
     uint32_t filter2, KivInternalIdList* out, KivStatusList* status);
 
 // The names of the server's character menus, in the server's order: with changedSince above
 // 0 only those changed at or after that time; with forms (a non-empty list) only those that a
 // field of one of the forms uses; with active links only those that one of them uses. The
 // reserved word is taken as given.
-int32_t ClientApiGetListCharMenu(CKivControlStruct* control, uint32_t changedSince,
+[[nodiscard]] int32_t ClientApiGetListCharMenu(CKivControlStruct* control, uint32_t changedSince,
     const KivNameList* forms, const KivNameList* activeLinks, int32_t reserved, KivNameList* out,
     KivStatusList* status);
 
@@ -45,14 +45,14 @@ int32_t ClientApiGetListCharMenu(CKivControlStruct* control, uint32_t changedSin
 // with a form name, only those attached to that form (an empty name keeps all); with
 // changedSince above 0, only those changed at or after that time. The reserved word is
 // taken as given.
-int32_t ClientApiGetListActiveLink(CKivControlStruct* control, const char* formName,
+[[nodiscard]] int32_t ClientApiGetListActiveLink(CKivControlStruct* control, const char* formName,
     uint32_t changedSince, int32_t reserved, KivNameList* out, KivStatusList* status);
-int32_t ClientApiGetListFilter(CKivControlStruct* control, const char* formName,
+[[nodiscard]] int32_t ClientApiGetListFilter(CKivControlStruct* control, const char* formName,
     uint32_t changedSince, int32_t reserved, KivNameList* out, KivStatusList* status);
-int32_t ClientApiGetListEscalation(CKivControlStruct* control, const char* formName,
+[[nodiscard]] int32_t ClientApiGetListEscalation(CKivControlStruct* control, const char* formName,
     uint32_t changedSince, int32_t reserved, KivNameList* out, KivStatusList* status);
 
 // The rows of a SQL statement, at most maxRows of them when it is above 0, each a list of
 // column values; rowCount receives their number.
-int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uint32_t maxRows,
+[[nodiscard]] int32_t ClientApiSqlQuery(CKivControlStruct* control, const char* statement, uint32_t maxRows,
     KivValueListList* rows, uint32_t* rowCount, KivStatusList* status);

@@ -12,7 +12,7 @@
 // One menu: its refresh code, definition (a record the caller frees with
 // ClientApiFreeCharMenu), help text and change diary (API blocks, null when empty),
 // timestamp, owner and last changer (name buffers). Every out pointer may be null.
-int32_t ClientApiGetCharMenu(CKivControlStruct* control, const char* name, uint32_t* refreshCode,
+[[nodiscard]] int32_t ClientApiGetCharMenu(CKivControlStruct* control, const char* name, uint32_t* refreshCode,
     KivCharMenuStruct* menu, char** helpText, uint32_t* timestamp, char* owner, char* lastChangedBy,
     char** changeDiary, void* reserved, KivStatusList* status);
 
@@ -20,19 +20,19 @@ int32_t ClientApiGetCharMenu(CKivControlStruct* control, const char* name, uint3
 // empty or equal newName keeps the name. Refused: a new name that another menu has
 // (KIV_EMBEDDED_MSG_MENU_EXISTS), a kind above 6 (KIV_EMBEDDED_MSG_BAD_MENU). The server sets
 // the time of the change and the user who made it.
-int32_t ClientApiSetCharMenu(CKivControlStruct* control, const char* storedName, const char* newName,
+[[nodiscard]] int32_t ClientApiSetCharMenu(CKivControlStruct* control, const char* storedName, const char* newName,
     const uint32_t* refreshCode, const KivCharMenuStruct* menu, const char* helpText, const char* owner,
     const char* changeDiary, KivStatusList* status);
 
 // Makes a new menu. Refused: an empty name, no definition or a kind above 6
 // (KIV_EMBEDDED_MSG_BAD_MENU), a name that the server holds (KIV_EMBEDDED_MSG_MENU_EXISTS). An
 // empty owner makes the calling user the owner.
-int32_t ClientApiCreateCharMenu(CKivControlStruct* control, const char* name, uint32_t refreshCode,
+[[nodiscard]] int32_t ClientApiCreateCharMenu(CKivControlStruct* control, const char* name, uint32_t refreshCode,
     const KivCharMenuStruct* menu, const char* helpText, const char* owner, const char* changeDiary,
     KivStatusList* status);
 
 // Removes the named menu; the delete option is taken as given.
-int32_t ClientApiDeleteCharMenu(CKivControlStruct* control, const char* name, uint32_t deleteOption,
+[[nodiscard]] int32_t ClientApiDeleteCharMenu(CKivControlStruct* control, const char* name, uint32_t deleteOption,
     KivStatusList* status);
 
 // The list (kind 1, value items) that a definition gives, into an empty record the caller
@@ -54,5 +54,5 @@ int32_t ClientApiDeleteCharMenu(CKivControlStruct* control, const char* name, ui
 // with KIV_MSG_NO_SUCH_FORM a form the server does not hold, with
 // KIV_EMBEDDED_MSG_UNKNOWN_STATEMENT a statement it was given no rows for.
 constexpr uint32_t KIV_EMBEDDED_MENU_FILE_LIMIT = 1u << 20;
-int32_t ClientApiExpandCharMenu(CKivControlStruct* control, const KivCharMenuStruct* menu,
+[[nodiscard]] int32_t ClientApiExpandCharMenu(CKivControlStruct* control, const KivCharMenuStruct* menu,
     KivCharMenuStruct* expanded, KivStatusList* status);

@@ -11,9 +11,9 @@
 // text and field id; a key under which nothing is kept answers the null value and the time
 // 0. A null value or time pointer is not filled.
 
-int32_t ClientApiGetObjectValue(CKivControlStruct* control, const KivObjectValueKey* key,
+[[nodiscard]] int32_t ClientApiGetObjectValue(CKivControlStruct* control, const KivObjectValueKey* key,
     KivValueStruct* value, uint32_t* timestamp, KivStatusList* status);
 
 // One value and one time per key, in the order of the keys.
-int32_t ClientApiGetObjectValueList(CKivControlStruct* control, const KivObjectValueKeyList* keys,
+[[nodiscard]] int32_t ClientApiGetObjectValueList(CKivControlStruct* control, const KivObjectValueKeyList* keys,
     KivValueList* values, KivTimestampList* timestamps, KivStatusList* status);

@@ -13,28 +13,28 @@
 
 // Opens a session and writes its two words into the record (first and second session
 // word); the rest of the record is left as it was.
-int32_t ClientApiInitialize(CKivControlStruct* control, KivStatusList* status);
+[[nodiscard]] int32_t ClientApiInitialize(CKivControlStruct* control, KivStatusList* status);
 // Ends the session.
-int32_t ClientApiTerminate(CKivControlStruct* control, KivStatusList* status);
+[[nodiscard]] int32_t ClientApiTerminate(CKivControlStruct* control, KivStatusList* status);
 
 // Session variables and options hold values; a read of one never set is refused, and the
 // value read is the caller's to free with ClientApiFreeValue.
-int32_t ClientApiSetSessionVariable(CKivControlStruct* control, uint32_t variable,
+[[nodiscard]] int32_t ClientApiSetSessionVariable(CKivControlStruct* control, uint32_t variable,
     const KivValueStruct* value, KivStatusList* status);
-int32_t ClientApiGetSessionVariable(CKivControlStruct* control, uint32_t variable,
+[[nodiscard]] int32_t ClientApiGetSessionVariable(CKivControlStruct* control, uint32_t variable,
     KivValueStruct* value, KivStatusList* status);
-int32_t ClientApiSetSessionOption(CKivControlStruct* control, uint32_t option,
+[[nodiscard]] int32_t ClientApiSetSessionOption(CKivControlStruct* control, uint32_t option,
     const KivValueStruct* value, KivStatusList* status);
-int32_t ClientApiGetSessionOption(CKivControlStruct* control, uint32_t option,
+[[nodiscard]] int32_t ClientApiGetSessionOption(CKivControlStruct* control, uint32_t option,
     KivValueStruct* value, KivStatusList* status);
 
 // Requests that hand the session a name with a text or with two numbers, or numbers alone.
-int32_t ClientApiSessionNamedTextA(CKivControlStruct* control, const char* name, const char* text,
+[[nodiscard]] int32_t ClientApiSessionNamedTextA(CKivControlStruct* control, const char* name, const char* text,
     KivStatusList* status);
-int32_t ClientApiSessionNamedTextB(CKivControlStruct* control, const char* name, const char* text,
+[[nodiscard]] int32_t ClientApiSessionNamedTextB(CKivControlStruct* control, const char* name, const char* text,
     KivStatusList* status);
-int32_t ClientApiSessionNamedPair(CKivControlStruct* control, const char* name, int32_t value1,
+[[nodiscard]] int32_t ClientApiSessionNamedPair(CKivControlStruct* control, const char* name, int32_t value1,
     int32_t value2, KivStatusList* status);
-int32_t ClientApiSessionStartup(CKivControlStruct* control, KivStatusList* status);
-int32_t ClientApiSessionPair(CKivControlStruct* control, int32_t value1, int32_t value2,
+[[nodiscard]] int32_t ClientApiSessionStartup(CKivControlStruct* control, KivStatusList* status);
+[[nodiscard]] int32_t ClientApiSessionPair(CKivControlStruct* control, int32_t value1, int32_t value2,
     KivStatusList* status);

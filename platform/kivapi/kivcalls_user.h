@@ -14,5 +14,5 @@
 // licence type each works under now; kind 0 answers the calling user alone, with all of it.
 // The list is released with ClientApiFreeLicenseList. Another kind fails with
 // KIV_EMBEDDED_MSG_BAD_USER_LIST. The reserved word is taken as given.
-int32_t ClientApiGetListUser(CKivControlStruct* control, uint32_t kind, uint32_t reserved, KivUserList* out,
+[[nodiscard]] int32_t ClientApiGetListUser(CKivControlStruct* control, uint32_t kind, uint32_t reserved, KivUserList* out,
     KivStatusList* status);

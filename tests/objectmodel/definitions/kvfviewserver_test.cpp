@@ -10,6 +10,7 @@
 #include "platform/kivapi/kivapi.h"
 #include "platform/kivapi/server/kivembedded.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/kivoutofmemory.h"
 
 namespace kvfviewserver_test {
 
@@ -148,6 +149,52 @@ TEST_F(VuiServerTest, OlderServersMarkTheDefaultViewByProperty)
     CKivServer beta("beta", "demo", "secret");
     ASSERT_EQ(Load(list, beta), 0);
     EXPECT_EQ(list.GetCurrentViewId(), static_cast<int32_t>(first)) << "without a mark the first view is current";
+}
+
+// A load that runs out of memory in its views, their property lists or the defaults it fills
+// in fails, on a newer server and on an older one that marks its default by property. (A
+// failed read of the form's default view label leaves the first view current, as a server
+// without one does, so the load may succeed then: its views are whole.)
+TEST_F(VuiServerTest, RunningOutOfMemoryFailsTheLoadOrLeavesItsViewsWhole)
+{
+    // Each view's label, web alias and locale flag.
+    const auto describe = [](const CKivVuiList& list) {
+        std::string out;
+        for (int i = 0; i < list.GetViewCount(); ++i) {
+            const uint32_t id = list.GetViewIdAt(i);
+            CGNString label;
+            CGNString alias;
+            if (!list.GetLabel(id, label) || !list.GetWebAlias(id, alias))
+                return std::string("(unreadable)");
+            out += std::string(label.CStr()) + "|" + alias.CStr() + "|" + std::to_string(list.GetLocaleFlag(id)) + "\n";
+        }
+        return out;
+    };
+    for (const char* version : {"7.1.0", "4.5.1"}) {
+        SCOPED_TRACE(version);
+        const std::string name = std::string("memory ") + version;
+        MakeFormServer(name.c_str(), version);
+        CreateView(name.c_str(), 0, "a", 1, CKivPropList());
+        CreateView(name.c_str(), 0, "b", 1, Labelled("B", 1));
+        CKivServer server(name.c_str(), "demo", "secret");
+        std::string whole;
+        {
+            CKivVuiList reference;
+            ASSERT_EQ(Load(reference, server), 0);
+            m_status.Release();
+            whole = describe(reference);
+        }
+        ExpectOutOfMemoryHandled([&] {
+            CKivVuiList list;
+            const bool loaded = Load(list, server) < 2;
+            m_status.Release();
+            if (loaded) {
+                EXPECT_EQ(describe(list), whole) << "a load that succeeds has whole views";
+            }
+            return loaded;
+        }, KivOutOfMemoryRule::kMayRecover);
+        CGNAssert::Instance()->ResetReports();
+    }
 }
 
 TEST_F(VuiServerTest, SavingCreatesChangesDeletesAndReloads)

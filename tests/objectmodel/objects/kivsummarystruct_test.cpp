@@ -205,8 +205,8 @@ TEST_F(SummaryRecordTest, SortIsStableAndTakesFewNodeSteps)
             if (order == 0) {
                 KivEscalationSummaryStruct a;
                 KivEscalationSummaryStruct b;
-                previous.CopyTo(&a);
-                current.CopyTo(&b);
+                ASSERT_TRUE(previous.CopyTo(&a));
+                ASSERT_TRUE(current.CopyTo(&b));
                 ASSERT_LT(a.number1, b.number1) << "equal names keep their order at " << i;
             }
         }

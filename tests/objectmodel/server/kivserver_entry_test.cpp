@@ -225,7 +225,7 @@ TEST_F(EntryServerTest, SortKeysFirstEntryAndMaximumShapeTheWindow)
     EXPECT_EQ(FieldTexts(*rows, kSummary), (Names{"Printer jam", "Printer toner"}));
 
     KivSortList apiSort{};
-    byPriority.GetApiList(&apiSort);
+    ASSERT_TRUE(byPriority.GetApiList(&apiSort));
     CKivEntryListList list;
     ASSERT_TRUE(m_server->GetEntryList(m_form, all, list, &status, &apiSort, 1, nullptr, &matches, 3, false));
     ASSERT_EQ(list.GetCount(), 1);
