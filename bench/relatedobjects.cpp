@@ -4,14 +4,21 @@
 // querying forms, guides of both kinds, web services and distributed mappings, in clusters of
 // twenty that each lead to the next.
 //
+// Each size's server is made once, outside the timed walks; one untimed walk warms it, then the
+// walks are repeated (each from making the result list to releasing it) for at least the
+// benchmark's minimum time, so that no size is measured by one cold walk.
+//
 // The program prints, for each size, the objects reached, the client API calls per object
 // reached (each object is read at most once: a form costs its definition, three name lists,
 // its fields one by one and three container lists, every other object one read), the time per
-// object reached, and the share of the walk's time spent outside the client API calls (each
-// call is timed from its arrival to its return; target at most 30%). Times are wall
-// times: on a busy machine they count the waits for a processor too. The reference is the
-// walk over 1,000 objects: the time per object at 50,000 is to stay within 1.2 times it
-// (linear growth).
+// object reached and its ratio to that at 1,000 (the reference: the time per object at 50,000
+// is to stay within 1.2 times it, linear growth), and the share of the walk's time spent
+// outside the client API calls (each call on the server is timed from its arrival to its
+// return; the free routines, which run in the caller, count as outside; target at most 30%).
+// The calls of the warm-up walk are counted by kind, with the objects that were read by name
+// more than once. Times are wall times: on a busy machine they count the waits for a processor
+// and the caches shared with other work too. The embedded server's call log, kept for tests,
+// is off while the walks run.
 //
 // Applications and packing lists lead to forms, but nothing leads from a form to them, so they
 // are not in the generated servers.
@@ -254,60 +261,127 @@ struct CFigures
 
 std::map<int64_t, CFigures> g_figures;
 
-void Walk(benchmark::State& state)
+// The calls of one walk by operation, and the objects that a read of one named object asked
+// for more than once.
+struct CCallTally
 {
-    const int64_t size = state.range(0);
+    std::map<std::string, std::size_t> byOperation;
+    std::map<std::string, std::size_t> objectReads; // operation and object name
+    std::size_t objects = 0;
+
+    std::size_t Repeated() const
+    {
+        std::size_t repeated = 0;
+        for (const auto& [read, count] : objectReads) {
+            repeated += count > 1 ? count - 1 : 0;
+        }
+        return repeated;
+    }
+};
+
+std::map<int64_t, CCallTally> g_tallies;
+
+// The calls that read one object by its name: a form's definition, a rule, a menu, a container.
+bool ReadsOneObject(const std::string& operation)
+{
+    static const char* const kReads[] = {
+        "GetSchema", "GetActiveLink", "GetFilter", "GetEscalation", "GetCharMenu", "GetContainer"};
+    for (const char* read : kReads) {
+        if (operation == read) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The generated server of the size asked for, made once for every run of that size: making it
+// is no part of the walk's time.
+void Generate(int64_t size)
+{
+    static int64_t generated = 0;
+    if (generated == size) {
+        return;
+    }
     const int clusters = static_cast<int>(size / kObjectsPerCluster);
     CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
     directory.Reset();
-    {
-        const std::shared_ptr<CKivEmbeddedServer> server = directory.CreateServer(kServer);
-        const auto model = server->Lock();
-        model->SetUser("demo", "secret");
-        model->SetInfoItem(48, CKivEmbeddedValue::Text(kAlias));
-        KivEmbeddedPutDistributedForms(*model);
-        for (int k = 0; k < clusters; ++k) {
-            PutCluster(*model, k, clusters);
-        }
+    const std::shared_ptr<CKivEmbeddedServer> server = directory.CreateServer(kServer);
+    const auto model = server->Lock();
+    model->SetUser("demo", "secret");
+    model->SetInfoItem(48, CKivEmbeddedValue::Text(kAlias));
+    KivEmbeddedPutDistributedForms(*model);
+    for (int k = 0; k < clusters; ++k) {
+        PutCluster(*model, k, clusters);
     }
+    generated = size;
+}
+
+// One whole walk, from making the list to releasing it: the objects reached, or -1 when the
+// walk failed.
+int WalkOnce(CKivServer& connection, bool distributed)
+{
+    CRelatedObjects list;
+    list.SetVtrCallback(MappingOfCommand);
+    CRelatedItem start;
+    start.Set(Name("Form", 0, 0).c_str(), CServerUtil::FORM);
+    list.AddItem(start);
+    CString error;
+    const int result = list.GetRelatedItems(&connection, distributed ? 1 : 0, &error);
+    return result == 1 && error.IsEmpty() ? list.GetCount() : -1;
+}
+
+void Walk(benchmark::State& state)
+{
+    const int64_t size = state.range(0);
+    Generate(size);
+    CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
+    // The call log is the tests' record; a server keeps none.
+    directory.SetCallLogging(false);
     CKivServer connection(kServer, "demo", "secret");
     const bool distributed = connection.HasDistributedServerInfo();
     connection.IsVersion4OrLater();
 
+    // One walk first, untimed, that tallies its calls: the figures are those of warm walks
+    // over the same server.
+    CCallTally tally;
+    directory.SetCallTimer([&](const CKivEmbeddedCallTime& call) {
+        const std::string operation(call.operation);
+        ++tally.byOperation[operation];
+        if (ReadsOneObject(operation)) {
+            ++tally.objectReads[operation + " " + std::string(call.object)];
+        }
+    });
+    if (WalkOnce(connection, distributed) != size) {
+        state.SkipWithError("the walk did not reach every object");
+        return;
+    }
+    tally.objects = static_cast<std::size_t>(size);
+    g_tallies[size] = std::move(tally);
+
     std::size_t calls = 0;
     double apiSeconds = 0;
-    directory.SetCallTimer([&](const CKivEmbeddedCallRecord&, std::chrono::nanoseconds time) {
+    directory.SetCallTimer([&](const CKivEmbeddedCallTime& call) {
         ++calls;
-        apiSeconds += std::chrono::duration<double>(time).count();
+        apiSeconds += std::chrono::duration<double>(call.time).count();
     });
     CFigures figures;
     for (auto _ : state) {
-        directory.ClearCallLog();
         calls = 0;
         apiSeconds = 0;
-        CRelatedObjects list;
-        list.SetVtrCallback(MappingOfCommand);
-        CRelatedItem start;
-        start.Set(Name("Form", 0, 0).c_str(), CServerUtil::FORM);
-        list.AddItem(start);
-        CString error;
         const auto began = std::chrono::steady_clock::now();
-        const int result = list.GetRelatedItems(&connection, distributed ? 1 : 0, &error);
+        const int reached = WalkOnce(connection, distributed);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-        if (result != 1 || !error.IsEmpty()) {
-            state.SkipWithError("the walk failed");
+        if (reached != size) {
+            state.SkipWithError(reached < 0 ? "the walk failed" : "the walk did not reach every object");
             break;
         }
-        if (list.GetCount() != clusters * kObjectsPerCluster) {
-            state.SkipWithError("the walk did not reach every object");
-            break;
-        }
-        figures.objects += list.GetCount();
+        figures.objects += reached;
         figures.calls += static_cast<double>(calls);
         figures.apiSeconds += apiSeconds;
         figures.seconds += took;
     }
-    directory.Reset();
+    directory.SetCallTimer(nullptr);
+    directory.SetCallLogging(true);
     const double iterations = static_cast<double>(state.iterations());
     figures.iterations = iterations;
     if (iterations > 0 && figures.objects > 0) {
@@ -315,6 +389,11 @@ void Walk(benchmark::State& state)
         state.counters["calls/object"] = figures.calls / figures.objects;
         state.counters["us/object"] = figures.seconds / figures.objects * 1e6;
         state.counters["outside API %"] = 100.0 * (1.0 - figures.apiSeconds / figures.seconds);
+        const auto reference = g_figures.find(kSizes[0]);
+        if (reference != g_figures.end() && size != kSizes[0]) {
+            state.counters["us/object vs 1000"] = (figures.seconds / figures.objects)
+                / (reference->second.seconds / reference->second.objects);
+        }
         g_figures[size] = figures;
     }
 }
@@ -342,6 +421,14 @@ void PrintSummary()
             / ((small->second.seconds - small->second.apiSeconds) / small->second.objects);
         std::printf("  the same for the time outside the client API calls: ratio %.2f\n", own);
     }
+    for (const auto& [size, tally] : g_tallies) {
+        std::printf("  calls of one walk over %lld objects, per object reached:", static_cast<long long>(size));
+        for (const auto& [operation, count] : tally.byOperation) {
+            std::printf(" %s %.3f", operation.c_str(), static_cast<double>(count) / static_cast<double>(tally.objects));
+        }
+        std::printf("\n    objects read more than once by name: %zu extra reads%s\n", tally.Repeated(),
+            tally.Repeated() == 0 ? "" : "  OVER TARGET");
+    }
     bool over = false;
     for (const auto& [size, figures] : g_figures) {
         over = over || 1.0 - figures.apiSeconds / figures.seconds > 0.30;
@@ -358,7 +445,7 @@ int main(int argc, char** argv)
             ->Arg(size)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
-            ->MinTime(size >= 50000 ? 0.01 : 0.5);
+            ->MinTime(size >= 50000 ? 2.0 : size >= 10000 ? 1.0 : 0.5);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

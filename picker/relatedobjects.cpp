@@ -2,6 +2,7 @@
 
 #include "picker/relatedobjects.h"
 
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <string_view>
@@ -13,10 +14,11 @@
 #include "picker/relatedsearchstate.h"
 #include "picker/relatedstrings.h"
 
-// The position of the first item of each name and type. Its keys view the names of the items
-// themselves, which do not change while they are in the list; a key is dropped before its item
-// is deleted. Appending keeps the index; any other change of the order drops it, and the next
-// lookup builds it anew. When memory runs out for it, lookups scan the list.
+// The position of the first item of each name and type, in an open-addressed table of the
+// keys' hashes and the positions: an item costs no allocation of its own, and a lookup is a
+// probe or two however long the list grows. Appending keeps the index; any other change of the
+// order drops it, and the next lookup builds it anew. When memory runs out for it, lookups scan
+// the list.
 class CRelatedObjects::CItemIndex
 {
 public:
@@ -27,82 +29,161 @@ public:
         if (!m_valid && !Build(list)) {
             return -2;
         }
-        const auto found = m_positions.find(KeyOf(item));
-        return found != m_positions.end() ? found->second : -1;
+        const std::size_t slot = SlotOf(list, item, HashOf(item));
+        return slot != kNone ? m_slots[slot].position : -1;
     }
 
     // The item now stands at the end of the list.
-    void Appended(const CRelatedItem& item, int position)
+    void Appended(const CRelatedObjects& list, const CRelatedItem& item, int position)
     {
         if (!m_valid) {
             return;
         }
-        try {
-            m_positions.try_emplace(KeyOf(item), position);
-        } catch (const std::bad_alloc&) {
-            Drop();
+        const std::uint64_t hash = HashOf(item);
+        if (SlotOf(list, item, hash) != kNone) {
+            return;
         }
+        if (!Reserve(m_used + 1)) {
+            Drop();
+            return;
+        }
+        Place(hash, position);
+        ++m_used;
     }
 
     // The item at the end of the list is about to go.
-    void RemovingLast(const CRelatedItem& item, int position)
+    void RemovingLast(const CRelatedObjects& list, const CRelatedItem& item, int position)
     {
         if (!m_valid) {
             return;
         }
-        const auto found = m_positions.find(KeyOf(item));
+        const std::size_t slot = SlotOf(list, item, HashOf(item));
         // An earlier equal item keeps the key; the first one has nothing equal before it.
-        if (found != m_positions.end() && found->second == position) {
-            m_positions.erase(found);
+        if (slot != kNone && m_slots[slot].position == position) {
+            EraseAt(slot);
         }
     }
 
     void Drop()
     {
-        m_positions.clear();
+        Clear();
         m_valid = false;
     }
 
     // The list is empty.
     void Reset()
     {
-        m_positions.clear();
+        Clear();
         m_valid = true;
     }
 
 private:
-    struct CKey
+    struct CSlot
     {
-        std::string_view name;
-        ULONG type;
-        bool operator==(const CKey&) const = default;
+        std::uint64_t hash = 0;
+        int position = -1; // -1: empty
     };
-    struct CKeyHash
-    {
-        size_t operator()(const CKey& key) const
-        {
-            return std::hash<std::string_view>()(key.name) ^ (static_cast<size_t>(key.type) * 0x9E3779B97F4A7C15ULL);
-        }
-    };
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    static CKey KeyOf(const CRelatedItem& item) { return {std::string_view(item.GetName()), item.GetType()}; }
+    static std::uint64_t HashOf(const CRelatedItem& item)
+    {
+        return std::hash<std::string_view>()(std::string_view(item.GetName()))
+            ^ (static_cast<std::uint64_t>(item.GetType()) * 0x9E3779B97F4A7C15ULL);
+    }
+
+    std::size_t Mask() const { return m_slots.size() - 1; }
+    std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash * 0x9E3779B97F4A7C15ULL >> 32) & Mask(); }
+    std::size_t Next(std::size_t i) const { return (i + 1) & Mask(); }
+
+    // The slot of the item's key, or kNone.
+    std::size_t SlotOf(const CRelatedObjects& list, const CRelatedItem& item, std::uint64_t hash) const
+    {
+        if (m_slots.empty()) {
+            return kNone;
+        }
+        for (std::size_t i = Home(hash); m_slots[i].position >= 0; i = Next(i)) {
+            if (m_slots[i].hash == hash && *list.GetItem(m_slots[i].position) == item) {
+                return i;
+            }
+        }
+        return kNone;
+    }
+
+    void Place(std::uint64_t hash, int position)
+    {
+        std::size_t i = Home(hash);
+        while (m_slots[i].position >= 0) {
+            i = Next(i);
+        }
+        m_slots[i] = CSlot{hash, position};
+    }
+
+    // Moves back the keys that probed past the slot being emptied.
+    void EraseAt(std::size_t slot)
+    {
+        std::size_t hole = slot;
+        for (std::size_t i = Next(hole); m_slots[i].position >= 0; i = Next(i)) {
+            const std::size_t home = Home(m_slots[i].hash);
+            if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
+                m_slots[hole] = m_slots[i];
+                hole = i;
+            }
+        }
+        m_slots[hole] = CSlot{};
+        --m_used;
+    }
+
+    // Room for count keys, the table at most half full; false when memory runs out.
+    bool Reserve(std::size_t count)
+    {
+        if (count * 2 <= m_slots.size()) {
+            return true;
+        }
+        std::size_t size = m_slots.empty() ? 64 : m_slots.size();
+        while (count * 2 > size) {
+            size *= 2;
+        }
+        std::vector<CSlot> old;
+        try {
+            old.resize(size);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        old.swap(m_slots);
+        for (const CSlot& held : old) {
+            if (held.position >= 0) {
+                Place(held.hash, held.position);
+            }
+        }
+        return true;
+    }
 
     bool Build(const CRelatedObjects& list)
     {
-        try {
-            m_positions.reserve(static_cast<size_t>(list.GetCount()));
-            for (int i = 0; i < list.GetCount(); ++i) {
-                m_positions.try_emplace(KeyOf(*list.GetItem(i)), i);
-            }
-        } catch (const std::bad_alloc&) {
-            m_positions.clear();
+        Clear();
+        if (!Reserve(static_cast<std::size_t>(list.GetCount()))) {
             return false;
+        }
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const CRelatedItem& item = *list.GetItem(i);
+            const std::uint64_t hash = HashOf(item);
+            if (SlotOf(list, item, hash) == kNone) {
+                Place(hash, i);
+                ++m_used;
+            }
         }
         m_valid = true;
         return true;
     }
 
-    std::unordered_map<CKey, int, CKeyHash> m_positions;
+    void Clear()
+    {
+        m_slots.clear();
+        m_used = 0;
+    }
+
+    std::vector<CSlot> m_slots; // a power of two in size, or empty
+    std::size_t m_used = 0;
     bool m_valid = true;
 };
 
@@ -210,7 +291,7 @@ unsigned char CRelatedObjects::InsertItem(int index, const CRelatedItem& item)
         return 0;
     }
     if (atEnd) {
-        m_index->Appended(*copy, index);
+        m_index->Appended(*this, *copy, index);
     }
     return 1;
 }
@@ -222,7 +303,7 @@ void CRelatedObjects::DeleteItem(int index)
         return;
     }
     if (index == GetCount() - 1) {
-        m_index->RemovingLast(*item, index);
+        m_index->RemovingLast(*this, *item, index);
     } else {
         m_index->Drop();
     }

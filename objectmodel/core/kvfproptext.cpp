@@ -9,7 +9,7 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/core/kvfmemory.h"
-#include "objectmodel/core/kvfnumber.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
@@ -147,7 +147,7 @@ bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
     if (!cursor.IsOk()) {
         return false;
     }
-    if (id == 27 && type == KIV_DATA_TYPE_ENUM) {
+    if (id == KIV_PROPERTY_MASK && type == KIV_DATA_TYPE_ENUM) {
         type = KIV_DATA_TYPE_BITMASK;
     }
     m_prop.prop = id;

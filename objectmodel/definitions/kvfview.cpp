@@ -81,7 +81,7 @@ CKivVui::~CKivVui() = default;
 
 CGNString CKivVui::GetLabelText() const
 {
-    return m_label.IsEmpty() ? KivVuiPropText(m_props.get(), KIV_VUI_PROP_LABEL) : m_label;
+    return m_label.IsEmpty() ? KivVuiPropText(m_props.get(), KIV_PROPERTY_LABEL) : m_label;
 }
 
 void CKivVui::MarkChanged()
@@ -200,7 +200,7 @@ int CKivVuiList::AddView(const char* label, int32_t, uint32_t* outId, bool saveF
     }
     auto view = KivMakeUnique<CKivVui>();
     if (view == nullptr || (view->m_props = KivMakeUnique<CKivPropList>()) == nullptr ||
-        view->m_props->SetPropText(KIV_VUI_PROP_LABEL, label ? label : "") == KIV_PROP_FAILED)
+        view->m_props->SetPropText(KIV_PROPERTY_LABEL, label ? label : "") == KIV_PROP_FAILED)
         return -1;
     view->m_id = NewViewId();
     view->m_state = CKivVui::kNew;
@@ -237,12 +237,12 @@ bool CKivVuiList::SetCurrentView(uint32_t id, bool setDefaultProp)
     for (const auto& view : m_views) {
         view->m_state = CKivVui::kChanged;
         if (setDefaultProp && view->m_props)
-            view->m_props->RemoveProp(KIV_VUI_PROP_DEFAULT);
+            view->m_props->RemoveProp(KIV_PROPERTY_DEFAULT_VIEW);
     }
     if (setDefaultProp) {
         if (!current->m_props && (current->m_props = KivMakeUnique<CKivPropList>()) == nullptr)
             return false;
-        if (current->m_props->SetPropULong(KIV_VUI_PROP_DEFAULT, 1) == KIV_PROP_FAILED)
+        if (current->m_props->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 1) == KIV_PROP_FAILED)
             return false;
     }
     return true;
@@ -393,7 +393,7 @@ bool CKivVuiList::SetLabel(uint32_t id, const char* text)
         return false;
     if (!view->m_props && (view->m_props = KivMakeUnique<CKivPropList>()) == nullptr)
         return false;
-    if (view->m_props->SetPropText(KIV_VUI_PROP_LABEL, text) == KIV_PROP_FAILED)
+    if (view->m_props->SetPropText(KIV_PROPERTY_LABEL, text) == KIV_PROP_FAILED)
         return false;
     view->m_label = text;
     view->MarkChanged();
@@ -472,7 +472,7 @@ bool CKivVuiList::GetWebAlias(uint32_t id, CGNString& out) const
     const CKivVui* view = FindView(id);
     if (view == nullptr)
         return false;
-    out = KivVuiPropText(view->m_props.get(), KIV_VUI_PROP_WEB_ALIAS);
+    out = KivVuiPropText(view->m_props.get(), KIV_PROPERTY_WEB_ALIAS);
     return true;
 }
 
@@ -483,7 +483,7 @@ bool CKivVuiList::SetWebAlias(uint32_t id, const char* text)
         return false;
     if (!view->m_props && (view->m_props = KivMakeUnique<CKivPropList>()) == nullptr)
         return false;
-    if (view->m_props->SetPropText(KIV_VUI_PROP_WEB_ALIAS, text) == KIV_PROP_FAILED)
+    if (view->m_props->SetPropText(KIV_PROPERTY_WEB_ALIAS, text) == KIV_PROP_FAILED)
         return false;
     view->m_webAlias = text;
     view->MarkChanged();
@@ -512,7 +512,7 @@ bool CKivVuiList::SetType(uint32_t id, int32_t type)
 unsigned char CKivVuiList::GetLocaleFlag(uint32_t id) const
 {
     const CKivVui* view = FindView(id);
-    return view == nullptr ? 0 : static_cast<unsigned char>(KivVuiPropNumber(view->m_props.get(), KIV_VUI_PROP_LOCALE_FLAG));
+    return view == nullptr ? 0 : static_cast<unsigned char>(KivVuiPropNumber(view->m_props.get(), KIV_PROPERTY_LOCALE_FLAG));
 }
 
 bool CKivVuiList::SetLocaleFlag(uint32_t id, bool value)
@@ -522,7 +522,7 @@ bool CKivVuiList::SetLocaleFlag(uint32_t id, bool value)
         return false;
     if (!view->m_props && (view->m_props = KivMakeUnique<CKivPropList>()) == nullptr)
         return false;
-    if (view->m_props->SetPropULong(KIV_VUI_PROP_LOCALE_FLAG, value ? 1 : 0) == KIV_PROP_FAILED)
+    if (view->m_props->SetPropULong(KIV_PROPERTY_LOCALE_FLAG, value ? 1 : 0) == KIV_PROP_FAILED)
         return false;
     view->m_localeFlag = value ? 1 : 0;
     view->MarkChanged();
@@ -534,10 +534,10 @@ int CKivVuiList::ClearLocaleFlagOfLocale(uint32_t exceptId, const CGNString& loc
     int changed = 0;
     for (const auto& view : m_views) {
         if (view->m_id == exceptId || !(view->m_locale == locale) ||
-            KivVuiPropNumber(view->m_props.get(), KIV_VUI_PROP_LOCALE_FLAG) != 1)
+            KivVuiPropNumber(view->m_props.get(), KIV_PROPERTY_LOCALE_FLAG) != 1)
             continue;
         // The flag is there already, so setting it to 0 stores in place and cannot fail.
-        static_cast<void>(view->m_props->SetPropULong(KIV_VUI_PROP_LOCALE_FLAG, 0));
+        static_cast<void>(view->m_props->SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 0));
         view->m_localeFlag = 0;
         view->MarkChanged();
         ++changed;
@@ -549,7 +549,7 @@ bool CKivVuiList::IsLocaleFlagSetElsewhere(uint32_t exceptId, const CGNString& l
 {
     for (const auto& view : m_views)
         if (view->m_id != exceptId && view->m_locale == locale &&
-            KivVuiPropNumber(view->m_props.get(), KIV_VUI_PROP_LOCALE_FLAG) == 1)
+            KivVuiPropNumber(view->m_props.get(), KIV_PROPERTY_LOCALE_FLAG) == 1)
             return true;
     return false;
 }

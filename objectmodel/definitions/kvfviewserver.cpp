@@ -123,26 +123,26 @@ int CKivVuiList::LoadViews(CKivServer* server, const char* form, CKivControlStru
             return 2;
         CKivPropList& list = *view->m_props;
 
-        if (!list.HasProperty(KIV_VUI_PROP_LABEL)) {
+        if (!list.HasProperty(KIV_PROPERTY_LABEL)) {
             CGNString label(name);
             if (label.IsEmpty())
                 label.sprintf("View #%u", id);
-            if (list.SetPropText(KIV_VUI_PROP_LABEL, label) == KIV_PROP_FAILED)
+            if (list.SetPropText(KIV_PROPERTY_LABEL, label) == KIV_PROP_FAILED)
                 return 2;
         }
-        view->m_label = KivVuiPropText(&list, KIV_VUI_PROP_LABEL);
-        if (!list.HasProperty(KIV_VUI_PROP_LOCALE_FLAG) && list.SetPropULong(KIV_VUI_PROP_LOCALE_FLAG, 0) == KIV_PROP_FAILED)
+        view->m_label = KivVuiPropText(&list, KIV_PROPERTY_LABEL);
+        if (!list.HasProperty(KIV_PROPERTY_LOCALE_FLAG) && list.SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 0) == KIV_PROP_FAILED)
             return 2;
-        view->m_localeFlag = static_cast<unsigned char>(KivVuiPropNumber(&list, KIV_VUI_PROP_LOCALE_FLAG));
-        if (!list.HasProperty(KIV_VUI_PROP_WEB_ALIAS)) {
+        view->m_localeFlag = static_cast<unsigned char>(KivVuiPropNumber(&list, KIV_PROPERTY_LOCALE_FLAG));
+        if (!list.HasProperty(KIV_PROPERTY_WEB_ALIAS)) {
             CGNString alias;
             alias.sprintf("ViewWebAlias%u", id);
-            if (list.SetPropText(KIV_VUI_PROP_WEB_ALIAS, alias) == KIV_PROP_FAILED)
+            if (list.SetPropText(KIV_PROPERTY_WEB_ALIAS, alias) == KIV_PROP_FAILED)
                 return 2;
         }
-        view->m_webAlias = KivVuiPropText(&list, KIV_VUI_PROP_WEB_ALIAS);
+        view->m_webAlias = KivVuiPropText(&list, KIV_PROPERTY_WEB_ALIAS);
         if (major < kDefaultViewByLabelVersion && m_currentViewId == -1 &&
-            KivVuiPropNumber(&list, KIV_VUI_PROP_DEFAULT) != 0)
+            KivVuiPropNumber(&list, KIV_PROPERTY_DEFAULT_VIEW) != 0)
             m_currentViewId = static_cast<int32_t>(id);
         m_views.push_back(std::move(view));
     }
@@ -196,12 +196,12 @@ int CKivVuiList::GetServerDefaultView(CKivServer* server, const char* form, int3
             break;
         }
         if (major < kDefaultViewByLabelVersion) {
-            if (KivVuiPropNumber(list.get(), KIV_VUI_PROP_DEFAULT) != 0) {
+            if (KivVuiPropNumber(list.get(), KIV_PROPERTY_DEFAULT_VIEW) != 0) {
                 *viewId = static_cast<int32_t>(id);
                 *found = true;
                 break;
             }
-        } else if (KivVuiPropText(list.get(), KIV_VUI_PROP_LABEL) == label) {
+        } else if (KivVuiPropText(list.get(), KIV_PROPERTY_LABEL) == label) {
             // A later match wins.
             *viewId = static_cast<int32_t>(id);
             *found = true;
@@ -235,7 +235,7 @@ int CKivVuiList::FixServerDefaultView(CKivServer* server, const char* form, CKiv
     if (code >= 2)
         return code;
     const std::unique_ptr<CKivPropList> list = TakeProps(props);
-    if (list == nullptr || list->SetPropULong(KIV_VUI_PROP_DEFAULT, 0) == KIV_PROP_FAILED)
+    if (list == nullptr || list->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 0) == KIV_PROP_FAILED)
         return 2;
     KivPropList apiList{};
     if (!list->ToApi(&apiList))
@@ -319,9 +319,9 @@ int CKivVuiList::SaveToServer(CKivServer* server, const char* form, CKivControlS
         if (major < kDefaultViewByLabelVersion) {
             if (!view->m_props && (view->m_props = KivMakeUnique<CKivPropList>()) == nullptr)
                 return 2;
-            view->m_props->RemoveProp(KIV_VUI_PROP_DEFAULT);
+            view->m_props->RemoveProp(KIV_PROPERTY_DEFAULT_VIEW);
             if (static_cast<int32_t>(view->m_id) == m_currentViewId) {
-                if (view->m_props->SetPropULong(KIV_VUI_PROP_DEFAULT, 1) == KIV_PROP_FAILED)
+                if (view->m_props->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 1) == KIV_PROP_FAILED)
                     return 2;
                 currentToSave = view;
                 continue;

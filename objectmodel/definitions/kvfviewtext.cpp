@@ -241,7 +241,7 @@ bool CKivVuiList::ReadViewBlock(CKivTextCursor& cursor, CKivStatusList* status)
     // The block replaces a view of its id, if there is one.
     DeleteView(id);
     uint32_t isDefault = 0;
-    const bool marked = view->m_props->GetPropULong(KIV_VUI_PROP_DEFAULT, isDefault) >= 0 && isDefault != 0;
+    const bool marked = view->m_props->GetPropULong(KIV_PROPERTY_DEFAULT_VIEW, isDefault) >= 0 && isDefault != 0;
     AppendReadView(std::move(view));
     // The view was just added, so it is found.
     if (marked)

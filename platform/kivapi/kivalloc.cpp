@@ -6,18 +6,115 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <unordered_map>
+#include <new>
+#include <vector>
 
 namespace {
 
 using Pool = KivPool;
 
-// The blocks handed out and not yet released, each with its pool: the counts that tests
-// read, and the check that a released block is one of ours.
+// The blocks handed out and not yet released, each with its pool, in one open-addressed
+// table: a block costs no allocation of its own, and finding one is a probe or two however
+// many blocks are out.
+class BlockTable
+{
+public:
+    // False when the table cannot grow.
+    bool Insert(const void* block, Pool pool)
+    {
+        if ((m_used + 1) * 2 > m_slots.size() && !Grow()) {
+            return false;
+        }
+        Place(block, pool);
+        ++m_used;
+        return true;
+    }
+
+    // The position of the block, or npos when it is not in the table.
+    std::size_t Find(const void* block) const
+    {
+        if (m_slots.empty() || block == nullptr) {
+            return npos;
+        }
+        for (std::size_t i = Home(block);; i = Next(i)) {
+            if (m_slots[i].block == block) {
+                return i;
+            }
+            if (m_slots[i].block == nullptr) {
+                return npos;
+            }
+        }
+    }
+
+    Pool PoolAt(std::size_t position) const { return m_slots[position].pool; }
+
+    // Takes the block at the position out, moving back the blocks that probed past it.
+    void EraseAt(std::size_t position)
+    {
+        std::size_t hole = position;
+        for (std::size_t i = Next(hole); m_slots[i].block != nullptr; i = Next(i)) {
+            const std::size_t home = Home(m_slots[i].block);
+            // The block at i may fill the hole when its home is not within (hole, i].
+            if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
+                m_slots[hole] = m_slots[i];
+                hole = i;
+            }
+        }
+        m_slots[hole] = Slot{};
+        --m_used;
+    }
+
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    struct Slot
+    {
+        const void* block = nullptr;
+        Pool pool = Pool::Api;
+    };
+
+    std::size_t Mask() const { return m_slots.size() - 1; }
+    std::size_t Next(std::size_t i) const { return (i + 1) & Mask(); }
+    std::size_t Home(const void* block) const
+    {
+        const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block));
+        return static_cast<std::size_t>((bits >> 4) * 0x9E3779B97F4A7C15ULL >> 32) & Mask();
+    }
+
+    void Place(const void* block, Pool pool)
+    {
+        std::size_t i = Home(block);
+        while (m_slots[i].block != nullptr) {
+            i = Next(i);
+        }
+        m_slots[i] = Slot{block, pool};
+    }
+
+    bool Grow()
+    {
+        std::vector<Slot> old;
+        try {
+            old.resize(m_slots.empty() ? 1024 : m_slots.size() * 2);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (slot.block != nullptr) {
+                Place(slot.block, slot.pool);
+            }
+        }
+        return true;
+    }
+
+    std::vector<Slot> m_slots; // a power of two in size, at most half full
+    std::size_t m_used = 0;
+};
+
 struct BlockRegistry
 {
     std::mutex lock;
-    std::unordered_map<const void*, Pool> blocks;
+    BlockTable blocks;
     std::size_t counts[2] = {0, 0};
 };
 
@@ -74,7 +171,10 @@ void* Alloc(Pool pool, std::size_t size)
     if (block != nullptr) {
         BlockRegistry& registry = Registry();
         std::lock_guard<std::mutex> guard(registry.lock);
-        registry.blocks.emplace(block, pool);
+        if (!registry.blocks.Insert(block, pool)) {
+            std::free(block);
+            return nullptr;
+        }
         ++registry.counts[static_cast<int>(pool)];
     }
     return block;
@@ -206,13 +306,15 @@ void* KivHeapResize(void* block, std::size_t size)
     }
     BlockRegistry& registry = Registry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    const auto found = registry.blocks.find(block);
-    CheckKnown(found != registry.blocks.end() && found->second == Pool::Library, "KivHeapResize", block);
+    const std::size_t found = registry.blocks.Find(block);
+    const bool known = found != BlockTable::npos;
+    CheckKnown(known && registry.blocks.PoolAt(found) == Pool::Library, "KivHeapResize", block);
     void* resized = std::realloc(block, size == 0 ? 1 : size);
-    if (resized != nullptr && resized != block && found != registry.blocks.end()) {
-        const Pool pool = found->second;
-        registry.blocks.erase(found);
-        registry.blocks.emplace(resized, pool);
+    if (resized != nullptr && resized != block && known) {
+        const Pool pool = registry.blocks.PoolAt(found);
+        registry.blocks.EraseAt(found);
+        // The slot just freed leaves room: the table need not grow.
+        registry.blocks.Insert(resized, pool);
     }
     return resized;
 }
@@ -252,10 +354,10 @@ void KivApiRelease(void* block)
     {
         BlockRegistry& registry = Registry();
         std::lock_guard<std::mutex> guard(registry.lock);
-        const auto found = registry.blocks.find(block);
-        if (found != registry.blocks.end()) {
-            --registry.counts[static_cast<int>(found->second)];
-            registry.blocks.erase(found);
+        const std::size_t found = registry.blocks.Find(block);
+        if (found != BlockTable::npos) {
+            --registry.counts[static_cast<int>(registry.blocks.PoolAt(found))];
+            registry.blocks.EraseAt(found);
             known = true;
         }
     }

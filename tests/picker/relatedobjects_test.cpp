@@ -176,6 +176,35 @@ TEST_F(RelatedObjectsTest, LookupsAgreeWithAScanThroughEveryChange)
     }
 }
 
+// A list of thousands of items, grown by unique additions and cut from its end, finds each
+// item at its first position and refuses each equal one.
+TEST_F(RelatedObjectsTest, LongListsFindEachItemAtItsFirstPosition)
+{
+    CProbe list;
+    constexpr int kCount = 5000;
+    const auto name = [](int i) { return "Object " + std::to_string(i); };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = list.GetCount(); i < kCount; ++i) {
+            ASSERT_EQ(list.AddUniqueStructItemToList(Item(name(i).c_str(), static_cast<ULONG>(i % 4))), 1);
+        }
+        ASSERT_EQ(list.GetCount(), kCount);
+        for (int i = 0; i < kCount; ++i) {
+            ASSERT_EQ(list.AddUniqueStructItemToList(Item(name(i).c_str(), static_cast<ULONG>(i % 4))), 1);
+            ASSERT_EQ(list.GetItemPos(Item(name(i).c_str(), static_cast<ULONG>(i % 4))), i);
+            ASSERT_EQ(list.GetItemPos(Item(name(i).c_str(), static_cast<ULONG>(i % 4 + 1))), -1);
+        }
+        ASSERT_EQ(list.GetCount(), kCount);
+        // Equal items at the end, then the end cut away: the first ones stay found.
+        list.AddItem(Item(name(7).c_str(), 3));
+        list.AddItem(Item(name(8).c_str(), 0));
+        for (int i = list.GetCount(); i-- > kCount / 2;) {
+            list.DeleteItem(i);
+        }
+        EXPECT_EQ(list.GetItemPos(Item(name(7).c_str(), 3)), 7);
+        EXPECT_EQ(list.GetItemPos(Item(name(kCount / 2).c_str(), static_cast<ULONG>(kCount / 2 % 4))), -1);
+    }
+}
+
 TEST_F(RelatedObjectsTest, NamesAndReferencesAreAddedOnceEachAsTheType)
 {
     CProbe list;

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kDataTypeTime = 7;
-
 std::string LowerCase(const std::string& text)
 {
     std::string lower(text);
@@ -24,43 +22,43 @@ void FillDefaultInfoItems(std::map<uint32_t, CKivEmbeddedValue>& items)
 {
     using V = CKivEmbeddedValue;
     items = {
-        {4, V::Text("7.1.0")},
-        {12, V::Text("Linux")},
-        {1, V::Text("SQL")},
-        {27, V::Text("en_US")},
-        {50, V::Integer(1)},
-        {43, V::Text("Distributed Mapping")},
-        {44, V::Text("Distributed Pending")},
-        {48, V{}},
-        {49, V{}},
-        {55, V::Text("")},
-        {101, V::Integer(3)},
-        {103, V::Integer(0)},
-        {104, V::Text("")},
-        {105, V::Text("")},
-        {106, V::Integer(0)},
-        {107, V::Integer(0)},
-        {108, V::Integer(0)},
-        {121, V::Integer(0)},
-        {113, V::Integer(0)},
-        {122, V::Integer(0)},
-        {140, V::Integer(1)},
-        {127, V::Text("Distributed Pool")},
-        {58, V::Integer(0)},
-        {139, V::Text("")},
-        {149, V::Text("")},
-        {150, V::Text("")},
-        {158, V::Text("")},
-        {62, V::Integer(0)},
-        {167, V::Text("")},
-        {174, V::Integer(0)},
-        {175, V::Integer(60)},
-        {20, V::Integer(0)},
-        {189, V::Text("")},
-        {116, V{kDataTypeTime, static_cast<int32_t>(std::time(nullptr)), {}}},
-        {216, V::Integer(1)},
-        {54, V::Integer(0)},
-        {208, V::Integer(0)},
+        {KIV_SERVER_INFO_VERSION, V::Text("7.1.0")},
+        {KIV_SERVER_INFO_PLATFORM, V::Text("Linux")},
+        {KIV_SERVER_INFO_DATABASE, V::Text("SQL")},
+        {KIV_SERVER_INFO_TEXT_27, V::Text("en_US")},
+        {KIV_SERVER_INFO_NUMBER_50, V::Integer(1)},
+        {KIV_SERVER_INFO_DIST_MAP_FORM, V::Text("Distributed Mapping")},
+        {KIV_SERVER_INFO_NAME_44, V::Text("Distributed Pending")},
+        {KIV_SERVER_INFO_ALIAS, V{}},
+        {KIV_SERVER_INFO_ALIAS2, V{}},
+        {KIV_SERVER_INFO_TEXT_55, V::Text("")},
+        {KIV_SERVER_INFO_NUMBER_101, V::Integer(3)},
+        {KIV_SERVER_INFO_NUMBER_103, V::Integer(0)},
+        {KIV_SERVER_INFO_TEXT_104, V::Text("")},
+        {KIV_SERVER_INFO_TEXT_105, V::Text("")},
+        {KIV_SERVER_INFO_NUMBER_106, V::Integer(0)},
+        {KIV_SERVER_INFO_NUMBER_107, V::Integer(0)},
+        {KIV_SERVER_INFO_NUMBER_108, V::Integer(0)},
+        {KIV_SERVER_INFO_NUMBER_121, V::Integer(0)},
+        {KIV_SERVER_INFO_NUMBER_113, V::Integer(0)},
+        {KIV_SERVER_INFO_NUMBER_122, V::Integer(0)},
+        {KIV_SERVER_INFO_OBJECT_VALUES, V::Integer(1)},
+        {KIV_SERVER_INFO_DIST_POOL_FORM, V::Text("Distributed Pool")},
+        {KIV_SERVER_INFO_UNUSED_58, V::Integer(0)},
+        {KIV_SERVER_INFO_NAME_139, V::Text("")},
+        {KIV_SERVER_INFO_TEXT_149, V::Text("")},
+        {KIV_SERVER_INFO_TEXT_150, V::Text("")},
+        {KIV_SERVER_INFO_TEXT_158, V::Text("")},
+        {KIV_SERVER_INFO_NUMBER_62, V::Integer(0)},
+        {KIV_SERVER_INFO_TEXT_167, V::Text("")},
+        {KIV_SERVER_INFO_UNUSED_174, V::Integer(0)},
+        {KIV_SERVER_INFO_CURRENCY_REFRESH, V::Integer(60)},
+        {KIV_SERVER_INFO_NUMBER_20, V::Integer(0)},
+        {KIV_SERVER_INFO_TEXT_189, V::Text("")},
+        {KIV_SERVER_INFO_SERVER_TIME, V{KIV_DATA_TYPE_TIME, static_cast<int32_t>(std::time(nullptr)), {}}},
+        {KIV_SERVER_INFO_PREF_SERVER, V::Integer(1)},
+        {KIV_SERVER_INFO_NUMBER_54, V::Integer(0)},
+        {KIV_SERVER_INFO_FLAG_208, V::Integer(0)},
     };
 }
 
@@ -331,22 +329,29 @@ void CKivEmbeddedDirectory::Reset()
     CKivEmbeddedSessions::Instance().Reset();
     std::lock_guard guard(m_logLock);
     m_callLog.clear();
+    m_logging = true;
     m_observer = nullptr;
     m_timer = nullptr;
 }
 
-void CKivEmbeddedDirectory::LogCall(const std::string& operation, const std::string& server)
+void CKivEmbeddedDirectory::LogCall(const std::string& operation, const std::string& server, const std::string& object)
 {
-    const CKivEmbeddedCallRecord record{operation, server};
     std::shared_ptr<const Observer> observer;
     {
         std::lock_guard guard(m_logLock);
-        m_callLog.push_back(record);
+        if (m_logging) {
+            m_callLog.push_back(CKivEmbeddedCallRecord{operation, server, object});
+        }
         observer = m_observer;
     }
     if (observer) {
-        (*observer)(record);
+        (*observer)(CKivEmbeddedCallRecord{operation, server, object});
     }
+}
+
+void CKivEmbeddedDirectory::SetCallLogging(bool logging)
+{
+    m_logging = logging;
 }
 
 std::vector<CKivEmbeddedCallRecord> CKivEmbeddedDirectory::GetCallLog() const
@@ -376,8 +381,8 @@ void CKivEmbeddedDirectory::SetCallTimer(Timer timer)
     m_timer = std::move(held);
 }
 
-void CKivEmbeddedDirectory::TimeCall(const std::string& operation, const std::string& server,
-    std::chrono::nanoseconds time)
+void CKivEmbeddedDirectory::TimeCall(std::string_view operation, std::string_view server,
+    std::string_view object, std::chrono::nanoseconds time)
 {
     std::shared_ptr<const Timer> timer;
     {
@@ -385,7 +390,7 @@ void CKivEmbeddedDirectory::TimeCall(const std::string& operation, const std::st
         timer = m_timer;
     }
     if (timer) {
-        (*timer)(CKivEmbeddedCallRecord{operation, server}, time);
+        (*timer)(CKivEmbeddedCallTime{operation, server, object, time});
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +9,11 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/kivapi/kivinfoitems.h"
 #include "platform/kivapi/server/kivembeddedaccess.h"
 #include "platform/kivapi/server/kivembeddedcommands.h"
 #include "platform/kivapi/server/kivembeddedcontainers.h"
@@ -75,6 +78,16 @@ struct CKivEmbeddedCallRecord
 {
     std::string operation;
     std::string server;
+    std::string object{}; // the object the call names, empty when it names none
+};
+
+// A call as it ends, for the timer: the texts are valid while the timer runs.
+struct CKivEmbeddedCallTime
+{
+    std::string_view operation;
+    std::string_view server;
+    std::string_view object;
+    std::chrono::nanoseconds time;
 };
 
 // What one server holds: its users, items, texts, containers, forms, workflow objects and
@@ -252,7 +265,10 @@ public:
     void Reset();
 
     // Records a call, then hands it to the observer, if one is set, outside every lock.
-    void LogCall(const std::string& operation, const std::string& server);
+    void LogCall(const std::string& operation, const std::string& server, const std::string& object = {});
+    // Whether calls go into the call log (on at the start and after Reset): benchmarks turn it
+    // off, as a server keeps no such log. The observer sees the calls either way.
+    void SetCallLogging(bool logging);
     std::vector<CKivEmbeddedCallRecord> GetCallLog() const;
     std::size_t CountCalls(const std::string& operation) const;
     void ClearCallLog();
@@ -263,10 +279,11 @@ public:
     // Is told of every call as it ends, with the time it took from its arrival, on the calling
     // thread: benchmarks tell the time spent in the client API from the caller's own. Reset
     // removes it.
-    using Timer = std::function<void(const CKivEmbeddedCallRecord&, std::chrono::nanoseconds)>;
+    using Timer = std::function<void(const CKivEmbeddedCallTime&)>;
     void SetCallTimer(Timer timer);
-    // Hands a call's time to the timer, if one is set.
-    void TimeCall(const std::string& operation, const std::string& server, std::chrono::nanoseconds time);
+    // Hands a call's time to the timer, if one is set; makes no copies.
+    void TimeCall(std::string_view operation, std::string_view server, std::string_view object,
+        std::chrono::nanoseconds time);
 
 private:
     CKivEmbeddedDirectory() = default;
@@ -275,6 +292,7 @@ private:
     std::map<std::string, std::shared_ptr<CKivEmbeddedServer>> m_servers; // by lower-case name
     mutable std::mutex m_logLock;
     std::vector<CKivEmbeddedCallRecord> m_callLog;
+    std::atomic<bool> m_logging{true};
     std::shared_ptr<const Observer> m_observer;
     std::shared_ptr<const Timer> m_timer;
 };

@@ -41,7 +41,7 @@ public:
 
     CKivEmbeddedSwitches& GetSwitches() override { return *m_server; }
 
-    void Enter(CKivEmbeddedReply& reply, const std::function<bool()>& proceed) override
+    void Enter(CKivEmbeddedReply& reply, const CKivEmbeddedCallable<bool()>& proceed) override
     {
         const CKivEmbeddedServer::Locked model = m_server->Lock();
         const std::string user = KivEmbeddedText(m_control.user, sizeof m_control.user);
@@ -73,13 +73,13 @@ void CKivEmbeddedReply::Warning(int32_t number, const std::string& text)
 }
 
 int32_t KivEmbeddedRunFrame(const char* operation, const std::string& object, const CKivControlStruct* control,
-    KivStatusList* status, const std::function<CKivEmbeddedTarget*(CKivEmbeddedReply&)>& find)
+    KivStatusList* status, const CKivEmbeddedCallable<CKivEmbeddedTarget*(CKivEmbeddedReply&)>& find)
 {
     const auto arrived = std::chrono::steady_clock::now();
     CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
     const std::string serverName =
         control == nullptr ? std::string() : KivEmbeddedText(control->server, sizeof control->server);
-    directory.LogCall(operation, serverName);
+    directory.LogCall(operation, serverName, object);
 
     CKivEmbeddedReply reply;
     if (CKivEmbeddedTarget* target = find(reply)) {
@@ -102,7 +102,7 @@ int32_t KivEmbeddedRunFrame(const char* operation, const std::string& object, co
     if (status != nullptr && !KivEmbeddedPutStatus(reply.status, status)) {
         reply.code = std::max(reply.code, 2);
     }
-    directory.TimeCall(operation, serverName, std::chrono::steady_clock::now() - arrived);
+    directory.TimeCall(operation, serverName, object, std::chrono::steady_clock::now() - arrived);
     return reply.code;
 }
 

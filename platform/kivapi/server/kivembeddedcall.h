@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/kivapi/kivalloc.h"
@@ -44,7 +47,35 @@ struct CKivEmbeddedReply
     bool Failed() const { return code >= 2; }
 };
 
-using CKivEmbeddedOperation = std::function<void(CKivEmbeddedModel&, CKivEmbeddedReply&)>;
+// A callable that the frame runs while the call lasts, without a copy: passing a lambda costs no
+// allocation. It refers to the callable it was made from, which must outlive it (a temporary
+// passed to the frame does).
+template <class Signature>
+class CKivEmbeddedCallable;
+
+template <class Result, class... Args>
+class CKivEmbeddedCallable<Result(Args...)>
+{
+public:
+    template <class Function,
+        class = std::enable_if_t<!std::is_same_v<std::decay_t<Function>, CKivEmbeddedCallable>
+            && std::is_invocable_r_v<Result, Function&, Args...>>>
+    CKivEmbeddedCallable(Function&& function) noexcept // NOLINT: made from any callable, as std::function is
+        : m_function(const_cast<void*>(static_cast<const void*>(std::addressof(function))))
+        , m_call([](void* held, Args... args) -> Result {
+            return (*static_cast<std::remove_reference_t<Function>*>(held))(std::forward<Args>(args)...);
+        })
+    {
+    }
+
+    Result operator()(Args... args) const { return m_call(m_function, std::forward<Args>(args)...); }
+
+private:
+    void* m_function;
+    Result (*m_call)(void*, Args...);
+};
+
+using CKivEmbeddedOperation = CKivEmbeddedCallable<void(CKivEmbeddedModel&, CKivEmbeddedReply&)>;
 
 // Where a call goes, and how it is admitted there: the step of the frame that differs between
 // the calls on a server and the session calls.
@@ -56,7 +87,7 @@ public:
     virtual CKivEmbeddedSwitches& GetSwitches() = 0;
     // Takes the target's lock and admits the call, or fills the reply with why not; when it is
     // admitted and proceed answers true, runs the body. All of it under the lock.
-    virtual void Enter(CKivEmbeddedReply& reply, const std::function<bool()>& proceed) = 0;
+    virtual void Enter(CKivEmbeddedReply& reply, const CKivEmbeddedCallable<bool()>& proceed) = 0;
 };
 
 // The frame: logs the call under the control record's server name, asks find for the target
@@ -64,7 +95,7 @@ public:
 // the target's steps; writes the status into `status` (when not null) and returns the return
 // code. object is what the call names ("" for none).
 int32_t KivEmbeddedRunFrame(const char* operation, const std::string& object, const CKivControlStruct* control,
-    KivStatusList* status, const std::function<CKivEmbeddedTarget*(CKivEmbeddedReply&)>& find);
+    KivStatusList* status, const CKivEmbeddedCallable<CKivEmbeddedTarget*(CKivEmbeddedReply&)>& find);
 
 // A call on the server of the control record's name, admitted by its user and password.
 int32_t KivEmbeddedRun(const char* operation, const CKivControlStruct* control, KivStatusList* status,

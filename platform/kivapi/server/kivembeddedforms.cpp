@@ -65,11 +65,7 @@ const CKivEmbeddedForm* CKivEmbeddedForms::Find(const std::string& name) const
 const std::vector<std::size_t>& CKivEmbeddedEntryIndex::Find(const std::vector<CKivEmbeddedEntry>& entries,
     uint32_t fieldId, const std::string& text)
 {
-    if (entries.size() != m_count || entries.data() != m_storage) {
-        m_byField.clear();
-        m_count = entries.size();
-        m_storage = entries.data();
-    }
+    Check(entries);
     auto [field, made] = m_byField.try_emplace(fieldId);
     if (made) {
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -83,4 +79,27 @@ const std::vector<std::size_t>& CKivEmbeddedEntryIndex::Find(const std::vector<C
     static const std::vector<std::size_t> none;
     const auto found = field->second.find(text);
     return found == field->second.end() ? none : found->second;
+}
+
+const CKivEmbeddedEntry* CKivEmbeddedEntryIndex::FindId(const std::vector<CKivEmbeddedEntry>& entries,
+    const std::string& id)
+{
+    Check(entries);
+    if (m_byId.empty() && !entries.empty()) {
+        m_byId.reserve(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            m_byId.try_emplace(entries[i].id, i);
+        }
+    }
+    const auto found = m_byId.find(id);
+    return found == m_byId.end() ? nullptr : &entries[found->second];
+}
+
+void CKivEmbeddedEntryIndex::Check(const std::vector<CKivEmbeddedEntry>& entries)
+{
+    if (entries.size() != m_count || entries.data() != m_storage) {
+        Clear();
+        m_count = entries.size();
+        m_storage = entries.data();
+    }
 }

@@ -128,7 +128,7 @@ struct CKivEmbeddedListField
 };
 
 // The positions of a form's entries by the text a field holds, per field, built when a query
-// first asks for the field. A copy starts empty; the form's holder clears it when the entries
+// first asks for the field, and by their ids, built when a read first asks for one. A copy starts empty; the form's holder clears it when the entries
 // may change (CKivEmbeddedForms::Find for changing, and the calls that add, change or remove
 // entries). It is also dropped when the number of entries or their storage has moved.
 class CKivEmbeddedEntryIndex
@@ -147,16 +147,25 @@ public:
         if (!m_byField.empty()) {
             m_byField.clear();
         }
+        if (!m_byId.empty()) {
+            m_byId.clear();
+        }
     }
 
     // The positions, ascending, of the entries whose value of the field is a text equal to
     // the given one.
     const std::vector<std::size_t>& Find(const std::vector<CKivEmbeddedEntry>& entries, uint32_t fieldId,
         const std::string& text);
+    // The entry of the id, the first one if more than one has it; null when none.
+    const CKivEmbeddedEntry* FindId(const std::vector<CKivEmbeddedEntry>& entries, const std::string& id);
 
 private:
+    // Drops what was built when the entries have moved or their number has changed.
+    void Check(const std::vector<CKivEmbeddedEntry>& entries);
+
     using Positions = std::unordered_map<std::string, std::vector<std::size_t>>;
     std::unordered_map<uint32_t, Positions> m_byField;
+    std::unordered_map<std::string, std::size_t> m_byId;
     std::size_t m_count = 0;
     const void* m_storage = nullptr;
 };

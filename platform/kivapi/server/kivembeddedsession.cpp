@@ -102,7 +102,7 @@ public:
 
     CKivEmbeddedSwitches& GetSwitches() override { return CKivEmbeddedSessions::Instance(); }
 
-    void Enter(CKivEmbeddedReply& reply, const std::function<bool()>& proceed) override
+    void Enter(CKivEmbeddedReply& reply, const CKivEmbeddedCallable<bool()>& proceed) override
     {
         CKivEmbeddedSessions& sessions = CKivEmbeddedSessions::Instance();
         std::lock_guard guard(sessions.m_lock);

@@ -13,6 +13,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_entry.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
 #include "platform/kivapi/server/kivembeddedquery.h"
@@ -80,6 +81,17 @@ CKivEmbeddedEntry* FindEntry(CKivEmbeddedForm& form, const KivEntryIdStruct* id,
     return nullptr;
 }
 
+// As FindEntry, for the calls that only read: the form's index finds the entry.
+const CKivEmbeddedEntry* FindEntry(const CKivEmbeddedForm& form, const KivEntryIdStruct* id, CKivEmbeddedReply& reply)
+{
+    const std::string text = IdText(id);
+    const CKivEmbeddedEntry* found = form.entryIndex.FindId(form.entries, text);
+    if (found == nullptr) {
+        reply.Error(KIV_EMBEDDED_MSG_NO_ENTRY, "No entry " + text + " in form " + form.name);
+    }
+    return found;
+}
+
 bool PutEntryId(const std::string& text, KivEntryIdStruct& out)
 {
     out.entryIdList = static_cast<KivEntryIdPart*>(KivApiAllocArray(1, sizeof(KivEntryIdPart)));
@@ -95,7 +107,7 @@ bool PutEntryId(const std::string& text, KivEntryIdStruct& out)
 
 bool WithinLimits(const CKivEmbeddedField& field, const CKivEmbeddedProp& value)
 {
-    if (KivEmbeddedIsTextKind(value.dataType)) {
+    if (KivIsCharValueType(value.dataType)) {
         return field.maxLength == 0 || value.text.size() <= field.maxLength;
     }
     if (!field.hasRange) {
@@ -191,7 +203,7 @@ std::string DisplayText(const CKivEmbeddedProp& value)
     case KIV_DATA_TYPE_BITMASK:
         return std::to_string(static_cast<uint32_t>(value.number));
     default:
-        return KivEmbeddedIsTextKind(value.dataType) || value.dataType == KIV_DATA_TYPE_DECIMAL
+        return KivIsCharValueType(value.dataType) || value.dataType == KIV_DATA_TYPE_DECIMAL
             ? value.text : std::to_string(value.number);
     }
 }
@@ -362,7 +374,7 @@ int32_t ClientApiGetMultipleEntries(CKivControlStruct* control, const char* form
     KivEmptyRecords(exists, values);
     return KivEmbeddedRunOn("GetMultipleEntries", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-            CKivEmbeddedForm* found = FindForm(server, form, reply);
+            const CKivEmbeddedForm* found = FindForm(std::as_const(server), form, reply);
             std::optional<std::vector<uint32_t>> asked;
             if (found == nullptr || !ReadFieldIds(*found, fieldIds, asked, reply)) {
                 return;
@@ -399,7 +411,7 @@ int32_t ClientApiGetEntry(CKivControlStruct* control, const char* form,
 {
     KivEmptyRecords(out);
     return KivEmbeddedRunOn("GetEntry", KivEmbeddedObjectName(form), control, status, [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-        CKivEmbeddedForm* found = FindForm(server, form, reply);
+        const CKivEmbeddedForm* found = FindForm(std::as_const(server), form, reply);
         std::optional<std::vector<uint32_t>> asked;
         const CKivEmbeddedEntry* entry = nullptr;
         if (found == nullptr || !ReadFieldIds(*found, fieldIds, asked, reply)
@@ -420,7 +432,7 @@ int32_t ClientApiGetEntryByValues(CKivControlStruct* control, const char* form,
     KivEmptyRecords(out);
     return KivEmbeddedRunOn("GetEntryByValues", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-            CKivEmbeddedForm* found = FindForm(server, form, reply);
+            const CKivEmbeddedForm* found = FindForm(std::as_const(server), form, reply);
             std::optional<std::vector<uint32_t>> asked;
             std::vector<CKivEmbeddedProp> given;
             if (found == nullptr || !ReadFieldIds(*found, fieldIds, asked, reply)
@@ -456,7 +468,7 @@ int32_t ClientApiGetEntryFields(CKivControlStruct* control, const char* form,
     KivEmptyRecords(out);
     return KivEmbeddedRunOn("GetEntryFields", KivEmbeddedObjectName(form), control, status,
         [&](CKivEmbeddedModel& server, CKivEmbeddedReply& reply) {
-            CKivEmbeddedForm* found = FindForm(server, form, reply);
+            const CKivEmbeddedForm* found = FindForm(std::as_const(server), form, reply);
             const CKivEmbeddedEntry* entry = nullptr;
             if (found == nullptr || !KivEmbeddedCheckField(*found, fieldId, reply)
                 || (entry = FindEntry(*found, id, reply)) == nullptr) {

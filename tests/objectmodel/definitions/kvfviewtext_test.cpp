@@ -18,9 +18,9 @@ const std::string kDisplayProp = "   display-prop   : ";
 CKivPropList Props(const char* label, uint32_t isDefault = 0)
 {
     CKivPropList props;
-    EXPECT_NE(props.SetPropText(KIV_VUI_PROP_LABEL, label), KIV_PROP_FAILED);
+    EXPECT_NE(props.SetPropText(KIV_PROPERTY_LABEL, label), KIV_PROP_FAILED);
     if (isDefault != 0) {
-        EXPECT_NE(props.SetPropULong(KIV_VUI_PROP_DEFAULT, isDefault), KIV_PROP_FAILED);
+        EXPECT_NE(props.SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, isDefault), KIV_PROP_FAILED);
     }
     return props;
 }
@@ -146,7 +146,7 @@ TEST(VuiText, ViewListsReadWriteAndReadAgainAlike)
 TEST(VuiText, ContinuedDisplayPropertiesAreJoined)
 {
     CKivPropList props = Props("A label long enough to be split over three lines");
-    ASSERT_NE(props.SetPropULong(KIV_VUI_PROP_LOCALE_FLAG, 1), KIV_PROP_FAILED);
+    ASSERT_NE(props.SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 1), KIV_PROP_FAILED);
     const std::string value = PropsText(props);
     const size_t third = value.size() / 3;
     const std::string lines = kDisplayProp + value.substr(0, third) + "&\n" + kDisplayProp +

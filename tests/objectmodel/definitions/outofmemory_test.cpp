@@ -60,7 +60,7 @@ TEST_F(DefinitionsOutOfMemory, ViewBlocksReadWholeOrReport)
     CKivVui view;
     view.m_id = 12;
     view.m_props = std::make_unique<CKivPropList>();
-    ASSERT_NE(view.m_props->SetPropText(KIV_VUI_PROP_LABEL, "Main"), KIV_PROP_FAILED);
+    ASSERT_NE(view.m_props->SetPropText(KIV_PROPERTY_LABEL, "Main"), KIV_PROP_FAILED);
     const std::string text = view.GetDefinitionText();
     ASSERT_TRUE(NothingReported());
     ExpectOutOfMemoryHandled([&] {

@@ -716,6 +716,55 @@ TEST(ClientApiAllocationDeathTest, TheStrictSwitchStopsAtABlockThatNoPoolHandedO
     KivApiSetStrictRelease(false);
 }
 
+// Many blocks of both pools, released in an order unlike the one they were made in and some
+// moved by a resize on the way: each is known to its pool until it is released, the counts stay
+// exact, and a block released once is no longer known.
+TEST(ClientApiAllocation, ManyBlocksAreKnownUntilReleasedInAnyOrder)
+{
+    const std::size_t apiBefore = KivApiOutstandingBlocks();
+    const std::size_t heapBefore = KivHeapOutstandingBlocks();
+    KivApiSetStrictRelease(true);
+    constexpr std::size_t kCount = 20000;
+    std::vector<void*> blocks(kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        blocks[i] = i % 2 == 0 ? KivApiAlloc(8 + i % 64) : KivHeapAlloc(8 + i % 64);
+        ASSERT_NE(blocks[i], nullptr);
+    }
+    EXPECT_EQ(KivApiOutstandingBlocks(), apiBefore + kCount / 2);
+    EXPECT_EQ(KivHeapOutstandingBlocks(), heapBefore + kCount / 2);
+    for (std::size_t i = 1; i < kCount; i += 6) {
+        blocks[i] = KivHeapResize(blocks[i], 4096);
+        ASSERT_NE(blocks[i], nullptr);
+    }
+    for (std::size_t i = 0; i < kCount; i += 3) {
+        KivApiRelease(blocks[i]);
+        blocks[i] = nullptr;
+    }
+    for (std::size_t i = kCount; i-- > 0;) {
+        KivApiRelease(blocks[i]);
+    }
+    KivApiSetStrictRelease(false);
+    EXPECT_EQ(KivApiOutstandingBlocks(), apiBefore);
+    EXPECT_EQ(KivHeapOutstandingBlocks(), heapBefore);
+}
+
+TEST(ClientApiAllocationDeathTest, TheStrictSwitchStopsAtABlockReleasedTwice)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            KivApiSetStrictRelease(true);
+            std::vector<void*> others;
+            for (int i = 0; i < 100; ++i) {
+                others.push_back(KivApiAlloc(16));
+            }
+            void* block = KivApiAlloc(16);
+            KivApiRelease(block);
+            KivApiRelease(block);
+        },
+        "KivApiRelease: block .* was handed out by no pool");
+}
+
 TEST(ClientApiAllocation, CountStaysExactUnderConcurrentUse)
 {
     const std::size_t before = KivApiOutstandingBlocks();

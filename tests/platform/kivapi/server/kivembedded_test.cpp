@@ -158,7 +158,7 @@ TEST_F(EmbeddedServerTest, AHeldCallOnOneServerLetsCallsOnOthersAnswer)
     ASSERT_TRUE(alpha.WaitUntilHeld("VerifyUser", kWait));
 
     EXPECT_EQ(CodeOf(VerifyOnThread("beta")), 0);
-    alpha.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("answers while held"));
+    alpha.Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text("answers while held"));
     EXPECT_FALSE(alpha.WaitUntilHeld("GetServerInfo", std::chrono::milliseconds(1)));
 
     alpha.Release("VerifyUser");
@@ -279,17 +279,45 @@ TEST_F(EmbeddedServerTest, TheObserverRunsOutsideEveryLock)
     EXPECT_EQ(nested, 1);
 }
 
+// With the log turned off the calls leave no entries, while the observer and the timer still see
+// each call, with the object it names; Reset turns the log back on.
+TEST_F(EmbeddedServerTest, TheCallLogCanBeTurnedOff)
+{
+    MakeServer();
+    CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
+    std::vector<std::string> observed;
+    std::vector<std::string> timed;
+    directory.SetCallObserver([&](const CKivEmbeddedCallRecord& call) { observed.push_back(call.operation + " " + call.object); });
+    directory.SetCallTimer([&](const CKivEmbeddedCallTime& call) {
+        timed.push_back(std::string(call.operation) + " " + std::string(call.object));
+    });
+    directory.ClearCallLog();
+    directory.SetCallLogging(false);
+    CKivControlStruct control = Control("alpha", "demo", "secret");
+    KivStatusList status{};
+    EXPECT_EQ(ClientApiDeleteActiveLink(&control, "Missing", 0, &status), 2);
+    ClientApiFreeStatusList(&status, false);
+    EXPECT_TRUE(directory.GetCallLog().empty());
+    EXPECT_EQ(observed, (std::vector<std::string>{"DeleteActiveLink Missing"}));
+    EXPECT_EQ(timed, observed);
+
+    directory.Reset();
+    MakeServer();
+    EXPECT_EQ(ClientApiVerifyUser(&control, nullptr, nullptr, nullptr, &status), 0);
+    EXPECT_EQ(Calls("VerifyUser"), 1u);
+}
+
 TEST_F(EmbeddedServerTest, TheTimerIsToldOfEachCallAsItEnds)
 {
     CKivEmbeddedServer& alpha = MakeServer();
     std::vector<std::string> timed;
     std::chrono::nanoseconds total{0};
-    CKivEmbeddedDirectory::Instance().SetCallTimer([&](const CKivEmbeddedCallRecord& call, std::chrono::nanoseconds time) {
+    CKivEmbeddedDirectory::Instance().SetCallTimer([&](const CKivEmbeddedCallTime& call) {
         // The call has ended: its log entry is there and the server's lock is free.
-        EXPECT_EQ(Calls(call.operation.c_str()), 1u);
+        EXPECT_EQ(Calls(std::string(call.operation).c_str()), 1u);
         alpha.Lock()->SetUser("demo", "secret");
-        timed.push_back(call.operation + " " + call.server);
-        total += time;
+        timed.push_back(std::string(call.operation) + " " + std::string(call.server));
+        total += call.time;
     });
     CKivControlStruct control = Control("alpha", "demo", "secret");
     KivStatusList status{};

@@ -346,4 +346,85 @@ TEST_F(EmbeddedEntriesTest, TextEqualitiesAnswerAsTheScanDoes)
     EXPECT_EQ(list(&alpha, false, nullptr, 0, 0).ids, (std::vector<std::string>{e1, e5}));
 }
 
+// The reads by id find each entry from the form's index: the entry of the id, before and after
+// entries are made, deleted and reordered through the calls and directly in the model, and
+// "no entry" for an id that is gone.
+TEST_F(EmbeddedEntriesTest, ReadsByIdFindTheEntryAsTheEntriesChange)
+{
+    const auto idOf = [](const std::string& entry, KivEntryIdPart& part) {
+        std::memset(part, 0, sizeof part);
+        std::memcpy(part, entry.data(), entry.size());
+        return KivEntryIdStruct{1, &part};
+    };
+    // The summary that GetEntry answers for the entry, or "none" with the refusal's number.
+    const auto summary = [&](const std::string& entry) {
+        KivEntryIdPart part;
+        const KivEntryIdStruct id = idOf(entry, part);
+        KivFieldValueList values{};
+        KivStatusList status{};
+        std::string answer = "none";
+        if (ClientApiGetEntry(&m_control, "Ticket", &id, nullptr, &values, &status) == 0) {
+            for (uint32_t i = 0; i < values.numItems; ++i) {
+                if (values.fieldValueList[i].fieldId == kSummary) {
+                    answer = values.fieldValueList[i].value.u.charVal;
+                }
+            }
+        } else {
+            EXPECT_EQ(status.numItems, 1u);
+            EXPECT_EQ(status.statusList[0].messageNum, KIV_EMBEDDED_MSG_NO_ENTRY);
+        }
+        ClientApiFreeFieldValueList(&values, false);
+        ClientApiFreeStatusList(&status, false);
+        return answer;
+    };
+    // Which of the entries GetMultipleEntries finds.
+    const auto exist = [&](const std::vector<std::string>& entries) {
+        std::vector<KivEntryIdPart> parts(entries.size());
+        std::vector<KivEntryIdStruct> ids;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            ids.push_back(idOf(entries[i], parts[i]));
+        }
+        const KivEntryIdList list{static_cast<uint32_t>(ids.size()), ids.data()};
+        KivBooleanList found{};
+        KivFieldValueListList values{};
+        KivStatusList status{};
+        EXPECT_EQ(ClientApiGetMultipleEntries(&m_control, "Ticket", &list, nullptr, &found, &values, &status), 0);
+        std::vector<int> answer(found.booleanList, found.booleanList + found.numItems);
+        ClientApiFreeBooleanList(&found, false);
+        ClientApiFreeFieldValueListList(&values, false);
+        ClientApiFreeStatusList(&status, false);
+        return answer;
+    };
+
+    const std::string e1 = Create(kSummary, Text("one"));
+    const std::string e2 = Create(kSummary, Text("two"));
+    const std::string e3 = Create(kSummary, Text("three"));
+    EXPECT_EQ(summary(e2), "two");
+    EXPECT_EQ(summary(e3), "three");
+    EXPECT_EQ(summary("999"), "none");
+
+    KivEntryIdPart part;
+    const KivEntryIdStruct second = idOf(e2, part);
+    KivStatusList status{};
+    ASSERT_EQ(ClientApiDeleteEntry(&m_control, "Ticket", &second, 0, &status), 0);
+    ClientApiFreeStatusList(&status, false);
+    const std::string e4 = Create(kSummary, Text("four"));
+    EXPECT_EQ(summary(e2), "none");
+    EXPECT_EQ(summary(e3), "three");
+    EXPECT_EQ(summary(e4), "four");
+    EXPECT_EQ(exist({e1, e2, e4}), (std::vector<int>{1, 0, 1}));
+
+    {
+        auto model = CKivEmbeddedDirectory::Instance().FindServer("alpha")->Lock();
+        CKivEmbeddedForm* form = model->GetForms().Find("Ticket");
+        ASSERT_NE(form, nullptr);
+        std::swap(form->entries[0], form->entries[2]);
+        form->entries[1].id = "000000000000077";
+    }
+    EXPECT_EQ(summary(e1), "one");
+    EXPECT_EQ(summary(e4), "four");
+    EXPECT_EQ(summary(e3), "none");
+    EXPECT_EQ(summary("000000000000077"), "three");
+}
+
 } // namespace kivops_entry_test
