@@ -50,7 +50,9 @@ void CKivStatusTarget::Take(int32_t code, KivStatusList& status) const
     }
     const bool append = m_rule == KivStatusRule::kAppend;
     if (m_server != nullptr) {
-        append ? m_server->AppendLastStatus(&status) : m_server->SetLastStatus(&status);
+        // A status the connection cannot keep for want of memory is lost with it; the call's
+        // own result still says how it went.
+        static_cast<void>(append ? m_server->AppendLastStatus(&status) : m_server->SetLastStatus(&status));
     } else if (m_apiList != nullptr) {
         ClientApiFreeStatusList(m_apiList, false);
         *m_apiList = status;
