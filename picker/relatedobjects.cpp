@@ -33,14 +33,15 @@ public:
         return slot != kNone ? m_slots[slot].position : -1;
     }
 
-    // The item now stands at the end of the list.
-    void Appended(const CRelatedObjects& list, const CRelatedItem& item, int position)
+    // The item now stands at the end of the list; known says that nothing equal stands before
+    // it.
+    void Appended(const CRelatedObjects& list, const CRelatedItem& item, int position, bool known = false)
     {
         if (!m_valid) {
             return;
         }
         const std::uint64_t hash = HashOf(item);
-        if (SlotOf(list, item, hash) != kNone) {
+        if (!known && SlotOf(list, item, hash) != kNone) {
             return;
         }
         if (!Reserve(m_used + 1)) {
@@ -273,6 +274,21 @@ unsigned char CRelatedObjects::AddItem(const CRelatedItem& item)
     return InsertItem(GetCount(), item);
 }
 
+unsigned char CRelatedObjects::AppendNewItem(const CRelatedItem& item)
+{
+    auto* copy = new (std::nothrow) CRelatedItem(item);
+    if (copy == nullptr) {
+        return 0;
+    }
+    const int index = GetCount();
+    if (!CGNList::InsertItem(index, copy)) {
+        delete copy;
+        return 0;
+    }
+    m_index->Appended(*this, *copy, index, true);
+    return 1;
+}
+
 unsigned char CRelatedObjects::InsertItem(int index, const CRelatedItem& item)
 {
     if (index < 0 || index > GetCount()) {
@@ -330,7 +346,7 @@ int CRelatedObjects::AddUniqueStructItemToList(const CRelatedItem& item)
     if (GetItemPos(item) >= 0) {
         return 1;
     }
-    if (AddItem(item) == 0) {
+    if (AppendNewItem(item) == 0) {
         SetErrorMessage(IDS_FIND_RELATED_ERROR);
         return 0;
     }

@@ -265,6 +265,8 @@ private:
     int FollowPutOffScopes();
     // Marks the scope of the item at the index as followed; false when it was already.
     bool EnterScope(int index);
+    // Appends a copy of an item that has no equal in the list; nonzero on success.
+    unsigned char AppendNewItem(const CRelatedItem& item);
     // Adds the item unless an equal one is held; its index, or -1 when the addition failed.
     int AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type);
     // The server's last-status text as the error text.

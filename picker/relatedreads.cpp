@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "objectmodel/objects/kivdistmap.h"
@@ -227,13 +228,14 @@ const char* CRelatedObjects::MappingFormName()
 const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* name)
 {
     auto& mappings = Search().mappings;
-    const std::string key(name != nullptr ? name : "");
+    const std::string_view key(name != nullptr ? name : "");
     auto found = mappings.find(key);
     if (found == mappings.end()) {
         CMappingRead read;
         CKivDistMap map(m_server, MappingFormName());
         CKivApiStatus status;
-        read.loaded = map.LoadFromServer(key.c_str(), status.Get());
+        // The key views the whole name: its data ends in the terminator.
+        read.loaded = map.LoadFromServer(key.data(), status.Get());
         if (read.loaded) {
             read.name = map.GetName();
             read.fromForm = map.GetFromSchema();
@@ -243,7 +245,7 @@ const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* na
         } else {
             TakeStatusText(*status, read.statusText);
         }
-        found = mappings.emplace(key, std::move(read)).first;
+        found = mappings.emplace(std::string(key), std::move(read)).first;
     }
     // A mapping that does not load leaves its text, each time it is asked for.
     if (!found->second.loaded) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "objectmodel/definitions/kvffield.h"
@@ -272,10 +273,17 @@ int CRelatedObjects::AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE ty
 {
     CRelatedItem item;
     item.Set(name, static_cast<ULONG>(type));
-    if (AddUniqueStructItemToList(item) == 0) {
+    const int held = GetItemPos(item);
+    if (held >= 0) {
+        return held;
+    }
+    // Nothing equal is held: the copy goes at the end, where the index takes it without a
+    // second lookup.
+    if (AppendNewItem(item) == 0) {
+        SetErrorMessage(IDS_FIND_RELATED_ERROR);
         return -1;
     }
-    return GetItemPos(item);
+    return GetCount() - 1;
 }
 
 void CRelatedObjects::LastStatusToErrorString()
@@ -287,21 +295,18 @@ void CRelatedObjects::LastStatusToErrorString()
 
 namespace {
 
-// The read of the name, made by read on first use and kept: the record, or null with the status
-// text of the failed read.
-template <class Record, class Map, class Read>
+// The read of the name, made by read on first use and kept: the record, in the map's node,
+// and whether it loaded, with the status text of a failed read.
+template <class Map, class Read>
 typename Map::mapped_type& ReadOnce(Map& reads, const char* name, Read read)
 {
-    const std::string key(name != nullptr ? name : "");
+    const std::string_view key(name != nullptr ? name : "");
     auto found = reads.find(key);
     if (found == reads.end()) {
-        typename Map::mapped_type entry;
-        entry.record = std::make_unique<Record>();
-        entry.record->SetName(key.c_str());
-        if (!read(*entry.record, entry.statusText)) {
-            entry.record.reset();
-        }
-        found = reads.emplace(key, std::move(entry)).first;
+        found = reads.try_emplace(std::string(key)).first;
+        auto& entry = found->second;
+        entry.record.SetName(found->first.c_str());
+        entry.loaded = read(entry.record, entry.statusText);
     }
     return found->second;
 }
@@ -312,13 +317,13 @@ template <class Record, class Reads>
 Record* CRelatedObjects::ReadRule(Reads& reads, const char* name,
     unsigned char (CRelatedObjects::*get)(CKivServer*, Record&))
 {
-    const auto& read = ReadOnce<Record>(reads, name, [&](Record& record, CGNString& statusText) {
+    auto& read = ReadOnce(reads, name, [&](Record& record, CGNString& statusText) {
         const bool loaded = (this->*get)(m_server, record) != 0;
         statusText = m_apiErrorText;
         return loaded;
     });
     m_apiErrorText = read.statusText;
-    return read.record.get();
+    return read.Loaded();
 }
 
 ActiveLinkStructREL* CRelatedObjects::ReadActiveLink(const char* name)
@@ -338,32 +343,31 @@ EscalationStructREL* CRelatedObjects::ReadEscalation(const char* name)
 
 FormStructREL* CRelatedObjects::ReadForm(const char* name, CGNString& statusText)
 {
-    const auto& read = ReadOnce<FormStructREL>(Search().forms, name, [&](FormStructREL& record, CGNString& text) {
+    auto& read = ReadOnce(Search().forms, name, [&](FormStructREL& record, CGNString& text) {
         const bool loaded = GetFormREL(m_server, record) != 0;
         text = record.statusText;
         return loaded;
     });
     statusText = read.statusText;
-    return read.record.get();
+    return read.Loaded();
 }
 
 CKivPackingList* CRelatedObjects::ReadContainer(const char* name, CGNString& statusText)
 {
     auto& containers = Search().containers;
-    const std::string key(name != nullptr ? name : "");
+    const std::string_view key(name != nullptr ? name : "");
     auto found = containers.find(key);
     if (found == containers.end()) {
-        CSearch::CRead<CKivPackingList> entry;
-        entry.record = std::make_unique<CKivPackingList>();
+        found = containers.try_emplace(std::string(key)).first;
+        CSearch::CRead<CKivPackingList>& entry = found->second;
         CKivStatusList status;
-        if (!entry.record->LoadFromServer(m_server, key.c_str(), &status)) {
-            entry.record.reset();
+        entry.loaded = entry.record.LoadFromServer(m_server, found->first.c_str(), &status);
+        if (!entry.loaded) {
             status.GetFullText(entry.statusText);
         }
-        found = containers.emplace(key, std::move(entry)).first;
     }
     statusText = found->second.statusText;
-    return found->second.record.get();
+    return found->second.Loaded();
 }
 
 // ---- the forms that an item names ----
@@ -558,11 +562,12 @@ int CRelatedObjects::GetRelatedMenus(int index)
 const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
 {
     auto& menus = Search().menus;
-    const std::string key(name != nullptr ? name : "");
+    const std::string_view key(name != nullptr ? name : "");
     auto found = menus.find(key);
     if (found == menus.end()) {
         CMenuRead read;
-        CKivMenu menu(key.c_str());
+        // The key views the whole name: its data ends in the terminator.
+        CKivMenu menu(key.data());
         CKivStatusList status;
         read.loaded = menu.LoadFromServer(m_server, &status);
         if (!read.loaded) {
@@ -576,7 +581,7 @@ const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
                 read.queryForm = form.GetName();
             }
         }
-        found = menus.emplace(key, std::move(read)).first;
+        found = menus.emplace(std::string(key), std::move(read)).first;
     }
     return found->second;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,32 +43,45 @@ struct CRelatedObjects::CMappingRead
 class CRelatedObjects::CSearch
 {
 public:
-    // An object read by name: the record, or null with the status text of the failed read.
+    // An object read by name: the record, kept in the map's own node, and whether it loaded;
+    // the status text of a failed read.
     template <class Record>
     struct CRead
     {
-        std::unique_ptr<Record> record;
+        Record record;
+        bool loaded = false;
         CGNString statusText;
+
+        Record* Loaded() { return loaded ? &record : nullptr; }
     };
 
-    std::unordered_map<std::string, CRead<ActiveLinkStructREL>> activeLinks;
-    std::unordered_map<std::string, CRead<FilterStructREL>> filters;
-    std::unordered_map<std::string, CRead<EscalationStructREL>> escalations;
-    std::unordered_map<std::string, CRead<FormStructREL>> forms;
-    std::unordered_map<std::string, CRead<CKivPackingList>> containers;
-    std::unordered_map<std::string, CMenuRead> menus;
+    // Names looked up as they are, without a string made for each lookup.
+    struct CNameHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    template <class Value>
+    using CByName = std::unordered_map<std::string, Value, CNameHash, std::equal_to<>>;
+
+    CByName<CRead<ActiveLinkStructREL>> activeLinks;
+    CByName<CRead<FilterStructREL>> filters;
+    CByName<CRead<EscalationStructREL>> escalations;
+    CByName<CRead<FormStructREL>> forms;
+    CByName<CRead<CKivPackingList>> containers;
+    CByName<CMenuRead> menus;
 
     // Every menu of the server, listed and read once: the query menus by the form they query,
     // in the server's order, and the text of the last menu that did not load.
     bool menusListed = false;
-    std::unordered_map<std::string, std::vector<std::string>> queryMenusByForm;
+    CByName<std::vector<std::string>> queryMenusByForm;
     bool menuFailed = false;
     CGNString lastMenuFailure;
 
     // The name of the form that holds the server's mappings, read once.
     bool mappingFormRead = false;
     CGNString mappingFormName;
-    std::unordered_map<std::string, CMappingRead> mappings;
+    CByName<CMappingRead> mappings;
     // Every mapping of the server, listed and read once: the mappings by the folded name of a
     // form on a side that lies on this server, in the server's order, and the text of the
     // last mapping that did not load.
