@@ -3,7 +3,6 @@
 
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "objectmodel/definitions/kvffield.h"
@@ -295,20 +294,17 @@ void CRelatedObjects::LastStatusToErrorString()
 
 namespace {
 
-// The read of the name, made by read on first use and kept: the record, in the map's node,
-// and whether it loaded, with the status text of a failed read.
-template <class Map, class Read>
-typename Map::mapped_type& ReadOnce(Map& reads, const char* name, Read read)
+// The read of the name, made by read on first use and kept: the record and whether it loaded,
+// with the status text of a failed read.
+template <class Reads, class Read>
+auto& ReadOnce(Reads& reads, const char* name, Read read)
 {
-    const std::string_view key(name != nullptr ? name : "");
-    auto found = reads.find(key);
-    if (found == reads.end()) {
-        found = reads.try_emplace(std::string(key)).first;
-        auto& entry = found->second;
-        entry.record.SetName(found->first.c_str());
-        entry.loaded = read(entry.record, entry.statusText);
+    const auto [entry, made] = reads.Find(name != nullptr ? name : "");
+    if (made) {
+        entry->record.SetName(name);
+        entry->loaded = read(entry->record, entry->statusText);
     }
-    return found->second;
+    return *entry;
 }
 
 } // namespace
@@ -354,20 +350,17 @@ FormStructREL* CRelatedObjects::ReadForm(const char* name, CGNString& statusText
 
 CKivPackingList* CRelatedObjects::ReadContainer(const char* name, CGNString& statusText)
 {
-    auto& containers = Search().containers;
-    const std::string_view key(name != nullptr ? name : "");
-    auto found = containers.find(key);
-    if (found == containers.end()) {
-        found = containers.try_emplace(std::string(key)).first;
-        CSearch::CRead<CKivPackingList>& entry = found->second;
+    const char* key = name != nullptr ? name : "";
+    const auto [entry, made] = Search().containers.Find(key);
+    if (made) {
         CKivStatusList status;
-        entry.loaded = entry.record.LoadFromServer(m_server, found->first.c_str(), &status);
-        if (!entry.loaded) {
-            status.GetFullText(entry.statusText);
+        entry->loaded = entry->record.LoadFromServer(m_server, key, &status);
+        if (!entry->loaded) {
+            status.GetFullText(entry->statusText);
         }
     }
-    statusText = found->second.statusText;
-    return found->second.Loaded();
+    statusText = entry->statusText;
+    return entry->Loaded();
 }
 
 // ---- the forms that an item names ----
@@ -561,13 +554,11 @@ int CRelatedObjects::GetRelatedMenus(int index)
 
 const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
 {
-    auto& menus = Search().menus;
-    const std::string_view key(name != nullptr ? name : "");
-    auto found = menus.find(key);
-    if (found == menus.end()) {
-        CMenuRead read;
-        // The key views the whole name: its data ends in the terminator.
-        CKivMenu menu(key.data());
+    const char* key = name != nullptr ? name : "";
+    const auto [entry, made] = Search().menus.Find(key);
+    if (made) {
+        CMenuRead& read = *entry;
+        CKivMenu menu(key);
         CKivStatusList status;
         read.loaded = menu.LoadFromServer(m_server, &status);
         if (!read.loaded) {
@@ -581,9 +572,8 @@ const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
                 read.queryForm = form.GetName();
             }
         }
-        found = menus.emplace(std::string(key), std::move(read)).first;
     }
-    return found->second;
+    return *entry;
 }
 
 bool CRelatedObjects::ListMenus()

@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "objectmodel/objects/kivpackinglist.h"
@@ -64,12 +66,83 @@ public:
     template <class Value>
     using CByName = std::unordered_map<std::string, Value, CNameHash, std::equal_to<>>;
 
-    CByName<CRead<ActiveLinkStructREL>> activeLinks;
-    CByName<CRead<FilterStructREL>> filters;
-    CByName<CRead<EscalationStructREL>> escalations;
-    CByName<CRead<FormStructREL>> forms;
-    CByName<CRead<CKivPackingList>> containers;
-    CByName<CMenuRead> menus;
+    // What was read of each name, once: the entries are made in blocks and never move, their
+    // names kept in blocks of text beside them, so that an object read costs no allocation of
+    // its own for its entry, its name or its place in the index.
+    template <class Entry>
+    class CReads
+    {
+    public:
+        CReads() = default;
+        CReads(const CReads&) = delete;
+        CReads& operator=(const CReads&) = delete;
+        ~CReads()
+        {
+            for (std::size_t i = 0; i < m_count; ++i) {
+                At(i).~Entry();
+            }
+        }
+
+        // The entry of the name, and whether it was made now (empty, to be filled).
+        std::pair<Entry*, bool> Find(std::string_view name)
+        {
+            const auto found = m_index.find(name);
+            if (found != m_index.end()) {
+                return {found->second, false};
+            }
+            const std::string_view key = KeepName(name);
+            if (m_count == m_blocks.size() * kBlock) {
+                m_blocks.push_back(std::make_unique<CBlock>());
+            }
+            Entry* entry = new (&At(m_count)) Entry();
+            ++m_count;
+            m_index.emplace(key, entry);
+            return {entry, true};
+        }
+
+    private:
+        static constexpr std::size_t kBlock = 32;
+        static constexpr std::size_t kTextBlock = 16384;
+        struct CBlock
+        {
+            alignas(Entry) unsigned char storage[kBlock][sizeof(Entry)];
+        };
+
+        Entry& At(std::size_t i)
+        {
+            return *std::launder(reinterpret_cast<Entry*>(m_blocks[i / kBlock]->storage[i % kBlock]));
+        }
+
+        // A copy of the name, with a terminator, that lasts as long as the reads.
+        std::string_view KeepName(std::string_view name)
+        {
+            const std::size_t size = name.size() + 1;
+            if (m_texts.empty() || m_textUsed + size > m_textSize) {
+                m_textSize = size > kTextBlock ? size : kTextBlock;
+                m_texts.push_back(std::make_unique<char[]>(m_textSize));
+                m_textUsed = 0;
+            }
+            char* copy = m_texts.back().get() + m_textUsed;
+            name.copy(copy, name.size());
+            copy[name.size()] = '\0';
+            m_textUsed += size;
+            return std::string_view(copy, name.size());
+        }
+
+        std::vector<std::unique_ptr<CBlock>> m_blocks;
+        std::size_t m_count = 0;
+        std::vector<std::unique_ptr<char[]>> m_texts;
+        std::size_t m_textSize = 0;
+        std::size_t m_textUsed = 0;
+        std::unordered_map<std::string_view, Entry*> m_index;
+    };
+
+    CReads<CRead<ActiveLinkStructREL>> activeLinks;
+    CReads<CRead<FilterStructREL>> filters;
+    CReads<CRead<EscalationStructREL>> escalations;
+    CReads<CRead<FormStructREL>> forms;
+    CReads<CRead<CKivPackingList>> containers;
+    CReads<CMenuRead> menus;
 
     // Every menu of the server, listed and read once: the query menus by the form they query,
     // in the server's order, and the text of the last menu that did not load.
@@ -81,7 +154,7 @@ public:
     // The name of the form that holds the server's mappings, read once.
     bool mappingFormRead = false;
     CGNString mappingFormName;
-    CByName<CMappingRead> mappings;
+    CReads<CMappingRead> mappings;
     // Every mapping of the server, listed and read once: the mappings by the folded name of a
     // form on a side that lies on this server, in the server's order, and the text of the
     // last mapping that did not load.
