@@ -86,9 +86,19 @@ public:
         // The entry of the name, and whether it was made now (empty, to be filled).
         std::pair<Entry*, bool> Find(std::string_view name)
         {
-            const auto found = m_index.find(name);
-            if (found != m_index.end()) {
-                return {found->second, false};
+            const std::size_t hash = std::hash<std::string_view>()(name);
+            std::size_t i = m_slots.empty() ? 0 : Home(hash);
+            for (; !m_slots.empty() && m_slots[i].entry != nullptr; i = (i + 1) & (m_slots.size() - 1)) {
+                if (m_slots[i].hash == hash && m_slots[i].name == name) {
+                    return {m_slots[i].entry, false};
+                }
+            }
+            if ((m_count + 1) * 2 > m_slots.size()) {
+                Grow();
+                i = Home(hash);
+                while (m_slots[i].entry != nullptr) {
+                    i = (i + 1) & (m_slots.size() - 1);
+                }
             }
             const std::string_view key = KeepName(name);
             if (m_count == m_blocks.size() * kBlock) {
@@ -96,7 +106,7 @@ public:
             }
             Entry* entry = new (&At(m_count)) Entry();
             ++m_count;
-            m_index.emplace(key, entry);
+            m_slots[i] = CSlot{hash, key, entry};
             return {entry, true};
         }
 
@@ -111,6 +121,32 @@ public:
         Entry& At(std::size_t i)
         {
             return *std::launder(reinterpret_cast<Entry*>(m_blocks[i / kBlock]->storage[i % kBlock]));
+        }
+
+        // An open-addressed table of the names' hashes, the names and their entries, at most
+        // half full.
+        struct CSlot
+        {
+            std::size_t hash = 0;
+            std::string_view name;
+            Entry* entry = nullptr;
+        };
+
+        std::size_t Home(std::size_t hash) const { return (hash * 0x9E3779B97F4A7C15ULL >> 32) & (m_slots.size() - 1); }
+
+        void Grow()
+        {
+            std::vector<CSlot> old(m_slots.empty() ? 64 : m_slots.size() * 2);
+            old.swap(m_slots);
+            for (const CSlot& held : old) {
+                if (held.entry != nullptr) {
+                    std::size_t i = Home(held.hash);
+                    while (m_slots[i].entry != nullptr) {
+                        i = (i + 1) & (m_slots.size() - 1);
+                    }
+                    m_slots[i] = held;
+                }
+            }
         }
 
         // A copy of the name, with a terminator, that lasts as long as the reads.
@@ -134,7 +170,7 @@ public:
         std::vector<std::unique_ptr<char[]>> m_texts;
         std::size_t m_textSize = 0;
         std::size_t m_textUsed = 0;
-        std::unordered_map<std::string_view, Entry*> m_index;
+        std::vector<CSlot> m_slots; // a power of two in size, or empty
     };
 
     CReads<CRead<ActiveLinkStructREL>> activeLinks;
