@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -78,8 +79,10 @@ public:
         CReads& operator=(const CReads&) = delete;
         ~CReads()
         {
-            for (std::size_t i = 0; i < m_count; ++i) {
-                At(i).~Entry();
+            for (CBlock& block : m_blocks) {
+                for (std::size_t i = 0; i < block.used; ++i) {
+                    block.At(i).~Entry();
+                }
             }
         }
 
@@ -101,27 +104,34 @@ public:
                 }
             }
             const std::string_view key = KeepName(name);
-            if (m_count == m_blocks.size() * kBlock) {
-                m_blocks.push_back(std::make_unique<CBlock>());
+            if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().size) {
+                // Blocks double up to a limit: a short search keeps little, a long one
+                // allocates seldom.
+                const std::size_t size = m_blocks.empty() ? 4 : std::min<std::size_t>(m_blocks.back().size * 2, 64);
+                m_blocks.push_back(CBlock{std::make_unique_for_overwrite<CSpace[]>(size), size, 0});
             }
-            Entry* entry = new (&At(m_count)) Entry();
+            CBlock& block = m_blocks.back();
+            Entry* entry = new (block.storage[block.used].bytes) Entry();
+            ++block.used;
             ++m_count;
             m_slots[i] = CSlot{hash, key, entry};
             return {entry, true};
         }
 
     private:
-        static constexpr std::size_t kBlock = 32;
-        static constexpr std::size_t kTextBlock = 16384;
+        static constexpr std::size_t kTextBlock = 8192;
+        struct CSpace
+        {
+            alignas(Entry) unsigned char bytes[sizeof(Entry)];
+        };
         struct CBlock
         {
-            alignas(Entry) unsigned char storage[kBlock][sizeof(Entry)];
-        };
+            std::unique_ptr<CSpace[]> storage;
+            std::size_t size;
+            std::size_t used;
 
-        Entry& At(std::size_t i)
-        {
-            return *std::launder(reinterpret_cast<Entry*>(m_blocks[i / kBlock]->storage[i % kBlock]));
-        }
+            Entry& At(std::size_t i) { return *std::launder(reinterpret_cast<Entry*>(storage[i].bytes)); }
+        };
 
         // An open-addressed table of the names' hashes, the names and their entries, at most
         // half full.
@@ -154,8 +164,9 @@ public:
         {
             const std::size_t size = name.size() + 1;
             if (m_texts.empty() || m_textUsed + size > m_textSize) {
-                m_textSize = size > kTextBlock ? size : kTextBlock;
-                m_texts.push_back(std::make_unique<char[]>(m_textSize));
+                const std::size_t next = m_texts.empty() ? 256 : std::min(m_textSize * 2, kTextBlock);
+                m_textSize = std::max(size, next);
+                m_texts.push_back(std::make_unique_for_overwrite<char[]>(m_textSize));
                 m_textUsed = 0;
             }
             char* copy = m_texts.back().get() + m_textUsed;
@@ -165,7 +176,7 @@ public:
             return std::string_view(copy, name.size());
         }
 
-        std::vector<std::unique_ptr<CBlock>> m_blocks;
+        std::vector<CBlock> m_blocks;
         std::size_t m_count = 0;
         std::vector<std::unique_ptr<char[]>> m_texts;
         std::size_t m_textSize = 0;
