@@ -35,8 +35,17 @@ constexpr int kCharacterLimit = 1;
 
 std::u32string RelatedFoldName(const char* name)
 {
+    const char* text = name != nullptr ? name : "";
     std::u32string folded;
-    for (const char* p = name != nullptr ? name : ""; *p != '\0';) {
+    // At most one character a byte.
+    folded.reserve(std::strlen(text));
+    for (const char* p = text; *p != '\0';) {
+        // An ASCII letter folds to its lower case, as the full folding does.
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            const char c = *p++;
+            folded.push_back(static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+            continue;
+        }
         const utf8::Decoded c = utf8::Decode(p, strnlen(p, 4));
         if (c.length == 0) {
             break;
