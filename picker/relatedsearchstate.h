@@ -46,8 +46,8 @@ struct CRelatedObjects::CMappingRead
 class CRelatedObjects::CSearch
 {
 public:
-    // An object read by name: the record, kept in the map's own node, and whether it loaded;
-    // the status text of a failed read.
+    // An object read by name: the record and whether it loaded; the status text of a failed
+    // read.
     template <class Record>
     struct CRead
     {
