@@ -279,14 +279,14 @@ int CRelatedObjects::FollowPutOffScopes()
 
 int CRelatedObjects::AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type)
 {
-    CRelatedItem item;
-    item.Set(name, static_cast<ULONG>(type));
-    const int held = GetItemPos(item);
+    const int held = FindItem(name, type);
     if (held >= 0) {
         return held;
     }
-    // Nothing equal is held: the copy goes at the end, where the index takes it without a
+    // Nothing equal is held: the item goes at the end, where the index takes it without a
     // second lookup.
+    CRelatedItem item;
+    item.Set(name, static_cast<ULONG>(type));
     if (AppendNewItem(item) == 0) {
         SetErrorMessage(IDS_FIND_RELATED_ERROR);
         return -1;
