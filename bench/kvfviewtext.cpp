@@ -13,8 +13,8 @@ namespace {
 std::string ContinuedBlock(uint32_t id)
 {
     CKivPropList props;
-    props.SetPropText(KIV_VUI_PROP_LABEL, ("A label of view " + std::to_string(id) + " that runs long").c_str());
-    props.SetPropText(KIV_VUI_PROP_WEB_ALIAS, ("alias" + std::to_string(id)).c_str());
+    props.SetPropText(KIV_PROPERTY_LABEL, ("A label of view " + std::to_string(id) + " that runs long").c_str());
+    props.SetPropText(KIV_PROPERTY_WEB_ALIAS, ("alias" + std::to_string(id)).c_str());
     const std::string value = props.GetDefinitionText();
     std::string block = "vui  {\n   id             : " + std::to_string(id) + "\n";
     for (size_t at = 0; at < value.size(); at += 40)

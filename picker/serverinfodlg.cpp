@@ -4,6 +4,7 @@
 #include "picker/relatedstrings.h"
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivcalls_user.h"
+#include "platform/kivapi/kivinfoitems.h"
 #include "platform/kivapi/kivrec_values.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxcmn.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kServerVersionItem = 4;
 constexpr int kAllLicenseTypes = 6;
 constexpr int kColumnCount = 5;
 constexpr int kCellLength = 255;
@@ -203,7 +203,7 @@ BOOL CServerInfoDialog::OnInitDialog()
 
     CString version = LoadRelatedString(IDS_NOT_AVAILABLE);
     if (control != nullptr) {
-        uint32_t item = kServerVersionItem;
+        uint32_t item = KIV_SERVER_INFO_VERSION;
         const KivUnsignedIntList items{1, &item};
         KivServerInfoList result{};
         KivStatusList status{};

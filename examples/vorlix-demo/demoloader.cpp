@@ -23,29 +23,10 @@
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_filter.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivrec_workflow.h"
 
 namespace {
-
-// The data types whose values a form's entries hold; fields of other kinds (trim, control,
-// table, column ...) belong to the form's layout only.
-bool IsEntryDataType(uint32_t type)
-{
-    switch (type) {
-    case KIV_DATA_TYPE_INTEGER:
-    case KIV_DATA_TYPE_REAL:
-    case KIV_DATA_TYPE_CHAR:
-    case KIV_DATA_TYPE_DIARY:
-    case KIV_DATA_TYPE_ENUM:
-    case KIV_DATA_TYPE_TIME:
-    case KIV_DATA_TYPE_DECIMAL:
-    case KIV_DATA_TYPE_DATE:
-    case KIV_DATA_TYPE_TIME_OF_DAY:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool HasErrors(CKivStatusList& status)
 {
@@ -130,7 +111,7 @@ bool LoadForm(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, st
     int layoutOnly = 0;
     for (int i = 0; i < fields.GetCount(); ++i) {
         CKivBaseField* field = fields.GetAt(i);
-        if (field == nullptr || !IsEntryDataType(field->GetApiDataType())) {
+        if (field == nullptr || !KivEntryHoldsType(field->GetApiDataType())) {
             ++layoutOnly;
             continue;
         }

@@ -9,6 +9,7 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfmemory.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnmessages.h"
@@ -217,7 +218,7 @@ int CKivDispInstStruct::GetRect(int32_t& x, int32_t& y, int32_t& width, int32_t&
 {
     x = y = width = height = -1;
     CKivCoordList coords;
-    const int result = GetPropCoords(3, coords);
+    const int result = GetPropCoords(KIV_PROPERTY_COORDS, coords);
     if (result == KIV_PROP_READ && (coords.GetCount() == 1 || coords.GetCount() == 2)) {
         coords.GetRect(x, y, width, height);
     }
@@ -435,7 +436,7 @@ void CKivDispInstList::RefreshPosition(const CKivPropList* props)
         return;
     }
     CKivCoordList coords;
-    if (props->GetPropCoords(3, coords) == KIV_PROP_READ && (coords.GetCount() == 1 || coords.GetCount() == 2)) {
+    if (props->GetPropCoords(KIV_PROPERTY_COORDS, coords) == KIV_PROP_READ && (coords.GetCount() == 1 || coords.GetCount() == 2)) {
         int32_t width = 0;
         int32_t height = 0;
         coords.GetRect(m_posX, m_posY, width, height);
@@ -516,13 +517,13 @@ int CKivDispInstList::GetPropBytes(uint32_t viewId, uint32_t propId, CKivByteLis
 
 int CKivDispInstList::GetPropTextFromAny(uint32_t viewId, char* buffer, int size)
 {
-    const int result = GetPropText(viewId, 20, buffer, size);
+    const int result = GetPropText(viewId, KIV_PROPERTY_LABEL, buffer, size);
     if (result != KIV_PROP_DEFAULT) {
         return result;
     }
     for (const CKivListItem* node = m_head; node != nullptr; node = node->GetNext()) {
         const auto* instance = static_cast<const CKivDispInstStruct*>(node->GetItem());
-        if (instance != nullptr && instance->GetPropText(20, buffer, size) == KIV_PROP_READ) {
+        if (instance != nullptr && instance->GetPropText(KIV_PROPERTY_LABEL, buffer, size) == KIV_PROP_READ) {
             return KIV_PROP_READ;
         }
     }
@@ -539,7 +540,7 @@ int CKivDispInstList::WriteForView(uint32_t viewId, uint32_t propId, Write write
         return KIV_PROP_FAILED;
     }
     const int result = write(*instance);
-    if (Succeeded(result) && propId == 3) {
+    if (Succeeded(result) && propId == KIV_PROPERTY_COORDS) {
         RefreshPosition(instance->GetProps());
     }
     return result;
@@ -587,7 +588,7 @@ int CKivDispInstList::WriteCommon(uint32_t propId, Write write)
     if (!Succeeded(result)) {
         return result;
     }
-    if (propId == 3) {
+    if (propId == KIV_PROPERTY_COORDS) {
         RefreshPosition(&m_commonProps);
     }
     // The common value applies to every view.
@@ -642,7 +643,7 @@ int CKivDispInstList::RemoveInstanceProp(uint32_t viewId, uint32_t propId)
         return KIV_PROP_FAILED;
     }
     const int result = instance->RemoveProp(propId);
-    if (result == 0 && propId == 3) {
+    if (result == 0 && propId == KIV_PROPERTY_COORDS) {
         RefreshPosition(instance->GetProps());
     }
     return result;
@@ -651,12 +652,12 @@ int CKivDispInstList::RemoveInstanceProp(uint32_t viewId, uint32_t propId)
 int CKivDispInstList::SetPosition(uint32_t viewId, int32_t x, int32_t y)
 {
     CKivCoordList coords;
-    if (GetPropCoords(viewId, 3, coords) == KIV_PROP_READ) {
+    if (GetPropCoords(viewId, KIV_PROPERTY_COORDS, coords) == KIV_PROP_READ) {
         coords.MoveTo(x, y);
     } else {
         coords.SetRect(x, y, -1, -1);
     }
-    return SetPropCoords(viewId, 3, coords.GetApiList());
+    return SetPropCoords(viewId, KIV_PROPERTY_COORDS, coords.GetApiList());
 }
 
 // ---- instances ----
@@ -689,15 +690,15 @@ bool CKivDispInstList::CopyInstanceToOthers(uint32_t viewId)
             continue;
         }
         uint32_t ownSeven = 0;
-        const CKivPropStruct* seven = instance->GetProps() ? instance->GetProps()->FindProp(7) : nullptr;
+        const CKivPropStruct* seven = instance->GetProps() ? instance->GetProps()->FindProp(KIV_PROPERTY_INSTANCE_OWN) : nullptr;
         if (seven != nullptr) {
-            seven->GetULong(7, ownSeven);
+            seven->GetULong(KIV_PROPERTY_INSTANCE_OWN, ownSeven);
         }
         const uint32_t ownViewId = instance->GetViewId();
         *instance = *source;
         instance->SetViewId(ownViewId);
         if (ownSeven != 0) {
-            instance->SetPropULong(7, ownSeven);
+            instance->SetPropULong(KIV_PROPERTY_INSTANCE_OWN, ownSeven);
         }
     }
     return true;

@@ -60,7 +60,7 @@ public:
     int GetPropBytes(uint32_t propId, CKivByteList& out) const;
     int RemoveProp(uint32_t propId);
 
-    // The rectangle of the own coordinate property 3 (all -1 when there is none); 0 when it
+    // The rectangle of the own KIV_PROPERTY_COORDS (all -1 when there is none); 0 when it
     // was read, else the getter's result.
     int GetRect(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
 
@@ -126,7 +126,7 @@ public:
     int GetPropReal(uint32_t viewId, uint32_t propId, double& out);
     int GetPropCoords(uint32_t viewId, uint32_t propId, CKivCoordList& out);
     int GetPropBytes(uint32_t viewId, uint32_t propId, CKivByteList& out);
-    // The label (property 20) of the view, else the first own label of any instance.
+    // The label (KIV_PROPERTY_LABEL) of the view, else the first own label of any instance.
     int GetPropTextFromAny(uint32_t viewId, char* buffer, int size);
 
     // Writes into the view's instance.
@@ -148,13 +148,13 @@ public:
     int SetCommonPropBytes(uint32_t propId, const KivByteList* bytes);
 
     int RemoveInstanceProp(uint32_t viewId, uint32_t propId);
-    // Moves the view's position (property 3) to (x, y), keeping its size.
+    // Moves the view's position (KIV_PROPERTY_COORDS) to (x, y), keeping its size.
     int SetPosition(uint32_t viewId, int32_t x, int32_t y);
 
     // Adds a copy unless the view has an instance already.
     [[nodiscard]] bool AddInstance(const CKivDispInstStruct& instance);
     bool CopyInstance(uint32_t fromViewId, uint32_t toViewId);
-    // Every other instance takes this one's properties, keeping its own non-zero property 7.
+    // Every other instance takes this one's properties, keeping its own non-zero KIV_PROPERTY_INSTANCE_OWN.
     bool CopyInstanceToOthers(uint32_t viewId);
     bool DeleteInstance(uint32_t viewId);
     bool RemoveProp(uint32_t viewId, uint32_t propId);

@@ -11,10 +11,11 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfdecode.h"
 #include "objectmodel/core/kvfmemory.h"
-#include "objectmodel/core/kvfnumber.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "objectmodel/core/kvfproptable.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -28,22 +29,16 @@ const char* const kSource = "kvfstrct";
 // Line breaks of texts are written as this byte, so that a value stays on its line.
 constexpr char kLineBreakMark = '\x01';
 
-bool IsTextKind(uint32_t type)
+// A property's value that is a text of its own (character, diary, decimal).
+bool HoldsPropText(uint32_t type)
 {
-    return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY || type == KIV_DATA_TYPE_DECIMAL;
+    return KivValueHoldsText(type) && KivPropertyTakesType(type);
 }
 
-// The data types a property can hold and pass to the client API.
-bool IsPropKind(uint32_t type)
-{
-    return type <= KIV_DATA_TYPE_ATTACH || type == KIV_DATA_TYPE_DATE ||
-           type == KIV_DATA_TYPE_TIME_OF_DAY || type == KIV_DATA_TYPE_ULONG || type == KIV_DATA_TYPE_COORDS;
-}
-
-// The properties 27 (read as an enumeration by older writers) are bitmasks.
+// KIV_PROPERTY_MASK, read as an enumeration by older writers, is a bitmask.
 void FixBitmaskType(KivPropStruct& prop)
 {
-    if (prop.prop == 27 && prop.value.dataType == KIV_DATA_TYPE_ENUM) {
+    if (prop.prop == KIV_PROPERTY_MASK && prop.value.dataType == KIV_DATA_TYPE_ENUM) {
         prop.value.dataType = KIV_DATA_TYPE_BITMASK;
     }
 }
@@ -207,7 +202,7 @@ CKivListItemStruct* CKivPropStruct::Clone(const CKivListItemStruct* source) cons
 void CKivPropStruct::ReleaseValue()
 {
     KivValueStruct& value = m_prop.value;
-    if (IsTextKind(value.dataType)) {
+    if (HoldsPropText(value.dataType)) {
         KivApiRelease(value.u.charVal);
     } else if (value.dataType == KIV_DATA_TYPE_ATTACH) {
         KivFreeAttach(value.u.attachVal, true);
@@ -276,7 +271,7 @@ bool CKivPropStruct::SetFromApi(const KivPropStruct* entry)
         break;
     }
     default:
-        if (KivIsNumberType(from.dataType)) {
+        if (KivValueHoldsWord(from.dataType)) {
             value.u.ulongVal = from.u.ulongVal;
         } else {
             // Held without a value.
@@ -299,7 +294,7 @@ bool CKivPropStruct::CopyTo(void* target) const
         return false;
     }
     std::memset(target, 0, m_size);
-    if (!IsPropKind(m_prop.value.dataType)) {
+    if (!KivPropertyTakesType(m_prop.value.dataType)) {
         CGN_REPORT(kSource);
         return false;
     }
@@ -313,7 +308,7 @@ bool CKivPropStruct::CopyDeep(KivPropStruct* target) const
         return false;
     }
     *target = KivPropStruct{};
-    if (!IsPropKind(m_prop.value.dataType)) {
+    if (!KivPropertyTakesType(m_prop.value.dataType)) {
         CGN_REPORT(kSource);
         return false;
     }
@@ -458,7 +453,7 @@ int CKivPropStruct::GetText(uint32_t id, char* buffer, int size) const
     if (buffer == nullptr || size < 1 || !CheckGet(id)) {
         return KIV_PROP_FAILED;
     }
-    if (!IsTextKind(m_prop.value.dataType)) {
+    if (!HoldsPropText(m_prop.value.dataType)) {
         CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
@@ -478,7 +473,7 @@ int CKivPropStruct::GetTextCopy(uint32_t id, char** out) const
         return KIV_PROP_FAILED;
     }
     *out = nullptr;
-    if (!IsTextKind(m_prop.value.dataType)) {
+    if (!HoldsPropText(m_prop.value.dataType)) {
         CGN_REPORT(kSource);
         return KIV_PROP_FAILED;
     }
@@ -494,8 +489,8 @@ int CKivPropStruct::GetTextCopy(uint32_t id, char** out) const
 int CKivPropStruct::GetLong(uint32_t id, int32_t& out) const
 {
     // These two are read whatever they hold; their default is a null value.
-    const bool anyType = id == 90005 || id == 90006;
-    if (!anyType && (!CheckGet(id) || !KivIsNumberType(m_prop.value.dataType))) {
+    const bool anyType = id == KIV_PROPERTY_ANY_LONG_FIRST || id == KIV_PROPERTY_ANY_LONG_SECOND;
+    if (!anyType && (!CheckGet(id) || !KivValueHoldsWord(m_prop.value.dataType))) {
         return KIV_PROP_FAILED;
     }
     out = m_prop.value.u.intVal;
@@ -504,11 +499,11 @@ int CKivPropStruct::GetLong(uint32_t id, int32_t& out) const
 
 int CKivPropStruct::GetULong(uint32_t id, uint32_t& out) const
 {
-    if (!CheckGet(id) || !KivIsNumberType(m_prop.value.dataType)) {
+    if (!CheckGet(id) || !KivValueHoldsWord(m_prop.value.dataType)) {
         return KIV_PROP_FAILED;
     }
     out = m_prop.value.u.ulongVal;
-    if (id == 60 || id == 61) {
+    if (id == KIV_PROPERTY_SHORT_FIRST || id == KIV_PROPERTY_SHORT_SECOND) {
         out %= 65536;
     }
     return KIV_PROP_READ;
@@ -516,7 +511,7 @@ int CKivPropStruct::GetULong(uint32_t id, uint32_t& out) const
 
 int CKivPropStruct::GetTime(uint32_t id, int32_t& out) const
 {
-    if (!CheckGet(id) || !KivIsNumberType(m_prop.value.dataType)) {
+    if (!CheckGet(id) || !KivValueHoldsWord(m_prop.value.dataType)) {
         return KIV_PROP_FAILED;
     }
     out = m_prop.value.u.timeVal;
@@ -725,7 +720,7 @@ bool CKivPropStruct::ReadEncodedText(CKivTextCursor& cursor)
     if (!cursor.IsOk()) {
         return false;
     }
-    if (id == 27 && type == KIV_DATA_TYPE_ENUM) {
+    if (id == KIV_PROPERTY_MASK && type == KIV_DATA_TYPE_ENUM) {
         type = KIV_DATA_TYPE_BITMASK;
     }
     m_prop.prop = id;
@@ -818,7 +813,7 @@ bool CKivPropStruct::IsEqualContent(const CKivListItemStruct& other) const
     if (m_prop.prop != prop.m_prop.prop || a.dataType != b.dataType) {
         return false;
     }
-    if (KivIsNumberType(a.dataType)) {
+    if (KivValueHoldsWord(a.dataType)) {
         return a.u.ulongVal == b.u.ulongVal;
     }
     switch (a.dataType) {

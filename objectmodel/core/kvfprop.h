@@ -34,7 +34,7 @@ class CKivPropStruct : public CKivListItemStruct
 public:
     CKivPropStruct();
     CKivPropStruct(const CKivPropStruct& other);
-    // Property 27 given as an enumeration is held as a bitmask.
+    // KIV_PROPERTY_MASK given as an enumeration is held as a bitmask.
     explicit CKivPropStruct(const KivPropStruct& entry);
     ~CKivPropStruct() override;
 

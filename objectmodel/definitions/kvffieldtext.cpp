@@ -20,6 +20,7 @@
 #include "objectmodel/definitions/kvfpropstore.h"
 #include "objectmodel/definitions/kvftable.h"
 #include "objectmodel/values/kvfkeyword.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnnumber.h"
 #include "platform/ncmn/lclocale.h"
@@ -965,7 +966,7 @@ void CKivDataField::WriteDefinitionLines(CGNString& out) const
     if (m_kind == KIV_FIELD_CURRENCY && type != KIV_DATA_TYPE_NULL && type != KIV_DATA_TYPE_KEYWORD) {
         CKivValueStruct written(value);
         // An empty text stays as it is: set again, an empty diary would become no value.
-        if ((type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY) && !value.GetTextRef().IsEmpty()) {
+        if (KivIsCharValueType(type) && !value.GetTextRef().IsEmpty()) {
             CGNString lines(value.GetTextRef());
             lines.ClientFormat();
             type == KIV_DATA_TYPE_CHAR ? written.SetCharValue(lines, false) : written.SetDiaryValue(lines);

@@ -14,8 +14,10 @@
 #include "objectmodel/core/kvfdispinst.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfprop.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
@@ -450,10 +452,9 @@ KivPropStoreHeader ReadHeader(CKivTextCursor& cursor)
     if (given == KIV_DATA_TYPE_ENUM) {
         // An enumeration given for the bitmask id is a bitmask, one given for an unsigned id
         // unsigned.
-        given = id == 27 ? KIV_DATA_TYPE_BITMASK : own == KIV_DATA_TYPE_ULONG ? KIV_DATA_TYPE_ULONG : given;
+        given = id == KIV_PROPERTY_MASK ? KIV_DATA_TYPE_BITMASK : own == KIV_DATA_TYPE_ULONG ? KIV_DATA_TYPE_ULONG : given;
     }
-    const bool word = given == own &&
-        (given == KIV_DATA_TYPE_ULONG || given == KIV_DATA_TYPE_ENUM || given == KIV_DATA_TYPE_BITMASK);
+    const bool word = given == own && KivValueHoldsUnsignedWord(given);
     return KivPropStoreHeader{id, given, own, word};
 }
 
@@ -929,7 +930,7 @@ int CKivPropStore::GetPropULong(uint32_t fieldId, uint32_t viewId, uint32_t prop
         fieldId, viewId, propertyId,
         [&](uint32_t value) {
             // As the property list answers them: these two hold 16-bit values.
-            *out = propertyId == 60 || propertyId == 61 ? value % 65536 : value;
+            *out = propertyId == KIV_PROPERTY_SHORT_FIRST || propertyId == KIV_PROPERTY_SHORT_SECOND ? value % 65536 : value;
             return KIV_PROP_READ;
         },
         [&] { return CKivPropStruct::GetDefaultULong(propertyId, *out); });

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
@@ -16,7 +17,6 @@
 namespace {
 
 // The text of the form's object property that the host tools show.
-constexpr uint32_t kObjectTextProperty = 60018;
 // The kind of a form's key among the server's object values.
 constexpr uint32_t kFormObjectKind = 4;
 // Below this major version a join form has no admin-sub-permission.
@@ -81,7 +81,7 @@ bool CKivSchema::LoadFromServer(const CKivNameType& name, CKivServer* server, CK
     const CKivPropList objectProps(*props);
     props.Release();
     char* text = nullptr;
-    m_objectText = objectProps.GetPropTextCopy(kObjectTextProperty, &text) >= 0 && text != nullptr ? text : "";
+    m_objectText = objectProps.GetPropTextCopy(KIV_PROPERTY_OBJECT_TEXT, &text) >= 0 && text != nullptr ? text : "";
     std::free(text);
 
     CKivApiStatus viewStatus;

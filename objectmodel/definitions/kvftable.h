@@ -74,24 +74,26 @@ public:
 
     // ---- the columns' display properties in a view ----
     // 0 (out empty) when the column is missing or has no instance in the view, or the label
-    // (property 20) cannot be read; 1 with out empty when only a default exists; otherwise 1
+    // (KIV_PROPERTY_LABEL) cannot be read; 1 with out empty when only a default exists; otherwise 1
     // with the column's own label in out.
     int GetColumnLabel(uint32_t viewId, uint32_t columnId, CGNString& out);
-    // Property 220; 0 when the column is missing, not in the view or without it.
+    // KIV_PROPERTY_COLUMN_WIDTH; 0 when the column is missing, not in the view or without it.
     uint32_t GetColumnWidth(uint32_t viewId, uint32_t columnId);
-    // Sets property 220 in the column's own instances; 0 when missing or not in the view.
+    // Sets KIV_PROPERTY_COLUMN_WIDTH in the column's own instances; 0 when missing or not in
+    // the view.
     int SetColumnWidth(uint32_t viewId, uint32_t columnId, uint32_t value);
-    // 2 when property 223 reads 1, else 1.
+    // 2 when KIV_PROPERTY_COLUMN_SORT reads 1, else 1.
     int GetColumnSortMode(uint32_t viewId, uint32_t columnId);
-    // Property 4 into out: 0 when the column is missing, not in the view or the property
-    // cannot be read; 1 when out holds the default; 2 when it holds the column's own value.
+    // KIV_PROPERTY_COLUMN_PROP4 into out: 0 when the column is missing, not in the view or the
+    // property cannot be read; 1 when out holds the default; 2 when it holds the column's own
+    // value.
     int GetColumnProp4(uint32_t viewId, uint32_t columnId, uint32_t* out);
-    // The table's property 5001 in the view is 3.
+    // The table's KIV_PROPERTY_TABLE_SORT_MODE in the view is 3.
     bool IsProp5001Three(uint32_t viewId);
     // The columns with an own, nonzero value of the property in the view, by that value
     // ascending (list order among equals). False only when memory runs out.
     bool SortColumnsByProperty(uint32_t propertyId, uint32_t viewId, CKivColumnFieldPtrList& out);
-    // The columns in display order: by property 221.
+    // The columns in display order: by KIV_PROPERTY_COLUMN_ORDER.
     bool GetColumnsInOrder(uint32_t viewId, CKivColumnFieldPtrList& out);
     // The field id of the column that comes after columnId by the property's value: the
     // smallest value not below that of columnId (any, when it has none) and not above
@@ -101,10 +103,11 @@ public:
 
     // Loads the rows of the source form that match the qualifier on the server into rows,
     // each holding exactly one value per column of the table, in column order (then the
-    // extra field of properties 216 and 5068 when it is not a column). With maximum above 0
-    // the matches from first on, at most maximum (matches receives their number); else at
-    // most m_maxRows, or all when unlimited. The call's status replaces the caller's list.
-    // False, with no rows, when the call fails or memory runs out.
+    // extra field of KIV_PROPERTY_EXTRA_FIELD and KIV_PROPERTY_EXTRA_FIELD_OVERRIDE when it
+    // is not a column). With maximum above 0 the matches from first on, at most maximum
+    // (matches receives their number); else at most m_maxRows, or all when unlimited. The
+    // call's status replaces the caller's list. False, with no rows, when the call fails or
+    // memory runs out.
     bool LoadRows(CKivServer* server, uint32_t viewId, const CKivQualifierStruct& qualifier, CKivTableRowList* rows,
         bool unlimited, uint32_t maximum, uint32_t first, uint32_t* matches, const CKivSortList& sort,
         CKivStatusList* status);

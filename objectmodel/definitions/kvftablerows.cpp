@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "objectmodel/definitions/kvffieldkinds.h"
 #include "objectmodel/definitions/kvftable.h"
 #include "objectmodel/values/kiventrylist.h"
@@ -17,12 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kLabelProperty = 20;
-constexpr uint32_t kColumnWidthProperty = 220;
-constexpr uint32_t kColumnOrderProperty = 221;
-constexpr uint32_t kColumnSortProperty = 223;
-constexpr uint32_t kProperty4 = 4;
-constexpr uint32_t kTableSortModeProperty = 5001;
 constexpr uint32_t kHighestOrderValue = 268435455;
 
 } // namespace
@@ -76,7 +71,7 @@ int CKivTableField::GetColumnLabel(uint32_t viewId, uint32_t columnId, CGNString
         return 0;
     }
     char label[256] = {};
-    const int read = column->GetPropText(viewId, kLabelProperty, label, 255);
+    const int read = column->GetPropText(viewId, KIV_PROPERTY_LABEL, label, 255);
     if (read == KIV_PROP_DEFAULT) {
         return 1;
     }
@@ -92,7 +87,7 @@ uint32_t CKivTableField::GetColumnWidth(uint32_t viewId, uint32_t columnId)
     CKivColumnField* column = FindColumn(columnId);
     uint32_t width = 0;
     if (column == nullptr || !column->HasViewInstance(viewId) ||
-        column->GetPropULong(viewId, kColumnWidthProperty, &width) < 0) {
+        column->GetPropULong(viewId, KIV_PROPERTY_COLUMN_WIDTH, &width) < 0) {
         return 0;
     }
     return width;
@@ -104,7 +99,7 @@ int CKivTableField::SetColumnWidth(uint32_t viewId, uint32_t columnId, uint32_t 
     if (column == nullptr || !column->HasViewInstance(viewId)) {
         return 0;
     }
-    return column->GetDispInstList().SetPropULong(viewId, kColumnWidthProperty, value);
+    return column->GetDispInstList().SetPropULong(viewId, KIV_PROPERTY_COLUMN_WIDTH, value);
 }
 
 int CKivTableField::GetColumnSortMode(uint32_t viewId, uint32_t columnId)
@@ -112,7 +107,7 @@ int CKivTableField::GetColumnSortMode(uint32_t viewId, uint32_t columnId)
     CKivColumnField* column = FindColumn(columnId);
     uint32_t mode = 0;
     if (column != nullptr && column->HasViewInstance(viewId) &&
-        column->GetPropULong(viewId, kColumnSortProperty, &mode) >= 0 && mode == 1) {
+        column->GetPropULong(viewId, KIV_PROPERTY_COLUMN_SORT, &mode) >= 0 && mode == 1) {
         return 2;
     }
     return 1;
@@ -124,14 +119,14 @@ int CKivTableField::GetColumnProp4(uint32_t viewId, uint32_t columnId, uint32_t*
     if (out == nullptr || column == nullptr || !column->HasViewInstance(viewId)) {
         return 0;
     }
-    const int read = column->GetPropULong(viewId, kProperty4, out);
+    const int read = column->GetPropULong(viewId, KIV_PROPERTY_COLUMN_PROP4, out);
     return read == KIV_PROP_READ ? 2 : read == KIV_PROP_DEFAULT ? 1 : 0;
 }
 
 bool CKivTableField::IsProp5001Three(uint32_t viewId)
 {
     uint32_t mode = 0;
-    return GetPropULong(viewId, kTableSortModeProperty, &mode) >= 0 && mode == 3;
+    return GetPropULong(viewId, KIV_PROPERTY_TABLE_SORT_MODE, &mode) >= 0 && mode == 3;
 }
 
 bool CKivTableField::SortColumnsByProperty(uint32_t propertyId, uint32_t viewId, CKivColumnFieldPtrList& out)
@@ -158,7 +153,7 @@ bool CKivTableField::SortColumnsByProperty(uint32_t propertyId, uint32_t viewId,
 
 bool CKivTableField::GetColumnsInOrder(uint32_t viewId, CKivColumnFieldPtrList& out)
 {
-    return SortColumnsByProperty(kColumnOrderProperty, viewId, out);
+    return SortColumnsByProperty(KIV_PROPERTY_COLUMN_ORDER, viewId, out);
 }
 
 uint32_t CKivTableField::FindNextColumn(uint32_t viewId, uint32_t columnId, uint32_t propertyId)

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "objectmodel/definitions/kvffieldkinds.h"
 #include "objectmodel/definitions/kvftable.h"
 #include "objectmodel/server/kivcallbracket.h"
@@ -15,11 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kExtraFieldProperty = 216;
-constexpr uint32_t kExtraFieldOverrideProperty = 5068;
-constexpr uint32_t kQueryFlagProperty = 5067;
-constexpr uint32_t kViewTextModeProperty = 5021;
-constexpr uint32_t kViewTextProperty = 80;
 
 // The first field id of an own id-list text ("id\..."), or none.
 bool ExtraFieldOf(CKivBaseField& table, uint32_t viewId, uint32_t propertyId, uint32_t& out)
@@ -46,11 +42,11 @@ bool CKivTableField::LoadRows(CKivServer* server, uint32_t viewId, const CKivQua
         return false;
     }
     OSKeepAwake awake(1);
-    // The extra field: named by property 216, or by 5068 in its place.
+    // The extra field: named by KIV_PROPERTY_EXTRA_FIELD, or by KIV_PROPERTY_EXTRA_FIELD_OVERRIDE in its place.
     uint32_t extra = 0;
-    ExtraFieldOf(*this, viewId, kExtraFieldProperty, extra);
+    ExtraFieldOf(*this, viewId, KIV_PROPERTY_EXTRA_FIELD, extra);
     uint32_t override = 0;
-    if (ExtraFieldOf(*this, viewId, kExtraFieldOverrideProperty, override)) {
+    if (ExtraFieldOf(*this, viewId, KIV_PROPERTY_EXTRA_FIELD_OVERRIDE, override)) {
         extra = override;
     }
     bool extraIsColumn = false;
@@ -88,7 +84,7 @@ bool CKivTableField::LoadRows(CKivServer* server, uint32_t viewId, const CKivQua
     }
     rows->Clear();
     uint32_t queryFlag = 0;
-    if (GetPropULong(viewId, kQueryFlagProperty, &queryFlag) < 0) {
+    if (GetPropULong(viewId, KIV_PROPERTY_QUERY_FLAG, &queryFlag) < 0) {
         queryFlag = 0;
     }
 
@@ -127,10 +123,10 @@ bool CKivTableField::LoadRows(CKivServer* server, uint32_t viewId, const CKivQua
             } else if (CKivBaseField* data = column->GetDataField(); data != nullptr && data->GetKind() == KIV_FIELD_VIEW &&
                        [&] {
                            uint32_t mode = 0;
-                           return column->GetPropULong(viewId, kViewTextModeProperty, &mode) >= 0 && mode == 3;
+                           return column->GetPropULong(viewId, KIV_PROPERTY_VIEW_TEXT_MODE, &mode) >= 0 && mode == 3;
                        }()) {
                 char* text = nullptr;
-                column->GetPropTextCopy(viewId, kViewTextProperty, &text);
+                column->GetPropTextCopy(viewId, KIV_PROPERTY_VIEW_TEXT, &text);
                 value.SetCharValue(text != nullptr ? text : "", true);
                 std::free(text);
             } else if (column->GetDataSource() == 0) {

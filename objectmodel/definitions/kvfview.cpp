@@ -80,7 +80,7 @@ CKivVui::~CKivVui() = default;
 
 CGNString CKivVui::GetLabelText() const
 {
-    return m_label.IsEmpty() ? KivVuiPropText(m_props.get(), KIV_VUI_PROP_LABEL) : m_label;
+    return m_label.IsEmpty() ? KivVuiPropText(m_props.get(), KIV_PROPERTY_LABEL) : m_label;
 }
 
 void CKivVui::MarkChanged()
@@ -199,7 +199,7 @@ int CKivVuiList::AddView(const char* label, int32_t, uint32_t* outId, bool saveF
     }
     auto view = std::make_unique<CKivVui>();
     view->m_props = std::make_unique<CKivPropList>();
-    view->m_props->SetPropText(KIV_VUI_PROP_LABEL, label ? label : "");
+    view->m_props->SetPropText(KIV_PROPERTY_LABEL, label ? label : "");
     view->m_id = NewViewId();
     view->m_state = CKivVui::kNew;
     view->m_saveFlag = saveFlag ? 1 : 0;
@@ -235,12 +235,12 @@ bool CKivVuiList::SetCurrentView(uint32_t id, bool setDefaultProp)
     for (const auto& view : m_views) {
         view->m_state = CKivVui::kChanged;
         if (setDefaultProp && view->m_props)
-            view->m_props->RemoveProp(KIV_VUI_PROP_DEFAULT);
+            view->m_props->RemoveProp(KIV_PROPERTY_DEFAULT_VIEW);
     }
     if (setDefaultProp) {
         if (!current->m_props)
             current->m_props = std::make_unique<CKivPropList>();
-        current->m_props->SetPropULong(KIV_VUI_PROP_DEFAULT, 1);
+        current->m_props->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 1);
     }
     return true;
 }
@@ -390,7 +390,7 @@ bool CKivVuiList::SetLabel(uint32_t id, const char* text)
         return false;
     if (!view->m_props)
         view->m_props = std::make_unique<CKivPropList>();
-    view->m_props->SetPropText(KIV_VUI_PROP_LABEL, text);
+    view->m_props->SetPropText(KIV_PROPERTY_LABEL, text);
     view->m_label = text;
     view->MarkChanged();
     return true;
@@ -468,7 +468,7 @@ bool CKivVuiList::GetWebAlias(uint32_t id, CGNString& out) const
     const CKivVui* view = FindView(id);
     if (view == nullptr)
         return false;
-    out = KivVuiPropText(view->m_props.get(), KIV_VUI_PROP_WEB_ALIAS);
+    out = KivVuiPropText(view->m_props.get(), KIV_PROPERTY_WEB_ALIAS);
     return true;
 }
 
@@ -479,7 +479,7 @@ bool CKivVuiList::SetWebAlias(uint32_t id, const char* text)
         return false;
     if (!view->m_props)
         view->m_props = std::make_unique<CKivPropList>();
-    view->m_props->SetPropText(KIV_VUI_PROP_WEB_ALIAS, text);
+    view->m_props->SetPropText(KIV_PROPERTY_WEB_ALIAS, text);
     view->m_webAlias = text;
     view->MarkChanged();
     return true;
@@ -507,7 +507,7 @@ bool CKivVuiList::SetType(uint32_t id, int32_t type)
 unsigned char CKivVuiList::GetLocaleFlag(uint32_t id) const
 {
     const CKivVui* view = FindView(id);
-    return view == nullptr ? 0 : static_cast<unsigned char>(KivVuiPropNumber(view->m_props.get(), KIV_VUI_PROP_LOCALE_FLAG));
+    return view == nullptr ? 0 : static_cast<unsigned char>(KivVuiPropNumber(view->m_props.get(), KIV_PROPERTY_LOCALE_FLAG));
 }
 
 void CKivVuiList::SetLocaleFlag(uint32_t id, bool value)
@@ -517,7 +517,7 @@ void CKivVuiList::SetLocaleFlag(uint32_t id, bool value)
         return;
     if (!view->m_props)
         view->m_props = std::make_unique<CKivPropList>();
-    view->m_props->SetPropULong(KIV_VUI_PROP_LOCALE_FLAG, value ? 1 : 0);
+    view->m_props->SetPropULong(KIV_PROPERTY_LOCALE_FLAG, value ? 1 : 0);
     view->m_localeFlag = value ? 1 : 0;
     view->MarkChanged();
 }
@@ -527,9 +527,9 @@ int CKivVuiList::ClearLocaleFlagOfLocale(uint32_t exceptId, const CGNString& loc
     int changed = 0;
     for (const auto& view : m_views) {
         if (view->m_id == exceptId || !(view->m_locale == locale) ||
-            KivVuiPropNumber(view->m_props.get(), KIV_VUI_PROP_LOCALE_FLAG) != 1)
+            KivVuiPropNumber(view->m_props.get(), KIV_PROPERTY_LOCALE_FLAG) != 1)
             continue;
-        view->m_props->SetPropULong(KIV_VUI_PROP_LOCALE_FLAG, 0);
+        view->m_props->SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 0);
         view->m_localeFlag = 0;
         view->MarkChanged();
         ++changed;
@@ -541,7 +541,7 @@ bool CKivVuiList::IsLocaleFlagSetElsewhere(uint32_t exceptId, const CGNString& l
 {
     for (const auto& view : m_views)
         if (view->m_id != exceptId && view->m_locale == locale &&
-            KivVuiPropNumber(view->m_props.get(), KIV_VUI_PROP_LOCALE_FLAG) == 1)
+            KivVuiPropNumber(view->m_props.get(), KIV_PROPERTY_LOCALE_FLAG) == 1)
             return true;
     return false;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "objectmodel/core/kvfprop.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/kivapi/kivrec_server.h"
 #include "platform/ncmn/gnstring.h"
@@ -12,14 +13,6 @@
 class CKivServer;
 class CKivStatusList;
 class CKivTextCursor;
-
-// Display properties that the views use.
-enum : uint32_t {
-    KIV_VUI_PROP_LABEL = 20,
-    KIV_VUI_PROP_DEFAULT = 161,   // marks the default view on servers below major version 5
-    KIV_VUI_PROP_LOCALE_FLAG = 264,
-    KIV_VUI_PROP_WEB_ALIAS = 60019,
-};
 
 // The text of a property, at most 254 characters (the id's default when absent).
 CGNString KivVuiPropText(const CKivPropList* props, uint32_t id);
@@ -42,7 +35,7 @@ public:
     CKivVui& operator=(const CKivVui& other);
     ~CKivVui();
 
-    // The label rule: m_label when set, else the text of property 20.
+    // The label rule: m_label when set, else the text of KIV_PROPERTY_LABEL.
     CGNString GetLabelText() const;
     // Moves a view in step with the server (or built) to the changed state; a new view stays new.
     void MarkChanged();
@@ -60,9 +53,9 @@ public:
     int32_t m_timestamp = 0;
     CGNString m_label;
     CGNString m_name;
-    CGNString m_webAlias;     // a copy of property 60019
+    CGNString m_webAlias;     // a copy of KIV_PROPERTY_WEB_ALIAS
     CGNString m_locale;
-    unsigned char m_localeFlag = 0;  // a copy of property 264
+    unsigned char m_localeFlag = 0;  // a copy of KIV_PROPERTY_LOCALE_FLAG
     int32_t m_type = 1;
     unsigned char m_saveFlag = 1;    // 0: the view stays local and is never written to the server
     unsigned char m_hostFlag1 = 0;
@@ -109,7 +102,7 @@ public:
     int AddView(const char* label, int32_t, uint32_t* outId, bool saveFlag, bool unique);
     // A new view is deleted at once; any other view waits in the removed list for the next save.
     bool DeleteView(uint32_t id);
-    // Makes the view current and marks every view changed; with setDefaultProp, property 161
+    // Makes the view current and marks every view changed; with setDefaultProp, KIV_PROPERTY_DEFAULT_VIEW
     // marks it as the only default view.
     bool SetCurrentView(uint32_t id, bool setDefaultProp);
     void MarkViewChanged(uint32_t id);

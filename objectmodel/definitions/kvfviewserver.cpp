@@ -115,24 +115,24 @@ int CKivVuiList::LoadViews(CKivServer* server, const char* form, CKivControlStru
         view->m_props = TakeProps(props);
         CKivPropList& list = *view->m_props;
 
-        if (!list.HasProperty(KIV_VUI_PROP_LABEL)) {
+        if (!list.HasProperty(KIV_PROPERTY_LABEL)) {
             CGNString label(name);
             if (label.IsEmpty())
                 label.sprintf("View #%u", id);
-            list.SetPropText(KIV_VUI_PROP_LABEL, label);
+            list.SetPropText(KIV_PROPERTY_LABEL, label);
         }
-        view->m_label = KivVuiPropText(&list, KIV_VUI_PROP_LABEL);
-        if (!list.HasProperty(KIV_VUI_PROP_LOCALE_FLAG))
-            list.SetPropULong(KIV_VUI_PROP_LOCALE_FLAG, 0);
-        view->m_localeFlag = static_cast<unsigned char>(KivVuiPropNumber(&list, KIV_VUI_PROP_LOCALE_FLAG));
-        if (!list.HasProperty(KIV_VUI_PROP_WEB_ALIAS)) {
+        view->m_label = KivVuiPropText(&list, KIV_PROPERTY_LABEL);
+        if (!list.HasProperty(KIV_PROPERTY_LOCALE_FLAG))
+            list.SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 0);
+        view->m_localeFlag = static_cast<unsigned char>(KivVuiPropNumber(&list, KIV_PROPERTY_LOCALE_FLAG));
+        if (!list.HasProperty(KIV_PROPERTY_WEB_ALIAS)) {
             CGNString alias;
             alias.sprintf("ViewWebAlias%u", id);
-            list.SetPropText(KIV_VUI_PROP_WEB_ALIAS, alias);
+            list.SetPropText(KIV_PROPERTY_WEB_ALIAS, alias);
         }
-        view->m_webAlias = KivVuiPropText(&list, KIV_VUI_PROP_WEB_ALIAS);
+        view->m_webAlias = KivVuiPropText(&list, KIV_PROPERTY_WEB_ALIAS);
         if (major < kDefaultViewByLabelVersion && m_currentViewId == -1 &&
-            KivVuiPropNumber(&list, KIV_VUI_PROP_DEFAULT) != 0)
+            KivVuiPropNumber(&list, KIV_PROPERTY_DEFAULT_VIEW) != 0)
             m_currentViewId = static_cast<int32_t>(id);
         m_views.push_back(std::move(view));
     }
@@ -182,12 +182,12 @@ int CKivVuiList::GetServerDefaultView(CKivServer* server, const char* form, int3
             break;
         const std::unique_ptr<CKivPropList> list = TakeProps(props);
         if (major < kDefaultViewByLabelVersion) {
-            if (KivVuiPropNumber(list.get(), KIV_VUI_PROP_DEFAULT) != 0) {
+            if (KivVuiPropNumber(list.get(), KIV_PROPERTY_DEFAULT_VIEW) != 0) {
                 *viewId = static_cast<int32_t>(id);
                 *found = true;
                 break;
             }
-        } else if (KivVuiPropText(list.get(), KIV_VUI_PROP_LABEL) == label) {
+        } else if (KivVuiPropText(list.get(), KIV_PROPERTY_LABEL) == label) {
             // A later match wins.
             *viewId = static_cast<int32_t>(id);
             *found = true;
@@ -221,7 +221,7 @@ int CKivVuiList::FixServerDefaultView(CKivServer* server, const char* form, CKiv
     if (code >= 2)
         return code;
     const std::unique_ptr<CKivPropList> list = TakeProps(props);
-    list->SetPropULong(KIV_VUI_PROP_DEFAULT, 0);
+    list->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 0);
     KivPropList apiList{};
     if (!list->ToApi(&apiList))
         return 2;
@@ -304,9 +304,9 @@ int CKivVuiList::SaveToServer(CKivServer* server, const char* form, CKivControlS
         if (major < kDefaultViewByLabelVersion) {
             if (!view->m_props)
                 view->m_props = std::make_unique<CKivPropList>();
-            view->m_props->RemoveProp(KIV_VUI_PROP_DEFAULT);
+            view->m_props->RemoveProp(KIV_PROPERTY_DEFAULT_VIEW);
             if (static_cast<int32_t>(view->m_id) == m_currentViewId) {
-                view->m_props->SetPropULong(KIV_VUI_PROP_DEFAULT, 1);
+                view->m_props->SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, 1);
                 currentToSave = view;
                 continue;
             }

@@ -232,7 +232,7 @@ bool CKivVuiList::ReadViewBlock(CKivTextCursor& cursor, CKivStatusList* status)
     const uint32_t id = view->m_id;
     DeleteView(id);
     uint32_t isDefault = 0;
-    const bool marked = view->m_props->GetPropULong(KIV_VUI_PROP_DEFAULT, isDefault) >= 0 && isDefault != 0;
+    const bool marked = view->m_props->GetPropULong(KIV_PROPERTY_DEFAULT_VIEW, isDefault) >= 0 && isDefault != 0;
     AppendReadView(std::move(view));
     if (marked)
         SetCurrentView(id, false);

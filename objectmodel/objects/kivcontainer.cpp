@@ -5,6 +5,7 @@
 #include <string>
 
 #include "objectmodel/core/kvfmemory.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/ncmn/gnassert.h"
 
@@ -12,11 +13,6 @@ namespace {
 
 const char* const kSource = "kivcontainer";
 
-constexpr uint32_t kFlagsProperty = 60010;
-constexpr uint32_t kFlagsTextProperty = 60006;
-constexpr uint32_t kSavedTextProperty = 60020;
-constexpr uint32_t kLoadedTextProperty = 90002;
-constexpr uint32_t kNumberProperty = 90003;
 constexpr uint32_t kOwnerTypeForms = 2;
 // A status that starts with this message leaves the status flag clear.
 constexpr int32_t kNoSubPermMessage = 53;
@@ -186,8 +182,8 @@ const char* CKivContainer::GetOwnerName(int index) const
 void CKivContainer::AppendPropertyFlags(CGNString& text) const
 {
     CGNString value;
-    text += GetPropString(m_props, kFlagsProperty, value) && !value.IsEmpty() ? "1; " : "0; ";
-    if (GetPropString(m_props, kFlagsTextProperty, value)) {
+    text += GetPropString(m_props, KIV_PROPERTY_FLAGS, value) && !value.IsEmpty() ? "1; " : "0; ";
+    if (GetPropString(m_props, KIV_PROPERTY_FLAGS_TEXT, value)) {
         text += value;
     }
 }
@@ -195,7 +191,7 @@ void CKivContainer::AppendPropertyFlags(CGNString& text) const
 void CKivContainer::ReadNumberProperty(const CKivPropList& props)
 {
     uint32_t number = 0;
-    m_prop90003 = props.HasProperty(kNumberProperty) && props.GetPropULong(kNumberProperty, number) >= 0 ? number : 0;
+    m_prop90003 = props.HasProperty(KIV_PROPERTY_NUMBER) && props.GetPropULong(KIV_PROPERTY_NUMBER, number) >= 0 ? number : 0;
 }
 
 void CKivContainer::SetPropList(const CKivPropList& props)
@@ -207,13 +203,13 @@ void CKivContainer::SetPropList(const CKivPropList& props)
 void CKivContainer::TakePropTexts()
 {
     CGNString text;
-    if (GetPropString(m_props, kSavedTextProperty, text)) {
+    if (GetPropString(m_props, KIV_PROPERTY_SAVED_TEXT, text)) {
         m_prop60020 = text;
         m_prop60020Loaded = text;
     } else {
         m_prop60020.Empty();
     }
-    if (GetPropString(m_props, kLoadedTextProperty, text)) {
+    if (GetPropString(m_props, KIV_PROPERTY_NAME_TEXT, text)) {
         m_prop90002 = text;
     }
 }

@@ -130,10 +130,10 @@ public:
     // Null outside 0 ... count - 1.
     const char* GetOwnerName(int index) const;
 
-    // Appends "1; " when property 60010 holds a text, else "0; ", then the text of property
-    // 60006 when it has one.
+    // Appends "1; " when KIV_PROPERTY_FLAGS holds a text, else "0; ", then the text of
+    // KIV_PROPERTY_FLAGS_TEXT when it has one.
     void AppendPropertyFlags(CGNString& text) const;
-    // The property-90003 number from the list (0 without it).
+    // The KIV_PROPERTY_NUMBER number from the list (0 without it).
     void ReadNumberProperty(const CKivPropList& props);
 
     const CGNString& GetHelpText() const { return m_text; }
@@ -158,7 +158,7 @@ public:
     void SetTimestamp(uint32_t timestamp) { m_timestamp = timestamp; }
     CKivPropList& GetPropList() { return m_props; }
     const CKivPropList& GetPropList() const { return m_props; }
-    // Replaces the properties. The text of property 60020 that a save sends stays as the
+    // Replaces the properties. The KIV_PROPERTY_SAVED_TEXT text that a save sends stays as the
     // loads left it: a save writes it over whatever the list holds.
     void SetPropList(const CKivPropList& props);
     const CGNString& GetProp60020Text() const { return m_prop60020; }
@@ -185,7 +185,7 @@ protected:
     void TakeOwners(const KivContainerOwnerList* owners, uint32_t type);
     // The properties of a read, with the texts and number kept from them.
     bool TakeProps(const KivPropList* props);
-    // Sets the texts of properties 60020 and 90002 from the properties.
+    // Sets the texts of KIV_PROPERTY_SAVED_TEXT and KIV_PROPERTY_NAME_TEXT from the properties.
     void TakePropTexts();
     // The status flag: false when the status starts with message 53 (those entries removed
     // from status when remove is set), else true.

@@ -74,7 +74,7 @@ bool CKivContainer::ReadDefinition(CKivTextCursor& cursor)
             if (!m_props.ReadDefinition(props)) {
                 return cursor.Fail();
             }
-            // A save sends property 60020 with the text that was read.
+            // A save sends KIV_PROPERTY_SAVED_TEXT with the text that was read.
             TakePropTexts();
             continue;
         }

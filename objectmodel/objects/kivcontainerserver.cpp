@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "objectmodel/core/kvfmemory.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
@@ -16,9 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kSavedTextProperty = 60020;
-constexpr uint32_t kLoadedTextProperty = 90002;
-constexpr uint32_t kNumberProperty = 90003;
 // A save's note that the caller never sees.
 constexpr int32_t kSaveNoteMessage = 8840;
 // Kinds of a container's key among the server's object values.
@@ -293,10 +291,10 @@ bool CKivContainer::SaveToServer(CKivServer* server, CKivStatusList* status, boo
         m_references.FreeApiList();
         return false;
     }
-    // Property 60020 always goes with its text; the two that only the server sets never do.
-    m_props.SetPropText(kSavedTextProperty, m_prop60020.CStr());
-    m_props.RemoveProp(kNumberProperty);
-    m_props.RemoveProp(kLoadedTextProperty);
+    // KIV_PROPERTY_SAVED_TEXT always goes with its text; the two that only the server sets never do.
+    m_props.SetPropText(KIV_PROPERTY_SAVED_TEXT, m_prop60020.CStr());
+    m_props.RemoveProp(KIV_PROPERTY_NUMBER);
+    m_props.RemoveProp(KIV_PROPERTY_NAME_TEXT);
     if (!m_props.ToApi(&props)) {
         m_references.FreeApiList();
         return false;

@@ -6,6 +6,7 @@
 
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/ncmn/gnnumber.h"
 
 bool KivDistSetValueFromText(KivValueStruct& value, const char* text)
@@ -56,7 +57,7 @@ uint32_t KivDistNumber(const KivValueStruct& value, uint32_t fallback)
 
 const char* KivDistText(const KivValueStruct& value)
 {
-    return value.dataType == KIV_DATA_TYPE_CHAR || value.dataType == KIV_DATA_TYPE_DIARY ? value.u.charVal : nullptr;
+    return KivIsCharValueType(value.dataType) ? value.u.charVal : nullptr;
 }
 
 CKivDistValues::~CKivDistValues()

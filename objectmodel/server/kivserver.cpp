@@ -6,9 +6,10 @@
 #include <iterator>
 #include <string>
 
-#include "objectmodel/core/kvfnumber.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "platform/kivapi/kivcalls.h"
+#include "platform/kivapi/kivdatatype.h"
+#include "platform/kivapi/kivinfoitems.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/mbstring.h"
@@ -19,9 +20,18 @@ namespace {
 
 // The server-information items that a connection probes, and how many of them it asks for
 // in turn until the server answers them all.
-constexpr uint32_t kInfoItemIds[] = {4, 12, 1, 27, 50, 43, 44, 48, 49, 55, 101, 103, 104, 105,
-    106, 107, 108, 121, 113, 122, 140, 127, 58, 139, 149, 150, 158, 62, 167, 174, 175, 20, 189,
-    116, 216, 54};
+constexpr uint32_t kInfoItemIds[] = {KIV_SERVER_INFO_VERSION, KIV_SERVER_INFO_PLATFORM,
+    KIV_SERVER_INFO_DATABASE, KIV_SERVER_INFO_TEXT_27, KIV_SERVER_INFO_NUMBER_50,
+    KIV_SERVER_INFO_DIST_MAP_FORM, KIV_SERVER_INFO_NAME_44, KIV_SERVER_INFO_ALIAS, KIV_SERVER_INFO_ALIAS2,
+    KIV_SERVER_INFO_TEXT_55, KIV_SERVER_INFO_NUMBER_101, KIV_SERVER_INFO_NUMBER_103,
+    KIV_SERVER_INFO_TEXT_104, KIV_SERVER_INFO_TEXT_105, KIV_SERVER_INFO_NUMBER_106,
+    KIV_SERVER_INFO_NUMBER_107, KIV_SERVER_INFO_NUMBER_108, KIV_SERVER_INFO_NUMBER_121,
+    KIV_SERVER_INFO_NUMBER_113, KIV_SERVER_INFO_NUMBER_122, KIV_SERVER_INFO_OBJECT_VALUES,
+    KIV_SERVER_INFO_DIST_POOL_FORM, KIV_SERVER_INFO_UNUSED_58, KIV_SERVER_INFO_NAME_139,
+    KIV_SERVER_INFO_TEXT_149, KIV_SERVER_INFO_TEXT_150, KIV_SERVER_INFO_TEXT_158, KIV_SERVER_INFO_NUMBER_62,
+    KIV_SERVER_INFO_TEXT_167, KIV_SERVER_INFO_UNUSED_174, KIV_SERVER_INFO_CURRENCY_REFRESH,
+    KIV_SERVER_INFO_NUMBER_20, KIV_SERVER_INFO_TEXT_189, KIV_SERVER_INFO_SERVER_TIME,
+    KIV_SERVER_INFO_PREF_SERVER, KIV_SERVER_INFO_NUMBER_54};
 constexpr int kInfoItemCounts[] = {36, 35, 34, 32, 29, 20, 19, 11, 9};
 constexpr int kFewestInfoItems = 9;
 
@@ -56,7 +66,7 @@ const char* ItemText(const KivServerInfoList& items, uint32_t id)
 void TakeNumber(const KivServerInfoList& items, uint32_t id, int32_t& out)
 {
     const KivValueStruct* value = FindItem(items, id);
-    if (value != nullptr && KivIsNumberType(value->dataType)) {
+    if (value != nullptr && KivValueHoldsWord(value->dataType)) {
         out = value->u.intVal;
     }
 }
@@ -285,7 +295,7 @@ bool CKivServer::LoadServerInfo()
 
 void CKivServer::StoreServerInfo(const KivServerInfoList& items, int count)
 {
-    const char* version = ItemText(items, 4);
+    const char* version = ItemText(items, KIV_SERVER_INFO_VERSION);
     if (version != nullptr && version[0] != '\0') {
         m_info.majorVersion = static_cast<uint32_t>(OSAtoi32(version));
         if (const char* dot = ClientApiStrChr(version, '.')) {
@@ -296,7 +306,7 @@ void CKivServer::StoreServerInfo(const KivServerInfoList& items, int count)
         }
     }
 
-    const char* platform = ItemText(items, 12);
+    const char* platform = ItemText(items, KIV_SERVER_INFO_PLATFORM);
     if (platform != nullptr && mbstrstr(platform, "Windows") != nullptr) {
         m_info.platform = 2;
     } else {
@@ -304,70 +314,70 @@ void CKivServer::StoreServerInfo(const KivServerInfoList& items, int count)
         m_info.platformText = platform;
     }
 
-    const char* database = ItemText(items, 1);
-    const char* text27 = ItemText(items, 27);
+    const char* database = ItemText(items, KIV_SERVER_INFO_DATABASE);
+    const char* text27 = ItemText(items, KIV_SERVER_INFO_TEXT_27);
     if (database != nullptr && text27 != nullptr) {
         m_info.databaseText = database;
         m_info.infoText27 = text27;
     }
 
     int32_t info50 = 0;
-    TakeNumber(items, 50, info50);
+    TakeNumber(items, KIV_SERVER_INFO_NUMBER_50, info50);
     m_info.info50 = info50 == 1 || info50 == 2 ? info50 : 0;
 
-    if (const char* text = ItemText(items, 43)) {
+    if (const char* text = ItemText(items, KIV_SERVER_INFO_DIST_MAP_FORM)) {
         m_info.distMapFormName.SetName(text);
         m_info.hasDistMapFormName = true;
     }
-    TakeText(items, 44, m_info.infoItem44Name);
-    TakeText(items, 48, m_info.aliasName);
-    TakeText(items, 49, m_info.aliasName2);
+    TakeText(items, KIV_SERVER_INFO_NAME_44, m_info.infoItem44Name);
+    TakeText(items, KIV_SERVER_INFO_ALIAS, m_info.aliasName);
+    TakeText(items, KIV_SERVER_INFO_ALIAS2, m_info.aliasName2);
 
     if (count >= 11) {
-        TakeText(items, 55, m_info.infoText55);
-        TakeNumber(items, 101, m_info.info101);
+        TakeText(items, KIV_SERVER_INFO_TEXT_55, m_info.infoText55);
+        TakeNumber(items, KIV_SERVER_INFO_NUMBER_101, m_info.info101);
     }
     if (count >= 19) {
-        TakeNumber(items, 103, m_info.info103);
-        TakeNumber(items, 106, m_info.info106);
-        TakeNumber(items, 107, m_info.info107);
-        TakeNumber(items, 108, m_info.info108);
-        TakeNumber(items, 121, m_info.info121);
-        TakeNumber(items, 113, m_info.info113);
-        TakeText(items, 104, m_info.infoText104);
-        TakeText(items, 105, m_info.infoText105);
+        TakeNumber(items, KIV_SERVER_INFO_NUMBER_103, m_info.info103);
+        TakeNumber(items, KIV_SERVER_INFO_NUMBER_106, m_info.info106);
+        TakeNumber(items, KIV_SERVER_INFO_NUMBER_107, m_info.info107);
+        TakeNumber(items, KIV_SERVER_INFO_NUMBER_108, m_info.info108);
+        TakeNumber(items, KIV_SERVER_INFO_NUMBER_121, m_info.info121);
+        TakeNumber(items, KIV_SERVER_INFO_NUMBER_113, m_info.info113);
+        TakeText(items, KIV_SERVER_INFO_TEXT_104, m_info.infoText104);
+        TakeText(items, KIV_SERVER_INFO_TEXT_105, m_info.infoText105);
     }
     if (count >= 20) {
-        TakeNumber(items, 122, m_info.info122);
+        TakeNumber(items, KIV_SERVER_INFO_NUMBER_122, m_info.info122);
     }
     if (count >= 29) {
-        TakeNumber(items, 140, m_info.info140);
-        TakeText(items, 127, m_info.poolFormName);
-        TakeText(items, 139, m_info.infoName139);
-        TakeText(items, 149, m_info.infoText149);
-        TakeText(items, 150, m_info.infoText150);
-        TakeText(items, 158, m_info.infoText158);
-        TakeNumber(items, 62, m_info.info62);
-        m_info.infoText167 = ItemText(items, 167);
+        TakeNumber(items, KIV_SERVER_INFO_OBJECT_VALUES, m_info.info140);
+        TakeText(items, KIV_SERVER_INFO_DIST_POOL_FORM, m_info.poolFormName);
+        TakeText(items, KIV_SERVER_INFO_NAME_139, m_info.infoName139);
+        TakeText(items, KIV_SERVER_INFO_TEXT_149, m_info.infoText149);
+        TakeText(items, KIV_SERVER_INFO_TEXT_150, m_info.infoText150);
+        TakeText(items, KIV_SERVER_INFO_TEXT_158, m_info.infoText158);
+        TakeNumber(items, KIV_SERVER_INFO_NUMBER_62, m_info.info62);
+        m_info.infoText167 = ItemText(items, KIV_SERVER_INFO_TEXT_167);
     }
     if (count >= 32) {
-        TakeNumber(items, 175, m_info.currencyRefreshMinutes);
-        TakeNumber(items, 20, m_info.info20);
+        TakeNumber(items, KIV_SERVER_INFO_CURRENCY_REFRESH, m_info.currencyRefreshMinutes);
+        TakeNumber(items, KIV_SERVER_INFO_NUMBER_20, m_info.info20);
     }
     if (count >= 34) {
-        m_info.infoText189 = ItemText(items, 189);
+        m_info.infoText189 = ItemText(items, KIV_SERVER_INFO_TEXT_189);
         int32_t serverTime = 0;
-        TakeNumber(items, 116, serverTime);
+        TakeNumber(items, KIV_SERVER_INFO_SERVER_TIME, serverTime);
         const std::time_t now = std::time(nullptr);
-        if (FindItem(items, 116) != nullptr && now > serverTime) {
+        if (FindItem(items, KIV_SERVER_INFO_SERVER_TIME) != nullptr && now > serverTime) {
             m_info.serverTimeOffset = static_cast<int32_t>(now - serverTime);
         }
     }
     if (count >= 35) {
-        TakeNumber(items, 216, m_info.info216);
+        TakeNumber(items, KIV_SERVER_INFO_PREF_SERVER, m_info.info216);
     }
     if (count == 36) {
-        TakeNumber(items, 54, m_info.info54);
+        TakeNumber(items, KIV_SERVER_INFO_NUMBER_54, m_info.info54);
     }
 }
 
@@ -400,7 +410,7 @@ bool CKivServer::VerifyUser(CKivStatusList* status, char* flag1, char* flag2, ch
 
 bool CKivServer::LoadInfoItem208()
 {
-    uint32_t id = 208;
+    uint32_t id = KIV_SERVER_INFO_FLAG_208;
     KivUnsignedIntList request{1, &id};
     CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList> result;
     const int32_t code = KivCallApi(nullptr,
@@ -409,7 +419,7 @@ bool CKivServer::LoadInfoItem208()
         m_info.info208 = 0;
         return false;
     }
-    TakeNumber(*result, 208, m_info.info208);
+    TakeNumber(*result, KIV_SERVER_INFO_FLAG_208, m_info.info208);
     return (m_info.info208 & 0xFF) != 0;
 }
 

@@ -134,7 +134,7 @@ public:
     const char* GetPoolFormName() const { return m_info.poolFormName.GetName(); }
     int32_t GetInfo101() const { return m_info.info101; }
     int32_t GetInfo216() const { return m_info.info216; }
-    // The server's preference-server option (server information item 216); 1 when the server
+    // The server's preference-server option (KIV_SERVER_INFO_PREF_SERVER); 1 when the server
     // did not report it.
     int32_t GetPrefServerOption() const { return m_info.info216; }
     // Stores the value into the connection's one-byte server flag (0 after construction).
@@ -244,7 +244,7 @@ public:
     // The form with all its views, with a trailer.
     bool ExportDefinitionsC(const CKivNameType& name, const CGNString& path, CKivStatusList* status, bool append);
 
-    // The stored value of server-information item 113, without loading the information.
+    // The stored value of KIV_SERVER_INFO_NUMBER_113, without loading the information.
     int32_t GetInfo113() const { return m_info.info113; }
 
     // ---- field definitions of a form and form-and-field calls (kivserver_fields.cpp) ----
@@ -356,17 +356,21 @@ public:
     // them, in two arrays the caller frees with free; both null when the count is 0.
     unsigned GetFormTypeSelection(unsigned selector, uint32_t** typeCodes, CKivNameList*** caches);
 
-    // Single server-information items. A failed read leaves the names as they were; item
-    // 127 of a server before version 5 that cannot give it reads as "Distributed Pool".
+    // Single server-information items. A failed read leaves the names as they were;
+    // KIV_SERVER_INFO_DIST_POOL_FORM of a server before version 5 that cannot give it reads
+    // as "Distributed Pool".
     bool GetServerInfoName(int32_t item, CKivNameType& out);
-    // Items 43, 44 and 127, read again on every call into the members that keep them.
+    // KIV_SERVER_INFO_DIST_MAP_FORM, KIV_SERVER_INFO_NAME_44 and KIV_SERVER_INFO_DIST_POOL_FORM,
+    // read again on every call into the members that keep them.
     const char* GetDistMappingFormName();
     const char* GetInfoItem44Name();
     const char* GetDistPoolFormName();
-    // Item 173: read once, then answered from the member, which a successful write updates.
+    // KIV_SERVER_INFO_SETTING: read once, then answered from the member, which a successful
+    // write updates.
     bool GetServerInfoItem173(uint16_t* out);
     bool SetServerInfoItem173(uint16_t value);
-    // Reads items 48 and 49 into the alias names; true when both came back as texts.
+    // Reads KIV_SERVER_INFO_ALIAS and KIV_SERVER_INFO_ALIAS2 into the alias names; true when
+    // both came back as texts.
     bool RefreshAliasNames();
 
     // ---- form names by form type, and field ids (kivserver_formnames.cpp) ----
@@ -379,7 +383,7 @@ public:
     // The names of the forms of the selection (0 to 6, see GetFormTypeSelection), sorted;
     // out is emptied first. With pruneA and pruneB, forms the user cannot read are left out;
     // propText and propValue (when given, and not 0) keep only forms holding those values
-    // of properties 90002 and 90011. Answered from the kept lists only for an unfiltered
+    // of KIV_PROPERTY_NAME_TEXT and KIV_PROPERTY_NUMBER_FILTER. Answered from the kept lists only for an unfiltered
     // query like theirs; never changes them.
     bool GetFormNames(CKivNameList& out, unsigned selection, CKivError* error, bool hidden, bool pruneA,
         bool pruneB, uint32_t changedSince, bool force, const char* propText, int32_t propValue);
@@ -429,7 +433,7 @@ public:
 
     // ---- values the server keeps for objects (kivserver_values.cpp) ----
     // Both answer false without a call, leaving everything as it was, when the server keeps
-    // no object values (item 140 is 0); otherwise the call's status replaces the caller's
+    // no object values (KIV_SERVER_INFO_OBJECT_VALUES is 0); otherwise the call's status replaces the caller's
     // list. The value of the key into out, when wanted; false when the server has none for
     // the key (the null value).
     bool GetObjectValue(const KivObjectValueKey* key, CKivValueStruct& out, uint32_t* timestamp,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "objectmodel/core/kvfprop.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_form.h"
@@ -19,8 +20,6 @@ namespace {
 using CKivApiNames = CKivApiResult<KivNameList, ClientApiFreeNameList>;
 using CKivApiIds = CKivApiResult<KivInternalIdList, ClientApiFreeInternalIdList>;
 
-constexpr uint32_t kNameFilterProperty = 90002;
-constexpr uint32_t kNumberFilterProperty = 90011;
 
 // The form-type codes whose kept lists GetCachedFormNames hands out for a selection, in order.
 std::vector<uint32_t> CachedSelection(unsigned selection)
@@ -90,10 +89,10 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
     }
     CKivPropList properties;
     if (propText != nullptr) {
-        properties.SetPropText(kNameFilterProperty, propText);
+        properties.SetPropText(KIV_PROPERTY_NAME_TEXT, propText);
     }
     if (propValue != 0) {
-        properties.SetPropLong(kNumberFilterProperty, propValue);
+        properties.SetPropLong(KIV_PROPERTY_NUMBER_FILTER, propValue);
     }
     uint32_t* codes = nullptr;
     CKivNameList** caches = nullptr;

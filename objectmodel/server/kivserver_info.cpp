@@ -3,14 +3,12 @@
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls.h"
+#include "platform/kivapi/kivinfoitems.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
 
 using CKivApiInfo = CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList>;
-
-constexpr uint32_t kPoolFormItem = 127;
-constexpr uint32_t kSettingItem = 173;
 
 // The text of the index-th returned item, null when it is missing or not a text.
 const char* ItemText(const KivServerInfoList& items, uint32_t index)
@@ -38,7 +36,7 @@ bool CKivServer::GetServerInfoName(int32_t item, CKivNameType& out)
         out.SetName(text != nullptr ? text : "");
         return true;
     }
-    if (id == kPoolFormItem && GetMajorVersion() < 5) {
+    if (id == KIV_SERVER_INFO_DIST_POOL_FORM && GetMajorVersion() < 5) {
         out.SetName("Distributed Pool");
         return false;
     }
@@ -48,26 +46,26 @@ bool CKivServer::GetServerInfoName(int32_t item, CKivNameType& out)
 
 const char* CKivServer::GetDistMappingFormName()
 {
-    GetServerInfoName(43, m_info.distMapFormName);
+    GetServerInfoName(KIV_SERVER_INFO_DIST_MAP_FORM, m_info.distMapFormName);
     return m_info.distMapFormName.GetName();
 }
 
 const char* CKivServer::GetInfoItem44Name()
 {
-    GetServerInfoName(44, m_info.infoItem44Name);
+    GetServerInfoName(KIV_SERVER_INFO_NAME_44, m_info.infoItem44Name);
     return m_info.infoItem44Name.GetName();
 }
 
 const char* CKivServer::GetDistPoolFormName()
 {
-    GetServerInfoName(static_cast<int32_t>(kPoolFormItem), m_info.poolFormName);
+    GetServerInfoName(static_cast<int32_t>(KIV_SERVER_INFO_DIST_POOL_FORM), m_info.poolFormName);
     return m_info.poolFormName.GetName();
 }
 
 bool CKivServer::GetServerInfoItem173(uint16_t* out)
 {
     if (m_info.info173 == -1) {
-        uint32_t id = kSettingItem;
+        uint32_t id = KIV_SERVER_INFO_SETTING;
         KivUnsignedIntList request{1, &id};
         CKivApiInfo items;
         const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this),
@@ -87,7 +85,7 @@ bool CKivServer::GetServerInfoItem173(uint16_t* out)
 bool CKivServer::SetServerInfoItem173(uint16_t value)
 {
     KivServerInfoStruct item{};
-    item.operation = kSettingItem;
+    item.operation = KIV_SERVER_INFO_SETTING;
     item.value.dataType = KIV_DATA_TYPE_INTEGER;
     item.value.u.intVal = value;
     KivServerInfoList items{1, &item};
@@ -104,7 +102,7 @@ bool CKivServer::SetServerInfoItem173(uint16_t value)
 bool CKivServer::RefreshAliasNames()
 {
     OSKeepAwake awake(1);
-    uint32_t ids[] = {48, 49};
+    uint32_t ids[] = {KIV_SERVER_INFO_ALIAS, KIV_SERVER_INFO_ALIAS2};
     KivUnsignedIntList request{2, ids};
     CKivApiInfo items;
     const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this),

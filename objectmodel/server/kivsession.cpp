@@ -6,6 +6,7 @@
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls_session.h"
+#include "platform/kivapi/kivsessionids.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
@@ -105,7 +106,8 @@ void CKivSession::SetVariables78(CKivStatusList* status, int32_t variable7, int3
 {
     CKivControlStruct control;
     BuildControlStruct(&control);
-    for (const auto& [id, number] : {std::pair<uint32_t, int32_t>{7, variable7}, {8, variable8}}) {
+    for (const auto& [id, number] : {std::pair<uint32_t, int32_t>{KIV_SESSION_VARIABLE_INIT_FIRST, variable7},
+             {KIV_SESSION_VARIABLE_INIT_SECOND, variable8}}) {
         const KivValueStruct value = IntegerValue(number);
         KivCallApi({status, KivStatusRule::kAppend},
             [&, id = id](KivStatusList* apiStatus) { return ClientApiSetSessionVariable(&control, id, &value, apiStatus); });
@@ -283,14 +285,17 @@ int32_t CKivSession::SetStartupVariable()
     CKivControlStruct control;
     BuildControlStruct(&control);
     const KivValueStruct value = IntegerValue(1);
-    return KivCallApi(nullptr, [&](KivStatusList* status) { return ClientApiSetSessionVariable(&control, 9, &value, status); });
+    return KivCallApi(nullptr, [&](KivStatusList* status) {
+        return ClientApiSetSessionVariable(&control, KIV_SESSION_VARIABLE_STARTUP, &value, status);
+    });
 }
 
 void CKivSession::ReadSessionTexts()
 {
     CKivControlStruct control;
     BuildControlStruct(&control);
-    for (auto [id, text] : {std::pair<uint32_t, CGNString*>{10, &m_sessionText10}, {11, &m_sessionText11}}) {
+    for (auto [id, text] : {std::pair<uint32_t, CGNString*>{KIV_SESSION_VARIABLE_TEXT_FIRST, &m_sessionText10},
+             {KIV_SESSION_VARIABLE_TEXT_SECOND, &m_sessionText11}}) {
         CKivApiValue value;
         KivCallApi(nullptr, [&, id = id](KivStatusList* status) { return ClientApiGetSessionVariable(&control, id, value.Get(), status); });
         *text = ValueText(*value);
@@ -302,7 +307,7 @@ bool CKivSession::GetOptionText(CGNString& out)
     out.Empty();
     CKivApiValue value;
     if (!RunGuarded(*this, true, [&](CKivControlStruct* control, KivStatusList* status) {
-            return ClientApiGetSessionOption(control, 1957, value.Get(), status);
+            return ClientApiGetSessionOption(control, KIV_SESSION_OPTION_TEXT, value.Get(), status);
         })) {
         return false;
     }
@@ -315,7 +320,7 @@ bool CKivSession::GetOptionInt(int32_t& out)
     out = 0;
     CKivApiValue value;
     if (!RunGuarded(*this, true, [&](CKivControlStruct* control, KivStatusList* status) {
-            return ClientApiGetSessionOption(control, 1956, value.Get(), status);
+            return ClientApiGetSessionOption(control, KIV_SESSION_OPTION_NUMBER, value.Get(), status);
         })) {
         return false;
     }
@@ -329,7 +334,7 @@ bool CKivSession::SetOptionInt(const int32_t& value)
 {
     const KivValueStruct record = IntegerValue(value);
     return RunGuarded(*this, true, [&](CKivControlStruct* control, KivStatusList* status) {
-        return ClientApiSetSessionOption(control, 1956, &record, status);
+        return ClientApiSetSessionOption(control, KIV_SESSION_OPTION_NUMBER, &record, status);
     });
 }
 
@@ -340,7 +345,9 @@ void CKivSession::SetOption5()
     KivValueStruct record{};
     record.dataType = KIV_DATA_TYPE_ULONG;
     record.u.ulongVal = 390600;
-    KivCallApi(nullptr, [&](KivStatusList* status) { return ClientApiSetSessionOption(&control, 5, &record, status); });
+    KivCallApi(nullptr, [&](KivStatusList* status) {
+        return ClientApiSetSessionOption(&control, KIV_SESSION_OPTION_FIXED, &record, status);
+    });
 }
 
 void CKivSession::SetOption(int32_t option, int32_t value)

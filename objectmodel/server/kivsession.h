@@ -27,17 +27,18 @@ public:
     ~CKivSession() = default;
 
     // Starts the API session unless it is started (then 0 without a call). The caller's list
-    // gets the start's status, then that of setting session variables 7 and 8. With startup
-    // set, the API's start-up call runs first. The return code of the start.
+    // gets the start's status, then that of setting KIV_SESSION_VARIABLE_INIT_FIRST and
+    // _SECOND. With startup set, the API's start-up call runs first. The return code of the
+    // start.
     int32_t Initialize(CKivStatusList* status, int32_t variable7, int32_t variable8, bool startup);
     // Deletes the logged-in servers, then ends the API session when it is started. The
     // return code of the end, 0 when nothing was started.
     int32_t Terminate(CKivStatusList* status);
-    // With restart set, ends and starts the API session again and sets variables 7 and 8
-    // (each status appended to the caller's list); the session is started afterwards only
-    // when the new start succeeded. Then gives the server the password, the session words
-    // and the authentication text, and sends the named pair of the server's name. The return
-    // code of the new start, 0 without restart.
+    // With restart set, ends and starts the API session again and sets
+    // KIV_SESSION_VARIABLE_INIT_FIRST and _SECOND (each status appended to the caller's list);
+    // the session is started afterwards only when the new start succeeded. Then gives the
+    // server the password, the session words and the authentication text, and sends the named
+    // pair of the server's name. The return code of the new start, 0 without restart.
     int32_t Reinitialize(CKivStatusList* status, CKivServer* server, const CGNString& password,
         int32_t value1, int32_t value2, bool restart, int32_t variable7, int32_t variable8);
 
@@ -99,7 +100,8 @@ private:
     int32_t StartApiSession(const CKivStatusTarget& status);
     // Ends the API session of the current words; the return code.
     int32_t EndApiSession(const CKivStatusTarget& status);
-    // Sets variables 7 and 8, appending each status to the caller's list.
+    // Sets KIV_SESSION_VARIABLE_INIT_FIRST and _SECOND, appending each status to the caller's
+    // list.
     void SetVariables78(CKivStatusList* status, int32_t variable7, int32_t variable8);
 
     int32_t m_sessionWord1 = 0;

@@ -7,6 +7,7 @@
 #include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/osutil.h"
 
@@ -218,7 +219,7 @@ void CKivFieldValueList::ConvertTexts(bool toClient)
     for (int i = 0; i < GetCount(); ++i) {
         CKivValueStruct* value = GetAt(i)->GetValue();
         const uint32_t type = value->GetDataType();
-        if (type != KIV_DATA_TYPE_CHAR && type != KIV_DATA_TYPE_DIARY) {
+        if (!KivIsCharValueType(type)) {
             continue;
         }
         CGNString text = value->GetCharString();

@@ -10,6 +10,7 @@
 #include "objectmodel/values/kvffunccurr.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivresult.h"
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gnnumber.h"
@@ -29,18 +30,6 @@ const CKivNameList& EmptyNames()
 {
     static const CKivNameList empty;
     return empty;
-}
-
-bool IsTextKind(uint32_t type)
-{
-    return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY ||
-           type == KIV_DATA_TYPE_DECIMAL || type == KIV_DATA_TYPE_VIEW ||
-           type == KIV_DATA_TYPE_DISPLAY;
-}
-
-bool IsFieldKind(uint32_t type)
-{
-    return (type >= 15 && type <= 39) || type > KIV_DATA_TYPE_DISPLAY;
 }
 
 // A code field as a text: at most three bytes, whether or not the field is terminated.
@@ -71,7 +60,7 @@ CKivValueStruct::CKivValueStruct(const CKivValueStruct& other)
     , m_convError(other.m_convError)
     , m_convFlag(other.m_convFlag)
 {
-    if (IsTextKind(m_value.dataType)) {
+    if (KivValueHoldsText(m_value.dataType)) {
         // The other's view points into its own text.
         m_value.u.charVal = nullptr;
     } else if (!KivCopyValue(&m_value, &other.m_value)) {
@@ -134,7 +123,7 @@ void CKivValueStruct::Swap(CKivValueStruct& other) noexcept
 void CKivValueStruct::Clear()
 {
     OSKeepAwake awake(1);
-    if (IsTextKind(m_value.dataType)) {
+    if (KivValueHoldsText(m_value.dataType)) {
         m_value.u.charVal = nullptr;
     }
     ClientApiFreeValue(&m_value, false);
@@ -151,7 +140,7 @@ decltype(KivValueStruct::u)& CKivValueStruct::ClearAs(uint32_t type)
 
 bool CKivValueStruct::IsCharType() const
 {
-    return m_value.dataType == KIV_DATA_TYPE_CHAR || m_value.dataType == KIV_DATA_TYPE_DIARY;
+    return KivIsCharValueType(m_value.dataType);
 }
 
 CGNString& CKivValueStruct::Text()
@@ -268,7 +257,7 @@ bool CKivValueStruct::CopyToApiValue(KivValueStruct* out) const
         return false;
     }
     const uint32_t type = m_value.dataType;
-    if (IsFieldKind(type)) {
+    if (!KivIsValueType(type)) {
         CGN_REPORT(kSource);
         return false;
     }

@@ -10,6 +10,7 @@
 #include "objectmodel/values/kvffunccurr.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivrec_qual.h"
 #include "platform/ncmn/gndecimal.h"
 #include "platform/ncmn/mblike.h"
@@ -19,37 +20,16 @@
 
 namespace {
 
-bool IsTextType(uint32_t type)
-{
-    return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY || type == KIV_DATA_TYPE_VIEW ||
-           type == KIV_DATA_TYPE_DISPLAY;
-}
-
-bool IsSignedWord(uint32_t type)
-{
-    return type == KIV_DATA_TYPE_INTEGER || type == KIV_DATA_TYPE_TIME || type == KIV_DATA_TYPE_DATE ||
-           type == KIV_DATA_TYPE_TIME_OF_DAY;
-}
-
-bool IsUnsignedWord(uint32_t type)
-{
-    return type == KIV_DATA_TYPE_ENUM || type == KIV_DATA_TYPE_BITMASK || type == KIV_DATA_TYPE_ULONG;
-}
-
+// The 32-bit numbers that take part in arithmetic and comparison; a keyword is a code.
 bool IsWord(uint32_t type)
 {
-    return IsSignedWord(type) || IsUnsignedWord(type);
-}
-
-bool IsDateKind(uint32_t type)
-{
-    return type == KIV_DATA_TYPE_TIME || type == KIV_DATA_TYPE_DATE || type == KIV_DATA_TYPE_TIME_OF_DAY;
+    return KivValueHoldsWord(type) && type != KIV_DATA_TYPE_KEYWORD;
 }
 
 // The number a word holds: signed or unsigned as its kind says.
 int64_t WordOf(const KivValueStruct& value)
 {
-    return IsUnsignedWord(value.dataType) ? int64_t{value.u.ulongVal} : int64_t{value.u.intVal};
+    return KivValueHoldsUnsignedWord(value.dataType) ? int64_t{value.u.ulongVal} : int64_t{value.u.intVal};
 }
 
 // The low 32 bits as a signed word, without undefined behaviour.
@@ -307,7 +287,7 @@ uint32_t DateResultType(int op, uint32_t ta, uint32_t tb)
     if (ta == KIV_DATA_TYPE_TIME) {
         if (IsDateNumber(tb))
             return KIV_DATA_TYPE_TIME;
-        return IsDateKind(tb) ? bothWays(KIV_DATA_TYPE_TIME) : 0u;
+        return KivIsTimeValueType(tb) ? bothWays(KIV_DATA_TYPE_TIME) : 0u;
     }
     if (tb == KIV_DATA_TYPE_TIME)
         return IsDateNumber(ta) || ta == KIV_DATA_TYPE_TIME_OF_DAY ? sumOnly(KIV_DATA_TYPE_TIME) : 0;
@@ -335,7 +315,7 @@ int DateArithmetic(int op, const KivValueStruct& a, const KivValueStruct& b, Kiv
     const uint32_t type = DateResultType(op, a.dataType, b.dataType);
     if (type == 0)
         return KIV_ARITH_UNDEFINED;
-    const uint32_t kind = IsDateKind(a.dataType) ? a.dataType : b.dataType;
+    const uint32_t kind = KivIsTimeValueType(a.dataType) ? a.dataType : b.dataType;
     int32_t x = 0;
     int32_t y = 0;
     int code = DateWord(a, kind, x);
@@ -351,7 +331,7 @@ int DateArithmetic(int op, const KivValueStruct& a, const KivValueStruct& b, Kiv
 
 int IntegerArithmetic(int op, const KivValueStruct& a, const KivValueStruct& b, KivValueStruct* result)
 {
-    if (!IsWord(b.dataType) || IsDateKind(b.dataType))
+    if (!IsWord(b.dataType) || KivIsTimeValueType(b.dataType))
         return KIV_ARITH_TYPE_MISMATCH;
     const int64_t x = WordOf(a);
     const int64_t y = WordOf(b);
@@ -461,7 +441,7 @@ bool LeadingInteger(const char* text, int64_t& out)
 
 int TextArithmetic(int op, const KivValueStruct& a, const KivValueStruct& b, KivValueStruct* result)
 {
-    if (!IsTextType(a.dataType) || !IsTextType(b.dataType))
+    if (!KivIsTextValueType(a.dataType) || !KivIsTextValueType(b.dataType))
         return KIV_ARITH_TYPE_MISMATCH;
     // A text has no negative.
     if (op == KIV_VALUE_OP_NEGATE)
@@ -528,8 +508,8 @@ void CompareValueRecords(int op, KivValueStruct* a, KivValueStruct* b, bool* res
             *result = Holds(op, (WordOf(*a) > WordOf(*b)) - (WordOf(*a) < WordOf(*b)));
     } else if (type == KIV_DATA_TYPE_REAL) {
         *result = b->dataType == KIV_DATA_TYPE_REAL ? HoldsReal(op, a->u.realVal, b->u.realVal) : Incomparable(op);
-    } else if (IsTextType(type)) {
-        *result = IsTextType(b->dataType) ? CompareTexts(op, a->u.charVal, b->u.charVal, ignoreCase) : Incomparable(op);
+    } else if (KivIsTextValueType(type)) {
+        *result = KivIsTextValueType(b->dataType) ? CompareTexts(op, a->u.charVal, b->u.charVal, ignoreCase) : Incomparable(op);
     } else if (type == KIV_DATA_TYPE_DECIMAL) {
         // An invalid decimal equals nothing.
         if (b->dataType != KIV_DATA_TYPE_DECIMAL || IsDecimalValue(a) != 0 || IsDecimalValue(b) != 0)
@@ -674,7 +654,7 @@ int ValueArithmetic(int op, KivValueStruct* a, KivValueStruct* b, KivValueStruct
     PromoteToReal(a, b);
     int code = CodeOfDecimalError(PromoteToDecimal(a, b));
     if (code == KIV_ARITH_DONE) {
-        if (IsDateKind(a->dataType) || IsDateKind(b->dataType))
+        if (KivIsTimeValueType(a->dataType) || KivIsTimeValueType(b->dataType))
             code = DateArithmetic(op, *a, *b, result);
         else if (a->dataType == KIV_DATA_TYPE_CURRENCY || b->dataType == KIV_DATA_TYPE_CURRENCY)
             code = CurrencyArithmetic(op, a, b, result,

@@ -2,6 +2,7 @@
 
 #include "objectmodel/values/kvflimit.h"
 #include "objectmodel/values/kvfvalue.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/ncmn/gndatetime.h"
 
 namespace {
@@ -10,8 +11,7 @@ constexpr char kPartEnd = 0x04;
 
 bool IsQuotedText(uint32_t type)
 {
-    return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY || type == KIV_DATA_TYPE_VIEW ||
-           type == KIV_DATA_TYPE_DISPLAY || type == KIV_DATA_TYPE_DECIMAL || type == KIV_DATA_TYPE_ATTACH;
+    return KivValueHoldsText(type) || type == KIV_DATA_TYPE_ATTACH;
 }
 
 CGNString Quoted(const CGNString& text)

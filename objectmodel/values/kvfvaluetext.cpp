@@ -14,6 +14,7 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivresult.h"
 #include "platform/kivapi/kivtext.h"
 #include "platform/ncmn/gnassert.h"
@@ -82,11 +83,6 @@ const Keyword kKeywords[] = {
     {43, "ERRMSG"},
     {44, "ERRAPPENDMSG"},
 };
-
-bool IsFieldKind(uint32_t type)
-{
-    return (type >= 15 && type <= 39) || type > KIV_DATA_TYPE_DISPLAY;
-}
 
 // The C form of a real with the regional decimal symbol.
 CGNString Regional(const CGNString& number)
@@ -412,7 +408,7 @@ bool CKivValueStruct::DecodeText(CKivTextCursor& cursor, CKivStatusList* status,
     cursor.SkipPast();
     if (type == KIV_DATA_TYPE_NULL)
         return true;
-    if (IsFieldKind(type)) {
+    if (!KivIsValueType(type)) {
         CGN_REPORT(kSource);
         return fail();
     }

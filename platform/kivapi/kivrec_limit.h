@@ -10,10 +10,16 @@
 // record holds the data type and a part that depends on it; everything the part points to
 // belongs to the record and is released by ClientApiFreeFieldLimit.
 
-// Data types of limits beside the value types of KivValueStruct.
+// Data types of the fields that hold no value, beside the value types of KivValueStruct; the
+// table and column types are those of limits too.
 enum : uint32_t {
+    KIV_DATA_TYPE_TRIM = 31,
+    KIV_DATA_TYPE_CONTROL = 32,
     KIV_DATA_TYPE_TABLE = 33,
     KIV_DATA_TYPE_COLUMN = 34,
+    KIV_DATA_TYPE_PAGE = 35,
+    KIV_DATA_TYPE_PAGE_HOLDER = 36,
+    KIV_DATA_TYPE_ATTACH_POOL = 37,
 };
 
 // Enumeration list styles.

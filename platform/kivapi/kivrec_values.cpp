@@ -1,18 +1,13 @@
 #include "platform/kivapi/kivrec_values.h"
 
 #include "platform/kivapi/kivcopy_util.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivrec_core.h"
 
 namespace {
 
 constexpr int32_t kInlineBytes = 2; // attachment location type whose path holds the bytes
-
-bool IsTextType(uint32_t type)
-{
-    return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY || type == KIV_DATA_TYPE_DECIMAL ||
-           type == KIV_DATA_TYPE_VIEW || type == KIV_DATA_TYPE_DISPLAY;
-}
 
 void FreeFuncCurrency(KivFuncCurrencyStruct* entry, bool)
 {
@@ -197,7 +192,7 @@ bool KivCopyValue(KivValueStruct* target, const KivValueStruct* source, KivPool 
     }
     *target = *source;
     bool ok = true;
-    if (IsTextType(source->dataType)) {
+    if (KivValueHoldsText(source->dataType)) {
         ok = KivDupText(target->u.charVal, source->u.charVal, pool);
     } else {
         switch (source->dataType) {

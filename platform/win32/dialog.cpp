@@ -15,7 +15,6 @@
 namespace wnd {
 namespace {
 
-constexpr DWORD kErrorResourceNotFound = 1814;
 constexpr char kDialogClass[] = "#32770";
 
 std::atomic<headless::MODALIDLEHOOK> g_idleHook{nullptr};
@@ -507,7 +506,7 @@ namespace {
 const DLGRESOURCE* FindByName(HINSTANCE instance, LPCSTR name) {
     uint32_t id = ResourceIdOf(name);
     const DLGRESOURCE* t = id ? FindDialogResource(instance, id) : nullptr;
-    if (!t) SetLastError(kErrorResourceNotFound);
+    if (!t) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return t;
 }
 }  // namespace
@@ -564,7 +563,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
         Lock lock(TableMutex());
         DialogState* d = DialogLocked(dialog);
         if (!d) {
-            SetLastError(1400);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
         d->ended = true;

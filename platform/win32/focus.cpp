@@ -131,7 +131,7 @@ HWND SetFocus(HWND hwnd) {
         if (hwnd) {
             Wnd* w = FindLocked(hwnd);
             if (!w) {
-                SetLastError(1400);
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
                 return nullptr;
             }
             if (w->thread != ts.id || !IsEnabledLocked(w)) return nullptr;
@@ -174,7 +174,7 @@ HWND SetActiveWindow(HWND hwnd) {
         if (hwnd) {
             Wnd* w = FindLocked(hwnd);
             if (!w) {
-                SetLastError(1400);
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
                 return nullptr;
             }
             if (!CanActivateLocked(w) || w->thread != SelfLocked(lock)) return nullptr;
@@ -260,7 +260,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         Lock lock(TableMutex());
         Wnd* w = FindLocked(hwnd);
         if (!w) {
-            SetLastError(1400);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
         wasDisabled = (w->style & WS_DISABLED) != 0;

@@ -649,11 +649,11 @@ HICON LoadSharedImage(HINSTANCE instance, LPCSTR name, bool cursor) {
     if (instance) {
         resource = FindModuleResource(instance, cursor ? RT_CURSOR : RT_ICON, name);
         if (!resource) {
-            SetLastError(1814);  // ERROR_RESOURCE_NAME_NOT_FOUND
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return nullptr;
         }
     } else if (!IS_INTRESOURCE(name)) {
-        SetLastError(1814);
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
     GdiLock lock(TheGdi().mutex);
@@ -685,7 +685,7 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name) { return LoadSharedImage(in
 HBITMAP LoadBitmapA(HINSTANCE instance, LPCSTR name) {
     const RESOURCEENTRY* resource = instance ? FindModuleResource(instance, RT_BITMAP, name) : nullptr;
     if (!resource) {
-        SetLastError(1814);
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
     return BitmapOfResource(resource);

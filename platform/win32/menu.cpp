@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr DWORD kErrorInvalidMenuHandle = 1401;
-constexpr DWORD kErrorMenuItemNotFound = 1456;
 constexpr UINT kNoItem = static_cast<UINT>(-1);
 // The bits of an item's state that the menu keeps.
 constexpr UINT kStateBits = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_POPUP | MF_SEPARATOR | MF_DEFAULT | MF_MENUBREAK |
@@ -107,11 +105,11 @@ MenuItem MakeItem(UINT flags, UINT_PTR id, LPCSTR text) {
 BOOL InsertLocked(HMENU handle, UINT position, UINT flags, UINT_PTR id, LPCSTR text) {
     Menu* m = FindLocked(handle);
     if (!m) {
-        SetLastError(kErrorInvalidMenuHandle);
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
     }
     if ((flags & MF_POPUP) && !FindLocked(reinterpret_cast<HMENU>(id))) {
-        SetLastError(kErrorInvalidMenuHandle);
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
     }
     Place at;
@@ -120,7 +118,7 @@ BOOL InsertLocked(HMENU handle, UINT position, UINT flags, UINT_PTR id, LPCSTR t
     } else {
         at = LocateLocked(handle, position, flags);
         if (!at.menu) {
-            SetLastError(kErrorMenuItemNotFound);
+            SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
             return FALSE;
         }
     }
@@ -186,7 +184,7 @@ HMENU CreatePopupMenu() {
 BOOL DestroyMenu(HMENU menu) {
     MenuLock lock(TheMenus().mutex);
     if (!FindLocked(menu)) {
-        SetLastError(kErrorInvalidMenuHandle);
+        SetLastError(ERROR_INVALID_MENU_HANDLE);
         return FALSE;
     }
     DestroyLocked(menu);
@@ -201,7 +199,7 @@ BOOL IsMenu(HMENU menu) {
 HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
     const RESOURCEENTRY* e = FindModuleResource(instance, RT_MENU, name);
     if (!e || !e->menu) {
-        SetLastError(1814);  // ERROR_RESOURCE_NAME_NOT_FOUND
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
     MenuLock lock(TheMenus().mutex);
@@ -264,7 +262,7 @@ BOOL ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR idNewItem, LPCS
     MenuLock lock(TheMenus().mutex);
     Place at = LocateLocked(menu, position, flags);
     if (!at.menu) {
-        SetLastError(kErrorMenuItemNotFound);
+        SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
         return FALSE;
     }
     MenuItem& item = at.menu->items[at.index];
@@ -315,12 +313,12 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPVOID) 
     {
         MenuLock lock(TheMenus().mutex);
         if (!FindLocked(menu)) {
-            SetLastError(kErrorInvalidMenuHandle);
+            SetLastError(ERROR_INVALID_MENU_HANDLE);
             return FALSE;
         }
     }
     if (!IsWindow(owner)) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     bool notify = !(flags & TPM_NONOTIFY);

@@ -322,7 +322,7 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         Lock lock(TableMutex());
         Wnd* w = FindLocked(hwnd);
         if (!w) {
-            SetLastError(1400);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         target = w->thread;
@@ -363,7 +363,7 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Lock lock(TableMutex());
     Wnd* w = FindLocked(hwnd);
     if (!w) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     auto thread = w32::FindThread(w->thread);
@@ -485,7 +485,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     if (hwnd) {
         Wnd* w = FindLocked(hwnd);
         if (!w || w->thread != SelfLocked(lock)) {
-            SetLastError(1400);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         ts = FindThreadLocked(w->thread);

@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr DWORD kErrorResourceDataNotFound = 1812;
-constexpr DWORD kErrorResourceTypeNotFound = 1813;
-constexpr DWORD kErrorResourceNameNotFound = 1814;
-
 std::map<HINSTANCE, std::vector<const RESOURCEENTRY*>>& Entries() {
     static auto* entries = new std::map<HINSTANCE, std::vector<const RESOURCEENTRY*>>;
     return *entries;
@@ -112,7 +108,7 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
     }
     if (!text) {
         if (size > 0) buffer[0] = 0;
-        SetLastError(kErrorResourceNameNotFound);
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return 0;
     }
     if (size == 0) {
@@ -131,14 +127,14 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
         uint32_t id = wnd::ResourceIdOf(name);
         const DLGRESOURCE* dialog = id ? FindDialogResource(module, id) : nullptr;
         if (!dialog) {
-            SetLastError(kErrorResourceNameNotFound);
+            SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return nullptr;
         }
         return RecordFor(dialog, dialog, sizeof *dialog);
     }
     const RESOURCEENTRY* entry = FindModuleResource(module, type, name);
     if (!entry) {
-        SetLastError(kErrorResourceTypeNotFound);
+        SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return nullptr;
     }
     if (entry->type == RT_MENU) return RecordFor(entry, entry->menu, entry->menuCount * sizeof(MENUTEMPLATEITEM));
@@ -147,7 +143,7 @@ HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
 }
 
 HGLOBAL LoadResource(HMODULE, HRSRC resource) {
-    if (!resource) SetLastError(kErrorResourceDataNotFound);
+    if (!resource) SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return resource;
 }
 

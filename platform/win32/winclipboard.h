@@ -20,7 +20,6 @@ HGLOBAL GlobalFree(HGLOBAL memory);
 
 constexpr UINT CF_TEXT = 1;
 constexpr UINT CF_UNICODETEXT = 13;
-constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
 
 // FALSE (ERROR_ACCESS_DENIED) while another window holds it open.
 BOOL OpenClipboard(HWND owner);

@@ -11,15 +11,6 @@
 namespace wnd {
 namespace {
 
-constexpr DWORD kErrorAccessDenied = 5;
-constexpr DWORD kErrorInvalidWindowHandle = 1400;
-constexpr DWORD kErrorTopLevelWithChildStyle = 1406;
-constexpr DWORD kErrorCannotFindClass = 1407;
-constexpr DWORD kErrorClassExists = 1410;
-constexpr DWORD kErrorClassDoesNotExist = 1411;
-constexpr DWORD kErrorClassHasWindows = 1412;
-constexpr DWORD kErrorInvalidIndex = 1413;
-
 struct Table {
     std::unordered_map<HWND, std::unique_ptr<Wnd>> windows;
     std::vector<std::shared_ptr<WndClass>> classes;
@@ -273,13 +264,13 @@ ATOM AddClass(const WNDCLASSEXA& wc, bool system) {
     Lock lock(TableMutex());
     EnsureDesktopLocked();
     if (!wc.lpszClassName || !wc.lpfnWndProc || IS_INTRESOURCE(wc.lpszClassName)) {
-        SetLastError(87);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
     std::string key = LowerCase(wc.lpszClassName);
     for (auto& c : TheTable().classes) {
         if (c->name == key) {
-            SetLastError(kErrorClassExists);
+            SetLastError(ERROR_CLASS_ALREADY_EXISTS);
             return 0;
         }
     }
@@ -368,12 +359,12 @@ BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
     Lock lock(TableMutex());
     auto c = FindClassLocked(className);
     if (!c || c->system) {
-        SetLastError(kErrorClassDoesNotExist);
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
     for (auto& [h, w] : TheTable().windows) {
         if (w->cls == c) {
-            SetLastError(kErrorClassHasWindows);
+            SetLastError(ERROR_CLASS_HAS_WINDOWS);
             return FALSE;
         }
     }
@@ -386,7 +377,7 @@ BOOL GetClassInfoExA(HINSTANCE, LPCSTR className, WNDCLASSEXA* wc) {
     Lock lock(TableMutex());
     auto c = FindClassLocked(className);
     if (!c || !wc) {
-        SetLastError(kErrorClassDoesNotExist);
+        SetLastError(ERROR_CLASS_DOES_NOT_EXIST);
         return FALSE;
     }
     wc->style = c->style;
@@ -415,7 +406,7 @@ int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
     Lock lock(TableMutex());
     Wnd* w = FindLocked(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     return CopyToBuffer(w->cls->display, buffer, size);
@@ -443,7 +434,7 @@ ULONG_PTR GetClassLongPtrA(HWND hwnd, int index) {
                 std::memcpy(&v, c.extra.data() + index, sizeof v);
                 return v;
             }
-            SetLastError(kErrorInvalidIndex);
+            SetLastError(ERROR_INVALID_INDEX);
             return 0;
     }
 }
@@ -466,7 +457,7 @@ ULONG_PTR SetClassLongPtrA(HWND hwnd, int index, LONG_PTR value) {
                 std::memcpy(c.extra.data() + index, &value, sizeof value);
                 break;
             }
-            SetLastError(kErrorInvalidIndex);
+            SetLastError(ERROR_INVALID_INDEX);
             return 0;
     }
     return old;
@@ -483,7 +474,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         Lock lock(TableMutex());
         auto cls = FindClassLocked(className);
         if (!cls) {
-            SetLastError(kErrorCannotFindClass);
+            SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
             return nullptr;
         }
         HWND desktop = DesktopLocked();
@@ -491,12 +482,12 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         HWND owner = nullptr;
         if (style & WS_CHILD) {
             if (!FindLocked(parent)) {
-                SetLastError(parent ? kErrorInvalidWindowHandle : kErrorTopLevelWithChildStyle);
+                SetLastError(parent ? ERROR_INVALID_WINDOW_HANDLE : ERROR_TLW_WITH_WSCHILD);
                 return nullptr;
             }
         } else {
             if (parent && !FindLocked(parent)) {
-                SetLastError(kErrorInvalidWindowHandle);
+                SetLastError(ERROR_INVALID_WINDOW_HANDLE);
                 return nullptr;
             }
             owner = parent ? RootLocked(parent) : nullptr;
@@ -589,11 +580,11 @@ BOOL DestroyWindow(HWND hwnd) {
         Lock lock(TableMutex());
         Wnd* w = FindLocked(hwnd);
         if (!w) {
-            SetLastError(kErrorInvalidWindowHandle);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
         if (w->thread != SelfLocked(lock)) {
-            SetLastError(kErrorAccessDenied);
+            SetLastError(ERROR_ACCESS_DENIED);
             return FALSE;
         }
         if (w->destroying) return TRUE;
@@ -660,7 +651,7 @@ HWND GetParent(HWND hwnd) {
     Lock lock(TableMutex());
     Wnd* w = FindLocked(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     if (w->style & WS_CHILD) return w->parent == DesktopLocked() ? nullptr : w->parent;
@@ -674,7 +665,7 @@ HWND SetParent(HWND child, HWND newParent) {
     if (!newParent) newParent = desktop;
     Wnd* p = FindAnyLocked(newParent);
     if (!w || !p || IsDescendantLocked(child, newParent)) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     HWND old = w->parent;
@@ -707,7 +698,7 @@ HWND GetWindow(HWND hwnd, UINT command) {
     Lock lock(TableMutex());
     Wnd* w = FindAnyLocked(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     if (command == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
@@ -821,7 +812,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
     Lock lock(TableMutex());
     Wnd* w = FindLocked(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     if (processId) *processId = static_cast<DWORD>(getpid());
@@ -839,7 +830,7 @@ HWND GetDlgItem(HWND dialog, int id) {
     Lock lock(TableMutex());
     Wnd* d = FindLocked(dialog);
     if (!d) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
     for (HWND h : d->children) {
@@ -855,7 +846,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
     Lock lock(TableMutex());
     Wnd* w = FindLocked(hwnd);
     if (!w) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     switch (index) {
@@ -882,7 +873,7 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
         std::memcpy(&v, w->extra.data() + index, sizeof v);
         return v;
     }
-    SetLastError(kErrorInvalidIndex);
+    SetLastError(ERROR_INVALID_INDEX);
     return 0;
 }
 
@@ -892,7 +883,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
         Lock lock(TableMutex());
         Wnd* w = FindLocked(hwnd);
         if (!w) {
-            SetLastError(kErrorInvalidWindowHandle);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return 0;
         }
         LONG_PTR old = 0;
@@ -936,7 +927,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
                     std::memcpy(w->extra.data() + index, &value, sizeof value);
                     return old;
                 }
-                SetLastError(kErrorInvalidIndex);
+                SetLastError(ERROR_INVALID_INDEX);
                 return 0;
         }
     }
@@ -962,7 +953,7 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     if (!IsWindow(hwnd)) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
     return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, size, reinterpret_cast<LPARAM>(buffer)));
@@ -972,7 +963,7 @@ int GetWindowTextLengthA(HWND hwnd) { return static_cast<int>(SendMessageA(hwnd,
 
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
     if (!IsWindow(hwnd)) {
-        SetLastError(kErrorInvalidWindowHandle);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     return SendMessageA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
@@ -1034,7 +1025,7 @@ BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags
     Lock lock(TableMutex());
     Wnd* w = FindLocked(hwnd);
     if (!w || !(w->exStyle & WS_EX_LAYERED)) {
-        SetLastError(w ? ERROR_INVALID_PARAMETER : kErrorInvalidWindowHandle);
+        SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     w->layeredKey = key;
@@ -1064,7 +1055,7 @@ const bool g_user32Exports = (RegisterSystemModuleExport("USER32.dll", "SetLayer
 
 HHOOK SetWindowsHookExA(int type, HOOKPROC proc, HINSTANCE, DWORD threadId) {
     if (type != WH_CBT || !proc) {
-        SetLastError(87);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     Lock lock(TableMutex());

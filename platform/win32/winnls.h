@@ -7,8 +7,6 @@ constexpr UINT CP_ACP = 0;
 constexpr UINT CP_UTF8 = 65001;
 constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
 constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
-constexpr DWORD ERROR_INVALID_FLAGS = 1004;
-constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 
 // A length of -1 converts up to and including the terminating NUL. A size of 0 asks for the length
 // the result needs. Invalid input becomes U+FFFD unless the flag asks to fail with

@@ -216,7 +216,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     Lock lock(TableMutex());
     Wnd* w = FindAnyLocked(hwnd);
     if (!w || !rect) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     *rect = w->handle == DesktopLocked() ? w->rect : ScreenRectLocked(w);
@@ -227,7 +227,7 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
     Lock lock(TableMutex());
     Wnd* w = FindAnyLocked(hwnd);
     if (!w || !rect) {
-        SetLastError(1400);
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
     *rect = {0, 0, Width(w->client), Height(w->client)};
@@ -301,7 +301,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
         Lock lock(TableMutex());
         Wnd* w = FindLocked(hwnd);
         if (!w) {
-            SetLastError(1400);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
         oldRect = w->rect;
@@ -414,7 +414,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
         Lock lock(TableMutex());
         Wnd* w = FindLocked(hwnd);
         if (!w) {
-            SetLastError(1400);
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
         wasVisible = (w->style & WS_VISIBLE) != 0;
@@ -479,7 +479,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
             swp |= SWP_SHOWWINDOW;
             break;
         default:
-            SetLastError(87);
+            SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
     }
     if (!topLevel || !activate) swp |= SWP_NOACTIVATE;

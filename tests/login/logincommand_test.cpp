@@ -750,7 +750,7 @@ TEST_F(LoginCommandTest, FollowsThePreferenceServersAnswers)
         for (const auto& [name, option] : c.servers) {
             names.push_back(name);
             auto& server = MakeServer(name);
-            server.Lock()->SetInfoItem(216, CKivEmbeddedValue::Integer(option));
+            server.Lock()->SetInfoItem(KIV_SERVER_INFO_PREF_SERVER, CKivEmbeddedValue::Integer(option));
             if (std::string(c.name) == "a listed server refuses after one failed" && std::string(name) == "beta") {
                 server.FailNext("VerifyUser", 2, {{2, 8901, "refused", ""}});
             }

@@ -134,7 +134,7 @@ TEST_F(PrefServerOptionTest, MapsTheServersOption)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         CKivEmbeddedDirectory::Instance().Reset();
-        MakeServer("alpha").Lock()->SetInfoItem(216, CKivEmbeddedValue::Integer(c.option));
+        MakeServer("alpha").Lock()->SetInfoItem(KIV_SERVER_INFO_PREF_SERVER, CKivEmbeddedValue::Integer(c.option));
         CKivServer alpha("alpha", "demo", "secret");
         CServersOwner owner;
         owner.m_servers = {&alpha};

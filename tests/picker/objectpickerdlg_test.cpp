@@ -353,7 +353,7 @@ TEST_F(ObjectPickerTest, TheButtonsFollowTheSelection)
 // A server below version 6 has no form data; the node indexes stay the same.
 TEST_F(ObjectPickerTest, AnOlderServerHasNoFormDataNode)
 {
-    m_embedded->Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("5.1.0"));
+    m_embedded->Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text("5.1.0"));
     CHostDialog host(nullptr, FillFromServer());
     Run(host, [&](HWND hostWindow, HWND picker) {
         CNames expected = Lines(kEveryType, true);

@@ -85,8 +85,8 @@ protected:
         CKivEmbeddedFixture::SetUp();
         m_embedded = &MakeServer();
         auto model = m_embedded->Lock();
-        model->SetInfoItem(48, CKivEmbeddedValue::Text("Alpha-Alias"));
-        model->SetInfoItem(49, CKivEmbeddedValue::Text("alpha.example"));
+        model->SetInfoItem(KIV_SERVER_INFO_ALIAS, CKivEmbeddedValue::Text("Alpha-Alias"));
+        model->SetInfoItem(KIV_SERVER_INFO_ALIAS2, CKivEmbeddedValue::Text("alpha.example"));
         for (const char* form : {"Orders", "Items"}) {
             model->GetForms().AddForm(form);
         }
@@ -498,7 +498,7 @@ TEST_F(RelatedReadsTest, TheMappingsOfAFormAreThoseWhoseSideOnThisServerHoldsIt)
 TEST_F(RelatedReadsTest, WithoutAMappingFormOnlyRunProcessActionsFindMappings)
 {
     PutMapping("Order Transfer", "Orders", "alpha", "Archive", "beta");
-    m_embedded->Lock()->RemoveInfoItem(43);
+    m_embedded->Lock()->RemoveInfoItem(KIV_SERVER_INFO_DIST_MAP_FORM);
     CString error;
     CProbe list(&Connect(), &error);
     ASSERT_FALSE(m_server->HasDistributedServerInfo());

@@ -126,7 +126,7 @@ protected:
 
     void SetVersion(const char* version)
     {
-        m_embedded->Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(version));
+        m_embedded->Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(version));
         Connect();
     }
 

@@ -117,7 +117,7 @@ protected:
     {
         CKivEmbeddedFixture::SetUp();
         m_server = &MakeServer();
-        m_server->Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("7.5.01"));
+        m_server->Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text("7.5.01"));
         m_control = Control();
     }
 

@@ -48,7 +48,7 @@ protected:
         return *m_server;
     }
 
-    void SetVersion(const char* version) { m_embedded->Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(version)); }
+    void SetVersion(const char* version) { m_embedded->Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(version)); }
 
     void PutDistEntry(const char* formItem, const char* name)
     {

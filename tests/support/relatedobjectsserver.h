@@ -225,8 +225,8 @@ inline void PutMapping(CKivEmbeddedModel& model, const std::string& name, const 
 // Fills the model with the objects described above.
 inline void Fill(CKivEmbeddedModel& model)
 {
-    model.SetInfoItem(48, CKivEmbeddedValue::Text("Alpha-Alias"));
-    model.SetInfoItem(49, CKivEmbeddedValue::Text("alpha.example"));
+    model.SetInfoItem(KIV_SERVER_INFO_ALIAS, CKivEmbeddedValue::Text("Alpha-Alias"));
+    model.SetInfoItem(KIV_SERVER_INFO_ALIAS2, CKivEmbeddedValue::Text("alpha.example"));
     KivEmbeddedPutDistributedForms(model);
 
     PutForm(model, "Orders",

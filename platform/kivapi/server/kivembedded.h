@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/kivapi/kivinfoitems.h"
 #include "platform/kivapi/server/kivembeddedaccess.h"
 #include "platform/kivapi/server/kivembeddedcommands.h"
 #include "platform/kivapi/server/kivembeddedcontainers.h"

@@ -4,12 +4,6 @@
 
 namespace {
 
-constexpr uint32_t kText = 4;
-constexpr uint32_t kDiary = 5;
-constexpr uint32_t kEnum = 6;
-constexpr uint32_t kInteger = 2;
-constexpr uint32_t kTime = 7;
-
 struct CFieldDef
 {
     uint32_t id;
@@ -20,37 +14,37 @@ struct CFieldDef
 // The fields of every object kept as an entry: creator, owner, last changed by, time of the
 // change, change diary, help text and name.
 constexpr CFieldDef kObjectFields[] = {
-    {2, "Creator", kText},
-    {4, "Owner", kText},
-    {5, "Last Changed By", kText},
-    {6, "Modified Date", kTime},
-    {7, "Status", kEnum},
-    {8, "Name", kText},
-    {180, "Change Diary", kDiary},
-    {181, "Help Text", kText},
+    {2, "Creator", KIV_DATA_TYPE_CHAR},
+    {4, "Owner", KIV_DATA_TYPE_CHAR},
+    {5, "Last Changed By", KIV_DATA_TYPE_CHAR},
+    {6, "Modified Date", KIV_DATA_TYPE_TIME},
+    {7, "Status", KIV_DATA_TYPE_ENUM},
+    {8, "Name", KIV_DATA_TYPE_CHAR},
+    {180, "Change Diary", KIV_DATA_TYPE_DIARY},
+    {181, "Help Text", KIV_DATA_TYPE_CHAR},
 };
 
 constexpr CFieldDef kMappingFields[] = {
-    {200, "To Form", kText},
-    {201, "To Server", kText},
-    {202, "From Form", kText},
-    {203, "From Server", kText},
-    {204, "Setting 204", kEnum},
-    {205, "Setting 205", kEnum},
-    {206, "Setting 206", kEnum},
-    {207, "Text 207", kText},
-    {208, "Setting 208", kEnum},
-    {209, "Text 209", kText},
-    {210, "Flag 210", kEnum},
-    {211, "Setting 211", kEnum},
-    {212, "Interval", kInteger},
-    {213, "Flag 213", kEnum},
-    {214, "Flag 214", kEnum},
-    {215, "Text 215", kText},
+    {200, "To Form", KIV_DATA_TYPE_CHAR},
+    {201, "To Server", KIV_DATA_TYPE_CHAR},
+    {202, "From Form", KIV_DATA_TYPE_CHAR},
+    {203, "From Server", KIV_DATA_TYPE_CHAR},
+    {204, "Setting 204", KIV_DATA_TYPE_ENUM},
+    {205, "Setting 205", KIV_DATA_TYPE_ENUM},
+    {206, "Setting 206", KIV_DATA_TYPE_ENUM},
+    {207, "Text 207", KIV_DATA_TYPE_CHAR},
+    {208, "Setting 208", KIV_DATA_TYPE_ENUM},
+    {209, "Text 209", KIV_DATA_TYPE_CHAR},
+    {210, "Flag 210", KIV_DATA_TYPE_ENUM},
+    {211, "Setting 211", KIV_DATA_TYPE_ENUM},
+    {212, "Interval", KIV_DATA_TYPE_INTEGER},
+    {213, "Flag 213", KIV_DATA_TYPE_ENUM},
+    {214, "Flag 214", KIV_DATA_TYPE_ENUM},
+    {215, "Text 215", KIV_DATA_TYPE_CHAR},
 };
 
 constexpr CFieldDef kPoolFields[] = {
-    {277, "Flag 277", kEnum},
+    {277, "Flag 277", KIV_DATA_TYPE_ENUM},
 };
 
 void AddFields(CKivEmbeddedForm& form, std::span<const CFieldDef> fields)
@@ -67,7 +61,7 @@ void AddFields(CKivEmbeddedForm& form, std::span<const CFieldDef> fields)
 void PutForm(CKivEmbeddedModel& model, uint32_t item, std::span<const CFieldDef> own)
 {
     CKivEmbeddedValue name;
-    if (!model.GetInfoItem(item, name) || name.dataType != kText || name.text.empty()) {
+    if (!model.GetInfoItem(item, name) || name.dataType != KIV_DATA_TYPE_CHAR || name.text.empty()) {
         return;
     }
     CKivEmbeddedForm form;
@@ -81,6 +75,6 @@ void PutForm(CKivEmbeddedModel& model, uint32_t item, std::span<const CFieldDef>
 
 void KivEmbeddedPutDistributedForms(CKivEmbeddedModel& model)
 {
-    PutForm(model, 43, kMappingFields);
-    PutForm(model, 127, kPoolFields);
+    PutForm(model, KIV_SERVER_INFO_DIST_MAP_FORM, kMappingFields);
+    PutForm(model, KIV_SERVER_INFO_DIST_POOL_FORM, kPoolFields);
 }

@@ -1,4 +1,5 @@
 #include "platform/kivapi/server/kivembeddedquery.h"
+#include "platform/kivapi/kivdatatype.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,12 +15,7 @@ constexpr int kMaxQualifierDepth = 64;
 
 bool IsNumberKind(uint32_t type)
 {
-    return type != KIV_DATA_TYPE_NULL && !KivEmbeddedIsTextKind(type);
-}
-
-bool IsUnsignedKind(uint32_t type)
-{
-    return type == KIV_DATA_TYPE_ENUM || type == KIV_DATA_TYPE_BITMASK || type == KIV_DATA_TYPE_ULONG;
+    return type != KIV_DATA_TYPE_NULL && !KivIsCharValueType(type);
 }
 
 double NumberOf(const CKivEmbeddedProp& value)
@@ -30,7 +26,7 @@ double NumberOf(const CKivEmbeddedProp& value)
     case KIV_DATA_TYPE_DECIMAL:
         return OSStrToDouble(value.text.c_str());
     default:
-        return IsUnsignedKind(value.dataType) ? static_cast<uint32_t>(value.number) : value.number;
+        return KivValueHoldsUnsignedWord(value.dataType) ? static_cast<uint32_t>(value.number) : value.number;
     }
 }
 
@@ -44,7 +40,7 @@ std::optional<std::string> DecimalTextOf(const CKivEmbeddedProp& value)
     case KIV_DATA_TYPE_REAL:
         return std::nullopt;
     default:
-        return IsUnsignedKind(value.dataType) ? std::to_string(static_cast<uint32_t>(value.number))
+        return KivValueHoldsUnsignedWord(value.dataType) ? std::to_string(static_cast<uint32_t>(value.number))
                                               : std::to_string(value.number);
     }
 }
@@ -147,7 +143,7 @@ private:
         const CKivEmbeddedProp left = OperandValue(relation.operandLeft, entry);
         const CKivEmbeddedProp right = OperandValue(relation.operandRight, entry);
         if (relation.operation == KIV_REL_OP_LIKE) {
-            return KivEmbeddedIsTextKind(left.dataType) && KivEmbeddedIsTextKind(right.dataType)
+            return KivIsCharValueType(left.dataType) && KivIsCharValueType(right.dataType)
                 && KivEmbeddedLike(left.text.c_str(), right.text.c_str());
         }
         const std::optional<int> order = KivEmbeddedCompare(left, right);
@@ -196,7 +192,7 @@ bool FindTextEquality(const KivQualifierStruct* node, uint32_t& fieldId, std::st
     const KivFieldValueOrArithStruct& constant = fieldLeft ? relation.operandRight : relation.operandLeft;
     CKivEmbeddedProp value;
     KivEmbeddedReadValue(constant.u.value, value);
-    if (!KivEmbeddedIsTextKind(value.dataType)) {
+    if (!KivIsCharValueType(value.dataType)) {
         return false;
     }
     fieldId = field.u.fieldId;
@@ -227,11 +223,6 @@ void Sort(std::vector<const CKivEmbeddedEntry*>& entries, const std::vector<KivS
 }
 
 } // namespace
-
-bool KivEmbeddedIsTextKind(uint32_t type)
-{
-    return type == KIV_DATA_TYPE_CHAR || type == KIV_DATA_TYPE_DIARY;
-}
 
 CKivEmbeddedProp KivEmbeddedValueOf(const CKivEmbeddedEntry& entry, uint32_t fieldId)
 {
@@ -270,7 +261,7 @@ std::optional<int> KivEmbeddedCompare(const CKivEmbeddedProp& a, const CKivEmbed
     if (aNull || bNull) {
         return aNull && bNull ? std::optional<int>(0) : std::nullopt;
     }
-    if (KivEmbeddedIsTextKind(a.dataType) && KivEmbeddedIsTextKind(b.dataType)) {
+    if (KivIsCharValueType(a.dataType) && KivIsCharValueType(b.dataType)) {
         const int order = a.text.compare(b.text);
         return (order > 0) - (order < 0);
     }

@@ -13,8 +13,6 @@
 // the qualifier evaluator, and the query that filters a form's entries, sorts them and cuts
 // them to a window.
 
-bool KivEmbeddedIsTextKind(uint32_t type);
-
 // The entry's value of the field; a null value when it holds none.
 CKivEmbeddedProp KivEmbeddedValueOf(const CKivEmbeddedEntry& entry, uint32_t fieldId);
 

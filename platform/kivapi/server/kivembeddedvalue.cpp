@@ -7,23 +7,9 @@
 
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcopy_util.h"
+#include "platform/kivapi/kivdatatype.h"
 
 namespace {
-
-// The kinds whose payload is a text.
-bool IsTextPayload(uint32_t type)
-{
-    switch (type) {
-    case KIV_DATA_TYPE_CHAR:
-    case KIV_DATA_TYPE_DIARY:
-    case KIV_DATA_TYPE_DECIMAL:
-    case KIV_DATA_TYPE_VIEW:
-    case KIV_DATA_TYPE_DISPLAY:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A location type whose path holds the attachment's bytes, their count in reserved.
 constexpr int32_t kInlineBytes = 2;
@@ -136,7 +122,7 @@ bool PutParts(const CKivEmbeddedValue& value, KivValueStruct& out)
     case KIV_DATA_TYPE_CURRENCY:
         return (out.u.currencyVal = KivApiNew<KivCurrencyStruct>()) != nullptr && PutCurrency(value, *out.u.currencyVal);
     default:
-        if (IsTextPayload(value.dataType)) {
+        if (KivValueHoldsText(value.dataType)) {
             return (out.u.charVal = KivApiStrDup(value.text.c_str())) != nullptr;
         }
         std::memcpy(&out.u, &value.number, sizeof value.number);
@@ -196,7 +182,7 @@ void KivEmbeddedReadValue(const KivValueStruct& record, CKivEmbeddedValue& out)
         }
         break;
     default:
-        if (!IsTextPayload(record.dataType)) {
+        if (!KivValueHoldsText(record.dataType)) {
             std::memcpy(&out.number, &record.u, sizeof out.number);
         } else if (record.u.charVal == nullptr) {
             // A null text is the null value, not an empty text.

@@ -13,6 +13,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_entry.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "platform/kivapi/server/kivembeddedforms.h"
 #include "platform/kivapi/server/kivembeddedquery.h"
@@ -106,7 +107,7 @@ bool PutEntryId(const std::string& text, KivEntryIdStruct& out)
 
 bool WithinLimits(const CKivEmbeddedField& field, const CKivEmbeddedProp& value)
 {
-    if (KivEmbeddedIsTextKind(value.dataType)) {
+    if (KivIsCharValueType(value.dataType)) {
         return field.maxLength == 0 || value.text.size() <= field.maxLength;
     }
     if (!field.hasRange) {
@@ -202,7 +203,7 @@ std::string DisplayText(const CKivEmbeddedProp& value)
     case KIV_DATA_TYPE_BITMASK:
         return std::to_string(static_cast<uint32_t>(value.number));
     default:
-        return KivEmbeddedIsTextKind(value.dataType) || value.dataType == KIV_DATA_TYPE_DECIMAL
+        return KivIsCharValueType(value.dataType) || value.dataType == KIV_DATA_TYPE_DECIMAL
             ? value.text : std::to_string(value.number);
     }
 }

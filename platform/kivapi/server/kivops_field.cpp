@@ -10,6 +10,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_field.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivrec_container.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "platform/kivapi/server/kivembeddedfields.h"
@@ -46,30 +47,6 @@ bool NameTaken(const CKivEmbeddedForm& form, const std::string& name, uint32_t e
 {
     return std::any_of(form.fields.begin(), form.fields.end(),
         [&](const CKivEmbeddedField& field) { return field.id != exceptId && field.name == name; });
-}
-
-// The data types that fields are made of.
-bool IsFieldDataType(uint32_t type)
-{
-    switch (type) {
-    case KIV_DATA_TYPE_INTEGER:
-    case KIV_DATA_TYPE_REAL:
-    case KIV_DATA_TYPE_CHAR:
-    case KIV_DATA_TYPE_DIARY:
-    case KIV_DATA_TYPE_ENUM:
-    case KIV_DATA_TYPE_TIME:
-    case KIV_DATA_TYPE_BITMASK:
-    case KIV_DATA_TYPE_DECIMAL:
-    case KIV_DATA_TYPE_ATTACH:
-    case KIV_DATA_TYPE_CURRENCY:
-    case KIV_DATA_TYPE_DATE:
-    case KIV_DATA_TYPE_TIME_OF_DAY:
-    case KIV_DATA_TYPE_VIEW:
-    case KIV_DATA_TYPE_DISPLAY:
-        return true;
-    default:
-        return type >= 31 && type <= 37; // trim, control, table, column, page, page holder, pool
-    }
 }
 
 // The parts of a definition that come in, read into the model's forms before anything
@@ -438,7 +415,7 @@ int32_t ClientApiCreateField(CKivControlStruct* control, const char* form, uint3
         field.name = name != nullptr ? KivEmbeddedText(name, KIV_NAME_SIZE) : std::string();
         field.id = fieldId != nullptr ? *fieldId : 0;
         field.dataType = dataType;
-        if (field.name.empty() || !IsFieldDataType(dataType)) {
+        if (field.name.empty() || !KivFieldTakesType(dataType)) {
             return reply.Error(KIV_EMBEDDED_MSG_BAD_FIELD, "A field definition that the server refuses");
         }
         if (NameTaken(*found, field.name, 0) || (field.id != 0 && FindField(*found, field.id) != nullptr)) {

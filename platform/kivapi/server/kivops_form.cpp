@@ -9,6 +9,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/kivrec_form.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
@@ -179,32 +180,13 @@ int32_t ClientApiSetSchema(CKivControlStruct* control, const char* form, const v
 
 namespace {
 
-bool IsEntryDataType(uint32_t type)
-{
-    switch (type) {
-    case KIV_DATA_TYPE_INTEGER:
-    case KIV_DATA_TYPE_REAL:
-    case KIV_DATA_TYPE_CHAR:
-    case KIV_DATA_TYPE_DIARY:
-    case KIV_DATA_TYPE_ENUM:
-    case KIV_DATA_TYPE_TIME:
-    case KIV_DATA_TYPE_BITMASK:
-    case KIV_DATA_TYPE_DECIMAL:
-    case KIV_DATA_TYPE_DATE:
-    case KIV_DATA_TYPE_TIME_OF_DAY:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The server's field of a definition; false when the definition is refused.
 bool ReadFieldDef(const KivFieldDefStruct& def, CKivEmbeddedField& out)
 {
     out.id = def.fieldId;
     out.name = KivEmbeddedText(def.fieldName, sizeof def.fieldName);
     out.dataType = def.dataType;
-    if (def.fieldId == 0 || out.name.empty() || !IsEntryDataType(def.dataType)
+    if (def.fieldId == 0 || out.name.empty() || !KivEntryHoldsType(def.dataType)
         || (def.limit.dataType != KIV_DATA_TYPE_NULL && def.limit.dataType != def.dataType)) {
         return false;
     }

@@ -13,6 +13,7 @@
 #include "platform/kivapi/kivfree_util.h"
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivcalls_menu.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "platform/kivapi/server/kivembeddedquery.h"
 
@@ -109,7 +110,7 @@ bool SameServer(const char* named, std::size_t size, const CKivControlStruct* co
 
 std::string TextOf(const CKivEmbeddedProp& value)
 {
-    if (KivEmbeddedIsTextKind(value.dataType)) {
+    if (KivIsCharValueType(value.dataType)) {
         return value.text;
     }
     switch (value.dataType) {

@@ -188,7 +188,7 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style
 HIMAGELIST ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, int grow, COLORREF mask, UINT type, UINT) {
     const RESOURCEENTRY* bitmap = type == IMAGE_BITMAP ? FindModuleResource(instance, RT_BITMAP, name) : nullptr;
     if (!bitmap || bitmap->width <= 0 || bitmap->height <= 0) {
-        SetLastError(1814);  // ERROR_RESOURCE_NAME_NOT_FOUND
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
     if (cx <= 0) cx = bitmap->height;  // square images

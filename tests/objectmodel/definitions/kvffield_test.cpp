@@ -15,6 +15,7 @@
 #include "objectmodel/definitions/kvfpropstore.h"
 #include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/definitions/kvftable.h"
+#include "platform/kivapi/kivdatatype.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"
 
@@ -80,6 +81,10 @@ TEST(FieldFactory, MakesTheClassOfEveryKind)
     }
     for (uint32_t unknown : {0u, 1u, 8u, 9u, 40u, 41u}) {
         EXPECT_EQ(FieldKindFromApiDataType(unknown), 0) << unknown;
+    }
+    // The data types the client makes a field of are the ones the traits say fields take.
+    for (const KivDataTypeTraits& type : kKivDataTypes) {
+        EXPECT_EQ(FieldKindFromApiDataType(type.code) != 0, KivFieldTakesType(type.code)) << type.name;
     }
 }
 

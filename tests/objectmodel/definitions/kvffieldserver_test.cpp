@@ -55,7 +55,7 @@ protected:
         CKivEmbeddedFixture::SetUp();
         {
             auto model = MakeServer().Lock();
-            model->SetInfoItem(4, CKivEmbeddedValue::Text("7.1"));
+            model->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text("7.1"));
             model->GetForms().AddForm("Orders");
         }
         m_server = std::make_unique<CKivServer>("alpha", "demo", "secret");
@@ -301,7 +301,7 @@ TEST_F(FieldServerTest, ANewTableIsMadeWithoutColumns)
     table.SetColumnCount(3);
     table.SetRefForm("Orders");
     table.SetRefServer("ALPHA-ALIAS");
-    Embedded().Lock()->SetInfoItem(48, CKivEmbeddedValue::Text("alpha-alias"));
+    Embedded().Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS, CKivEmbeddedValue::Text("alpha-alias"));
     m_server = std::make_unique<CKivServer>("alpha", "demo", "secret");
     CKivStatusList status;
     ASSERT_TRUE(table.SaveToServer(m_form, m_server.get(), &status, nullptr, true, 0, true));
@@ -337,7 +337,7 @@ TEST_F(FieldServerTest, TheHelpTextComesFromTheObjectValuesFirst)
     other.SetId(536870913);
     ASSERT_TRUE(other.GetHelpText(m_form, m_server.get(), help, &status, true));
     EXPECT_STREQ(help.CStr(), "field help");
-    Embedded().Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
+    Embedded().Lock()->SetInfoItem(KIV_SERVER_INFO_OBJECT_VALUES, CKivEmbeddedValue::Integer(0));
     CKivServer noValues("alpha", "demo", "secret");
     ASSERT_TRUE(field.GetHelpText(m_form, &noValues, help, &status, true));
     EXPECT_STREQ(help.CStr(), "field help");

@@ -272,7 +272,7 @@ TEST_F(KivActiveLinkServerTest, HelpTextPrefersATextTheServerKeeps)
         SCOPED_TRACE(c.name);
         {
             auto model = m_embedded->Lock();
-            model->SetInfoItem(140, CKivEmbeddedValue::Integer(c.item140));
+            model->SetInfoItem(KIV_SERVER_INFO_OBJECT_VALUES, CKivEmbeddedValue::Integer(c.item140));
             CKivEmbeddedProp value;
             value.dataType = c.keptType;
             value.text = "kept";
@@ -295,7 +295,7 @@ TEST_F(KivActiveLinkServerTest, HelpTextPrefersATextTheServerKeeps)
     }
     // A failed read of the kept value falls back to the link's own help text.
     m_embedded->FailNext("GetObjectValue", 2, {{2, 4711, "armed", ""}});
-    m_embedded->Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(1));
+    m_embedded->Lock()->SetInfoItem(KIV_SERVER_INFO_OBJECT_VALUES, CKivEmbeddedValue::Integer(1));
     CKivServer server("alpha", "demo", "secret");
     CKivEmbeddedDirectory::Instance().ClearCallLog();
     CGNString out;

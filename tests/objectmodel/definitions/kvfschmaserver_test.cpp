@@ -22,7 +22,7 @@ protected:
     static CKivEmbeddedServer& MakeFormServer(const char* version = "7.1.0")
     {
         CKivEmbeddedServer& server = MakeServer();
-        server.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(version));
+        server.Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(version));
         CKivEmbeddedForm form;
         form.name = "Orders";
         form.type = KIV_SCHEMA_JOIN;

@@ -124,7 +124,7 @@ TEST(VuiList, SettersChangeTheStateOnlyWhenTheyChangeSomething)
     const CKivVui* added = list.FindView(ids[1]);
     EXPECT_EQ(added->m_state, CKivVui::kNew) << "a new view stays new";
     EXPECT_STREQ(added->m_label, "Label");
-    EXPECT_STREQ(KivVuiPropText(added->m_props.get(), KIV_VUI_PROP_LABEL), "Label");
+    EXPECT_STREQ(KivVuiPropText(added->m_props.get(), KIV_PROPERTY_LABEL), "Label");
     CGNString alias;
     EXPECT_TRUE(list.GetWebAlias(ids[1], alias));
     EXPECT_STREQ(alias, "alias");
@@ -149,7 +149,7 @@ TEST(VuiList, ChangingTheCurrentViewMarksEveryViewAndOneDefault)
     ASSERT_TRUE(list.SetCurrentView(ids[2], true));
     for (uint32_t id : ids) {
         EXPECT_EQ(list.FindView(id)->m_state, CKivVui::kChanged);
-        EXPECT_EQ(KivVuiPropNumber(list.GetViewProps(id), KIV_VUI_PROP_DEFAULT), id == ids[2] ? 1u : 0u);
+        EXPECT_EQ(KivVuiPropNumber(list.GetViewProps(id), KIV_PROPERTY_DEFAULT_VIEW), id == ids[2] ? 1u : 0u);
     }
     EXPECT_EQ(list.GetCurrentViewId(), static_cast<int32_t>(ids[2]));
 

@@ -30,7 +30,7 @@ protected:
     static CKivEmbeddedServer& MakeFormServer(const char* name, const char* version = "7.1.0")
     {
         CKivEmbeddedServer& server = MakeServer(name);
-        server.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(version));
+        server.Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(version));
         server.Lock()->GetForms().AddForm(kForm);
         return server;
     }
@@ -50,9 +50,9 @@ protected:
     static CKivPropList Labelled(const char* label, uint32_t isDefault = 0)
     {
         CKivPropList props;
-        props.SetPropText(KIV_VUI_PROP_LABEL, label);
+        props.SetPropText(KIV_PROPERTY_LABEL, label);
         if (isDefault != 0)
-            props.SetPropULong(KIV_VUI_PROP_DEFAULT, isDefault);
+            props.SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, isDefault);
         return props;
     }
 
@@ -119,7 +119,7 @@ TEST_F(VuiServerTest, LoadingFillsDefaultsAndTakesTheFormsDefaultViewLabel)
     EXPECT_STREQ(text, "Named");
     list.GetWebAlias(plain, text);
     EXPECT_EQ(std::string(text), "ViewWebAlias" + std::to_string(plain));
-    EXPECT_TRUE(list.GetViewProps(plain)->HasProperty(KIV_VUI_PROP_LOCALE_FLAG));
+    EXPECT_TRUE(list.GetViewProps(plain)->HasProperty(KIV_PROPERTY_LOCALE_FLAG));
 
     const CKivVui* typeless = list.FindView(named);
     EXPECT_EQ(typeless->m_type, 1);
@@ -297,7 +297,7 @@ TEST_F(VuiServerTest, OlderServersGetTheDefaultMarkOnTheCurrentViewOnly)
     const auto marked = [] {
         std::vector<uint32_t> ids;
         for (const CKivEmbeddedView& view : ServerViews("alpha"))
-            if (const CKivEmbeddedProp* mark = ServerProp(view, KIV_VUI_PROP_DEFAULT); mark && mark->number != 0)
+            if (const CKivEmbeddedProp* mark = ServerProp(view, KIV_PROPERTY_DEFAULT_VIEW); mark && mark->number != 0)
                 ids.push_back(view.id);
         return ids;
     };

@@ -18,9 +18,9 @@ const std::string kDisplayProp = "   display-prop   : ";
 CKivPropList Props(const char* label, uint32_t isDefault = 0)
 {
     CKivPropList props;
-    props.SetPropText(KIV_VUI_PROP_LABEL, label);
+    props.SetPropText(KIV_PROPERTY_LABEL, label);
     if (isDefault != 0)
-        props.SetPropULong(KIV_VUI_PROP_DEFAULT, isDefault);
+        props.SetPropULong(KIV_PROPERTY_DEFAULT_VIEW, isDefault);
     return props;
 }
 
@@ -145,7 +145,7 @@ TEST(VuiText, ViewListsReadWriteAndReadAgainAlike)
 TEST(VuiText, ContinuedDisplayPropertiesAreJoined)
 {
     CKivPropList props = Props("A label long enough to be split over three lines");
-    props.SetPropULong(KIV_VUI_PROP_LOCALE_FLAG, 1);
+    props.SetPropULong(KIV_PROPERTY_LOCALE_FLAG, 1);
     const std::string value = PropsText(props);
     const size_t third = value.size() / 3;
     const std::string lines = kDisplayProp + value.substr(0, third) + "&\n" + kDisplayProp +

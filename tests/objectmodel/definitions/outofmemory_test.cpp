@@ -60,7 +60,7 @@ TEST_F(DefinitionsOutOfMemory, ViewBlocksReadWholeOrReport)
     CKivVui view;
     view.m_id = 12;
     view.m_props = std::make_unique<CKivPropList>();
-    view.m_props->SetPropText(KIV_VUI_PROP_LABEL, "Main");
+    view.m_props->SetPropText(KIV_PROPERTY_LABEL, "Main");
     const std::string text = view.GetDefinitionText();
     ASSERT_TRUE(NothingReported());
     ExpectOutOfMemoryHandled([&] {

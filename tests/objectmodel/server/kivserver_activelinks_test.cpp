@@ -180,7 +180,7 @@ TEST_F(KivServerActiveLinksTest, HelpTextsComeInNameOrder)
         SCOPED_TRACE(c.name);
         {
             auto model = m_embedded->Lock();
-            model->SetInfoItem(140, CKivEmbeddedValue::Integer(c.item140));
+            model->SetInfoItem(KIV_SERVER_INFO_OBJECT_VALUES, CKivEmbeddedValue::Integer(c.item140));
             for (const char* link : {"One", "Unknown", "Two", "Three"}) {
                 model->GetObjectValues().Remove(CKivEmbeddedObjectKey{3, link, 0});
             }
@@ -200,7 +200,7 @@ TEST_F(KivServerActiveLinksTest, HelpTextsComeInNameOrder)
 
     // A failed read of the kept values falls back to the bulk read.
     {
-        m_embedded->Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(1));
+        m_embedded->Lock()->SetInfoItem(KIV_SERVER_INFO_OBJECT_VALUES, CKivEmbeddedValue::Integer(1));
         CKivServer server("alpha", "demo", "secret");
         m_embedded->FailNext("GetObjectValueList", 2, {{2, 4711, "armed", ""}});
         CGNStringList out;
@@ -210,7 +210,7 @@ TEST_F(KivServerActiveLinksTest, HelpTextsComeInNameOrder)
     }
 
     // A failed bulk read still fills one text per name.
-    m_embedded->Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
+    m_embedded->Lock()->SetInfoItem(KIV_SERVER_INFO_OBJECT_VALUES, CKivEmbeddedValue::Integer(0));
     CKivServer server("alpha", "demo", "secret");
     m_embedded->FailNext("GetMultipleActiveLinks", 2, {{2, 4711, "armed", ""}});
     CGNStringList out;

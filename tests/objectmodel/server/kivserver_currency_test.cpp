@@ -85,7 +85,7 @@ protected:
     {
         CKivEmbeddedFixture::SetUp();
         auto model = MakeServer().Lock();
-        model->SetInfoItem(175, CKivEmbeddedValue::Integer(5));
+        model->SetInfoItem(KIV_SERVER_INFO_CURRENCY_REFRESH, CKivEmbeddedValue::Integer(5));
         model->GetCurrency().PutRatioSet(0, {{"EUR", "USD", "1.10"}, {"USD", "EUR", "0.91"}});
     }
 
@@ -152,7 +152,7 @@ TEST_F(ServerCurrencyTest, ConversionsWithinTheIntervalUseTheTextFetchedFirst)
 
 TEST_F(ServerCurrencyTest, WithoutAnIntervalConversionsGoWithAnEmptyText)
 {
-    Embedded().Lock()->SetInfoItem(175, CKivEmbeddedValue::Integer(0));
+    Embedded().Lock()->SetInfoItem(KIV_SERVER_INFO_CURRENCY_REFRESH, CKivEmbeddedValue::Integer(0));
     CKivServer server("alpha", "demo", "secret");
     CKivValueStruct ratio;
     EXPECT_TRUE(server.ConvertCurrency("USD", "EUR", &ratio));

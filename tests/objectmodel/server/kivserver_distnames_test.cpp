@@ -91,7 +91,7 @@ TEST_F(ServerDistNamesTest, ARefusedReadLeavesTheListAndWhatIsKept)
     EXPECT_EQ(Names(out), std::vector<std::string>{"One"});
 
     // A server that no longer names the mapping form: the empty name is refused.
-    Embedded().Lock()->SetInfoItem(43, CKivEmbeddedValue::Integer(0));
+    Embedded().Lock()->SetInfoItem(KIV_SERVER_INFO_DIST_MAP_FORM, CKivEmbeddedValue::Integer(0));
     EXPECT_FALSE(m_server->GetDistMapNames(out, true));
     Embedded().FailNext("GetListEntry", 2, {{2, 8901, "query refused", ""}});
     EXPECT_FALSE(m_server->GetDistPoolNames(out, false));
@@ -114,7 +114,7 @@ TEST_F(ServerDistNamesTest, ThePoolCheckKeepsAnAnswerButAsksAgainAfterARefusal)
     EXPECT_EQ(Calls("GetListEntry"), 2u);
 
     // A server that names no mapping form has no distributed service.
-    Embedded().Lock()->SetInfoItem(43, CKivEmbeddedValue::Integer(0));
+    Embedded().Lock()->SetInfoItem(KIV_SERVER_INFO_DIST_MAP_FORM, CKivEmbeddedValue::Integer(0));
     CKivServer other("alpha", "demo", "secret");
     EXPECT_FALSE(other.IsDistributedServerAvailable());
 }

@@ -515,7 +515,7 @@ TEST_F(EntryServerTest, NamedTextsAndItem113)
 
     CKivServer unloaded;
     EXPECT_EQ(unloaded.GetInfo113(), 0);
-    m_embedded->Lock()->SetInfoItem(113, CKivEmbeddedValue::Integer(42));
+    m_embedded->Lock()->SetInfoItem(KIV_SERVER_INFO_NUMBER_113, CKivEmbeddedValue::Integer(42));
     EXPECT_EQ(CKivServer("alpha", "demo", "secret").GetInfo113(), 42);
 }
 

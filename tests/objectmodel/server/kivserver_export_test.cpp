@@ -20,7 +20,7 @@ protected:
     {
         CKivEmbeddedFixture::SetUp();
         auto model = MakeServer().Lock();
-        model->SetInfoItem(49, CKivEmbeddedValue::Text("alpha.example"));
+        model->SetInfoItem(KIV_SERVER_INFO_ALIAS2, CKivEmbeddedValue::Text("alpha.example"));
         CKivEmbeddedForm form;
         form.name = "Orders";
         form.fields = {{1, "Request ID", KIV_DATA_TYPE_CHAR}, {8, "Summary", KIV_DATA_TYPE_CHAR}};

@@ -51,14 +51,14 @@ protected:
     {
         CKivEmbeddedFixture::SetUp();
         auto model = MakeServer().Lock();
-        model->SetInfoItem(4, CKivEmbeddedValue::Text("5.1"));
+        model->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text("5.1"));
         model->PutForm(OrdersForm());
     }
 
     static CKivEmbeddedServer& Embedded() { return *CKivEmbeddedDirectory::Instance().FindServer("alpha"); }
     static void SetVersion(const char* version)
     {
-        Embedded().Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(version));
+        Embedded().Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(version));
     }
 
     CKivNameType m_form{"Orders"};

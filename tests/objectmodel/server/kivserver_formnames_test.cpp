@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "objectmodel/core/kvfobject.h"
+#include "objectmodel/core/kvfpropids.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
 
 namespace kivserver_formnames_test {
 
-constexpr uint32_t kNameFilter = 90002;
-constexpr uint32_t kNumberFilter = 90011;
 constexpr int32_t kLabelProperty = 90005;
 
 CKivEmbeddedProp TextProp(uint32_t id, const std::string& text)
@@ -53,13 +52,13 @@ protected:
     void MakeForms(const char* version)
     {
         CKivEmbeddedServer& embedded = MakeServer();
-        embedded.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(version));
-        Put(embedded, "T1 Orders", 1, false, {TextProp(kNameFilter, "sales"), TextProp(kLabelProperty, "Orders label")});
-        Put(embedded, "T1 Audit", 1, true, {TextProp(kNameFilter, "sales"), NumberProp(kNumberFilter, 7)});
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(version));
+        Put(embedded, "T1 Orders", 1, false, {TextProp(KIV_PROPERTY_NAME_TEXT, "sales"), TextProp(kLabelProperty, "Orders label")});
+        Put(embedded, "T1 Audit", 1, true, {TextProp(KIV_PROPERTY_NAME_TEXT, "sales"), NumberProp(KIV_PROPERTY_NUMBER_FILTER, 7)});
         Put(embedded, "T1 Payroll", 1, false, {TextProp(kLabelProperty, "Payroll label")}, {12});
-        Put(embedded, "T2 Joined", 2, false, {NumberProp(kNumberFilter, 7)});
+        Put(embedded, "T2 Joined", 2, false, {NumberProp(KIV_PROPERTY_NUMBER_FILTER, 7)});
         Put(embedded, "T3 Display", 3, false, {});
-        Put(embedded, "T6 Vendor", 6, false, {TextProp(kNameFilter, "sales")});
+        Put(embedded, "T6 Vendor", 6, false, {TextProp(KIV_PROPERTY_NAME_TEXT, "sales")});
         Put(embedded, "T8 View", 8, false, {});
         m_server = std::make_unique<CKivServer>("alpha", "demo", "secret");
         CKivEmbeddedDirectory::Instance().ClearCallLog();

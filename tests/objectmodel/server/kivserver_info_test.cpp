@@ -33,10 +33,10 @@ TEST_F(ServerInfoTest, ThePoolFormNameFallsBackOnlyOnServersBeforeVersion5)
         SCOPED_TRACE(std::string(c.version) + (c.refused ? " refused" : " read"));
         CKivEmbeddedDirectory::Instance().Reset();
         CKivEmbeddedServer& embedded = MakeServer();
-        embedded.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(c.version));
-        embedded.Lock()->SetInfoItem(127, CKivEmbeddedValue::Text("Old Pool"));
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(c.version));
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_DIST_POOL_FORM, CKivEmbeddedValue::Text("Old Pool"));
         CKivServer server("alpha", "demo", "secret");
-        embedded.Lock()->SetInfoItem(127, CKivEmbeddedValue::Text("Pool Form"));
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_DIST_POOL_FORM, CKivEmbeddedValue::Text("Pool Form"));
         if (c.refused) {
             // One refusal for each of the two reads below.
             embedded.FailNext("GetServerInfo", 2, {{2, 123, "unknown item", ""}});
@@ -53,8 +53,8 @@ TEST_F(ServerInfoTest, NameItemsAreReadOnEveryCallAndKeptWhenARereadFails)
 {
     CKivEmbeddedServer& embedded = MakeServer();
     CKivServer server("alpha", "demo", "secret");
-    embedded.Lock()->SetInfoItem(43, CKivEmbeddedValue::Text("Mapping Form"));
-    embedded.Lock()->SetInfoItem(44, CKivEmbeddedValue::Integer(3));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_DIST_MAP_FORM, CKivEmbeddedValue::Text("Mapping Form"));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_NAME_44, CKivEmbeddedValue::Integer(3));
     const std::size_t before = Calls("GetServerInfo");
     EXPECT_STREQ(server.GetDistMappingFormName(), "Mapping Form");
     EXPECT_STREQ(server.GetDistMappingFormName(), "Mapping Form");
@@ -70,7 +70,7 @@ TEST_F(ServerInfoTest, NameItemsAreReadOnEveryCallAndKeptWhenARereadFails)
 TEST_F(ServerInfoTest, Item173IsReadOnceAndAWriteChangesTheAnswer)
 {
     CKivEmbeddedServer& embedded = MakeServer();
-    embedded.Lock()->SetInfoItem(173, CKivEmbeddedValue::Integer(0x12345));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_SETTING, CKivEmbeddedValue::Integer(0x12345));
     CKivServer server("alpha", "demo", "secret");
     const std::size_t before = Calls("GetServerInfo");
     uint16_t value = 0;
@@ -81,7 +81,7 @@ TEST_F(ServerInfoTest, Item173IsReadOnceAndAWriteChangesTheAnswer)
 
     ASSERT_TRUE(server.SetServerInfoItem173(65535));
     CKivEmbeddedValue stored;
-    ASSERT_TRUE(embedded.Lock()->GetInfoItem(173, stored));
+    ASSERT_TRUE(embedded.Lock()->GetInfoItem(KIV_SERVER_INFO_SETTING, stored));
     EXPECT_EQ(stored, CKivEmbeddedValue::Integer(65535));
     ASSERT_TRUE(server.GetServerInfoItem173(&value));
     EXPECT_EQ(value, 65535);
@@ -110,7 +110,7 @@ TEST_F(ServerInfoTest, Item173ReadsThatFailLeaveItUnread)
         SCOPED_TRACE(c.label);
         CKivEmbeddedDirectory::Instance().Reset();
         CKivEmbeddedServer& embedded = MakeServer();
-        embedded.Lock()->SetInfoItem(173, c.value);
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_SETTING, c.value);
         CKivServer server("alpha", "demo", "secret");
         if (c.fault != 0) {
             embedded.FailNext("GetServerInfo", c.fault, {{2, 8800, "server busy", ""}});
@@ -118,7 +118,7 @@ TEST_F(ServerInfoTest, Item173ReadsThatFailLeaveItUnread)
         uint16_t value = 9;
         EXPECT_FALSE(server.GetServerInfoItem173(&value));
         EXPECT_EQ(value, 9);
-        embedded.Lock()->SetInfoItem(173, CKivEmbeddedValue::Integer(4));
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_SETTING, CKivEmbeddedValue::Integer(4));
         ASSERT_TRUE(server.GetServerInfoItem173(&value));
         EXPECT_EQ(value, 4);
     }
@@ -127,12 +127,12 @@ TEST_F(ServerInfoTest, Item173ReadsThatFailLeaveItUnread)
 TEST_F(ServerInfoTest, RefreshAliasNamesTakesTheTextsTheServerGives)
 {
     CKivEmbeddedServer& embedded = MakeServer();
-    embedded.Lock()->SetInfoItem(48, CKivEmbeddedValue::Text("old"));
-    embedded.Lock()->SetInfoItem(49, CKivEmbeddedValue::Text("old2"));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS, CKivEmbeddedValue::Text("old"));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS2, CKivEmbeddedValue::Text("old2"));
     CKivServer server("alpha", "demo", "secret");
 
-    embedded.Lock()->SetInfoItem(48, CKivEmbeddedValue::Text("short"));
-    embedded.Lock()->SetInfoItem(49, CKivEmbeddedValue::Text("short.example.org"));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS, CKivEmbeddedValue::Text("short"));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS2, CKivEmbeddedValue::Text("short.example.org"));
     EXPECT_TRUE(server.RefreshAliasNames());
     EXPECT_EQ(server.GetAliasName(), "short");
     EXPECT_EQ(server.GetAliasName2(), "short.example.org");
@@ -144,7 +144,7 @@ TEST_F(ServerInfoTest, RefreshAliasNamesTakesTheTextsTheServerGives)
     EXPECT_EQ(Numbers(*server.GetLastStatus()), std::vector<int32_t>{8800});
 
     // An item that is not a text is a name the server does not have.
-    embedded.Lock()->SetInfoItem(49, CKivEmbeddedValue::Integer(2));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS2, CKivEmbeddedValue::Integer(2));
     EXPECT_FALSE(server.RefreshAliasNames());
     EXPECT_EQ(server.GetAliasName(), "short");
     EXPECT_TRUE(server.GetAliasName2().IsEmpty());

@@ -190,7 +190,7 @@ TEST_F(ServerNamesTest, MacroActiveLinksComeFromTheSqlReadInTheServersOrder)
     EXPECT_EQ(Calls("SqlQuery"), 3u);
 
     CKivEmbeddedDirectory::Instance().Reset();
-    MakeServer().Lock()->SetInfoItem(1, CKivEmbeddedValue::Text("Flat File"));
+    MakeServer().Lock()->SetInfoItem(KIV_SERVER_INFO_DATABASE, CKivEmbeddedValue::Text("Flat File"));
     CKivServer flat("alpha", "demo", "secret");
     EXPECT_FALSE(flat.GetMacroActiveLinkNames(&out));
     EXPECT_EQ(Calls("SqlQuery"), 0u);
@@ -270,7 +270,7 @@ TEST_F(ServerNamesTest, FormSelectionsGiveTheirTypeCodesAndKeptLists)
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.selector) + " on " + c.version);
         CKivEmbeddedDirectory::Instance().Reset();
-        MakeServer().Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(c.version));
+        MakeServer().Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(c.version));
         CKivServer server("alpha", "demo", "secret");
         uint32_t* codes = reinterpret_cast<uint32_t*>(1);
         CKivNameList** lists = reinterpret_cast<CKivNameList**>(1);

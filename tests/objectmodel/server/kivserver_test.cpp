@@ -56,8 +56,8 @@ TEST_F(ServerTest, ConstructionWithServerAndUserLoadsTheInformationAndVerifiesTh
 {
     CKivEmbeddedServer& embedded = MakeServer();
     embedded.Lock()->SetUserFlags("demo", 1, 0, 1);
-    embedded.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("8.2.3"));
-    embedded.Lock()->SetInfoItem(48, CKivEmbeddedValue::Text("alpha-alias"));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text("8.2.3"));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS, CKivEmbeddedValue::Text("alpha-alias"));
 
     CKivServer server("alpha", "demo", "secret", 11, 22, "token");
     EXPECT_TRUE(server.IsInfoLoaded());
@@ -102,11 +102,11 @@ TEST_F(ServerTest, TheProbeFallsBackToFewerItemsAndStoresWhatItsCountCovers)
         CKivEmbeddedDirectory::Instance().Reset();
         CKivEmbeddedServer& embedded = MakeServer();
         embedded.Lock()->SetInfoAnswerLimit(c.answered);
-        embedded.Lock()->SetInfoItem(101, CKivEmbeddedValue::Integer(7));        // from 11 items
-        embedded.Lock()->SetInfoItem(127, CKivEmbeddedValue::Text("Pool Form"));  // from 29
-        embedded.Lock()->SetInfoItem(175, CKivEmbeddedValue::Integer(15));       // from 32
-        embedded.Lock()->SetInfoItem(216, CKivEmbeddedValue::Integer(0));        // from 35
-        embedded.Lock()->SetInfoItem(54, CKivEmbeddedValue::Integer(9));         // 36 only
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_NUMBER_101, CKivEmbeddedValue::Integer(7));        // from 11 items
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_DIST_POOL_FORM, CKivEmbeddedValue::Text("Pool Form"));  // from 29
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_CURRENCY_REFRESH, CKivEmbeddedValue::Integer(15));       // from 32
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_PREF_SERVER, CKivEmbeddedValue::Integer(0));        // from 35
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_NUMBER_54, CKivEmbeddedValue::Integer(9));         // 36 only
 
         CKivServer server("alpha", "demo", "secret");
         EXPECT_EQ(Calls("GetServerInfo"), c.tries);
@@ -131,7 +131,7 @@ TEST_F(ServerTest, TheProbeFallsBackToFewerItemsAndStoresWhatItsCountCovers)
 TEST_F(ServerTest, KeepsThePreferenceServerOptionAndTheServerFlag)
 {
     CKivEmbeddedServer& embedded = MakeServer();
-    embedded.Lock()->SetInfoItem(216, CKivEmbeddedValue::Integer(2));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_PREF_SERVER, CKivEmbeddedValue::Integer(2));
     CKivServer server("alpha", "demo", "secret");
     EXPECT_EQ(server.GetPrefServerOption(), 2);
     EXPECT_EQ(server.GetServerFlag(), 0);
@@ -243,7 +243,7 @@ TEST_F(ServerTest, VersionTextsGiveTheVersionNumbers)
     for (const VersionCase& c : cases) {
         SCOPED_TRACE(c.text);
         CKivEmbeddedDirectory::Instance().Reset();
-        MakeServer().Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(c.text));
+        MakeServer().Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(c.text));
         CKivServer server("alpha", "demo", "secret");
         int32_t major = -1;
         int32_t minor = -1;
@@ -274,9 +274,9 @@ TEST_F(ServerTest, PlatformAndTextItemsFollowTheirRules)
         SCOPED_TRACE(c.text);
         CKivEmbeddedDirectory::Instance().Reset();
         CKivEmbeddedServer& embedded = MakeServer();
-        embedded.Lock()->SetInfoItem(12, c.platform);
-        embedded.Lock()->SetInfoItem(43, CKivEmbeddedValue::Integer(5)); // not a text: left alone
-        embedded.Lock()->SetInfoItem(116, CKivEmbeddedValue{7, 1000, {}});
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_PLATFORM, c.platform);
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_DIST_MAP_FORM, CKivEmbeddedValue::Integer(5)); // not a text: left alone
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_SERVER_TIME, CKivEmbeddedValue{7, 1000, {}});
         CKivServer server("alpha", "demo", "secret");
         EXPECT_EQ(server.GetPlatform(), c.expected);
         EXPECT_EQ(server.GetPlatformText(), c.text);
@@ -299,7 +299,7 @@ TEST_F(ServerTest, OldServersCountARepeatedLoginFailureAsAWarning)
         SCOPED_TRACE(c.version);
         CKivEmbeddedDirectory::Instance().Reset();
         CKivEmbeddedServer& embedded = MakeServer();
-        embedded.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text(c.version));
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(c.version));
         embedded.FailNext("VerifyUser", 2, {{2, 173, "locale refused", ""}});
         embedded.FailNext("VerifyUser", 2, {{2, 173, "locale refused", ""}});
 
@@ -372,9 +372,9 @@ TEST_F(ServerTest, InfoItem208GivesItsLowestByteAndFreesWhatItRead)
         CKivEmbeddedServer& embedded = MakeServer();
         CKivServer server("alpha", "demo", "secret");
         if (c.present) {
-            embedded.Lock()->SetInfoItem(208, CKivEmbeddedValue::Integer(c.value));
+            embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_FLAG_208, CKivEmbeddedValue::Integer(c.value));
         } else {
-            embedded.Lock()->RemoveInfoItem(208);
+            embedded.Lock()->RemoveInfoItem(KIV_SERVER_INFO_FLAG_208);
         }
         EXPECT_EQ(server.LoadInfoItem208(), c.expected);
         EXPECT_EQ(server.GetInfo208(), c.stored);
@@ -402,7 +402,7 @@ TEST_F(ServerTest, ServerItemProbeRunsOnceAndDropsMessage665)
 
 TEST_F(ServerTest, CopiesCarryWhatWasLearntButNoCachesOrStatus)
 {
-    MakeServer().Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("6.3"));
+    MakeServer().Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text("6.3"));
     CKivServer original("alpha", "demo", "secret", 3, 4, "auth");
     original.GetLastStatus()->AddStatus(1, 2);
 

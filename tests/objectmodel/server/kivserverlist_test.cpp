@@ -13,8 +13,8 @@ protected:
     static CKivServer* ServerWithAliases(const char* name, const char* alias, const char* alias2)
     {
         CKivEmbeddedServer& embedded = MakeServer(name);
-        embedded.Lock()->SetInfoItem(48, CKivEmbeddedValue::Text(alias));
-        embedded.Lock()->SetInfoItem(49, CKivEmbeddedValue::Text(alias2));
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS, CKivEmbeddedValue::Text(alias));
+        embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS2, CKivEmbeddedValue::Text(alias2));
         return new CKivServer(name, "demo", "secret");
     }
 };

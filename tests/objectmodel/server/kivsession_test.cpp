@@ -6,6 +6,7 @@
 
 #include "objectmodel/server/kivserver.h"
 #include "objectmodel/server/kivsession.h"
+#include "platform/kivapi/kivsessionids.h"
 #include "platform/kivapi/server/kivembeddedsession.h"
 #include "tests/support/kivembeddedfixture.h"
 
@@ -33,8 +34,8 @@ protected:
 
 TEST_F(SessionTest, InitializeTakesTheWordsReadsTheTextsAndSetsVariables7And8)
 {
-    Sessions().SetInitialVariable(10, CKivEmbeddedValue::Text("ten"));
-    Sessions().SetInitialVariable(11, CKivEmbeddedValue::Text("eleven"));
+    Sessions().SetInitialVariable(KIV_SESSION_VARIABLE_TEXT_FIRST, CKivEmbeddedValue::Text("ten"));
+    Sessions().SetInitialVariable(KIV_SESSION_VARIABLE_TEXT_SECOND, CKivEmbeddedValue::Text("eleven"));
     Sessions().FailNext("Initialize", 1, {{1, 61, "licence expires soon", ""}});
     Sessions().FailNext("SetSessionVariable", 1, {{1, 71, "variable 7 noted", ""}});
 
@@ -52,8 +53,8 @@ TEST_F(SessionTest, InitializeTakesTheWordsReadsTheTextsAndSetsVariables7And8)
     EXPECT_EQ(session.GetSessionText10(), "ten");
     EXPECT_EQ(session.GetSessionText11(), "eleven");
     const CKivEmbeddedSession open = ApiSession(session);
-    EXPECT_EQ(open.variables.at(7), CKivEmbeddedValue::Integer(3));
-    EXPECT_EQ(open.variables.at(8), CKivEmbeddedValue::Integer(4));
+    EXPECT_EQ(open.variables.at(KIV_SESSION_VARIABLE_INIT_FIRST), CKivEmbeddedValue::Integer(3));
+    EXPECT_EQ(open.variables.at(KIV_SESSION_VARIABLE_INIT_SECOND), CKivEmbeddedValue::Integer(4));
     ASSERT_EQ(open.requests.size(), 1u);
     EXPECT_EQ(open.requests[0].operation, "SessionStartup");
 
@@ -128,7 +129,7 @@ TEST_F(SessionTest, ReinitializeRestartsAndHandsTheServerTheNewWords)
     // The new start emptied the authentication text, and the server got that.
     EXPECT_STREQ(server->GetControl()->authentication, "");
     const CKivEmbeddedSession open = ApiSession(session);
-    EXPECT_EQ(open.variables.at(7), CKivEmbeddedValue::Integer(3));
+    EXPECT_EQ(open.variables.at(KIV_SESSION_VARIABLE_INIT_FIRST), CKivEmbeddedValue::Integer(3));
     ASSERT_EQ(open.requests.size(), 1u);
     EXPECT_EQ(open.requests[0].operation, "SessionNamedPair");
     EXPECT_EQ(open.requests[0].name, "alpha");
@@ -150,8 +151,8 @@ TEST_F(SessionTest, ReinitializeRestartsAndHandsTheServerTheNewWords)
 TEST_F(SessionTest, GetServerMakesEachConnectionOnceAndFindsItByNameOrAlias)
 {
     CKivEmbeddedServer& embedded = MakeServer("Alpha");
-    embedded.Lock()->SetInfoItem(48, CKivEmbeddedValue::Text("alpha-short"));
-    embedded.Lock()->SetInfoItem(49, CKivEmbeddedValue::Text("alpha.example.org"));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS, CKivEmbeddedValue::Text("alpha-short"));
+    embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_ALIAS2, CKivEmbeddedValue::Text("alpha.example.org"));
     embedded.Lock()->SetUser("other", "pw");
     CKivSession session;
     EXPECT_EQ(session.GetServer("Alpha", "demo", "secret"), nullptr);
@@ -272,8 +273,8 @@ TEST_F(SessionTest, SavedServersComeBackInOrderAndThoseMadeMeanwhileAreDeleted)
 
 TEST_F(SessionTest, OptionsAndVariablesGoToTheApiSession)
 {
-    Sessions().SetInitialOption(1957, CKivEmbeddedValue::Text("option text"));
-    Sessions().SetInitialOption(1956, CKivEmbeddedValue::Integer(12));
+    Sessions().SetInitialOption(KIV_SESSION_OPTION_TEXT, CKivEmbeddedValue::Text("option text"));
+    Sessions().SetInitialOption(KIV_SESSION_OPTION_NUMBER, CKivEmbeddedValue::Integer(12));
     CKivSession session;
     CGNString text("stale");
     int32_t number = 5;
@@ -303,10 +304,10 @@ TEST_F(SessionTest, OptionsAndVariablesGoToTheApiSession)
     EXPECT_TRUE(session.Startup());
 
     const CKivEmbeddedSession open = ApiSession(session);
-    EXPECT_EQ(open.options.at(1956), CKivEmbeddedValue::Integer(44));
-    EXPECT_EQ(open.options.at(5), (CKivEmbeddedValue{KIV_DATA_TYPE_ULONG, 390600, ""}));
+    EXPECT_EQ(open.options.at(KIV_SESSION_OPTION_NUMBER), CKivEmbeddedValue::Integer(44));
+    EXPECT_EQ(open.options.at(KIV_SESSION_OPTION_FIXED), (CKivEmbeddedValue{KIV_DATA_TYPE_ULONG, 390600, ""}));
     EXPECT_EQ(open.options.at(300), CKivEmbeddedValue::Integer(-2));
-    EXPECT_EQ(open.variables.at(9), CKivEmbeddedValue::Integer(1));
+    EXPECT_EQ(open.variables.at(KIV_SESSION_VARIABLE_STARTUP), CKivEmbeddedValue::Integer(1));
     std::vector<std::string> sent;
     for (const CKivEmbeddedSessionRequest& request : open.requests) {
         sent.push_back(request.operation + ":" + request.name + ":" + request.text + ":"
@@ -351,7 +352,7 @@ TEST_F(SessionTest, EverySessionCallAnswersItsFailure)
 
     // A failed read of the session texts leaves them empty.
     Sessions().FailNext("GetSessionVariable", 2, {});
-    Sessions().SetInitialVariable(11, CKivEmbeddedValue::Text("eleven"));
+    Sessions().SetInitialVariable(KIV_SESSION_VARIABLE_TEXT_SECOND, CKivEmbeddedValue::Text("eleven"));
     CKivStatusList status;
     session.Terminate(&status);
     EXPECT_EQ(session.Initialize(&status, 3, 0, false), 0);

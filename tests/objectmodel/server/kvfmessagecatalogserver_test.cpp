@@ -73,7 +73,7 @@ TEST_F(MessageCatalogServerTest, ServerNumbersComeFromTheServerAndFallBackToLoca
 TEST_F(MessageCatalogServerTest, FromAListTheFirstServerKeepingValuesAnswers)
 {
     CKivEmbeddedServer& first = MakeServer("first");
-    first.Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
+    first.Lock()->SetInfoItem(KIV_SERVER_INFO_OBJECT_VALUES, CKivEmbeddedValue::Integer(0));
     SetMessage(first, 402, "first");
     SetMessage(MakeServer("second"), 402, "second");
     SetMessage(MakeServer("third"), 402, "third");
@@ -86,7 +86,7 @@ TEST_F(MessageCatalogServerTest, FromAListTheFirstServerKeepingValuesAnswers)
 
     // None able: the local text.
     for (const char* name : {"second", "third"}) {
-        CKivEmbeddedDirectory::Instance().FindServer(name)->Lock()->SetInfoItem(140, CKivEmbeddedValue::Integer(0));
+        CKivEmbeddedDirectory::Instance().FindServer(name)->Lock()->SetInfoItem(KIV_SERVER_INFO_OBJECT_VALUES, CKivEmbeddedValue::Integer(0));
     }
     CKivServerList unable;
     EXPECT_TRUE(unable.Add(new CKivServer("second", "demo", "secret")));

@@ -164,7 +164,7 @@ TEST_F(DialogTest, TemplatesAreFoundByIdInTheirModule) {
     HWND byName = keep_(CreateDialogParamA(module, "#602", nullptr, LoggingDialog, 0));
     EXPECT_NE(byName, nullptr);
     EXPECT_EQ(DialogBoxParamA(module, MAKEINTRESOURCEA(603), nullptr, LoggingDialog, 0), -1);
-    EXPECT_EQ(GetLastError(), 1814u);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
     EXPECT_EQ(CreateDialogParamA(nullptr, MAKEINTRESOURCEA(602), nullptr, LoggingDialog, 0), nullptr);
     UnregisterDialogResources(module);
 }

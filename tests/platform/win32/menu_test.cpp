@@ -63,7 +63,7 @@ TEST_F(MenuTest, AMenuResourceLoadsWithItsPopups) {
     EXPECT_FALSE(IsMenu(context));  // popups go with their menu
     EXPECT_EQ(GetMenuItemCount(context), -1);
     EXPECT_EQ(LoadMenuA(kModule, MAKEINTRESOURCEA(3107)), nullptr);
-    EXPECT_EQ(GetLastError(), 1814u);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
 }
 
 TEST_F(MenuTest, ItemsAreInsertedRemovedDeletedAndGreyed) {
@@ -230,7 +230,7 @@ TEST_F(MenuTest, CursorsAndIconsOfTheModuleAndTheSystem) {
         DeleteObject(info.hbmColor);
     }
     EXPECT_EQ(LoadCursorA(kModule, MAKEINTRESOURCEA(105)), nullptr);
-    EXPECT_EQ(GetLastError(), 1814u);
+    EXPECT_EQ(GetLastError(), ERROR_RESOURCE_NAME_NOT_FOUND);
     EXPECT_NE(LoadCursorA(nullptr, IDC_ARROW), plus);
     HBITMAP strip = LoadBitmapA(kModule, MAKEINTRESOURCEA(3104));
     BITMAP bm{};

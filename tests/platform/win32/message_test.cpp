@@ -68,7 +68,7 @@ TEST(SendMessage, WithinTheThreadIsADirectCall) {
     EXPECT_EQ(static_cast<DWORD>(SendMessageA(own, WM_USER, 0, 0)), GetCurrentThreadId());
     EXPECT_FALSE(InSendMessage());
     EXPECT_EQ(SendMessageA(nullptr, WM_USER, 0, 0), 0);
-    EXPECT_EQ(GetLastError(), 1400u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST(SendMessage, FromAnotherThreadRunsOnTheOwningThread) {
@@ -155,7 +155,7 @@ TEST(Queue, FiltersTakeOnlyWhatTheyAskFor) {
     EXPECT_EQ(msg.hwnd, a);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_FALSE(PostMessageA(reinterpret_cast<HWND>(0x7777), WM_USER, 0, 0));
-    EXPECT_EQ(GetLastError(), 1400u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
 // ---- Timers ------------------------------------------------------------------------------------------

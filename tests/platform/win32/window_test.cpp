@@ -17,7 +17,7 @@ TEST(WindowClass, RegistrationIsCaseInsensitiveAndChecked) {
     ASSERT_NE(atom, 0);
     wc.lpszClassName = "CLASSTESTONE";
     EXPECT_EQ(RegisterClassA(&wc), 0);
-    EXPECT_EQ(GetLastError(), 1410u);
+    EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
 
     HWND h = CreateWindowExA(0, MAKEINTATOM(atom), "x", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(h);
@@ -32,7 +32,7 @@ TEST(WindowClass, RegistrationIsCaseInsensitiveAndChecked) {
     EXPECT_TRUE(UnregisterClassA("classtestone", nullptr));
 
     EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_EQ(GetLastError(), 1407u);
+    EXPECT_EQ(GetLastError(), ERROR_CANNOT_FIND_WND_CLASS);
 }
 
 // ---- Creation and destruction -------------------------------------------------------------------
@@ -96,7 +96,7 @@ TEST(WindowLife, DestructionTakesOwnedThenChildrenInOrder) {
     EXPECT_NE(kill, wintest::Log().end());
     for (HWND h : {top, child, owned}) EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(GetWindowTextLengthA(top), 0);
-    EXPECT_EQ(GetLastError(), 1400u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }

@@ -158,7 +158,7 @@ TEST_F(EmbeddedServerTest, AHeldCallOnOneServerLetsCallsOnOthersAnswer)
     ASSERT_TRUE(alpha.WaitUntilHeld("VerifyUser", kWait));
 
     EXPECT_EQ(CodeOf(VerifyOnThread("beta")), 0);
-    alpha.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("answers while held"));
+    alpha.Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text("answers while held"));
     EXPECT_FALSE(alpha.WaitUntilHeld("GetServerInfo", std::chrono::milliseconds(1)));
 
     alpha.Release("VerifyUser");

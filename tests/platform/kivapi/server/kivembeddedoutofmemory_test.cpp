@@ -22,7 +22,7 @@ protected:
         CKivEmbeddedFixture::SetUp();
         CKivEmbeddedServer& server = MakeServer();
         auto model = server.Lock();
-        model->SetInfoItem(4, CKivEmbeddedValue::Text("7.1.0"));
+        model->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text("7.1.0"));
         model->SetInfoItem(6, CKivEmbeddedValue::Integer(3));
         model->PutForm({"Orders", 1, false, 100, {{1}, {2}}});
         model->PutForm({"Items", 1, false, 100, {{1}}});

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kivapi/kivapi.h"
+#include "platform/kivapi/kivsessionids.h"
 #include "platform/kivapi/server/kivembeddedsession.h"
 #include "tests/support/kivembeddedfixture.h"
 
@@ -57,13 +58,13 @@ TEST_F(EmbeddedSessionTest, SessionsAreNamedByTheWordsThatInitializeWrites)
 
 TEST_F(EmbeddedSessionTest, VariablesAndOptionsKeepTheValuesSetAndHandOutCopies)
 {
-    CKivEmbeddedSessions::Instance().SetInitialOption(1957, CKivEmbeddedValue::Text("initial"));
+    CKivEmbeddedSessions::Instance().SetInitialOption(KIV_SESSION_OPTION_TEXT, CKivEmbeddedValue::Text("initial"));
     CKivControlStruct control{};
     KivStatusList status{};
     ASSERT_EQ(ClientApiInitialize(&control, &status), 0);
 
     KivValueStruct value{};
-    ASSERT_EQ(ClientApiGetSessionOption(&control, 1957, &value, &status), 0);
+    ASSERT_EQ(ClientApiGetSessionOption(&control, KIV_SESSION_OPTION_TEXT, &value, &status), 0);
     ASSERT_EQ(value.dataType, static_cast<uint32_t>(KIV_DATA_TYPE_CHAR));
     EXPECT_STREQ(value.u.charVal, "initial");
     ClientApiFreeValue(&value, false);

@@ -15,6 +15,7 @@
 #include "platform/kivapi/kivcalls_activelink.h"
 #include "platform/kivapi/kivcalls_session.h"
 #include "platform/kivapi/kivcalls_view.h"
+#include "platform/kivapi/kivsessionids.h"
 #include "tests/support/kivembeddedfixture.h"
 
 namespace kivembeddedvalue_test {
@@ -180,9 +181,9 @@ TEST_F(EmbeddedValueTest, EveryKindOfValueComesBackWhole)
              return answer(ClientApiGetSessionVariable(&control, 20, &got, &status), got);
          }},
         {"session option", [&](const KivValueStruct& value) {
-             EXPECT_EQ(ClientApiSetSessionOption(&control, 1956, &value, &status), 0);
+             EXPECT_EQ(ClientApiSetSessionOption(&control, KIV_SESSION_OPTION_NUMBER, &value, &status), 0);
              KivValueStruct got{};
-             return answer(ClientApiGetSessionOption(&control, 1956, &got, &status), got);
+             return answer(ClientApiGetSessionOption(&control, KIV_SESSION_OPTION_NUMBER, &got, &status), got);
          }},
         {"server-information item", [&](const KivValueStruct& value) {
              KivServerInfoStruct item{55, value};

@@ -189,6 +189,9 @@ TEST_F(EmbeddedFormPartsTest, RefusalsAnswerTheirMessages)
         {"a field of a kind entries do not hold",
             [&](KivStatusList* s) { return create("New", {FieldDef(2, "File", KIV_DATA_TYPE_ATTACH)}, s); },
             KIV_EMBEDDED_MSG_BAD_FIELD},
+        {"a bitmask field",
+            [&](KivStatusList* s) { return create("New", {FieldDef(2, "Flags", KIV_DATA_TYPE_BITMASK)}, s); },
+            KIV_EMBEDDED_MSG_BAD_FIELD},
         {"two fields of one id",
             [&](KivStatusList* s) {
                 return create("New", {FieldDef(2, "A", KIV_DATA_TYPE_CHAR), FieldDef(2, "B", KIV_DATA_TYPE_CHAR)}, s);

@@ -26,8 +26,8 @@ protected:
 TEST_F(EmbeddedServerCallsTest, ServerInformationComesBackInTheOrderAsked)
 {
     CKivEmbeddedServer& server = MakeServer();
-    server.Lock()->SetInfoItem(4, CKivEmbeddedValue::Text("6.3"));
-    server.Lock()->SetInfoItem(101, CKivEmbeddedValue::Integer(42));
+    server.Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text("6.3"));
+    server.Lock()->SetInfoItem(KIV_SERVER_INFO_NUMBER_101, CKivEmbeddedValue::Integer(42));
     KivServerInfoList info{};
     KivStatusList status{};
     ASSERT_EQ(GetInfo(Control(), {101, 4, 48}, info, status), 0);
@@ -78,7 +78,7 @@ TEST_F(EmbeddedServerCallsTest, ServerItemsAnswerWhatTheServerHolds)
 TEST_F(EmbeddedServerCallsTest, RefusalsAnswerTheirMessages)
 {
     CKivEmbeddedServer& server = MakeServer();
-    server.Lock()->RemoveInfoItem(189);
+    server.Lock()->RemoveInfoItem(KIV_SERVER_INFO_TEXT_189);
     MakeServer("small").Lock()->SetInfoAnswerLimit(2);
     const auto info = [](const char* serverName, std::vector<uint32_t> ids, KivStatusList* s) {
         KivServerInfoList out{};
