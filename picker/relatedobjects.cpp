@@ -3,6 +3,7 @@
 #include "picker/relatedobjects.h"
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string_view>
@@ -33,14 +34,36 @@ public:
         return slot != kNone ? m_slots[slot].position : -1;
     }
 
-    // The item now stands at the end of the list.
-    void Appended(const CRelatedObjects& list, const CRelatedItem& item, int position)
+    // The same for an item of the name (as an item holds it) and type.
+    int Find(const CRelatedObjects& list, std::string_view name, ULONG type)
+    {
+        if (!m_valid && !Build(list)) {
+            return -2;
+        }
+        if (m_slots.empty()) {
+            return -1;
+        }
+        const std::uint64_t hash = HashOf(name, type);
+        for (std::size_t i = Home(hash); m_slots[i].position >= 0; i = Next(i)) {
+            if (m_slots[i].hash == hash) {
+                const CRelatedItem& held = *list.GetItem(m_slots[i].position);
+                if (held.GetType() == type && name == held.GetName()) {
+                    return m_slots[i].position;
+                }
+            }
+        }
+        return -1;
+    }
+
+    // The item now stands at the end of the list; known says that nothing equal stands before
+    // it.
+    void Appended(const CRelatedObjects& list, const CRelatedItem& item, int position, bool known = false)
     {
         if (!m_valid) {
             return;
         }
         const std::uint64_t hash = HashOf(item);
-        if (SlotOf(list, item, hash) != kNone) {
+        if (!known && SlotOf(list, item, hash) != kNone) {
             return;
         }
         if (!Reserve(m_used + 1)) {
@@ -85,11 +108,11 @@ private:
     };
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    static std::uint64_t HashOf(const CRelatedItem& item)
+    static std::uint64_t HashOf(std::string_view name, ULONG type)
     {
-        return std::hash<std::string_view>()(std::string_view(item.GetName()))
-            ^ (static_cast<std::uint64_t>(item.GetType()) * 0x9E3779B97F4A7C15ULL);
+        return std::hash<std::string_view>()(name) ^ (static_cast<std::uint64_t>(type) * 0x9E3779B97F4A7C15ULL);
     }
+    static std::uint64_t HashOf(const CRelatedItem& item) { return HashOf(item.GetName(), item.GetType()); }
 
     std::size_t Mask() const { return m_slots.size() - 1; }
     std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash * 0x9E3779B97F4A7C15ULL >> 32) & Mask(); }
@@ -273,6 +296,21 @@ unsigned char CRelatedObjects::AddItem(const CRelatedItem& item)
     return InsertItem(GetCount(), item);
 }
 
+unsigned char CRelatedObjects::AppendNewItem(const CRelatedItem& item)
+{
+    auto* copy = new (std::nothrow) CRelatedItem(item);
+    if (copy == nullptr) {
+        return 0;
+    }
+    const int index = GetCount();
+    if (!CGNList::InsertItem(index, copy)) {
+        delete copy;
+        return 0;
+    }
+    m_index->Appended(*this, *copy, index, true);
+    return 1;
+}
+
 unsigned char CRelatedObjects::InsertItem(int index, const CRelatedItem& item)
 {
     if (index < 0 || index > GetCount()) {
@@ -325,12 +363,28 @@ int CRelatedObjects::GetItemPos(const CRelatedItem& item)
     return -1;
 }
 
+int CRelatedObjects::FindItem(const char* name, CServerUtil::OBJECT_TYPE type)
+{
+    const char* text = name != nullptr ? name : "";
+    const std::size_t length = strnlen(text, CRelatedItem::kNameSize);
+    // A name that fits an item whole is looked up as it is, without making an item of it.
+    if (length < CRelatedItem::kNameSize) {
+        const int found = m_index->Find(*this, std::string_view(text, length), static_cast<ULONG>(type));
+        if (found != -2) {
+            return found;
+        }
+    }
+    CRelatedItem item;
+    item.Set(name, static_cast<ULONG>(type));
+    return GetItemPos(item);
+}
+
 int CRelatedObjects::AddUniqueStructItemToList(const CRelatedItem& item)
 {
     if (GetItemPos(item) >= 0) {
         return 1;
     }
-    if (AddItem(item) == 0) {
+    if (AppendNewItem(item) == 0) {
         SetErrorMessage(IDS_FIND_RELATED_ERROR);
         return 0;
     }
@@ -339,14 +393,9 @@ int CRelatedObjects::AddUniqueStructItemToList(const CRelatedItem& item)
 
 int CRelatedObjects::AddMultipleToList(const CKivNameList& names, CServerUtil::OBJECT_TYPE type)
 {
-    CRelatedItem item;
     for (int i = 0; i < names.GetCount(); ++i) {
         const CKivNameType* name = names.GetItemAt(i);
-        if (name == nullptr) {
-            continue;
-        }
-        item.Set(name->GetName(), static_cast<ULONG>(type));
-        if (AddUniqueStructItemToList(item) == 0) {
+        if (name != nullptr && AddUniqueItem(name->GetName(), type) < 0) {
             return 0;
         }
     }
@@ -356,14 +405,10 @@ int CRelatedObjects::AddMultipleToList(const CKivNameList& names, CServerUtil::O
 int CRelatedObjects::AddFromReferenceList(const CKivReferenceList& references, uint32_t referenceType,
     CServerUtil::OBJECT_TYPE type)
 {
-    CRelatedItem item;
     for (int i = 0; i < references.GetCount(); ++i) {
         const CKivReferenceItem* reference = references.GetAt(i);
-        if (reference == nullptr || reference->GetType() != referenceType) {
-            continue;
-        }
-        item.Set(reference->GetObjectName(), static_cast<ULONG>(type));
-        if (AddUniqueStructItemToList(item) == 0) {
+        if (reference != nullptr && reference->GetType() == referenceType
+            && AddUniqueItem(reference->GetObjectName(), type) < 0) {
             return 0;
         }
     }

@@ -265,6 +265,10 @@ private:
     int FollowPutOffScopes();
     // Marks the scope of the item at the index as followed; false when it was already.
     bool EnterScope(int index);
+    // The index of the first item of the name (as an item holds it) and type; -1 when none.
+    int FindItem(const char* name, CServerUtil::OBJECT_TYPE type);
+    // Appends a copy of an item that has no equal in the list; nonzero on success.
+    unsigned char AppendNewItem(const CRelatedItem& item);
     // Adds the item unless an equal one is held; its index, or -1 when the addition failed.
     int AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type);
     // The server's last-status text as the error text.

@@ -226,14 +226,13 @@ const char* CRelatedObjects::MappingFormName()
 
 const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* name)
 {
-    auto& mappings = Search().mappings;
-    const std::string key(name != nullptr ? name : "");
-    auto found = mappings.find(key);
-    if (found == mappings.end()) {
-        CMappingRead read;
+    const char* key = name != nullptr ? name : "";
+    const auto [entry, made] = Search().mappings.Find(key);
+    if (made) {
+        CMappingRead& read = *entry;
         CKivDistMap map(m_server, MappingFormName());
         CKivApiStatus status;
-        read.loaded = map.LoadFromServer(key.c_str(), status.Get());
+        read.loaded = map.LoadFromServer(key, status.Get());
         if (read.loaded) {
             read.name = map.GetName();
             read.fromForm = map.GetFromSchema();
@@ -243,13 +242,12 @@ const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* na
         } else {
             TakeStatusText(*status, read.statusText);
         }
-        found = mappings.emplace(key, std::move(read)).first;
     }
     // A mapping that does not load leaves its text, each time it is asked for.
-    if (!found->second.loaded) {
-        SetErrorText(found->second.statusText);
+    if (!entry->loaded) {
+        SetErrorText(entry->statusText);
     }
-    return found->second;
+    return *entry;
 }
 
 bool CRelatedObjects::ListMappings()

@@ -35,8 +35,17 @@ constexpr int kCharacterLimit = 1;
 
 std::u32string RelatedFoldName(const char* name)
 {
+    const char* text = name != nullptr ? name : "";
     std::u32string folded;
-    for (const char* p = name != nullptr ? name : ""; *p != '\0';) {
+    // At most one character a byte.
+    folded.reserve(std::strlen(text));
+    for (const char* p = text; *p != '\0';) {
+        // An ASCII letter folds to its lower case, as the full folding does.
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            const char c = *p++;
+            folded.push_back(static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+            continue;
+        }
         const utf8::Decoded c = utf8::Decode(p, strnlen(p, 4));
         if (c.length == 0) {
             break;
@@ -270,12 +279,19 @@ int CRelatedObjects::FollowPutOffScopes()
 
 int CRelatedObjects::AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type)
 {
+    const int held = FindItem(name, type);
+    if (held >= 0) {
+        return held;
+    }
+    // Nothing equal is held: the item goes at the end, where the index takes it without a
+    // second lookup.
     CRelatedItem item;
     item.Set(name, static_cast<ULONG>(type));
-    if (AddUniqueStructItemToList(item) == 0) {
+    if (AppendNewItem(item) == 0) {
+        SetErrorMessage(IDS_FIND_RELATED_ERROR);
         return -1;
     }
-    return GetItemPos(item);
+    return GetCount() - 1;
 }
 
 void CRelatedObjects::LastStatusToErrorString()
@@ -287,23 +303,17 @@ void CRelatedObjects::LastStatusToErrorString()
 
 namespace {
 
-// The read of the name, made by read on first use and kept: the record, or null with the status
-// text of the failed read.
-template <class Record, class Map, class Read>
-typename Map::mapped_type& ReadOnce(Map& reads, const char* name, Read read)
+// The read of the name, made by read on first use and kept: the record and whether it loaded,
+// with the status text of a failed read.
+template <class Reads, class Read>
+auto& ReadOnce(Reads& reads, const char* name, Read read)
 {
-    const std::string key(name != nullptr ? name : "");
-    auto found = reads.find(key);
-    if (found == reads.end()) {
-        typename Map::mapped_type entry;
-        entry.record = std::make_unique<Record>();
-        entry.record->SetName(key.c_str());
-        if (!read(*entry.record, entry.statusText)) {
-            entry.record.reset();
-        }
-        found = reads.emplace(key, std::move(entry)).first;
+    const auto [entry, made] = reads.Find(name != nullptr ? name : "");
+    if (made) {
+        entry->record.SetName(name);
+        entry->loaded = read(entry->record, entry->statusText);
     }
-    return found->second;
+    return *entry;
 }
 
 } // namespace
@@ -312,13 +322,13 @@ template <class Record, class Reads>
 Record* CRelatedObjects::ReadRule(Reads& reads, const char* name,
     unsigned char (CRelatedObjects::*get)(CKivServer*, Record&))
 {
-    const auto& read = ReadOnce<Record>(reads, name, [&](Record& record, CGNString& statusText) {
+    auto& read = ReadOnce(reads, name, [&](Record& record, CGNString& statusText) {
         const bool loaded = (this->*get)(m_server, record) != 0;
         statusText = m_apiErrorText;
         return loaded;
     });
     m_apiErrorText = read.statusText;
-    return read.record.get();
+    return read.Loaded();
 }
 
 ActiveLinkStructREL* CRelatedObjects::ReadActiveLink(const char* name)
@@ -338,32 +348,28 @@ EscalationStructREL* CRelatedObjects::ReadEscalation(const char* name)
 
 FormStructREL* CRelatedObjects::ReadForm(const char* name, CGNString& statusText)
 {
-    const auto& read = ReadOnce<FormStructREL>(Search().forms, name, [&](FormStructREL& record, CGNString& text) {
+    auto& read = ReadOnce(Search().forms, name, [&](FormStructREL& record, CGNString& text) {
         const bool loaded = GetFormREL(m_server, record) != 0;
         text = record.statusText;
         return loaded;
     });
     statusText = read.statusText;
-    return read.record.get();
+    return read.Loaded();
 }
 
 CKivPackingList* CRelatedObjects::ReadContainer(const char* name, CGNString& statusText)
 {
-    auto& containers = Search().containers;
-    const std::string key(name != nullptr ? name : "");
-    auto found = containers.find(key);
-    if (found == containers.end()) {
-        CSearch::CRead<CKivPackingList> entry;
-        entry.record = std::make_unique<CKivPackingList>();
+    const char* key = name != nullptr ? name : "";
+    const auto [entry, made] = Search().containers.Find(key);
+    if (made) {
         CKivStatusList status;
-        if (!entry.record->LoadFromServer(m_server, key.c_str(), &status)) {
-            entry.record.reset();
-            status.GetFullText(entry.statusText);
+        entry->loaded = entry->record.LoadFromServer(m_server, key, &status);
+        if (!entry->loaded) {
+            status.GetFullText(entry->statusText);
         }
-        found = containers.emplace(key, std::move(entry)).first;
     }
-    statusText = found->second.statusText;
-    return found->second.record.get();
+    statusText = entry->statusText;
+    return entry->Loaded();
 }
 
 // ---- the forms that an item names ----
@@ -557,12 +563,11 @@ int CRelatedObjects::GetRelatedMenus(int index)
 
 const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
 {
-    auto& menus = Search().menus;
-    const std::string key(name != nullptr ? name : "");
-    auto found = menus.find(key);
-    if (found == menus.end()) {
-        CMenuRead read;
-        CKivMenu menu(key.c_str());
+    const char* key = name != nullptr ? name : "";
+    const auto [entry, made] = Search().menus.Find(key);
+    if (made) {
+        CMenuRead& read = *entry;
+        CKivMenu menu(key);
         CKivStatusList status;
         read.loaded = menu.LoadFromServer(m_server, &status);
         if (!read.loaded) {
@@ -576,9 +581,8 @@ const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
                 read.queryForm = form.GetName();
             }
         }
-        found = menus.emplace(key, std::move(read)).first;
     }
-    return found->second;
+    return *entry;
 }
 
 bool CRelatedObjects::ListMenus()
