@@ -4,43 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "login/loginerrordlg.h"
 #include "objectmodel/server/kivsession.h"
 #include "platform/mfc/afxcoll.h"
 #include "platform/mfc/afxdialog.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/winres.h"
+#include "resources/resource.h"
 #include "tests/login/logintesthost.h"
 
 namespace loginowner_test {
-
-constexpr UINT kTemplate = 9300;
-const DLGCONTROL kControls[] = {
-    {"Button", "OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 0, 10, 10, 40, 14},
-};
-const DLGRESOURCE kDialog = {kTemplate, DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 3, 3, 120, 60, "Login",
-    "MS Sans Serif", 8, kControls, 1, nullptr};
-const DLGRESOURCE* const kDialogs[] = {&kDialog};
-
-// A login dialog of the host's: it starts with the caption given and hands itself to the owner
-// as it opens, as the library's login dialogs do.
-class CHostLoginDialog : public CDialog
-{
-public:
-    CHostLoginDialog(CLoginOwner& owner, const char* caption) : CDialog(kTemplate), m_owner(owner), m_caption(caption) {}
-    BOOL OnInitDialog() override
-    {
-        CDialog::OnInitDialog();
-        SetWindowText(m_caption);
-        m_answer = m_owner.OnInitDialog(this);
-        return TRUE;
-    }
-    int m_answer = -1;
-
-private:
-    CLoginOwner& m_owner;
-    const char* m_caption;
-};
 
 TEST(CLoginOwner, AppendsTheApplicationTitleToTheCaptionAndCentresTheDialog)
 {
@@ -58,7 +32,6 @@ TEST(CLoginOwner, AppendsTheApplicationTitleToTheCaptionAndCentresTheDialog)
     };
     automation::Session session;
     HINSTANCE host = AfxGetInstanceHandle();
-    RegisterDialogResources(host, kDialogs, 1);
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     logintesthost::CTestOwner owner;
@@ -68,22 +41,22 @@ TEST(CLoginOwner, AppendsTheApplicationTitleToTheCaptionAndCentresTheDialog)
         if (c.title != nullptr) {
             RegisterStringResources(host, title, 1);
         }
-        CHostLoginDialog dialog(owner, c.caption);
+        // The login error report hands itself to the owner as it opens, with its title set.
+        CLoginErrorDlg dialog(&owner, nullptr);
+        dialog.SetTitle(c.caption);
         CString caption;
         CRect rect;
-        automation::OnDialog(kTemplate, [&](HWND shown) {
+        automation::OnDialog(IDD_LOGIN_ERROR, [&](HWND shown) {
             CWnd::FromHandle(shown)->GetWindowText(caption);
             GetWindowRect(shown, &rect);
             automation::Click(automation::Control(shown, IDOK));
         });
         EXPECT_EQ(dialog.DoModal(), IDOK);
-        EXPECT_EQ(dialog.m_answer, 1);
         EXPECT_EQ(caption, c.expected);
         EXPECT_NEAR(rect.left + rect.Width() / 2, (work.left + work.right) / 2, 1);
         EXPECT_NEAR(rect.top + rect.Height() / 2, (work.top + work.bottom) / 2, 1);
         UnregisterModuleResources(host);
     }
-    UnregisterDialogResources(host);
 }
 
 TEST(CLoginOwner, AnswersWhatAHostNeedNotOverride)
@@ -93,6 +66,7 @@ TEST(CLoginOwner, AnswersWhatAHostNeedNotOverride)
     CGNString user("demo");
     CString text;
     CStringArray servers;
+    EXPECT_EQ(owner.CLoginOwner::OnInitDialog(nullptr), 1);
     EXPECT_EQ(owner.DoLogin(server, user), 0);
     EXPECT_EQ(owner.CLoginOwner::DoThreadSignalLogin(0), 1);
     EXPECT_EQ(owner.GetClientPreferences(text), nullptr);
