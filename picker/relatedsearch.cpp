@@ -31,6 +31,21 @@ constexpr uint32_t kQueryMenu = 2;
 // A field limit of characters.
 constexpr int kCharacterLimit = 1;
 
+// The progress message of a scope step for an object of that type; 0 for none.
+UINT ScopeProgressMessage(ULONG type)
+{
+    switch (type) {
+    case CServerUtil::ACTIVE_LINK: return IDS_RELATED_ACTIVE_LINK;
+    case CServerUtil::FILTER: return IDS_RELATED_FILTER;
+    case CServerUtil::ESCALATION: return IDS_RELATED_ESCALATION;
+    case CServerUtil::ACTIVE_LINK_GUIDE: return IDS_RELATED_ACTIVE_LINK_GUIDE;
+    case CServerUtil::FILTER_GUIDE: return IDS_RELATED_FILTER_GUIDE;
+    case CServerUtil::APPLICATION: return IDS_RELATED_APPLICATION;
+    case CServerUtil::PACKING_LIST: return IDS_RELATED_PACKING_LIST;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 std::u32string RelatedFoldName(const char* name)
@@ -125,30 +140,8 @@ int CRelatedObjects::GetScopeRelatedItems(CKivServer* server, int distMapFlag, C
     const int count = GetCount();
     for (int i = 0; result != 0 && i < count; ++i) {
         const CRelatedItem& item = *GetItem(i);
-        switch (item.GetType()) {
-        case CServerUtil::ACTIVE_LINK:
-            SendStatusMessage(IDS_RELATED_ACTIVE_LINK, item.GetName());
-            break;
-        case CServerUtil::FILTER:
-            SendStatusMessage(IDS_RELATED_FILTER, item.GetName());
-            break;
-        case CServerUtil::ESCALATION:
-            SendStatusMessage(IDS_RELATED_ESCALATION, item.GetName());
-            break;
-        case CServerUtil::ACTIVE_LINK_GUIDE:
-            SendStatusMessage(IDS_RELATED_ACTIVE_LINK_GUIDE, item.GetName());
-            break;
-        case CServerUtil::FILTER_GUIDE:
-            SendStatusMessage(IDS_RELATED_FILTER_GUIDE, item.GetName());
-            break;
-        case CServerUtil::APPLICATION:
-            SendStatusMessage(IDS_RELATED_APPLICATION, item.GetName());
-            break;
-        case CServerUtil::PACKING_LIST:
-            SendStatusMessage(IDS_RELATED_PACKING_LIST, item.GetName());
-            break;
-        default:
-            break;
+        if (const UINT message = ScopeProgressMessage(item.GetType())) {
+            SendStatusMessage(message, item.GetName());
         }
         result = GetScopeRelatedInfoOf(i);
         if (result != 0) {

@@ -37,6 +37,7 @@ namespace logincommand_test {
 
 using logintesthost::CScriptedThread;
 using logintesthost::kWaitMs;
+using logintesthost::Eventually;
 using logintesthost::Step;
 
 std::string Text(HWND window)
@@ -44,20 +45,6 @@ std::string Text(HWND window)
     char text[2048] = "";
     GetWindowTextA(window, text, sizeof text);
     return text;
-}
-
-template <typename Condition>
-bool Eventually(Condition condition)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > kWaitMs) {
-            return false;
-        }
-        automation::Pump();
-        Sleep(1);
-    }
-    return true;
 }
 
 bool IsFreeByName(const char* name)

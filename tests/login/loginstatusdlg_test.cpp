@@ -18,6 +18,7 @@ namespace loginstatusdlg_test {
 
 using logintesthost::CLoginObjects;
 using logintesthost::kWaitMs;
+using logintesthost::Eventually;
 
 std::string Text(HWND window)
 {
@@ -36,21 +37,6 @@ bool WaitPumping(HANDLE event)
             return false;
         }
         automation::Pump();
-    }
-    return true;
-}
-
-// Polls, within the bound, until the condition holds.
-template <typename Condition>
-bool Eventually(Condition condition)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > kWaitMs) {
-            return false;
-        }
-        automation::Pump();
-        Sleep(1);
     }
     return true;
 }

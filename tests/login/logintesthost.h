@@ -17,6 +17,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "platform/mfc/afxwnd.h"
 #include "platform/ncmn/gnmessages.h"
+#include "platform/win32/automation/automation.h"
 #include "platform/win32/winkernel.h"
 #include "platform/win32/winmsg.h"
 
@@ -321,6 +322,21 @@ inline bool WaitForThreadEnd(DWORD threadId)
         if (GetTickCount() - start > kWaitMs) {
             return false;
         }
+        Sleep(1);
+    }
+    return true;
+}
+
+// Polls, within the bound, until the condition holds, handling this thread's messages meanwhile.
+template <typename Condition>
+bool Eventually(Condition condition)
+{
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > kWaitMs) {
+            return false;
+        }
+        automation::Pump();
         Sleep(1);
     }
     return true;
