@@ -216,6 +216,12 @@ bool CKivSchema::ReadField(CKivTextCursor& cursor, CKivBaseFieldList& fields, CK
     if (field == nullptr) {
         return false;
     }
+    // A field id names one field of a form; a second field of that id would share the first's
+    // display lines and not read back the same.
+    if (fields.FindById(field->GetFieldId()) != nullptr) {
+        status.AddStatus(KIV_DEF_MALFORMED_VALUE, CKivStatusStruct::kError);
+        return cursor.Fail();
+    }
     // The display lines are read in a second pass over the block, into this form's store or
     // the field's own list, from the first of them on.
     field->SetSchema(this);

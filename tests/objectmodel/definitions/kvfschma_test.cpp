@@ -252,6 +252,10 @@ TEST(FormText, RecordsMalformedFieldBlocksAndReadsNothingPastTheText)
         {"a query that does not decode",
          "field {\n   id             : 8\n   datatype       : 33\ntablefield-query  : 4\\\n}\n", false, 0,
          {KIV_DEF_MALFORMED_VALUE}},
+        {"a second field of an id already read",
+         "field {\n   id             : 8\n   datatype       : 4\n}\nfield {\n   id             : 8\n"
+         "   datatype       : 2\n}\n",
+         false, 1, {KIV_DEF_MALFORMED_VALUE}},
         {"a block that the text ends inside", "field {\n   id             : 8\n   datatype       : 4\n   name ", true,
          1, {}},
     };
