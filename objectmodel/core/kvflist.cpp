@@ -48,7 +48,10 @@ bool CKivNameList::SetFromApi(const KivNameList& list)
         // Read no further than the field, even when the API left a name unterminated.
         char name[KIV_NAME_SIZE] = {};
         std::memcpy(name, list.nameList[i], KIV_NAME_SIZE - 1);
-        if (!Add(CKivNameType(name))) {
+        // Made in place and adopted: no temporary to clone.
+        CKivNameType* item = KivNew<CKivNameType>(name);
+        if (item == nullptr || !Adopt(item)) {
+            delete item;
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include "objectmodel/core/kvfmessagecatalog.h"
 #include "objectmodel/core/kvftextcopy.h"
 #include "platform/ncmn/mbstring.h"
+#include "platform/ncmn/utf8text.h"
 
 namespace {
 
@@ -61,12 +62,13 @@ const char* ObjectTypeWord(uint32_t type)
 template <class Derived, std::size_t Size>
 void CKivFixedName<Derived, Size>::SetName(const char* name)
 {
-    // Through a buffer of its own, so that a name may be set from itself.
-    char copy[Size] = {};
+    // The name then zeros to the array's end. memmove, so that a name may be set from itself.
+    std::size_t length = 0;
     if (name != nullptr) {
-        mbstrncpy(copy, name, kMaxLength);
+        length = ncmn::WholeCharPrefix(name, kMaxLength);
+        std::memmove(m_name, name, length);
     }
-    std::memcpy(m_name, copy, Size);
+    std::memset(m_name + length, 0, Size - length);
 }
 
 template <class Derived, std::size_t Size>

@@ -27,9 +27,11 @@ public:
     {
         SetName(name);
     }
+    // SetName writes every byte, so the array is not zeroed first.
     CKivFixedName(const CKivFixedName& other)
-        : CKivFixedName(other.m_name)
+        : CKivListItemStruct(Size)
     {
+        SetName(other.m_name);
     }
     CKivFixedName& operator=(const CKivFixedName& other)
     {

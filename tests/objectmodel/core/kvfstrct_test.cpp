@@ -59,6 +59,30 @@ TEST(KivNameTypeTest, NullLeavesTheNameEmptyAndANameCanBeSetFromItself)
     EXPECT_STREQ(name.GetName(), "cdef");
 }
 
+// Every byte after the name is zero, whatever the array held before.
+void ExpectZeroAfterName(CKivNameType& name)
+{
+    const char* array = name.GetNamePtr();
+    for (std::size_t i = std::strlen(array); i < KIV_NAME_SIZE; ++i) {
+        ASSERT_EQ(array[i], '\0') << "byte " << i;
+    }
+}
+
+TEST(KivNameTypeTest, TheArrayIsZeroAfterTheName)
+{
+    CKivNameType name(std::string(254, 'x').c_str());
+    name.SetName("ab");
+    ExpectZeroAfterName(name);
+    name.SetName((std::string(252, 'y') + kTwoByte + "z").c_str());
+    ExpectZeroAfterName(name);
+    CKivNameType copy(name);
+    EXPECT_STREQ(copy.GetName(), name.GetName());
+    ExpectZeroAfterName(copy);
+    copy.SetName(copy.GetName() + 250);
+    EXPECT_EQ(copy.GetName(), "yy" + kTwoByte);
+    ExpectZeroAfterName(copy);
+}
+
 template <class Name>
 void CheckCopyToFillsExactlyItsRecord(std::size_t recordSize)
 {

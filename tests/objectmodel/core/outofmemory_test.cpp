@@ -7,6 +7,7 @@
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvfcoord.h"
 #include "objectmodel/core/kvfdecode.h"
+#include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfprop.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
@@ -150,6 +151,19 @@ TEST(DecodersOutOfMemory, EveryFailureIsReportedAndLeavesNothing)
         ClientApiFreeQualifierList(&references, false);
         return code == KIV_DECODE_OK;
     });
+}
+
+TEST_F(CoreOutOfMemory, NameListsFromTheApiComeWholeOrFail)
+{
+    KivNameList api{3, static_cast<KivNameType*>(KivApiAllocArray(3, sizeof(KivNameType)))};
+    std::strcpy(api.nameList[0], "Form A");
+    std::strcpy(api.nameList[1], "Form B");
+    std::strcpy(api.nameList[2], "Form C");
+    ExpectOutOfMemoryHandled([&] {
+        CKivNameList list;
+        return list.SetFromApi(api) && list.GetCount() == 3 && std::strcmp(list.GetAt(2)->GetName(), "Form C") == 0;
+    });
+    ClientApiFreeNameList(&api, false);
 }
 
 }  // namespace outofmemory_test
