@@ -5,7 +5,9 @@
 
 int32_t* KivApiTimeCounter()
 {
-    return CGNLclSt::Instance()->GetLocalVariable("cumm_kivtime");
+    // Looked up once per thread: the variable keeps its address for the thread's life.
+    thread_local int32_t* const counter = CGNLclSt::Instance()->GetLocalVariable("cumm_kivtime");
+    return counter;
 }
 
 void KivTakeApiStatus(CKivStatusList* target, const KivStatusList& status)
