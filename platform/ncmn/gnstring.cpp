@@ -14,7 +14,12 @@
 
 namespace {
 
-const char kWhiteSpace[] = " \t\r\n\v\f";
+// The white space that the trims remove: " \t\r\n\v\f". A test per byte, which is much cheaper
+// than a search of the set for each byte of a long padded column.
+bool IsTrimmedSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 void AppendFormatted(std::string& out, const char* format, va_list args)
 {
@@ -258,14 +263,18 @@ int CGNString::Split(const char* separator, CGNStringList& out) const
 
 void CGNString::LeftTrim()
 {
-    const size_t first = m_text.find_first_not_of(kWhiteSpace);
-    m_text.erase(0, first == std::string::npos ? m_text.size() : first);
+    size_t first = 0;
+    while (first < m_text.size() && IsTrimmedSpace(m_text[first]))
+        ++first;
+    m_text.erase(0, first);
 }
 
 void CGNString::RightTrim()
 {
-    const size_t last = m_text.find_last_not_of(kWhiteSpace);
-    m_text.erase(last == std::string::npos ? 0 : last + 1);
+    size_t end = m_text.size();
+    while (end > 0 && IsTrimmedSpace(m_text[end - 1]))
+        --end;
+    m_text.erase(end);
 }
 
 void CGNString::Trim()

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,30 @@ TEST(CGNString, Trims)
 
     s.LeftRightTrim(s);
     EXPECT_STREQ(s.CStr(), "a b");
+}
+
+TEST(CGNString, TrimsTakeTheSixSpacesAndNothingElse)
+{
+    struct Case
+    {
+        const char* label;
+        std::string text;
+        const char* trimmed;
+    };
+    const Case cases[] = {
+        {"each of the six", "\v\f\t\r\n x \v\f\t\r\n ", "x"},
+        {"the bytes beside the range stay", "\b\x0e x \x0e\b", "\b\x0e x \x0e\b"},
+        {"a non-breaking space stays", "\xc2\xa0x\xc2\xa0", "\xc2\xa0x\xc2\xa0"},
+        {"a long padded column", "name" + std::string(250, ' '), "name"},
+        {"nothing but spaces", std::string(20, ' '), ""},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CGNString text(c.text.c_str());
+        text.Trim();
+        EXPECT_STREQ(text.CStr(), c.trimmed);
+    }
 }
 
 TEST(CGNString, CaseCoversMoreThanAscii)
