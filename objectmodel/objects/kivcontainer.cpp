@@ -233,11 +233,15 @@ void CKivContainer::TakeOwners(const KivContainerOwnerList* owners, uint32_t typ
         CKivNameList names;
         for (uint32_t i = 0; i < owners->numItems; ++i) {
             const char* name = owners->ownerList[i].ownerName;
-            if (!names.Add(CKivNameType(std::string(name, strnlen(name, sizeof owners->ownerList[i].ownerName)).c_str()))) {
+            CKivNameType* item =
+                KivNew<CKivNameType>(std::string(name, strnlen(name, sizeof owners->ownerList[i].ownerName)).c_str());
+            if (item == nullptr || !names.Adopt(item)) {
+                delete item;
                 CGN_REPORT(kSource);
             }
         }
-        m_ownerNames.CopyFrom(names);
+        // The list built aside takes the old one's place whole, cursor included.
+        m_ownerNames.Exchange(names);
         m_ownerType = kOwnerTypeForms;
     } else {
         m_ownerType = 0;

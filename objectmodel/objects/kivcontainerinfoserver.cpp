@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivcalls.h"
@@ -49,7 +50,10 @@ bool CKivContainerInfoList::LoadFromServer(uint32_t changedSince, bool force, in
     }
     Free();
     for (uint32_t i = 0; i < result->numItems; ++i) {
-        if (!AddItem(CKivContainerInfo(result->containerInfoList[i]))) {
+        // Made in place from the record: no temporary to copy.
+        auto* item = KivNew<CKivContainerInfo>(result->containerInfoList[i]);
+        if (item == nullptr || !CGNList::AddItem(item)) {
+            delete item;
             Free();
             return KivAnswerNotKept(m_server->GetLastStatus());
         }
