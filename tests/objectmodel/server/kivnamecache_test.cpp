@@ -1,9 +1,13 @@
+#include <cctype>
 #include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "objectmodel/server/kivnamecache.h"
+#include "platform/ncmn/mbstring.h"
 
 namespace kivnamecache_test {
 
@@ -71,6 +75,53 @@ TEST(NameCacheTest, AKeptListMakesTheTableValid)
     // Clearing the form names leaves the kept lists alone.
     cache.ClearFormNames();
     EXPECT_TRUE(cache.HasValid());
+}
+
+// Sorts the names as an API list of name slots under the collation and reads them back, in
+// lower case when fold is set (names the collation holds equal may then stand in either order).
+std::vector<std::string> SortedSlots(const std::vector<std::string>& names, MbCollation collation, bool fold)
+{
+    std::vector<KivNameType> slots(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::memset(slots[i], 0, sizeof slots[i]);
+        std::strcpy(slots[i], names[i].c_str());
+    }
+    KivNameList list{static_cast<uint32_t>(slots.size()), slots.data()};
+    const MbCollation before = mbsetcollation(collation);
+    SortApiNames(list);
+    mbsetcollation(before);
+    std::vector<std::string> sorted(slots.begin(), slots.end());
+    for (std::string& name : sorted) {
+        for (char& c : name) {
+            c = fold ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
+        }
+    }
+    return sorted;
+}
+
+TEST(NameCacheTest, ApiNamesAreSortedByTheUsersCollation)
+{
+    using Names = std::vector<std::string>;
+    struct Case
+    {
+        const char* label;
+        MbCollation collation;
+        Names names;
+        Names sorted;
+    };
+    const Case cases[] = {
+        {"in order stays", nullptr, {"a", "b", "c"}, {"a", "b", "c"}},
+        {"reversed", nullptr, {"c", "b", "a"}, {"a", "b", "c"}},
+        {"out of order only at the end", nullptr, {"a", "b", "d", "c"}, {"a", "b", "c", "d"}},
+        {"one name", nullptr, {"z"}, {"z"}},
+        // Case-blind: the expected names are in lower case.
+        {"in byte order, not in the collation's", mbstricmp, {"B", "a"}, {"a", "b"}},
+        {"names held equal are sorted with the rest", mbstricmp, {"b", "a", "B", "A"}, {"a", "a", "b", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(SortedSlots(c.names, c.collation, c.collation == mbstricmp), c.sorted);
+    }
 }
 
 } // namespace kivnamecache_test
