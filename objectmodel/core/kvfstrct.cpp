@@ -65,7 +65,11 @@ void CKivFixedName<Derived, Size>::SetName(const char* name)
     // The name then zeros to the array's end. memmove, so that a name may be set from itself.
     std::size_t length = 0;
     if (name != nullptr) {
-        length = ncmn::WholeCharPrefix(name, kMaxLength);
+        // Only a name too long to fit can have a character to drop at the cut.
+        length = strnlen(name, Size);
+        if (length > kMaxLength) {
+            length = ncmn::WholeCharPrefix(name, kMaxLength);
+        }
         std::memmove(m_name, name, length);
     }
     std::memset(m_name + length, 0, Size - length);
