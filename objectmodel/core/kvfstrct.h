@@ -22,12 +22,12 @@ public:
         , m_name{}
     {
     }
+    // SetName writes every byte, so these two do not zero the array first.
     explicit CKivFixedName(const char* name)
-        : CKivFixedName()
+        : CKivListItemStruct(Size)
     {
         SetName(name);
     }
-    // SetName writes every byte, so the array is not zeroed first.
     CKivFixedName(const CKivFixedName& other)
         : CKivListItemStruct(Size)
     {
