@@ -62,7 +62,7 @@ const char* ObjectTypeWord(uint32_t type)
 template <class Derived, std::size_t Size>
 void CKivFixedName<Derived, Size>::SetName(const char* name)
 {
-    // The name then zeros to the array's end. memmove, so that a name may be set from itself.
+    // Copies the name, then zeros the rest of the array; memmove, as a name may be set from itself.
     std::size_t length = 0;
     if (name != nullptr) {
         // Only a name too long to fit can have a character to drop at the cut.

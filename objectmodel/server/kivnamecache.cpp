@@ -16,8 +16,7 @@ void SortApiNames(KivNameList& names)
     if (names.nameList == nullptr || names.numItems < 2) {
         return;
     }
-    // A list in strictly rising order, as servers mostly answer, has only that one sorted
-    // order, so it is left as it is.
+    // A list already in strictly rising order has no other sorted order, so it is left as it is.
     for (uint32_t i = 1; i < names.numItems; ++i) {
         if (CollateApiNames(names.nameList[i - 1], names.nameList[i]) >= 0) {
             std::qsort(names.nameList, names.numItems, sizeof(KivNameType), CollateApiNames);
