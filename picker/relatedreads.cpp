@@ -7,7 +7,9 @@
 #include <string>
 #include <type_traits>
 
+#include "objectmodel/definitions/kvfguide.h"
 #include "objectmodel/objects/kivdistmap.h"
+#include "objectmodel/objects/kivreference.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedobjects.h"
@@ -91,6 +93,80 @@ bool TakeActions(const Records& records, CKivActionList& out)
 }
 
 } // namespace
+
+// ---- summaries of what was read ----
+
+void CRelatedNames::Add(std::string_view name, uint32_t tag, std::string_view second)
+{
+    const auto offset = static_cast<uint32_t>(m_text.size());
+    m_text.append(name).push_back('\0');
+    m_text.append(second).push_back('\0');
+    m_entries.push_back(CEntry{offset, static_cast<uint32_t>(name.size()), tag});
+}
+
+bool CRelatedNames::SharesNameWith(const CRelatedNames& other) const
+{
+    for (std::size_t i = 0; i < Count(); ++i) {
+        for (std::size_t j = 0; j < other.Count(); ++j) {
+            if (std::strcmp(Name(i), other.Name(j)) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void RelatedTakeNames(const CKivNameList& names, CRelatedNames& out)
+{
+    for (int i = 0; i < names.GetCount(); ++i) {
+        if (const CKivNameType* name = names.GetItemAt(i)) {
+            out.Add(name->GetName());
+        }
+    }
+}
+
+void RelatedTakeActions(CKivActionList& actions, CRelatedNames& out)
+{
+    for (int i = 0; i < actions.GetCount(); ++i) {
+        const CKivActionStruct* action = actions.GetAt(i);
+        if (action == nullptr) {
+            continue;
+        }
+        switch (action->GetActionType()) {
+        case KIV_ACTION_CHANGE_FIELD:
+            if (const auto* change = action->GetPayload<CKivChangeFieldAction>();
+                change != nullptr && !change->charMenu.IsEmpty()) {
+                out.Add(change->charMenu.GetName(), kRelatedMenu);
+            }
+            break;
+        case KIV_ACTION_CALL_GUIDE:
+            if (const auto* call = action->GetPayload<CKivCallGuideStruct>()) {
+                out.Add(call->GetGuideName().GetName(), action->GetFlag() ? kRelatedFilterGuideCall : kRelatedGuideCall,
+                    call->GetServerName().GetName());
+            }
+            break;
+        case KIV_ACTION_PROCESS:
+            if (const char* command = action->GetProcessCommand();
+                command != nullptr && std::strncmp(command, kDistributedTransfer, sizeof kDistributedTransfer - 1) == 0) {
+                out.Add(command, kRelatedTransfer);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void RelatedTakeReferences(const CKivReferenceList& references, CRelatedNames& out)
+{
+    for (int i = 0; i < references.GetCount(); ++i) {
+        if (const CKivReferenceItem* reference = references.GetAt(i)) {
+            out.Add(reference->GetObjectName(), reference->GetType(), reference->GetLabel().CStr());
+        }
+    }
+}
+
+// ---- the fetch routines ----
 
 unsigned char CRelatedObjects::GetActiveLinkREL(CKivServer* server, ActiveLinkStructREL& record)
 {
@@ -366,17 +442,18 @@ int CRelatedObjects::GetRelatedMappings(int itemIndex)
 
 int CRelatedObjects::GetVtrInObjectScope(CKivActionList& actions)
 {
-    for (int i = 0; i < actions.GetCount(); ++i) {
-        const CKivActionStruct* action = actions.GetAt(i);
-        if (action == nullptr || action->GetActionType() != KIV_ACTION_PROCESS) {
+    CRelatedNames summary;
+    RelatedTakeActions(actions, summary);
+    return AddTransferMappings(summary);
+}
+
+int CRelatedObjects::AddTransferMappings(const CRelatedNames& actions)
+{
+    for (std::size_t i = 0; i < actions.Count(); ++i) {
+        if (actions.Tag(i) != kRelatedTransfer || m_vtrCallback == nullptr || m_server == nullptr) {
             continue;
         }
-        const char* command = action->GetProcessCommand();
-        if (command == nullptr || std::strncmp(command, kDistributedTransfer, sizeof kDistributedTransfer - 1) != 0
-            || m_vtrCallback == nullptr || m_server == nullptr) {
-            continue;
-        }
-        CGNString commandText(command);
+        CGNString commandText(actions.Name(i));
         const CGNString mappingName = m_vtrCallback(commandText);
         if (mappingName.IsEmpty()) {
             continue;

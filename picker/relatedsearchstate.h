@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -11,10 +12,94 @@
 #include <utility>
 #include <vector>
 
-#include "objectmodel/objects/kivpackinglist.h"
 #include "picker/relatedobjects.h"
 #include "picker/relatedrecords.h"
 #include "platform/ncmn/gnstring.h"
+
+// Names kept one after another in one block of text, each with a number (a type or a kind)
+// and, when given, a second text: a summary of what a step needs of an object, made when the
+// object is read, in place of the object itself.
+class CRelatedNames
+{
+public:
+    void Add(std::string_view name, uint32_t tag = 0, std::string_view second = {});
+
+    std::size_t Count() const { return m_entries.size(); }
+    const char* Name(std::size_t i) const { return m_text.data() + m_entries[i].offset; }
+    uint32_t Tag(std::size_t i) const { return m_entries[i].tag; }
+    // The second text of the entry; empty when none was given.
+    const char* Second(std::size_t i) const { return Name(i) + m_entries[i].length + 1; }
+    // Whether a name of this list equals (byte for byte) a name of the other.
+    bool SharesNameWith(const CRelatedNames& other) const;
+
+private:
+    struct CEntry
+    {
+        uint32_t offset;
+        uint32_t length;
+        uint32_t tag;
+    };
+    std::string m_text;
+    std::vector<CEntry> m_entries;
+};
+
+// What an action summary entry stands for (its tag): a menu that a change-field action names,
+// a guide that an active link's or a filter's call-guide action calls (the server named as
+// second text), a run-process command that transfers through a distributed mapping.
+enum RelatedActionKind : uint32_t { kRelatedMenu, kRelatedGuideCall, kRelatedFilterGuideCall, kRelatedTransfer };
+
+// The summaries of object-model lists, appended to out in order.
+void RelatedTakeNames(const CKivNameList& names, CRelatedNames& out);
+void RelatedTakeActions(CKivActionList& actions, CRelatedNames& out);
+// Each reference's object name, tagged with its reference type, its label as second text.
+void RelatedTakeReferences(const CKivReferenceList& references, CRelatedNames& out);
+
+// What the search needs of an active link, a filter or an escalation: its forms and, in the
+// order of its actions and then its else actions, the menus that its change-field actions
+// name, the guides that its call-guide actions call (with the server named, the kind telling
+// an active link's call from a filter's) and the run-process commands that transfer through
+// a distributed mapping.
+struct CRelatedObjects::CRuleRead
+{
+    bool loaded = false;
+    CGNString statusText;
+    CRelatedNames forms;
+    CRelatedNames actions;
+};
+
+// The summary of a rule's work record: its forms and, for active links and filters, its
+// actions and else actions.
+template <class Record, class Rule>
+void RelatedTakeRule(Record& record, Rule& rule)
+{
+    RelatedTakeNames(record.forms, rule.forms);
+    if constexpr (requires { record.ifActions; }) {
+        RelatedTakeActions(record.ifActions, rule.actions);
+        RelatedTakeActions(record.elseActions, rule.actions);
+    }
+}
+
+// What the search needs of a guide, application, packing list or web service: its owners and
+// its references (object name tagged with the reference type, the label as second text).
+struct CRelatedObjects::CContainerRead
+{
+    bool loaded = false;
+    CGNString statusText;
+    uint32_t ownerType = 0;
+    CRelatedNames owners;
+    CRelatedNames references;
+};
+
+// What the search needs of a form: whether it is a join and its members, and the forms that
+// its definition names.
+struct CRelatedObjects::CFormRead
+{
+    bool loaded = false;
+    CGNString statusText;
+    bool isJoin = false;
+    CRelatedNames members;
+    CRelatedNames forms;
+};
 
 // What the search needs of a character menu.
 struct CRelatedObjects::CMenuRead
@@ -38,26 +123,14 @@ struct CRelatedObjects::CMappingRead
     CGNString statusText;
 };
 
-// What one related-objects search keeps while it runs: every object it read (or failed to
-// read, with the status text of the failure), so that it reads each object once; the indexes
+// What one related-objects search keeps while it runs: a summary of every object it read (or
+// the status text of a failed read), so that it reads each object once; the indexes
 // that answer "which menus query this form" and "which mappings hold this form" without a
 // scan; which items' scopes it has followed; and the scopes it put off to keep its recursion
 // shallow. It lives from the start of an entry point to its end.
 class CRelatedObjects::CSearch
 {
 public:
-    // An object read by name: the record and whether it loaded; the status text of a failed
-    // read.
-    template <class Record>
-    struct CRead
-    {
-        Record record;
-        bool loaded = false;
-        CGNString statusText;
-
-        Record* Loaded() { return loaded ? &record : nullptr; }
-    };
-
     // Names looked up as they are, without a string made for each lookup.
     struct CNameHash
     {
@@ -184,11 +257,11 @@ public:
         std::vector<CSlot> m_slots; // a power of two in size, or empty
     };
 
-    CReads<CRead<ActiveLinkStructREL>> activeLinks;
-    CReads<CRead<FilterStructREL>> filters;
-    CReads<CRead<EscalationStructREL>> escalations;
-    CReads<CRead<FormStructREL>> forms;
-    CReads<CRead<CKivPackingList>> containers;
+    CReads<CRuleRead> activeLinks;
+    CReads<CRuleRead> filters;
+    CReads<CRuleRead> escalations;
+    CReads<CFormRead> forms;
+    CReads<CContainerRead> containers;
     CReads<CMenuRead> menus;
 
     // Every menu of the server, listed and read once: the query menus by the form they query,
