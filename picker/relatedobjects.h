@@ -319,6 +319,16 @@ private:
         const CRelatedNames* callerForms);
     int AddApplicationForms(const CRelatedNames& references);
 
+    // Summaries of object-model lists, kept for the rest of the search (relatedreads.cpp).
+    CRelatedNames KeepNames(const CKivNameList& names);
+    // The actions, then those of more.
+    CRelatedNames KeepActions(CKivActionList& actions, CKivActionList* more = nullptr);
+    // Each reference's object name, tagged with its reference type, its label as second text.
+    CRelatedNames KeepReferences(const CKivReferenceList& references);
+    // The forms and actions of a rule's work record.
+    template <class Record>
+    void TakeRule(Record& record, CRuleRead& rule);
+
     // Replaces the error target's text by the text, in the server's form.
     void SetErrorText(const CGNString& text);
     // The items' copies of the other list, after this list's own are gone.

@@ -96,19 +96,34 @@ bool TakeActions(const Records& records, CKivActionList& out)
 
 // ---- summaries of what was read ----
 
-void CRelatedNames::Add(std::string_view name, uint32_t tag, std::string_view second)
+void CRelatedNames::Append(std::string& text, std::string_view name, uint32_t tag, std::string_view second)
 {
-    const auto offset = static_cast<uint32_t>(m_text.size());
-    m_text.append(name).push_back('\0');
-    m_text.append(second).push_back('\0');
-    m_entries.push_back(CEntry{offset, static_cast<uint32_t>(name.size()), tag});
+    char header[sizeof tag];
+    std::memcpy(header, &tag, sizeof tag);
+    text.append(header, sizeof header).append(name).push_back('\0');
+    text.append(second).push_back('\0');
+}
+
+CRelatedNames::CEntry CRelatedNames::CIterator::operator*() const
+{
+    uint32_t tag = 0;
+    std::memcpy(&tag, m_at, sizeof tag);
+    const char* name = m_at + sizeof tag;
+    return CEntry{tag, name, name + std::strlen(name) + 1};
+}
+
+CRelatedNames::CIterator& CRelatedNames::CIterator::operator++()
+{
+    const char* second = (**this).second;
+    m_at = second + std::strlen(second) + 1;
+    return *this;
 }
 
 bool CRelatedNames::SharesNameWith(const CRelatedNames& other) const
 {
-    for (std::size_t i = 0; i < Count(); ++i) {
-        for (std::size_t j = 0; j < other.Count(); ++j) {
-            if (std::strcmp(Name(i), other.Name(j)) == 0) {
+    for (const CEntry& mine : *this) {
+        for (const CEntry& theirs : other) {
+            if (std::strcmp(mine.name, theirs.name) == 0) {
                 return true;
             }
         }
@@ -116,54 +131,66 @@ bool CRelatedNames::SharesNameWith(const CRelatedNames& other) const
     return false;
 }
 
-void RelatedTakeNames(const CKivNameList& names, CRelatedNames& out)
+CRelatedNames CRelatedObjects::KeepNames(const CKivNameList& names)
 {
+    CSearch& search = Search();
+    search.scratch.clear();
     for (int i = 0; i < names.GetCount(); ++i) {
         if (const CKivNameType* name = names.GetItemAt(i)) {
-            out.Add(name->GetName());
+            CRelatedNames::Append(search.scratch, name->GetName());
         }
     }
+    return search.KeepScratch();
 }
 
-void RelatedTakeActions(CKivActionList& actions, CRelatedNames& out)
+CRelatedNames CRelatedObjects::KeepActions(CKivActionList& actions, CKivActionList* more)
 {
-    for (int i = 0; i < actions.GetCount(); ++i) {
-        const CKivActionStruct* action = actions.GetAt(i);
-        if (action == nullptr) {
-            continue;
-        }
-        switch (action->GetActionType()) {
-        case KIV_ACTION_CHANGE_FIELD:
-            if (const auto* change = action->GetPayload<CKivChangeFieldAction>();
-                change != nullptr && !change->charMenu.IsEmpty()) {
-                out.Add(change->charMenu.GetName(), kRelatedMenu);
+    CSearch& search = Search();
+    search.scratch.clear();
+    for (CKivActionList* list : {&actions, more}) {
+        for (int i = 0; list != nullptr && i < list->GetCount(); ++i) {
+            const CKivActionStruct* action = list->GetAt(i);
+            if (action == nullptr) {
+                continue;
             }
-            break;
-        case KIV_ACTION_CALL_GUIDE:
-            if (const auto* call = action->GetPayload<CKivCallGuideStruct>()) {
-                out.Add(call->GetGuideName().GetName(), action->GetFlag() ? kRelatedFilterGuideCall : kRelatedGuideCall,
-                    call->GetServerName().GetName());
+            switch (action->GetActionType()) {
+            case KIV_ACTION_CHANGE_FIELD:
+                if (const auto* change = action->GetPayload<CKivChangeFieldAction>();
+                    change != nullptr && !change->charMenu.IsEmpty()) {
+                    CRelatedNames::Append(search.scratch, change->charMenu.GetName(), kRelatedMenu);
+                }
+                break;
+            case KIV_ACTION_CALL_GUIDE:
+                if (const auto* call = action->GetPayload<CKivCallGuideStruct>()) {
+                    CRelatedNames::Append(search.scratch, call->GetGuideName().GetName(),
+                        action->GetFlag() ? kRelatedFilterGuideCall : kRelatedGuideCall, call->GetServerName().GetName());
+                }
+                break;
+            case KIV_ACTION_PROCESS:
+                if (const char* command = action->GetProcessCommand(); command != nullptr
+                    && std::strncmp(command, kDistributedTransfer, sizeof kDistributedTransfer - 1) == 0) {
+                    CRelatedNames::Append(search.scratch, command, kRelatedTransfer);
+                }
+                break;
+            default:
+                break;
             }
-            break;
-        case KIV_ACTION_PROCESS:
-            if (const char* command = action->GetProcessCommand();
-                command != nullptr && std::strncmp(command, kDistributedTransfer, sizeof kDistributedTransfer - 1) == 0) {
-                out.Add(command, kRelatedTransfer);
-            }
-            break;
-        default:
-            break;
         }
     }
+    return search.KeepScratch();
 }
 
-void RelatedTakeReferences(const CKivReferenceList& references, CRelatedNames& out)
+CRelatedNames CRelatedObjects::KeepReferences(const CKivReferenceList& references)
 {
+    CSearch& search = Search();
+    search.scratch.clear();
     for (int i = 0; i < references.GetCount(); ++i) {
         if (const CKivReferenceItem* reference = references.GetAt(i)) {
-            out.Add(reference->GetObjectName(), reference->GetType(), reference->GetLabel().CStr());
+            CRelatedNames::Append(search.scratch, reference->GetObjectName(), reference->GetType(),
+                reference->GetLabel().CStr());
         }
     }
+    return search.KeepScratch();
 }
 
 // ---- the fetch routines ----
@@ -442,18 +469,16 @@ int CRelatedObjects::GetRelatedMappings(int itemIndex)
 
 int CRelatedObjects::GetVtrInObjectScope(CKivActionList& actions)
 {
-    CRelatedNames summary;
-    RelatedTakeActions(actions, summary);
-    return AddTransferMappings(summary);
+    return AddTransferMappings(KeepActions(actions));
 }
 
 int CRelatedObjects::AddTransferMappings(const CRelatedNames& actions)
 {
-    for (std::size_t i = 0; i < actions.Count(); ++i) {
-        if (actions.Tag(i) != kRelatedTransfer || m_vtrCallback == nullptr || m_server == nullptr) {
+    for (const CRelatedNames::CEntry& action : actions) {
+        if (action.tag != kRelatedTransfer || m_vtrCallback == nullptr || m_server == nullptr) {
             continue;
         }
-        CGNString commandText(actions.Name(i));
+        CGNString commandText(action.name);
         const CGNString mappingName = m_vtrCallback(commandText);
         if (mappingName.IsEmpty()) {
             continue;

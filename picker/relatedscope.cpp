@@ -64,14 +64,14 @@ int CRelatedObjects::GetEscalationScopeInfo(int index)
 int CRelatedObjects::AddActiveLinkScopeRelInfo(ActiveLinkStructREL& record)
 {
     CRuleRead rule;
-    RelatedTakeRule(record, rule);
+    TakeRule(record, rule);
     return FollowActiveLinkScope(record.name, rule);
 }
 
 int CRelatedObjects::AddFilterScopeRelInfo(FilterStructREL& record)
 {
     CRuleRead rule;
-    RelatedTakeRule(record, rule);
+    TakeRule(record, rule);
     return FollowFilterScope(record.name, rule);
 }
 
@@ -101,37 +101,32 @@ int CRelatedObjects::FollowFilterScope(const char* name, const CRuleRead& rule)
 int CRelatedObjects::AddActiveLinkGuides(ActiveLinkStructREL& record)
 {
     CRuleRead rule;
-    RelatedTakeRule(record, rule);
+    TakeRule(record, rule);
     return FollowCalledGuides(rule.actions, record.name, rule.forms);
 }
 
 int CRelatedObjects::AddFilterGuides(FilterStructREL& record)
 {
     CRuleRead rule;
-    RelatedTakeRule(record, rule);
+    TakeRule(record, rule);
     return FollowCalledGuides(rule.actions, record.name, rule.forms);
 }
 
 int CRelatedObjects::GetGuidesInObjectScope(CKivActionList& actions, const char* callerName,
     const CKivNameList& callerForms)
 {
-    CRelatedNames summary;
-    RelatedTakeActions(actions, summary);
-    CRelatedNames forms;
-    RelatedTakeNames(callerForms, forms);
-    return FollowCalledGuides(summary, callerName, forms);
+    return FollowCalledGuides(KeepActions(actions), callerName, KeepNames(callerForms));
 }
 
 int CRelatedObjects::FollowCalledGuides(const CRelatedNames& actions, const char* callerName,
     const CRelatedNames& callerForms)
 {
-    for (std::size_t i = 0; i < actions.Count(); ++i) {
-        const uint32_t kind = actions.Tag(i);
-        if (kind != kRelatedGuideCall && kind != kRelatedFilterGuideCall) {
+    for (const CRelatedNames::CEntry& action : actions) {
+        if (action.tag != kRelatedGuideCall && action.tag != kRelatedFilterGuideCall) {
             continue;
         }
         // A guide that fails ends the search: what was found is not all there is.
-        if (FollowCalledGuide(actions.Name(i), actions.Second(i), kind == kRelatedFilterGuideCall, callerName,
+        if (FollowCalledGuide(action.name, action.second, action.tag == kRelatedFilterGuideCall, callerName,
                 callerForms)
             == 0) {
             return 0;
@@ -143,10 +138,8 @@ int CRelatedObjects::FollowCalledGuides(const CRelatedNames& actions, const char
 int CRelatedObjects::GetScopedRelObjForGuides(const CKivCallGuideStruct& call, bool filterAction,
     const char* callerName, const CKivNameList& callerForms)
 {
-    CRelatedNames forms;
-    RelatedTakeNames(callerForms, forms);
     return FollowCalledGuide(call.GetGuideName().GetName(), call.GetServerName().GetName(), filterAction, callerName,
-        forms);
+        KeepNames(callerForms));
 }
 
 int CRelatedObjects::FollowCalledGuide(const char* guide, const char* server, bool filterAction,
@@ -214,25 +207,20 @@ int CRelatedObjects::GetFilterGuideScopeInfo(int index)
 int CRelatedObjects::GetRelatedObjFromRefList(int matching, const CKivReferenceList& references,
     const char* callerName, const CKivNameList* callerForms)
 {
-    CRelatedNames summary;
-    RelatedTakeReferences(references, summary);
-    CRelatedNames forms;
-    if (callerForms != nullptr) {
-        RelatedTakeNames(*callerForms, forms);
-    }
-    return FollowMembers(matching, summary, callerName, callerForms != nullptr ? &forms : nullptr);
+    const CRelatedNames forms = callerForms != nullptr ? KeepNames(*callerForms) : CRelatedNames();
+    return FollowMembers(matching, KeepReferences(references), callerName, callerForms != nullptr ? &forms : nullptr);
 }
 
 int CRelatedObjects::FollowMembers(int matching, const CRelatedNames& references, const char* callerName,
     const CRelatedNames* callerForms)
 {
-    for (std::size_t i = 0; i < references.Count(); ++i) {
+    for (const CRelatedNames::CEntry& reference : references) {
         int result = 1;
-        if (references.Tag(i) == kKivRefActiveLink) {
-            result = GetRelRuleInfo(matching, references.Name(i), callerName, callerForms, CServerUtil::ACTIVE_LINK,
+        if (reference.tag == kKivRefActiveLink) {
+            result = GetRelRuleInfo(matching, reference.name, callerName, callerForms, CServerUtil::ACTIVE_LINK,
                 &CRelatedObjects::ReadActiveLink, &CRelatedObjects::FollowActiveLinkScope);
-        } else if (references.Tag(i) == kKivRefFilter) {
-            result = GetRelRuleInfo(matching, references.Name(i), callerName, callerForms, CServerUtil::FILTER,
+        } else if (reference.tag == kKivRefFilter) {
+            result = GetRelRuleInfo(matching, reference.name, callerName, callerForms, CServerUtil::FILTER,
                 &CRelatedObjects::ReadFilter, &CRelatedObjects::FollowFilterScope);
         }
         // A member that fails ends the search: what was found is not all there is.
@@ -284,10 +272,7 @@ int CRelatedObjects::GetRelRuleInfo(int matching, const char* name, const char* 
 int CRelatedObjects::GetRelActiveLinkInfo(int matching, const char* name, const char* callerName,
     const CKivNameList* callerForms)
 {
-    CRelatedNames forms;
-    if (callerForms != nullptr) {
-        RelatedTakeNames(*callerForms, forms);
-    }
+    const CRelatedNames forms = callerForms != nullptr ? KeepNames(*callerForms) : CRelatedNames();
     return GetRelRuleInfo(matching, name, callerName, callerForms != nullptr ? &forms : nullptr,
         CServerUtil::ACTIVE_LINK, &CRelatedObjects::ReadActiveLink, &CRelatedObjects::FollowActiveLinkScope);
 }
@@ -295,10 +280,7 @@ int CRelatedObjects::GetRelActiveLinkInfo(int matching, const char* name, const 
 int CRelatedObjects::GetRelFilterInfo(int matching, const char* name, const char* callerName,
     const CKivNameList* callerForms)
 {
-    CRelatedNames forms;
-    if (callerForms != nullptr) {
-        RelatedTakeNames(*callerForms, forms);
-    }
+    const CRelatedNames forms = callerForms != nullptr ? KeepNames(*callerForms) : CRelatedNames();
     return GetRelRuleInfo(matching, name, callerName, callerForms != nullptr ? &forms : nullptr, CServerUtil::FILTER,
         &CRelatedObjects::ReadFilter, &CRelatedObjects::FollowFilterScope);
 }
@@ -320,18 +302,16 @@ int CRelatedObjects::GetApplicationScopeInfo(int index)
 
 int CRelatedObjects::AddFormRelatedForApps(const CKivReferenceList& references)
 {
-    CRelatedNames summary;
-    RelatedTakeReferences(references, summary);
-    return AddApplicationForms(summary);
+    return AddApplicationForms(KeepReferences(references));
 }
 
 int CRelatedObjects::AddApplicationForms(const CRelatedNames& references)
 {
-    for (std::size_t i = 0; i < references.Count(); ++i) {
-        if (references.Tag(i) != kKivRefForm) {
+    for (const CRelatedNames::CEntry& reference : references) {
+        if (reference.tag != kKivRefForm) {
             continue;
         }
-        const int index = AddUniqueItem(references.Name(i), CServerUtil::FORM);
+        const int index = AddUniqueItem(reference.name, CServerUtil::FORM);
         if (index < 0) {
             return 0;
         }
@@ -352,13 +332,13 @@ bool SplitMembers(const CRelatedNames& references, CKivPackingNameLists& members
 {
     CKivPackingList list;
     CKivReferenceList& rebuilt = list.GetReferenceList();
-    for (std::size_t i = 0; i < references.Count(); ++i) {
-        CKivReferenceItem* reference = rebuilt.AppendNew(references.Tag(i), 0);
+    for (const CRelatedNames::CEntry& held : references) {
+        CKivReferenceItem* reference = rebuilt.AppendNew(held.tag, 0);
         if (reference == nullptr) {
             return false;
         }
-        reference->SetObjectName(references.Name(i));
-        reference->SetLabel(references.Second(i));
+        reference->SetObjectName(held.name);
+        reference->SetLabel(held.second);
     }
     list.SplitReferencesByType(members);
     return true;

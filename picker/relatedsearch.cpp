@@ -308,7 +308,7 @@ const CRelatedObjects::CRuleRead* CRelatedObjects::ReadRule(Reads& reads, const 
         rule->loaded = (this->*get)(m_server, record) != 0;
         rule->statusText = m_apiErrorText;
         if (rule->loaded) {
-            RelatedTakeRule(record, *rule);
+            TakeRule(record, *rule);
         }
     }
     m_apiErrorText = rule->statusText;
@@ -341,10 +341,12 @@ const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CG
         if (form->loaded) {
             form->isJoin = record.isJoin;
             if (record.isJoin) {
-                form->members.Add(record.memberA.GetName());
-                form->members.Add(record.memberB.GetName());
+                std::string members;
+                CRelatedNames::Append(members, record.memberA.GetName());
+                CRelatedNames::Append(members, record.memberB.GetName());
+                form->members = CRelatedNames(Search().summaries.Keep(members));
             }
-            RelatedTakeNames(record.forms, form->forms);
+            form->forms = KeepNames(record.forms);
         }
     }
     statusText = form->statusText;
@@ -361,8 +363,8 @@ const CRelatedObjects::CContainerRead* CRelatedObjects::ReadContainer(const char
         read->loaded = container.LoadFromServer(m_server, key, &status);
         if (read->loaded) {
             read->ownerType = container.GetOwnerType();
-            RelatedTakeNames(container.GetOwnerList(), read->owners);
-            RelatedTakeReferences(container.GetReferenceList(), read->references);
+            read->owners = KeepNames(container.GetOwnerList());
+            read->references = KeepReferences(container.GetReferenceList());
         } else {
             status.GetFullText(read->statusText);
         }
@@ -373,8 +375,8 @@ const CRelatedObjects::CContainerRead* CRelatedObjects::ReadContainer(const char
 
 int CRelatedObjects::AddNames(const CRelatedNames& names, CServerUtil::OBJECT_TYPE type)
 {
-    for (std::size_t i = 0; i < names.Count(); ++i) {
-        if (AddUniqueItem(names.Name(i), type) < 0) {
+    for (const CRelatedNames::CEntry& name : names) {
+        if (AddUniqueItem(name.name, type) < 0) {
             return 0;
         }
     }
@@ -411,10 +413,10 @@ int CRelatedObjects::GetRelatedForms(int index)
     case CServerUtil::WEB_SERVICE: {
         CGNString statusText;
         const CContainerRead* container = ReadContainer(name, statusText);
-        if (container == nullptr || container->ownerType != kOwnerTypeForm || container->owners.Count() == 0) {
+        if (container == nullptr || container->ownerType != kOwnerTypeForm || container->owners.Empty()) {
             return 1;
         }
-        return AddUniqueItem(container->owners.Name(0), CServerUtil::FORM) >= 0 ? 1 : 0;
+        return AddUniqueItem((*container->owners.begin()).name, CServerUtil::FORM) >= 0 ? 1 : 0;
     }
     case CServerUtil::APPLICATION: {
         CGNString statusText;
@@ -422,9 +424,8 @@ int CRelatedObjects::GetRelatedForms(int index)
         if (container == nullptr) {
             return 1;
         }
-        const CRelatedNames& references = container->references;
-        for (std::size_t i = 0; i < references.Count(); ++i) {
-            if (references.Tag(i) == kKivRefForm && AddUniqueItem(references.Name(i), CServerUtil::FORM) < 0) {
+        for (const CRelatedNames::CEntry& reference : container->references) {
+            if (reference.tag == kKivRefForm && AddUniqueItem(reference.name, CServerUtil::FORM) < 0) {
                 return 0;
             }
         }
@@ -496,8 +497,8 @@ int CRelatedObjects::GetRelatedFormsForJoin(int index)
         return 1;
     }
     // A member is followed even when it was in the list already; its scope runs once.
-    for (std::size_t member = 0; member < form->members.Count(); ++member) {
-        const int memberIndex = AddUniqueItem(form->members.Name(member), CServerUtil::FORM);
+    for (const CRelatedNames::CEntry& member : form->members) {
+        const int memberIndex = AddUniqueItem(member.name, CServerUtil::FORM);
         if (memberIndex < 0 || FollowScope(memberIndex) == 0) {
             return 0;
         }
@@ -666,17 +667,15 @@ int CRelatedObjects::AddMenusToList(int index)
 
 int CRelatedObjects::GetRelatedActiveLinkMenus(CKivActionList& actions)
 {
-    CRelatedNames summary;
-    RelatedTakeActions(actions, summary);
-    return AddActionMenus(summary);
+    return AddActionMenus(KeepActions(actions));
 }
 
 int CRelatedObjects::AddActionMenus(const CRelatedNames& actions)
 {
-    for (std::size_t i = 0; i < actions.Count(); ++i) {
-        const char* menu = actions.Name(i);
+    for (const CRelatedNames::CEntry& action : actions) {
         // A menu that does not load is passed over without a text.
-        if (actions.Tag(i) == kRelatedMenu && ReadMenu(menu).loaded && AddUniqueItem(menu, CServerUtil::MENU) < 0) {
+        if (action.tag == kRelatedMenu && ReadMenu(action.name).loaded
+            && AddUniqueItem(action.name, CServerUtil::MENU) < 0) {
             return 0;
         }
     }
