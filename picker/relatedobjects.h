@@ -306,7 +306,11 @@ private:
     // when the mappings cannot be listed.
     bool ListMappings();
 
-    // The steps over the summaries that the reads keep; each as its namesake above.
+    // The steps over the summaries that the reads keep, each doing what its counterpart above
+    // does over records and object-model lists: AddMultipleToList, GetRelatedActiveLinkMenus,
+    // AddActiveLinkScopeRelInfo, AddFilterScopeRelInfo, GetGuidesInObjectScope,
+    // GetScopedRelObjForGuides, GetVtrInObjectScope, GetRelatedObjFromRefList and
+    // AddFormRelatedForApps.
     int AddNames(const CRelatedNames& names, CServerUtil::OBJECT_TYPE type);
     int AddActionMenus(const CRelatedNames& actions);
     int FollowActiveLinkScope(const char* name, const CRuleRead& rule);

@@ -341,10 +341,11 @@ const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CG
         if (form->loaded) {
             form->isJoin = record.isJoin;
             if (record.isJoin) {
-                std::string members;
-                CRelatedNames::Append(members, record.memberA.GetName());
-                CRelatedNames::Append(members, record.memberB.GetName());
-                form->members = CRelatedNames(Search().summaries.Keep(members));
+                CSearch& search = Search();
+                search.scratch.clear();
+                CRelatedNames::Append(search.scratch, record.memberA.GetName());
+                CRelatedNames::Append(search.scratch, record.memberB.GetName());
+                form->members = search.KeepScratch();
             }
             form->forms = KeepNames(record.forms);
         }

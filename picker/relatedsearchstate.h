@@ -273,6 +273,7 @@ public:
     // The texts of the summaries, and where a summary is built before it is kept.
     CRelatedTexts summaries;
     std::string scratch;
+    // The summary built in scratch, kept for the rest of the search.
     CRelatedNames KeepScratch() { return scratch.empty() ? CRelatedNames() : CRelatedNames(summaries.Keep(scratch)); }
 
     // Every menu of the server, listed and read once: the query menus by the form they query,
