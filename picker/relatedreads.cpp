@@ -98,10 +98,15 @@ bool TakeActions(const Records& records, CKivActionList& out)
 
 void CRelatedNames::Append(std::string& text, std::string_view name, uint32_t tag, std::string_view second)
 {
-    char header[sizeof tag];
-    std::memcpy(header, &tag, sizeof tag);
-    text.append(header, sizeof header).append(name).push_back('\0');
-    text.append(second).push_back('\0');
+    const std::size_t at = text.size();
+    text.resize(at + sizeof tag + name.size() + 1 + second.size() + 1);
+    char* out = text.data() + at;
+    std::memcpy(out, &tag, sizeof tag);
+    out += sizeof tag;
+    out += name.copy(out, name.size());
+    *out++ = '\0';
+    out += second.copy(out, second.size());
+    *out = '\0';
 }
 
 CRelatedNames::CEntry CRelatedNames::CIterator::operator*() const
