@@ -16,7 +16,8 @@
 #include "picker/relatedstrings.h"
 
 // The position of the first item of each name and type, in an open-addressed table of the
-// keys' hashes and the positions: an item costs no allocation of its own, and a lookup is a
+// keys' hashes, the positions and the items themselves (so that a lookup reaches the item
+// without the list): an item costs no allocation of its own, and a lookup is a
 // probe or two however long the list grows. Appending keeps the index; any other change of the
 // order drops it, and the next lookup builds it anew. When memory runs out for it, lookups scan
 // the list.
@@ -30,7 +31,7 @@ public:
         if (!m_valid && !Build(list)) {
             return -2;
         }
-        const std::size_t slot = SlotOf(list, item, HashOf(item));
+        const std::size_t slot = SlotOf(item, HashOf(item));
         return slot != kNone ? m_slots[slot].position : -1;
     }
 
@@ -43,10 +44,10 @@ public:
         if (m_slots.empty()) {
             return -1;
         }
-        const std::uint64_t hash = HashOf(name, type);
+        const std::uint32_t hash = HashOf(name, type);
         for (std::size_t i = Home(hash); m_slots[i].position >= 0; i = Next(i)) {
             if (m_slots[i].hash == hash) {
-                const CRelatedItem& held = *list.GetItem(m_slots[i].position);
+                const CRelatedItem& held = *m_slots[i].item;
                 if (held.GetType() == type && name == held.GetName()) {
                     return m_slots[i].position;
                 }
@@ -57,30 +58,30 @@ public:
 
     // The item now stands at the end of the list; known says that nothing equal stands before
     // it.
-    void Appended(const CRelatedObjects& list, const CRelatedItem& item, int position, bool known = false)
+    void Appended(const CRelatedItem& item, int position, bool known = false)
     {
         if (!m_valid) {
             return;
         }
-        const std::uint64_t hash = HashOf(item);
-        if (!known && SlotOf(list, item, hash) != kNone) {
+        const std::uint32_t hash = HashOf(item);
+        if (!known && SlotOf(item, hash) != kNone) {
             return;
         }
         if (!Reserve(m_used + 1)) {
             Drop();
             return;
         }
-        Place(hash, position);
+        Place(hash, position, &item);
         ++m_used;
     }
 
     // The item at the end of the list is about to go.
-    void RemovingLast(const CRelatedObjects& list, const CRelatedItem& item, int position)
+    void RemovingLast(const CRelatedItem& item, int position)
     {
         if (!m_valid) {
             return;
         }
-        const std::size_t slot = SlotOf(list, item, HashOf(item));
+        const std::size_t slot = SlotOf(item, HashOf(item));
         // An earlier equal item keeps the key; the first one has nothing equal before it.
         if (slot != kNone && m_slots[slot].position == position) {
             EraseAt(slot);
@@ -103,42 +104,45 @@ public:
 private:
     struct CSlot
     {
-        std::uint64_t hash = 0;
+        std::uint32_t hash = 0;
         int position = -1; // -1: empty
+        const CRelatedItem* item = nullptr;
     };
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    static std::uint64_t HashOf(std::string_view name, ULONG type)
+    static std::uint32_t HashOf(std::string_view name, ULONG type)
     {
-        return std::hash<std::string_view>()(name) ^ (static_cast<std::uint64_t>(type) * 0x9E3779B97F4A7C15ULL);
+        const std::uint64_t hash =
+            std::hash<std::string_view>()(name) ^ (static_cast<std::uint64_t>(type) * 0x9E3779B97F4A7C15ULL);
+        return static_cast<std::uint32_t>(hash ^ hash >> 32);
     }
-    static std::uint64_t HashOf(const CRelatedItem& item) { return HashOf(item.GetName(), item.GetType()); }
+    static std::uint32_t HashOf(const CRelatedItem& item) { return HashOf(item.GetName(), item.GetType()); }
 
     std::size_t Mask() const { return m_slots.size() - 1; }
-    std::size_t Home(std::uint64_t hash) const { return static_cast<std::size_t>(hash * 0x9E3779B97F4A7C15ULL >> 32) & Mask(); }
+    std::size_t Home(std::uint32_t hash) const { return static_cast<std::size_t>(hash * 0x9E3779B97F4A7C15ULL >> 32) & Mask(); }
     std::size_t Next(std::size_t i) const { return (i + 1) & Mask(); }
 
     // The slot of the item's key, or kNone.
-    std::size_t SlotOf(const CRelatedObjects& list, const CRelatedItem& item, std::uint64_t hash) const
+    std::size_t SlotOf(const CRelatedItem& item, std::uint32_t hash) const
     {
         if (m_slots.empty()) {
             return kNone;
         }
         for (std::size_t i = Home(hash); m_slots[i].position >= 0; i = Next(i)) {
-            if (m_slots[i].hash == hash && *list.GetItem(m_slots[i].position) == item) {
+            if (m_slots[i].hash == hash && *m_slots[i].item == item) {
                 return i;
             }
         }
         return kNone;
     }
 
-    void Place(std::uint64_t hash, int position)
+    void Place(std::uint32_t hash, int position, const CRelatedItem* item)
     {
         std::size_t i = Home(hash);
         while (m_slots[i].position >= 0) {
             i = Next(i);
         }
-        m_slots[i] = CSlot{hash, position};
+        m_slots[i] = CSlot{hash, position, item};
     }
 
     // Moves back the keys that probed past the slot being emptied.
@@ -175,7 +179,7 @@ private:
         old.swap(m_slots);
         for (const CSlot& held : old) {
             if (held.position >= 0) {
-                Place(held.hash, held.position);
+                Place(held.hash, held.position, held.item);
             }
         }
         return true;
@@ -189,9 +193,9 @@ private:
         }
         for (int i = 0; i < list.GetCount(); ++i) {
             const CRelatedItem& item = *list.GetItem(i);
-            const std::uint64_t hash = HashOf(item);
-            if (SlotOf(list, item, hash) == kNone) {
-                Place(hash, i);
+            const std::uint32_t hash = HashOf(item);
+            if (SlotOf(item, hash) == kNone) {
+                Place(hash, i, &item);
                 ++m_used;
             }
         }
@@ -307,7 +311,7 @@ unsigned char CRelatedObjects::AppendNewItem(const CRelatedItem& item)
         delete copy;
         return 0;
     }
-    m_index->Appended(*this, *copy, index, true);
+    m_index->Appended(*copy, index, true);
     return 1;
 }
 
@@ -329,7 +333,7 @@ unsigned char CRelatedObjects::InsertItem(int index, const CRelatedItem& item)
         return 0;
     }
     if (atEnd) {
-        m_index->Appended(*this, *copy, index);
+        m_index->Appended(*copy, index);
     }
     return 1;
 }
@@ -341,7 +345,7 @@ void CRelatedObjects::DeleteItem(int index)
         return;
     }
     if (index == GetCount() - 1) {
-        m_index->RemovingLast(*this, *item, index);
+        m_index->RemovingLast(*item, index);
     } else {
         m_index->Drop();
     }

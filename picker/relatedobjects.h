@@ -19,6 +19,7 @@ class CKivDistMap;
 class CKivPackingList;
 class CKivReferenceList;
 class CKivServer;
+class CRelatedNames;
 
 // The owning list of the objects that a related-objects search has found: the picker fills it
 // with the objects the user selected, the search appends what belongs with them (each object
@@ -78,6 +79,12 @@ public:
     // Follows the scope of an item of the list, once in a search; 0 when the item is not in
     // the list.
     int GetScopeRelatedInfo(CRelatedItem& item);
+
+private:
+    // Summaries of what the search read of an object (relatedsearchstate.h).
+    struct CRuleRead;
+    struct CContainerRead;
+    struct CFormRead;
 
 protected:
     // ---- list steps of the search ----
@@ -185,9 +192,9 @@ protected:
     int GetActiveLinkScopeInfo(int index, bool withMessage = true);
     int GetFilterScopeInfo(int index, bool withMessage = true);
     // Both of the above: the rule read by read, its scope followed by scope.
-    template <class Record>
-    int GetRuleScopeInfo(int index, bool withMessage, UINT messageId, Record* (CRelatedObjects::*read)(const char*),
-        int (CRelatedObjects::*scope)(Record&));
+    int GetRuleScopeInfo(int index, bool withMessage, UINT messageId,
+        const CRuleRead* (CRelatedObjects::*read)(const char*),
+        int (CRelatedObjects::*scope)(const char*, const CRuleRead&));
     int GetEscalationScopeInfo(int index);
     // What an object that was read brings along: an active link the menus of its actions and
     // the guides it calls, a filter the guides it calls and the mappings it transfers through.
@@ -217,10 +224,9 @@ protected:
     int GetRelFilterInfo(int matching, const char* name, const char* callerName, const CKivNameList* callerForms);
     // Both of the above: the rule read by read, added as an item of the type, its scope followed
     // by scope.
-    template <class Record>
-    int GetRelRuleInfo(int matching, const char* name, const char* callerName, const CKivNameList* callerForms,
-        CServerUtil::OBJECT_TYPE type, Record* (CRelatedObjects::*read)(const char*),
-        int (CRelatedObjects::*scope)(Record&));
+    int GetRelRuleInfo(int matching, const char* name, const char* callerName, const CRelatedNames* callerForms,
+        CServerUtil::OBJECT_TYPE type, const CRuleRead* (CRelatedObjects::*read)(const char*),
+        int (CRelatedObjects::*scope)(const char*, const CRuleRead&));
 
     // The forms of an application item, each followed unless contents-only.
     int GetApplicationScopeInfo(int index);
@@ -276,17 +282,19 @@ private:
     // The containers of the type that the form owns, added as items of the object type.
     int AddContainersOwnedByForm(int index, uint32_t containerType, CServerUtil::OBJECT_TYPE type);
 
-    // The reads of the search, each object once. A null result means the read failed; its
-    // status text is then in the last API error text (records) or in statusText.
-    ActiveLinkStructREL* ReadActiveLink(const char* name);
-    FilterStructREL* ReadFilter(const char* name);
-    EscalationStructREL* ReadEscalation(const char* name);
-    // The three above: the record of the name, read by get on first use and kept.
+    // The reads of the search, each object once, kept as summaries. A null result means the
+    // read failed; its status text is then in the last API error text (rules) or in
+    // statusText.
+    const CRuleRead* ReadActiveLink(const char* name);
+    const CRuleRead* ReadFilter(const char* name);
+    const CRuleRead* ReadEscalation(const char* name);
+    // The three above: the rule of the name, read into a record by get on first use and
+    // summed up.
     template <class Record, class Reads>
-    Record* ReadRule(Reads& reads, const char* name, unsigned char (CRelatedObjects::*get)(CKivServer*, Record&));
-    FormStructREL* ReadForm(const char* name, CGNString& statusText);
+    const CRuleRead* ReadRule(Reads& reads, const char* name, unsigned char (CRelatedObjects::*get)(CKivServer*, Record&));
+    const CFormRead* ReadForm(const char* name, CGNString& statusText);
     // Guides, applications, packing lists and web services, read with all their references.
-    CKivPackingList* ReadContainer(const char* name, CGNString& statusText);
+    const CContainerRead* ReadContainer(const char* name, CGNString& statusText);
     const CMenuRead& ReadMenu(const char* name);
     // Lists and reads every menu of the server once, for the menus that query a form; false
     // when the menus cannot be listed.
@@ -297,6 +305,33 @@ private:
     // Lists and reads every mapping of the server once, for the mappings of a form; false
     // when the mappings cannot be listed.
     bool ListMappings();
+
+    // The steps over the summaries that the reads keep, each doing what its counterpart above
+    // does over records and object-model lists: AddMultipleToList, GetRelatedActiveLinkMenus,
+    // AddActiveLinkScopeRelInfo, AddFilterScopeRelInfo, GetGuidesInObjectScope,
+    // GetScopedRelObjForGuides, GetVtrInObjectScope, GetRelatedObjFromRefList and
+    // AddFormRelatedForApps.
+    int AddNames(const CRelatedNames& names, CServerUtil::OBJECT_TYPE type);
+    int AddActionMenus(const CRelatedNames& actions);
+    int FollowActiveLinkScope(const char* name, const CRuleRead& rule);
+    int FollowFilterScope(const char* name, const CRuleRead& rule);
+    int FollowCalledGuides(const CRelatedNames& actions, const char* callerName, const CRelatedNames& callerForms);
+    int FollowCalledGuide(const char* guide, const char* server, bool filterAction, const char* callerName,
+        const CRelatedNames& callerForms);
+    int AddTransferMappings(const CRelatedNames& actions);
+    int FollowMembers(int matching, const CRelatedNames& references, const char* callerName,
+        const CRelatedNames* callerForms);
+    int AddApplicationForms(const CRelatedNames& references);
+
+    // Summaries of object-model lists, kept for the rest of the search (relatedreads.cpp).
+    CRelatedNames KeepNames(const CKivNameList& names);
+    // The actions, then those of more.
+    CRelatedNames KeepActions(CKivActionList& actions, CKivActionList* more = nullptr);
+    // Each reference's object name, tagged with its reference type, its label as second text.
+    CRelatedNames KeepReferences(const CKivReferenceList& references);
+    // The forms and actions of a rule's work record.
+    template <class Record>
+    void TakeRule(Record& record, CRuleRead& rule);
 
     // Replaces the error target's text by the text, in the server's form.
     void SetErrorText(const CGNString& text);

@@ -7,7 +7,9 @@
 #include <string>
 #include <type_traits>
 
+#include "objectmodel/definitions/kvfguide.h"
 #include "objectmodel/objects/kivdistmap.h"
+#include "objectmodel/objects/kivreference.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedobjects.h"
@@ -91,6 +93,112 @@ bool TakeActions(const Records& records, CKivActionList& out)
 }
 
 } // namespace
+
+// ---- summaries of what was read ----
+
+void CRelatedNames::Append(std::string& text, std::string_view name, uint32_t tag, std::string_view second)
+{
+    const std::size_t at = text.size();
+    text.resize(at + sizeof tag + name.size() + 1 + second.size() + 1);
+    char* out = text.data() + at;
+    std::memcpy(out, &tag, sizeof tag);
+    out += sizeof tag;
+    out += name.copy(out, name.size());
+    *out++ = '\0';
+    out += second.copy(out, second.size());
+    *out = '\0';
+}
+
+CRelatedNames::CEntry CRelatedNames::CIterator::operator*() const
+{
+    uint32_t tag = 0;
+    std::memcpy(&tag, m_at, sizeof tag);
+    const char* name = m_at + sizeof tag;
+    return CEntry{tag, name, name + std::strlen(name) + 1};
+}
+
+CRelatedNames::CIterator& CRelatedNames::CIterator::operator++()
+{
+    const char* second = (**this).second;
+    m_at = second + std::strlen(second) + 1;
+    return *this;
+}
+
+bool CRelatedNames::SharesNameWith(const CRelatedNames& other) const
+{
+    for (const CEntry& mine : *this) {
+        for (const CEntry& theirs : other) {
+            if (std::strcmp(mine.name, theirs.name) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+CRelatedNames CRelatedObjects::KeepNames(const CKivNameList& names)
+{
+    CSearch& search = Search();
+    search.scratch.clear();
+    for (int i = 0; i < names.GetCount(); ++i) {
+        if (const CKivNameType* name = names.GetItemAt(i)) {
+            CRelatedNames::Append(search.scratch, name->GetName());
+        }
+    }
+    return search.KeepScratch();
+}
+
+CRelatedNames CRelatedObjects::KeepActions(CKivActionList& actions, CKivActionList* more)
+{
+    CSearch& search = Search();
+    search.scratch.clear();
+    for (CKivActionList* list : {&actions, more}) {
+        for (int i = 0; list != nullptr && i < list->GetCount(); ++i) {
+            const CKivActionStruct* action = list->GetAt(i);
+            if (action == nullptr) {
+                continue;
+            }
+            switch (action->GetActionType()) {
+            case KIV_ACTION_CHANGE_FIELD:
+                if (const auto* change = action->GetPayload<CKivChangeFieldAction>();
+                    change != nullptr && !change->charMenu.IsEmpty()) {
+                    CRelatedNames::Append(search.scratch, change->charMenu.GetName(), kRelatedMenu);
+                }
+                break;
+            case KIV_ACTION_CALL_GUIDE:
+                if (const auto* call = action->GetPayload<CKivCallGuideStruct>()) {
+                    CRelatedNames::Append(search.scratch, call->GetGuideName().GetName(),
+                        action->GetFlag() ? kRelatedFilterGuideCall : kRelatedGuideCall, call->GetServerName().GetName());
+                }
+                break;
+            case KIV_ACTION_PROCESS:
+                if (const char* command = action->GetProcessCommand(); command != nullptr
+                    && std::strncmp(command, kDistributedTransfer, sizeof kDistributedTransfer - 1) == 0) {
+                    CRelatedNames::Append(search.scratch, command, kRelatedTransfer);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return search.KeepScratch();
+}
+
+CRelatedNames CRelatedObjects::KeepReferences(const CKivReferenceList& references)
+{
+    CSearch& search = Search();
+    search.scratch.clear();
+    for (int i = 0; i < references.GetCount(); ++i) {
+        if (const CKivReferenceItem* reference = references.GetAt(i)) {
+            CRelatedNames::Append(search.scratch, reference->GetObjectName(), reference->GetType(),
+                reference->GetLabel().CStr());
+        }
+    }
+    return search.KeepScratch();
+}
+
+// ---- the fetch routines ----
 
 unsigned char CRelatedObjects::GetActiveLinkREL(CKivServer* server, ActiveLinkStructREL& record)
 {
@@ -366,17 +474,16 @@ int CRelatedObjects::GetRelatedMappings(int itemIndex)
 
 int CRelatedObjects::GetVtrInObjectScope(CKivActionList& actions)
 {
-    for (int i = 0; i < actions.GetCount(); ++i) {
-        const CKivActionStruct* action = actions.GetAt(i);
-        if (action == nullptr || action->GetActionType() != KIV_ACTION_PROCESS) {
+    return AddTransferMappings(KeepActions(actions));
+}
+
+int CRelatedObjects::AddTransferMappings(const CRelatedNames& actions)
+{
+    for (const CRelatedNames::CEntry& action : actions) {
+        if (action.tag != kRelatedTransfer || m_vtrCallback == nullptr || m_server == nullptr) {
             continue;
         }
-        const char* command = action->GetProcessCommand();
-        if (command == nullptr || std::strncmp(command, kDistributedTransfer, sizeof kDistributedTransfer - 1) != 0
-            || m_vtrCallback == nullptr || m_server == nullptr) {
-            continue;
-        }
-        CGNString commandText(command);
+        CGNString commandText(action.name);
         const CGNString mappingName = m_vtrCallback(commandText);
         if (mappingName.IsEmpty()) {
             continue;

@@ -8,7 +8,7 @@
 // The work records of the related-objects search: what it reads of an active link, a filter or
 // an escalation (its name, the forms it is attached to and, for active links and filters, its
 // actions and else actions), and of a form. A record is cleared, given a name and filled by a
-// fetch routine of CRelatedObjects; the search keeps the records it read until it ends.
+// fetch routine of CRelatedObjects; the search keeps a summary of each and lets it go.
 
 struct ActiveLinkStructREL
 {

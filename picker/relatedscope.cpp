@@ -23,9 +23,8 @@ constexpr char kCurrentServer[] = "@";
 
 // ---- active links, filters and escalations ----
 
-template <class Record>
 int CRelatedObjects::GetRuleScopeInfo(int index, bool withMessage, UINT messageId,
-    Record* (CRelatedObjects::*read)(const char*), int (CRelatedObjects::*scope)(Record&))
+    const CRuleRead* (CRelatedObjects::*read)(const char*), int (CRelatedObjects::*scope)(const char*, const CRuleRead&))
 {
     if (!EnterScope(index)) {
         return 1;
@@ -34,24 +33,24 @@ int CRelatedObjects::GetRuleScopeInfo(int index, bool withMessage, UINT messageI
     if (withMessage) {
         SendStatusMessage(messageId, name);
     }
-    Record* record = (this->*read)(name);
-    if (record == nullptr) {
+    const CRuleRead* rule = (this->*read)(name);
+    if (rule == nullptr) {
         GetapiErrorString();
         return 1;
     }
-    return (this->*scope)(*record);
+    return (this->*scope)(name, *rule);
 }
 
 int CRelatedObjects::GetActiveLinkScopeInfo(int index, bool withMessage)
 {
     return GetRuleScopeInfo(index, withMessage, IDS_RELATED_ACTIVE_LINK, &CRelatedObjects::ReadActiveLink,
-        &CRelatedObjects::AddActiveLinkScopeRelInfo);
+        &CRelatedObjects::FollowActiveLinkScope);
 }
 
 int CRelatedObjects::GetFilterScopeInfo(int index, bool withMessage)
 {
     return GetRuleScopeInfo(index, withMessage, IDS_RELATED_FILTER, &CRelatedObjects::ReadFilter,
-        &CRelatedObjects::AddFilterScopeRelInfo);
+        &CRelatedObjects::FollowFilterScope);
 }
 
 int CRelatedObjects::GetEscalationScopeInfo(int index)
@@ -64,18 +63,16 @@ int CRelatedObjects::GetEscalationScopeInfo(int index)
 
 int CRelatedObjects::AddActiveLinkScopeRelInfo(ActiveLinkStructREL& record)
 {
-    if (AddActiveLinkMenus(record) == 0) {
-        return 0;
-    }
-    return AddActiveLinkGuides(record);
+    CRuleRead rule;
+    TakeRule(record, rule);
+    return FollowActiveLinkScope(record.name, rule);
 }
 
 int CRelatedObjects::AddFilterScopeRelInfo(FilterStructREL& record)
 {
-    if (AddFilterGuides(record) == 0) {
-        return 0;
-    }
-    return AddVtrMappings(record);
+    CRuleRead rule;
+    TakeRule(record, rule);
+    return FollowFilterScope(record.name, rule);
 }
 
 int CRelatedObjects::AddEscalationScopeRelInfo(EscalationStructREL&)
@@ -83,35 +80,55 @@ int CRelatedObjects::AddEscalationScopeRelInfo(EscalationStructREL&)
     return 1;
 }
 
+int CRelatedObjects::FollowActiveLinkScope(const char* name, const CRuleRead& rule)
+{
+    if (AddActionMenus(rule.actions) == 0) {
+        return 0;
+    }
+    return FollowCalledGuides(rule.actions, name, rule.forms);
+}
+
+int CRelatedObjects::FollowFilterScope(const char* name, const CRuleRead& rule)
+{
+    if (FollowCalledGuides(rule.actions, name, rule.forms) == 0) {
+        return 0;
+    }
+    return AddTransferMappings(rule.actions);
+}
+
 // ---- guides called by actions ----
 
 int CRelatedObjects::AddActiveLinkGuides(ActiveLinkStructREL& record)
 {
-    if (GetGuidesInObjectScope(record.ifActions, record.name, record.forms) == 0) {
-        return 0;
-    }
-    return GetGuidesInObjectScope(record.elseActions, record.name, record.forms);
+    CRuleRead rule;
+    TakeRule(record, rule);
+    return FollowCalledGuides(rule.actions, record.name, rule.forms);
 }
 
 int CRelatedObjects::AddFilterGuides(FilterStructREL& record)
 {
-    if (GetGuidesInObjectScope(record.ifActions, record.name, record.forms) == 0) {
-        return 0;
-    }
-    return GetGuidesInObjectScope(record.elseActions, record.name, record.forms);
+    CRuleRead rule;
+    TakeRule(record, rule);
+    return FollowCalledGuides(rule.actions, record.name, rule.forms);
 }
 
 int CRelatedObjects::GetGuidesInObjectScope(CKivActionList& actions, const char* callerName,
     const CKivNameList& callerForms)
 {
-    for (int i = 0; i < actions.GetCount(); ++i) {
-        const CKivActionStruct* action = actions.GetAt(i);
-        if (action == nullptr || action->GetActionType() != KIV_ACTION_CALL_GUIDE) {
+    return FollowCalledGuides(KeepActions(actions), callerName, KeepNames(callerForms));
+}
+
+int CRelatedObjects::FollowCalledGuides(const CRelatedNames& actions, const char* callerName,
+    const CRelatedNames& callerForms)
+{
+    for (const CRelatedNames::CEntry& action : actions) {
+        if (action.tag != kRelatedGuideCall && action.tag != kRelatedFilterGuideCall) {
             continue;
         }
-        const CKivCallGuideStruct* call = action->GetPayload<CKivCallGuideStruct>();
         // A guide that fails ends the search: what was found is not all there is.
-        if (call != nullptr && GetScopedRelObjForGuides(*call, action->GetFlag(), callerName, callerForms) == 0) {
+        if (FollowCalledGuide(action.name, action.second, action.tag == kRelatedFilterGuideCall, callerName,
+                callerForms)
+            == 0) {
             return 0;
         }
     }
@@ -121,9 +138,14 @@ int CRelatedObjects::GetGuidesInObjectScope(CKivActionList& actions, const char*
 int CRelatedObjects::GetScopedRelObjForGuides(const CKivCallGuideStruct& call, bool filterAction,
     const char* callerName, const CKivNameList& callerForms)
 {
-    const char* guide = call.GetGuideName().GetName();
+    return FollowCalledGuide(call.GetGuideName().GetName(), call.GetServerName().GetName(), filterAction, callerName,
+        KeepNames(callerForms));
+}
+
+int CRelatedObjects::FollowCalledGuide(const char* guide, const char* server, bool filterAction,
+    const char* callerName, const CRelatedNames& callerForms)
+{
     const CServerUtil::OBJECT_TYPE type = filterAction ? CServerUtil::FILTER_GUIDE : CServerUtil::ACTIVE_LINK_GUIDE;
-    const char* server = call.GetServerName().GetName();
     if (std::strcmp(server, kCurrentServer) != 0) {
         // An active link calls a guide of its own server only through "@"; a filter also by
         // the server's name or alias, in any case.
@@ -133,22 +155,20 @@ int CRelatedObjects::GetScopedRelObjForGuides(const CKivCallGuideStruct& call, b
             return 1;
         }
     }
-    CRelatedItem item;
-    item.Set(guide, static_cast<ULONG>(type));
     // Guides that call each other are added and followed once.
-    if (GetItemPos(item) >= 0) {
+    if (FindItem(guide, type) >= 0) {
         return 1;
     }
     CGNString statusText;
-    const CKivPackingList* container = ReadContainer(guide, statusText);
-    if (container == nullptr || container->GetOwnerType() != kOwnerTypeForm
-        || MatchFormLists(callerForms, container->GetOwnerList()) == 0) {
+    const CContainerRead* container = ReadContainer(guide, statusText);
+    if (container == nullptr || container->ownerType != kOwnerTypeForm
+        || !callerForms.SharesNameWith(container->owners)) {
         return 1;
     }
-    if (AddUniqueStructItemToList(item) == 0) {
+    if (AddUniqueItem(guide, type) < 0) {
         return 0;
     }
-    return GetRelatedObjFromRefList(1, container->GetReferenceList(), callerName, &callerForms);
+    return FollowMembers(1, container->references, callerName, &callerForms);
 }
 
 int CRelatedObjects::MatchFormLists(const CKivNameList& first, const CKivNameList& second)
@@ -172,11 +192,11 @@ int CRelatedObjects::GetActiveLinkGuideScopeInfo(int index)
         return 1;
     }
     CGNString statusText;
-    const CKivPackingList* container = ReadContainer(GetItem(index)->GetName(), statusText);
+    const CContainerRead* container = ReadContainer(GetItem(index)->GetName(), statusText);
     if (container == nullptr) {
         return 1;
     }
-    return GetRelatedObjFromRefList(0, container->GetReferenceList(), nullptr, nullptr);
+    return FollowMembers(0, container->references, nullptr, nullptr);
 }
 
 int CRelatedObjects::GetFilterGuideScopeInfo(int index)
@@ -187,16 +207,21 @@ int CRelatedObjects::GetFilterGuideScopeInfo(int index)
 int CRelatedObjects::GetRelatedObjFromRefList(int matching, const CKivReferenceList& references,
     const char* callerName, const CKivNameList* callerForms)
 {
-    for (int i = 0; i < references.GetCount(); ++i) {
-        const CKivReferenceItem* reference = references.GetAt(i);
+    const CRelatedNames forms = callerForms != nullptr ? KeepNames(*callerForms) : CRelatedNames();
+    return FollowMembers(matching, KeepReferences(references), callerName, callerForms != nullptr ? &forms : nullptr);
+}
+
+int CRelatedObjects::FollowMembers(int matching, const CRelatedNames& references, const char* callerName,
+    const CRelatedNames* callerForms)
+{
+    for (const CRelatedNames::CEntry& reference : references) {
         int result = 1;
-        if (reference == nullptr) {
-            continue;
-        }
-        if (reference->GetType() == kKivRefActiveLink) {
-            result = GetRelActiveLinkInfo(matching, reference->GetObjectName(), callerName, callerForms);
-        } else if (reference->GetType() == kKivRefFilter) {
-            result = GetRelFilterInfo(matching, reference->GetObjectName(), callerName, callerForms);
+        if (reference.tag == kKivRefActiveLink) {
+            result = GetRelRuleInfo(matching, reference.name, callerName, callerForms, CServerUtil::ACTIVE_LINK,
+                &CRelatedObjects::ReadActiveLink, &CRelatedObjects::FollowActiveLinkScope);
+        } else if (reference.tag == kKivRefFilter) {
+            result = GetRelRuleInfo(matching, reference.name, callerName, callerForms, CServerUtil::FILTER,
+                &CRelatedObjects::ReadFilter, &CRelatedObjects::FollowFilterScope);
         }
         // A member that fails ends the search: what was found is not all there is.
         if (result == 0) {
@@ -206,25 +231,22 @@ int CRelatedObjects::GetRelatedObjFromRefList(int matching, const CKivReferenceL
     return 1;
 }
 
-template <class Record>
 int CRelatedObjects::GetRelRuleInfo(int matching, const char* name, const char* callerName,
-    const CKivNameList* callerForms, CServerUtil::OBJECT_TYPE type, Record* (CRelatedObjects::*read)(const char*),
-    int (CRelatedObjects::*scope)(Record&))
+    const CRelatedNames* callerForms, CServerUtil::OBJECT_TYPE type, const CRuleRead* (CRelatedObjects::*read)(const char*),
+    int (CRelatedObjects::*scope)(const char*, const CRuleRead&))
 {
     if (matching != 0 && callerName != nullptr && std::strcmp(name, callerName) == 0) {
         return 1;
     }
-    CRelatedItem item;
-    item.Set(name, type);
-    if (GetItemPos(item) >= 0) {
+    if (FindItem(name, type) >= 0) {
         return 1;
     }
-    Record* record = (this->*read)(name);
-    if (record == nullptr) {
+    const CRuleRead* rule = (this->*read)(name);
+    if (rule == nullptr) {
         GetapiErrorString();
         return 1;
     }
-    if (matching != 0 && (callerForms == nullptr || MatchFormLists(*callerForms, record->forms) == 0)) {
+    if (matching != 0 && (callerForms == nullptr || !callerForms->SharesNameWith(rule->forms))) {
         return 1;
     }
     const int index = AddUniqueItem(name, type);
@@ -242,7 +264,7 @@ int CRelatedObjects::GetRelRuleInfo(int matching, const char* name, const char* 
     }
     EnterScope(index);
     ++search.depth;
-    const int result = (this->*scope)(*record);
+    const int result = (this->*scope)(GetItem(index)->GetName(), *rule);
     --search.depth;
     return result;
 }
@@ -250,15 +272,17 @@ int CRelatedObjects::GetRelRuleInfo(int matching, const char* name, const char* 
 int CRelatedObjects::GetRelActiveLinkInfo(int matching, const char* name, const char* callerName,
     const CKivNameList* callerForms)
 {
-    return GetRelRuleInfo(matching, name, callerName, callerForms, CServerUtil::ACTIVE_LINK,
-        &CRelatedObjects::ReadActiveLink, &CRelatedObjects::AddActiveLinkScopeRelInfo);
+    const CRelatedNames forms = callerForms != nullptr ? KeepNames(*callerForms) : CRelatedNames();
+    return GetRelRuleInfo(matching, name, callerName, callerForms != nullptr ? &forms : nullptr,
+        CServerUtil::ACTIVE_LINK, &CRelatedObjects::ReadActiveLink, &CRelatedObjects::FollowActiveLinkScope);
 }
 
 int CRelatedObjects::GetRelFilterInfo(int matching, const char* name, const char* callerName,
     const CKivNameList* callerForms)
 {
-    return GetRelRuleInfo(matching, name, callerName, callerForms, CServerUtil::FILTER, &CRelatedObjects::ReadFilter,
-        &CRelatedObjects::AddFilterScopeRelInfo);
+    const CRelatedNames forms = callerForms != nullptr ? KeepNames(*callerForms) : CRelatedNames();
+    return GetRelRuleInfo(matching, name, callerName, callerForms != nullptr ? &forms : nullptr, CServerUtil::FILTER,
+        &CRelatedObjects::ReadFilter, &CRelatedObjects::FollowFilterScope);
 }
 
 // ---- applications ----
@@ -269,21 +293,25 @@ int CRelatedObjects::GetApplicationScopeInfo(int index)
         return 1;
     }
     CGNString statusText;
-    const CKivPackingList* container = ReadContainer(GetItem(index)->GetName(), statusText);
+    const CContainerRead* container = ReadContainer(GetItem(index)->GetName(), statusText);
     if (container == nullptr) {
         return 1;
     }
-    return AddFormRelatedForApps(container->GetReferenceList());
+    return AddApplicationForms(container->references);
 }
 
 int CRelatedObjects::AddFormRelatedForApps(const CKivReferenceList& references)
 {
-    for (int i = 0; i < references.GetCount(); ++i) {
-        const CKivReferenceItem* reference = references.GetAt(i);
-        if (reference == nullptr || reference->GetType() != kKivRefForm) {
+    return AddApplicationForms(KeepReferences(references));
+}
+
+int CRelatedObjects::AddApplicationForms(const CRelatedNames& references)
+{
+    for (const CRelatedNames::CEntry& reference : references) {
+        if (reference.tag != kKivRefForm) {
             continue;
         }
-        const int index = AddUniqueItem(reference->GetObjectName(), CServerUtil::FORM);
+        const int index = AddUniqueItem(reference.name, CServerUtil::FORM);
         if (index < 0) {
             return 0;
         }
@@ -298,13 +326,21 @@ int CRelatedObjects::AddFormRelatedForApps(const CKivReferenceList& references)
 
 namespace {
 
-// The members of the packing list by object type; false when it did not load.
-bool SplitPackingList(const CKivPackingList* list, CKivPackingNameLists& members)
+// The members of a packing list by object type, split from its references as the packing list
+// splits them; false when memory runs out.
+bool SplitMembers(const CRelatedNames& references, CKivPackingNameLists& members)
 {
-    if (list == nullptr) {
-        return false;
+    CKivPackingList list;
+    CKivReferenceList& rebuilt = list.GetReferenceList();
+    for (const CRelatedNames::CEntry& held : references) {
+        CKivReferenceItem* reference = rebuilt.AppendNew(held.tag, 0);
+        if (reference == nullptr) {
+            return false;
+        }
+        reference->SetObjectName(held.name);
+        reference->SetLabel(held.second);
     }
-    list->SplitReferencesByType(members);
+    list.SplitReferencesByType(members);
     return true;
 }
 
@@ -317,10 +353,15 @@ int CRelatedObjects::GetPackListObjects(int index)
         return 1;
     }
     CGNString statusText;
-    CKivPackingNameLists members;
-    if (!SplitPackingList(ReadContainer(item.GetName(), statusText), members)) {
+    const CContainerRead* container = ReadContainer(item.GetName(), statusText);
+    if (container == nullptr) {
         SetErrorText(statusText);
         return 1;
+    }
+    CKivPackingNameLists members;
+    if (!SplitMembers(container->references, members)) {
+        SetErrorMessage(IDS_FIND_RELATED_ERROR);
+        return 0;
     }
     for (int type = 0; type < KivObjectType::kFixedCount; ++type) {
         if (AddMultipleToList(members[static_cast<std::size_t>(type)], static_cast<CServerUtil::OBJECT_TYPE>(type)) == 0) {
@@ -337,10 +378,15 @@ int CRelatedObjects::GetPackListScopeInfo(int index)
         return 1;
     }
     CGNString statusText;
-    CKivPackingNameLists members;
-    if (!SplitPackingList(ReadContainer(item.GetName(), statusText), members)) {
+    const CContainerRead* container = ReadContainer(item.GetName(), statusText);
+    if (container == nullptr) {
         SetErrorText(statusText);
         return 1;
+    }
+    CKivPackingNameLists members;
+    if (!SplitMembers(container->references, members)) {
+        SetErrorMessage(IDS_FIND_RELATED_ERROR);
+        return 0;
     }
     for (int type = 0; type < KivObjectType::kFixedCount; ++type) {
         CKivNameList& names = members[static_cast<std::size_t>(type)];

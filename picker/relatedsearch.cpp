@@ -9,6 +9,8 @@
 #include "objectmodel/values/kvflimit.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
+#include "objectmodel/objects/kivpackinglist.h"
+#include "objectmodel/objects/kivreference.h"
 #include "objectmodel/objects/kvfmenu.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedsearchstate.h"
@@ -294,75 +296,92 @@ void CRelatedObjects::LastStatusToErrorString()
 
 // ---- the reads, each object once ----
 
-namespace {
-
-// The read of the name, made by read on first use and kept: the record and whether it loaded,
-// with the status text of a failed read.
-template <class Reads, class Read>
-auto& ReadOnce(Reads& reads, const char* name, Read read)
-{
-    const auto [entry, made] = reads.Find(name != nullptr ? name : "");
-    if (made) {
-        entry->record.SetName(name);
-        entry->loaded = read(entry->record, entry->statusText);
-    }
-    return *entry;
-}
-
-} // namespace
-
 template <class Record, class Reads>
-Record* CRelatedObjects::ReadRule(Reads& reads, const char* name,
+const CRelatedObjects::CRuleRead* CRelatedObjects::ReadRule(Reads& reads, const char* name,
     unsigned char (CRelatedObjects::*get)(CKivServer*, Record&))
 {
-    auto& read = ReadOnce(reads, name, [&](Record& record, CGNString& statusText) {
-        const bool loaded = (this->*get)(m_server, record) != 0;
-        statusText = m_apiErrorText;
-        return loaded;
-    });
-    m_apiErrorText = read.statusText;
-    return read.Loaded();
+    const auto [rule, made] = reads.Find(name != nullptr ? name : "");
+    if (made) {
+        // The record lives for the read only: the search keeps what its later steps need.
+        Record record;
+        record.SetName(name);
+        rule->loaded = (this->*get)(m_server, record) != 0;
+        rule->statusText = m_apiErrorText;
+        if (rule->loaded) {
+            TakeRule(record, *rule);
+        }
+    }
+    m_apiErrorText = rule->statusText;
+    return rule->loaded ? rule : nullptr;
 }
 
-ActiveLinkStructREL* CRelatedObjects::ReadActiveLink(const char* name)
+const CRelatedObjects::CRuleRead* CRelatedObjects::ReadActiveLink(const char* name)
 {
     return ReadRule(Search().activeLinks, name, &CRelatedObjects::GetActiveLinkREL);
 }
 
-FilterStructREL* CRelatedObjects::ReadFilter(const char* name)
+const CRelatedObjects::CRuleRead* CRelatedObjects::ReadFilter(const char* name)
 {
     return ReadRule(Search().filters, name, &CRelatedObjects::GetFilterREL);
 }
 
-EscalationStructREL* CRelatedObjects::ReadEscalation(const char* name)
+const CRelatedObjects::CRuleRead* CRelatedObjects::ReadEscalation(const char* name)
 {
-    return ReadRule<EscalationStructREL>(Search().escalations, name, &CRelatedObjects::GetFormListREL);
+    return ReadRule(Search().escalations, name, &CRelatedObjects::GetFormListREL);
 }
 
-FormStructREL* CRelatedObjects::ReadForm(const char* name, CGNString& statusText)
+const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CGNString& statusText)
 {
-    auto& read = ReadOnce(Search().forms, name, [&](FormStructREL& record, CGNString& text) {
-        const bool loaded = GetFormREL(m_server, record) != 0;
-        text = record.statusText;
-        return loaded;
-    });
-    statusText = read.statusText;
-    return read.Loaded();
-}
-
-CKivPackingList* CRelatedObjects::ReadContainer(const char* name, CGNString& statusText)
-{
-    const char* key = name != nullptr ? name : "";
-    const auto [entry, made] = Search().containers.Find(key);
+    const auto [form, made] = Search().forms.Find(name != nullptr ? name : "");
     if (made) {
-        CKivStatusList status;
-        entry->loaded = entry->record.LoadFromServer(m_server, key, &status);
-        if (!entry->loaded) {
-            status.GetFullText(entry->statusText);
+        FormStructREL record;
+        record.SetName(name);
+        form->loaded = GetFormREL(m_server, record) != 0;
+        form->statusText = record.statusText;
+        if (form->loaded) {
+            form->isJoin = record.isJoin;
+            if (record.isJoin) {
+                CSearch& search = Search();
+                search.scratch.clear();
+                CRelatedNames::Append(search.scratch, record.memberA.GetName());
+                CRelatedNames::Append(search.scratch, record.memberB.GetName());
+                form->members = search.KeepScratch();
+            }
+            form->forms = KeepNames(record.forms);
         }
     }
-    statusText = entry->statusText;
-    return entry->Loaded();
+    statusText = form->statusText;
+    return form->loaded ? form : nullptr;
+}
+
+const CRelatedObjects::CContainerRead* CRelatedObjects::ReadContainer(const char* name, CGNString& statusText)
+{
+    const char* key = name != nullptr ? name : "";
+    const auto [read, made] = Search().containers.Find(key);
+    if (made) {
+        CKivPackingList container;
+        CKivStatusList status;
+        read->loaded = container.LoadFromServer(m_server, key, &status);
+        if (read->loaded) {
+            read->ownerType = container.GetOwnerType();
+            read->owners = KeepNames(container.GetOwnerList());
+            read->references = KeepReferences(container.GetReferenceList());
+        } else {
+            status.GetFullText(read->statusText);
+        }
+    }
+    statusText = read->statusText;
+    return read->loaded ? read : nullptr;
+}
+
+int CRelatedObjects::AddNames(const CRelatedNames& names, CServerUtil::OBJECT_TYPE type)
+{
+    for (const CRelatedNames::CEntry& name : names) {
+        if (AddUniqueItem(name.name, type) < 0) {
+            return 0;
+        }
+    }
+    return 1;
 }
 
 // ---- the forms that an item names ----
@@ -375,48 +394,43 @@ int CRelatedObjects::GetRelatedForms(int index)
     case CServerUtil::FORM: {
         // A form that cannot be read names no forms, and leaves no text of its own.
         CGNString statusText;
-        const FormStructREL* form = ReadForm(name, statusText);
-        return form != nullptr ? AddMultipleToList(form->forms, CServerUtil::FORM) : 1;
+        const CFormRead* form = ReadForm(name, statusText);
+        return form != nullptr ? AddNames(form->forms, CServerUtil::FORM) : 1;
     }
-    case CServerUtil::ACTIVE_LINK: {
-        const ActiveLinkStructREL* record = ReadActiveLink(name);
-        if (record == nullptr) {
-            GetapiErrorString();
-            return 1;
-        }
-        return AddMultipleToList(record->forms, CServerUtil::FORM);
-    }
-    case CServerUtil::FILTER: {
-        const FilterStructREL* record = ReadFilter(name);
-        if (record == nullptr) {
-            GetapiErrorString();
-            return 1;
-        }
-        return AddMultipleToList(record->forms, CServerUtil::FORM);
-    }
+    case CServerUtil::ACTIVE_LINK:
+    case CServerUtil::FILTER:
     case CServerUtil::ESCALATION: {
-        const EscalationStructREL* record = ReadEscalation(name);
-        if (record == nullptr) {
+        const CRuleRead* rule = item.GetType() == CServerUtil::ACTIVE_LINK ? ReadActiveLink(name)
+            : item.GetType() == CServerUtil::FILTER                         ? ReadFilter(name)
+                                                                            : ReadEscalation(name);
+        if (rule == nullptr) {
             GetapiErrorString();
             return 1;
         }
-        return AddMultipleToList(record->forms, CServerUtil::FORM);
+        return AddNames(rule->forms, CServerUtil::FORM);
     }
     case CServerUtil::ACTIVE_LINK_GUIDE:
     case CServerUtil::FILTER_GUIDE:
     case CServerUtil::WEB_SERVICE: {
         CGNString statusText;
-        const CKivPackingList* container = ReadContainer(name, statusText);
-        if (container == nullptr || container->GetOwnerType() != kOwnerTypeForm || container->GetOwnerCount() == 0) {
+        const CContainerRead* container = ReadContainer(name, statusText);
+        if (container == nullptr || container->ownerType != kOwnerTypeForm || container->owners.Empty()) {
             return 1;
         }
-        return AddUniqueItem(container->GetOwnerName(0), CServerUtil::FORM) >= 0 ? 1 : 0;
+        return AddUniqueItem((*container->owners.begin()).name, CServerUtil::FORM) >= 0 ? 1 : 0;
     }
     case CServerUtil::APPLICATION: {
         CGNString statusText;
-        const CKivPackingList* container = ReadContainer(name, statusText);
-        return container != nullptr ? AddFromReferenceList(container->GetReferenceList(), kKivRefForm, CServerUtil::FORM)
-                                    : 1;
+        const CContainerRead* container = ReadContainer(name, statusText);
+        if (container == nullptr) {
+            return 1;
+        }
+        for (const CRelatedNames::CEntry& reference : container->references) {
+            if (reference.tag == kKivRefForm && AddUniqueItem(reference.name, CServerUtil::FORM) < 0) {
+                return 0;
+            }
+        }
+        return 1;
     }
     case CServerUtil::DIST_MAP:
         return AddFormsInDistMapToList(name);
@@ -475,7 +489,7 @@ int CRelatedObjects::GetFormScopeInfo(int index)
 int CRelatedObjects::GetRelatedFormsForJoin(int index)
 {
     CGNString statusText;
-    const FormStructREL* form = ReadForm(GetItem(index)->GetName(), statusText);
+    const CFormRead* form = ReadForm(GetItem(index)->GetName(), statusText);
     if (form == nullptr) {
         SetErrorText(statusText);
         return 1;
@@ -484,8 +498,8 @@ int CRelatedObjects::GetRelatedFormsForJoin(int index)
         return 1;
     }
     // A member is followed even when it was in the list already; its scope runs once.
-    for (const CKivNameType* member : {&form->memberA, &form->memberB}) {
-        const int memberIndex = AddUniqueItem(member->GetName(), CServerUtil::FORM);
+    for (const CRelatedNames::CEntry& member : form->members) {
+        const int memberIndex = AddUniqueItem(member.name, CServerUtil::FORM);
         if (memberIndex < 0 || FollowScope(memberIndex) == 0) {
             return 0;
         }
@@ -526,14 +540,14 @@ int CRelatedObjects::GetRelatedActiveLinks(int index)
     }
     for (int i = 0; i < names.GetCount(); ++i) {
         // GetAt walks on from the last name: the list is linked.
-        ActiveLinkStructREL* record = ReadActiveLink(names.GetAt(i)->GetName());
+        const CRuleRead* rule = ReadActiveLink(names.GetAt(i)->GetName());
         // An active link that cannot be read is recorded and passed over, as every other
         // object that cannot be read.
-        if (record == nullptr) {
+        if (rule == nullptr) {
             GetapiErrorString();
             continue;
         }
-        if (AddActiveLinkMenus(*record) == 0) {
+        if (AddActionMenus(rule->actions) == 0) {
             return 0;
         }
     }
@@ -654,21 +668,15 @@ int CRelatedObjects::AddMenusToList(int index)
 
 int CRelatedObjects::GetRelatedActiveLinkMenus(CKivActionList& actions)
 {
-    for (int i = 0; i < actions.GetCount(); ++i) {
-        const CKivActionStruct* action = actions.GetAt(i);
-        if (action == nullptr || action->GetActionType() != KIV_ACTION_CHANGE_FIELD) {
-            continue;
-        }
-        CKivInternalId fieldId;
-        CKivNameType menuName;
-        CKivPropList props;
-        uint32_t focus = 0;
-        uint32_t accessOption = 0;
-        uint32_t option = 0;
-        if (!action->GetChangeFieldAction(fieldId, menuName, props, focus, accessOption, option) || menuName.IsEmpty()) {
-            continue;
-        }
-        if (ReadMenu(menuName.GetName()).loaded && AddUniqueItem(menuName.GetName(), CServerUtil::MENU) < 0) {
+    return AddActionMenus(KeepActions(actions));
+}
+
+int CRelatedObjects::AddActionMenus(const CRelatedNames& actions)
+{
+    for (const CRelatedNames::CEntry& action : actions) {
+        // A menu that does not load is passed over without a text.
+        if (action.tag == kRelatedMenu && ReadMenu(action.name).loaded
+            && AddUniqueItem(action.name, CServerUtil::MENU) < 0) {
             return 0;
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -11,10 +12,120 @@
 #include <utility>
 #include <vector>
 
-#include "objectmodel/objects/kivpackinglist.h"
 #include "picker/relatedobjects.h"
 #include "picker/relatedrecords.h"
 #include "platform/ncmn/gnstring.h"
+
+// Copies of texts, each with a terminator, that last as long as their keeper: made in blocks,
+// so that a short search keeps little and a long one allocates seldom.
+class CRelatedTexts
+{
+public:
+    std::string_view Keep(std::string_view text)
+    {
+        const std::size_t size = text.size() + 1;
+        if (m_blocks.empty() || m_used + size > m_size) {
+            const std::size_t next = m_blocks.empty() ? 256 : std::min(m_size * 2, kBlock);
+            m_size = std::max(size, next);
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_size));
+            m_used = 0;
+        }
+        char* copy = m_blocks.back().get() + m_used;
+        text.copy(copy, text.size());
+        copy[text.size()] = '\0';
+        m_used += size;
+        return std::string_view(copy, text.size());
+    }
+
+private:
+    static constexpr std::size_t kBlock = 8192;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    std::size_t m_size = 0;
+    std::size_t m_used = 0;
+};
+
+// Names kept one after another in one text, each with a number (a type or a kind) and a
+// second text (empty when none given): a summary of what a step needs of an object, made when
+// the object is read, in place of the object itself. The list does not own its text.
+class CRelatedNames
+{
+public:
+    struct CEntry
+    {
+        uint32_t tag;
+        const char* name;
+        const char* second;
+    };
+
+    class CIterator
+    {
+    public:
+        explicit CIterator(const char* at) : m_at(at) {}
+        CEntry operator*() const;
+        CIterator& operator++();
+        bool operator!=(const CIterator& other) const { return m_at != other.m_at; }
+
+    private:
+        const char* m_at;
+    };
+
+    CRelatedNames() = default;
+    explicit CRelatedNames(std::string_view text) : m_text(text) {}
+
+    // Appends an entry to a text that a list will read.
+    static void Append(std::string& text, std::string_view name, uint32_t tag = 0, std::string_view second = {});
+
+    bool Empty() const { return m_text.empty(); }
+    CIterator begin() const { return CIterator(m_text.data()); }
+    CIterator end() const { return CIterator(m_text.data() + m_text.size()); }
+    // Whether a name of this list equals (byte for byte) a name of the other.
+    bool SharesNameWith(const CRelatedNames& other) const;
+
+private:
+    // Each entry: its tag (four bytes), its name and a terminator, its second text and a
+    // terminator.
+    std::string_view m_text;
+};
+
+// What an action summary entry stands for (its tag): a menu that a change-field action names,
+// a guide that an active link's or a filter's call-guide action calls (the server named as
+// second text), a run-process command that transfers through a distributed mapping.
+enum RelatedActionKind : uint32_t { kRelatedMenu, kRelatedGuideCall, kRelatedFilterGuideCall, kRelatedTransfer };
+
+// What the search needs of an active link, a filter or an escalation: its forms and, in the
+// order of its actions and then its else actions, the menus that its change-field actions
+// name, the guides that its call-guide actions call (with the server named, the kind telling
+// an active link's call from a filter's) and the run-process commands that transfer through
+// a distributed mapping.
+struct CRelatedObjects::CRuleRead
+{
+    bool loaded = false;
+    CGNString statusText;
+    CRelatedNames forms;
+    CRelatedNames actions;
+};
+
+// What the search needs of a guide, application, packing list or web service: its owners and
+// its references (object name tagged with the reference type, the label as second text).
+struct CRelatedObjects::CContainerRead
+{
+    bool loaded = false;
+    CGNString statusText;
+    uint32_t ownerType = 0;
+    CRelatedNames owners;
+    CRelatedNames references;
+};
+
+// What the search needs of a form: whether it is a join and its members, and the forms that
+// its definition names.
+struct CRelatedObjects::CFormRead
+{
+    bool loaded = false;
+    CGNString statusText;
+    bool isJoin = false;
+    CRelatedNames members;
+    CRelatedNames forms;
+};
 
 // What the search needs of a character menu.
 struct CRelatedObjects::CMenuRead
@@ -38,26 +149,14 @@ struct CRelatedObjects::CMappingRead
     CGNString statusText;
 };
 
-// What one related-objects search keeps while it runs: every object it read (or failed to
-// read, with the status text of the failure), so that it reads each object once; the indexes
+// What one related-objects search keeps while it runs: a summary of every object it read (or
+// the status text of a failed read), so that it reads each object once; the indexes
 // that answer "which menus query this form" and "which mappings hold this form" without a
 // scan; which items' scopes it has followed; and the scopes it put off to keep its recursion
 // shallow. It lives from the start of an entry point to its end.
 class CRelatedObjects::CSearch
 {
 public:
-    // An object read by name: the record and whether it loaded; the status text of a failed
-    // read.
-    template <class Record>
-    struct CRead
-    {
-        Record record;
-        bool loaded = false;
-        CGNString statusText;
-
-        Record* Loaded() { return loaded ? &record : nullptr; }
-    };
-
     // Names looked up as they are, without a string made for each lookup.
     struct CNameHash
     {
@@ -103,7 +202,7 @@ public:
                     i = (i + 1) & (m_slots.size() - 1);
                 }
             }
-            const std::string_view key = KeepName(name);
+            const std::string_view key = m_names.Keep(name);
             if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().size) {
                 // Blocks double up to a limit: a short search keeps little, a long one
                 // allocates seldom.
@@ -119,7 +218,6 @@ public:
         }
 
     private:
-        static constexpr std::size_t kTextBlock = 8192;
         struct CSpace
         {
             alignas(Entry) unsigned char bytes[sizeof(Entry)];
@@ -159,37 +257,24 @@ public:
             }
         }
 
-        // A copy of the name, with a terminator, that lasts as long as the reads.
-        std::string_view KeepName(std::string_view name)
-        {
-            const std::size_t size = name.size() + 1;
-            if (m_texts.empty() || m_textUsed + size > m_textSize) {
-                const std::size_t next = m_texts.empty() ? 256 : std::min(m_textSize * 2, kTextBlock);
-                m_textSize = std::max(size, next);
-                m_texts.push_back(std::make_unique_for_overwrite<char[]>(m_textSize));
-                m_textUsed = 0;
-            }
-            char* copy = m_texts.back().get() + m_textUsed;
-            name.copy(copy, name.size());
-            copy[name.size()] = '\0';
-            m_textUsed += size;
-            return std::string_view(copy, name.size());
-        }
-
         std::vector<CBlock> m_blocks;
         std::size_t m_count = 0;
-        std::vector<std::unique_ptr<char[]>> m_texts;
-        std::size_t m_textSize = 0;
-        std::size_t m_textUsed = 0;
+        CRelatedTexts m_names;
         std::vector<CSlot> m_slots; // a power of two in size, or empty
     };
 
-    CReads<CRead<ActiveLinkStructREL>> activeLinks;
-    CReads<CRead<FilterStructREL>> filters;
-    CReads<CRead<EscalationStructREL>> escalations;
-    CReads<CRead<FormStructREL>> forms;
-    CReads<CRead<CKivPackingList>> containers;
+    CReads<CRuleRead> activeLinks;
+    CReads<CRuleRead> filters;
+    CReads<CRuleRead> escalations;
+    CReads<CFormRead> forms;
+    CReads<CContainerRead> containers;
     CReads<CMenuRead> menus;
+
+    // The texts of the summaries, and where a summary is built before it is kept.
+    CRelatedTexts summaries;
+    std::string scratch;
+    // The summary built in scratch, kept for the rest of the search.
+    CRelatedNames KeepScratch() { return scratch.empty() ? CRelatedNames() : CRelatedNames(summaries.Keep(scratch)); }
 
     // Every menu of the server, listed and read once: the query menus by the form they query,
     // in the server's order, and the text of the last menu that did not load.
@@ -225,3 +310,12 @@ public:
 
 // A form name as mbstricmp compares it: each character's folded case.
 std::u32string RelatedFoldName(const char* name);
+
+template <class Record>
+void CRelatedObjects::TakeRule(Record& record, CRuleRead& rule)
+{
+    rule.forms = KeepNames(record.forms);
+    if constexpr (requires { record.ifActions; }) {
+        rule.actions = KeepActions(record.ifActions, &record.elseActions);
+    }
+}

@@ -426,6 +426,34 @@ TEST_F(RelatedSearchTest, SelfHoldingAndLongChainsEnd)
     }
 }
 
+// A packing list names its groups and distributed mappings in their labels. A container read
+// once serves every step that asks for it: as an application its forms, as a packing list
+// its members.
+TEST_F(RelatedSearchTest, APackingListReadForAnotherStepStillGivesItsMembersByLabel)
+{
+    {
+        auto model = m_embedded->Lock();
+        const auto labelled = [](uint32_t type, const char* label) {
+            CKivEmbeddedReference reference = relatedserver::Reference(type, "not this name");
+            reference.label = label;
+            return reference;
+        };
+        relatedserver::PutContainer(*model, "Kit", kKivContainerPackingList, {},
+            {relatedserver::Reference(kKivRefForm, "Archive"), labelled(kKivRefGroup, "Clerks"),
+                labelled(kKivRefDistMapping, "Order Copy")});
+    }
+    for (const CEntry entry : {CEntry::Related, CEntry::Contents}) {
+        CKivEmbeddedDirectory::Instance().ClearCallLog();
+        CEntries found;
+        EXPECT_EQ(Search(entry, 0, {{"Kit", APP}, {"Kit", PL}}, &found), 1);
+        found.resize(std::min<std::size_t>(found.size(), 5));
+        EXPECT_EQ(found, (CEntries{{"Kit", APP}, {"Kit", PL}, {"Archive", F}, {"Clerks", GR}, {"Order Copy", DM}}));
+        if (entry == CEntry::Contents) {
+            EXPECT_EQ(Calls("GetContainer"), 1u);
+        }
+    }
+}
+
 // A server before version 4 holds no guides, web services or packing lists to look up.
 TEST_F(RelatedSearchTest, AServerBeforeVersion4HasNoContainersToFollow)
 {
