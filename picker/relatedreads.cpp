@@ -78,16 +78,15 @@ bool TakeActions(const Records& records, CKivActionList& out)
 {
     out.Free(true);
     for (uint32_t i = 0; records.actionList != nullptr && i < records.numItems; ++i) {
-        std::unique_ptr<CKivActionStruct> action;
+        CKivActionStruct* action;
         if constexpr (std::is_same_v<Records, KivActiveLinkActionList>) {
-            action.reset(new (std::nothrow) CKivActionStruct(&records.actionList[i]));
+            action = new (std::nothrow) CKivActionStruct(&records.actionList[i]);
         } else {
-            action.reset(new (std::nothrow) CKivActionStruct(&records.actionList[i], true));
+            action = new (std::nothrow) CKivActionStruct(&records.actionList[i], true);
         }
-        if (action == nullptr || !out.Adopt(action.get())) {
+        if (!out.Adopt(action)) {
             return false;
         }
-        action.release();
     }
     return true;
 }

@@ -271,6 +271,7 @@ bool CKivCoreList::Adopt(CKivListItemStruct* item)
     }
     auto* node = KivNew<CKivListItem>();
     if (node == nullptr) {
+        delete item;
         return false;
     }
     node->SetItem(item);

@@ -104,7 +104,8 @@ public:
 
     // Append a clone of item.
     [[nodiscard]] bool Add(const CKivListItemStruct* item);
-    // Append item itself, which the list then owns; when this fails it stays the caller's.
+    // Append item itself (made with KivNew, null when it could not be made), which the list
+    // owns from then on: when it cannot be stored it is deleted and the result is false.
     [[nodiscard]] bool Adopt(CKivListItemStruct* item);
     // Insert a clone so that it stands at index; -1 appends.
     [[nodiscard]] bool Insert(int index, const CKivListItemStruct* item);

@@ -854,11 +854,8 @@ bool CKivDispInstList::ReadDefinition(CKivTextCursor& cursor, CKivStatusList& st
         bool read = JoinValue(lines, value);
         if (read) {
             CKivTextCursor joined(value.c_str(), value.size());
-            auto* instance = KivNew<CKivDispInstStruct>();
-            read = instance != nullptr && instance->ReadEncodedText(joined) && Adopt(instance);
-            if (!read) {
-                delete instance;
-            }
+            auto instance = KivMakeUnique<CKivDispInstStruct>();
+            read = instance != nullptr && instance->ReadEncodedText(joined) && Adopt(instance.release());
         }
         if (!read) {
             status.AddStatus(KIV_DEF_BAD_DISPLAY_INSTANCE, 2);

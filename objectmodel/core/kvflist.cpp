@@ -49,9 +49,7 @@ bool CKivNameList::SetFromApi(const KivNameList& list)
         char name[KIV_NAME_SIZE] = {};
         std::memcpy(name, list.nameList[i], KIV_NAME_SIZE - 1);
         // Made in place and adopted: no temporary to clone.
-        CKivNameType* item = KivNew<CKivNameType>(name);
-        if (item == nullptr || !Adopt(item)) {
-            delete item;
+        if (!Adopt(KivNew<CKivNameType>(name))) {
             return false;
         }
     }
@@ -189,9 +187,8 @@ CKivStatusList& CKivStatusList::SetFromApi(const KivStatusList& list)
         }
         // An entry whose texts could not all be copied is kept with what was copied.
         static_cast<void>(entry->SetFromApi(&list.statusList[i]));
-        if (!Adopt(entry)) {
-            delete entry;
-        }
+        // An entry that cannot be stored is dropped, like one that could not be made.
+        static_cast<void>(Adopt(entry));
     }
     return *this;
 }

@@ -148,17 +148,7 @@ public:
     }
     // Takes an object made with KivNew (null when it could not be made) at the end; false, with
     // the object deleted, when it is null or cannot be stored.
-    [[nodiscard]] bool AdoptItem(T* item)
-    {
-        if (item == nullptr) {
-            return false;
-        }
-        if (!CGNList::InsertItem(GetCount(), item)) {
-            delete item;
-            return false;
-        }
-        return true;
-    }
+    [[nodiscard]] bool AdoptItem(T* item) { return KivAdopt<CGNList>(*this, item); }
     // Deletes the object at index and removes its entry; false (nothing done) out of range.
     bool DeleteItem(int index)
     {

@@ -40,6 +40,18 @@ T* KivNewArray(std::size_t count)
     return new (std::nothrow) T[count];
 }
 
+// Appends item (made with KivNew, null when it could not be made) to a list of owned
+// pointers, which owns it from then on: when it cannot be stored it is deleted.
+template <class List, class Item>
+[[nodiscard]] bool KivAdopt(List& list, Item* item)
+{
+    if (item == nullptr || !list.AddItem(item)) {
+        delete item;
+        return false;
+    }
+    return true;
+}
+
 // body(), or failure when memory runs out inside it.
 template <class Result, class Body>
 Result KivOnOutOfMemory(Result failure, Body body)

@@ -733,12 +733,8 @@ int CKivPropList::SetPropWith(uint32_t id, Setter setter)
     if (CKivPropStruct* existing = FindProp(id)) {
         return setter(*existing);
     }
-    auto* prop = KivNew<CKivPropStruct>();
-    if (prop == nullptr) {
-        return KIV_PROP_FAILED;
-    }
-    if (setter(*prop) != KIV_PROP_STORED || !Adopt(prop)) {
-        delete prop;
+    auto prop = KivMakeUnique<CKivPropStruct>();
+    if (prop == nullptr || setter(*prop) != KIV_PROP_STORED || !Adopt(prop.release())) {
         return KIV_PROP_FAILED;
     }
     return KIV_PROP_ADDED;

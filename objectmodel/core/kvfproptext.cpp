@@ -265,9 +265,8 @@ bool CKivPropList::ReadDefinition(CKivTextCursor& cursor)
     cursor = counted;
     for (int32_t i = 0; i < count; ++i) {
         CKivTextCursor item = cursor;
-        auto* prop = KivNew<CKivPropStruct>();
-        if (prop == nullptr || !prop->ReadEncodedText(item) || !Adopt(prop)) {
-            delete prop;
+        auto prop = KivMakeUnique<CKivPropStruct>();
+        if (prop == nullptr || !prop->ReadEncodedText(item) || !Adopt(prop.release())) {
             return cursor.Fail(item.GetError());
         }
         cursor = item;

@@ -1,5 +1,6 @@
 #include "objectmodel/definitions/kvffieldlist.h"
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "platform/ncmn/gnassert.h"
 
@@ -62,14 +63,7 @@ bool CKivBaseFieldList::InsertItem(int index, const CKivBaseField* field)
 
 bool CKivBaseFieldList::Adopt(CKivBaseField* field)
 {
-    if (field == nullptr) {
-        return false;
-    }
-    if (!CGNList::AddItem(field)) {
-        delete field;
-        return false;
-    }
-    return true;
+    return KivAdopt<CGNList>(*this, field);
 }
 
 void CKivBaseFieldList::DeleteItem(int index)

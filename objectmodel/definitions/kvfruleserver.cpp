@@ -52,11 +52,9 @@ bool ExportActions(CKivActionList& actions, std::vector<KivActiveLinkAction>& re
 bool TakeActions(const KivActiveLinkActionList& records, CKivActionList& out)
 {
     for (uint32_t i = 0; records.actionList != nullptr && i < records.numItems; ++i) {
-        auto action = KivMakeUnique<CKivActionStruct>(&records.actionList[i]);
-        if (action == nullptr || !out.Adopt(action.get())) {
+        if (!out.Adopt(KivNew<CKivActionStruct>(&records.actionList[i]))) {
             return false;
         }
-        action.release();
     }
     return true;
 }

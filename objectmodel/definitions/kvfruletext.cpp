@@ -92,11 +92,7 @@ bool CKivActiveLink::ReadActionBlock(CKivTextCursor& cursor, CKivActionList& lis
     }
     action->SetScrambleKey(GetScrambleKey());
     action->SetDefinitionVersion(m_definitionVersion);
-    if (!action->ReadDefinition(cursor, &status) || !list.Adopt(action.get())) {
-        return false;
-    }
-    action.release();
-    return true;
+    return action->ReadDefinition(cursor, &status) && list.Adopt(action.release());
 }
 
 bool CKivActiveLink::ReadDefinition(char** cursor, CKivStatusList* status)

@@ -26,16 +26,16 @@ int LevelOf(const CGNString& first, const CGNString& requestFirst, const CGNStri
     return kNoMatch;
 }
 
-// Appends item to the list, which owns it from then on; deletes it when it cannot be added.
-template <class Item>
-bool Adopt(CGNList& list, Item*& item)
+// Appends item to the list, which owns it from then on; when it cannot be added it is deleted
+// and the caller's pointer emptied.
+template <class List, class Item>
+bool Adopt(List& list, Item*& item)
 {
-    if (item == nullptr || !list.AddItem(item)) {
-        delete item;
-        item = nullptr;
-        return false;
+    if (list.AdoptItem(item)) {
+        return true;
     }
-    return true;
+    item = nullptr;
+    return false;
 }
 
 } // namespace

@@ -233,10 +233,8 @@ void CKivContainer::TakeOwners(const KivContainerOwnerList* owners, uint32_t typ
         CKivNameList names;
         for (uint32_t i = 0; i < owners->numItems; ++i) {
             const char* name = owners->ownerList[i].ownerName;
-            CKivNameType* item =
-                KivNew<CKivNameType>(std::string(name, strnlen(name, sizeof owners->ownerList[i].ownerName)).c_str());
-            if (item == nullptr || !names.Adopt(item)) {
-                delete item;
+            if (!names.Adopt(KivNew<CKivNameType>(
+                    std::string(name, strnlen(name, sizeof owners->ownerList[i].ownerName)).c_str()))) {
                 CGN_REPORT(kSource);
             }
         }

@@ -51,9 +51,7 @@ bool CKivContainerInfoList::LoadFromServer(uint32_t changedSince, bool force, in
     Free();
     for (uint32_t i = 0; i < result->numItems; ++i) {
         // Made in place from the record: no temporary to copy.
-        auto* item = KivNew<CKivContainerInfo>(result->containerInfoList[i]);
-        if (item == nullptr || !CGNList::AddItem(item)) {
-            delete item;
+        if (!KivAdopt<CGNList>(*this, KivNew<CKivContainerInfo>(result->containerInfoList[i]))) {
             Free();
             return KivAnswerNotKept(m_server->GetLastStatus());
         }

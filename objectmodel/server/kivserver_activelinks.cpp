@@ -110,11 +110,9 @@ bool BuildActiveLink(CMultipleRead& read, uint32_t i, CKivActiveLink& link)
     link.SetQualifier(qualifier);
     const auto take = [](const KivActiveLinkActionList& records, CKivActionList& out) {
         for (uint32_t a = 0; records.actionList != nullptr && a < records.numItems; ++a) {
-            auto action = KivMakeUnique<CKivActionStruct>(&records.actionList[a]);
-            if (action == nullptr || !out.Adopt(action.get())) {
+            if (!out.Adopt(KivNew<CKivActionStruct>(&records.actionList[a]))) {
                 return false;
             }
-            action.release();
         }
         return true;
     };
