@@ -25,6 +25,7 @@
 #include "platform/win32/winsys.h"
 #include "resources/resource.h"
 #include "tests/platform/win32/settings_test_support.h"
+#include "tests/support/testnames.h"
 
 namespace aboutdlg_test {
 
@@ -248,13 +249,7 @@ TEST_P(VersionTest, TheSystemInformationNamesTheEdition)
     EXPECT_EQ(seen.systemInfo.substr(0, seen.systemInfo.find("\r\n")), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, VersionTest, ::testing::ValuesIn(kVersions), [](const auto& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c != 0; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Records, VersionTest, ::testing::ValuesIn(kVersions), NameOfCase());
 
 TEST_F(AboutDlgTest, NoVersionRecordAtAllGivesNoEdition)
 {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/testnames.h"
+
 namespace clientidentity_test {
 
 // A SID record of its parts.
@@ -54,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SidCase{{0, 0, 0, 0, 0, 22}, {1, 1000}, "S-1-22-1-1000"},
                       SidCase{{0, 0, 0x12, 0x34, 0x56, 0x78}, {}, "S-1-305419896"},
                       SidCase{{0, 1, 0, 0, 0, 0xAB}, {7}, "S-1-0x0001000000ab-7"},
-                      SidCase{{0x80, 0, 0, 0, 0, 0}, {4294967295u}, "S-1-0x800000000000-4294967295"}));
+                      SidCase{{0x80, 0, 0, 0, 0, 0}, {4294967295u}, "S-1-0x800000000000-4294967295"}),
+    [](const auto& info) { return TestNameOf(info.param.text); });
 
 TEST(ClientIdentity, ATooSmallBufferTellsTheSizeNeeded)
 {

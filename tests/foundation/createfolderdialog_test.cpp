@@ -15,6 +15,7 @@
 #include "platform/win32/commdlg.h"
 #include "resources/resource.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/testnames.h"
 
 namespace createfolderdialog_test {
 
@@ -192,13 +193,7 @@ TEST_P(OkTest, EndsAsTheBoxSays)
     EXPECT_EQ(MessageTexts(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boxes, OkTest, ::testing::ValuesIn(kOkCases), [](const auto& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c != 0; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Boxes, OkTest, ::testing::ValuesIn(kOkCases), NameOfCase());
 
 TEST_F(CreateFolderDialogTest, ASecondOkAcceptsWhatTheFirstPutIntoTheBox)
 {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 
 #include <filesystem>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "platform/win32/headless.h"
 #include "platform/win32/htmlhelp.h"
 #include "tests/support/helphost.h"
+#include "tests/support/testnames.h"
 
 namespace cwdialog_test {
 
@@ -176,13 +176,7 @@ TEST_P(CWDialogGestureTest, AsksHtmlHelpAsTheTableSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gestures, CWDialogGestureTest, ::testing::ValuesIn(kGestures),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c != 0; ++c) {
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             }
-                             return name;
-                         });
+                         NameOfCase());
 
 TEST_F(CWDialogTest, TheHelpButtonTakesOneClickAndLeavesTheControlAlone)
 {

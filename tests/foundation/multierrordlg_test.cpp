@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 
 #include <functional>
 #include <string>
@@ -15,6 +14,7 @@
 #include "platform/kivapi/kivalloc.h"
 #include "platform/win32/automation/automation.h"
 #include "resources/resource.h"
+#include "tests/support/testnames.h"
 
 namespace multierrordlg_test {
 
@@ -178,13 +178,7 @@ TEST_P(CollectionTest, ShowsItsLinesUnderTheirCaption)
     EXPECT_EQ(CMultiErrorDlg(list, 0, nullptr, c.ignored).GetDetails(), c.details);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mixes, CollectionTest, ::testing::ValuesIn(kCollections), [](const auto& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c != 0; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Mixes, CollectionTest, ::testing::ValuesIn(kCollections), NameOfCase());
 
 struct ApiCase
 {
@@ -236,13 +230,7 @@ TEST_P(ApiListTest, ShowsItsLinesAndFreesTheListWhenAsked)
     EXPECT_EQ(freed.statusList, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ApiListTest, ::testing::ValuesIn(kApiLists), [](const auto& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c != 0; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Lists, ApiListTest, ::testing::ValuesIn(kApiLists), NameOfCase());
 
 TEST_F(CMultiErrorDlgTest, TheObjectModelsListIsShownThroughItsApiView)
 {
@@ -311,6 +299,6 @@ TEST_P(CloseTest, ClosesAsAPersonClosesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, CloseTest, ::testing::ValuesIn(kCloses),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameOfCase());
 
 } // namespace multierrordlg_test

@@ -18,6 +18,7 @@
 #include "platform/win32/winprofile.h"
 #include "platform/win32/winreg.h"
 #include "tests/platform/win32/settings_test_support.h"
+#include "tests/support/testnames.h"
 
 namespace nappenvironment_test {
 
@@ -197,7 +198,7 @@ TEST_P(UserOperationTest, LeavesEachPlaceNamingItsUsersWithTheirOwnHomes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UserOperationTest, ::testing::ValuesIn(kUserCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameOfCase());
 
 std::vector<std::string> Items(const CGNStringList& list)
 {
@@ -344,7 +345,7 @@ TEST_P(LastUserPathTest, CopiesAtMostSizeBytesAndATerminator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LastUserPathTest, ::testing::ValuesIn(kPathCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameOfCase());
 
 TEST_F(UsersTest, TheOperationsTraceUnderTheirSourceName)
 {

@@ -19,6 +19,7 @@
 #include "platform/win32/winprofile.h"
 #include "platform/win32/winsys.h"
 #include "tests/platform/win32/settings_test_support.h"
+#include "tests/support/testnames.h"
 
 namespace nappenvsettings_test {
 
@@ -153,7 +154,7 @@ TEST_P(ProfileSettingTest, RoundTripsThroughTheHostsStore)
 INSTANTIATE_TEST_SUITE_P(Table, ProfileSettingTest,
                          ::testing::Combine(::testing::ValuesIn(kProfileSettings), ::testing::Bool()),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) +
+                             return TestNameOf(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) ? "ThroughASet" : "InTheProfile");
                          });
 
@@ -240,7 +241,7 @@ TEST_P(RegistrySettingTest, RoundTripsThroughTheRegistry)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RegistrySettingTest, ::testing::ValuesIn(kRegistrySettings),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         NameOfCase());
 
 class KivIniTest : public SettingsTest
 {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
 #include "tests/platform/win32/settings_test_support.h"
+#include "tests/support/testnames.h"
 
 namespace nmessagepump_test {
 
@@ -158,13 +158,7 @@ TEST_P(NMessagePumpFilterTest, DispatchesExactlyItsMessagesOnATick)
     EXPECT_EQ(Left(), c.left);
 }
 
-INSTANTIATE_TEST_SUITE_P(Filters, NMessagePumpFilterTest, ::testing::ValuesIn(kFilters), [](const auto& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c != 0; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Filters, NMessagePumpFilterTest, ::testing::ValuesIn(kFilters), NameOfCase());
 
 TEST_F(NMessagePumpTest, RegistersIdentifiersInOrderAndOnce)
 {

@@ -11,6 +11,7 @@
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxmodule.h"
 #include "resources/resource.h"
+#include "tests/support/testnames.h"
 
 namespace nresource_test {
 
@@ -85,15 +86,7 @@ TEST_P(NResourceLoadTest, SwitchingForALifeRestoresAfterALoadAndAtTheEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, NResourceLoadTest, ::testing::ValuesIn(kLoads),
-                         [](const ::testing::TestParamInfo<LoadCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 if (c == ' ') {
-                                     c = '_';
-                                 }
-                             }
-                             return name;
-                         });
+                         NameOfCase());
 
 TEST(NResource, FormatsInTheMannerOfPrintf)
 {

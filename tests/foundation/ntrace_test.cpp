@@ -12,6 +12,7 @@
 #include "foundation/vorlixglobals.h"
 #include "platform/mfc/afxapp.h"
 #include "tests/platform/win32/settings_test_support.h"
+#include "tests/support/testnames.h"
 
 namespace ntrace_test {
 
@@ -120,15 +121,7 @@ TEST_P(NTraceCaseTest, RunsAsTheProfileSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NTraceCaseTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TraceCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (ch == ' ' || ch == '\'') {
-                                     ch = '_';
-                                 }
-                             }
-                             return name;
-                         });
+                         NameOfCase());
 
 using NTraceTest = SettingsTest;
 

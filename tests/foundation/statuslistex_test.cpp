@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 
 #include <string>
 #include <vector>
 
 #include "objectmodel/definitions/kvffield.h"
 #include "platform/kivapi/kivalloc.h"
+#include "tests/support/testnames.h"
 
 namespace statuslistex_test {
 
@@ -86,13 +86,7 @@ TEST_P(TypeStateTest, FollowsTheTextEntriesAddedWithAType)
     EXPECT_EQ(list.CountTotalErrors(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, TypeStateTest, ::testing::ValuesIn(kTypes), [](const auto& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c != 0; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Types, TypeStateTest, ::testing::ValuesIn(kTypes), NameOfCase());
 
 struct MixCase
 {
@@ -136,13 +130,7 @@ TEST_P(StatusMixTest, TellsWarningsFromErrors)
     EXPECT_EQ(list.CountTotalErrors(), total);
 }
 
-INSTANTIATE_TEST_SUITE_P(Mixes, StatusMixTest, ::testing::ValuesIn(kMixes), [](const auto& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c != 0; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Mixes, StatusMixTest, ::testing::ValuesIn(kMixes), NameOfCase());
 
 TEST(CStatusListEx, KeepsEachEntrysParts)
 {

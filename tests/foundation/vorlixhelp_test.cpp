@@ -15,6 +15,7 @@
 #include "platform/ncmn/lclocale.h"
 #include "platform/win32/winsys.h"
 #include "tests/support/helphost.h"
+#include "tests/support/testnames.h"
 
 namespace vorlixhelp_test {
 
@@ -143,13 +144,7 @@ TEST_P(LocationTest, CopiesTheHelpFileOfTheWantedLanguage)
     EXPECT_EQ(GetWhatsThisHelpPath(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LocationTest, ::testing::ValuesIn(kLocations), [](const auto& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c != 0; ++c) {
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Languages, LocationTest, ::testing::ValuesIn(kLocations), NameOfCase());
 
 TEST_F(VorlixHelpTest, TheUsersLanguageWhenAsked)
 {

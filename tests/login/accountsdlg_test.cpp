@@ -23,6 +23,7 @@
 #include "tests/platform/win32/settings_test_support.h"
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/testnames.h"
 
 namespace accountsdlg_test {
 
@@ -254,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                      automation::PressKey(VK_RETURN);
                  },
                  IDOK, false, {"gamma;;;;", "#alpha;2020;extra;390600;NT", "beta;;;;"}}),
-    [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+    NameOfCase());
 
 // With a preference server whose set the host holds: the rows of "ListOfServers" and what OK
 // or Cancel leave in it.
@@ -300,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PrefCase{"OkUnchanged", [](HWND) {}, IDOK, kStored},
                       PrefCase{"CancelAfterDelete", [](HWND d) { DeleteFirst(d, IDYES); }, IDCANCEL, kStored},
                       PrefCase{"OkAfterDelete", [](HWND d) { DeleteFirst(d, IDYES); }, IDOK, ";beta;;;\n"}),
-    [](const ::testing::TestParamInfo<PrefCase>& info) { return std::string(info.param.name); });
+    NameOfCase());
 
 // The preference server's set obtained by the dialog's own login thread: the preference server
 // is an embedded server whose user verification is held until the test lets it go.

@@ -14,6 +14,7 @@
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
 #include "resources/resource.h"
+#include "tests/support/testnames.h"
 
 namespace serverlistctrl_test {
 
@@ -200,6 +201,21 @@ constexpr char kBadRpc[] =
     "390636-390669 and 390680-390694.";
 constexpr char kBadName[] = "A server name may not hold a blank, a semicolon or a line break, nor begin with '#'.";
 
+// A typed text with its blanks and signs spelled out, for a case's name ("a;b" gives "a semicolon b").
+std::string SpelledOut(const char* typed)
+{
+    std::string text = *typed == 0 ? "nothing" : "";
+    for (const char* c = typed; *c != 0; ++c) {
+        switch (*c) {
+        case ' ': text += " blank "; break;
+        case ';': text += " semicolon "; break;
+        case '#': text += " hash "; break;
+        default: text += *c;
+        }
+    }
+    return text;
+}
+
 struct EditCase
 {
     int row;
@@ -269,7 +285,14 @@ const EditCase kEdits[] = {
     {0, 1, "", "alpha", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cells, EditTest, ::testing::ValuesIn(kEdits));
+std::string EditName(const ::testing::TestParamInfo<EditCase>& info)
+{
+    static const char* const kColumns[] = {"", "Name", "Port", "Rpc"};
+    return TestNameOf("row " + std::to_string(info.param.row) + " " + kColumns[info.param.column] + " " +
+        SpelledOut(info.param.typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, EditTest, ::testing::ValuesIn(kEdits), EditName);
 
 // A number is compared with the numbers only: a server named like a port is no duplicate of it.
 TEST_F(ServerListTest, ANumberIsNeverTakenForAServerName)
@@ -407,7 +430,9 @@ const NewRowCase kNewRows[] = {
     {"del;ta", VK_RETURN, false, kBadName},
 };
 
-INSTANTIATE_TEST_SUITE_P(Names, NewRowTest, ::testing::ValuesIn(kNewRows));
+INSTANTIATE_TEST_SUITE_P(Names, NewRowTest, ::testing::ValuesIn(kNewRows), [](const auto& info) {
+    return TestNameOf(SpelledOut(info.param.typed) + (info.param.key == VK_RETURN ? " then Enter" : " then Escape"));
+});
 
 int ImageOf(HWND list, int row)
 {

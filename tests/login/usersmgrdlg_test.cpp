@@ -18,6 +18,7 @@
 #include "platform/win32/automation/automation.h"
 #include "resources/resource.h"
 #include "tests/platform/win32/settings_test_support.h"
+#include "tests/support/testnames.h"
 
 namespace usersmgrdlg_test {
 
@@ -350,7 +351,7 @@ TEST_P(OutcomeTest, LeavesTheStoresAsTheTableSays)
     EXPECT_EQ(refusals, expectedRefusals);
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, OutcomeTest, ::testing::ValuesIn(kOutcomes));
+INSTANTIATE_TEST_SUITE_P(Users, OutcomeTest, ::testing::ValuesIn(kOutcomes), NameOfCase());
 
 TEST_F(UsersManagerTest, OkChecksEveryRowsHomeAndStaysOpenOnAnInvalidOne)
 {
@@ -526,7 +527,7 @@ TEST_P(ServerListTest, FollowsTheHomeOnOkOnly)
     EXPECT_TRUE(automation::MessageBoxes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Homes, ServerListTest, ::testing::ValuesIn(kServerLists));
+INSTANTIATE_TEST_SUITE_P(Homes, ServerListTest, ::testing::ValuesIn(kServerLists), NameOfCase());
 
 TEST_F(UsersManagerTest, AFailedCopyLeavesTheNewHomeAlone)
 {

@@ -3,7 +3,6 @@
 // the selection the walk finds, the caret, and the notifications the parent receives, in order.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
 #include "tests/platform/win32/notifications.h"
+#include "tests/support/testnames.h"
 
 namespace ntreectrl_test {
 
@@ -306,18 +306,7 @@ TEST_P(Gestures, SelectAndReportAsTheTableSays)
     EXPECT_EQ(Notes(), c.notes);
 }
 
-std::string CaseName(const testing::TestParamInfo<GestureCase>& info)
-{
-    std::string name;
-    for (char c : std::string(info.param.name))
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            name += c;
-        else if (c == ' ')
-            name += '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, Gestures, testing::ValuesIn(kGestures), CaseName);
+INSTANTIATE_TEST_SUITE_P(Table, Gestures, testing::ValuesIn(kGestures), NameOfCase());
 
 // ---- The calls a program makes -------------------------------------------------------------------
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +21,7 @@
 #include "platform/win32/headless.h"
 #include "resources/resource.h"
 #include "tests/support/relatedobjectsserver.h"
+#include "tests/support/testnames.h"
 
 namespace objectpickercmds_test {
 
@@ -346,13 +346,7 @@ TEST_P(CommandTest, MovesTheObjectsItNames)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Gestures, CommandTest, ::testing::ValuesIn(kCommands), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p != 0; ++p) {
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Gestures, CommandTest, ::testing::ValuesIn(kCommands), NameOfCase());
 
 TEST_F(ObjectPickerCommandsTest, RemoveGesturesMoveObjectsBack)
 {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "platform/win32/automation/automation.h"
 #include "resources/resource.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/testnames.h"
 
 namespace serverinfodlg_test {
 
@@ -217,13 +217,7 @@ TEST_P(CellTest, ShowsTheLicencesAndFiltersByThem)
     EXPECT_TRUE(m_ran);
 }
 
-INSTANTIATE_TEST_SUITE_P(Licences, CellTest, ::testing::ValuesIn(kCells), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p != 0; ++p) {
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Licences, CellTest, ::testing::ValuesIn(kCells), NameOfCase());
 
 // ---- What a server shows -----------------------------------------------------------------------
 
@@ -314,13 +308,7 @@ TEST_P(ServerTest, ShowsTheUsersOfEachViewWithTheirValues)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ServerTest, ::testing::ValuesIn(kServers), [](const auto& info) {
-    std::string name;
-    for (const char* p = info.param.name; *p != 0; ++p) {
-        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Servers, ServerTest, ::testing::ValuesIn(kServers), NameOfCase());
 
 TEST_F(CServerInfoDialogTest, NotificationMechanismsAsText)
 {
