@@ -20,6 +20,7 @@
 #include "platform/win32/winres.h"
 #include "platform/win32/winuser.h"
 #include "resources/resource.h"
+#include "tests/support/testnames.h"
 
 namespace vorlixmodule_test {
 
@@ -44,9 +45,11 @@ INSTANTIATE_TEST_SUITE_P(Titles, LocalizedNameTest,
                                            NameCase{"name.dll", "name.dllRes"},
                                            NameCase{"libvorlix75.so", "libvorlixRes75.so"},
                                            NameCase{"libvorlix75.so.7", "libvorlixRes75.so.7"},
+                                           NameCase{"libvorlix75.so.7.5.0", "libvorlixRes75.so.7.5.0"},
                                            NameCase{"75.dll", "Res75.dll"},
                                            NameCase{"caf\xC3\xA9" "9.dll", "caf\xC3\xA9" "Res9.dll"},
-                                           NameCase{"", "Res"}));
+                                           NameCase{"", "Res"}),
+                         [](const auto& info) { return TestNameOf(info.param.title); });
 
 // The file name of the module that a handle stands for.
 std::string FileOf(HINSTANCE module)
@@ -109,11 +112,11 @@ TEST(VorlixModule, TheLibraryIsAttachedWithItsLocalizedResourceLibrary)
 {
     HINSTANCE own = GetLibraryModuleHandle();
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(GetModuleFileTitle(own), "libvorlix75.so");
+    EXPECT_EQ(GetModuleFileTitle(own), "libvorlix75.so." VORLIX_LIBRARY_VERSION) << "the file, not a link to it";
     EXPECT_EQ(FileOf(own).find('/'), 0u) << "a full path";
     HINSTANCE localized = GetLocalizedResourceHandle();
     ASSERT_NE(localized, own);
-    EXPECT_EQ(GetModuleFileTitle(localized), "libvorlixRes75.so");
+    EXPECT_EQ(GetModuleFileTitle(localized), "libvorlixRes75.so." VORLIX_LIBRARY_VERSION);
     EXPECT_EQ(FileOf(localized).substr(0, FileOf(localized).rfind('/')), FileOf(own).substr(0, FileOf(own).rfind('/')));
     EXPECT_EQ(g_strFolderPickerFileName, "dwr");
 }
@@ -130,7 +133,7 @@ TEST_F(LocalizedModuleTest, ANullModuleStandsForTheLibrary)
     HINSTANCE localized = NLoadLocalizedResourceDll(nullptr, 0);
     ASSERT_NE(localized, nullptr);
     EXPECT_EQ(GetLocalizedResourceHandle(), localized);
-    EXPECT_EQ(GetModuleFileTitle(localized), "libvorlixRes75.so");
+    EXPECT_EQ(GetModuleFileTitle(localized), "libvorlixRes75.so." VORLIX_LIBRARY_VERSION);
 }
 
 TEST_F(LocalizedModuleTest, WithoutALocalizedLibraryEverythingComesFromTheLibrary)

@@ -114,7 +114,7 @@ TEST(ModuleTest, TheProgramAndTheLayerHaveModuleFileNames)
     HMODULE layer = nullptr;
     ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                                    reinterpret_cast<LPCSTR>(&LoadLibraryA), &layer));
-    EXPECT_EQ(FileName(layer), LibraryFolder() + "/libwin32.so");
+    EXPECT_EQ(FileName(layer), LibraryFolder() + "/libvorlix-win32.so." VORLIX_LIBRARY_VERSION);
 
     char small[8];
     EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), sizeof small);
