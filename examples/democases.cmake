@@ -22,10 +22,21 @@ expect_run(1 "^vorlix-demo: [^\n]*/orders.def: damaged: its checksum does not ma
   "2 loaded as Admin, 1 skipped\n.*forms +2: Customers, Products\n"
   --definitions ${WORK}/samples)
 
-# A file without its trailer is just as damaged.
+# A file that does not end with a trailer (never signed, cut short inside it, or no definition at
+# all) is told from a changed one, and an empty file is said to be empty.
 string(REGEX REPLACE "CKSUM{[^}]*}$" "" unsigned "${text}")
 file(WRITE ${WORK}/samples/orders.def "${unsigned}")
-expect_run(1 "^vorlix-demo: [^\n]*/orders.def: damaged: [^\n]*\n$" "" --quiet --definitions ${WORK}/samples)
+string(LENGTH "${text}" length)
+math(EXPR cut "${length} - 5")
+string(SUBSTRING "${text}" 0 ${cut} cut_short)
+file(WRITE ${WORK}/samples/cut.def "${cut_short}")
+file(WRITE ${WORK}/samples/empty.def "")
+string(RANDOM LENGTH 400 random)
+file(WRITE ${WORK}/samples/random.def "${random}")
+set(no_trailer "damaged: it does not end with a checksum trailer \\(cut short, or never signed: --sign\\); skipped")
+expect_run(1 "^vorlix-demo: [^\n]*/cut.def: ${no_trailer}\nvorlix-demo: [^\n]*/empty.def: empty: it holds no definition and no checksum trailer; skipped\nvorlix-demo: [^\n]*/orders.def: ${no_trailer}\nvorlix-demo: [^\n]*/random.def: ${no_trailer}\n$"
+  "" --quiet --definitions ${WORK}/samples)
+file(REMOVE ${WORK}/samples/cut.def ${WORK}/samples/empty.def ${WORK}/samples/random.def)
 
 # Something named like a definition file that is no file.
 file(WRITE ${WORK}/samples/orders.def "${text}")
@@ -47,8 +58,15 @@ expect_run(1 "^vorlix-demo: definitions folder ${WORK}/missing: No such file or 
   --quiet --definitions ${WORK}/missing)
 expect_run(1 "^vorlix-demo: login as nobody: no server accepted the login: demo \\(preference server\\): Login failed for user nobody \\[173\\]\n$"
   "" --quiet --user nobody)
-expect_run(1 "^vorlix-demo: export Orders to ${WORK}/missing/Orders.def: [^\n]+\n$" "" --quiet --export ${WORK}/missing)
+expect_run(1 "^vorlix-demo: export Orders to ${WORK}/missing/Orders.def: No such file or directory\n$" "" --quiet --export ${WORK}/missing)
 expect_run(2 "^vorlix-demo: unknown argument --bogus\nusage:" "" --bogus)
+
+# A folder without definition files is an error, as is signing a file that is not there.
+file(MAKE_DIRECTORY ${WORK}/empty)
+file(WRITE ${WORK}/empty/notes.txt "no definitions here\n")
+expect_run(1 "^vorlix-demo: definitions folder ${WORK}/empty: holds no definition file \\(\\*\\.def\\)\n$" "^$"
+  --quiet --definitions ${WORK}/empty)
+expect_run(1 "^vorlix-demo: ${WORK}/missing.def: No such file or directory\n$" "^$" --sign ${WORK}/missing.def)
 
 # The samples' menus of each kind and the filter are made; the list menu expands to its items.
 expect_run(0 "^$" "menu Regions: file menu \\(menu-regions.def\\)\n.*filter Orders: received: on Orders, 1 action.*\n  menus +5: Customers with orders, Forms of the server, Order status, Products in stock, Regions\n  filters +1: Orders: received\n  list menu +Order status, 3 items: New, Checked, Shipped\n"
@@ -58,7 +76,8 @@ expect_run(0 "^$" "menu Regions: file menu \\(menu-regions.def\\)\n.*filter Orde
 # a form that is not on the server is an error naming the step.
 expect_run(0 "^$" "  related +Orders as Demo: 5 objects\n +\\.\\.\\. Getting related items\\.\\.\\.\n.* +\\.\\.\\. Searching for filters for Orders\n.*\n +active links 2: Orders: check quantity, Orders: focus customer\n +filters 1: Orders: received\n +active link guides 1: New order\n +menus 1: Customers with orders\n"
   --definitions ${SAMPLES} --verbose)
-expect_run(0 "^$" "  related +Customers as Demo: [0-9]+ objects\n +active links 1: Customers: welcome\n"
+# A count of one takes the singular.
+expect_run(0 "^$" "  related +Customers as Demo: 1 object\n +active links 1: Customers: welcome\n"
   --definitions ${SAMPLES} --related Customers)
 expect_run(1 "^vorlix-demo: related objects of Nope: no form of that name on demo\n$" "" --quiet --related Nope)
 
@@ -77,8 +96,8 @@ expect_run(0 "^$" "${status}Logging in to demo4 as Demo\n +${status}3 of 4 conne
 # No server accepts the login: the one server refuses, or the preference server is down.
 expect_run(1 "^vorlix-demo: login as Demo: no server accepted the login: demo \\(preference server\\): Login failed for user Demo \\[173\\]\n$"
   "demo: refused: " --servers 1 --refuse)
-expect_run(1 "^vorlix-demo: login as Demo: no server accepted the login: demo \\(preference server\\): No server of this name: demo \\[8010\\]\n$"
-  "preference server demo \\(stopped\\)\n" --pref-down)
+expect_run(1 "^vorlix-demo: login as Demo: no server accepted the login: demo \\(preference server\\): does not answer \\(stopped before the login\\)\n$"
+  "preference server demo \\(stopped\\)\n.* +demo: does not answer \\(stopped before the login\\)\n" --pref-down)
 expect_run(2 "^vorlix-demo: --servers takes a number from 1 to 16, not 0\nusage:" "" --servers 0)
 
 # The single sign-on settings, which hold the run's password, are gone once the demo ends, also

@@ -73,11 +73,6 @@ KivFieldDefStruct FieldDef(CKivBaseField& field)
     return def;
 }
 
-std::string Counted(int count, const char* one, const char* many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // Whether nothing but white space follows the object's block: a file holds one object, and
 // one that holds more is refused rather than loaded in part.
 bool OnlyBlankLeft(CKivTextCursor& cursor)
@@ -134,11 +129,11 @@ bool LoadForm(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, st
 
     loaded.kind = "form";
     loaded.name = name;
-    loaded.detail = Counted(fields.GetCount(), "field", "fields");
+    loaded.detail = DemoCounted(fields.GetCount(), "field", "fields");
     if (layoutOnly > 0) {
         loaded.detail += " (" + std::to_string(layoutOnly) + " in the layout only)";
     }
-    loaded.detail += ", " + Counted(form.GetVuiList()->GetViewCount(), "view", "views");
+    loaded.detail += ", " + DemoCounted(form.GetVuiList()->GetViewCount(), "view", "views");
     loaded.fields = defs;
     return true;
 }
@@ -178,9 +173,9 @@ bool LoadActiveLink(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& load
     loaded.kind = "active link";
     loaded.name = name;
     loaded.detail = "on " + std::string(link.GetFormName()) + ", " +
-        Counted(link.GetIfActions().GetCount(), "action", "actions");
+        DemoCounted(link.GetIfActions().GetCount(), "action", "actions");
     if (link.GetElseActions().GetCount() > 0) {
-        loaded.detail += " and " + Counted(link.GetElseActions().GetCount(), "else action", "else actions");
+        loaded.detail += " and " + DemoCounted(link.GetElseActions().GetCount(), "else action", "else actions");
     }
     return true;
 }
@@ -219,7 +214,7 @@ bool LoadContainer(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loade
     }
     loaded.kind = kind->second;
     loaded.name = name;
-    loaded.detail = Counted(container.GetReferenceList().GetCount(), "reference", "references");
+    loaded.detail = DemoCounted(container.GetReferenceList().GetCount(), "reference", "references");
     return true;
 }
 
@@ -323,7 +318,7 @@ bool LoadFilter(CKivServer& admin, CKivTextCursor& cursor, CDemoLoaded& loaded, 
     loaded.kind = "filter";
     loaded.name = name;
     loaded.detail = "on " + std::string(link.GetFormName()) + ", " +
-        Counted(link.GetIfActions().GetCount(), "action", "actions");
+        DemoCounted(link.GetIfActions().GetCount(), "action", "actions");
     return true;
 }
 
@@ -368,6 +363,17 @@ bool ReadVerified(CVerifiedFile& file, std::string& error)
         error = "cannot be read";
         return false;
     }
+    // A file that ends without a trailer (empty, cut short, never signed) is told from one whose
+    // text changed under its trailer.
+    std::string trailer;
+    if (bytes.empty()) {
+        error = "empty: it holds no definition and no checksum trailer; skipped";
+        return false;
+    }
+    if (!KivFindChecksumTrailer(bytes.c_str(), bytes.size(), trailer)) {
+        error = "damaged: it does not end with a checksum trailer (cut short, or never signed: --sign); skipped";
+        return false;
+    }
     if (!KivVerifyDefinitionChecksum(bytes.c_str(), bytes.size(), GetStoredValueKey().CStr())) {
         error = "damaged: its checksum does not match its text; skipped";
         return false;
@@ -390,6 +396,11 @@ bool ReadVerified(CVerifiedFile& file, std::string& error)
 }
 
 } // namespace
+
+std::string DemoCounted(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
 
 std::string DemoStatusText(CKivStatusList& status, const char* fallback)
 {
@@ -424,6 +435,10 @@ bool CDemoLoader::LoadFolder(const std::string& folder, std::string& error)
     }
     if (failure) {
         error = failure.message();
+        return false;
+    }
+    if (files.empty()) {
+        error = "holds no definition file (*.def)";
         return false;
     }
     std::sort(files.begin(), files.end());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,9 @@ class CDemoLoader
 public:
     explicit CDemoLoader(CKivServer& admin) : m_admin(admin) {}
 
-    // Loads every "*.def" file of the folder, kind by kind, each kind in name order. False when the folder cannot be
-    // listed (the reason in error); a file that cannot be loaded is reported in GetErrors and
-    // skipped.
+    // Loads every "*.def" file of the folder, kind by kind, each kind in name order. False when the
+    // folder cannot be listed or holds no such file (the reason in error); a file that cannot be
+    // loaded is reported in GetErrors and skipped.
     bool LoadFolder(const std::string& folder, std::string& error);
 
     const std::vector<CDemoLoaded>& GetLoaded() const { return m_loaded; }
@@ -42,6 +43,9 @@ private:
     std::vector<CDemoLoaded> m_loaded;
     std::vector<std::string> m_errors;
 };
+
+// "1 object", "2 objects": the count with the noun's form for it.
+std::string DemoCounted(std::size_t count, const char* one, const char* many);
 
 // The message texts of a status list, each once, joined by "; "; fallback when it holds none.
 std::string DemoStatusText(CKivStatusList& status, const char* fallback);

@@ -1,10 +1,14 @@
 #include "demotour.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 #include "demologin.h"
 #include "objectmodel/core/kvflist.h"
@@ -59,6 +63,22 @@ std::string FileNameOf(const std::string& name)
         return !((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_');
     }, '_');
     return file + ".def";
+}
+
+// Why no file can be written into the folder, in the system's words; empty when one can.
+std::string FolderProblem(const std::string& folder)
+{
+    struct stat info{};
+    if (stat(folder.c_str(), &info) != 0) {
+        return std::strerror(errno);
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return std::strerror(ENOTDIR);
+    }
+    if (access(folder.c_str(), W_OK | X_OK) != 0) {
+        return std::strerror(errno);
+    }
+    return {};
 }
 
 CKivFieldValueOrArithStruct FieldOperand(uint32_t id)
@@ -197,6 +217,16 @@ bool CDemoTour::Login(const std::string& user, bool prefDown)
     std::string error;
     const bool done = m_login->Run(user, m_userPassword, kServerName, m_serverNames, error);
     for (const CDemoServerLogin& server : m_login->GetServers()) {
+        // The stopped server has left this process, so the client API knows no server of its name:
+        // to a user, a server that does not answer.
+        if (prefDown && !server.loggedIn && server.server == kServerName) {
+            const std::string stopped = "does not answer (stopped before the login)";
+            if (const std::size_t at = error.find(server.error); at != std::string::npos && !server.error.empty()) {
+                error.replace(at, server.error.size(), stopped);
+            }
+            Report("", server.server + ": " + stopped);
+            continue;
+        }
         Report("", server.server + (server.loggedIn ? ": logged in" : ": refused: " + server.error));
     }
     if (!m_login->GetReportTitle().empty()) {
@@ -279,8 +309,8 @@ bool CDemoTour::ListObjects()
                 items += " = " + std::string(entry.u.value);
             }
         }
-        Report("list menu", std::string(menu.GetName()) + ", " + std::to_string(list != nullptr ? list->numItems : 0) +
-            " items" + items);
+        Report("list menu", std::string(menu.GetName()) + ", " +
+            DemoCounted(list != nullptr ? list->numItems : 0, "item", "items") + items);
         break;
     }
     return true;
@@ -334,8 +364,8 @@ bool CDemoTour::ExportForm(const std::string& folder)
     if (!m_server->GetFormFieldIds(name, fieldIds, 0, 0)) {
         return Fail("read the fields of " + m_entryForm, DemoStatusText(*m_server->GetLastStatus(), "refused"));
     }
-    Report("read back", m_entryForm + " as " + kUser + ": " + std::to_string(fieldIds.GetCount()) + " fields, " +
-        std::to_string(form.GetVuiList()->GetViewCount()) + " views");
+    Report("read back", m_entryForm + " as " + kUser + ": " + DemoCounted(fieldIds.GetCount(), "field", "fields") +
+        ", " + DemoCounted(form.GetVuiList()->GetViewCount(), "view", "views"));
 
     m_exportFolder = folder;
     if (m_exportFolder.empty()) {
@@ -347,6 +377,9 @@ bool CDemoTour::ExportForm(const std::string& folder)
         m_removeExportFolder = true;
     }
     const std::string path = (std::filesystem::path(m_exportFolder) / FileNameOf(m_entryForm)).string();
+    if (const std::string problem = FolderProblem(m_exportFolder); !problem.empty()) {
+        return Fail("export " + m_entryForm + " to " + path, problem);
+    }
     if (!m_server->ExportDefinitionsC(name, path.c_str(), &status, false)) {
         return Fail("export " + m_entryForm + " to " + path, DemoStatusText(status, "the file cannot be written"));
     }
@@ -434,7 +467,7 @@ bool CDemoTour::Finish()
     }
     const std::size_t left = KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
     if (left != 0) {
-        return Fail("shutdown", std::to_string(left) + " C-heap blocks left unreleased");
+        return Fail("shutdown", DemoCounted(left, "C-heap block", "C-heap blocks") + " left unreleased");
     }
     return true;
 }
@@ -472,7 +505,7 @@ bool CDemoTour::FindRelatedObjects(const std::string& form, bool named, bool ver
         return Fail(step, error.IsEmpty() ? std::string("the search failed") : std::string(error.str()));
     }
 
-    Report("related", form + " as " + kUser + ": " + std::to_string(related.GetCount() - 1) + " objects");
+    Report("related", form + " as " + kUser + ": " + DemoCounted(related.GetCount() - 1, "object", "objects"));
     if (verbose) {
         for (const std::string& line : progress) {
             Report("", "... " + line);

@@ -1,5 +1,6 @@
 // vorlix-demo: shows the library at work on an embedded server, over its public headers only.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,14 @@ int Sign(const std::vector<std::string>& files)
 {
     int result = 0;
     for (const std::string& file : files) {
+        // Signing rewrites the file: one that cannot be opened for that is refused with the
+        // system's reason.
+        std::FILE* probe = std::fopen(file.c_str(), "r+");
+        if (probe == nullptr) {
+            result = Error(file + ": " + std::strerror(errno));
+            continue;
+        }
+        std::fclose(probe);
         if (!CKivServer::AppendDefinitionChecksum(file.c_str())) {
             result = Error(file + ": no checksum trailer could be written");
         }
