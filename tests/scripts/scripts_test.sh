@@ -3,6 +3,8 @@
 # put first on the path, so that nothing is installed or built.
 #   scripts_test.sh ROOT setup-waits-for-the-lock
 #   scripts_test.sh ROOT fuzz-help
+#   scripts_test.sh ROOT fuzz-shares-the-time
+#   scripts_test.sh ROOT demo-output
 set -euo pipefail
 root=$1
 case_name=$2
@@ -75,6 +77,60 @@ EOF
     fi
     grep -q "unknown option --frobnicate" <<<"$output" || fail "an unknown option was not named: $output"
     [ ! -e "$work/cmake-calls" ] || fail "scripts/fuzz configured or built: $(cat "$work/cmake-calls")"
+    ;;
+  fuzz-shares-the-time)
+    # Two stand-in targets in a tree of their own: "fast" runs 10000 inputs a second, "slow" 100.
+    tree="$work/tree"
+    mkdir -p "$tree/scripts" "$tree/fuzz" "$tree/build-asan/fuzz"
+    cp "$root/scripts/fuzz" "$tree/scripts/"
+    printf '#!/usr/bin/env bash\nexit 0\n' >"$tree/scripts/setup"
+    cp "$tree/scripts/setup" "$tree/scripts/test"
+    cp "$tree/scripts/setup" "$bin/cmake"
+    for target in fast:10000 slow:100; do
+      touch "$tree/fuzz/${target%:*}.cpp"
+      cat >"$tree/build-asan/fuzz/fuzz_${target%:*}" <<EOF
+#!/usr/bin/env bash
+seconds=\$(printf '%s\n' "\$@" | sed -n 's/^-max_total_time=//p')
+echo "${target%:*} \$seconds" >>"$work/fuzz-calls"
+echo "stat::number_of_executed_units: \$(( seconds * ${target#*:} ))"
+EOF
+    done
+    chmod +x "$tree/scripts"/* "$tree/build-asan/fuzz"/* "$bin/cmake"
+    output=$(bash "$tree/scripts/fuzz" --total 40 2>&1) || fail "scripts/fuzz --total failed: $output"
+    # A measuring run of 5 s each; the 30 s left go to the slow target, which then has run as many
+    # inputs as the time allows, still fewer than the fast one.
+    [ "$(cat "$work/fuzz-calls")" = $'fast 5\nslow 5\nslow 30' ] || fail "the time was not shared by speed: $(cat "$work/fuzz-calls")"
+    grep -q "fuzz: slow passed: 3500 executions in 35s" <<<"$output" || fail "the slow target's total was not reported: $output"
+    grep -q "fuzz: fast passed: 50000 executions in 5s" <<<"$output" || fail "the fast target's total was not reported: $output"
+    ;;
+  demo-output)
+    # A tree of its own whose build makes a stand-in demo; standard output is the demo's alone.
+    tree="$work/tree"
+    mkdir -p "$tree/scripts"
+    cp "$root/scripts/demo" "$tree/scripts/"
+    printf '#!/usr/bin/env bash\necho "setup: installing cmake"\n' >"$tree/scripts/setup"
+    cat >"$bin/cmake" <<EOF
+#!/usr/bin/env bash
+[ "\$1" = --build ] || { echo "-- Configuring done"; exit 0; }
+[ -e "$work/build-fails" ] && { echo "FAILED: main.cpp.o"; exit 1; }
+echo "[1/2] Building CXX object main.cpp.o"
+mkdir -p "$tree/build/examples/vorlix-demo"
+printf '#!/usr/bin/env bash\n[ "\$1" = --quiet ] || echo "Vorlix demo \$*"\n' >"$tree/build/examples/vorlix-demo/vorlix-demo"
+chmod +x "$tree/build/examples/vorlix-demo/vorlix-demo"
+EOF
+    chmod +x "$tree/scripts"/* "$bin/cmake"
+    out=$(bash "$tree/scripts/demo" --quiet 2>"$work/err") || fail "scripts/demo --quiet failed: $(cat "$work/err")"
+    [ -z "$out" ] || fail "scripts/demo --quiet printed on standard output: $out"
+    grep -q "^\[1/2\] Building" "$work/err" || fail "the build's progress was not shown on standard error: $(cat "$work/err")"
+    grep -q "^setup: installing" "$work/err" || fail "the set-up's line was not on standard error: $(cat "$work/err")"
+    out=$(bash "$tree/scripts/demo" --help 2>/dev/null) || fail "scripts/demo --help failed"
+    [ "$out" = "Vorlix demo --help" ] || fail "scripts/demo --help printed more than the demo: $out"
+    touch "$work/build-fails"
+    if out=$(bash "$tree/scripts/demo" 2>"$work/err"); then
+      fail "scripts/demo succeeded although its build failed"
+    fi
+    [ -z "$out" ] && grep -q "FAILED: main.cpp.o" "$work/err" && grep -q "demo: the build failed" "$work/err" ||
+      fail "a failed build was not told on standard error: $out / $(cat "$work/err")"
     ;;
   *)
     fail "no test $case_name"
