@@ -9,6 +9,7 @@
 #include "foundation/vorlixmodule.h"
 #include "login/accountsdlg.h"
 #include "login/loginowner.h"
+#include "objectmodel/core/kvfnumber.h"
 #include "platform/mfc/afxdc.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/ncmn/mbstring.h"
@@ -623,8 +624,18 @@ void CLoginDlg::OnLoginAccounts()
         int rpcNumber = 0;
         if (usingPrefServer) {
             server = m_strPrefServer;
-            tcpPort = std::atoi(m_strPrefTCP);
-            rpcNumber = std::atoi(m_strPrefRPC);
+            // An empty number is not given (0); one that does not read is refused with its
+            // field's message.
+            int32_t port = 0;
+            int32_t number = 0;
+            const bool portRead = KivReadBoundedIntOr(m_strPrefTCP, 0, 0, kKivLargestTcpPort, &port);
+            if (!portRead || !KivReadBoundedIntOr(m_strPrefRPC, 0, 0, kKivLargestRpcNumber, &number)) {
+                MessageBox(resources.LoadStringA(portRead ? IDS_RPC_NUMBER_INVALID : IDS_TCP_PORT_INVALID), nullptr,
+                    MB_OK | MB_ICONERROR);
+                return;
+            }
+            tcpPort = port;
+            rpcNumber = number;
         }
         CLoginAccount accounts(m_strUser, m_strPassword, server, tcpPort, rpcNumber, m_pOwner, nullptr);
         accounts.DoModal();

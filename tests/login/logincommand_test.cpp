@@ -628,22 +628,22 @@ TEST_F(LoginCommandTest, StopsPostingToAThreadThatHasEnded)
     MakeServer("beta");
     UseServers({"alpha", "beta"});
     AnswerLogins({CLoginEntry()});
-    CSelfEndingThread* selfEnding = nullptr;
+    HANDLE selfEnded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_owner.m_makeThread = [&](const std::string& name, CString& user, CString& password, CGNString& server,
                                CKivStatusList* status, CString& text) -> CLoginThread* {
         if (name != "alpha") {
             return nullptr;
         }
+        // The driver's run owns the object: it is freed once its thread has ended.
         auto* thread = new CSelfEndingThread(user, password, server, status, &text, {Step::Connect});
-        thread->m_bAutoDelete = FALSE;
-        selfEnding = thread;
+        thread->m_gone = selfEnded;
         return thread;
     };
     AnswerReports(1);
     EXPECT_EQ(Begin(), 1);
     EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "beta"}));
-    EXPECT_EQ(WaitForSingleObject(selfEnding->m_hThread, kWaitMs), WAIT_OBJECT_0);
-    delete selfEnding;
+    EXPECT_EQ(WaitForSingleObject(selfEnded, kWaitMs), WAIT_OBJECT_0) << "alpha's object is freed";
+    CloseHandle(selfEnded);
     ExpectNothingLeft();
 }
 
