@@ -219,6 +219,7 @@ BOOL CLoginDlg::OnInitDialog()
     CWDialog::OnInitDialog();
     m_bAdvancedShown = 0;
     m_bAutoCompleted = 0;
+    m_bEnding = 0;
     CAppEnv::GetDefaultHomePath(m_defaultHomePath, CGNString(""));
     m_cbUser.SetExtendedStyle(CBES_EX_CASESENSITIVE, CBES_EX_CASESENSITIVE);
     m_cbUser.SendMessage(CB_SETEXTENDEDUI, TRUE);
@@ -400,6 +401,9 @@ void CLoginDlg::ForgetPasswordOnNewUser(const CString& oldUser)
 
 void CLoginDlg::OnSelChangeUser()
 {
+    if (m_bEnding) {
+        return;
+    }
     const CString oldUser = m_strUser;
     UpdateData(TRUE);
     // The combo reports a new selection before its field shows it.
@@ -415,6 +419,9 @@ void CLoginDlg::OnSelChangeUser()
 
 void CLoginDlg::OnEditChangeUser()
 {
+    if (m_bEnding) {
+        return;
+    }
     const CString oldUser = m_strUser;
     UpdateData(TRUE);
     const int typed = m_strUser.GetLength();
@@ -445,6 +452,9 @@ void CLoginDlg::OnEditChangeUser()
 
 void CLoginDlg::OnChangePrefServer()
 {
+    if (m_bEnding) {
+        return;
+    }
     m_bUsingPrefServer = m_cbPrefServer.GetCurSel() != 0 ? 1 : 0;
     if (!m_bAdvancedShown && m_bUsingPrefServer) {
         ShowAdvancedPrefServer(1);
@@ -455,6 +465,9 @@ void CLoginDlg::OnChangePrefServer()
 
 void CLoginDlg::OnKillfocusLoginPrefServer()
 {
+    if (m_bEnding) {
+        return;
+    }
     // A panel that is in already holds nothing newer than the members.
     if (!m_bAdvancedShown) {
         return;
@@ -560,6 +573,7 @@ void CLoginDlg::OnOK()
         m_strPrefTCP.Empty();
         m_bUsingPrefServer = 0;
     }
+    m_bEnding = 1;
     EndDialog(IDOK);
 }
 

@@ -79,14 +79,16 @@ int CLoginCommand::SpawnLoginThreads()
     m_closing.clear();
     while (LoginToServers(loop) == kPrefRestart) {
     }
+    // Also after a Cancel: the state is settled and the obsolete set dropped, and the report
+    // that follows says so.
+    if (m_nPrefServerState == EPrefServerState::kRefusedWithoutPrefServer) {
+        DropPreferencesAfterRefusal();
+    }
 
     ReleaseUnansweredSignal();
     SignalAndWaitForStatusDlg(WM_LOGIN_STATUS_CLOSE, 0, 0);
     WaitForStatusThreadEnd();
     WaitForAllLoginThreads(nullptr, loop.finished);
-    if (loop.aborted == 0 && m_nPrefServerState == EPrefServerState::kRefusedWithoutPrefServer) {
-        DropPreferencesAfterRefusal();
-    }
     if (loop.aborted == 0) {
         // Every server tried is reported, also when a refusing preference server emptied the
         // server list.

@@ -532,6 +532,50 @@ TEST_F(LoginCommandTest, SkipAndCancelAtEachMoment)
     }
 }
 
+// The login option state is 0 until a login through the dialog; then it says whether the
+// dialog's preference rows were shown (they are, as the dialog opens here).
+TEST_F(LoginCommandTest, TheOptionStateFollowsTheDialogOnly)
+{
+    MakeServer("alpha");
+    UseServers({"alpha"});
+    CString user;
+    CString password;
+    EXPECT_EQ(CLoginCommand(&m_owner, user, password, 0, 0, &m_host, 0, 1).GetLoginOptionState(), 0);
+    NewCase();
+    AnswerLogins({CLoginEntry()});
+    EXPECT_EQ(Begin(), 1);
+    EXPECT_EQ(m_command->GetLoginOptionState(), 1);
+    ExpectNothingLeft();
+}
+
+// A Cancel while a server's refusal of the preference-server role is pending still settles the
+// state as the loop ends: preferences are dropped and the report says so.
+TEST_F(LoginCommandTest, CancelAfterARefusalStillDropsThePreferences)
+{
+    MakeServer("alpha").Lock()->SetInfoItem(KIV_SERVER_INFO_PREF_SERVER, CKivEmbeddedValue::Integer(3));
+    MakeServer("beta");
+    UseServers({"alpha", "beta"});
+    NewCase();
+    AnswerLogins({CLoginEntry()});
+    AnswerReports(1);
+    m_owner.m_onCreate = [](const std::string& name) {
+        if (name == "beta") {
+            HANDLE cancel = OpenEventA(EVENT_ALL_ACCESS, FALSE, kLoginCancelledEvent);
+            SetEvent(cancel);
+            CloseHandle(cancel);
+        }
+    };
+    EXPECT_EQ(Begin(), 0);
+    EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "beta"}));
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_NE(m_reports[0].details.find(
+                  "The preference server specified is invalid. User preferences will not be used."),
+        std::string::npos)
+        << m_reports[0].details;
+    EXPECT_TRUE(m_owner.m_preferencesSet.empty()) << "a cancelled login hands over nothing";
+    ExpectNothingLeft();
+}
+
 // A thread that cannot start is not waited for, nor is a status window that cannot start: the
 // login goes on with the next server.
 TEST_F(LoginCommandTest, GoesOnWhenAThreadCannotStart)
