@@ -399,13 +399,22 @@ void CLoginDlg::ForgetPasswordOnNewUser(const CString& oldUser)
     }
 }
 
-void CLoginDlg::OnSelChangeUser()
+bool CLoginDlg::TakeUserEntry(CString& oldUser)
 {
     if (m_bEnding) {
+        return false;
+    }
+    oldUser = m_strUser;
+    UpdateData(TRUE);
+    return true;
+}
+
+void CLoginDlg::OnSelChangeUser()
+{
+    CString oldUser;
+    if (!TakeUserEntry(oldUser)) {
         return;
     }
-    const CString oldUser = m_strUser;
-    UpdateData(TRUE);
     // The combo reports a new selection before its field shows it.
     const int selected = m_cbUser.GetCurSel();
     if (selected >= 0) {
@@ -419,11 +428,10 @@ void CLoginDlg::OnSelChangeUser()
 
 void CLoginDlg::OnEditChangeUser()
 {
-    if (m_bEnding) {
+    CString oldUser;
+    if (!TakeUserEntry(oldUser)) {
         return;
     }
-    const CString oldUser = m_strUser;
-    UpdateData(TRUE);
     const int typed = m_strUser.GetLength();
     ForgetPasswordOnNewUser(oldUser);
     // The keystroke after a completion (typically deleting the completed part) is not completed.
