@@ -254,7 +254,10 @@ int CLoginAccount::InitializeData()
             CGNString further;
             CGNString rpc;
             CAppEnv::GetServerAttributes(home, name, off, kiv, nt, tcp, further, rpc);
-            auto* info = new NServerInfo;
+            auto* info = KivNew<NServerInfo>();
+            if (info == nullptr) {
+                break;
+            }
             info->m_bSelected = off ? 0 : 1;
             info->m_strServer = NameText(name.CStr(), info->m_bSelected);
             info->m_strTCP = tcp.CStr();
@@ -274,7 +277,10 @@ int CLoginAccount::InitializeData()
             if (record.name.empty()) {
                 continue;
             }
-            auto* info = new NServerInfo;
+            auto* info = KivNew<NServerInfo>();
+            if (info == nullptr) {
+                break;
+            }
             info->m_bSelected = record.disabled ? 0 : 1;
             info->m_strServer = NameText(record.name.c_str(), info->m_bSelected);
             info->m_strTCP = record.tcpPort.c_str();
@@ -534,7 +540,14 @@ int CLoginAccount::SaveData()
         if (info == nullptr) {
             continue;
         }
-        auto* server = new tagSERVERTYPE;
+        auto* server = KivNew<tagSERVERTYPE>();
+        if (server == nullptr) {
+            // A list that lacks a server is not written: the file stays as it was.
+            while (!servers.IsEmpty()) {
+                delete servers.RemoveHead();
+            }
+            return 0;
+        }
         server->SetName(NameOf(info->m_strServer));
         server->m_bDisabled = info->m_bSelected ? 0 : 1;
         server->m_bKiv = 1;
@@ -555,7 +568,10 @@ void CLoginAccount::OnAddServer()
 {
     UpdateData(TRUE);
     m_btnAdd.SetFocus();
-    auto* info = new NServerInfo;
+    auto* info = KivNew<NServerInfo>();
+    if (info == nullptr) {
+        return;
+    }
     info->m_bSelected = 1;
     info->m_strServer = NameText("", 1);
     AddServerToList(info, 1);

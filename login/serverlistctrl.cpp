@@ -38,7 +38,7 @@ CString NamePart(const CString& text)
     return mark < 0 ? text : text.Left(mark);
 }
 
-// The integer at the start of a text as atoi reads it (white space, a sign, digits; 0 for none),
+// The integer at the start of a text (white space, a sign, digits; 0 for none),
 // held to the range of a 64-bit number so that no text overflows it.
 int64_t LeadingNumber(const CString& text)
 {
