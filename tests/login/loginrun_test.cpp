@@ -260,7 +260,12 @@ TEST_F(LoginRunTest, AccountsDialogClosedWhileItsCheckIsHeld)
             if (!pref.WaitUntilHeld("VerifyUser", std::chrono::milliseconds(logintesthost::kWaitMs))) {
                 return;
             }
-            HWND dialog = automation::FindDialog(IDD_LOGIN_ACCOUNT);
+            HWND dialog = nullptr;
+            const DWORD start = GetTickCount();
+            while ((dialog = automation::FindDialog(IDD_LOGIN_ACCOUNT)) == nullptr &&
+                GetTickCount() - start < logintesthost::kWaitMs) {
+                Sleep(1);
+            }
             if (releaseAfter == 0) {
                 pref.Release("VerifyUser");
             }
@@ -269,6 +274,8 @@ TEST_F(LoginRunTest, AccountsDialogClosedWhileItsCheckIsHeld)
                 pref.Release("VerifyUser");
             }
         });
+        // A check that ends before the Cancel reaches it fails or succeeds: its report is confirmed.
+        automation::OnDialog(IDD_LOGIN_ERROR, [](HWND dialog) { automation::Click(GetDlgItem(dialog, IDOK)); });
         automation::OnDialog(IDD_LOGIN_ACCOUNT, [](HWND dialog) { PostClick(dialog, IDCANCEL); });
         {
             CString name("sales");
