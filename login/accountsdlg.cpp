@@ -16,6 +16,11 @@
 #include "login/loginowner.h"
 #include "login/loginthread.h"
 #include "login/loginprefdata.h"
+#include "login/loginrun.h"
+#include "login/loginsecret.h"
+#include "login/loginwait.h"
+#include "objectmodel/core/kvfmemory.h"
+#include "objectmodel/core/kvfnumber.h"
 #include "login/usersmgrdlg.h"
 #include "objectmodel/core/kvflist.h"
 #include "platform/kivapi/kivrec_core.h"
@@ -34,9 +39,13 @@ constexpr const char* kAdvancedOptions = "AdvancedServerOptions";
 constexpr DWORD kPollMs = 5;
 constexpr int kPollsPerDot = 50;
 constexpr int kMostDots = 5;
-// Bounds for waits on a thread that may have failed: the status lock and the thread's end.
+// The bound of a wait for the status lock, which a thread holds only for a moment.
 constexpr DWORD kLockWaitMs = 1000;
+// How long the dialog waits for the preference server's thread to end once it has been told
+// to: at once after a completed login; as the dialog goes, for a thread given up on that may
+// still be held in its server call, after which the thread frees its run itself.
 constexpr DWORD kThreadEndWaitMs = 10000;
+constexpr DWORD kParkWaitMs = 1000;
 
 // The server name of a row's name text: everything before the character 1.
 CString NameOf(const CString& text)
@@ -91,7 +100,7 @@ CLoginAccount::CLoginAccount(CString& user, CString& password, CString& prefServ
     , m_strUser(user)
     , m_pOwner(owner)
     , m_strPrefServer(prefServer)
-    , m_strPassword(password)
+    , m_password(static_cast<const char*>(password))
     , m_nTcpPort(tcpPort)
     , m_nRpcNumber(rpcNumber)
 {
@@ -118,7 +127,10 @@ CLoginAccount::CLoginAccount(CString& user, CString& password, CString& prefServ
         CGNString value;
         m_pPrefSet->GetValue(kAdvancedOptions, value, std::to_string(m_bShowPorts).c_str(), kDesktopSection,
                              ProfileName());
-        m_bShowPorts = std::atoi(value.CStr());
+        int32_t shown = 0;
+        if (KivReadBoundedInt(value.CStr(), INT32_MIN, INT32_MAX, &shown)) {
+            m_bShowPorts = shown;
+        }
     } else if (CWinApp* app = AfxGetApp()) {
         m_bShowPorts = static_cast<int>(app->GetProfileInt(kDesktopSection, kAdvancedOptions, m_bShowPorts));
     }
@@ -242,7 +254,10 @@ int CLoginAccount::InitializeData()
             CGNString further;
             CGNString rpc;
             CAppEnv::GetServerAttributes(home, name, off, kiv, nt, tcp, further, rpc);
-            auto* info = new NServerInfo;
+            auto* info = KivNew<NServerInfo>();
+            if (info == nullptr) {
+                break;
+            }
             info->m_bSelected = off ? 0 : 1;
             info->m_strServer = NameText(name.CStr(), info->m_bSelected);
             info->m_strTCP = tcp.CStr();
@@ -262,7 +277,10 @@ int CLoginAccount::InitializeData()
             if (record.name.empty()) {
                 continue;
             }
-            auto* info = new NServerInfo;
+            auto* info = KivNew<NServerInfo>();
+            if (info == nullptr) {
+                break;
+            }
             info->m_bSelected = record.disabled ? 0 : 1;
             info->m_strServer = NameText(record.name.c_str(), info->m_bSelected);
             info->m_strTCP = record.tcpPort.c_str();
@@ -282,6 +300,34 @@ int CLoginAccount::InitializeData()
     return 1;
 }
 
+bool CLoginAccount::GetPrefServerNumbers(int* tcpPort, int* rpcNumber)
+{
+    *tcpPort = m_nTcpPort;
+    *rpcNumber = m_nRpcNumber;
+    if (*tcpPort != -1 && *rpcNumber != -1) {
+        return true;
+    }
+    unsigned char use = 0;
+    CGNString server;
+    CGNString tcp;
+    CGNString rpc;
+    CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc);
+    if (mbstrcoll(server.CStr(), m_strPrefServer) != 0) {
+        return false;
+    }
+    int32_t port = 0;
+    int32_t number = 0;
+    const bool portRead = KivReadBoundedIntOr(tcp.CStr(), 0, 0, kKivLargestTcpPort, &port);
+    if (!portRead || !KivReadBoundedIntOr(rpc.CStr(), 0, 0, kKivLargestRpcNumber, &number)) {
+        m_strStatus = m_pResource->LoadStringA(portRead ? IDS_RPC_NUMBER_INVALID : IDS_TCP_PORT_INVALID);
+        UpdateData(FALSE);
+        return false;
+    }
+    *tcpPort = port;
+    *rpcNumber = number;
+    return true;
+}
+
 int CLoginAccount::GetPrefSet()
 {
     if (m_pOwner == nullptr) {
@@ -290,49 +336,50 @@ int CLoginAccount::GetPrefSet()
         return 0;
     }
     m_pOwner->SetHomePathChecked(1);
-    if (!m_pOwner->PrepareLogin(m_strUser, m_strPassword, m_strHomeDir, 0)) {
-        return 0;
-    }
-    int tcpPort = m_nTcpPort;
-    int rpcNumber = m_nRpcNumber;
-    if (tcpPort == -1 || rpcNumber == -1) {
-        unsigned char use = 0;
-        CGNString server;
-        CGNString tcp;
-        CGNString rpc;
-        CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc);
-        if (mbstrcoll(server.CStr(), m_strPrefServer) != 0) {
+    {
+        CPlainSecret password(m_password);
+        if (!m_pOwner->PrepareLogin(m_strUser, password.Get(), m_strHomeDir, 0)) {
             return 0;
         }
-        tcpPort = std::atoi(tcp.CStr());
-        rpcNumber = std::atoi(rpc.CStr());
+    }
+    int tcpPort = 0;
+    int rpcNumber = 0;
+    if (!GetPrefServerNumbers(&tcpPort, &rpcNumber)) {
+        return 0;
     }
 
     // The objects that the login thread and this wait share; made here when no login command
-    // holds them, and kept until the thread is gone.
+    // holds them.
     CKernelObjects objects;
-    CKivStatusList status;
-    CGNString server(m_strPrefServer);
-    CLoginThread* thread = m_pOwner->CreateLoginThread(m_strUser, m_strPassword, server, &status, m_strStatus);
-    if (thread == nullptr) {
+    auto shared = KivOnOutOfMemory(
+        std::shared_ptr<CLoginRun::CShared>(), [] { return std::make_shared<CLoginRun::CShared>(); });
+    std::shared_ptr<CLoginRun> run =
+        shared != nullptr ? CLoginRun::Create(shared, m_strUser, m_password, CGNString(m_strPrefServer)) : nullptr;
+    if (run == nullptr) {
         return 0;
     }
-    // The object stays after its thread has ended, so that the end can be waited for.
-    thread->m_bAutoDelete = FALSE;
-    const int id = CLoginCommand::GenerateThreadID(100);
-    int closeCounter = 0;
-    thread->SetID(id);
-    thread->SetCloseCounterAddress(&closeCounter);
+    shared->statusText = m_strStatus;
+    if (!run->MakeThread(*m_pOwner)) {
+        return 0;
+    }
+    CLoginThread* thread = run->GetThread();
+    thread->SetID(CLoginCommand::GenerateThreadID(100));
     thread->SetTCPPort(tcpPort);
     thread->SetRPC(rpcNumber);
     thread->SetIsPrefServer(1);
 
     int cancelled = 0;
-    const int connected = SpawnPrefServerThread(thread, id, &cancelled, objects);
+    const int connected = SpawnPrefServerThread(*run, &cancelled, objects);
     if (connected) {
         m_pPrefSet = thread->GetPreferenceSet();
     }
-    EndPrefServerThread(thread, id, cancelled);
+    // The thread is done with the dialog: it is told to end. A thread that completed its login
+    // ends at once and is joined; one given up on may still be held in its server call, and its
+    // run is kept until the dialog goes.
+    if (run->PostExit(cancelled) && !cancelled) {
+        static_cast<void>(run->Join(kThreadEndWaitMs));
+    }
+    m_prefRun = run;
 
     if (connected && m_pPrefSet != nullptr) {
         return 1;
@@ -342,6 +389,12 @@ int CLoginAccount::GetPrefSet()
         UpdateData(FALSE);
         return 0;
     }
+    ReportPrefServerFailure(run->GetStatus());
+    return 0;
+}
+
+void CLoginAccount::ReportPrefServerFailure(CKivStatusList& status)
+{
     CLoginErrorDlg error(m_pOwner, this);
     error.ClearMessages();
     error.AddStatusListText(status, m_strUser, m_strPrefServer);
@@ -351,54 +404,35 @@ int CLoginAccount::GetPrefSet()
     m_strStatus = m_pResource->LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED);
     UpdateData(FALSE);
     error.DoModal();
-    return 0;
 }
 
-int CLoginAccount::SpawnPrefServerThread(CLoginThread* thread, int id, int* cancelled, CKernelObjects& objects)
+int CLoginAccount::SpawnPrefServerThread(CLoginRun& run, int* cancelled, CKernelObjects& objects)
 {
-    if (thread == nullptr || !thread->CreateThread()) {
+    ::ResetEvent(objects.cancelled);
+    ::ResetEvent(objects.complete);
+    if (!run.Start(1)) {
         return 0;
     }
     m_bPrefThreadRunning = 1;
     GetDlgItem(IDC_ACCOUNT_USERS)->EnableWindow(FALSE);
-    ::ResetEvent(objects.cancelled);
-    ::ResetEvent(objects.complete);
-    thread->PostThreadMessage(WM_LOGIN_THREAD_LOGIN, static_cast<WPARAM>(id), 1);
 
+    CLoginThread* thread = run.GetThread();
+    CLoginRun::CShared& shared = *run.GetShared();
     int result = 0;
     int polls = 0;
     int dots = 0;
-    CString shown = StatusText(objects);
-    const HANDLE waits[] = {objects.cancelled, objects.complete};
+    CString shown;
+    if (::WaitForSingleObject(objects.statusLock, kLockWaitMs) == WAIT_OBJECT_0) {
+        shown = shared.statusText;
+        ::ReleaseSemaphore(objects.statusLock, 1, nullptr);
+    }
+    const HANDLE waits[] = {objects.cancelled, objects.complete, run.GetEndHandle()};
     for (bool done = false; !done;) {
-        const DWORD wait = ::WaitForMultipleObjects(2, waits, FALSE, kPollMs);
+        const DWORD wait = NLoginWait::ForFirst(waits, 3, kPollMs, kPollMs);
         if (wait == WAIT_TIMEOUT) {
-            ++polls;
-            if (::WaitForSingleObject(objects.statusLock, kLockWaitMs) == WAIT_OBJECT_0) {
-                if (!(m_strStatus == shown) || polls >= kPollsPerDot) {
-                    if (polls >= kPollsPerDot) {
-                        m_strStatus += ".";
-                        polls = 0;
-                        if (++dots >= kMostDots) {
-                            m_strStatus = m_strStatus.Left(std::max(0, m_strStatus.GetLength() - 3));
-                            dots = 1;
-                        }
-                    }
-                    shown = m_strStatus;
-                    ::ReleaseSemaphore(objects.statusLock, 1, nullptr);
-                    m_stStatus.SetWindowText(shown);
-                    m_stStatus.UpdateWindow();
-                } else {
-                    ::ReleaseSemaphore(objects.statusLock, 1, nullptr);
-                }
-            }
-            DispatchWaitingMessages();
+            ShowProgress(shared, objects, &polls, &dots, &shown);
         } else if (wait == WAIT_OBJECT_0) {
-            thread->SuspendThread();
-            thread->SignalCancelThread();
-            thread->Abandon();
-            thread->CancelThread();
-            thread->ResumeThread();
+            run.GiveUp();
             *cancelled = 1;
             done = true;
         } else if (wait == WAIT_OBJECT_0 + 1) {
@@ -409,7 +443,7 @@ int CLoginAccount::SpawnPrefServerThread(CLoginThread* thread, int id, int* canc
                 ::ResetEvent(objects.complete);
             }
         } else {
-            // A failed wait ends the attempt as a failed login.
+            // The thread ended without completing, or the wait failed: a failed login.
             done = true;
         }
     }
@@ -418,42 +452,30 @@ int CLoginAccount::SpawnPrefServerThread(CLoginThread* thread, int id, int* canc
     return result;
 }
 
-void CLoginAccount::EndPrefServerThread(CLoginThread* thread, int id, int cancelled)
+void CLoginAccount::ShowProgress(CLoginRun::CShared& shared, CKernelObjects& objects, int* polls, int* dots, CString* shown)
 {
-    const HANDLE handle = thread->m_hThread;
-    bool ended = handle == nullptr;
-    if (!ended && thread->PostThreadMessage(WM_LOGIN_THREAD_EXIT, static_cast<WPARAM>(id), cancelled)) {
-        const DWORD start = ::GetTickCount();
-        while (!ended && ::GetTickCount() - start < kThreadEndWaitMs) {
-            ended = ::WaitForSingleObject(handle, kPollMs) == WAIT_OBJECT_0;
-            DispatchWaitingMessages();
+    ++*polls;
+    if (::WaitForSingleObject(objects.statusLock, kLockWaitMs) != WAIT_OBJECT_0) {
+        return;
+    }
+    CString& text = shared.statusText;
+    if (text == *shown && *polls < kPollsPerDot) {
+        ::ReleaseSemaphore(objects.statusLock, 1, nullptr);
+        return;
+    }
+    if (*polls >= kPollsPerDot) {
+        text += ".";
+        *polls = 0;
+        if (++*dots >= kMostDots) {
+            text = text.Left(std::max(0, text.GetLength() - 3));
+            *dots = 1;
         }
     }
-    if (ended) {
-        delete thread;
-    } else {
-        // A thread that would not end keeps its object (and the counter it may still write).
-        thread->SetCloseCounterAddress(nullptr);
-    }
-}
-
-CString CLoginAccount::StatusText(CKernelObjects& objects)
-{
-    CString text;
-    if (::WaitForSingleObject(objects.statusLock, kLockWaitMs) == WAIT_OBJECT_0) {
-        text = m_strStatus;
-        ::ReleaseSemaphore(objects.statusLock, 1, nullptr);
-    }
-    return text;
-}
-
-void CLoginAccount::DispatchWaitingMessages()
-{
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
+    *shown = text;
+    ::ReleaseSemaphore(objects.statusLock, 1, nullptr);
+    m_strStatus = *shown;
+    m_stStatus.SetWindowText(*shown);
+    m_stStatus.UpdateWindow();
 }
 
 void CLoginAccount::AddServerToList(NServerInfo* info, int atTop)
@@ -518,7 +540,14 @@ int CLoginAccount::SaveData()
         if (info == nullptr) {
             continue;
         }
-        auto* server = new tagSERVERTYPE;
+        auto* server = KivNew<tagSERVERTYPE>();
+        if (server == nullptr) {
+            // A list that lacks a server is not written: the file stays as it was.
+            while (!servers.IsEmpty()) {
+                delete servers.RemoveHead();
+            }
+            return 0;
+        }
         server->SetName(NameOf(info->m_strServer));
         server->m_bDisabled = info->m_bSelected ? 0 : 1;
         server->m_bKiv = 1;
@@ -539,7 +568,10 @@ void CLoginAccount::OnAddServer()
 {
     UpdateData(TRUE);
     m_btnAdd.SetFocus();
-    auto* info = new NServerInfo;
+    auto* info = KivNew<NServerInfo>();
+    if (info == nullptr) {
+        return;
+    }
     info->m_bSelected = 1;
     info->m_strServer = NameText("", 1);
     AddServerToList(info, 1);
@@ -594,7 +626,7 @@ void CLoginAccount::OnUsermanager()
     if (!m_bUsingPrefServer) {
         // The rows stay as edited; the new home's file is read or written only on OK.
         if (!own) {
-            InitializeData();
+            static_cast<void>(InitializeData());
             EnableServerButtons();
         }
     }
@@ -675,6 +707,10 @@ void CLoginAccount::OnCancel()
 
 void CLoginAccount::OnDestroy()
 {
+    if (m_prefRun != nullptr) {
+        static_cast<void>(m_prefRun->Join(kParkWaitMs));
+        m_prefRun.reset();
+    }
     CleanUp();
     CWDialog::OnDestroy();
 }

@@ -4,6 +4,10 @@
 // host must already hold. OK writes the list back; Cancel leaves both stores as they were.
 #pragma once
 
+#include <memory>
+
+#include "crypt/secrettext.h"
+#include "login/loginrun.h"
 #include "foundation/cwdialog.h"
 #include "login/serverlistctrl.h"
 #include "platform/mfc/afxcmn.h"
@@ -12,7 +16,6 @@
 #include "platform/mfc/afxstring.h"
 
 class CLoginOwner;
-class CLoginThread;
 class IKivPreferenceSet;
 class NResource;
 
@@ -68,15 +71,19 @@ private:
         HANDLE closeLock;
     };
 
-    int InitializeData();
+    [[nodiscard]] int InitializeData();
     // Logs in to the preference server on a login thread of the host to obtain the user's set.
-    int GetPrefSet();
+    [[nodiscard]] int GetPrefSet();
+    // The preference server's TCP port and RPC number: the ones given, else the remembered
+    // ones when the remembered server is this one. False, with the field's message as the
+    // status text, for a remembered number that is malformed or out of range.
+    [[nodiscard]] bool GetPrefServerNumbers(int* tcpPort, int* rpcNumber);
     // Runs the thread and waits for it, keeping the dialog responsive; 1 when it connected.
-    int SpawnPrefServerThread(CLoginThread* thread, int id, int* cancelled, CKernelObjects& objects);
-    // Tells the thread to end, waits (bounded) for it and deletes its object.
-    void EndPrefServerThread(CLoginThread* thread, int id, int cancelled);
-    CString StatusText(CKernelObjects& objects);
-    static void DispatchWaitingMessages();
+    [[nodiscard]] int SpawnPrefServerThread(CLoginRun& run, int* cancelled, CKernelObjects& objects);
+    // One poll of the wait: the thread's progress text, with a dot after every 50 polls.
+    void ShowProgress(CLoginRun::CShared& shared, CKernelObjects& objects, int* polls, int* dots, CString* shown);
+    // Shows the failure of the check in the error dialog.
+    void ReportPrefServerFailure(CKivStatusList& status);
     int SaveData();
     void AddServerToList(NServerInfo* info, int atTop);
     void DoServerAdvanced(int initialising);
@@ -102,7 +109,10 @@ private:
     int m_bUsingPrefServer = 0;
     int m_bPrefThreadRunning = 0;
     CString m_strPrefServer;
-    CString m_strPassword;
+    CSecretText m_password;
+    // The preference server's check, kept until its thread has ended: the dialog leaves it to
+    // its thread when it goes first.
+    std::shared_ptr<CLoginRun> m_prefRun;
     CString m_strHomeDir;
     CStringArray m_loggedInServers;
     CImageList m_imageList;

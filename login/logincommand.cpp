@@ -4,11 +4,16 @@
 #include <cstring>
 #include <string>
 
+#include <openssl/crypto.h>
+
 #include "foundation/nappenvironment.h"
 #include "foundation/npathutils.h"
 #include "foundation/nresource.h"
 #include "login/loginobjects.h"
 #include "login/loginowner.h"
+#include "login/loginsecret.h"
+#include "login/loginwait.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "login/loginstatusdlg.h"
 #include "objectmodel/server/kivsession.h"
 #include "platform/mfc/afxapp.h"
@@ -38,6 +43,17 @@ void EndModuleBuffer(char* buffer, int size)
         buffer[size] = '\0';
     }
 }
+
+// Wipes and frees a buffer that the single sign-on module may have written a secret into.
+void FreeModuleBuffer(char* buffer, int size)
+{
+    if (buffer != nullptr) {
+        OPENSSL_cleanse(buffer, static_cast<size_t>(size) + 1);
+        std::free(buffer);
+    }
+}
+
+constexpr DWORD kStatusWaitStepMs = 5;
 
 CString NumberText(int value)
 {
@@ -70,6 +86,38 @@ HANDLE CreateNamedLock(const char* name)
 
 } // namespace
 
+// The server records of the single sign-on module, released (their buffers wiped) as they go.
+class CLoginCommand::CServerRecords
+{
+public:
+    CServerRecords() = default;
+    ~CServerRecords() { DestroyServerInfoStruct(m_records, m_count); }
+    CServerRecords(const CServerRecords&) = delete;
+    CServerRecords& operator=(const CServerRecords&) = delete;
+
+    // Asks the module for count records; none when it has no such entry or memory runs out.
+    void Ask(HMODULE library, int count)
+    {
+        auto* ask = count > 0 && library != nullptr
+            ? reinterpret_cast<KivGetSSOServerInformationProc>(::GetProcAddress(library, kServersEntry))
+            : nullptr;
+        if (ask == nullptr || (m_records = CreateServerInfoStruct(count)) == nullptr) {
+            return;
+        }
+        m_count = count;
+        ask(m_records);
+        for (int i = 0; i < count; ++i) {
+            EndModuleBuffer(m_records[i].server, kKivSSOServerSize);
+        }
+    }
+    const KivSSOServerInformation* Get() const { return m_records; }
+    int GetCount() const { return m_count; }
+
+private:
+    KivSSOServerInformation* m_records = nullptr;
+    int m_count = 0;
+};
+
 CLoginCommand::CLoginCommand(CLoginOwner* owner, CString& user, CString& password, int loadPrefServerList,
     int automaticLogin, CWnd* parent, int noStatusWindow, int loginOptionState)
     : m_pOwner(owner)
@@ -77,11 +125,12 @@ CLoginCommand::CLoginCommand(CLoginOwner* owner, CString& user, CString& passwor
     , m_errorDlg(owner, parent)
     , m_pParent(parent)
     , m_strUser(user)
-    , m_strPassword(password)
+    , m_password(static_cast<const char*>(password))
     , m_bLoadPrefServerList(loadPrefServerList)
     , m_bAutomaticLogin(automaticLogin)
     , m_bNoStatusWindow(noStatusWindow)
-    , m_nLoginOptionState(loginOptionState)
+    , m_shared(KivOnOutOfMemory(std::shared_ptr<CLoginRun::CShared>(),
+          [] { return std::make_shared<CLoginRun::CShared>(); }))
 {
     m_hLoginCancelled = CreateNamedEvent(kLoginCancelledEvent);
     m_hLoginSkip = CreateNamedEvent(kLoginSkipEvent);
@@ -110,29 +159,34 @@ CLoginCommand::~CLoginCommand()
     }
 }
 
+CLoginCommand::CCredentials CLoginCommand::AskSingleSignOn(HMODULE library)
+{
+    auto* ask = library != nullptr
+        ? reinterpret_cast<KivGetSSOLoginCrendentialsProc>(::GetProcAddress(library, kCredentialsEntry))
+        : nullptr;
+    CCredentials credentials(ask != nullptr ? CreateUserCredentialStruct() : nullptr);
+    if (credentials == nullptr) {
+        return credentials;
+    }
+    ask(credentials.get());
+    EndModuleBuffer(credentials->user, kKivSSOUserSize);
+    EndModuleBuffer(credentials->password, kKivSSOPasswordSize);
+    EndModuleBuffer(credentials->authentication, kKivSSOAuthenticationSize);
+    if (credentials->user[0] == '\0') {
+        credentials.reset();
+    }
+    return credentials;
+}
+
 int CLoginCommand::BeginCommand(int trySingleSignOn)
 {
-    KivSSOUserCredentialsStruct* credentials = nullptr;
+    CCredentials credentials;
     HMODULE library = nullptr;
     if (trySingleSignOn != 0) {
         library = ::LoadLibraryA((ProgramFolder() + kSingleSignOnModule).c_str());
-        auto* ask = library != nullptr
-            ? reinterpret_cast<KivGetSSOLoginCrendentialsProc>(::GetProcAddress(library, kCredentialsEntry))
-            : nullptr;
-        if (ask != nullptr) {
-            credentials = CreateUserCredentialStruct();
-            if (credentials != nullptr) {
-                ask(credentials);
-                EndModuleBuffer(credentials->user, kKivSSOUserSize);
-                EndModuleBuffer(credentials->password, kKivSSOPasswordSize);
-                EndModuleBuffer(credentials->authentication, kKivSSOAuthenticationSize);
-                if (credentials->user[0] != '\0') {
-                    m_bAutomaticLogin = 1;
-                } else {
-                    DestroyUserCredentialStruct(credentials);
-                    credentials = nullptr;
-                }
-            }
+        credentials = AskSingleSignOn(library);
+        if (credentials != nullptr) {
+            m_bAutomaticLogin = 1;
         }
     }
 
@@ -140,17 +194,16 @@ int CLoginCommand::BeginCommand(int trySingleSignOn)
         m_pParent->EnableWindow(FALSE);
     }
     if (m_bAutomaticLogin != 0) {
-        const int result = DoLogin(credentials, credentials != nullptr ? library : nullptr);
-        DestroyUserCredentialStruct(credentials);
+        const int result = DoLogin(credentials.get(), credentials != nullptr ? library : nullptr);
+        credentials.reset();
         if (result != 0) {
             if (m_pParent != nullptr) {
                 m_pParent->EnableWindow(TRUE);
             }
             return 1;
         }
-    } else {
-        DestroyUserCredentialStruct(credentials);
     }
+    credentials.reset();
 
     for (;;) {
         m_bAutomaticLogin = 0;
@@ -174,115 +227,114 @@ int CLoginCommand::BeginCommand(int trySingleSignOn)
 int CLoginCommand::InitializeUserData(KivSSOUserCredentialsStruct* credentials, HMODULE library)
 {
     m_servers.Free();
-    m_tcpPorts.Free();
-    m_rpcNumbers.Free();
     // Judged again on every login: a path the user has mended since counts as valid.
     m_bHomePathValid = 1;
-
-    if (credentials != nullptr) {
-        m_strUser = credentials->user;
-        m_strPassword = credentials->password;
-        m_bUsingPrefServer = credentials->usePrefServer;
-    } else {
-        if (m_loginDlg.GetUserAndPassword(&m_strUser, &m_strPassword) == 0) {
-            return 0;
-        }
-        m_bUsingPrefServer = m_loginDlg.IsUsingPrefServer();
+    if (!ReadUserAndPassword(credentials)) {
+        return 0;
     }
     if (!CAppEnv::FindHomeDirectory(CGNString(static_cast<const char*>(m_strUser)), m_homeDirectory, nullptr)) {
         return 0;
     }
-
-    KivSSOServerInformation* servers = nullptr;
-    const int serverCount = credentials != nullptr ? credentials->serverCount : 0;
-    if (serverCount > 0 && library != nullptr) {
-        auto* ask = reinterpret_cast<KivGetSSOServerInformationProc>(::GetProcAddress(library, kServersEntry));
-        if (ask != nullptr) {
-            servers = CreateServerInfoStruct(serverCount);
-            if (servers != nullptr) {
-                ask(servers);
-                for (int i = 0; i < serverCount; ++i) {
-                    EndModuleBuffer(servers[i].server, kKivSSOServerSize);
-                }
-            }
-        }
+    CServerRecords records;
+    if (credentials != nullptr) {
+        records.Ask(library, credentials->serverCount);
     }
-
     if (m_bUsingPrefServer != 0) {
-        const CString home(m_homeDirectory.CStr());
-        if (!NIsValidDirectory(home)) {
-            m_bHomePathValid = 0;
-            DestroyServerInfoStruct(servers, serverCount);
-            return 1;
-        }
-        if (!NIsAccessDirectory(home)) {
-            DestroyServerInfoStruct(servers, serverCount);
-            return 1;
-        }
-        CString server;
-        CString port;
-        CString rpc;
-        if (credentials == nullptr) {
-            m_loginDlg.GetPrefServer(&server);
-            port = m_loginDlg.GetPrefTCP();
-            rpc = m_loginDlg.GetPrefRPC();
-        } else {
-            if (servers == nullptr || servers[0].server[0] == '\0') {
-                DestroyServerInfoStruct(servers, serverCount);
-                return 0;
-            }
-            server = servers[0].server;
-            port = NumberText(servers[0].tcpPort);
-            rpc = NumberText(servers[0].rpcNumber);
-        }
-        if (!m_servers.AddItem(CKivServerNameType(static_cast<const char*>(server)))) {
-            DestroyServerInfoStruct(servers, serverCount);
+        return UsePrefServer(credentials, records);
+    }
+    if (credentials != nullptr && records.Get() != nullptr) {
+        return UseServerRecords(records);
+    }
+    UseServerListFile();
+    return 1;
+}
+
+int CLoginCommand::ReadUserAndPassword(const KivSSOUserCredentialsStruct* credentials)
+{
+    if (credentials != nullptr) {
+        m_strUser = credentials->user;
+        m_password.Assign(credentials->password);
+        m_bUsingPrefServer = credentials->usePrefServer;
+        return 1;
+    }
+    CString password;
+    const int given = m_loginDlg.GetUserAndPassword(&m_strUser, &password);
+    m_password.Assign(password);
+    WipeString(password);
+    if (given == 0) {
+        return 0;
+    }
+    m_bUsingPrefServer = m_loginDlg.IsUsingPrefServer();
+    return 1;
+}
+
+int CLoginCommand::UsePrefServer(const KivSSOUserCredentialsStruct* credentials, const CServerRecords& records)
+{
+    const CString home(m_homeDirectory.CStr());
+    if (!NIsValidDirectory(home)) {
+        m_bHomePathValid = 0;
+        return 1;
+    }
+    if (!NIsAccessDirectory(home)) {
+        return 1;
+    }
+    CString server;
+    CString port;
+    CString rpc;
+    if (credentials == nullptr) {
+        m_loginDlg.GetPrefServer(&server);
+        port = m_loginDlg.GetPrefTCP();
+        rpc = m_loginDlg.GetPrefRPC();
+    } else {
+        const KivSSOServerInformation* first = records.Get();
+        if (first == nullptr || first->server[0] == '\0') {
             return 0;
         }
-        m_tcpPorts.AddItem(port);
-        m_rpcNumbers.AddItem(rpc);
-        DestroyServerInfoStruct(servers, serverCount);
-        return 1;
+        server = first->server;
+        port = NumberText(first->tcpPort);
+        rpc = NumberText(first->rpcNumber);
     }
+    return m_servers.Add(server, port, rpc) ? 1 : 0;
+}
 
-    if (credentials != nullptr && servers != nullptr) {
-        for (int i = 0; i < serverCount; ++i) {
-            if (servers[i].server[0] == '\0') {
-                DestroyServerInfoStruct(servers, serverCount);
-                return 0;
-            }
-            if (!m_servers.AddItem(CKivServerNameType(servers[i].server))) {
-                DestroyServerInfoStruct(servers, serverCount);
-                return 0;
-            }
-            m_tcpPorts.AddItem(NumberText(servers[i].tcpPort));
-            m_rpcNumbers.AddItem(NumberText(servers[i].rpcNumber));
+int CLoginCommand::UseServerRecords(const CServerRecords& records)
+{
+    for (int i = 0; i < records.GetCount(); ++i) {
+        const KivSSOServerInformation& record = records.Get()[i];
+        if (record.server[0] == '\0' ||
+            !m_servers.Add(record.server, NumberText(record.tcpPort), NumberText(record.rpcNumber))) {
+            return 0;
         }
-        DestroyServerInfoStruct(servers, serverCount);
-        return 1;
     }
-    DestroyServerInfoStruct(servers, serverCount);
+    return 1;
+}
 
-    CAppEnv::GetServerList(m_homeDirectory, m_servers, 0, 1);
-    for (int i = 0; i < m_servers.GetCount(); ++i) {
+void CLoginCommand::UseServerListFile()
+{
+    CKivServerNameList names;
+    CAppEnv::GetServerList(m_homeDirectory, names, 0, 1);
+    for (int i = 0; i < names.GetCount(); ++i) {
         unsigned char disabled = 0;
         unsigned char kiv = 0;
         unsigned char nt = 0;
         CGNString port;
         CGNString second;
         CGNString rpc;
-        CAppEnv::GetServerAttributes(
-            m_homeDirectory, CGNString(m_servers.GetAt(i)->GetName()), disabled, kiv, nt, port, second, rpc);
-        m_tcpPorts.AddItem(port.CStr());
-        m_rpcNumbers.AddItem(rpc.CStr());
+        const CGNString name(names.GetAt(i)->GetName());
+        CAppEnv::GetServerAttributes(m_homeDirectory, name, disabled, kiv, nt, port, second, rpc);
+        if (!m_servers.Add(name.CStr(), port.CStr(), rpc.CStr())) {
+            return;
+        }
     }
-    return 1;
 }
 
 void CLoginCommand::StartStatusWindow()
 {
-    auto* status = new CLoginStatusThread(m_pOwner, m_pParent);
-    status->SetStatusText(&m_strStatusText);
+    auto* status = KivNew<CLoginStatusThread>(m_pOwner, m_pParent);
+    if (status == nullptr) {
+        return;
+    }
+    status->SetStatusText(&m_shared->statusText);
     status->SetEndEvent(m_hStatusThreadEnd);
     ::ResetEvent(m_hStatusGUIEvent);
     ::ResetEvent(m_hStatusThreadEnd);
@@ -293,24 +345,53 @@ void CLoginCommand::StartStatusWindow()
     m_pStatusThread = status;
     m_nStatusThreadId = status->m_nThreadID;
     const HANDLE waits[] = {m_hStatusGUIEvent, m_hStatusThreadEnd};
-    for (;;) {
-        const DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, 5);
-        if (which == WAIT_OBJECT_0) {
-            break;
-        }
-        if (which == WAIT_OBJECT_0 + 1) {
-            // The window could not be made: the login goes on without it.
-            m_pStatusThread = nullptr;
-            m_nStatusThreadId = 0;
-            return;
-        }
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
+    if (NLoginWait::ForFirst(waits, 2, kStatusWaitStepMs, INFINITE) != WAIT_OBJECT_0) {
+        // The window could not be made: the login goes on without it.
+        m_pStatusThread = nullptr;
+        m_nStatusThreadId = 0;
+        return;
     }
     ::PostThreadMessageA(m_nStatusThreadId, WM_LOGIN_STATUS_TEXT, 0, 0);
+}
+
+void CLoginCommand::ChooseAuthentication(const KivSSOUserCredentialsStruct* credentials)
+{
+    if (credentials != nullptr) {
+        m_authentication.Assign(credentials->authentication);
+    } else if (m_bAutomaticLogin == 1) {
+        CGNString remembered;
+        CAppEnv::GetLastAuthentication(CGNString(static_cast<const char*>(m_strUser)), remembered);
+        m_authentication.Assign(remembered.CStr());
+    } else {
+        CString typed = m_loginDlg.GetAuthentication();
+        m_authentication.Assign(typed);
+        WipeString(typed);
+    }
+    if (m_pOwner->HasSession()) {
+        CPlainSecret authentication(m_authentication);
+        m_pOwner->GetSession().SetAuthentication(authentication.Get());
+    }
+}
+
+void CLoginCommand::RememberLogin(int result)
+{
+    m_pOwner->SetClientPreferences(m_pPreferenceSet, m_bUsingPrefServer, m_bPreferencesDropped);
+    m_pOwner->OnLoginComplete(result, m_bAutomaticLogin);
+    const CGNString user(static_cast<const char*>(m_strUser));
+    if (m_bAutomaticLogin != 0) {
+        CAppEnv::SetLastAuthentication(user, CGNString(m_authentication.GetText()));
+    } else {
+        CString typed = m_loginDlg.GetAuthentication();
+        CAppEnv::SetLastAuthentication(user, CGNString(static_cast<const char*>(typed)));
+        WipeString(typed);
+    }
+    if (m_bUsingPrefServer != 0 && m_servers.GetCount() > 0) {
+        const CLoginServer& first = m_servers.GetAt(0);
+        CAppEnv::SetLastUserPrefServer(user, 1, first.name, CGNString(static_cast<const char*>(first.tcpPort)),
+            CGNString(static_cast<const char*>(first.rpcNumber)));
+    } else {
+        CAppEnv::SetLastUserPrefServer(user, 0, CGNString(""), CGNString(""), CGNString(""));
+    }
 }
 
 int CLoginCommand::DoLogin(KivSSOUserCredentialsStruct* credentials, HMODULE library)
@@ -318,7 +399,10 @@ int CLoginCommand::DoLogin(KivSSOUserCredentialsStruct* credentials, HMODULE lib
     if (m_pParent != nullptr) {
         m_pParent->EnableWindow(FALSE);
     }
-    m_nCloseCounter = 0;
+    if (m_shared == nullptr) {
+        return 0;
+    }
+    m_shared->closeCounter = 0;
     m_errorDlg.ClearMessages();
     // Skip and Cancel count from here on: one pressed while the status window starts or before
     // a server's thread starts is not lost.
@@ -335,45 +419,20 @@ int CLoginCommand::DoLogin(KivSSOUserCredentialsStruct* credentials, HMODULE lib
 
     m_pOwner->SetHomePathChecked(0);
     CString home(m_homeDirectory.CStr());
-    if (m_pOwner->PrepareLogin(m_strUser, m_strPassword, home, m_bAutomaticLogin) == 0) {
-        return 0;
+    {
+        CPlainSecret password(m_password);
+        if (m_pOwner->PrepareLogin(m_strUser, password.Get(), home, m_bAutomaticLogin) == 0) {
+            return 0;
+        }
     }
-
-    CString authentication;
-    if (credentials != nullptr) {
-        authentication = credentials->authentication;
-    } else {
-        authentication = m_loginDlg.GetAuthentication();
-    }
-    if (credentials == nullptr && m_bAutomaticLogin == 1) {
-        CGNString remembered;
-        CAppEnv::GetLastAuthentication(CGNString(static_cast<const char*>(m_strUser)), remembered);
-        authentication = remembered.CStr();
-    }
-    m_strAuthentication = authentication;
-    if (m_pOwner->HasSession()) {
-        m_pOwner->GetSession().SetAuthentication(authentication);
-    }
+    ChooseAuthentication(credentials);
 
     if (m_bNoStatusWindow == 0) {
         StartStatusWindow();
     }
-    int result = SpawnLoginThreads();
-
+    const int result = SpawnLoginThreads();
     if (result != 0) {
-        m_pOwner->SetClientPreferences(m_pPreferenceSet, m_bUsingPrefServer, m_bPreferencesDropped);
-        m_pOwner->OnLoginComplete(result, m_bAutomaticLogin);
-        const CString remember = m_bAutomaticLogin != 0 ? m_strAuthentication : m_loginDlg.GetAuthentication();
-        const CGNString user(static_cast<const char*>(m_strUser));
-        CAppEnv::SetLastAuthentication(user, CGNString(static_cast<const char*>(remember)));
-        if (m_bUsingPrefServer != 0 && m_servers.GetCount() > 0) {
-            const CGNString* port = m_tcpPorts.GetItem(0);
-            const CGNString* rpc = m_rpcNumbers.GetItem(0);
-            CAppEnv::SetLastUserPrefServer(user, 1, CGNString(m_servers.GetAt(0)->GetName()),
-                port != nullptr ? *port : CGNString(""), rpc != nullptr ? *rpc : CGNString(""));
-        } else {
-            CAppEnv::SetLastUserPrefServer(user, 0, CGNString(""), CGNString(""), CGNString(""));
-        }
+        RememberLogin(result);
     }
     return ShowOutcome(result);
 }
@@ -417,9 +476,10 @@ void CLoginCommand::DestroyUserCredentialStruct(KivSSOUserCredentialsStruct* cre
     if (credentials == nullptr) {
         return;
     }
-    std::free(credentials->user);
-    std::free(credentials->password);
-    std::free(credentials->authentication);
+    FreeModuleBuffer(credentials->user, kKivSSOUserSize);
+    FreeModuleBuffer(credentials->password, kKivSSOPasswordSize);
+    FreeModuleBuffer(credentials->authentication, kKivSSOAuthenticationSize);
+    OPENSSL_cleanse(credentials, sizeof *credentials);
     std::free(credentials);
 }
 
@@ -429,7 +489,7 @@ void CLoginCommand::DestroyServerInfoStruct(KivSSOServerInformation* servers, in
         return;
     }
     for (int i = 0; i < count; ++i) {
-        std::free(servers[i].server);
+        FreeModuleBuffer(servers[i].server, kKivSSOServerSize);
     }
     std::free(servers);
 }

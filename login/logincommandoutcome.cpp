@@ -3,42 +3,33 @@
 #include "foundation/nresource.h"
 #include "login/logincommand.h"
 #include "login/loginoutcome.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/mfc/afxmodule.h"
 #include "resources/resource.h"
 
 void CLoginCommand::ProcessErrorMessages(int count, int connected)
 {
-    NResource resources(AfxGetResourceHandle(), 0);
-    POSITION position = m_attemptedServers.GetHeadPosition();
-    for (int i = 0; i < count && position != nullptr; ++i) {
-        const CString server = m_attemptedServers.GetNext(position);
-        if (m_statusLists[i].GetCount() > 0) {
-            m_errorDlg.AddStatusListText(m_statusLists[i], m_strUser, server);
-            m_statusLists[i].Free(true);
+    std::vector<NLoginOutcome::CAttemptedServer> attempted;
+    const bool listed = KivOnOutOfMemory(false, [&] {
+        for (int i = 0; i < count && i < static_cast<int>(m_attempts.size()); ++i) {
+            const CAttempt& attempt = m_attempts[static_cast<std::size_t>(i)];
+            attempted.push_back({attempt.server, attempt.run != nullptr ? &attempt.run->GetStatus() : nullptr});
         }
+        return true;
+    });
+    if (!listed) {
+        attempted.clear();
     }
-    if (connected == 0) {
-        if (m_bUsingPrefServer != 0 && m_bHomePathValid != 0 && m_pPreferenceSet == nullptr) {
-            CString name;
-            if (m_servers.GetCount() > 0) {
-                name = m_servers.GetAt(0)->GetName();
-            } else {
-                m_loginDlg.GetPrefServer(&name);
-            }
-            m_errorDlg.AddServerMessage(resources.Format(IDS_PREF_SERVER_LOGIN_FAILED,
-                                            static_cast<const char*>(name), static_cast<const char*>(m_strUser),
-                                            static_cast<const char*>(name)),
-                "", "");
-        }
-        m_errorDlg.AddServerMessage(resources.LoadStringA(IDS_LOGIN_NO_SERVER), "", "");
+    // The name the report gives a preference server that could not be reached: the first server
+    // of the list, else the one the dialog names.
+    CString prefServer;
+    if (m_servers.GetCount() > 0) {
+        prefServer = m_servers.GetAt(0).name.CStr();
+    } else {
+        m_loginDlg.GetPrefServer(&prefServer);
     }
-    if (m_errorDlg.HasMessages()) {
-        const bool all = count == connected && count != 0;
-        m_errorDlg.SetTitle(resources.LoadStringA(all ? IDS_LOGGED_IN_ALL : IDS_NOT_LOGGED_IN_ALL));
-        m_errorDlg.SetProblemText(
-            resources.LoadStringA(all ? IDS_LOGIN_PROBLEM_WARNINGS : IDS_LOGIN_PROBLEM_UNAVAILABLE));
-        m_errorDlg.SetHintText(resources.LoadStringA(IDS_LOGIN_HINT_SERVER_LIST));
-    }
+    const int prefServerFailed = m_bUsingPrefServer != 0 && m_bHomePathValid != 0 && m_pPreferenceSet == nullptr;
+    NLoginOutcome::ProcessErrorMessages(m_errorDlg, attempted, connected, m_strUser, prefServerFailed, prefServer);
 }
 
 int CLoginCommand::ShowOutcome(int result)
@@ -53,6 +44,6 @@ int CLoginCommand::ShowOutcome(int result)
 
 int CLoginCommand::DisconnectFromServers(CKivServerNameList servers)
 {
-    return NLoginOutcome::DisconnectFromServers(*m_pOwner, servers, CGNString(static_cast<const char*>(m_strUser)),
-        CGNString(static_cast<const char*>(m_strPassword)));
+    return NLoginOutcome::DisconnectFromServers(
+        *m_pOwner, servers, CGNString(static_cast<const char*>(m_strUser)), CGNString(m_password.GetText()));
 }

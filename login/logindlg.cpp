@@ -9,6 +9,7 @@
 #include "foundation/vorlixmodule.h"
 #include "login/accountsdlg.h"
 #include "login/loginowner.h"
+#include "objectmodel/core/kvfnumber.h"
 #include "platform/mfc/afxdc.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/ncmn/mbstring.h"
@@ -218,6 +219,7 @@ BOOL CLoginDlg::OnInitDialog()
     CWDialog::OnInitDialog();
     m_bAdvancedShown = 0;
     m_bAutoCompleted = 0;
+    m_bEnding = 0;
     CAppEnv::GetDefaultHomePath(m_defaultHomePath, CGNString(""));
     m_cbUser.SetExtendedStyle(CBES_EX_CASESENSITIVE, CBES_EX_CASESENSITIVE);
     m_cbUser.SendMessage(CB_SETEXTENDEDUI, TRUE);
@@ -397,10 +399,22 @@ void CLoginDlg::ForgetPasswordOnNewUser(const CString& oldUser)
     }
 }
 
+bool CLoginDlg::TakeUserEntry(CString& oldUser)
+{
+    if (m_bEnding) {
+        return false;
+    }
+    oldUser = m_strUser;
+    UpdateData(TRUE);
+    return true;
+}
+
 void CLoginDlg::OnSelChangeUser()
 {
-    const CString oldUser = m_strUser;
-    UpdateData(TRUE);
+    CString oldUser;
+    if (!TakeUserEntry(oldUser)) {
+        return;
+    }
     // The combo reports a new selection before its field shows it.
     const int selected = m_cbUser.GetCurSel();
     if (selected >= 0) {
@@ -414,8 +428,10 @@ void CLoginDlg::OnSelChangeUser()
 
 void CLoginDlg::OnEditChangeUser()
 {
-    const CString oldUser = m_strUser;
-    UpdateData(TRUE);
+    CString oldUser;
+    if (!TakeUserEntry(oldUser)) {
+        return;
+    }
     const int typed = m_strUser.GetLength();
     ForgetPasswordOnNewUser(oldUser);
     // The keystroke after a completion (typically deleting the completed part) is not completed.
@@ -444,6 +460,9 @@ void CLoginDlg::OnEditChangeUser()
 
 void CLoginDlg::OnChangePrefServer()
 {
+    if (m_bEnding) {
+        return;
+    }
     m_bUsingPrefServer = m_cbPrefServer.GetCurSel() != 0 ? 1 : 0;
     if (!m_bAdvancedShown && m_bUsingPrefServer) {
         ShowAdvancedPrefServer(1);
@@ -454,6 +473,9 @@ void CLoginDlg::OnChangePrefServer()
 
 void CLoginDlg::OnKillfocusLoginPrefServer()
 {
+    if (m_bEnding) {
+        return;
+    }
     // A panel that is in already holds nothing newer than the members.
     if (!m_bAdvancedShown) {
         return;
@@ -559,6 +581,7 @@ void CLoginDlg::OnOK()
         m_strPrefTCP.Empty();
         m_bUsingPrefServer = 0;
     }
+    m_bEnding = 1;
     EndDialog(IDOK);
 }
 
@@ -623,8 +646,18 @@ void CLoginDlg::OnLoginAccounts()
         int rpcNumber = 0;
         if (usingPrefServer) {
             server = m_strPrefServer;
-            tcpPort = std::atoi(m_strPrefTCP);
-            rpcNumber = std::atoi(m_strPrefRPC);
+            // An empty number is not given (0); one that does not read is refused with its
+            // field's message.
+            int32_t port = 0;
+            int32_t number = 0;
+            const bool portRead = KivReadBoundedIntOr(m_strPrefTCP, 0, 0, kKivLargestTcpPort, &port);
+            if (!portRead || !KivReadBoundedIntOr(m_strPrefRPC, 0, 0, kKivLargestRpcNumber, &number)) {
+                MessageBox(resources.LoadStringA(portRead ? IDS_RPC_NUMBER_INVALID : IDS_TCP_PORT_INVALID), nullptr,
+                    MB_OK | MB_ICONERROR);
+                return;
+            }
+            tcpPort = port;
+            rpcNumber = number;
         }
         CLoginAccount accounts(m_strUser, m_strPassword, server, tcpPort, rpcNumber, m_pOwner, nullptr);
         accounts.DoModal();

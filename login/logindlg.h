@@ -138,6 +138,12 @@ private:
     int m_bAdvancedShown = 0;
     int m_nSlideStep = 0;
     int m_bAutoCompleted = 0;
+    // Set by OK once it has taken the fields: the focus-lost handlers that run while the dialog
+    // ends change nothing of what the driver reads.
+    int m_bEnding = 0;
+    // Takes the controls' data, keeping the user name from before in oldUser; false (nothing
+    // taken) while the dialog ends.
+    bool TakeUserEntry(CString& oldUser);
     int m_nOptionsFlag;
     // Set once the dialog has been shown: the options flag then holds 1 for rows hidden, while
     // initialisation reads nonzero as rows shown.

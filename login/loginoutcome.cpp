@@ -1,7 +1,5 @@
 #include "login/loginoutcome.h"
 
-#include <algorithm>
-
 #include "foundation/nresource.h"
 #include "login/loginerrordlg.h"
 #include "login/loginowner.h"
@@ -13,22 +11,19 @@
 #include "platform/win32/winsys.h"
 #include "resources/resource.h"
 
-void NLoginOutcome::ProcessErrorMessages(CLoginErrorDlg& report, const CKivServerNameList& attempted,
-    CKivStatusList* statusLists, int statusListCount, int connected, const CString& user, int prefServerFailed,
-    const CString& prefServer)
+void NLoginOutcome::ProcessErrorMessages(CLoginErrorDlg& report, const std::vector<CAttemptedServer>& attempted,
+    int connected, const CString& user, int prefServerFailed, const CString& prefServer)
 {
     NResource resources(AfxGetResourceHandle(), 0);
-    // Every attempted server is reported, also when the driver dropped servers from its lists.
-    const int count = statusLists != nullptr ? std::min(statusListCount, attempted.GetCount()) : 0;
-    for (int i = 0; i < count; ++i) {
-        if (statusLists[i].GetCount() > 0) {
-            report.AddStatusListText(statusLists[i], user, attempted.GetAt(i)->GetName());
-            statusLists[i].Free(true);
+    for (const CAttemptedServer& server : attempted) {
+        if (server.status != nullptr && server.status->GetCount() > 0) {
+            report.AddStatusListText(*server.status, user, server.name);
+            server.status->Free(true);
         }
     }
     if (connected == 0) {
         if (prefServerFailed) {
-            const CString name = attempted.GetCount() > 0 ? CString(attempted.GetAt(0)->GetName()) : prefServer;
+            const CString name = !attempted.empty() ? attempted.front().name : prefServer;
             report.AddServerMessage(resources.Format(IDS_PREF_SERVER_LOGIN_FAILED, static_cast<const char*>(name),
                                         static_cast<const char*>(user), static_cast<const char*>(name)),
                 "", "");
@@ -38,7 +33,7 @@ void NLoginOutcome::ProcessErrorMessages(CLoginErrorDlg& report, const CKivServe
     if (!report.HasMessages()) {
         return;
     }
-    const bool all = attempted.GetCount() == connected && connected != 0;
+    const bool all = static_cast<int>(attempted.size()) == connected && connected != 0;
     report.SetTitle(resources.LoadStringA(all ? IDS_LOGGED_IN_ALL : IDS_NOT_LOGGED_IN_ALL));
     report.SetProblemText(resources.LoadStringA(all ? IDS_LOGIN_PROBLEM_WARNINGS : IDS_LOGIN_PROBLEM_UNAVAILABLE));
     report.SetHintText(resources.LoadStringA(IDS_LOGIN_HINT_SERVER_LIST));

@@ -3,6 +3,8 @@
 // a connection from another machine), and dropping servers from the client session.
 #pragma once
 
+#include <vector>
+
 #include "objectmodel/core/kvflist.h"
 #include "platform/mfc/afxstring.h"
 #include "platform/ncmn/gnstring.h"
@@ -25,14 +27,20 @@ public:
         kLoginAgain = 2,
     };
 
-    // Hands the report every attempted server's status entries (status list i belongs to
-    // attempted server i; each list reported is emptied), adds the driver's messages when no
-    // server connected (with prefServerFailed, 50163 for the preference server prefServer,
-    // then 50138), and sets title, problem and hint when there are messages: "Logged In to All
-    // Servers" only when every attempted server connected.
-    static void ProcessErrorMessages(CLoginErrorDlg& report, const CKivServerNameList& attempted,
-        CKivStatusList* statusLists, int statusListCount, int connected, const CString& user, int prefServerFailed,
-        const CString& prefServer);
+    // A server as the login tried it, with the status list its thread filled (null when none).
+    struct CAttemptedServer
+    {
+        CString name;
+        CKivStatusList* status;
+    };
+
+    // Hands the report every attempted server's status entries (each list reported is
+    // emptied), adds the driver's messages when no server connected (with prefServerFailed,
+    // 50163 for the first server tried, else prefServer, then 50138), and sets title, problem
+    // and hint when there are messages: "Logged In to All Servers" only when every attempted
+    // server connected. The login driver's report.
+    static void ProcessErrorMessages(CLoginErrorDlg& report, const std::vector<CAttemptedServer>& attempted,
+        int connected, const CString& user, int prefServerFailed, const CString& prefServer);
 
     // Shows nothing without messages; asks the override question when a server reported the
     // user connected elsewhere (Yes and a session that accepts: kLoginAgain); else shows the

@@ -92,7 +92,7 @@ std::string NLoginPrefData::WriteListOfServers(const std::vector<CPrefServerReco
 }
 
 int NLoginPrefData::ProcessPrefData(IKivPreferenceSet* preferences, const CString& prefServer,
-    CKivServerNameList& servers, CGNStringList& tcpPorts, CGNStringList& rpcNumbers, int* appended)
+    CLoginServerList& servers, int* appended)
 {
     if (appended != nullptr) {
         *appended = 0;
@@ -112,11 +112,9 @@ int NLoginPrefData::ProcessPrefData(IKivPreferenceSet* preferences, const CStrin
             skippedRecord = server.record;
             continue;
         }
-        if (!servers.AddItem(CKivServerNameType(server.name.c_str()))) {
+        if (!servers.Add(server.name.c_str(), server.tcpPort.c_str(), server.rpcNumber.c_str())) {
             return 0;
         }
-        tcpPorts.AddItem(server.tcpPort.c_str());
-        rpcNumbers.AddItem(server.rpcNumber.c_str());
         ++count;
     }
     if (appended != nullptr) {
@@ -125,18 +123,18 @@ int NLoginPrefData::ProcessPrefData(IKivPreferenceSet* preferences, const CStrin
     return 1;
 }
 
-int NLoginPrefData::ValidatePrefServerOption(CLoginOwner* owner, const CGNString& server)
+EPrefServerState NLoginPrefData::ValidatePrefServerOption(CLoginOwner* owner, const CGNString& server)
 {
     CKivServer* connection = owner != nullptr ? owner->GetServer(CString(server.CStr())) : nullptr;
     if (connection == nullptr) {
-        return -1;
+        return EPrefServerState::kRefused;
     }
     switch (connection->GetPrefServerOption()) {
     case 2:
-        return 1;
+        return EPrefServerState::kSettled;
     case 1:
-        return 2;
+        return EPrefServerState::kNoDemand;
     default:
-        return -1;
+        return EPrefServerState::kRefused;
     }
 }

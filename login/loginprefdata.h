@@ -8,13 +8,28 @@
 #include <string_view>
 #include <vector>
 
-#include "objectmodel/core/kvflist.h"
+#include "login/loginserverlist.h"
 #include "platform/mfc/afxstring.h"
-#include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"
 
 class CLoginOwner;
 class IKivPreferenceSet;
+
+// Where the login driver stands with the preference server; the numbers are the ones the
+// login's state has always had.
+enum class EPrefServerState : int
+{
+    // Settled: the preference server in use is confirmed, was just chosen, or preferences were
+    // dropped; no further checks.
+    kSettled = 1,
+    // No demand: servers are checked as they connect.
+    kNoDemand = 2,
+    // A server refused while no preference server was used; checks go on and preferences are
+    // dropped at the end.
+    kRefusedWithoutPrefServer = 3,
+    // The server just checked refuses to be a preference server.
+    kRefused = -1,
+};
 
 // One server of a "ListOfServers" value.
 struct CPrefServerRecord
@@ -45,16 +60,15 @@ public:
     // name is cut before its first character of code 1.
     static std::string WriteListOfServers(const std::vector<CPrefServerRecord>& servers);
 
-    // Appends the servers of the set's "ListOfServers" to the driver's lists: names to
-    // servers, ports and RPC numbers to their lists. A server named as the preference server
-    // (the locale's collation, without regard to case) and the rest of its record are skipped.
-    // 0 without a set, else 1; *appended receives the number of servers appended, after which
-    // the driver rebuilds its status lists for the new count.
-    static int ProcessPrefData(IKivPreferenceSet* preferences, const CString& prefServer,
-        CKivServerNameList& servers, CGNStringList& tcpPorts, CGNStringList& rpcNumbers, int* appended);
+    // Appends the servers of the set's "ListOfServers", with their ports and RPC numbers, to the
+    // driver's list. A server named as the preference server (the locale's collation, without
+    // regard to case) and the rest of its record are skipped. 0 without a set or when memory
+    // runs out, else 1; *appended receives the number of servers appended.
+    [[nodiscard]] static int ProcessPrefData(
+        IKivPreferenceSet* preferences, const CString& prefServer, CLoginServerList& servers, int* appended);
 
     // The server's answer to the preference-server role, from its connection object: its
-    // option 2 gives 1 (settled), option 1 gives 2 (no demand), anything else and a server the
-    // owner does not know give -1 (refuses).
-    static int ValidatePrefServerOption(CLoginOwner* owner, const CGNString& server);
+    // option 2 settles it, option 1 makes no demand, anything else and a server the owner does
+    // not know refuse.
+    [[nodiscard]] static EPrefServerState ValidatePrefServerOption(CLoginOwner* owner, const CGNString& server);
 };

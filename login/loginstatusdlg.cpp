@@ -215,12 +215,13 @@ void CLoginStatusThread::OnUpdateStatus(WPARAM, LPARAM)
             }
             continue;
         }
+        // Cleared before the text is read: a text written after the read sets it again.
+        ::ResetEvent(update);
         if (lock != nullptr && ::WaitForSingleObject(lock, INFINITE) == WAIT_OBJECT_0) {
             const CString text = m_pStatusText != nullptr ? *m_pStatusText : CString();
             ::ReleaseSemaphore(lock, 1, nullptr);
             m_pDialog->SetStatusText(text);
         }
-        ::ResetEvent(update);
     }
     if (update != nullptr) {
         ::CloseHandle(update);

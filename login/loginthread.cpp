@@ -1,6 +1,8 @@
 #include "login/loginthread.h"
 
 #include "login/loginobjects.h"
+#include "login/loginrun.h"
+#include "objectmodel/core/kvflist.h"
 
 IMPLEMENT_DYNCREATE(CLoginThread, CWinThread)
 
@@ -173,7 +175,35 @@ BOOL CLoginThread::UpdateStatusText(CString& shared, const CString& text)
     if (lock == nullptr || update == nullptr || WaitOrCancel(lock, INFINITE) != WAIT_OBJECT_0) {
         return FALSE;
     }
-    shared = text;
+    // Given up while waiting for the lock: the text now belongs to the next server's thread.
+    const bool cancelled = IsCancelRequested() != 0;
+    if (!cancelled) {
+        shared = text;
+    }
     ::ReleaseSemaphore(lock, 1, nullptr);
-    return ::SetEvent(update);
+    return !cancelled && ::SetEvent(update);
+}
+
+BOOL CLoginThread::ReportStatus(CKivStatusList& list, const CKivStatusList& entries)
+{
+    if (m_run != nullptr) {
+        return m_run->AddStatus(list, entries) ? TRUE : FALSE;
+    }
+    if (IsCancelRequested() != 0) {
+        return FALSE;
+    }
+    list.Append(entries);
+    return TRUE;
+}
+
+void CLoginThread::Delete()
+{
+    if (m_run == nullptr) {
+        CWinThread::Delete();
+        return;
+    }
+    // The last thing the thread does with its run: when this share is the last, the run goes,
+    // and this object with it.
+    std::shared_ptr<CLoginRun> run = std::move(m_run);
+    run.reset();
 }

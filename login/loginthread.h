@@ -10,10 +10,13 @@
 // WaitOrCancel (or on GetCancelEvent beside its own objects) returns soon after, and the thread
 // then takes the exit message. Nothing stops the thread at an arbitrary point.
 //
-// The object deletes itself when its thread ends; nobody else deletes a started one.
+// The login driver and the accounts dialog start a thread through a run (loginrun.h), which owns
+// the object and shares itself with the thread until the thread ends. A thread started without a
+// run deletes itself when it ends, as any class-library thread does.
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "platform/mfc/afxstring.h"
 #include "platform/mfc/afxthread.h"
@@ -21,6 +24,7 @@
 #include "platform/win32/winkernel.h"
 
 class CKivStatusList;
+class CLoginRun;
 class IKivPreferenceSet;
 
 class CLoginThread : public CWinThread
@@ -100,8 +104,16 @@ public:
     BOOL SignalOwner();
     // Replaces the progress text shared with the status window while holding
     // "StatusStringSemaphore", then sets "LoginStatusUpdate". FALSE when cancelled first or the
-    // driver's objects do not exist.
+    // driver's objects do not exist: a thread given up on no longer writes what the user sees.
     BOOL UpdateStatusText(CString& shared, const CString& text);
+    // Appends the login's status entries to the status list the thread was made with; FALSE
+    // (nothing appended) once the driver has given up on the thread, so that the driver can
+    // read the list from then on while the thread still runs.
+    BOOL ReportStatus(CKivStatusList& list, const CKivStatusList& entries);
+
+    // Called as the thread ends: a thread of a run gives back its share of the run (which may
+    // free the run and this object with it); any other is deleted when it deletes itself.
+    void Delete() override;
 
 protected:
     DECLARE_MESSAGE_MAP()
@@ -120,4 +132,8 @@ private:
 
     HANDLE m_hCancelEvent = nullptr;
     std::atomic<bool> m_bCounted{false};
+
+    // The thread's share of its run, from its start to its end.
+    friend class CLoginRun;
+    std::shared_ptr<CLoginRun> m_run;
 };

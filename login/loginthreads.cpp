@@ -1,7 +1,7 @@
 // The login driver's loop over its servers: one login thread per server, the wait for its
 // events while the user-interface thread keeps handling its messages, Skip and Cancel, the close
 // counter and the status window's updates.
-#include <cstdlib>
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -14,6 +14,9 @@
 #include "login/loginprefdata.h"
 #include "login/loginstatusdlg.h"
 #include "login/loginthread.h"
+#include "login/loginwait.h"
+#include "objectmodel/core/kvfmemory.h"
+#include "objectmodel/core/kvfnumber.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/win32/winkernel.h"
@@ -27,17 +30,27 @@ constexpr DWORD kEventWaitMs = 5;
 constexpr DWORD kCloseWaitMs = 10;
 constexpr int kFinalWaitQuickPasses = 50;
 constexpr DWORD kFinalWaitSleepMs = 500;
-// A thread's queue refuses posts once the thread has ended; a refusal that lasts this many tries
-// means the thread is gone.
-constexpr int kExitPostTries = 20;
+// Without a status window nobody can press Skip or Cancel: a server that has not answered
+// within this time is given up as if skipped.
+constexpr DWORD kUnattendedLoginLimitMs = 60000;
 
-void DispatchWaitingMessages()
+// A server's number text as the thread takes it: empty is 0 (not given); a malformed or
+// out-of-range number is refused with the field's message in the server's status list.
+bool ReadServerNumber(const CString& text, int32_t largest, UINT error, CKivStatusList& status, int* value)
 {
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
+    int32_t number = 0;
+    if (KivReadBoundedIntOr(text, 0, 0, largest, &number)) {
+        *value = number;
+        return true;
     }
+    NResource resources(AfxGetResourceHandle(), 0);
+    CKivStatusStruct entry;
+    entry.SetMessageType(CKivStatusStruct::kError);
+    entry.SetMessageNum(static_cast<int32_t>(error));
+    entry.SetMessageText(resources.LoadStringA(error));
+    entry.SetAppendedText(text);
+    status.Add(entry);
+    return false;
 }
 
 bool IsSet(HANDLE event)
@@ -60,141 +73,169 @@ int CLoginCommand::GenerateThreadID(int index, long long calendarSeconds)
 
 int CLoginCommand::SpawnLoginThreads()
 {
-    int count = m_servers.GetCount();
-    int connected = 0;
-    int finished = 0;
-    int aborted = 0;
-    CLoginThread* thread = nullptr;
-
-    m_statusLists.reset(count > 0 ? new CKivStatusList[count] : nullptr);
-    m_closingThreadIds.clear();
-    m_attemptedServers.RemoveAll();
-
-    for (int i = 0; i < count && aborted == 0; ++i) {
-        // A Cancel pressed before this server's thread exists ends the login here.
-        if (IsSet(m_hLoginCancelled)) {
-            aborted = 1;
-            break;
-        }
-        CGNString name(m_servers.GetAt(i)->GetName());
-        m_attemptedServers.AddTail(CString(name.CStr()));
-        SignalAndWaitForStatusDlg(WM_LOGIN_STATUS_SERVER, reinterpret_cast<WPARAM>(&name), 0);
-
-        thread = m_pOwner->CreateLoginThread(m_strUser, m_strPassword, name, &m_statusLists[i], m_strStatusText);
-        if (thread != nullptr) {
-            if (m_pPreferenceSet != nullptr) {
-                thread->SetPreferenceSet(m_pPreferenceSet);
-            }
-            m_nCurrentThreadID = GenerateThreadID(i);
-            thread->SetID(m_nCurrentThreadID);
-            thread->SetCloseCounterAddress(&m_nCloseCounter);
-            if (const CGNString* port = m_tcpPorts.GetItem(i)) {
-                thread->SetTCPPort(atoi(port->CStr()));
-            }
-            if (const CGNString* rpc = m_rpcNumbers.GetItem(i)) {
-                thread->SetRPC(atoi(rpc->CStr()));
-            }
-            thread->SetAutoLogin(m_bAutomaticLogin);
-            if (i == 0) {
-                thread->SetIsPrefServer(m_bUsingPrefServer);
-            }
-        }
-        const int result = ManageLoginThreads(thread, &aborted);
-        if (result != 0) {
-            ++connected;
-            if (i == 0) {
-                m_pPreferenceSet = thread->GetPreferenceSet();
-            }
-            const EPrefStep step = PreferenceServerStep(i, name, &count, &aborted);
-            m_bLastThreadCloses = PostExitMessage(m_nLastThreadId, m_nExitFlag) ? 1 : 0;
-            if (step != kPrefGoOn) {
-                // The thread adds to the close counter whatever comes next, so it is waited for
-                // here: a later login must not find its count.
-                finished += m_bLastThreadCloses;
-                if (m_bLastThreadCloses != 0) {
-                    m_closingThreadIds.push_back(m_nLastThreadId);
-                }
-                if (step == kPrefStop) {
-                    break;
-                }
-                connected = 0;
-                i = -1;
-                continue;
-            }
-        } else if (m_bLastAccessViolation != 0) {
-            m_loginDlg.Reset();
-            std::string home(m_homeDirectory.CStr());
-            char emptyUser[1] = "";
-            char emptyPassword[1] = "";
-            CAppEnv::SetLastUserAndPassword(emptyUser, emptyPassword, home.data());
-            CAppEnv::SetLastAuthentication(CGNString(static_cast<const char*>(m_strUser)), CGNString(""));
-            m_strPassword.Empty();
-        }
-        // Only a thread that was given up or got its exit message adds to the close counter; a
-        // thread that never started, or ended without it, is not waited for.
-        finished += m_bLastThreadCloses;
-        if (m_bLastThreadCloses != 0) {
-            m_closingThreadIds.push_back(m_nLastThreadId);
-        }
-        UpdateStatusConnections(connected, count, &m_statusLists[i]);
+    CLoopState loop;
+    loop.count = m_servers.GetCount();
+    m_attempts.clear();
+    m_closing.clear();
+    while (LoginToServers(loop) == kPrefRestart) {
+    }
+    // Also after a Cancel: the state is settled and the obsolete set dropped, and the report
+    // that follows says so.
+    if (m_nPrefServerState == EPrefServerState::kRefusedWithoutPrefServer) {
+        DropPreferencesAfterRefusal();
     }
 
     ReleaseUnansweredSignal();
     SignalAndWaitForStatusDlg(WM_LOGIN_STATUS_CLOSE, 0, 0);
     WaitForStatusThreadEnd();
-    WaitForAllLoginThreads(thread, finished);
-    if (aborted == 0 && m_nPrefServerState == 3) {
-        DropPreferencesAfterRefusal();
-    }
-    if (aborted == 0) {
+    WaitForAllLoginThreads(nullptr, loop.finished);
+    if (loop.aborted == 0) {
         // Every server tried is reported, also when a refusing preference server emptied the
-        // server lists.
-        ProcessErrorMessages(static_cast<int>(m_attemptedServers.GetCount()), connected);
+        // server list.
+        ProcessErrorMessages(static_cast<int>(m_attempts.size()), loop.connected);
     }
-    return aborted == 0 && connected > 0 ? 1 : 0;
+    // The runs whose threads still run are parked: each thread frees its run as it ends.
+    m_attempts.clear();
+    m_closing.clear();
+    return loop.aborted == 0 && loop.connected > 0 ? 1 : 0;
 }
 
-int CLoginCommand::ManageLoginThreads(CLoginThread* thread, int* aborted)
+CLoginCommand::EPrefStep CLoginCommand::LoginToServers(CLoopState& loop)
 {
-    m_nExitFlag = 0;
-    m_nLastThreadId = 0;
+    for (int i = 0; i < loop.count && loop.aborted == 0; ++i) {
+        // A Cancel pressed before this server's thread exists ends the login here.
+        if (IsSet(m_hLoginCancelled)) {
+            loop.aborted = 1;
+            break;
+        }
+        const EPrefStep step = LoginToServer(i, loop);
+        if (step == kPrefRestart) {
+            loop.connected = 0;
+            return kPrefRestart;
+        }
+        if (step == kPrefStop) {
+            break;
+        }
+    }
+    return kPrefGoOn;
+}
+
+CLoginCommand::EPrefStep CLoginCommand::LoginToServer(int i, CLoopState& loop)
+{
+    CGNString name(m_servers.GetAt(i).name);
+    std::shared_ptr<CLoginRun> run = CLoginRun::Create(m_shared, m_strUser, m_password, name);
+    const bool listed = KivOnOutOfMemory(false, [&] {
+        m_attempts.push_back(CAttempt{CString(name.CStr()), run});
+        return true;
+    });
+    if (!listed) {
+        loop.aborted = 1;
+        return kPrefStop;
+    }
+    SignalAndWaitForStatusDlg(WM_LOGIN_STATUS_SERVER, reinterpret_cast<WPARAM>(&name), 0);
+
     m_bLastThreadCloses = 0;
     m_bLastAccessViolation = 0;
+    m_nExitFlag = 0;
+    const int result = run != nullptr && PrepareRun(i, *run) ? ManageLoginThreads(*run, &loop.aborted) : 0;
+    EPrefStep step = kPrefGoOn;
+    if (result != 0) {
+        ++loop.connected;
+        if (i == 0) {
+            m_pPreferenceSet = run->GetThread()->GetPreferenceSet();
+        }
+        step = PreferenceServerStep(i, name, &loop.count, &loop.aborted);
+        m_bLastThreadCloses = run->PostExit(m_nExitFlag) ? 1 : 0;
+    } else if (m_bLastAccessViolation != 0) {
+        ForgetRejectedCredentials();
+    }
+    // Only a run that was given up or got its exit message adds to the close counter; a thread
+    // that never started, or ended without it, is not waited for.
+    if (m_bLastThreadCloses != 0) {
+        ++loop.finished;
+        static_cast<void>(KivOnOutOfMemory(false, [&] {
+            m_closing.push_back(run);
+            return true;
+        }));
+    }
+    if (step == kPrefGoOn && run != nullptr) {
+        UpdateStatusConnections(loop.connected, loop.count, &run->GetStatus());
+    }
+    return step;
+}
+
+bool CLoginCommand::PrepareRun(int i, CLoginRun& run)
+{
+    const CLoginServer& server = m_servers.GetAt(i);
+    int tcpPort = 0;
+    int rpcNumber = 0;
+    if (!ReadServerNumber(server.tcpPort, kKivLargestTcpPort, IDS_TCP_PORT_INVALID, run.GetStatus(), &tcpPort) ||
+        !ReadServerNumber(server.rpcNumber, kKivLargestRpcNumber, IDS_RPC_NUMBER_INVALID, run.GetStatus(), &rpcNumber)) {
+        return false;
+    }
+    if (!run.MakeThread(*m_pOwner)) {
+        return false;
+    }
+    CLoginThread* thread = run.GetThread();
+    if (m_pPreferenceSet != nullptr) {
+        thread->SetPreferenceSet(m_pPreferenceSet);
+    }
+    m_nCurrentThreadID = GenerateThreadID(i);
+    thread->SetID(m_nCurrentThreadID);
+    if (!server.tcpPort.IsEmpty()) {
+        thread->SetTCPPort(tcpPort);
+    }
+    if (!server.rpcNumber.IsEmpty()) {
+        thread->SetRPC(rpcNumber);
+    }
+    thread->SetAutoLogin(m_bAutomaticLogin);
+    if (i == 0) {
+        thread->SetIsPrefServer(m_bUsingPrefServer);
+    }
+    return true;
+}
+
+void CLoginCommand::ForgetRejectedCredentials()
+{
+    m_loginDlg.Reset();
+    std::string home(m_homeDirectory.CStr());
+    char emptyUser[1] = "";
+    char emptyPassword[1] = "";
+    CAppEnv::SetLastUserAndPassword(emptyUser, emptyPassword, home.data());
+    CAppEnv::SetLastAuthentication(CGNString(static_cast<const char*>(m_strUser)), CGNString(""));
+    m_password.Clear();
+}
+
+int CLoginCommand::ManageLoginThreads(CLoginRun& run, int* aborted)
+{
     int result = 0;
     int done = 0;
     int signalCount = 0;
 
-    if (thread == nullptr) {
-        return 0;
-    }
     // Skip or Cancel pressed before the thread starts: it is never started.
     if (IsSet(m_hLoginCancelled) || IsSet(m_hLoginSkip)) {
         if (IsSet(m_hLoginCancelled)) {
             *aborted = 1;
         }
         ::ResetEvent(m_hLoginSkip);
-        delete thread;
         return 0;
     }
-    if (!thread->CreateThread(0, 0, nullptr)) {
-        delete thread;
-        return 0;
-    }
-    m_nLastThreadId = thread->m_nThreadID;
     ::ResetEvent(m_hLoginComplete);
     // A signal that a thread given up earlier set after the driver left it is answered with the
     // lock alone, so that the thread is not left waiting for it.
     ReleaseUnansweredSignal();
-    if (!thread->PostThreadMessage(WM_LOGIN_THREAD_LOGIN, static_cast<WPARAM>(m_nCurrentThreadID), 0)) {
-        // The thread ended before its login: its object is gone and it will not close.
+    if (!run.Start(0)) {
+        // Not started, or ended before its login: it will not close.
         return 0;
     }
 
+    CLoginThread* thread = run.GetThread();
     while (done == 0) {
-        const DWORD which = WaitForLoginThreadEvent();
+        const DWORD which = WaitForLoginThreadEvent(run);
         switch (which) {
         case WAIT_OBJECT_0:
         case WAIT_OBJECT_0 + 1:
+        case WAIT_TIMEOUT:
             if (which == WAIT_OBJECT_0) {
                 *aborted = 1;
                 ::ResetEvent(m_hLoginCancelled);
@@ -203,11 +244,7 @@ int CLoginCommand::ManageLoginThreads(CLoginThread* thread, int* aborted)
             }
             m_nExitFlag = 1;
             ReleaseUnansweredSignal();
-            thread->SuspendThread();
-            thread->SignalCancelThread();
-            thread->Abandon();
-            thread->CancelThread();
-            thread->ResumeThread();
+            run.GiveUp();
             m_bLastThreadCloses = 1;
             done = 1;
             break;
@@ -223,6 +260,10 @@ int CLoginCommand::ManageLoginThreads(CLoginThread* thread, int* aborted)
             m_pOwner->DoThreadSignalLogin(signalCount++);
             ::ReleaseSemaphore(m_hLoginThreadSemaphore, 1, nullptr);
             break;
+        case WAIT_OBJECT_0 + 4:
+            // The thread ended without completing its login.
+            done = 1;
+            break;
         default:
             break;
         }
@@ -230,8 +271,7 @@ int CLoginCommand::ManageLoginThreads(CLoginThread* thread, int* aborted)
 
     if (result == 0) {
         m_bLastAccessViolation = thread->IsAccessViolation();
-        // The thread object may be gone once the message is posted.
-        const bool exitPosted = PostExitMessage(m_nLastThreadId, m_nExitFlag);
+        const bool exitPosted = run.PostExit(m_nExitFlag);
         if (m_bLastThreadCloses == 0) {
             m_bLastThreadCloses = exitPosted ? 1 : 0;
         }
@@ -239,14 +279,10 @@ int CLoginCommand::ManageLoginThreads(CLoginThread* thread, int* aborted)
     return result;
 }
 
-bool CLoginCommand::HaveClosingThreadsEnded()
+bool CLoginCommand::HaveClosingRunsEnded() const
 {
-    for (DWORD id : m_closingThreadIds) {
-        if (::PostThreadMessageA(id, WM_NULL, 0, 0)) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(m_closing.begin(), m_closing.end(),
+        [](const std::shared_ptr<CLoginRun>& run) { return run == nullptr || run->HasEnded(); });
 }
 
 void CLoginCommand::ReleaseUnansweredSignal()
@@ -257,28 +293,11 @@ void CLoginCommand::ReleaseUnansweredSignal()
     }
 }
 
-bool CLoginCommand::PostExitMessage(DWORD threadId, int exitFlag)
+DWORD CLoginCommand::WaitForLoginThreadEvent(CLoginRun& run)
 {
-    for (int tries = 0; tries < kExitPostTries; ++tries) {
-        if (::PostThreadMessageA(
-                threadId, WM_LOGIN_THREAD_EXIT, static_cast<WPARAM>(m_nCurrentThreadID), exitFlag)) {
-            return true;
-        }
-        ::Sleep(1);
-        DispatchWaitingMessages();
-    }
-    return false;
-}
-
-DWORD CLoginCommand::WaitForLoginThreadEvent()
-{
-    for (;;) {
-        const DWORD which = ::WaitForMultipleObjects(4, m_waitSet, FALSE, kEventWaitMs);
-        if (which != WAIT_TIMEOUT) {
-            return which;
-        }
-        DispatchWaitingMessages();
-    }
+    const HANDLE waits[] = {m_waitSet[0], m_waitSet[1], m_waitSet[2], m_waitSet[3], run.GetEndHandle()};
+    return NLoginWait::ForFirst(
+        waits, 5, kEventWaitMs, m_pStatusThread != nullptr ? INFINITE : kUnattendedLoginLimitMs);
 }
 
 void CLoginCommand::WaitForAllLoginThreads(CLoginThread*, int count)
@@ -288,17 +307,18 @@ void CLoginCommand::WaitForAllLoginThreads(CLoginThread*, int count)
         if (pass > kFinalWaitQuickPasses) {
             ::Sleep(kFinalWaitSleepMs);
         }
-        while (::WaitForSingleObject(m_hLoginCloseSemaphore, kCloseWaitMs) == WAIT_TIMEOUT) {
-            DispatchWaitingMessages();
-        }
-        const int closed = m_nCloseCounter;
-        ::ReleaseSemaphore(m_hLoginCloseSemaphore, 1, nullptr);
-        // A thread that ended without its exit message will never count: once every thread
-        // waited for has ended, nothing more can come.
-        if (closed >= count || HaveClosingThreadsEnded()) {
+        // The semaphore is only ever held for a moment by a thread that adds to the counter.
+        if (NLoginWait::For(m_hLoginCloseSemaphore, kCloseWaitMs, INFINITE) != WAIT_OBJECT_0) {
             return;
         }
-        DispatchWaitingMessages();
+        const int closed = m_shared->closeCounter;
+        ::ReleaseSemaphore(m_hLoginCloseSemaphore, 1, nullptr);
+        // A thread that ended without its exit message will never count: once every run waited
+        // for has ended, nothing more can come.
+        if (closed >= count || HaveClosingRunsEnded()) {
+            return;
+        }
+        NLoginWait::DispatchWaitingMessages();
     }
 }
 
@@ -309,22 +329,15 @@ void CLoginCommand::SignalAndWaitForStatusDlg(UINT message, WPARAM wParam, LPARA
     }
     ::ResetEvent(m_hStatusGUIEvent);
     const HANDLE waits[] = {m_hStatusGUIEvent, m_hStatusThreadEnd};
-    bool posted = false;
-    for (;;) {
-        const DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, kEventWaitMs);
-        if (which == WAIT_OBJECT_0) {
-            return;
-        }
-        if (which == WAIT_OBJECT_0 + 1) {
-            // The status thread has ended: the login goes on without its window.
-            m_pStatusThread = nullptr;
-            return;
-        }
-        if (!posted) {
-            ::PostThreadMessageA(m_nStatusThreadId, message, wParam, lParam);
-            posted = true;
-        }
-        DispatchWaitingMessages();
+    // The first wait comes before the post.
+    DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, kEventWaitMs);
+    if (which == WAIT_TIMEOUT) {
+        ::PostThreadMessageA(m_nStatusThreadId, message, wParam, lParam);
+        which = NLoginWait::ForFirst(waits, 2, kEventWaitMs, INFINITE);
+    }
+    if (which != WAIT_OBJECT_0) {
+        // The status thread has ended: the login goes on without its window.
+        m_pStatusThread = nullptr;
     }
 }
 
@@ -333,9 +346,7 @@ void CLoginCommand::WaitForStatusThreadEnd()
     if (m_nStatusThreadId == 0) {
         return;
     }
-    while (::WaitForSingleObject(m_hStatusThreadEnd, kEventWaitMs) == WAIT_TIMEOUT) {
-        DispatchWaitingMessages();
-    }
+    static_cast<void>(NLoginWait::For(m_hStatusThreadEnd, kEventWaitMs, INFINITE));
     m_pStatusThread = nullptr;
     m_nStatusThreadId = 0;
 }
@@ -362,24 +373,15 @@ int CLoginCommand::ProcessPrefData()
     CString prefServer;
     if (m_servers.GetCount() > 0) {
         // The preference server in use: the one asked for, or the one that took the role.
-        prefServer = m_servers.GetAt(0)->GetName();
+        prefServer = m_servers.GetAt(0).name.CStr();
     } else {
         m_loginDlg.GetPrefServer(&prefServer);
     }
     int appended = 0;
-    const int result = NLoginPrefData::ProcessPrefData(
-        m_pPreferenceSet, prefServer, m_servers, m_tcpPorts, m_rpcNumbers, &appended);
-    if (appended > 0) {
-        std::unique_ptr<CKivStatusList[]> lists(new CKivStatusList[m_servers.GetCount()]);
-        if (m_statusLists) {
-            lists[0].Append(m_statusLists[0]);
-        }
-        m_statusLists = std::move(lists);
-    }
-    return result;
+    return NLoginPrefData::ProcessPrefData(m_pPreferenceSet, prefServer, m_servers, &appended);
 }
 
-int CLoginCommand::ValidatePrefServerOption(const CGNString& server)
+EPrefServerState CLoginCommand::ValidatePrefServerOption(const CGNString& server)
 {
     return NLoginPrefData::ValidatePrefServerOption(m_pOwner, server);
 }
@@ -402,7 +404,6 @@ void CLoginCommand::DeletePreferenceSet()
 
 CLoginCommand::EPrefStep CLoginCommand::PreferenceServerStep(int i, const CGNString& name, int* count, int* aborted)
 {
-    NResource resources(AfxGetResourceHandle(), 0);
     if (i == 0 && m_bUsingPrefServer != 0 && m_bLoadPrefServerList != 0) {
         const int ok = ProcessPrefData();
         m_nPrefServerState = ValidatePrefServerOption(name);
@@ -411,64 +412,73 @@ CLoginCommand::EPrefStep CLoginCommand::PreferenceServerStep(int i, const CGNStr
         }
         *count = m_servers.GetCount();
         if (ok == 0 && m_pPreferenceSet == nullptr) {
+            NResource resources(AfxGetResourceHandle(), 0);
             ReportPrefServerMessage(resources.Format(IDS_PREF_SERVER_LOGIN_FAILED, name.CStr(),
                                         static_cast<const char*>(m_strUser), name.CStr()),
                 false);
         }
     }
     bool checked = false;
-    if (m_nPrefServerState == 2 || m_nPrefServerState == 3) {
-        const int old = m_nPrefServerState;
+    if (m_nPrefServerState == EPrefServerState::kNoDemand ||
+        m_nPrefServerState == EPrefServerState::kRefusedWithoutPrefServer) {
+        const EPrefServerState old = m_nPrefServerState;
         m_nPrefServerState = ValidatePrefServerOption(name);
-        if (old == 3 && m_nPrefServerState == 2) {
-            m_nPrefServerState = 3;
+        if (old == EPrefServerState::kRefusedWithoutPrefServer && m_nPrefServerState == EPrefServerState::kNoDemand) {
+            m_nPrefServerState = EPrefServerState::kRefusedWithoutPrefServer;
         }
         checked = true;
     }
     // Only a server that takes the role now replaces the preference server: a settled state is
     // not checked again.
-    if (checked && m_nPrefServerState == 1 && !(i == 0 && m_bUsingPrefServer != 0)) {
-        ReportPrefServerMessage(
-            resources.LoadStringA(m_bUsingPrefServer != 0 ? IDS_PREF_SERVER_REPLACED : IDS_PREF_SERVER_BY_ADMIN), true);
-        m_pOwner->DisconnectFromServers(m_servers, m_pPreferenceSet);
-        const CString port = m_tcpPorts.GetItem(i) != nullptr ? CString(m_tcpPorts.GetItem(i)->CStr()) : CString();
-        const CString rpc = m_rpcNumbers.GetItem(i) != nullptr ? CString(m_rpcNumbers.GetItem(i)->CStr()) : CString();
-        m_attemptedServers.RemoveAll();
-        m_servers.Free();
-        m_tcpPorts.Free();
-        m_rpcNumbers.Free();
-        DeletePreferenceSet();
-        m_bUsingPrefServer = 1;
-        if (!m_servers.AddItem(CKivServerNameType(name.CStr()))) {
-            // Out of memory: the login ends with nothing left to try.
-            *count = 0;
-            *aborted = 1;
-            return kPrefStop;
-        }
-        m_tcpPorts.AddItem(port);
-        m_rpcNumbers.AddItem(rpc);
-        m_nExitFlag = 0;
-        *count = 1;
-        m_statusLists.reset(new CKivStatusList[1]);
-        return kPrefRestart;
+    if (checked && m_nPrefServerState == EPrefServerState::kSettled && !(i == 0 && m_bUsingPrefServer != 0)) {
+        return MakePreferenceServer(i, name, count, aborted);
     }
-    if (m_nPrefServerState == -1 && m_bUsingPrefServer == 0) {
-        m_nPrefServerState = 3;
+    if (m_nPrefServerState == EPrefServerState::kRefused && m_bUsingPrefServer == 0) {
+        m_nPrefServerState = EPrefServerState::kRefusedWithoutPrefServer;
     }
-    if (m_nPrefServerState == -1) {
-        ReportPrefServerMessage(resources.LoadStringA(IDS_PREF_SERVER_INVALID), true);
-        DeletePreferenceSet();
-        m_bUsingPrefServer = 0;
-        m_servers.Free();
-        m_tcpPorts.Free();
-        m_rpcNumbers.Free();
-        // The attempted servers and their status lists stay as they are for the report.
-        *count = 0;
-        m_bPreferencesDropped = 1;
-        m_nPrefServerState = 1;
-        return kPrefStop;
+    if (m_nPrefServerState == EPrefServerState::kRefused) {
+        return DropRefusingPreferenceServer(count);
     }
     return kPrefGoOn;
+}
+
+CLoginCommand::EPrefStep CLoginCommand::MakePreferenceServer(int i, const CGNString& name, int* count, int* aborted)
+{
+    NResource resources(AfxGetResourceHandle(), 0);
+    ReportPrefServerMessage(
+        resources.LoadStringA(m_bUsingPrefServer != 0 ? IDS_PREF_SERVER_REPLACED : IDS_PREF_SERVER_BY_ADMIN), true);
+    CKivServerNameList servers;
+    if (m_servers.CopyNames(servers)) {
+        m_pOwner->DisconnectFromServers(servers, m_pPreferenceSet);
+    }
+    const CLoginServer chosen = m_servers.GetAt(i);
+    m_attempts.clear();
+    m_servers.Free();
+    DeletePreferenceSet();
+    m_bUsingPrefServer = 1;
+    m_nExitFlag = 0;
+    if (!m_servers.Add(name.CStr(), chosen.tcpPort, chosen.rpcNumber)) {
+        // Out of memory: the login ends with nothing left to try.
+        *count = 0;
+        *aborted = 1;
+        return kPrefStop;
+    }
+    *count = 1;
+    return kPrefRestart;
+}
+
+CLoginCommand::EPrefStep CLoginCommand::DropRefusingPreferenceServer(int* count)
+{
+    NResource resources(AfxGetResourceHandle(), 0);
+    ReportPrefServerMessage(resources.LoadStringA(IDS_PREF_SERVER_INVALID), true);
+    DeletePreferenceSet();
+    m_bUsingPrefServer = 0;
+    m_servers.Free();
+    // The servers tried and their status lists stay as they are for the report.
+    *count = 0;
+    m_bPreferencesDropped = 1;
+    m_nPrefServerState = EPrefServerState::kSettled;
+    return kPrefStop;
 }
 
 void CLoginCommand::DropPreferencesAfterRefusal()
@@ -478,5 +488,5 @@ void CLoginCommand::DropPreferencesAfterRefusal()
     DeletePreferenceSet();
     m_bUsingPrefServer = 0;
     m_bPreferencesDropped = 1;
-    m_nPrefServerState = 1;
+    m_nPrefServerState = EPrefServerState::kSettled;
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "crypt/secrettext.h"
 #include "demoloader.h"
 #include "foundation/kivmemorypreferenceset.h"
 #include "foundation/nappenvironment.h"
@@ -194,7 +195,7 @@ public:
         : CLoginThread(user, password, server, status, 0, 0)
         , m_owner(owner)
         , m_user(Text(user))
-        , m_password(Text(password))
+        , m_password(static_cast<const char*>(password))
         , m_server(server.CStr())
         , m_status(status)
         , m_statusText(statusText)
@@ -214,7 +215,7 @@ public:
         // Named without a user, the connection makes no call until it is asked to verify.
         CKivServer connection(m_server.c_str());
         connection.SetUser(m_user.c_str());
-        connection.SetPassword(m_password.c_str());
+        connection.SetPassword(m_password.GetText());
         CKivStatusList status;
         char flags[3] = {};
         const bool connected = connection.VerifyUser(&status, &flags[0], &flags[1], &flags[2]);
@@ -224,11 +225,14 @@ public:
                 SetAccessViolation(1);
             }
         }
+        // A login given up on reports nothing more: the driver has moved on.
+        if (!ReportStatus(*m_status, status)) {
+            return;
+        }
         m_owner.Record({m_server, connected, connected ? std::string() : DemoStatusText(status, "no reason given")});
         if (connected && IsPrefServer() != 0) {
             SetPreferenceSet(m_owner.MakePreferenceSet());
         }
-        m_status->Append(status);
         m_connected = connected ? 1 : 0;
         m_complete = 1;
         SignalLoginComplete();
@@ -239,7 +243,7 @@ public:
 private:
     CDemoLoginOwner& m_owner;
     const std::string m_user;
-    const std::string m_password;
+    const CSecretText m_password;
     const std::string m_server;
     CKivStatusList* m_status;
     CString& m_statusText;

@@ -532,6 +532,50 @@ TEST_F(LoginCommandTest, SkipAndCancelAtEachMoment)
     }
 }
 
+// The login option state is 0 until a login through the dialog; then it says whether the
+// dialog's preference rows were shown (they are, as the dialog opens here).
+TEST_F(LoginCommandTest, TheOptionStateFollowsTheDialogOnly)
+{
+    MakeServer("alpha");
+    UseServers({"alpha"});
+    CString user;
+    CString password;
+    EXPECT_EQ(CLoginCommand(&m_owner, user, password, 0, 0, &m_host, 0, 1).GetLoginOptionState(), 0);
+    NewCase();
+    AnswerLogins({CLoginEntry()});
+    EXPECT_EQ(Begin(), 1);
+    EXPECT_EQ(m_command->GetLoginOptionState(), 1);
+    ExpectNothingLeft();
+}
+
+// A Cancel while a server's refusal of the preference-server role is pending still settles the
+// state as the loop ends: preferences are dropped and the report says so.
+TEST_F(LoginCommandTest, CancelAfterARefusalStillDropsThePreferences)
+{
+    MakeServer("alpha").Lock()->SetInfoItem(KIV_SERVER_INFO_PREF_SERVER, CKivEmbeddedValue::Integer(3));
+    MakeServer("beta");
+    UseServers({"alpha", "beta"});
+    NewCase();
+    AnswerLogins({CLoginEntry()});
+    AnswerReports(1);
+    m_owner.m_onCreate = [](const std::string& name) {
+        if (name == "beta") {
+            HANDLE cancel = OpenEventA(EVENT_ALL_ACCESS, FALSE, kLoginCancelledEvent);
+            SetEvent(cancel);
+            CloseHandle(cancel);
+        }
+    };
+    EXPECT_EQ(Begin(), 0);
+    EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "beta"}));
+    ASSERT_EQ(m_reports.size(), 1u);
+    EXPECT_NE(m_reports[0].details.find(
+                  "The preference server specified is invalid. User preferences will not be used."),
+        std::string::npos)
+        << m_reports[0].details;
+    EXPECT_TRUE(m_owner.m_preferencesSet.empty()) << "a cancelled login hands over nothing";
+    ExpectNothingLeft();
+}
+
 // A thread that cannot start is not waited for, nor is a status window that cannot start: the
 // login goes on with the next server.
 TEST_F(LoginCommandTest, GoesOnWhenAThreadCannotStart)
@@ -628,22 +672,22 @@ TEST_F(LoginCommandTest, StopsPostingToAThreadThatHasEnded)
     MakeServer("beta");
     UseServers({"alpha", "beta"});
     AnswerLogins({CLoginEntry()});
-    CSelfEndingThread* selfEnding = nullptr;
+    HANDLE selfEnded = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     m_owner.m_makeThread = [&](const std::string& name, CString& user, CString& password, CGNString& server,
                                CKivStatusList* status, CString& text) -> CLoginThread* {
         if (name != "alpha") {
             return nullptr;
         }
+        // The driver's run owns the object: it is freed once its thread has ended.
         auto* thread = new CSelfEndingThread(user, password, server, status, &text, {Step::Connect});
-        thread->m_bAutoDelete = FALSE;
-        selfEnding = thread;
+        thread->m_gone = selfEnded;
         return thread;
     };
     AnswerReports(1);
     EXPECT_EQ(Begin(), 1);
     EXPECT_EQ(m_owner.m_created, (std::vector<std::string>{"alpha", "beta"}));
-    EXPECT_EQ(WaitForSingleObject(selfEnding->m_hThread, kWaitMs), WAIT_OBJECT_0);
-    delete selfEnding;
+    EXPECT_EQ(WaitForSingleObject(selfEnded, kWaitMs), WAIT_OBJECT_0) << "alpha's object is freed";
+    CloseHandle(selfEnded);
     ExpectNothingLeft();
 }
 

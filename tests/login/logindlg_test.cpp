@@ -308,6 +308,35 @@ TEST_F(LoginDlgTest, HandsOverThePreferenceServerAfterOK)
     }
 }
 
+// What OK took is what the driver reads: a server typed before the user goes back to the user
+// field and presses Enter is not replaced by the remembered one as the dialog ends and its
+// fields lose the focus.
+TEST_F(LoginDlgTest, EnterFromTheUserFieldKeepsTheTypedServer)
+{
+    for (const char* typed : {"other", "(none)"}) {
+        SCOPED_TRACE(typed);
+        CString user("alice");
+        CLoginDlg dialog(&m_owner, user, m_noPassword, nullptr, 1);
+        const CChoice choice = Run(dialog, [&](HWND hwnd) {
+            HWND server = automation::Control(hwnd, IDC_LOGIN_PREF_SERVER);
+            automation::Click(server);
+            SendMessageA(server, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+            automation::PressKey(VK_DELETE);
+            automation::TypeText(typed);
+            automation::Click(automation::Control(hwnd, IDC_LOGIN_USER));
+            SlidePanel(false);
+            automation::PressKey(VK_RETURN);
+        });
+        const bool none = std::string(typed) == "(none)";
+        EXPECT_EQ(choice.result, IDOK);
+        EXPECT_EQ(choice.user, "alice");
+        EXPECT_EQ(choice.prefServer, none ? "" : typed);
+        EXPECT_EQ(choice.usingPrefServer, none ? 0 : 1);
+        EXPECT_EQ(choice.tcp, none ? "" : "2020");
+        EXPECT_EQ(choice.rpc, none ? "" : "390620");
+    }
+}
+
 // Entries longer than their fields take are refused with the class library's message, and the
 // dialog stays open; typing stops at the limit.
 TEST_F(LoginDlgTest, RefusesOverlongEntries)

@@ -116,18 +116,17 @@ TEST_F(LoginOutcomeTest, ReportsTheServersResults)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CKivServerNameList attempted;
         std::vector<CKivStatusList> lists(c.attempted.size());
+        std::vector<NLoginOutcome::CAttemptedServer> attempted;
         for (std::size_t i = 0; i < c.attempted.size(); ++i) {
-            ASSERT_TRUE(attempted.AddItem(CKivServerNameType(c.attempted[i].c_str())));
+            attempted.push_back({c.attempted[i].c_str(), &lists[i]});
             for (int32_t number : c.numbers[i]) {
                 lists[i].Add(Entry(number < 100 ? CKivStatusStruct::kWarning : CKivStatusStruct::kError, number));
             }
         }
         logintesthost::CTestOwner owner;
         CLoginErrorDlg report(&owner, nullptr);
-        NLoginOutcome::ProcessErrorMessages(report, attempted, lists.data(), static_cast<int>(lists.size()),
-            c.connected, "demo", c.prefServerFailed, "pref");
+        NLoginOutcome::ProcessErrorMessages(report, attempted, c.connected, "demo", c.prefServerFailed, "pref");
         for (const CKivStatusList& list : lists) {
             EXPECT_EQ(list.GetCount(), 0) << "reported lists are emptied";
         }

@@ -16,12 +16,13 @@
 namespace loginprefdata_test {
 
 // "name|tcp|rpc" per server of the lists.
-std::vector<std::string> Listed(const CKivServerNameList& servers, const CGNStringList& tcp, const CGNStringList& rpc)
+std::vector<std::string> Listed(const CLoginServerList& servers)
 {
     std::vector<std::string> listed;
     for (int i = 0; i < servers.GetCount(); ++i) {
-        listed.push_back(std::string(servers.GetAt(i)->GetName()) + "|" + tcp.GetItem(i)->CStr() + "|" +
-            rpc.GetItem(i)->CStr());
+        const CLoginServer& server = servers.GetAt(i);
+        listed.push_back(std::string(server.name.CStr()) + "|" + static_cast<const char*>(server.tcpPort) + "|" +
+            static_cast<const char*>(server.rpcNumber));
     }
     return listed;
 }
@@ -57,22 +58,18 @@ TEST(LoginPrefDataTest, ReadsEachShapeOfRecordIntoTheDriversLists)
             CGNString value(c.value);
             preferences.SetValue("ListOfServers", value, nullptr, nullptr);
         }
-        CKivServerNameList servers;
-        ASSERT_TRUE(servers.AddItem(CKivServerNameType("pref")));
-        CGNStringList tcp, rpc;
-        tcp.AddItem("");
-        rpc.AddItem("");
+        CLoginServerList servers;
+        ASSERT_TRUE(servers.Add("pref", "", ""));
         int appended = -1;
-        EXPECT_EQ(NLoginPrefData::ProcessPrefData(&preferences, c.prefServer, servers, tcp, rpc, &appended), 1);
+        EXPECT_EQ(NLoginPrefData::ProcessPrefData(&preferences, c.prefServer, servers, &appended), 1);
         EXPECT_EQ(appended, static_cast<int>(c.added.size()));
         std::vector<std::string> expected{"pref||"};
         expected.insert(expected.end(), c.added.begin(), c.added.end());
-        EXPECT_EQ(Listed(servers, tcp, rpc), expected);
+        EXPECT_EQ(Listed(servers), expected);
     }
-    CKivServerNameList servers;
-    CGNStringList tcp, rpc;
+    CLoginServerList servers;
     int appended = -1;
-    EXPECT_EQ(NLoginPrefData::ProcessPrefData(nullptr, "", servers, tcp, rpc, &appended), 0) << "no set";
+    EXPECT_EQ(NLoginPrefData::ProcessPrefData(nullptr, "", servers, &appended), 0) << "no set";
     EXPECT_EQ(appended, 0);
 }
 
@@ -138,10 +135,10 @@ TEST_F(PrefServerOptionTest, MapsTheServersOption)
         CKivServer alpha("alpha", "demo", "secret");
         CServersOwner owner;
         owner.m_servers = {&alpha};
-        EXPECT_EQ(NLoginPrefData::ValidatePrefServerOption(&owner, CGNString("alpha")), c.expected);
-        EXPECT_EQ(NLoginPrefData::ValidatePrefServerOption(&owner, CGNString("unknown")), -1);
+        EXPECT_EQ(static_cast<int>(NLoginPrefData::ValidatePrefServerOption(&owner, CGNString("alpha"))), c.expected);
+        EXPECT_EQ(NLoginPrefData::ValidatePrefServerOption(&owner, CGNString("unknown")), EPrefServerState::kRefused);
     }
-    EXPECT_EQ(NLoginPrefData::ValidatePrefServerOption(nullptr, CGNString("alpha")), -1);
+    EXPECT_EQ(NLoginPrefData::ValidatePrefServerOption(nullptr, CGNString("alpha")), EPrefServerState::kRefused);
 }
 
 } // namespace loginprefdata_test

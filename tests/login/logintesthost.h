@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "crypt/secrettext.h"
 #include "login/loginobjects.h"
 #include "login/loginowner.h"
 #include "login/loginthread.h"
@@ -106,7 +107,7 @@ public:
     CScriptedThread(CString user, CString password, CGNString server, CKivStatusList* status, CString* statusText,
         std::vector<Step> steps)
         : m_user(user)
-        , m_password(password)
+        , m_password(static_cast<const char*>(password))
         , m_server(server)
         , m_status(status)
         , m_statusText(statusText)
@@ -178,7 +179,7 @@ private:
         // Named without a user, the connection makes no call until it is asked to verify.
         CKivServer server(m_server);
         server.SetUser(m_user);
-        server.SetPassword(m_password);
+        server.SetPassword(m_password.GetText());
         CKivStatusList status;
         char flags[3] = {};
         m_connected = server.VerifyUser(&status, &flags[0], &flags[1], &flags[2]) ? 1 : 0;
@@ -187,11 +188,11 @@ private:
                 SetAccessViolation(1);
             }
         }
-        m_status->Append(status);
+        ReportStatus(*m_status, status);
     }
 
     CString m_user;
-    CString m_password;
+    CSecretText m_password;
     CGNString m_server;
     CKivStatusList* m_status;
     CString* m_statusText;

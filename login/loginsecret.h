@@ -1,0 +1,32 @@
+// Secrets of the login in the class library's strings: a plain CString copy of a secret text is
+// made only for the call that takes one, and wiped when that call is over.
+#pragma once
+
+#include "crypt/secrettext.h"
+#include "platform/mfc/afxstring.h"
+
+// Wipes the bytes of a string that held a secret and leaves it empty.
+inline void WipeString(CString& text)
+{
+    const int length = text.GetLength();
+    WipePlain(text.GetBuffer(0), static_cast<std::size_t>(length));
+    text.ReleaseBuffer(0);
+}
+
+// A plain copy of a secret for one call: wiped when it goes out of scope.
+class CPlainSecret
+{
+public:
+    explicit CPlainSecret(const CSecretText& secret)
+        : m_text(secret.GetText())
+    {
+    }
+    ~CPlainSecret() { WipeString(m_text); }
+    CPlainSecret(const CPlainSecret&) = delete;
+    CPlainSecret& operator=(const CPlainSecret&) = delete;
+
+    CString& Get() { return m_text; }
+
+private:
+    CString m_text;
+};
