@@ -58,6 +58,8 @@ void NDockState::Load(const char* profileName)
         LoadState(profileName);
         return;
     }
+    // The stored state replaces what the state held, as the class library's loading does, so
+    // that a second load does not give the frame each bar twice.
     Clear();
     const CString summary = afx::DockSummarySection(profileName);
     const int bars = ReadCount(m_pPreferenceSet, summary, "Bars");

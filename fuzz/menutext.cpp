@@ -52,19 +52,28 @@ void MenuLines(const fuzz::CBytes& bytes)
     KivCharMenuStruct record{};
     const int result = DecodeBody(lines, record, 0);
     std::vector<std::string> written;
-    if (result == 0 && EncodeMenuLines(record, written)) {
+    if (result == 0 && EncodeMenuLines(record, written, 0)) {
         KivCharMenuStruct back{};
         if (DecodeBody(written, back, 0) != 0)
             fuzz::Mismatch("menu lines", Joined(written), "(do not read back)");
         std::vector<std::string> rewritten;
-        fuzz::Check(EncodeMenuLines(back, rewritten), "menu lines written again");
+        fuzz::Check(EncodeMenuLines(back, rewritten, 0), "menu lines written again");
         fuzz::CheckSame("menu lines", Joined(written), Joined(rewritten));
+
+        // What is written at a later format version reads back at that version.
+        std::vector<std::string> laterLines;
+        if (EncodeMenuLines(back, laterLines, 5)) {
+            KivCharMenuStruct later{};
+            if (DecodeBody(laterLines, later, 5) != 0)
+                fuzz::Mismatch("menu lines at version 5", Joined(laterLines), "(do not read back)");
+            ClientApiFreeCharMenu(&later, false);
+        }
 
         // A copy writes the same lines.
         KivCharMenuStruct copy{};
         fuzz::Check(KivCopyCharMenu(&copy, &back), "menu copied");
         std::vector<std::string> copied;
-        fuzz::Check(EncodeMenuLines(copy, copied), "copied menu written");
+        fuzz::Check(EncodeMenuLines(copy, copied, 0), "copied menu written");
         fuzz::CheckSame("copied menu lines", Joined(written), Joined(copied));
         ClientApiFreeCharMenu(&copy, false);
         ClientApiFreeCharMenu(&back, false);

@@ -143,7 +143,8 @@ public:
     [[nodiscard]] bool ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status);
     [[nodiscard]] bool ReadDefinition(char** cursor, CKivStatusList* status);
     // Appends the menu's block with a plain body; false (out unchanged) when no definition is
-    // held or the definition has no text.
+    // held or the definition has no text that reads back at the menu's format version (a kind-4
+    // definition, which an enciphered body may carry, from version 5 on).
     [[nodiscard]] bool WriteDefinition(CGNString& out) const;
     // The number that the enciphered body of the menu's block is scrambled with: the
     // timestamp plus the sum of the name's bytes (as signed bytes). It hides nothing from

@@ -135,7 +135,7 @@ bool CKivMenu::ReadDefinition(CKivTextCursor& cursor, CKivStatusList* status)
 bool CKivMenu::WriteDefinition(CGNString& out) const
 {
     std::vector<std::string> lines;
-    if (!m_held || std::strchr(GetName(), '\n') != nullptr || !EncodeMenuLines(m_record, lines)) {
+    if (!m_held || std::strchr(GetName(), '\n') != nullptr || !EncodeMenuLines(m_record, lines, m_formatVersion)) {
         return false;
     }
     CGNString block(kStart);

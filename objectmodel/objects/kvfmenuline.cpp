@@ -302,9 +302,9 @@ void AppendNumberList(std::string& out, const uint32_t (&numbers)[KIV_MENU_LABEL
     out += '\\';
 }
 
-bool EncodeRecord(const KivCharMenuStruct& menu, int level, std::vector<std::string>& lines);
+bool EncodeRecord(const KivCharMenuStruct& menu, int level, uint32_t formatVersion, std::vector<std::string>& lines);
 
-bool EncodeList(const KivCharMenuList& list, int level, std::vector<std::string>& lines)
+bool EncodeList(const KivCharMenuList& list, int level, uint32_t formatVersion, std::vector<std::string>& lines)
 {
     for (uint32_t i = 0; list.charMenuList != nullptr && i < list.numItems; ++i) {
         const KivCharMenuItemStruct& item = list.charMenuList[i];
@@ -322,7 +322,7 @@ bool EncodeList(const KivCharMenuList& list, int level, std::vector<std::string>
             const KivCharMenuStruct* child = item.u.childMenu;
             // An empty submenu has no lines of its own.
             if (child != nullptr && child->menuType != KIV_CHAR_MENU_NONE
-                && (level + 1 >= KIV_MENU_LINE_LEVELS || !EncodeRecord(*child, level + 1, lines))) {
+                && (level + 1 >= KIV_MENU_LINE_LEVELS || !EncodeRecord(*child, level + 1, formatVersion, lines))) {
                 return false;
             }
         } else {
@@ -421,12 +421,16 @@ bool EncodeDefinition(const KivCharMenuStruct& menu, std::string& line)
     }
 }
 
-bool EncodeRecord(const KivCharMenuStruct& menu, int level, std::vector<std::string>& lines)
+bool EncodeRecord(const KivCharMenuStruct& menu, int level, uint32_t formatVersion, std::vector<std::string>& lines)
 {
     if (menu.menuType == KIV_CHAR_MENU_LIST) {
-        return EncodeList(menu.u.menuList, level, lines);
+        return EncodeList(menu.u.menuList, level, formatVersion, lines);
     }
     const uint32_t kind = menu.menuType <= KIV_CHAR_MENU_DATA_DICTIONARY ? menu.menuType : KIV_CHAR_MENU_NONE;
+    // A kind-4 line would not read back at such a version.
+    if (kind == KIV_CHAR_MENU_SQL && formatVersion >= kLastSqlVersion) {
+        return false;
+    }
     std::string line = std::to_string(level) + "\\" + std::to_string(kind) + "\\";
     if (!EncodeDefinition(menu, line)) {
         return false;
@@ -500,10 +504,10 @@ int DecodeMenuLine(CKivTextCursor& line, CKivMenuLineStack& stack, uint32_t form
     return reader.Result();
 }
 
-bool EncodeMenuLines(const KivCharMenuStruct& menu, std::vector<std::string>& lines)
+bool EncodeMenuLines(const KivCharMenuStruct& menu, std::vector<std::string>& lines, uint32_t formatVersion)
 {
     std::vector<std::string> made;
-    if (!EncodeRecord(menu, 0, made)) {
+    if (!EncodeRecord(menu, 0, formatVersion, made)) {
         return false;
     }
     // Every list line makes an item: a list without items has no text.

@@ -32,9 +32,10 @@ struct CKivMenuLineStack
 // their free routine; nothing past the cursor's end is read.
 [[nodiscard]] int DecodeMenuLine(CKivTextCursor& line, CKivMenuLineStack& stack, uint32_t formatVersion);
 
-// The lines that DecodeMenuLine reads back into the record, appended to lines (without line
-// feeds). A kind-0 record is one line of kind 0; an empty submenu has no lines. False, with
-// lines unchanged, for a record that has no such text: a list without items, an empty label
-// or value, a text longer than its field or holding a line feed, lists nested deeper than the
-// levels, a value that has no encoding.
-[[nodiscard]] bool EncodeMenuLines(const KivCharMenuStruct& menu, std::vector<std::string>& lines);
+// The lines that DecodeMenuLine reads back into the record at the format version, appended to
+// lines (without line feeds). A kind-0 record is one line of kind 0; an empty submenu has no
+// lines. False, with lines unchanged, for a record that has no such text: a list without items,
+// an empty label or value, a text longer than its field or holding a line feed, lists nested
+// deeper than the levels, a value that has no encoding, a kind-4 definition at format version 5
+// or later.
+[[nodiscard]] bool EncodeMenuLines(const KivCharMenuStruct& menu, std::vector<std::string>& lines, uint32_t formatVersion);

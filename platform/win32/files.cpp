@@ -13,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/xattr.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -178,13 +179,41 @@ FILETIME ToFileTime(const timespec& time)
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
-// POSIX files keep no archive bit: every file carries it, as a file Windows made or changed does.
-DWORD AttributesOf(const struct stat& info)
+// The attributes that POSIX files have no place for (hidden, system, archive), as
+// SetFileAttributesA last set them, in an extended attribute of the file together with the file's
+// write time and size then: a file written since carries the archive bit again, as Windows sets
+// it on each change. A file without the record carries it too, as a file Windows made does.
+constexpr char kAttributesRecord[] = "user.vorlix.attributes";
+constexpr DWORD kRecordedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
+
+struct AttributesRecord {
+    uint32_t attributes;
+    int64_t writeSeconds;
+    int64_t writeNanoseconds;
+    int64_t size;
+};
+
+AttributesRecord RecordOf(DWORD attributes, const struct stat& info)
 {
-    DWORD readOnly = IsReadOnly(info) ? FILE_ATTRIBUTE_READONLY : 0;
-    if (S_ISDIR(info.st_mode))
-        return FILE_ATTRIBUTE_DIRECTORY | readOnly;
-    return FILE_ATTRIBUTE_ARCHIVE | readOnly;
+    return AttributesRecord{attributes & kRecordedAttributes, static_cast<int64_t>(info.st_mtim.tv_sec),
+                            static_cast<int64_t>(info.st_mtim.tv_nsec), static_cast<int64_t>(info.st_size)};
+}
+
+DWORD AttributesOf(const std::string& path, const struct stat& info)
+{
+    const bool folder = S_ISDIR(info.st_mode);
+    DWORD attributes = folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    AttributesRecord record{};
+    if (getxattr(path.c_str(), kAttributesRecord, &record, sizeof record) == static_cast<ssize_t>(sizeof record)) {
+        const AttributesRecord now = RecordOf(record.attributes, info);
+        const bool written = now.writeSeconds != record.writeSeconds ||
+                             now.writeNanoseconds != record.writeNanoseconds || now.size != record.size;
+        attributes = (folder ? FILE_ATTRIBUTE_DIRECTORY : 0) | (record.attributes & kRecordedAttributes) |
+                     (written && !folder ? FILE_ATTRIBUTE_ARCHIVE : 0);
+    }
+    if (IsReadOnly(info))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
 bool FillFindData(const std::string& path, const std::string& name, WIN32_FIND_DATAA& data)
@@ -193,7 +222,7 @@ bool FillFindData(const std::string& path, const std::string& name, WIN32_FIND_D
     if (name.size() >= MAX_PATH || stat(path.c_str(), &info) != 0)
         return false;
     data = WIN32_FIND_DATAA{};
-    data.dwFileAttributes = AttributesOf(info);
+    data.dwFileAttributes = AttributesOf(path, info);
     data.ftCreationTime = ToFileTime(info.st_ctim);
     data.ftLastAccessTime = ToFileTime(info.st_atim);
     data.ftLastWriteTime = ToFileTime(info.st_mtim);
@@ -213,6 +242,9 @@ class Pattern {
 public:
     explicit Pattern(std::string_view text)
     {
+        // Windows drops the dots that end a pattern but one: "*.." is "*.".
+        while (text.size() >= 2 && text.substr(text.size() - 2) == "..")
+            text.remove_suffix(1);
         for (size_t at = 0; at < text.size();) {
             size_t length = utf8::Length(text.data() + at, text.size() - at);
             std::string_view piece = text.substr(at, length);
@@ -548,7 +580,9 @@ HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
         std::vector<std::string> names;
         while (dirent* entry = readdir(dir)) {
             const bool dots = std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0;
-            if (!(dots && root) && wildcards.Matches(entry->d_name))
+            // Windows drops the dots that end a name, so the dot entries also match as an empty
+            // name: "?" and "?." list them.
+            if (!(dots && root) && (wildcards.Matches(entry->d_name) || (dots && wildcards.Matches(""))))
                 names.emplace_back(entry->d_name);
         }
         closedir(dir);
@@ -750,7 +784,7 @@ DWORD GetFileAttributesA(LPCSTR path)
         FailFor(file);
         return INVALID_FILE_ATTRIBUTES;
     }
-    return AttributesOf(info);
+    return AttributesOf(file, info);
 }
 
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes)
@@ -759,9 +793,25 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes)
     struct stat info{};
     if (stat(file.c_str(), &info) != 0)
         return FailFor(file);
-    mode_t mode = info.st_mode & 07777;
-    mode = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~static_cast<mode_t>(0222) : mode | S_IWUSR;
-    if (chmod(file.c_str(), mode) != 0)
+    const mode_t mode = info.st_mode & 07777;
+    const mode_t writable = mode | S_IWUSR;
+    // The record is written while the owner may write the file, which a user's extended
+    // attributes need; neither change moves the file's write time.
+    if (chmod(file.c_str(), writable) != 0)
+        return FailFor(file);
+    const bool usual = (attributes & kRecordedAttributes) == (S_ISDIR(info.st_mode) ? 0 : FILE_ATTRIBUTE_ARCHIVE);
+    const AttributesRecord record = RecordOf(attributes, info);
+    const int stored = usual ? removexattr(file.c_str(), kAttributesRecord)
+                             : setxattr(file.c_str(), kAttributesRecord, &record, sizeof record, 0);
+    // A file system without such attributes keeps only the read-only state.
+    if (stored != 0 && errno != ENODATA && errno != ENOTSUP) {
+        const int error = errno;
+        chmod(file.c_str(), mode);
+        errno = error;
+        return FailFor(file);
+    }
+    const mode_t wanted = (attributes & FILE_ATTRIBUTE_READONLY) ? mode & ~static_cast<mode_t>(0222) : writable;
+    if (chmod(file.c_str(), wanted) != 0)
         return FailFor(file);
     return TRUE;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <thread>
 #include <unordered_map>
 
@@ -47,32 +48,41 @@ DWORD RealNow() { return static_cast<DWORD>(GetTickCount64()); }
 
 bool IsDue(DWORD due, DWORD now) { return static_cast<int32_t>(now - due) >= 0; }
 
-// Wakes the waiting threads when a timer on the real clock comes due, once for each due time.
+// What the timer service waits on: a timer given a new due time, or the clock switched.
+std::condition_variable& ServiceWake() {
+    static auto* wake = new std::condition_variable;  // the service outlives every static
+    return *wake;
+}
+
+// Wakes the waiting threads when a timer on the real clock comes due, once for each due time: a
+// thread that leaves a due timer's message waiting is not woken again until the timer is given
+// a new due time (its message taken, or the timer set again).
 void TimerService() {
     Lock lock(TableMutex());
-    DWORD notified = RealNow();
     for (;;) {
         bool any = false;
         DWORD next = 0;
         if (!g_testClock) {
             for (auto& [id, state] : States())
                 for (const Timer& t : state->timers) {
-                    if (static_cast<int32_t>(t.due - notified) <= 0) continue;
+                    if (t.announced) continue;
                     if (!any || static_cast<int32_t>(t.due - next) < 0) next = t.due;
                     any = true;
                 }
         }
         if (!any) {
-            w32::WaitForWake(lock);
+            ServiceWake().wait(lock);
             continue;
         }
         DWORD now = RealNow();
-        if (IsDue(next, now)) {
-            notified = next;
-            w32::WakeAll();
+        if (!IsDue(next, now)) {
+            ServiceWake().wait_until(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(next - now));
             continue;
         }
-        w32::WaitForWakeUntil(lock, std::chrono::steady_clock::now() + std::chrono::milliseconds(next - now));
+        for (auto& [id, state] : States())
+            for (Timer& t : state->timers)
+                if (!t.announced && IsDue(t.due, now)) t.announced = true;
+        w32::WakeAll();
     }
 }
 
@@ -80,6 +90,15 @@ void StartTimerServiceLocked() {
     if (g_timerServiceStarted) return;
     g_timerServiceStarted = true;
     std::thread(TimerService).detach();
+}
+
+// The thread whose timers the window's (or, for none, the calling thread's) are.
+ThreadState* TimerOwnerLocked(Lock& lock, HWND hwnd) {
+    if (!hwnd) return &CurrentThreadLocked(lock);
+    Wnd* w = FindLocked(hwnd);
+    ThreadState* ts = w ? FindThreadLocked(w->thread) : nullptr;
+    if (!ts) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return ts;
 }
 
 bool Matches(const MSG& msg, HWND window, UINT filterMin, UINT filterMax) {
@@ -199,6 +218,12 @@ LRESULT SendNotify(HWND control, NMHDR* header, UINT code) {
 
 DWORD TimerNow() { return g_testClock ? g_testNow.load() : RealNow(); }
 
+void SetTimerDueLocked(Timer& timer, DWORD due) {
+    timer.due = due;
+    timer.announced = false;
+    ServiceWake().notify_one();
+}
+
 }  // namespace wnd
 
 // ---- The kernel half's queue calls these with the kernel lock held ----------------------------------
@@ -274,7 +299,7 @@ bool TakeGeneratedMessage(ThreadRecord& thread, MSG* msg, HWND window, UINT filt
         MSG timer{t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), GetTickCount(), ts->lastPos};
         if (!wnd::IsDue(t.due, now) || !wnd::Matches(timer, window, filterMin, filterMax)) continue;
         *msg = timer;
-        if (remove) t.due = now + t.elapse;  // due periods that passed meanwhile fold into this one
+        if (remove) wnd::SetTimerDueLocked(t, now + t.elapse);  // due periods that passed meanwhile fold into this one
         return true;
     }
     return false;
@@ -479,44 +504,34 @@ SHORT VkKeyScanA(char ch) {
 
 // ---- Timers -----------------------------------------------------------------------------------------
 
+// A window's timers are its thread's, whichever thread of the process sets or kills them.
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
     Lock lock(TableMutex());
-    ThreadState* ts;
-    if (hwnd) {
-        Wnd* w = FindLocked(hwnd);
-        if (!w || w->thread != SelfLocked(lock)) {
-            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-            return 0;
-        }
-        ts = FindThreadLocked(w->thread);
-    } else {
-        ts = &CurrentThreadLocked(lock);
-    }
+    ThreadState* ts = TimerOwnerLocked(lock, hwnd);
+    if (!ts) return 0;
     elapse = std::clamp<UINT>(elapse, USER_TIMER_MINIMUM, 0x7FFFFFFF);
-    DWORD due = TimerNow() + elapse;
-    for (Timer& t : ts->timers) {
-        if (t.hwnd == hwnd && t.id == id && (hwnd || id)) {
-            t.elapse = elapse;
-            t.proc = proc;
-            t.due = due;
-            w32::WakeAll();
-            return hwnd ? (id ? id : 1) : id;
-        }
+    auto it = std::find_if(ts->timers.begin(), ts->timers.end(),
+                           [&](const Timer& t) { return t.hwnd == hwnd && t.id == id && (hwnd || id); });
+    if (it == ts->timers.end()) {
+        if (!hwnd) id = ++ts->nextTimerId;
+        it = ts->timers.insert(ts->timers.end(), Timer{hwnd, id, elapse, proc, 0});
+        StartTimerServiceLocked();
     }
-    if (!hwnd) id = ++ts->nextTimerId;
-    ts->timers.push_back(Timer{hwnd, id, elapse, proc, due});
-    StartTimerServiceLocked();
-    w32::WakeAll();
+    it->elapse = elapse;
+    it->proc = proc;
+    SetTimerDueLocked(*it, TimerNow() + elapse);
     return hwnd ? (id ? id : 1) : id;
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     Lock lock(TableMutex());
-    ThreadState& ts = CurrentThreadLocked(lock);
-    auto it = std::find_if(ts.timers.begin(), ts.timers.end(),
+    ThreadState* ts = TimerOwnerLocked(lock, hwnd);
+    if (!ts) return FALSE;
+    auto it = std::find_if(ts->timers.begin(), ts->timers.end(),
                            [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
-    if (it == ts.timers.end()) return FALSE;
-    ts.timers.erase(it);
+    if (it == ts->timers.end()) return FALSE;
+    // The service may be waiting for this timer: it finds it gone when it wakes.
+    ts->timers.erase(it);
     return TRUE;
 }
 
@@ -581,9 +596,10 @@ void UseTestClock(bool on) {
         // Due times move with the clock so that pending timers keep their remaining time.
         DWORD shift = RealNow() - g_testNow;
         for (auto& [id, state] : States())
-            for (Timer& t : state->timers) t.due += shift;
+            for (Timer& t : state->timers) SetTimerDueLocked(t, t.due + shift);
     }
     g_testClock = on;
+    ServiceWake().notify_one();
     w32::WakeAll();
 }
 

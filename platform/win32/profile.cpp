@@ -259,11 +259,18 @@ DWORD GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
 {
-    if (!section || !key)
-        return static_cast<UINT>(defaultValue);
+    const IniFile file = LoadForReading(fileName);
     std::string value;
-    if (!LoadForReading(fileName).FindValue(section, key, value))
+    if (!section || !key) {
+        // Windows reads the text as GetPrivateProfileString would, the list of the sections or of
+        // the section's keys, and takes the number of its first name: 0 for most names.
+        const std::vector<std::string> names = file.Names(section);
+        if (names.empty())
+            return static_cast<UINT>(defaultValue);
+        value = names.front();
+    } else if (!file.FindValue(section, key, value)) {
         return static_cast<UINT>(defaultValue);
+    }
     // Digits beyond 32 bits wrap, as Windows reads them: "4294967297" is 1.
     size_t pos = 0;
     bool negative = false;

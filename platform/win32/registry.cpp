@@ -619,9 +619,17 @@ HKEY AddHandle(const OpenKey& open)
     return reinterpret_cast<HKEY>(id);
 }
 
-// Copies bytes into a caller's buffer of room bytes with the size protocol of the query calls.
-LONG CopyOut(const std::string& bytes, LPBYTE data, LPDWORD dataSize, DWORD room)
+bool IsTextType(DWORD type)
 {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// Copies a value's bytes into a caller's buffer of room bytes with the size protocol of the query
+// calls. A text that was stored without its terminator gets one where the buffer has room for it,
+// which the size does not count, as on Windows.
+LONG CopyOut(const Value& value, LPBYTE data, LPDWORD dataSize, DWORD room)
+{
+    const std::string& bytes = value.data;
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
     if (!dataSize)
@@ -632,6 +640,8 @@ LONG CopyOut(const std::string& bytes, LPBYTE data, LPDWORD dataSize, DWORD room
     if (room < bytes.size())
         return ERROR_MORE_DATA;
     std::memcpy(data, bytes.data(), bytes.size());
+    if (IsTextType(value.type) && !bytes.empty() && bytes.back() != '\0' && room > bytes.size())
+        data[bytes.size()] = '\0';
     return ERROR_SUCCESS;
 }
 
@@ -746,7 +756,8 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
         return error;
     const Value* value = op.key->FindValue(name ? name : "");
     if (!value) {
-        if (dataSize)
+        // Only a call without a buffer is told a size; the caller's room is left as it was.
+        if (dataSize && !data)
             *dataSize = 0;
         return ERROR_FILE_NOT_FOUND;
     }
@@ -754,7 +765,7 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data,
     const DWORD room = dataSize ? *dataSize : 0;
     if (type)
         *type = value->type;
-    return CopyOut(value->data, data, dataSize, room);
+    return CopyOut(*value, data, dataSize, room);
 }
 
 LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG dataSize)
@@ -778,7 +789,7 @@ LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, PLONG dataSize)
             text += '\0';
     }
     DWORD size = dataSize ? static_cast<DWORD>(*dataSize) : 0;
-    LONG error = CopyOut(text, reinterpret_cast<LPBYTE>(data), dataSize ? &size : nullptr, size);
+    LONG error = CopyOut(Value{"", REG_SZ, text}, reinterpret_cast<LPBYTE>(data), dataSize ? &size : nullptr, size);
     if (dataSize)
         *dataSize = static_cast<LONG>(size);
     return error;
@@ -795,6 +806,10 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, 
     Operation op;
     if (LONG error = op.Begin(key, KEY_SET_VALUE, Access::Write))
         return error;
+    // A text whose size leaves out the terminator that follows it is stored with it, as Windows
+    // stores it (it reads the byte after the size given).
+    if (IsTextType(type) && dataSize > 0 && data[dataSize - 1] != 0 && data[dataSize] == 0)
+        ++dataSize;
     std::string bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
     if (Value* existing = op.key->FindValue(valueName)) {
         existing->type = type;
@@ -924,7 +939,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
     const DWORD room = dataSize ? *dataSize : 0;
     if (type)
         *type = value.type;
-    if (LONG error = CopyOut(value.data, data, dataSize, room))
+    if (LONG error = CopyOut(value, data, dataSize, room))
         return error;
     return CopyName(value.name, name, nameSize);
 }

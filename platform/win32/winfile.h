@@ -25,6 +25,7 @@ constexpr DWORD TRUNCATE_EXISTING = 5;
 
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x00000001;
 constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x00000002;
+constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
@@ -99,8 +100,10 @@ BOOL MoveFileA(LPCSTR existingName, LPCSTR newName);
 BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags);
 // A read-only file is not deleted (ERROR_ACCESS_DENIED), nor a file open without FILE_SHARE_DELETE.
 BOOL DeleteFileA(LPCSTR path);
-// FILE_ATTRIBUTE_READONLY stands for a file its owner may not write. Every file carries
-// FILE_ATTRIBUTE_ARCHIVE: POSIX files keep no such bit to clear.
+// FILE_ATTRIBUTE_READONLY stands for a file its owner may not write. A file carries
+// FILE_ATTRIBUTE_ARCHIVE until SetFileAttributesA clears it, and again once written; the hidden,
+// system and archive bits are kept with the file (where its file system has extended attributes).
+// A file without any of them reads as FILE_ATTRIBUTE_NORMAL.
 DWORD GetFileAttributesA(LPCSTR path);
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
 // $TMPDIR or "/tmp", ending in "/". A buffer that is too small gives the size needed, NUL included.

@@ -147,8 +147,12 @@ struct Timer {
     UINT_PTR id;
     UINT elapse;
     TIMERPROC proc;
-    DWORD due;
+    DWORD due;              // set only through SetTimerDueLocked
+    bool announced = false;  // the timer service has woken the waiting threads for this due time
 };
+
+// Gives a timer its next due time and tells the timer service, which then waits for it.
+void SetTimerDueLocked(Timer& timer, DWORD due);
 
 struct ModalFrame {
     HWND dialog;

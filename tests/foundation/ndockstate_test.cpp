@@ -156,17 +156,21 @@ TEST_F(DockStateTest, ALaterSaveLeavesNothingOfAnEarlierOneInTheSet)
     EXPECT_EQ(Describe(again), Describe(loaded));
 }
 
+// Through either store, a load replaces the records that the state held.
 TEST_F(DockStateTest, ASecondLoadReplacesTheRecords)
 {
+    CWinApp app("DockHost");
     CKivMemoryPreferenceSet set;
-    NDockState state(&set);
-    FillFrame(state);
-    state.Save("Main");
-    NDockState loaded(&set);
-    AddBar(loaded, 7);
-    loaded.Load("Main");
-    loaded.Load("Main");
-    EXPECT_EQ(Describe(loaded), kFrameLoaded);
+    for (IKivPreferenceSet* store : {static_cast<IKivPreferenceSet*>(&set), static_cast<IKivPreferenceSet*>(nullptr)}) {
+        NDockState state(store);
+        FillFrame(state);
+        state.Save("Main");
+        NDockState loaded(store);
+        AddBar(loaded, 7);
+        loaded.Load("Main");
+        loaded.Load("Main");
+        EXPECT_EQ(Describe(loaded), kFrameLoaded) << (store != nullptr ? "set" : "profile");
+    }
 }
 
 TEST_F(DockStateTest, PositionsSavedOnAnotherScreenAreScaled)

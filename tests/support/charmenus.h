@@ -56,12 +56,12 @@ inline int DecodeLines(const std::vector<std::string>& lines, KivCharMenuStruct*
     return 0;
 }
 
-// The lines that the writer gives for the record (empty when it gives none).
-inline std::vector<std::string> Lines(const KivCharMenuStruct& record)
+// The lines that the writer gives for the record at the format version (empty when it gives none).
+inline std::vector<std::string> Lines(const KivCharMenuStruct& record, uint32_t version = 0)
 {
     std::vector<std::string> lines;
     // A writer that fails gives no lines, which is what its tests compare.
-    if (!EncodeMenuLines(record, lines))
+    if (!EncodeMenuLines(record, lines, version))
         lines.clear();
     return lines;
 }

@@ -194,6 +194,36 @@ TEST_F(KivMenuDefTest, RefusedTextsAndBodies)
     EXPECT_EQ(OnlyNumber(refused), KIV_DEF_MALFORMED_VALUE);
 }
 
+// An enciphered body reads at version 0 whatever the menu's version, so it may hold a kind-4 line
+// that a plain body of that version refuses: such a menu is not written, as its text would not
+// read back; at an earlier version it is written and reads back.
+TEST_F(KivMenuDefTest, AMenuWhoseTextWouldNotReadBackIsNotWritten)
+{
+    const std::vector<std::string> lines = menutest::Samples()[3].lines;
+    CKivMenu named("Colors");
+    named.SetTimestamp(1700000000);
+    const std::string text = Block(EncipheredBody(lines, named.GetBodyKey(), '2'));
+    for (const uint32_t version : {7u, 4u}) {
+        CKivMenu menu;
+        menu.SetFormatVersion(version);
+        CKivTextCursor cursor(text.c_str());
+        ASSERT_TRUE(menu.ReadDefinition(cursor, nullptr)) << version;
+        ASSERT_EQ(menu.GetMenuType(), static_cast<uint32_t>(KIV_CHAR_MENU_SQL));
+        CGNString written("kept");
+        if (version >= 5) {
+            EXPECT_FALSE(menu.WriteDefinition(written));
+            EXPECT_STREQ(written.CStr(), "kept");
+            continue;
+        }
+        ASSERT_TRUE(menu.WriteDefinition(written));
+        CKivMenu back;
+        back.SetFormatVersion(version);
+        CKivTextCursor again(written.CStr() + 4);
+        ASSERT_TRUE(back.ReadDefinition(again, nullptr));
+        EXPECT_EQ(menutest::Lines(back.GetRecord()), lines);
+    }
+}
+
 TEST_F(KivMenuDefTest, ABlockWithoutABodyHoldsNothing)
 {
     const std::string text = Block("") + "begin char menu\n";

@@ -185,22 +185,37 @@ TEST_F(KivMenuLineTest, MalformedLinesAreRefusedWithTheirCode)
     EXPECT_EQ(DecodeLines({"0\\4\\0\\\\1,0,0,0,0\\1\\1\\s"}, earlier.Get(), 4), 0);
 }
 
+// The writer gives no lines that would not read back at the version: no statement from version 5
+// on, at the top or in a submenu.
+TEST_F(KivMenuLineTest, AStatementIsNotWrittenWhereItWouldNotReadBack)
+{
+    for (const std::vector<std::string>& lines : std::vector<std::vector<std::string>>{
+             {"0\\4\\0\\\\1,0,0,0,0\\1\\1\\s"}, {"0\\1\\1\\A\\", "1\\4\\0\\\\1,0,0,0,0\\1\\1\\s"}}) {
+        CRecord record;
+        ASSERT_EQ(DecodeLines(lines, record.Get()), 0);
+        EXPECT_EQ(menutest::Lines(*record, 4), lines);
+        std::vector<std::string> written{"kept"};
+        EXPECT_FALSE(EncodeMenuLines(*record, written, 5)) << lines.back();
+        EXPECT_EQ(written, std::vector<std::string>{"kept"});
+    }
+}
+
 TEST_F(KivMenuLineTest, TextsThatLinesCannotHoldAreNotWritten)
 {
     CRecord record;
     ASSERT_EQ(DecodeLines({"0\\1\\1\\A\\1\\v"}, record.Get()), 0);
     std::vector<std::string> lines{"kept"};
     record->u.menuList.charMenuList[0].u.value[0] = '\n';
-    EXPECT_FALSE(EncodeMenuLines(*record, lines));
+    EXPECT_FALSE(EncodeMenuLines(*record, lines, 0));
     record->u.menuList.charMenuList[0].label[0] = '\0';
-    EXPECT_FALSE(EncodeMenuLines(*record, lines));
+    EXPECT_FALSE(EncodeMenuLines(*record, lines, 0));
     EXPECT_EQ(lines, std::vector<std::string>{"kept"});
 
     CRecord empty;
     empty->menuType = KIV_CHAR_MENU_LIST;
-    EXPECT_FALSE(EncodeMenuLines(*empty, lines));
+    EXPECT_FALSE(EncodeMenuLines(*empty, lines, 0));
     CRecord none;
-    EXPECT_TRUE(EncodeMenuLines(*none, lines));
+    EXPECT_TRUE(EncodeMenuLines(*none, lines, 0));
     EXPECT_EQ(lines.back(), "0\\0\\");
 }
 

@@ -196,9 +196,9 @@ TEST_F(FilesTest, AttributesReportFoldersAndReadOnlyFiles)
     EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "a.txt").c_str()), FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_TRUE(SetFileAttributesA(Windows(dir_ / "a.txt").c_str(), FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "a.txt").c_str()), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "a.txt").c_str()), FILE_ATTRIBUTE_READONLY);
     EXPECT_TRUE(SetFileAttributesA(Windows(dir_ / "a.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "a.txt").c_str()), FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesA(Windows(dir_ / "a.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(GetFileAttributesA((dir_ / "missing").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }

@@ -1,6 +1,8 @@
 // Messages: sending within and across threads, the order in which a queue hands messages out,
 // timers on the test and the real clock, translation of keys, and input routing.
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "platform/win32/headless.h"
@@ -10,9 +12,15 @@ namespace message_test {
 
 using wintest::Cleanup;
 
+// The WM_TIMER messages that windows of the class below were dispatched.
+std::atomic<int> g_ticks{0};
+
 // A window procedure for windows of other threads: it answers WM_USER with the id of the thread
-// it runs on and WM_USER + 1 by sending WM_USER + 2 to the window in wParam.
+// it runs on and WM_USER + 1 by sending WM_USER + 2 to the window in wParam; WM_USER + 3 sets its
+// timer 1 to the period in wParam; it counts its ticks.
 LRESULT CALLBACK ThreadProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER) ++g_ticks;
+    if (message == WM_USER + 3) return static_cast<LRESULT>(SetTimer(hwnd, 1, static_cast<UINT>(wParam), nullptr));
     if (message == WM_USER) return GetCurrentThreadId();
     if (message == WM_USER + 1) return SendMessageA(reinterpret_cast<HWND>(wParam), WM_USER + 2, 0, 0) + 1;
     if (message == WM_USER + 2) return 41;
@@ -220,6 +228,85 @@ TEST(Timers, OnTheRealClockWakeAWaitingLoop) {
     EXPECT_EQ(msg.message, static_cast<UINT>(WM_TIMER));
     EXPECT_EQ(msg.wParam, 3u);
     KillTimer(top, 3);
+}
+
+// Polls until the condition holds or the time has passed; returns whether it holds.
+bool PollFor(const std::function<bool()>& condition, DWORD milliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+// Nothing but the timer wakes the thread: it keeps firing, never faster than its period.
+TEST(Timers, OnTheRealClockKeepFiringWhileTheirThreadOnlyWaits) {
+    constexpr int kTicks = 50;
+    constexpr DWORD kPeriod = 10;
+    HANDLE done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> waiter{0};
+    std::chrono::steady_clock::duration spent{};
+    std::thread thread([&] {
+        const auto start = std::chrono::steady_clock::now();
+        SetTimer(nullptr, 0, kPeriod, nullptr);
+        waiter = GetCurrentThreadId();
+        int ticks = 0;
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0))
+            if (msg.message == WM_TIMER && ++ticks == kTicks) {
+                spent = std::chrono::steady_clock::now() - start;
+                SetEvent(done);
+            }
+    });
+    const bool fired = WaitForSingleObject(done, 2 * wintest::kWaitMs) == WAIT_OBJECT_0;
+    ASSERT_TRUE(PollFor([&] { return waiter != 0; }, wintest::kWaitMs));
+    PostThreadMessageA(waiter, WM_QUIT, 0, 0);
+    thread.join();
+    CloseHandle(done);
+    ASSERT_TRUE(fired) << kTicks << " ticks of " << kPeriod << " ms did not come";
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count(), kTicks * kPeriod - 10);
+}
+
+// A window's timer set again or killed by another thread while the window's thread waits: the
+// thread sees the change at once.
+TEST(Timers, AChangeFromAnotherThreadIsSeenAtOnce) {
+    constexpr DWORD kLong = 60000;
+    struct Case {
+        const char* what;
+        DWORD period;                       // the window's thread sets it
+        std::function<BOOL(HWND)> change;   // another thread makes it
+        bool ticksAfter;
+    } cases[] = {
+        {"set again to a short period", kLong, [](HWND w) { return SetTimer(w, 1, 10, nullptr) == 1; }, true},
+        {"set again to a long period", 10, [](HWND w) { return SetTimer(w, 1, kLong, nullptr) == 1; }, false},
+        {"killed", 10, [](HWND w) { return KillTimer(w, 1); }, false},
+    };
+    for (const Case& c : cases) {
+        LoopThread other;
+        g_ticks = 0;
+        ASSERT_EQ(SendMessageA(other.window(), WM_USER + 3, c.period, 0), 1) << c.what;
+        if (c.period != kLong) {
+            ASSERT_TRUE(PollFor([] { return g_ticks >= 2; }, wintest::kWaitMs)) << c.what << ": the timer never fired twice";
+        }
+        ASSERT_TRUE(c.change(other.window())) << c.what;
+        if (c.ticksAfter) {
+            EXPECT_TRUE(PollFor([] { return g_ticks >= 3; }, wintest::kWaitMs)) << c.what;
+            continue;
+        }
+        // A tick taken before the change may still be handled: the thread's next message comes after it.
+        SendMessageA(other.window(), WM_USER, 0, 0);
+        const int before = g_ticks;
+        EXPECT_FALSE(PollFor([&] { return g_ticks > before; }, 200)) << c.what;
+    }
+}
+
+TEST(Timers, ATimerOfAWindowThatIsGoneCannotBeSetOrKilled) {
+    HWND gone = MakeThreadWindow();
+    ASSERT_TRUE(DestroyWindow(gone));
+    EXPECT_EQ(SetTimer(gone, 1, 10, nullptr), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_FALSE(KillTimer(gone, 1));
 }
 
 // ---- Keys and mouse --------------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // Files behave as Windows' do where a host can tell: wildcards, the order and the dot entries of a
-// listing, attributes, read-only files (the tests run as the superuser, whom POSIX would let
-// through), share modes, the run-time's _stat and _access, and the calls that read, write, move
+// listing, attributes as set and as a write leaves them, read-only files (the tests run as the
+// superuser, whom POSIX would let through), share modes, the run-time's _stat and _access, and the calls that read, write, move
 // and name files and folders.
 #include "platform/win32/winfile.h"
 #include "platform/win32/winkernel.h"
@@ -71,7 +71,11 @@ TEST_F(FilesConformance, WildcardsMatchAsOnWindows)
         {"a?", {"a", "ab"}},
         {"ab?", {"ab", "abc"}},
         {"a?.txt", {"a.txt"}},
-        {"?", {"a"}},
+        {"?", {".", "..", "a"}},
+        {"?.", {".", "..", "a"}},
+        {"??.", {".", "..", "a", "ab"}},
+        {"???.", {".", "..", "a", "ab", "abc", "sub"}},
+        {"*..", {".", "..", "a", "ab", "abc", "name", "namex", "sub"}},
         {"?.txt", {"a.txt"}},
         {"*.txt", {"a.txt", "name.txt"}},
         {"*.c", {"a.b.c"}},
@@ -128,6 +132,48 @@ TEST_F(FilesConformance, ANewFileCarriesTheArchiveAttribute)
     EXPECT_EQ(data.dwFileAttributes, FILE_ATTRIBUTE_ARCHIVE);
     FindClose(find);
     EXPECT_EQ(GetFileAttributesA(dir_.c_str()), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The attributes set are the attributes read, by GetFileAttributesA and by a search: the archive
+// bit stays cleared until the file is written, and a file without any attribute is "normal".
+TEST_F(FilesConformance, AttributesReadBackAsTheyWereSet)
+{
+    WriteText(dir_ / "file.txt", "x");
+    std::filesystem::create_directory(dir_ / "folder");
+    struct Case {
+        const char* name;
+        DWORD set;
+        DWORD read;
+    } cases[] = {
+        {"file.txt", FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY},
+        {"file.txt", FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_NORMAL},
+        {"file.txt", 0, FILE_ATTRIBUTE_NORMAL},
+        {"file.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+        {"file.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_HIDDEN},
+        {"file.txt", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+        {"file.txt", FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_ARCHIVE},
+        {"folder", FILE_ATTRIBUTE_NORMAL, FILE_ATTRIBUTE_DIRECTORY},
+        {"folder", FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN},
+        {"folder", FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE},
+        {"folder", 0, FILE_ATTRIBUTE_DIRECTORY},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(SetFileAttributesA(At(c.name).c_str(), c.set)) << c.name << " " << c.set;
+        EXPECT_EQ(GetFileAttributesA(At(c.name).c_str()), c.read) << c.name << " " << c.set;
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA(At(c.name).c_str(), &data);
+        ASSERT_NE(find, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(data.dwFileAttributes, c.read) << c.name << " " << c.set;
+        FindClose(find);
+    }
+    // Written again, the file carries the archive bit again.
+    ASSERT_TRUE(SetFileAttributesA(At("file.txt").c_str(), FILE_ATTRIBUTE_HIDDEN));
+    HANDLE file = CreateFileA(At("file.txt").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file, "more", 4, &written, nullptr));
+    CloseHandle(file);
+    EXPECT_EQ(GetFileAttributesA(At("file.txt").c_str()), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
 }
 
 // Each change of a read-only file is refused and leaves it as it was, though the superuser runs

@@ -1,5 +1,6 @@
 // Profiles behave as Windows' do where a host can tell: line ends, the lines a write adds, numbers,
-// defaults, the Windows profile as the file of a null name, the write's failures and the cut lists.
+// defaults, numbers read with a null section or key, the Windows profile as the file of a null
+// name, the write's failures and the cut lists.
 #include "platform/win32/winprofile.h"
 
 #include "tests/platform/win32/settings_test_support.h"
@@ -94,6 +95,34 @@ TEST_F(ProfileConformance, NumbersWrapBeyondThirtyTwoBits)
         ASSERT_TRUE(WritePrivateProfileStringA("N", "v", c.text, ini_.c_str()));
         EXPECT_EQ(GetPrivateProfileIntA("N", "v", 7, ini_.c_str()), c.expected) << c.text;
     }
+}
+
+// A null section or key reads the list of names as the text of the number, as Windows does.
+TEST_F(ProfileConformance, ANumberWithANullSectionOrKeyIsReadFromTheListOfNames)
+{
+    struct Case {
+        const char* file;
+        const char* section;
+        const char* key;
+        UINT expected;
+    } cases[] = {
+        {"[Sect1]\r\nkey=val\r\n", nullptr, nullptr, 0},
+        {"[Sect1]\r\nkey=val\r\n", nullptr, "key", 0},
+        {"[Sect1]\r\nkey=val\r\n", "Sect1", nullptr, 0},
+        {"[42]\r\n[Other]\r\n", nullptr, nullptr, 42},
+        {"[S]\r\n12=x\r\nk=y\r\n", "s", nullptr, 12},
+        {"", nullptr, nullptr, 7},
+        {"[Empty]\r\n", "Empty", nullptr, 7},
+        {"[Sect1]\r\nkey=val\r\n", "Missing", nullptr, 7},
+    };
+    for (const auto& c : cases) {
+        WriteText(ini_, c.file);
+        EXPECT_EQ(GetPrivateProfileIntA(c.section, c.key, 7, ini_.c_str()), c.expected)
+            << c.file << (c.section ? c.section : "(null)") << "/" << (c.key ? c.key : "(null)");
+    }
+    // The Windows profile, a null file name, holds a section.
+    ASSERT_TRUE(WriteProfileStringA("KivUser", "USER1", "alice"));
+    EXPECT_EQ(GetPrivateProfileIntA(nullptr, nullptr, 70, nullptr), 0u);
 }
 
 TEST_F(ProfileConformance, ADefaultLosesItsTrailingBlanks)

@@ -19,9 +19,11 @@ protected:
         return key;
     }
 
+    // The bytes are followed by a byte that is not a NUL, so that texts keep exactly these bytes.
     static LONG Set(HKEY key, const char* name, DWORD type, const std::string& bytes)
     {
-        return RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+        const std::string followed = bytes + '#';
+        return RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(followed.data()),
                               static_cast<DWORD>(bytes.size()));
     }
 
@@ -119,18 +121,92 @@ TEST_F(RegistryConformance, EnumerationReportsTypeAndSizeWhateverDoesNotFit)
     RegCloseKey(key);
 }
 
+// A text whose size leaves out the NUL right after it is stored with that NUL (Windows reads the
+// byte after the size); other bytes after it, and other types, keep the size given.
+TEST_F(RegistryConformance, ATextGivenWithoutItsTerminatorIsStoredWithIt)
+{
+    struct Case {
+        DWORD type;
+        std::string buffer;  // what the call may read, the byte after the size included
+        DWORD size;
+        std::string stored;
+    } cases[] = {
+        {REG_SZ, std::string("fifteen letters\0", 16), 15, std::string("fifteen letters\0", 16)},
+        {REG_SZ, std::string("abc\0", 4), 4, std::string("abc\0", 4)},
+        {REG_SZ, "abcX", 3, "abc"},
+        {REG_SZ, std::string("\0", 1), 0, ""},
+        {REG_EXPAND_SZ, std::string("%A%\0", 4), 3, std::string("%A%\0", 4)},
+        {REG_MULTI_SZ, std::string("a\0b\0", 4), 3, std::string("a\0b\0", 4)},
+        {REG_BINARY, std::string("ab\0", 3), 2, "ab"},
+        {REG_DWORD, std::string("\1\2\3\4\0", 5), 4, "\1\2\3\4"},
+    };
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Unended");
+    for (const auto& c : cases) {
+        ASSERT_EQ(RegSetValueExA(key, "v", 0, c.type, reinterpret_cast<const BYTE*>(c.buffer.data()), c.size),
+                  ERROR_SUCCESS);
+        std::string data(64, '#');
+        DWORD size = static_cast<DWORD>(data.size());
+        ASSERT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size), ERROR_SUCCESS);
+        EXPECT_EQ(data.substr(0, size), c.stored) << c.type << " " << c.size;
+    }
+    RegCloseKey(key);
+}
+
+// A text stored without its terminator is read with one where the buffer has room for it; the
+// size does not count it. Queries and enumerations alike.
+TEST_F(RegistryConformance, ATextStoredWithoutItsTerminatorIsReadWithOneWhereThereIsRoom)
+{
+    struct Case {
+        DWORD type;
+        std::string stored;
+        DWORD room;
+        std::string buffer;  // its first five bytes after the call
+    } cases[] = {
+        {REG_SZ, "abc", 4, std::string("abc\0#", 5)},
+        {REG_SZ, "abc", 3, "abc##"},
+        {REG_SZ, std::string("abc\0", 4), 5, std::string("abc\0#", 5)},
+        {REG_EXPAND_SZ, "%A%", 8, std::string("%A%\0#", 5)},
+        {REG_MULTI_SZ, std::string("a\0b", 3), 8, std::string("a\0b\0#", 5)},
+        {REG_SZ, "", 4, "#####"},
+        {REG_BINARY, "abc", 8, "abc##"},
+    };
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Unended");
+    for (const auto& c : cases) {
+        ASSERT_EQ(Set(key, "v", c.type, c.stored), ERROR_SUCCESS);
+        for (const bool enumerate : {false, true}) {
+            std::string data(16, '#');
+            DWORD size = c.room;
+            char name[8];
+            DWORD nameSize = sizeof name;
+            const LONG result = enumerate ? RegEnumValueA(key, 0, name, &nameSize, nullptr, nullptr,
+                                                          reinterpret_cast<BYTE*>(data.data()), &size)
+                                          : RegQueryValueExA(key, "v", nullptr, nullptr,
+                                                             reinterpret_cast<BYTE*>(data.data()), &size);
+            EXPECT_EQ(result, ERROR_SUCCESS) << c.type << " " << c.room << " " << enumerate;
+            EXPECT_EQ(size, c.stored.size()) << c.type << " " << c.room << " " << enumerate;
+            EXPECT_EQ(data.substr(0, 5), c.buffer) << c.type << " " << c.room << " " << enumerate;
+        }
+    }
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryConformance, QueriesOfMissingValuesAndOfOneVariableForTypeAndSize)
 {
     HKEY key = Create(HKEY_CURRENT_USER, "Software\\Query");
     ASSERT_EQ(Set(key, "Name", REG_SZ, std::string("value\0", 6)), ERROR_SUCCESS);
 
-    DWORD size = 64, type = 99;
-    char buffer[64] = "untouched";
-    EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size),
-              ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(size, 0u);
-    EXPECT_STREQ(buffer, "untouched");
+    // A missing value leaves the size of a buffer as it was; without a buffer the size is 0.
+    for (const bool withBuffer : {true, false}) {
+        DWORD size = 64, type = 99;
+        char buffer[64] = "untouched";
+        EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, &type, withBuffer ? reinterpret_cast<BYTE*>(buffer) : nullptr,
+                                   &size),
+                  ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(size, withBuffer ? 64u : 0u) << withBuffer;
+        EXPECT_STREQ(buffer, "untouched");
+    }
 
+    char buffer[64];
     DWORD both = 0;
     EXPECT_EQ(RegQueryValueExA(key, "Name", nullptr, &both, nullptr, &both), ERROR_SUCCESS);
     EXPECT_EQ(both, 6u) << "the size is written last";

@@ -1,5 +1,6 @@
 // The test driver: message boxes answered and recorded, scripts in order and nested, keys through
-// the loop's own pre-translation, timers on the test clock inside a modal loop, and finding.
+// the loop's own pre-translation, timers on the test and the real clock inside a modal loop, and
+// finding.
 #include <gtest/gtest.h>
 
 #include "platform/win32/automation/automation.h"
@@ -128,6 +129,23 @@ TEST(Driver, ATimerOnTheTestClockFiresInsideAModalLoop) {
         automation::Pump();  // the timer ends the dialog
     });
     EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &kOuter, nullptr, Proc, 0), 55);
+}
+
+int g_ticks = 0;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { ++g_ticks; }
+
+// On the real clock: the script waits in the dialog's modal loop for fifty ticks of a 10 ms
+// timer, which nothing else wakes the loop for, then ends the dialog.
+TEST(Driver, AScriptWaitingOnTheTicksOfATimerCompletes) {
+    automation::Session session;
+    g_ticks = 0;
+    automation::OnDialog(800, [](HWND dialog) {
+        SetTimer(dialog, 2, 10, CountTick);
+        EXPECT_TRUE(automation::PumpUntil([] { return g_ticks >= 50; }, 10000)) << g_ticks << " ticks";
+        KillTimer(dialog, 2);
+        automation::Click(automation::Control(dialog, IDOK));
+    });
+    EXPECT_EQ(DialogBoxIndirectParamA(nullptr, &kOuter, nullptr, Proc, 0), IDOK);
 }
 
 TEST(Driver, ARecorderNotesWhatTheMessagesCarryInWords) {
