@@ -236,6 +236,8 @@ protected:
     // contents-only (the scope search).
     int GetPackListObjects(int index);
     int GetPackListScopeInfo(int index);
+    // Both of the above: in the scope search each member is followed unless contents-only.
+    int AddPackListMembers(int index, bool scope);
 
     // ---- the state of a search, which leaves it set when it returns ----
 
@@ -260,6 +262,13 @@ private:
 
     // The state of the running search; made on first use outside a search.
     CSearch& Search();
+    // What both entry points share: keeps the server, the flag and the error target, empties
+    // the target, sends the first and last progress messages and runs the walk with a fresh
+    // search state; memory that runs out ends it with the internal error.
+    int RunSearch(CKivServer* server, int distMapFlag, CString* errorTarget, int (CRelatedObjects::*walk)());
+    // The walk of GetRelatedItems and that of GetScopeRelatedItems.
+    int WalkWhileItGrows();
+    int WalkScopes();
     // The relations of the item at the index that the walk follows, with its message.
     int GetRelatedInfoOf(int index);
     // The scope of the item at the index, by its type.
@@ -273,8 +282,6 @@ private:
     bool EnterScope(int index);
     // The index of the first item of the name (as an item holds it) and type; -1 when none.
     int FindItem(const char* name, CServerUtil::OBJECT_TYPE type);
-    // Appends a copy of an item that has no equal in the list; nonzero on success.
-    unsigned char AppendNewItem(const CRelatedItem& item);
     // Adds the item unless an equal one is held; its index, or -1 when the addition failed.
     int AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type);
     // The server's last-status text as the error text.

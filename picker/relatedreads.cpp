@@ -3,10 +3,10 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <type_traits>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfguide.h"
 #include "objectmodel/objects/kivdistmap.h"
 #include "objectmodel/objects/kivreference.h"
@@ -52,6 +52,24 @@ void TakeStatusText(const KivStatusList& status, CGNString& out)
     entries.GetFullText(out);
 }
 
+// One of the search's own reads, through the call bracket without its timing: true when the
+// call succeeded (a warning included); else the status entries joined by CR LF in text.
+// text is emptied first.
+template <class Call>
+bool ReadThroughBracket(CKivServer* server, CGNString& text, const Call& call)
+{
+    text.Empty();
+    if (server == nullptr) {
+        return false;
+    }
+    CKivStatusList status;
+    if (KivCallApi(CKivStatusTarget(&status, KivStatusRule::kOnFailure), call, KivCallTiming::kUntimed) >= 2) {
+        status.GetFullText(text);
+        return false;
+    }
+    return true;
+}
+
 // The forms of an attachment into forms (emptied first). An attachment of kind 0 or without a
 // list names no forms.
 bool TakeForms(const KivWorkflowConnect& attachment, CKivNameList& forms)
@@ -80,9 +98,9 @@ bool TakeActions(const Records& records, CKivActionList& out)
     for (uint32_t i = 0; records.actionList != nullptr && i < records.numItems; ++i) {
         CKivActionStruct* action;
         if constexpr (std::is_same_v<Records, KivActiveLinkActionList>) {
-            action = new (std::nothrow) CKivActionStruct(&records.actionList[i]);
+            action = KivNew<CKivActionStruct>(&records.actionList[i]);
         } else {
-            action = new (std::nothrow) CKivActionStruct(&records.actionList[i], true);
+            action = KivNew<CKivActionStruct>(&records.actionList[i], true);
         }
         if (!out.Adopt(action)) {
             return false;
@@ -201,68 +219,51 @@ CRelatedNames CRelatedObjects::KeepReferences(const CKivReferenceList& reference
 
 unsigned char CRelatedObjects::GetActiveLinkREL(CKivServer* server, ActiveLinkStructREL& record)
 {
-    m_apiErrorText.Empty();
-    if (server == nullptr) {
-        return 0;
-    }
     CFormAttachment forms;
     forms->type = kConnectByForms;
     CActiveLinkActions actions;
     CActiveLinkActions elseActions;
     CPropResult props;
-    CKivApiStatus status;
-    const int32_t code = ClientApiGetActiveLink(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr,
-        nullptr, nullptr, props.Get(), nullptr, nullptr, status.Get());
-    if (code >= 2) {
-        TakeStatusText(*status, m_apiErrorText);
+    if (!ReadThroughBracket(server, m_apiErrorText, [&](KivStatusList* status) {
+            return ClientApiGetActiveLink(server->GetControl(), record.name, nullptr, forms.Get(), nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr,
+                nullptr, props.Get(), nullptr, nullptr, status);
+        })) {
         return 0;
     }
-    if (!TakeForms(*forms, record.forms) || !TakeActions(*actions, record.ifActions)
-        || !TakeActions(*elseActions, record.elseActions)) {
-        return 0;
-    }
-    return 1;
+    return TakeForms(*forms, record.forms) && TakeActions(*actions, record.ifActions)
+            && TakeActions(*elseActions, record.elseActions)
+        ? 1
+        : 0;
 }
 
 unsigned char CRelatedObjects::GetFilterREL(CKivServer* server, FilterStructREL& record)
 {
-    m_apiErrorText.Empty();
-    if (server == nullptr) {
-        return 0;
-    }
     CFormAttachment forms;
     CFilterActions actions;
     CFilterActions elseActions;
     CPropResult props;
-    CKivApiStatus status;
-    const int32_t code = ClientApiGetFilter(server->GetControl(), record.name, nullptr, forms.Get(), nullptr, nullptr,
-        nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(), nullptr,
-        nullptr, status.Get());
-    if (code >= 2) {
-        TakeStatusText(*status, m_apiErrorText);
+    if (!ReadThroughBracket(server, m_apiErrorText, [&](KivStatusList* status) {
+            return ClientApiGetFilter(server->GetControl(), record.name, nullptr, forms.Get(), nullptr, nullptr,
+                nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(),
+                nullptr, nullptr, status);
+        })) {
         return 0;
     }
-    if (!TakeForms(*forms, record.forms) || !TakeActions(*actions, record.ifActions)
-        || !TakeActions(*elseActions, record.elseActions)) {
-        return 0;
-    }
-    return 1;
+    return TakeForms(*forms, record.forms) && TakeActions(*actions, record.ifActions)
+            && TakeActions(*elseActions, record.elseActions)
+        ? 1
+        : 0;
 }
 
 unsigned char CRelatedObjects::GetFormListREL(CKivServer* server, EscalationStructREL& record)
 {
-    m_apiErrorText.Empty();
-    if (server == nullptr) {
-        return 0;
-    }
     CFormAttachment forms;
     CPropResult props;
-    CKivApiStatus status;
-    const int32_t code = ClientApiGetEscalation(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(), status.Get());
-    if (code >= 2) {
-        TakeStatusText(*status, m_apiErrorText);
+    if (!ReadThroughBracket(server, m_apiErrorText, [&](KivStatusList* status) {
+            return ClientApiGetEscalation(server->GetControl(), record.name, nullptr, forms.Get(), nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(), status);
+        })) {
         return 0;
     }
     return TakeForms(*forms, record.forms) ? 1 : 0;
@@ -274,19 +275,14 @@ unsigned char CRelatedObjects::GetFormREL(CKivServer* server, FormStructREL& rec
     record.memberA.SetName("");
     record.memberB.SetName("");
     record.forms.Free(true);
-    record.statusText.Empty();
-    if (server == nullptr) {
-        return 0;
-    }
     CCompound compound;
     CSchemaPart first;
     CSchemaPart second;
-    CKivApiStatus status;
-    const int32_t code = ClientApiGetSchema(server->GetControl(), record.name, compound.Get(), nullptr, nullptr,
-        nullptr, nullptr, nullptr, nullptr, first.Get(), second.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, status.Get());
-    if (code >= 2) {
-        TakeStatusText(*status, record.statusText);
+    if (!ReadThroughBracket(server, record.statusText, [&](KivStatusList* status) {
+            return ClientApiGetSchema(server->GetControl(), record.name, compound.Get(), nullptr, nullptr, nullptr,
+                nullptr, nullptr, nullptr, first.Get(), second.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, nullptr, status);
+        })) {
         return 0;
     }
     if (compound->schemaType == KIV_SCHEMA_JOIN) {
@@ -334,7 +330,7 @@ const char* CRelatedObjects::MappingFormName()
 const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* name)
 {
     const char* key = name != nullptr ? name : "";
-    const auto [entry, made] = Search().mappings.Find(key);
+    const auto [entry, made] = CSearch::FindOrMake(Search().mappings, key);
     if (made) {
         CMappingRead& read = *entry;
         CKivDistMap map(m_server, MappingFormName());
@@ -381,10 +377,10 @@ bool CRelatedObjects::ListMappings()
         const std::u32string from = RelatedFoldName(mapping.fromForm);
         const std::u32string to = RelatedFoldName(mapping.toForm);
         if (mapping.onSource) {
-            search.mappingsByForm[from].push_back(&mapping);
+            CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(from)).first->push_back(&mapping);
         }
         if (mapping.onTarget && !(mapping.onSource && to == from)) {
-            search.mappingsByForm[to].push_back(&mapping);
+            CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(to)).first->push_back(&mapping);
         }
     }
     search.mappingsListed = true;
@@ -455,9 +451,8 @@ int CRelatedObjects::GetRelatedMappings(int itemIndex)
     // The item's own name: the list grows below.
     const CGNString formName(item->GetName());
     const CSearch& search = Search();
-    const auto found = search.mappingsByForm.find(RelatedFoldName(formName));
-    if (found != search.mappingsByForm.end()) {
-        for (const CMappingRead* mapping : found->second) {
+    if (const auto* mappings = search.mappingsByForm.Find(RelatedFoldKey(RelatedFoldName(formName)))) {
+        for (const CMappingRead* mapping : *mappings) {
             if (AddUniqueItem(mapping->name, CServerUtil::DIST_MAP) < 0) {
                 return 0;
             }

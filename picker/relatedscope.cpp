@@ -348,33 +348,18 @@ bool SplitMembers(const CRelatedNames& references, CKivPackingNameLists& members
 
 int CRelatedObjects::GetPackListObjects(int index)
 {
-    const CRelatedItem& item = *GetItem(index);
-    if (item.GetType() != CServerUtil::PACKING_LIST || !m_server->IsVersion4OrLater()) {
-        return 1;
-    }
-    CGNString statusText;
-    const CContainerRead* container = ReadContainer(item.GetName(), statusText);
-    if (container == nullptr) {
-        SetErrorText(statusText);
-        return 1;
-    }
-    CKivPackingNameLists members;
-    if (!SplitMembers(container->references, members)) {
-        SetErrorMessage(IDS_FIND_RELATED_ERROR);
-        return 0;
-    }
-    for (int type = 0; type < KivObjectType::kFixedCount; ++type) {
-        if (AddMultipleToList(members[static_cast<std::size_t>(type)], static_cast<CServerUtil::OBJECT_TYPE>(type)) == 0) {
-            return 0;
-        }
-    }
-    return 1;
+    return AddPackListMembers(index, false);
 }
 
 int CRelatedObjects::GetPackListScopeInfo(int index)
 {
+    return AddPackListMembers(index, true);
+}
+
+int CRelatedObjects::AddPackListMembers(int index, bool scope)
+{
     const CRelatedItem& item = *GetItem(index);
-    if (item.GetType() != CServerUtil::PACKING_LIST || !m_server->IsVersion4OrLater() || !EnterScope(index)) {
+    if (item.GetType() != CServerUtil::PACKING_LIST || !m_server->IsVersion4OrLater() || (scope && !EnterScope(index))) {
         return 1;
     }
     CGNString statusText;
@@ -396,8 +381,9 @@ int CRelatedObjects::GetPackListScopeInfo(int index)
             if (member < 0) {
                 return 0;
             }
-            // A member is followed also when it was in the list already; each scope runs once.
-            if (m_contentsOnly == 0 && FollowScope(member) == 0) {
+            // In the scope search a member is followed also when it was in the list already;
+            // each scope runs once.
+            if (scope && m_contentsOnly == 0 && FollowScope(member) == 0) {
                 return 0;
             }
         }

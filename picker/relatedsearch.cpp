@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/values/kvflimit.h"
 #include "objectmodel/objects/kivcontainer.h"
@@ -98,69 +99,79 @@ CRelatedObjects::CSearch& CRelatedObjects::Search()
 
 int CRelatedObjects::GetRelatedItems(CKivServer* server, int distMapFlag, CString* errorTarget)
 {
-    m_server = server;
-    m_distMapFlag = distMapFlag;
-    m_errorTarget = errorTarget;
-    if (m_errorTarget != nullptr) {
-        m_errorTarget->Empty();
-    }
-    const CSearchRun run(*this);
-    SendStatusMessage(IDS_GETTING_RELATED, nullptr);
-    int result = 1;
-    if (m_server == nullptr && GetCount() > 0) {
-        SetErrorMessage(IDS_FIND_RELATED_ERROR);
-        result = 0;
-    }
-    // The count is read again before each item: the steps append to the list.
-    for (int i = 0; result != 0 && i < GetCount(); ++i) {
-        result = GetRelatedInfoOf(i);
-        if (result != 0) {
-            result = FollowPutOffScopes();
-        }
-    }
-    ClearStatusMessage();
-    return result;
+    return RunSearch(server, distMapFlag, errorTarget, &CRelatedObjects::WalkWhileItGrows);
 }
 
 int CRelatedObjects::GetScopeRelatedItems(CKivServer* server, int distMapFlag, CString* errorTarget, int contentsOnly)
 {
-    m_server = server;
-    m_distMapFlag = distMapFlag;
     m_contentsOnly = contentsOnly;
-    m_errorTarget = errorTarget;
-    if (m_errorTarget != nullptr) {
-        m_errorTarget->Empty();
-    }
-    const CSearchRun run(*this);
-    SendStatusMessage(IDS_GETTING_RELATED, nullptr);
-    int result = 1;
-    if (m_server == nullptr && GetCount() > 0) {
-        SetErrorMessage(IDS_FIND_RELATED_ERROR);
-        result = 0;
-    }
-    // Only the items that were in the list at the call; the steps follow what they add.
-    const int count = GetCount();
-    for (int i = 0; result != 0 && i < count; ++i) {
-        const CRelatedItem& item = *GetItem(i);
-        if (const UINT message = ScopeProgressMessage(item.GetType())) {
-            SendStatusMessage(message, item.GetName());
-        }
-        result = GetScopeRelatedInfoOf(i);
-        if (result != 0) {
-            result = FollowPutOffScopes();
-        }
-    }
-    ClearStatusMessage();
-    return result;
+    return RunSearch(server, distMapFlag, errorTarget, &CRelatedObjects::WalkScopes);
 }
 
 int CRelatedObjects::GetScopeRelatedInfo(CRelatedItem& item)
 {
-    const int index = GetItemPos(item);
-    if (index < 0 || m_server == nullptr) {
-        return 0;
+    return KivOnOutOfMemory(0, [&] {
+        const int index = GetItemPos(item);
+        if (index < 0 || m_server == nullptr) {
+            return 0;
+        }
+        return GetScopeRelatedInfoOf(index);
+    });
+}
+
+int CRelatedObjects::RunSearch(CKivServer* server, int distMapFlag, CString* errorTarget, int (CRelatedObjects::*walk)())
+{
+    m_server = server;
+    m_distMapFlag = distMapFlag;
+    m_errorTarget = errorTarget;
+    if (m_errorTarget != nullptr) {
+        m_errorTarget->Empty();
     }
-    return GetScopeRelatedInfoOf(index);
+    // Memory that runs out anywhere in the search ends it as a failed addition does.
+    const int result = KivOnOutOfMemory(-1, [&] {
+        const CSearchRun run(*this);
+        SendStatusMessage(IDS_GETTING_RELATED, nullptr);
+        if (m_server == nullptr && GetCount() > 0) {
+            SetErrorMessage(IDS_FIND_RELATED_ERROR);
+            return 0;
+        }
+        return (this->*walk)();
+    });
+    if (result < 0) {
+        static_cast<void>(KivOnOutOfMemory(0, [&] {
+            SetErrorMessage(IDS_FIND_RELATED_ERROR);
+            return 0;
+        }));
+    }
+    ClearStatusMessage();
+    return result < 0 ? 0 : result;
+}
+
+int CRelatedObjects::WalkWhileItGrows()
+{
+    // The count is read again before each item: the steps append to the list.
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetRelatedInfoOf(i) == 0 || FollowPutOffScopes() == 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CRelatedObjects::WalkScopes()
+{
+    // Only the items that were in the list at the call; the steps follow what they add.
+    const int count = GetCount();
+    for (int i = 0; i < count; ++i) {
+        const CRelatedItem& item = *GetItem(i);
+        if (const UINT message = ScopeProgressMessage(item.GetType())) {
+            SendStatusMessage(message, item.GetName());
+        }
+        if (GetScopeRelatedInfoOf(i) == 0 || FollowPutOffScopes() == 0) {
+            return 0;
+        }
+    }
+    return 1;
 }
 
 // ---- the walk and the scopes ----
@@ -282,7 +293,7 @@ int CRelatedObjects::AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE ty
     // second lookup.
     CRelatedItem item;
     item.Set(name, static_cast<ULONG>(type));
-    if (AppendNewItem(item) == 0) {
+    if (AddItem(item) == 0) {
         SetErrorMessage(IDS_FIND_RELATED_ERROR);
         return -1;
     }
@@ -300,7 +311,7 @@ template <class Record, class Reads>
 const CRelatedObjects::CRuleRead* CRelatedObjects::ReadRule(Reads& reads, const char* name,
     unsigned char (CRelatedObjects::*get)(CKivServer*, Record&))
 {
-    const auto [rule, made] = reads.Find(name != nullptr ? name : "");
+    const auto [rule, made] = CSearch::FindOrMake(reads, name != nullptr ? name : "");
     if (made) {
         // The record lives for the read only: the search keeps what its later steps need.
         Record record;
@@ -332,7 +343,7 @@ const CRelatedObjects::CRuleRead* CRelatedObjects::ReadEscalation(const char* na
 
 const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CGNString& statusText)
 {
-    const auto [form, made] = Search().forms.Find(name != nullptr ? name : "");
+    const auto [form, made] = CSearch::FindOrMake(Search().forms, name != nullptr ? name : "");
     if (made) {
         FormStructREL record;
         record.SetName(name);
@@ -357,7 +368,7 @@ const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CG
 const CRelatedObjects::CContainerRead* CRelatedObjects::ReadContainer(const char* name, CGNString& statusText)
 {
     const char* key = name != nullptr ? name : "";
-    const auto [read, made] = Search().containers.Find(key);
+    const auto [read, made] = CSearch::FindOrMake(Search().containers, key);
     if (made) {
         CKivPackingList container;
         CKivStatusList status;
@@ -571,7 +582,7 @@ int CRelatedObjects::GetRelatedMenus(int index)
 const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
 {
     const char* key = name != nullptr ? name : "";
-    const auto [entry, made] = Search().menus.Find(key);
+    const auto [entry, made] = CSearch::FindOrMake(Search().menus, key);
     if (made) {
         CMenuRead& read = *entry;
         CKivMenu menu(key);
@@ -610,7 +621,7 @@ bool CRelatedObjects::ListMenus()
             search.menuFailed = true;
             search.lastMenuFailure = menu.statusText;
         } else if (!menu.queryForm.empty()) {
-            search.queryMenusByForm[menu.queryForm].emplace_back(name);
+            CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm).first->emplace_back(name);
         }
     }
     search.menusListed = true;
@@ -650,9 +661,8 @@ int CRelatedObjects::AddMenusToList(int index)
         return 0;
     }
     const CSearch& search = Search();
-    const auto found = search.queryMenusByForm.find(GetItem(index)->GetName());
-    if (found != search.queryMenusByForm.end()) {
-        for (const std::string& menu : found->second) {
+    if (const std::vector<std::string>* menus = search.queryMenusByForm.Find(GetItem(index)->GetName())) {
+        for (const std::string& menu : *menus) {
             if (AddUniqueItem(menu.c_str(), CServerUtil::MENU) < 0) {
                 return 0;
             }
