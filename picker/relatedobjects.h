@@ -14,6 +14,8 @@
 #include "platform/ncmn/gnstring.h"
 #include "platform/win32/wintypes.h"
 
+class CKivBaseField;
+class CKivBaseFieldList;
 class CKivCallGuideStruct;
 class CKivDistMap;
 class CKivPackingList;
@@ -175,7 +177,12 @@ protected:
 
     // The menus of a form item: those of its fields' character limits and those that query it.
     int GetRelatedMenus(int index);
-    int AddFieldMenusToList(int index, CKivInternalIdList& fieldIds);
+    // The menus of the character limits of the fields of the ids, in order: those of read (the
+    // fields read together, in the order of their ids, some perhaps missing) as they are, the
+    // others each read one by one.
+    int AddFieldMenusToList(int index, CKivInternalIdList& fieldIds, const CKivBaseFieldList* read = nullptr);
+    // The menu of one field's character limit.
+    int AddFieldMenu(CKivBaseField& field);
     int AddMenusToList(int index);
     // The menus that the change-field actions of the list name.
     int GetRelatedActiveLinkMenus(CKivActionList& actions);

@@ -7,6 +7,8 @@
 
 #include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvffield.h"
+#include "objectmodel/definitions/kvffieldlist.h"
+#include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/values/kvflimit.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
@@ -569,11 +571,23 @@ int CRelatedObjects::GetRelatedActiveLinks(int index)
 
 int CRelatedObjects::GetRelatedMenus(int index)
 {
+    const char* form = GetItem(index)->GetName();
+    // Every field of the form in one read where the server answers one; else, or when that
+    // read fails, the fields are listed and read one by one, so that a failure reads as it
+    // always has.
     CKivInternalIdList fieldIds;
-    if (!m_server->GetFormFieldIds(CKivNameType(GetItem(index)->GetName()), fieldIds, kDataFields, 0)) {
-        return 1;
+    std::unique_ptr<CKivBaseFieldList> fields;
+    if (m_server->IsVersionAbove44()) {
+        fields.reset(
+            CKivSchema::LoadFields(m_server, form, nullptr, nullptr, nullptr, false, false, false, &fieldIds));
     }
-    if (AddFieldMenusToList(index, fieldIds) == 0) {
+    if (fields == nullptr) {
+        fieldIds.Free(true);
+        if (!m_server->GetFormFieldIds(CKivNameType(form), fieldIds, kDataFields, 0)) {
+            return 1;
+        }
+    }
+    if (AddFieldMenusToList(index, fieldIds, fields.get()) == 0) {
         return 0;
     }
     return AddMenusToList(index);
@@ -628,28 +642,46 @@ bool CRelatedObjects::ListMenus()
     return true;
 }
 
-int CRelatedObjects::AddFieldMenusToList(int index, CKivInternalIdList& fieldIds)
+int CRelatedObjects::AddFieldMenusToList(int index, CKivInternalIdList& fieldIds, const CKivBaseFieldList* read)
 {
     const CKivNameType form(GetItem(index)->GetName());
+    // The fields read already stand in the order of their ids; the others are read here.
+    int nextRead = 0;
     for (int i = 0; i < fieldIds.GetCount(); ++i) {
-        CKivStatusList status;
-        std::unique_ptr<CKivBaseField> field(
-            LoadFieldFromServer(form, fieldIds.GetAt(i)->GetId(), m_server, &status, nullptr, false, false, false));
-        if (field == nullptr) {
-            CKivStatusToErrorString(&status);
-            continue;
+        // GetAt walks on from the last id: the list is linked.
+        const uint32_t id = fieldIds.GetAt(i)->GetId();
+        CKivBaseField* field = nullptr;
+        std::unique_ptr<CKivBaseField> loaded;
+        if (read != nullptr && nextRead < read->GetCount() && read->GetAt(nextRead)->GetFieldId() == id) {
+            field = read->GetAt(nextRead++);
+        } else {
+            CKivStatusList status;
+            loaded.reset(LoadFieldFromServer(form, id, m_server, &status, nullptr, false, false, false));
+            if (loaded == nullptr) {
+                CKivStatusToErrorString(&status);
+                continue;
+            }
+            field = loaded.get();
         }
-        const CKivDataField* data = field->AsDataField();
-        CKivNameType menuName;
-        if (field->GetApiDataType() != KIV_DATA_TYPE_CHAR || data == nullptr
-            || data->GetLimits().GetLimitKind() != kCharacterLimit || !data->GetLimits().GetCharMenuName(menuName)
-            || menuName.IsEmpty()) {
-            continue;
-        }
-        // A menu that does not load is passed over without a text.
-        if (ReadMenu(menuName.GetName()).loaded && AddUniqueItem(menuName.GetName(), CServerUtil::MENU) < 0) {
+        if (AddFieldMenu(*field) == 0) {
             return 0;
         }
+    }
+    return 1;
+}
+
+int CRelatedObjects::AddFieldMenu(CKivBaseField& field)
+{
+    const CKivDataField* data = field.AsDataField();
+    CKivNameType menuName;
+    if (field.GetApiDataType() != KIV_DATA_TYPE_CHAR || data == nullptr
+        || data->GetLimits().GetLimitKind() != kCharacterLimit || !data->GetLimits().GetCharMenuName(menuName)
+        || menuName.IsEmpty()) {
+        return 1;
+    }
+    // A menu that does not load is passed over without a text.
+    if (ReadMenu(menuName.GetName()).loaded && AddUniqueItem(menuName.GetName(), CServerUtil::MENU) < 0) {
+        return 0;
     }
     return 1;
 }
