@@ -313,6 +313,10 @@ private:
     // Lists and reads every menu of the server once, for the menus that query a form; false
     // when the menus cannot be listed.
     bool ListMenus();
+    // The guides, filter guides and web services (on a server above 5.0) that the form owns,
+    // read with their references in one call and kept among the container reads: their names
+    // tagged with their container types, in the server's order; null when the read failed.
+    const CRelatedNames* ReadContainersOwnedByForm(const char* form);
     // The name of the form that holds the server's mappings, read once.
     const char* MappingFormName();
     const CMappingRead& ReadMapping(const char* name);

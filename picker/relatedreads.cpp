@@ -1,23 +1,29 @@
 // The related-objects search's own reads of active links, filters, escalations and forms, and
 // its steps over distributed mappings (each mapping read once in a search).
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfguide.h"
 #include "objectmodel/objects/kivdistmap.h"
+#include "objectmodel/objects/kivpackinglist.h"
 #include "objectmodel/objects/kivreference.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedobjects.h"
 #include "picker/relatedsearchstate.h"
 #include "platform/kivapi/kivcalls_activelink.h"
+#include "platform/kivapi/kivcalls_container.h"
 #include "platform/kivapi/kivcalls_escalation.h"
 #include "platform/kivapi/kivcalls_filter.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivrec_container.h"
 #include "platform/kivapi/kivrec_form.h"
 #include "platform/kivapi/kivresult.h"
 #include "platform/ncmn/mbstring.h"
@@ -31,6 +37,8 @@ using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
 using CSchemaPart = CKivApiResult<KivSchemaPart, ClientApiFreeSchemaPart>;
 using CCompound = CKivApiResult<KivCompoundSchema, ClientApiFreeCompoundSchema>;
 
+// The owner type of a container that forms own.
+constexpr uint32_t kOwnerTypeForm = 2;
 // The form attachment that lists the forms by name.
 constexpr uint32_t kConnectByForms = 1;
 // The selector of a form's second part that names no member form, beside 0.
@@ -315,6 +323,81 @@ unsigned char CRelatedObjects::GetFormDefinitionREL(CKivServer* server, const ch
         }
     }
     return 1;
+}
+
+const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form)
+{
+    CSearch& search = Search();
+    const auto [owned, made] = CSearch::FindOrMake(search.ownedByForm, form);
+    if (!made) {
+        return owned->loaded ? &owned->containers : nullptr;
+    }
+    uint32_t kinds[] = {kKivContainerGuide, kKivContainerFilterGuide, kKivContainerWebService};
+    const KivUnsignedIntList typeList{m_server->IsVersionAbove50() ? 3u : 2u, kinds};
+    const CKivNameBuffer owner(form);
+    const uint32_t option = 1;
+    CKivApiResult<KivNameList, ClientApiFreeNameList> names;
+    CKivApiResult<KivUnsignedIntList, ClientApiFreeUnsignedIntList> types;
+    CKivApiResult<KivTextList, ClientApiFreeTextList> labels;
+    CKivApiResult<KivTextList, ClientApiFreeTextList> descriptions;
+    CKivApiResult<KivContainerOwnerListList, ClientApiFreeContainerOwnerListList> owners;
+    CKivApiResult<KivReferenceListList, ClientApiFreeReferenceListList> references;
+    CGNString statusText;
+    if (!ReadThroughBracket(m_server, statusText, [&](KivStatusList* status) {
+            return ClientApiGetContainerFull(m_server->GetControl(), 0, nullptr, &typeList, owner.text, &option, 0,
+                names.Get(), types.Get(), labels.Get(), nullptr, descriptions.Get(), nullptr, owners.Get(), nullptr,
+                references.Get(), nullptr, nullptr, nullptr, status);
+        })) {
+        return nullptr;
+    }
+    const uint32_t count = std::min({names->numItems, types->numItems, owners->numItems, references->numItems});
+    if (count > 0 && (names->nameList == nullptr || types->intList == nullptr || owners->ownerListList == nullptr
+                         || references->referenceListList == nullptr)) {
+        return nullptr;
+    }
+    std::vector<std::pair<std::string, uint32_t>> formOwned;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string name = NameOf(names->nameList[i]);
+        // Each container is made as a read by its name makes it, and kept as such a read is.
+        CKivPackingList container;
+        const auto text = [](const KivTextList& list, uint32_t at) {
+            return CGNString(at < list.numItems && list.textList != nullptr && list.textList[at] != nullptr
+                    ? list.textList[at]
+                    : "");
+        };
+        if (!container.SetFromApiDefinition(name.c_str(), types->intList[i], text(*labels, i), text(*descriptions, i),
+                nullptr, nullptr, &owners->ownerListList[i], nullptr, nullptr, &references->referenceListList[i],
+                nullptr, nullptr, nullptr, nullptr, nullptr)) {
+            return nullptr;
+        }
+        const auto [read, unread] = CSearch::FindOrMake(search.containers, name);
+        if (unread) {
+            read->loaded = true;
+            read->ownerType = container.GetOwnerType();
+            read->owners = KeepNames(container.GetOwnerList());
+            read->references = KeepReferences(container.GetReferenceList());
+        }
+        // The form owns it when one of its owner records names the form as a form.
+        const KivContainerOwnerList& records = owners->ownerListList[i];
+        for (uint32_t j = 0; records.ownerList != nullptr && j < records.numItems; ++j) {
+            const KivContainerOwnerStruct& record = records.ownerList[j];
+            if (record.type == kOwnerTypeForm
+                && std::string_view(record.ownerName, strnlen(record.ownerName, sizeof record.ownerName)) == form) {
+                formOwned.emplace_back(name, types->intList[i]);
+                break;
+            }
+        }
+    }
+    // In the order of the lists of one kind, which are sorted by name.
+    std::sort(formOwned.begin(), formOwned.end(),
+        [](const auto& a, const auto& b) { return mbstrcoll(a.first.c_str(), b.first.c_str()) < 0; });
+    search.scratch.clear();
+    for (const auto& [name, kind] : formOwned) {
+        CRelatedNames::Append(search.scratch, name, kind);
+    }
+    owned->containers = search.KeepScratch();
+    owned->loaded = true;
+    return &owned->containers;
 }
 
 const char* CRelatedObjects::MappingFormName()

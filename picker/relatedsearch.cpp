@@ -741,6 +741,16 @@ int CRelatedObjects::AddContainersOwnedByForm(int index, uint32_t containerType,
     if (item.GetType() != CServerUtil::FORM || !m_server->IsVersion4OrLater()) {
         return 1;
     }
+    // The containers of every kind that the form owns come in one read; when it fails, each
+    // kind is listed on its own, so that a failure reads as it always has.
+    if (const CRelatedNames* owned = ReadContainersOwnedByForm(item.GetName())) {
+        for (const CRelatedNames::CEntry& container : *owned) {
+            if (container.tag == containerType && AddUniqueItem(container.name, type) < 0) {
+                return 0;
+            }
+        }
+        return 1;
+    }
     KivContainerOwnerStruct owner{};
     owner.type = kOwnerTypeForm;
     std::strncpy(owner.ownerName, item.GetName(), sizeof owner.ownerName - 1);

@@ -143,12 +143,21 @@ public:
         return entry;
     }
 
+    // The containers of the kinds that a form owns, read together: their names tagged with
+    // their container types, in the server's order; not loaded when that read failed.
+    struct COwnedContainers
+    {
+        bool loaded = false;
+        CRelatedNames containers;
+    };
+
     CReads<CRuleRead> activeLinks;
     CReads<CRuleRead> filters;
     CReads<CRuleRead> escalations;
     CReads<CFormRead> forms;
     CReads<CContainerRead> containers;
     CReads<CMenuRead> menus;
+    CReads<COwnedContainers> ownedByForm;
 
     // The texts of the summaries, and where a summary is built before it is kept.
     CGNArena summaries;

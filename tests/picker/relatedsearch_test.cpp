@@ -320,9 +320,15 @@ TEST_F(RelatedSearchTest, AFailedReadAtEachStepGivesItsResultAndText)
                 {"Item Filter Guide", FG}}},
         // Containers that cannot be listed or read are passed over without a text; a packing
         // list leaves its text.
+        // The containers that a form owns come in one read; when it is refused, each kind is
+        // listed on its own.
+        {"GetContainerFull", CEntry::Scope, 0, {{"Items", F}}, 1, false,
+            {{"Items", F}, {"Item Step", FL}, {"Route Item", FL}, {"Check Item", AL}, {"Close Order", AL},
+                {"Sizes", MN}, {"Item Lookup", MN}, {"Remote Guide", ALG}, {"Item Filter Guide", FG}}},
         {"GetListContainer", CEntry::Scope, 0, {{"Items", F}}, 1, false,
             {{"Items", F}, {"Item Step", FL}, {"Route Item", FL}, {"Check Item", AL}, {"Close Order", AL},
-                {"Sizes", MN}, {"Item Lookup", MN}, {"Item Filter Guide", FG}}},
+                {"Sizes", MN}, {"Item Lookup", MN}, {"Item Filter Guide", FG}},
+            "GetContainerFull"},
         {"GetContainer", CEntry::Related, 0, {{"Order Service", WS}}, 1, false, {{"Order Service", WS}}},
         {"GetContainer", CEntry::Scope, 0, {{"Release", PL}}, 1, true, {{"Release", PL}}},
     };
@@ -386,8 +392,11 @@ TEST_F(RelatedSearchTest, EachObjectIsReadOnce)
         // The eight menus of the server, once for all forms, and Missing Menu.
         {"GetListCharMenu", 1},
         {"GetCharMenu", 9},
-        // Order Guide, Item Filter Guide, Order Filter Guide, Order Service, Remote Guide.
-        {"GetContainer", 5},
+        // Order Guide, Item Filter Guide, Order Filter Guide, Order Service and Remote Guide,
+        // each with the containers of its forms in one read.
+        {"GetContainerFull", 3},
+        {"GetListContainer", 0},
+        {"GetContainer", 0},
         // The list of mappings and the three mappings.
         {"GetListEntry", 4},
         {"GetEntry", 3},
