@@ -313,6 +313,10 @@ private:
     // Lists and reads every menu of the server once, for the menus that query a form; false
     // when the menus cannot be listed.
     bool ListMenus();
+    // The active links of the names that the search has not read yet, read together in one
+    // call and kept as reads by their names are; nothing when there are fewer than two or the
+    // read fails (each is then read by itself).
+    void ReadActiveLinksTogether(CKivNameList& names);
     // The guides, filter guides and web services (on a server above 5.0) that the form owns,
     // read with their references in one call and kept among the container reads: their names
     // tagged with their container types, in the server's order; null when the read failed.

@@ -325,6 +325,70 @@ unsigned char CRelatedObjects::GetFormDefinitionREL(CKivServer* server, const ch
     return 1;
 }
 
+void CRelatedObjects::ReadActiveLinksTogether(CKivNameList& names)
+{
+    CSearch& search = Search();
+    CKivNameList unread;
+    for (int i = 0; i < names.GetCount(); ++i) {
+        // GetAt walks on from the last name: the list is linked.
+        const CKivNameType* name = names.GetAt(i);
+        if (name != nullptr && search.activeLinks.Find(name->GetName()) == nullptr && !unread.Add(*name)) {
+            throw std::bad_alloc();
+        }
+    }
+    // One name is read by itself, as ever.
+    if (unread.GetCount() < 2) {
+        return;
+    }
+    // The list keeps and releases the array it builds.
+    KivNameList request{};
+    if (!unread.ToApi(&request)) {
+        throw std::bad_alloc();
+    }
+    CKivApiResult<KivBooleanList, ClientApiFreeBooleanList> exist;
+    CKivApiResult<KivNameList, ClientApiFreeNameList> answered;
+    CKivApiResult<KivWorkflowConnectList, ClientApiFreeWorkflowConnectList> forms;
+    CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList> actions;
+    CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList> elseActions;
+    CGNString statusText;
+    if (!ReadThroughBracket(m_server, statusText, [&](KivStatusList* status) {
+            return ClientApiGetMultipleActiveLinks(m_server->GetControl(), 0, &request, exist.Get(),
+                answered.Get(), nullptr, forms.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, status);
+        })) {
+        // Each is then read by itself.
+        return;
+    }
+    const uint32_t count =
+        std::min({exist->numItems, answered->numItems, forms->numItems, actions->numItems, elseActions->numItems});
+    if (count > 0 && (exist->booleanList == nullptr || answered->nameList == nullptr
+                         || forms->workflowConnectList == nullptr || actions->actionListList == nullptr
+                         || elseActions->actionListList == nullptr)) {
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        // A link the server did not answer is read by itself, and fails there as it would.
+        if (exist->booleanList[i] == 0) {
+            continue;
+        }
+        const std::string name = NameOf(answered->nameList[i]);
+        const auto [rule, made] = CSearch::FindOrMake(search.activeLinks, name);
+        if (!made) {
+            continue;
+        }
+        // Made as a read by its name makes it.
+        ActiveLinkStructREL record;
+        record.SetName(name.c_str());
+        rule->loaded = TakeForms(forms->workflowConnectList[i], record.forms)
+            && TakeActions(actions->actionListList[i], record.ifActions)
+            && TakeActions(elseActions->actionListList[i], record.elseActions);
+        if (rule->loaded) {
+            TakeRule(record, *rule);
+        }
+    }
+}
+
 const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form)
 {
     CSearch& search = Search();

@@ -551,6 +551,7 @@ int CRelatedObjects::GetRelatedActiveLinks(int index)
     if (AddMultipleToList(names, CServerUtil::ACTIVE_LINK) == 0) {
         return 0;
     }
+    ReadActiveLinksTogether(names);
     for (int i = 0; i < names.GetCount(); ++i) {
         // GetAt walks on from the last name: the list is linked.
         const CRuleRead* rule = ReadActiveLink(names.GetAt(i)->GetName());

@@ -358,15 +358,19 @@ TEST_F(RelatedSearchTest, AnUnreadableActiveLinkOfAFormIsRecordedAndPassedOver)
     ASSERT_EQ(Search(CEntry::Related, 1, {{"Orders", F}}, &all), 1);
     const std::size_t reads = Calls("GetActiveLink");
 
-    // Close Order is the form's first active link.
+    // The form's active links are read one by one when their read together is refused; Close
+    // Order is the form's first.
+    m_embedded->FailNext("GetMultipleActiveLinks", 2, {{2, 8901, "refused", ""}});
     m_embedded->FailNext("GetActiveLink", 2, {{2, 8901, "refused", ""}});
     CEntries found;
     EXPECT_EQ(Search(CEntry::Related, 1, {{"Orders", F}}, &found), 1);
     EXPECT_EQ(std::string(m_error.str()), kRefused);
     EXPECT_EQ(found, all);
-    EXPECT_EQ(Calls("GetActiveLink") - reads, reads);
+    // Each once: the form's three one by one in place of their read together.
+    EXPECT_EQ(Calls("GetActiveLink") - reads, reads + 3);
 
     // In the scope search too.
+    m_embedded->FailNext("GetMultipleActiveLinks", 2, {{2, 8901, "refused", ""}});
     m_embedded->FailNext("GetActiveLink", 2, {{2, 8901, "refused", ""}});
     EXPECT_EQ(Search(CEntry::Scope, 0, {{"Orders", F}}, &found), 1);
     EXPECT_EQ(std::string(m_error.str()), kRefused);
@@ -385,8 +389,9 @@ TEST_F(RelatedSearchTest, EachObjectIsReadOnce)
         {"GetMultipleFields", 3},
         {"GetListField", 0},
         {"GetField", 0},
-        // Close Order, Guide Step, Open Order, Stray Step, Check Item.
-        {"GetActiveLink", 5},
+        // Close Order, Guide Step and Open Order of Orders together; Stray Step, Check Item.
+        {"GetMultipleActiveLinks", 1},
+        {"GetActiveLink", 2},
         {"GetFilter", 4},
         {"GetEscalation", 2},
         // The eight menus of the server, once for all forms, and Missing Menu.
