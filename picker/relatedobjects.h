@@ -219,6 +219,9 @@ protected:
     // 1 when a name of the first list equals (byte for byte) a name of the second.
     int MatchFormLists(const CKivNameList& first, const CKivNameList& second);
 
+    // Enters the scope of the container item at the index and reads it: null when its scope
+    // was entered before or it does not load (which leaves no text).
+    const CContainerRead* EnterContainerScope(int index);
     // The members of a guide item.
     int GetActiveLinkGuideScopeInfo(int index);
     int GetFilterGuideScopeInfo(int index);

@@ -117,6 +117,27 @@ bool TakeActions(const Records& records, CKivActionList& out)
     return true;
 }
 
+// The read of an active link or a filter: call(forms, actions, elseActions, props, status)
+// fills the attachment and both action lists, which become the record's forms and actions.
+// presetKind sets the attachment's kind word to forms before the call.
+template <class ActionResult, class Record, class Call>
+bool ReadRuleWithActions(CKivServer* server, CGNString& text, Record& record, bool presetKind, const Call& call)
+{
+    CFormAttachment forms;
+    if (presetKind) {
+        forms->type = kConnectByForms;
+    }
+    ActionResult actions;
+    ActionResult elseActions;
+    CPropResult props;
+    if (!ReadThroughBracket(server, text,
+            [&](KivStatusList* status) { return call(forms, actions, elseActions, props, status); })) {
+        return false;
+    }
+    return TakeForms(*forms, record.forms) && TakeActions(*actions, record.ifActions)
+        && TakeActions(*elseActions, record.elseActions);
+}
+
 } // namespace
 
 // ---- summaries of what was read ----
@@ -227,39 +248,26 @@ CRelatedNames CRelatedObjects::KeepReferences(const CKivReferenceList& reference
 
 unsigned char CRelatedObjects::GetActiveLinkREL(CKivServer* server, ActiveLinkStructREL& record)
 {
-    CFormAttachment forms;
-    forms->type = kConnectByForms;
-    CActiveLinkActions actions;
-    CActiveLinkActions elseActions;
-    CPropResult props;
-    if (!ReadThroughBracket(server, m_apiErrorText, [&](KivStatusList* status) {
-            return ClientApiGetActiveLink(server->GetControl(), record.name, nullptr, forms.Get(), nullptr, nullptr,
-                nullptr, nullptr, nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr,
-                nullptr, props.Get(), nullptr, nullptr, status);
-        })) {
-        return 0;
-    }
-    return TakeForms(*forms, record.forms) && TakeActions(*actions, record.ifActions)
-            && TakeActions(*elseActions, record.elseActions)
+    return ReadRuleWithActions<CActiveLinkActions>(server, m_apiErrorText, record, true,
+               [&](CFormAttachment& forms, CActiveLinkActions& actions, CActiveLinkActions& elseActions,
+                   CPropResult& props, KivStatusList* status) {
+                   return ClientApiGetActiveLink(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr,
+                       nullptr, nullptr, nullptr, props.Get(), nullptr, nullptr, status);
+               })
         ? 1
         : 0;
 }
 
 unsigned char CRelatedObjects::GetFilterREL(CKivServer* server, FilterStructREL& record)
 {
-    CFormAttachment forms;
-    CFilterActions actions;
-    CFilterActions elseActions;
-    CPropResult props;
-    if (!ReadThroughBracket(server, m_apiErrorText, [&](KivStatusList* status) {
-            return ClientApiGetFilter(server->GetControl(), record.name, nullptr, forms.Get(), nullptr, nullptr,
-                nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(),
-                nullptr, nullptr, status);
-        })) {
-        return 0;
-    }
-    return TakeForms(*forms, record.forms) && TakeActions(*actions, record.ifActions)
-            && TakeActions(*elseActions, record.elseActions)
+    return ReadRuleWithActions<CFilterActions>(server, m_apiErrorText, record, false,
+               [&](CFormAttachment& forms, CFilterActions& actions, CFilterActions& elseActions, CPropResult& props,
+                   KivStatusList* status) {
+                   return ClientApiGetFilter(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
+                       nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                       props.Get(), nullptr, nullptr, status);
+               })
         ? 1
         : 0;
 }

@@ -186,17 +186,19 @@ int CRelatedObjects::MatchFormLists(const CKivNameList& first, const CKivNameLis
 
 // ---- guide members ----
 
-int CRelatedObjects::GetActiveLinkGuideScopeInfo(int index)
+const CRelatedObjects::CContainerRead* CRelatedObjects::EnterContainerScope(int index)
 {
     if (!EnterScope(index)) {
-        return 1;
+        return nullptr;
     }
     CGNString statusText;
-    const CContainerRead* container = ReadContainer(GetItem(index)->GetName(), statusText);
-    if (container == nullptr) {
-        return 1;
-    }
-    return FollowMembers(0, container->references, nullptr, nullptr);
+    return ReadContainer(GetItem(index)->GetName(), statusText);
+}
+
+int CRelatedObjects::GetActiveLinkGuideScopeInfo(int index)
+{
+    const CContainerRead* container = EnterContainerScope(index);
+    return container != nullptr ? FollowMembers(0, container->references, nullptr, nullptr) : 1;
 }
 
 int CRelatedObjects::GetFilterGuideScopeInfo(int index)
@@ -289,15 +291,8 @@ int CRelatedObjects::GetRelFilterInfo(int matching, const char* name, const char
 
 int CRelatedObjects::GetApplicationScopeInfo(int index)
 {
-    if (!EnterScope(index)) {
-        return 1;
-    }
-    CGNString statusText;
-    const CContainerRead* container = ReadContainer(GetItem(index)->GetName(), statusText);
-    if (container == nullptr) {
-        return 1;
-    }
-    return AddApplicationForms(container->references);
+    const CContainerRead* container = EnterContainerScope(index);
+    return container != nullptr ? AddApplicationForms(container->references) : 1;
 }
 
 int CRelatedObjects::AddFormRelatedForApps(const CKivReferenceList& references)
