@@ -6,25 +6,31 @@
 //
 // Each size's server is made once, outside the timed walks; one untimed walk warms it, then the
 // walks are repeated (each from making the result list to releasing it) for at least the
-// benchmark's minimum time, so that no size is measured by one cold walk.
+// benchmark's minimum time, so that no size is measured by one cold walk. Every size is walked
+// twice: with the server's latency switch at 13 us a call (what a loopback round trip costs on
+// this machine), as a host tool meets a real server, and with it off, where what is left
+// outside the calls is the library's own work.
 //
-// The program prints, for each size, the objects reached, the client API calls per object
-// reached (each object is read at most once: a form costs its definition, three name lists,
-// its fields one by one and three container lists, every other object one read), the time per
-// object reached and its ratio to that at 1,000 (the reference: the time per object at 50,000
-// is to stay within 1.2 times it, linear growth), and the share of the walk's time spent
-// outside the client API calls (each call on the server is timed from its arrival to its
-// return; the free routines, which run in the caller, count as outside; target at most 30%).
-// The calls of the warm-up walk are counted by kind, with the objects that were read by name
-// more than once. Times are wall times: on a busy machine they count the waits for a processor
-// and the caches shared with other work too. The embedded server's call log, kept for tests,
-// is off while the walks run.
+// The program prints, for each size and latency, the objects reached, the client API calls per
+// object reached (target at most 1.25; each object read at most once), the time per object, the
+// share of the walk's time spent outside the client API calls (each call is timed by the server
+// from its arrival to its return, its latency included; the free routines, which run in the
+// caller, count as outside) and the time per object outside the calls. The targets, each printed
+// with its figure and marked OVER TARGET when missed: with the latency on, the time per object
+// at 50,000 within 1.1 times that at 1,000 and at most 15% outside the calls; with it off, the
+// library's own time per object (outside the calls) at 50,000 within 1.3 times that at 1,000.
+// The calls of the warm-up walk are counted by kind, with the objects read by name more than
+// once. Peak memory at 50,000 objects is printed beside the generated server's own size. Times
+// are wall times: on a busy machine they count the waits for a processor and the caches shared
+// with other work too. The embedded server's call log, kept for tests, is off while the walks
+// run.
 //
 // Applications and packing lists lead to forms, but nothing leads from a form to them, so they
 // are not in the generated servers.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +56,9 @@
 namespace {
 
 const int64_t kSizes[] = {1000, 10000, 50000};
+// The latencies walked, in microseconds a call: off, and a loopback round trip.
+const int64_t kLatencies[] = {13, 0};
+constexpr int64_t kRoundTrip = 13;
 constexpr int kObjectsPerCluster = 20;
 constexpr char kServer[] = "gen";
 constexpr char kAlias[] = "Gen-Alias";
@@ -259,7 +268,8 @@ struct CFigures
     double seconds = 0;
 };
 
-std::map<int64_t, CFigures> g_figures;
+// By latency, then by size.
+std::map<int64_t, std::map<int64_t, CFigures>> g_figures;
 
 // The calls of one walk by operation, and the objects that a read of one named object asked
 // for more than once.
@@ -280,6 +290,43 @@ struct CCallTally
 };
 
 std::map<int64_t, CCallTally> g_tallies;
+
+// The process's resident and peak resident memory, in bytes (0 when unknown).
+std::size_t MemoryOf(const char* key)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return 0;
+    }
+    char line[256];
+    std::size_t kilobytes = 0;
+    const std::size_t length = std::strlen(key);
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::strncmp(line, key, length) == 0 && line[length] == ':') {
+            kilobytes = std::strtoull(line + length + 1, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kilobytes * 1024;
+}
+
+// Starts the peak anew from what is resident now.
+void ResetPeakMemory()
+{
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
+// Memory at the largest size: the generated server's own, and the peak of its walks.
+struct CMemory
+{
+    std::size_t server = 0;
+    std::size_t peak = 0;
+    std::size_t before = 0;
+} g_memory;
 
 // The calls that read one object by its name: a form's definition, a rule, a menu, a container.
 bool ReadsOneObject(const std::string& operation)
@@ -305,6 +352,7 @@ void Generate(int64_t size)
     const int clusters = static_cast<int>(size / kObjectsPerCluster);
     CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
     directory.Reset();
+    const std::size_t before = MemoryOf("VmRSS");
     const std::shared_ptr<CKivEmbeddedServer> server = directory.CreateServer(kServer);
     const auto model = server->Lock();
     model->SetUser("demo", "secret");
@@ -314,6 +362,10 @@ void Generate(int64_t size)
         PutCluster(*model, k, clusters);
     }
     generated = size;
+    if (size == kSizes[2]) {
+        g_memory.before = before;
+        g_memory.server = MemoryOf("VmRSS") - before;
+    }
 }
 
 // One whole walk, from making the list to releasing it: the objects reached, or -1 when the
@@ -333,10 +385,12 @@ int WalkOnce(CKivServer& connection, bool distributed)
 void Walk(benchmark::State& state)
 {
     const int64_t size = state.range(0);
+    const int64_t latency = state.range(1);
     Generate(size);
     CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
     // The call log is the tests' record; a server keeps none.
     directory.SetCallLogging(false);
+    directory.FindServer(kServer)->SetLatency(std::chrono::microseconds(latency));
     CKivServer connection(kServer, "demo", "secret");
     const bool distributed = connection.HasDistributedServerInfo();
     // Loads the server information before the timing starts.
@@ -352,9 +406,15 @@ void Walk(benchmark::State& state)
             ++tally.objectReads[operation + " " + std::string(call.object)];
         }
     });
+    if (size == kSizes[2]) {
+        ResetPeakMemory();
+    }
     if (WalkOnce(connection, distributed) != size) {
         state.SkipWithError("the walk did not reach every object");
         return;
+    }
+    if (size == kSizes[2]) {
+        g_memory.peak = std::max(g_memory.peak, MemoryOf("VmHWM"));
     }
     tally.objects = static_cast<std::size_t>(size);
     g_tallies[size] = std::move(tally);
@@ -383,6 +443,7 @@ void Walk(benchmark::State& state)
     }
     directory.SetCallTimer(nullptr);
     directory.SetCallLogging(true);
+    directory.FindServer(kServer)->SetLatency(std::chrono::microseconds(0));
     const double iterations = static_cast<double>(state.iterations());
     figures.iterations = iterations;
     if (iterations > 0 && figures.objects > 0) {
@@ -390,51 +451,81 @@ void Walk(benchmark::State& state)
         state.counters["calls/object"] = figures.calls / figures.objects;
         state.counters["us/object"] = figures.seconds / figures.objects * 1e6;
         state.counters["outside API %"] = 100.0 * (1.0 - figures.apiSeconds / figures.seconds);
-        const auto reference = g_figures.find(kSizes[0]);
-        if (reference != g_figures.end() && size != kSizes[0]) {
-            state.counters["us/object vs 1000"] = (figures.seconds / figures.objects)
-                / (reference->second.seconds / reference->second.objects);
-        }
-        g_figures[size] = figures;
+        g_figures[latency][size] = figures;
     }
+}
+
+double PerObject(const CFigures& figures)
+{
+    return figures.seconds / figures.objects * 1e6;
+}
+
+double OutsidePerObject(const CFigures& figures)
+{
+    return (figures.seconds - figures.apiSeconds) / figures.objects * 1e6;
+}
+
+double OutsideShare(const CFigures& figures)
+{
+    return 100.0 * (1.0 - figures.apiSeconds / figures.seconds);
+}
+
+const char* Mark(bool over)
+{
+    return over ? "  OVER TARGET" : "";
 }
 
 void PrintSummary()
 {
     std::printf("\nThe related-objects walk from one form, each object reached from it:\n");
-    std::printf("  %8s %10s %14s %16s %20s %22s\n", "objects", "reached", "calls/object", "us per object",
-        "outside API calls", "us/object outside API");
-    for (const auto& [size, figures] : g_figures) {
-        std::printf("  %8lld %10.0f %14.2f %16.2f %19.1f%% %22.2f\n", static_cast<long long>(size),
-            figures.objects / figures.iterations, figures.calls / figures.objects,
-            figures.seconds / figures.objects * 1e6, 100.0 * (1.0 - figures.apiSeconds / figures.seconds),
-            (figures.seconds - figures.apiSeconds) / figures.objects * 1e6);
+    std::printf("  %8s %12s %10s %14s %16s %20s %22s\n", "objects", "latency us", "reached", "calls/object",
+        "us per object", "outside API calls", "us/object outside API");
+    for (const int64_t latency : kLatencies) {
+        for (const auto& [size, figures] : g_figures[latency]) {
+            std::printf("  %8lld %12lld %10.0f %14.2f %16.2f %19.1f%% %22.2f\n", static_cast<long long>(size),
+                static_cast<long long>(latency), figures.objects / figures.iterations, figures.calls / figures.objects,
+                PerObject(figures), OutsideShare(figures), OutsidePerObject(figures));
+        }
     }
-    const auto small = g_figures.find(kSizes[0]);
-    const auto large = g_figures.find(kSizes[2]);
-    if (small != g_figures.end() && large != g_figures.end()) {
-        const double ratio =
-            (large->second.seconds / large->second.objects) / (small->second.seconds / small->second.objects);
-        std::printf("  time per object at %lld against %lld: ratio %.2f (target at most 1.2)%s\n",
-            static_cast<long long>(kSizes[2]), static_cast<long long>(kSizes[0]), ratio,
-            ratio <= 1.2 ? "" : "  OVER TARGET");
-        const double own = ((large->second.seconds - large->second.apiSeconds) / large->second.objects)
-            / ((small->second.seconds - small->second.apiSeconds) / small->second.objects);
-        std::printf("  the same for the time outside the client API calls: ratio %.2f\n", own);
+    for (const auto& [size, figures] : g_figures[0]) {
+        const double perObject = figures.calls / figures.objects;
+        std::printf("  client API calls per object reached at %lld: %.3f (target at most 1.25)%s\n",
+            static_cast<long long>(size), perObject, Mark(perObject > 1.25));
     }
+    const auto ratio = [](std::map<int64_t, CFigures>& sizes, double (*measure)(const CFigures&)) {
+        const auto small = sizes.find(kSizes[0]);
+        const auto large = sizes.find(kSizes[2]);
+        return small != sizes.end() && large != sizes.end() ? measure(large->second) / measure(small->second) : 0.0;
+    };
+    const double latencyRatio = ratio(g_figures[kRoundTrip], PerObject);
+    std::printf("  latency %lld us: time per object at %lld against %lld: ratio %.2f (target at most 1.1)%s\n",
+        static_cast<long long>(kRoundTrip), static_cast<long long>(kSizes[2]), static_cast<long long>(kSizes[0]),
+        latencyRatio, Mark(latencyRatio > 1.1));
+    for (const auto& [size, figures] : g_figures[kRoundTrip]) {
+        std::printf("  latency %lld us: share outside the client API calls at %lld: %.1f%% (target at most 15%%)%s\n",
+            static_cast<long long>(kRoundTrip), static_cast<long long>(size), OutsideShare(figures),
+            Mark(OutsideShare(figures) > 15.0));
+    }
+    const double ownRatio = ratio(g_figures[0], OutsidePerObject);
+    std::printf("  latency off: the library's own time per object (outside the calls) at %lld against %lld: ratio "
+                "%.2f (target at most 1.3)%s\n",
+        static_cast<long long>(kSizes[2]), static_cast<long long>(kSizes[0]), ownRatio, Mark(ownRatio > 1.3));
     for (const auto& [size, tally] : g_tallies) {
         std::printf("  calls of one walk over %lld objects, per object reached:", static_cast<long long>(size));
         for (const auto& [operation, count] : tally.byOperation) {
             std::printf(" %s %.3f", operation.c_str(), static_cast<double>(count) / static_cast<double>(tally.objects));
         }
         std::printf("\n    objects read more than once by name: %zu extra reads%s\n", tally.Repeated(),
-            tally.Repeated() == 0 ? "" : "  OVER TARGET");
+            Mark(tally.Repeated() != 0));
     }
-    bool over = false;
-    for (const auto& [size, figures] : g_figures) {
-        over = over || 1.0 - figures.apiSeconds / figures.seconds > 0.30;
+    if (g_memory.peak > 0) {
+        const double mb = 1024.0 * 1024.0;
+        std::printf("  peak memory at %lld objects: %.1f MB, of which the generated server itself %.1f MB and the "
+                    "walk's own (above the server) %.1f MB\n",
+            static_cast<long long>(kSizes[2]), static_cast<double>(g_memory.peak) / mb,
+            static_cast<double>(g_memory.server) / mb,
+            static_cast<double>(g_memory.peak - std::min(g_memory.peak, g_memory.before + g_memory.server)) / mb);
     }
-    std::printf("  share outside the client API calls: target at most 30%%%s\n", over ? "  OVER TARGET" : "");
 }
 
 }  // namespace
@@ -442,11 +533,14 @@ void PrintSummary()
 int main(int argc, char** argv)
 {
     for (const int64_t size : kSizes) {
-        benchmark::RegisterBenchmark("RelatedWalk", Walk)
-            ->Arg(size)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(size >= 50000 ? 2.0 : size >= 10000 ? 1.0 : 0.5);
+        for (const int64_t latency : kLatencies) {
+            benchmark::RegisterBenchmark("RelatedWalk", Walk)
+                ->Args({size, latency})
+                ->ArgNames({"objects", "latency_us"})
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(size >= 50000 ? 2.0 : size >= 10000 ? 1.0 : 0.5);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -100,6 +100,10 @@ expect_run(1 "^vorlix-demo: login as Demo: no server accepted the login: demo \\
   "preference server demo \\(stopped\\)\n.* +demo: does not answer \\(stopped before the login\\)\n" --pref-down)
 expect_run(2 "^vorlix-demo: --servers takes a number from 1 to 16, not 0\nusage:" "" --servers 0)
 
+# Servers that answer as across a network: every call waits the latency, and the tour is the same.
+expect_run(0 "^$" "; each call waits 1 ms\n.*  related +Orders as Demo: [0-9]+ objects\n" --latency 1)
+expect_run(2 "^vorlix-demo: --latency takes a number of milliseconds from 0 to 10000, not -1\nusage:" "" --latency -1)
+
 # The single sign-on settings, which hold the run's password, are gone once the demo ends, also
 # after a failed login.
 file(MAKE_DIRECTORY ${WORK}/tmp)

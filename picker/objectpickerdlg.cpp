@@ -508,11 +508,9 @@ void CObjectTree::DeleteItemsOf(NTreeCtrl& tree)
     }
 }
 
-int CObjectTree::DoOriginalNameDataExchange(CKivNameList* lists)
+template <class Add>
+int CObjectTree::ForEachSelectedOriginalName(Add add)
 {
-    for (int index = 0; index < m_nNodeCount; ++index) {
-        lists[index].Free(true);
-    }
     for (int index = 0; index < m_nNodeCount; ++index) {
         HTREEITEM node = m_selectedTypeNodes[index];
         if (!m_serverUtil.HasObjectType(HeldTypeOf(index)) || node == nullptr) {
@@ -523,7 +521,7 @@ int CObjectTree::DoOriginalNameDataExchange(CKivNameList* lists)
             CGNString name;
             ItemOf(m_selectedTree, child)->GetOrigString(name);
             const CString label = m_selectedTree.GetItemText(child);
-            if (!lists[index].Add(CKivNameType(name.IsEmpty() ? static_cast<const char*>(label) : name.CStr()))) {
+            if (!add(index, name.IsEmpty() ? static_cast<const char*>(label) : name.CStr())) {
                 return 0;
             }
         }
@@ -531,25 +529,25 @@ int CObjectTree::DoOriginalNameDataExchange(CKivNameList* lists)
     return 1;
 }
 
+int CObjectTree::DoOriginalNameDataExchange(CKivNameList* lists)
+{
+    for (int index = 0; index < m_nNodeCount; ++index) {
+        lists[index].Free(true);
+    }
+    return ForEachSelectedOriginalName(
+        [&](int index, const char* name) { return lists[index].Add(CKivNameType(name)); });
+}
+
 int CObjectTree::DoOriginalNameDataExchange(CGNStringList* lists)
 {
     for (int index = 0; index < m_nNodeCount; ++index) {
         lists[index].Free();
     }
-    for (int index = 0; index < m_nNodeCount; ++index) {
-        HTREEITEM node = m_selectedTypeNodes[index];
-        if (!m_serverUtil.HasObjectType(HeldTypeOf(index)) || node == nullptr) {
-            continue;
-        }
-        for (HTREEITEM child = m_selectedTree.GetChildItem(node); child != nullptr;
-             child = m_selectedTree.GetNextSiblingItem(child)) {
-            CGNString name;
-            ItemOf(m_selectedTree, child)->GetOrigString(name);
-            const CString label = m_selectedTree.GetItemText(child);
-            lists[index].AddItem(name.IsEmpty() ? static_cast<const char*>(label) : name.CStr());
-        }
-    }
-    return 1;
+    // A name that cannot be kept is left out, as ever.
+    return ForEachSelectedOriginalName([&](int index, const char* name) {
+        static_cast<void>(lists[index].AddItem(name));
+        return true;
+    });
 }
 
 int CObjectTree::CanMove(NTreeCtrl& tree) const

@@ -140,6 +140,10 @@ private:
     // extension bit beyond them.
     static int HeldTypeOf(int index);
     int DoDataExchangeOn(NTreeCtrl& tree, NTreeCtrl& other, CKivNameList* lists, DATA_DIRECTION direction);
+    // add(type index, name) for the original name (else the label) of each selected object, by
+    // type node; the first false ends it with 0.
+    template <class Add>
+    int ForEachSelectedOriginalName(Add add);
     // Moves the selected objects of one tree into the other (a type node moves its objects) and
     // gives the focus back to the source tree.
     void MoveSelection(NTreeCtrl& from, NTreeCtrl& to);

@@ -4,75 +4,41 @@
 
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <new>
 #include <string_view>
-#include <unordered_map>
-#include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/core/kvfmessagecatalog.h"
 #include "objectmodel/objects/kivreference.h"
 #include "picker/relatedsearchstate.h"
 #include "picker/relatedstrings.h"
+#include "platform/ncmn/gnstringmap.h"
 
-// The position of the first item of each name and type, in an open-addressed table of the
-// keys' hashes, the positions and the items themselves (so that a lookup reaches the item
-// without the list): an item costs no allocation of its own, and a lookup is a
-// probe or two however long the list grows. Appending keeps the index; any other change of the
-// order drops it, and the next lookup builds it anew. When memory runs out for it, lookups scan
-// the list.
+// The position of the first item of each name and type, in the run-time's string-keyed map
+// (the key: the type's four bytes, then the name): an item costs no allocation of its own, and
+// a lookup is a probe or two however long the list grows. Appending keeps the index; any other
+// change of the order drops it, and the next lookup builds it anew. When memory runs out for
+// it, lookups scan the list.
 class CRelatedObjects::CItemIndex
 {
 public:
-    // The first position of an item equal to the item; -1 when none; -2 when the index cannot
-    // answer.
-    int Find(const CRelatedObjects& list, const CRelatedItem& item)
-    {
-        if (!m_valid && !Build(list)) {
-            return -2;
-        }
-        const std::size_t slot = SlotOf(item, HashOf(item));
-        return slot != kNone ? m_slots[slot].position : -1;
-    }
-
-    // The same for an item of the name (as an item holds it) and type.
+    // The first position of an item of the name (as an item holds it) and type; -1 when none;
+    // -2 when the index cannot answer.
     int Find(const CRelatedObjects& list, std::string_view name, ULONG type)
     {
         if (!m_valid && !Build(list)) {
             return -2;
         }
-        if (m_slots.empty()) {
-            return -1;
-        }
-        const std::uint32_t hash = HashOf(name, type);
-        for (std::size_t i = Home(hash); m_slots[i].position >= 0; i = Next(i)) {
-            if (m_slots[i].hash == hash) {
-                const CRelatedItem& held = *m_slots[i].item;
-                if (held.GetType() == type && name == held.GetName()) {
-                    return m_slots[i].position;
-                }
-            }
-        }
-        return -1;
+        const CKey key(name, type);
+        const int* position = m_positions.Find(key.View());
+        return position != nullptr ? *position : -1;
     }
 
-    // The item now stands at the end of the list; known says that nothing equal stands before
-    // it.
-    void Appended(const CRelatedItem& item, int position, bool known = false)
+    // The item now stands at the end of the list.
+    void Appended(const CRelatedItem& item, int position)
     {
-        if (!m_valid) {
-            return;
-        }
-        const std::uint32_t hash = HashOf(item);
-        if (!known && SlotOf(item, hash) != kNone) {
-            return;
-        }
-        if (!Reserve(m_used + 1)) {
+        if (m_valid && !Add(item, position)) {
             Drop();
-            return;
         }
-        Place(hash, position, &item);
-        ++m_used;
     }
 
     // The item at the end of the list is about to go.
@@ -81,136 +47,72 @@ public:
         if (!m_valid) {
             return;
         }
-        const std::size_t slot = SlotOf(item, HashOf(item));
+        const CKey key(item.GetName(), item.GetType());
         // An earlier equal item keeps the key; the first one has nothing equal before it.
-        if (slot != kNone && m_slots[slot].position == position) {
-            EraseAt(slot);
+        const int* held = m_positions.Find(key.View());
+        if (held != nullptr && *held == position) {
+            m_positions.Erase(key.View());
         }
     }
 
     void Drop()
     {
-        Clear();
+        m_positions.Clear();
         m_valid = false;
     }
 
     // The list is empty.
     void Reset()
     {
-        Clear();
+        m_positions.Clear();
         m_valid = true;
     }
 
 private:
-    struct CSlot
+    class CKey
     {
-        std::uint32_t hash = 0;
-        int position = -1; // -1: empty
-        const CRelatedItem* item = nullptr;
+    public:
+        CKey(std::string_view name, ULONG type)
+        {
+            const uint32_t word = type;
+            std::memcpy(m_bytes, &word, sizeof word);
+            m_length = sizeof word + name.copy(m_bytes + sizeof word, CRelatedItem::kNameSize);
+        }
+        std::string_view View() const { return std::string_view(m_bytes, m_length); }
+
+    private:
+        char m_bytes[sizeof(uint32_t) + CRelatedItem::kNameSize];
+        std::size_t m_length;
     };
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    static std::uint32_t HashOf(std::string_view name, ULONG type)
+    // The item's position unless an equal one stands before it; false when memory runs out.
+    bool Add(const CRelatedItem& item, int position)
     {
-        const std::uint64_t hash =
-            std::hash<std::string_view>()(name) ^ (static_cast<std::uint64_t>(type) * 0x9E3779B97F4A7C15ULL);
-        return static_cast<std::uint32_t>(hash ^ hash >> 32);
-    }
-    static std::uint32_t HashOf(const CRelatedItem& item) { return HashOf(item.GetName(), item.GetType()); }
-
-    std::size_t Mask() const { return m_slots.size() - 1; }
-    std::size_t Home(std::uint32_t hash) const { return static_cast<std::size_t>(hash * 0x9E3779B97F4A7C15ULL >> 32) & Mask(); }
-    std::size_t Next(std::size_t i) const { return (i + 1) & Mask(); }
-
-    // The slot of the item's key, or kNone.
-    std::size_t SlotOf(const CRelatedItem& item, std::uint32_t hash) const
-    {
-        if (m_slots.empty()) {
-            return kNone;
-        }
-        for (std::size_t i = Home(hash); m_slots[i].position >= 0; i = Next(i)) {
-            if (m_slots[i].hash == hash && *m_slots[i].item == item) {
-                return i;
-            }
-        }
-        return kNone;
-    }
-
-    void Place(std::uint32_t hash, int position, const CRelatedItem* item)
-    {
-        std::size_t i = Home(hash);
-        while (m_slots[i].position >= 0) {
-            i = Next(i);
-        }
-        m_slots[i] = CSlot{hash, position, item};
-    }
-
-    // Moves back the keys that probed past the slot being emptied.
-    void EraseAt(std::size_t slot)
-    {
-        std::size_t hole = slot;
-        for (std::size_t i = Next(hole); m_slots[i].position >= 0; i = Next(i)) {
-            const std::size_t home = Home(m_slots[i].hash);
-            if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
-                m_slots[hole] = m_slots[i];
-                hole = i;
-            }
-        }
-        m_slots[hole] = CSlot{};
-        --m_used;
-    }
-
-    // Room for count keys, the table at most half full; false when memory runs out.
-    bool Reserve(std::size_t count)
-    {
-        if (count * 2 <= m_slots.size()) {
-            return true;
-        }
-        std::size_t size = m_slots.empty() ? 64 : m_slots.size();
-        while (count * 2 > size) {
-            size *= 2;
-        }
-        std::vector<CSlot> old;
-        try {
-            old.resize(size);
-        } catch (const std::bad_alloc&) {
+        const CKey key(item.GetName(), item.GetType());
+        const auto [held, made] = m_positions.Insert(key.View());
+        if (held == nullptr) {
             return false;
         }
-        old.swap(m_slots);
-        for (const CSlot& held : old) {
-            if (held.position >= 0) {
-                Place(held.hash, held.position, held.item);
-            }
+        if (made) {
+            *held = position;
         }
         return true;
     }
 
     bool Build(const CRelatedObjects& list)
     {
-        Clear();
-        if (!Reserve(static_cast<std::size_t>(list.GetCount()))) {
-            return false;
-        }
+        m_positions.Clear();
         for (int i = 0; i < list.GetCount(); ++i) {
-            const CRelatedItem& item = *list.GetItem(i);
-            const std::uint32_t hash = HashOf(item);
-            if (SlotOf(item, hash) == kNone) {
-                Place(hash, i, &item);
-                ++m_used;
+            if (!Add(*list.GetItem(i), i)) {
+                m_positions.Clear();
+                return false;
             }
         }
         m_valid = true;
         return true;
     }
 
-    void Clear()
-    {
-        m_slots.clear();
-        m_used = 0;
-    }
-
-    std::vector<CSlot> m_slots; // a power of two in size, or empty
-    std::size_t m_used = 0;
+    CGNStringMap<int> m_positions;
     bool m_valid = true;
 };
 
@@ -300,27 +202,12 @@ unsigned char CRelatedObjects::AddItem(const CRelatedItem& item)
     return InsertItem(GetCount(), item);
 }
 
-unsigned char CRelatedObjects::AppendNewItem(const CRelatedItem& item)
-{
-    auto* copy = new (std::nothrow) CRelatedItem(item);
-    if (copy == nullptr) {
-        return 0;
-    }
-    const int index = GetCount();
-    if (!CGNList::InsertItem(index, copy)) {
-        delete copy;
-        return 0;
-    }
-    m_index->Appended(*copy, index, true);
-    return 1;
-}
-
 unsigned char CRelatedObjects::InsertItem(int index, const CRelatedItem& item)
 {
     if (index < 0 || index > GetCount()) {
         return 0;
     }
-    auto* copy = new (std::nothrow) CRelatedItem(item);
+    std::unique_ptr<CRelatedItem> copy = KivMakeUnique<CRelatedItem>(item);
     if (copy == nullptr) {
         return 0;
     }
@@ -328,12 +215,12 @@ unsigned char CRelatedObjects::InsertItem(int index, const CRelatedItem& item)
     if (!atEnd) {
         m_index->Drop();
     }
-    if (!CGNList::InsertItem(index, copy)) {
-        delete copy;
+    if (!CGNList::InsertItem(index, copy.get())) {
         return 0;
     }
+    const CRelatedItem& held = *copy.release();
     if (atEnd) {
-        m_index->Appended(*copy, index);
+        m_index->Appended(held, index);
     }
     return 1;
 }
@@ -355,7 +242,7 @@ void CRelatedObjects::DeleteItem(int index)
 
 int CRelatedObjects::GetItemPos(const CRelatedItem& item)
 {
-    const int found = m_index->Find(*this, item);
+    const int found = m_index->Find(*this, item.GetName(), item.GetType());
     if (found != -2) {
         return found;
     }
@@ -388,7 +275,7 @@ int CRelatedObjects::AddUniqueStructItemToList(const CRelatedItem& item)
     if (GetItemPos(item) >= 0) {
         return 1;
     }
-    if (AppendNewItem(item) == 0) {
+    if (AddItem(item) == 0) {
         SetErrorMessage(IDS_FIND_RELATED_ERROR);
         return 0;
     }

@@ -14,6 +14,8 @@
 #include "platform/ncmn/gnstring.h"
 #include "platform/win32/wintypes.h"
 
+class CKivBaseField;
+class CKivBaseFieldList;
 class CKivCallGuideStruct;
 class CKivDistMap;
 class CKivPackingList;
@@ -175,7 +177,12 @@ protected:
 
     // The menus of a form item: those of its fields' character limits and those that query it.
     int GetRelatedMenus(int index);
-    int AddFieldMenusToList(int index, CKivInternalIdList& fieldIds);
+    // The menus of the character limits of the fields of the ids, in order: those of read (the
+    // fields read together, in the order of their ids, some perhaps missing) as they are, the
+    // others each read one by one.
+    int AddFieldMenusToList(int index, CKivInternalIdList& fieldIds, const CKivBaseFieldList* read = nullptr);
+    // The menu of one field's character limit.
+    int AddFieldMenu(CKivBaseField& field);
     int AddMenusToList(int index);
     // The menus that the change-field actions of the list name.
     int GetRelatedActiveLinkMenus(CKivActionList& actions);
@@ -212,6 +219,9 @@ protected:
     // 1 when a name of the first list equals (byte for byte) a name of the second.
     int MatchFormLists(const CKivNameList& first, const CKivNameList& second);
 
+    // Enters the scope of the container item at the index and reads it: null when its scope
+    // was entered before or it does not load (which leaves no text).
+    const CContainerRead* EnterContainerScope(int index);
     // The members of a guide item.
     int GetActiveLinkGuideScopeInfo(int index);
     int GetFilterGuideScopeInfo(int index);
@@ -236,6 +246,8 @@ protected:
     // contents-only (the scope search).
     int GetPackListObjects(int index);
     int GetPackListScopeInfo(int index);
+    // Both of the above: in the scope search each member is followed unless contents-only.
+    int AddPackListMembers(int index, bool scope);
 
     // ---- the state of a search, which leaves it set when it returns ----
 
@@ -260,6 +272,13 @@ private:
 
     // The state of the running search; made on first use outside a search.
     CSearch& Search();
+    // What both entry points share: keeps the server, the flag and the error target, empties
+    // the target, sends the first and last progress messages and runs the walk with a fresh
+    // search state; memory that runs out ends it with the internal error.
+    int RunSearch(CKivServer* server, int distMapFlag, CString* errorTarget, int (CRelatedObjects::*walk)());
+    // The walk of GetRelatedItems and that of GetScopeRelatedItems.
+    int WalkWhileItGrows();
+    int WalkScopes();
     // The relations of the item at the index that the walk follows, with its message.
     int GetRelatedInfoOf(int index);
     // The scope of the item at the index, by its type.
@@ -273,8 +292,6 @@ private:
     bool EnterScope(int index);
     // The index of the first item of the name (as an item holds it) and type; -1 when none.
     int FindItem(const char* name, CServerUtil::OBJECT_TYPE type);
-    // Appends a copy of an item that has no equal in the list; nonzero on success.
-    unsigned char AppendNewItem(const CRelatedItem& item);
     // Adds the item unless an equal one is held; its index, or -1 when the addition failed.
     int AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type);
     // The server's last-status text as the error text.
@@ -299,6 +316,14 @@ private:
     // Lists and reads every menu of the server once, for the menus that query a form; false
     // when the menus cannot be listed.
     bool ListMenus();
+    // The active links of the names that the search has not read yet, read together in one
+    // call and kept as reads by their names are; nothing when there are fewer than two or the
+    // read fails (each is then read by itself).
+    void ReadActiveLinksTogether(CKivNameList& names);
+    // The guides, filter guides and web services (on a server above 5.0) that the form owns,
+    // read with their references in one call and kept among the container reads: their names
+    // tagged with their container types, in the server's order; null when the read failed.
+    const CRelatedNames* ReadContainersOwnedByForm(const char* form);
     // The name of the form that holds the server's mappings, read once.
     const char* MappingFormName();
     const CMappingRead& ReadMapping(const char* name);

@@ -1,23 +1,29 @@
 // The related-objects search's own reads of active links, filters, escalations and forms, and
 // its steps over distributed mappings (each mapping read once in a search).
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfguide.h"
 #include "objectmodel/objects/kivdistmap.h"
+#include "objectmodel/objects/kivpackinglist.h"
 #include "objectmodel/objects/kivreference.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedobjects.h"
 #include "picker/relatedsearchstate.h"
 #include "platform/kivapi/kivcalls_activelink.h"
+#include "platform/kivapi/kivcalls_container.h"
 #include "platform/kivapi/kivcalls_escalation.h"
 #include "platform/kivapi/kivcalls_filter.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivrec_container.h"
 #include "platform/kivapi/kivrec_form.h"
 #include "platform/kivapi/kivresult.h"
 #include "platform/ncmn/mbstring.h"
@@ -31,6 +37,8 @@ using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
 using CSchemaPart = CKivApiResult<KivSchemaPart, ClientApiFreeSchemaPart>;
 using CCompound = CKivApiResult<KivCompoundSchema, ClientApiFreeCompoundSchema>;
 
+// The owner type of a container that forms own.
+constexpr uint32_t kOwnerTypeForm = 2;
 // The form attachment that lists the forms by name.
 constexpr uint32_t kConnectByForms = 1;
 // The selector of a form's second part that names no member form, beside 0.
@@ -50,6 +58,24 @@ void TakeStatusText(const KivStatusList& status, CGNString& out)
     CKivStatusList entries;
     entries.SetFromApi(status);
     entries.GetFullText(out);
+}
+
+// One of the search's own reads, through the call bracket without its timing: true when the
+// call succeeded (a warning included); else the status entries joined by CR LF in text.
+// text is emptied first.
+template <class Call>
+bool ReadThroughBracket(CKivServer* server, CGNString& text, const Call& call)
+{
+    text.Empty();
+    if (server == nullptr) {
+        return false;
+    }
+    CKivStatusList status;
+    if (KivCallApi(CKivStatusTarget(&status, KivStatusRule::kOnFailure), call, KivCallTiming::kUntimed) >= 2) {
+        status.GetFullText(text);
+        return false;
+    }
+    return true;
 }
 
 // The forms of an attachment into forms (emptied first). An attachment of kind 0 or without a
@@ -80,15 +106,36 @@ bool TakeActions(const Records& records, CKivActionList& out)
     for (uint32_t i = 0; records.actionList != nullptr && i < records.numItems; ++i) {
         CKivActionStruct* action;
         if constexpr (std::is_same_v<Records, KivActiveLinkActionList>) {
-            action = new (std::nothrow) CKivActionStruct(&records.actionList[i]);
+            action = KivNew<CKivActionStruct>(&records.actionList[i]);
         } else {
-            action = new (std::nothrow) CKivActionStruct(&records.actionList[i], true);
+            action = KivNew<CKivActionStruct>(&records.actionList[i], true);
         }
         if (!out.Adopt(action)) {
             return false;
         }
     }
     return true;
+}
+
+// The read of an active link or a filter: call(forms, actions, elseActions, props, status)
+// fills the attachment and both action lists, which become the record's forms and actions.
+// presetKind sets the attachment's kind word to forms before the call.
+template <class ActionResult, class Record, class Call>
+bool ReadRuleWithActions(CKivServer* server, CGNString& text, Record& record, bool presetKind, const Call& call)
+{
+    CFormAttachment forms;
+    if (presetKind) {
+        forms->type = kConnectByForms;
+    }
+    ActionResult actions;
+    ActionResult elseActions;
+    CPropResult props;
+    if (!ReadThroughBracket(server, text,
+            [&](KivStatusList* status) { return call(forms, actions, elseActions, props, status); })) {
+        return false;
+    }
+    return TakeForms(*forms, record.forms) && TakeActions(*actions, record.ifActions)
+        && TakeActions(*elseActions, record.elseActions);
 }
 
 } // namespace
@@ -201,68 +248,38 @@ CRelatedNames CRelatedObjects::KeepReferences(const CKivReferenceList& reference
 
 unsigned char CRelatedObjects::GetActiveLinkREL(CKivServer* server, ActiveLinkStructREL& record)
 {
-    m_apiErrorText.Empty();
-    if (server == nullptr) {
-        return 0;
-    }
-    CFormAttachment forms;
-    forms->type = kConnectByForms;
-    CActiveLinkActions actions;
-    CActiveLinkActions elseActions;
-    CPropResult props;
-    CKivApiStatus status;
-    const int32_t code = ClientApiGetActiveLink(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr,
-        nullptr, nullptr, props.Get(), nullptr, nullptr, status.Get());
-    if (code >= 2) {
-        TakeStatusText(*status, m_apiErrorText);
-        return 0;
-    }
-    if (!TakeForms(*forms, record.forms) || !TakeActions(*actions, record.ifActions)
-        || !TakeActions(*elseActions, record.elseActions)) {
-        return 0;
-    }
-    return 1;
+    return ReadRuleWithActions<CActiveLinkActions>(server, m_apiErrorText, record, true,
+               [&](CFormAttachment& forms, CActiveLinkActions& actions, CActiveLinkActions& elseActions,
+                   CPropResult& props, KivStatusList* status) {
+                   return ClientApiGetActiveLink(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
+                       nullptr, nullptr, nullptr, nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr,
+                       nullptr, nullptr, nullptr, props.Get(), nullptr, nullptr, status);
+               })
+        ? 1
+        : 0;
 }
 
 unsigned char CRelatedObjects::GetFilterREL(CKivServer* server, FilterStructREL& record)
 {
-    m_apiErrorText.Empty();
-    if (server == nullptr) {
-        return 0;
-    }
-    CFormAttachment forms;
-    CFilterActions actions;
-    CFilterActions elseActions;
-    CPropResult props;
-    CKivApiStatus status;
-    const int32_t code = ClientApiGetFilter(server->GetControl(), record.name, nullptr, forms.Get(), nullptr, nullptr,
-        nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(), nullptr,
-        nullptr, status.Get());
-    if (code >= 2) {
-        TakeStatusText(*status, m_apiErrorText);
-        return 0;
-    }
-    if (!TakeForms(*forms, record.forms) || !TakeActions(*actions, record.ifActions)
-        || !TakeActions(*elseActions, record.elseActions)) {
-        return 0;
-    }
-    return 1;
+    return ReadRuleWithActions<CFilterActions>(server, m_apiErrorText, record, false,
+               [&](CFormAttachment& forms, CFilterActions& actions, CFilterActions& elseActions, CPropResult& props,
+                   KivStatusList* status) {
+                   return ClientApiGetFilter(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
+                       nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                       props.Get(), nullptr, nullptr, status);
+               })
+        ? 1
+        : 0;
 }
 
 unsigned char CRelatedObjects::GetFormListREL(CKivServer* server, EscalationStructREL& record)
 {
-    m_apiErrorText.Empty();
-    if (server == nullptr) {
-        return 0;
-    }
     CFormAttachment forms;
     CPropResult props;
-    CKivApiStatus status;
-    const int32_t code = ClientApiGetEscalation(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(), status.Get());
-    if (code >= 2) {
-        TakeStatusText(*status, m_apiErrorText);
+    if (!ReadThroughBracket(server, m_apiErrorText, [&](KivStatusList* status) {
+            return ClientApiGetEscalation(server->GetControl(), record.name, nullptr, forms.Get(), nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(), status);
+        })) {
         return 0;
     }
     return TakeForms(*forms, record.forms) ? 1 : 0;
@@ -274,19 +291,14 @@ unsigned char CRelatedObjects::GetFormREL(CKivServer* server, FormStructREL& rec
     record.memberA.SetName("");
     record.memberB.SetName("");
     record.forms.Free(true);
-    record.statusText.Empty();
-    if (server == nullptr) {
-        return 0;
-    }
     CCompound compound;
     CSchemaPart first;
     CSchemaPart second;
-    CKivApiStatus status;
-    const int32_t code = ClientApiGetSchema(server->GetControl(), record.name, compound.Get(), nullptr, nullptr,
-        nullptr, nullptr, nullptr, nullptr, first.Get(), second.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, status.Get());
-    if (code >= 2) {
-        TakeStatusText(*status, record.statusText);
+    if (!ReadThroughBracket(server, record.statusText, [&](KivStatusList* status) {
+            return ClientApiGetSchema(server->GetControl(), record.name, compound.Get(), nullptr, nullptr, nullptr,
+                nullptr, nullptr, nullptr, first.Get(), second.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, nullptr, status);
+        })) {
         return 0;
     }
     if (compound->schemaType == KIV_SCHEMA_JOIN) {
@@ -321,6 +333,145 @@ unsigned char CRelatedObjects::GetFormDefinitionREL(CKivServer* server, const ch
     return 1;
 }
 
+void CRelatedObjects::ReadActiveLinksTogether(CKivNameList& names)
+{
+    CSearch& search = Search();
+    CKivNameList unread;
+    for (int i = 0; i < names.GetCount(); ++i) {
+        // GetAt walks on from the last name: the list is linked.
+        const CKivNameType* name = names.GetAt(i);
+        if (name != nullptr && search.activeLinks.Find(name->GetName()) == nullptr && !unread.Add(*name)) {
+            throw std::bad_alloc();
+        }
+    }
+    // One name is read by itself, as ever.
+    if (unread.GetCount() < 2) {
+        return;
+    }
+    // The list keeps and releases the array it builds.
+    KivNameList request{};
+    if (!unread.ToApi(&request)) {
+        throw std::bad_alloc();
+    }
+    CKivApiResult<KivBooleanList, ClientApiFreeBooleanList> exist;
+    CKivApiResult<KivNameList, ClientApiFreeNameList> answered;
+    CKivApiResult<KivWorkflowConnectList, ClientApiFreeWorkflowConnectList> forms;
+    CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList> actions;
+    CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList> elseActions;
+    CGNString statusText;
+    if (!ReadThroughBracket(m_server, statusText, [&](KivStatusList* status) {
+            return ClientApiGetMultipleActiveLinks(m_server->GetControl(), 0, &request, exist.Get(),
+                answered.Get(), nullptr, forms.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                nullptr, status);
+        })) {
+        // Each is then read by itself.
+        return;
+    }
+    const uint32_t count =
+        std::min({exist->numItems, answered->numItems, forms->numItems, actions->numItems, elseActions->numItems});
+    if (count > 0 && (exist->booleanList == nullptr || answered->nameList == nullptr
+                         || forms->workflowConnectList == nullptr || actions->actionListList == nullptr
+                         || elseActions->actionListList == nullptr)) {
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        // A link the server did not answer is read by itself, and fails there as it would.
+        if (exist->booleanList[i] == 0) {
+            continue;
+        }
+        const std::string name = NameOf(answered->nameList[i]);
+        const auto [rule, made] = CSearch::FindOrMake(search.activeLinks, name);
+        if (!made) {
+            continue;
+        }
+        // Made as a read by its name makes it.
+        ActiveLinkStructREL record;
+        record.SetName(name.c_str());
+        rule->loaded = TakeForms(forms->workflowConnectList[i], record.forms)
+            && TakeActions(actions->actionListList[i], record.ifActions)
+            && TakeActions(elseActions->actionListList[i], record.elseActions);
+        if (rule->loaded) {
+            TakeRule(record, *rule);
+        }
+    }
+}
+
+const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form)
+{
+    CSearch& search = Search();
+    const auto [owned, made] = CSearch::FindOrMake(search.ownedByForm, form);
+    if (!made) {
+        return owned->loaded ? &owned->containers : nullptr;
+    }
+    uint32_t kinds[] = {kKivContainerGuide, kKivContainerFilterGuide, kKivContainerWebService};
+    const KivUnsignedIntList typeList{m_server->IsVersionAbove50() ? 3u : 2u, kinds};
+    const CKivNameBuffer owner(form);
+    const uint32_t option = 1;
+    CKivApiResult<KivNameList, ClientApiFreeNameList> names;
+    CKivApiResult<KivUnsignedIntList, ClientApiFreeUnsignedIntList> types;
+    CKivApiResult<KivTextList, ClientApiFreeTextList> labels;
+    CKivApiResult<KivTextList, ClientApiFreeTextList> descriptions;
+    CKivApiResult<KivContainerOwnerListList, ClientApiFreeContainerOwnerListList> owners;
+    CKivApiResult<KivReferenceListList, ClientApiFreeReferenceListList> references;
+    CGNString statusText;
+    if (!ReadThroughBracket(m_server, statusText, [&](KivStatusList* status) {
+            return ClientApiGetContainerFull(m_server->GetControl(), 0, nullptr, &typeList, owner.text, &option, 0,
+                names.Get(), types.Get(), labels.Get(), nullptr, descriptions.Get(), nullptr, owners.Get(), nullptr,
+                references.Get(), nullptr, nullptr, nullptr, status);
+        })) {
+        return nullptr;
+    }
+    const uint32_t count = std::min({names->numItems, types->numItems, owners->numItems, references->numItems});
+    if (count > 0 && (names->nameList == nullptr || types->intList == nullptr || owners->ownerListList == nullptr
+                         || references->referenceListList == nullptr)) {
+        return nullptr;
+    }
+    std::vector<std::pair<std::string, uint32_t>> formOwned;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::string name = NameOf(names->nameList[i]);
+        // Each container is made as a read by its name makes it, and kept as such a read is.
+        CKivPackingList container;
+        const auto text = [](const KivTextList& list, uint32_t at) {
+            return CGNString(at < list.numItems && list.textList != nullptr && list.textList[at] != nullptr
+                    ? list.textList[at]
+                    : "");
+        };
+        if (!container.SetFromApiDefinition(name.c_str(), types->intList[i], text(*labels, i), text(*descriptions, i),
+                nullptr, nullptr, &owners->ownerListList[i], nullptr, nullptr, &references->referenceListList[i],
+                nullptr, nullptr, nullptr, nullptr, nullptr)) {
+            return nullptr;
+        }
+        const auto [read, unread] = CSearch::FindOrMake(search.containers, name);
+        if (unread) {
+            read->loaded = true;
+            read->ownerType = container.GetOwnerType();
+            read->owners = KeepNames(container.GetOwnerList());
+            read->references = KeepReferences(container.GetReferenceList());
+        }
+        // The form owns it when one of its owner records names the form as a form.
+        const KivContainerOwnerList& records = owners->ownerListList[i];
+        for (uint32_t j = 0; records.ownerList != nullptr && j < records.numItems; ++j) {
+            const KivContainerOwnerStruct& record = records.ownerList[j];
+            if (record.type == kOwnerTypeForm
+                && std::string_view(record.ownerName, strnlen(record.ownerName, sizeof record.ownerName)) == form) {
+                formOwned.emplace_back(name, types->intList[i]);
+                break;
+            }
+        }
+    }
+    // In the order of the lists of one kind, which are sorted by name.
+    std::sort(formOwned.begin(), formOwned.end(),
+        [](const auto& a, const auto& b) { return mbstrcoll(a.first.c_str(), b.first.c_str()) < 0; });
+    search.scratch.clear();
+    for (const auto& [name, kind] : formOwned) {
+        CRelatedNames::Append(search.scratch, name, kind);
+    }
+    owned->containers = search.KeepScratch();
+    owned->loaded = true;
+    return &owned->containers;
+}
+
 const char* CRelatedObjects::MappingFormName()
 {
     CSearch& search = Search();
@@ -334,7 +485,7 @@ const char* CRelatedObjects::MappingFormName()
 const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* name)
 {
     const char* key = name != nullptr ? name : "";
-    const auto [entry, made] = Search().mappings.Find(key);
+    const auto [entry, made] = CSearch::FindOrMake(Search().mappings, key);
     if (made) {
         CMappingRead& read = *entry;
         CKivDistMap map(m_server, MappingFormName());
@@ -381,10 +532,10 @@ bool CRelatedObjects::ListMappings()
         const std::u32string from = RelatedFoldName(mapping.fromForm);
         const std::u32string to = RelatedFoldName(mapping.toForm);
         if (mapping.onSource) {
-            search.mappingsByForm[from].push_back(&mapping);
+            CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(from)).first->push_back(&mapping);
         }
         if (mapping.onTarget && !(mapping.onSource && to == from)) {
-            search.mappingsByForm[to].push_back(&mapping);
+            CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(to)).first->push_back(&mapping);
         }
     }
     search.mappingsListed = true;
@@ -455,9 +606,8 @@ int CRelatedObjects::GetRelatedMappings(int itemIndex)
     // The item's own name: the list grows below.
     const CGNString formName(item->GetName());
     const CSearch& search = Search();
-    const auto found = search.mappingsByForm.find(RelatedFoldName(formName));
-    if (found != search.mappingsByForm.end()) {
-        for (const CMappingRead* mapping : found->second) {
+    if (const auto* mappings = search.mappingsByForm.Find(RelatedFoldKey(RelatedFoldName(formName)))) {
+        for (const CMappingRead* mapping : *mappings) {
             if (AddUniqueItem(mapping->name, CServerUtil::DIST_MAP) < 0) {
                 return 0;
             }

@@ -186,17 +186,19 @@ int CRelatedObjects::MatchFormLists(const CKivNameList& first, const CKivNameLis
 
 // ---- guide members ----
 
-int CRelatedObjects::GetActiveLinkGuideScopeInfo(int index)
+const CRelatedObjects::CContainerRead* CRelatedObjects::EnterContainerScope(int index)
 {
     if (!EnterScope(index)) {
-        return 1;
+        return nullptr;
     }
     CGNString statusText;
-    const CContainerRead* container = ReadContainer(GetItem(index)->GetName(), statusText);
-    if (container == nullptr) {
-        return 1;
-    }
-    return FollowMembers(0, container->references, nullptr, nullptr);
+    return ReadContainer(GetItem(index)->GetName(), statusText);
+}
+
+int CRelatedObjects::GetActiveLinkGuideScopeInfo(int index)
+{
+    const CContainerRead* container = EnterContainerScope(index);
+    return container != nullptr ? FollowMembers(0, container->references, nullptr, nullptr) : 1;
 }
 
 int CRelatedObjects::GetFilterGuideScopeInfo(int index)
@@ -289,15 +291,8 @@ int CRelatedObjects::GetRelFilterInfo(int matching, const char* name, const char
 
 int CRelatedObjects::GetApplicationScopeInfo(int index)
 {
-    if (!EnterScope(index)) {
-        return 1;
-    }
-    CGNString statusText;
-    const CContainerRead* container = ReadContainer(GetItem(index)->GetName(), statusText);
-    if (container == nullptr) {
-        return 1;
-    }
-    return AddApplicationForms(container->references);
+    const CContainerRead* container = EnterContainerScope(index);
+    return container != nullptr ? AddApplicationForms(container->references) : 1;
 }
 
 int CRelatedObjects::AddFormRelatedForApps(const CKivReferenceList& references)
@@ -348,33 +343,18 @@ bool SplitMembers(const CRelatedNames& references, CKivPackingNameLists& members
 
 int CRelatedObjects::GetPackListObjects(int index)
 {
-    const CRelatedItem& item = *GetItem(index);
-    if (item.GetType() != CServerUtil::PACKING_LIST || !m_server->IsVersion4OrLater()) {
-        return 1;
-    }
-    CGNString statusText;
-    const CContainerRead* container = ReadContainer(item.GetName(), statusText);
-    if (container == nullptr) {
-        SetErrorText(statusText);
-        return 1;
-    }
-    CKivPackingNameLists members;
-    if (!SplitMembers(container->references, members)) {
-        SetErrorMessage(IDS_FIND_RELATED_ERROR);
-        return 0;
-    }
-    for (int type = 0; type < KivObjectType::kFixedCount; ++type) {
-        if (AddMultipleToList(members[static_cast<std::size_t>(type)], static_cast<CServerUtil::OBJECT_TYPE>(type)) == 0) {
-            return 0;
-        }
-    }
-    return 1;
+    return AddPackListMembers(index, false);
 }
 
 int CRelatedObjects::GetPackListScopeInfo(int index)
 {
+    return AddPackListMembers(index, true);
+}
+
+int CRelatedObjects::AddPackListMembers(int index, bool scope)
+{
     const CRelatedItem& item = *GetItem(index);
-    if (item.GetType() != CServerUtil::PACKING_LIST || !m_server->IsVersion4OrLater() || !EnterScope(index)) {
+    if (item.GetType() != CServerUtil::PACKING_LIST || !m_server->IsVersion4OrLater() || (scope && !EnterScope(index))) {
         return 1;
     }
     CGNString statusText;
@@ -396,8 +376,9 @@ int CRelatedObjects::GetPackListScopeInfo(int index)
             if (member < 0) {
                 return 0;
             }
-            // A member is followed also when it was in the list already; each scope runs once.
-            if (m_contentsOnly == 0 && FollowScope(member) == 0) {
+            // In the scope search a member is followed also when it was in the list already;
+            // each scope runs once.
+            if (scope && m_contentsOnly == 0 && FollowScope(member) == 0) {
                 return 0;
             }
         }

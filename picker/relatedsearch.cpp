@@ -5,7 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvffield.h"
+#include "objectmodel/definitions/kvffieldlist.h"
+#include "objectmodel/definitions/kvfschma.h"
 #include "objectmodel/values/kvflimit.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
@@ -98,69 +101,79 @@ CRelatedObjects::CSearch& CRelatedObjects::Search()
 
 int CRelatedObjects::GetRelatedItems(CKivServer* server, int distMapFlag, CString* errorTarget)
 {
-    m_server = server;
-    m_distMapFlag = distMapFlag;
-    m_errorTarget = errorTarget;
-    if (m_errorTarget != nullptr) {
-        m_errorTarget->Empty();
-    }
-    const CSearchRun run(*this);
-    SendStatusMessage(IDS_GETTING_RELATED, nullptr);
-    int result = 1;
-    if (m_server == nullptr && GetCount() > 0) {
-        SetErrorMessage(IDS_FIND_RELATED_ERROR);
-        result = 0;
-    }
-    // The count is read again before each item: the steps append to the list.
-    for (int i = 0; result != 0 && i < GetCount(); ++i) {
-        result = GetRelatedInfoOf(i);
-        if (result != 0) {
-            result = FollowPutOffScopes();
-        }
-    }
-    ClearStatusMessage();
-    return result;
+    return RunSearch(server, distMapFlag, errorTarget, &CRelatedObjects::WalkWhileItGrows);
 }
 
 int CRelatedObjects::GetScopeRelatedItems(CKivServer* server, int distMapFlag, CString* errorTarget, int contentsOnly)
 {
-    m_server = server;
-    m_distMapFlag = distMapFlag;
     m_contentsOnly = contentsOnly;
-    m_errorTarget = errorTarget;
-    if (m_errorTarget != nullptr) {
-        m_errorTarget->Empty();
-    }
-    const CSearchRun run(*this);
-    SendStatusMessage(IDS_GETTING_RELATED, nullptr);
-    int result = 1;
-    if (m_server == nullptr && GetCount() > 0) {
-        SetErrorMessage(IDS_FIND_RELATED_ERROR);
-        result = 0;
-    }
-    // Only the items that were in the list at the call; the steps follow what they add.
-    const int count = GetCount();
-    for (int i = 0; result != 0 && i < count; ++i) {
-        const CRelatedItem& item = *GetItem(i);
-        if (const UINT message = ScopeProgressMessage(item.GetType())) {
-            SendStatusMessage(message, item.GetName());
-        }
-        result = GetScopeRelatedInfoOf(i);
-        if (result != 0) {
-            result = FollowPutOffScopes();
-        }
-    }
-    ClearStatusMessage();
-    return result;
+    return RunSearch(server, distMapFlag, errorTarget, &CRelatedObjects::WalkScopes);
 }
 
 int CRelatedObjects::GetScopeRelatedInfo(CRelatedItem& item)
 {
-    const int index = GetItemPos(item);
-    if (index < 0 || m_server == nullptr) {
-        return 0;
+    return KivOnOutOfMemory(0, [&] {
+        const int index = GetItemPos(item);
+        if (index < 0 || m_server == nullptr) {
+            return 0;
+        }
+        return GetScopeRelatedInfoOf(index);
+    });
+}
+
+int CRelatedObjects::RunSearch(CKivServer* server, int distMapFlag, CString* errorTarget, int (CRelatedObjects::*walk)())
+{
+    m_server = server;
+    m_distMapFlag = distMapFlag;
+    m_errorTarget = errorTarget;
+    if (m_errorTarget != nullptr) {
+        m_errorTarget->Empty();
     }
-    return GetScopeRelatedInfoOf(index);
+    // Memory that runs out anywhere in the search ends it as a failed addition does.
+    const int result = KivOnOutOfMemory(-1, [&] {
+        const CSearchRun run(*this);
+        SendStatusMessage(IDS_GETTING_RELATED, nullptr);
+        if (m_server == nullptr && GetCount() > 0) {
+            SetErrorMessage(IDS_FIND_RELATED_ERROR);
+            return 0;
+        }
+        return (this->*walk)();
+    });
+    if (result < 0) {
+        static_cast<void>(KivOnOutOfMemory(0, [&] {
+            SetErrorMessage(IDS_FIND_RELATED_ERROR);
+            return 0;
+        }));
+    }
+    ClearStatusMessage();
+    return result < 0 ? 0 : result;
+}
+
+int CRelatedObjects::WalkWhileItGrows()
+{
+    // The count is read again before each item: the steps append to the list.
+    for (int i = 0; i < GetCount(); ++i) {
+        if (GetRelatedInfoOf(i) == 0 || FollowPutOffScopes() == 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CRelatedObjects::WalkScopes()
+{
+    // Only the items that were in the list at the call; the steps follow what they add.
+    const int count = GetCount();
+    for (int i = 0; i < count; ++i) {
+        const CRelatedItem& item = *GetItem(i);
+        if (const UINT message = ScopeProgressMessage(item.GetType())) {
+            SendStatusMessage(message, item.GetName());
+        }
+        if (GetScopeRelatedInfoOf(i) == 0 || FollowPutOffScopes() == 0) {
+            return 0;
+        }
+    }
+    return 1;
 }
 
 // ---- the walk and the scopes ----
@@ -282,7 +295,7 @@ int CRelatedObjects::AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE ty
     // second lookup.
     CRelatedItem item;
     item.Set(name, static_cast<ULONG>(type));
-    if (AppendNewItem(item) == 0) {
+    if (AddItem(item) == 0) {
         SetErrorMessage(IDS_FIND_RELATED_ERROR);
         return -1;
     }
@@ -300,7 +313,7 @@ template <class Record, class Reads>
 const CRelatedObjects::CRuleRead* CRelatedObjects::ReadRule(Reads& reads, const char* name,
     unsigned char (CRelatedObjects::*get)(CKivServer*, Record&))
 {
-    const auto [rule, made] = reads.Find(name != nullptr ? name : "");
+    const auto [rule, made] = CSearch::FindOrMake(reads, name != nullptr ? name : "");
     if (made) {
         // The record lives for the read only: the search keeps what its later steps need.
         Record record;
@@ -332,7 +345,7 @@ const CRelatedObjects::CRuleRead* CRelatedObjects::ReadEscalation(const char* na
 
 const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CGNString& statusText)
 {
-    const auto [form, made] = Search().forms.Find(name != nullptr ? name : "");
+    const auto [form, made] = CSearch::FindOrMake(Search().forms, name != nullptr ? name : "");
     if (made) {
         FormStructREL record;
         record.SetName(name);
@@ -357,7 +370,7 @@ const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CG
 const CRelatedObjects::CContainerRead* CRelatedObjects::ReadContainer(const char* name, CGNString& statusText)
 {
     const char* key = name != nullptr ? name : "";
-    const auto [read, made] = Search().containers.Find(key);
+    const auto [read, made] = CSearch::FindOrMake(Search().containers, key);
     if (made) {
         CKivPackingList container;
         CKivStatusList status;
@@ -538,6 +551,7 @@ int CRelatedObjects::GetRelatedActiveLinks(int index)
     if (AddMultipleToList(names, CServerUtil::ACTIVE_LINK) == 0) {
         return 0;
     }
+    ReadActiveLinksTogether(names);
     for (int i = 0; i < names.GetCount(); ++i) {
         // GetAt walks on from the last name: the list is linked.
         const CRuleRead* rule = ReadActiveLink(names.GetAt(i)->GetName());
@@ -558,11 +572,23 @@ int CRelatedObjects::GetRelatedActiveLinks(int index)
 
 int CRelatedObjects::GetRelatedMenus(int index)
 {
+    const char* form = GetItem(index)->GetName();
+    // Every field of the form in one read where the server answers one; else, or when that
+    // read fails, the fields are listed and read one by one, so that a failure reads as it
+    // always has.
     CKivInternalIdList fieldIds;
-    if (!m_server->GetFormFieldIds(CKivNameType(GetItem(index)->GetName()), fieldIds, kDataFields, 0)) {
-        return 1;
+    std::unique_ptr<CKivBaseFieldList> fields;
+    if (m_server->IsVersionAbove44()) {
+        fields.reset(
+            CKivSchema::LoadFields(m_server, form, nullptr, nullptr, nullptr, false, false, false, &fieldIds));
     }
-    if (AddFieldMenusToList(index, fieldIds) == 0) {
+    if (fields == nullptr) {
+        fieldIds.Free(true);
+        if (!m_server->GetFormFieldIds(CKivNameType(form), fieldIds, kDataFields, 0)) {
+            return 1;
+        }
+    }
+    if (AddFieldMenusToList(index, fieldIds, fields.get()) == 0) {
         return 0;
     }
     return AddMenusToList(index);
@@ -571,7 +597,7 @@ int CRelatedObjects::GetRelatedMenus(int index)
 const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
 {
     const char* key = name != nullptr ? name : "";
-    const auto [entry, made] = Search().menus.Find(key);
+    const auto [entry, made] = CSearch::FindOrMake(Search().menus, key);
     if (made) {
         CMenuRead& read = *entry;
         CKivMenu menu(key);
@@ -610,35 +636,53 @@ bool CRelatedObjects::ListMenus()
             search.menuFailed = true;
             search.lastMenuFailure = menu.statusText;
         } else if (!menu.queryForm.empty()) {
-            search.queryMenusByForm[menu.queryForm].emplace_back(name);
+            CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm).first->emplace_back(name);
         }
     }
     search.menusListed = true;
     return true;
 }
 
-int CRelatedObjects::AddFieldMenusToList(int index, CKivInternalIdList& fieldIds)
+int CRelatedObjects::AddFieldMenusToList(int index, CKivInternalIdList& fieldIds, const CKivBaseFieldList* read)
 {
     const CKivNameType form(GetItem(index)->GetName());
+    // The fields read already stand in the order of their ids; the others are read here.
+    int nextRead = 0;
     for (int i = 0; i < fieldIds.GetCount(); ++i) {
-        CKivStatusList status;
-        std::unique_ptr<CKivBaseField> field(
-            LoadFieldFromServer(form, fieldIds.GetAt(i)->GetId(), m_server, &status, nullptr, false, false, false));
-        if (field == nullptr) {
-            CKivStatusToErrorString(&status);
-            continue;
+        // GetAt walks on from the last id: the list is linked.
+        const uint32_t id = fieldIds.GetAt(i)->GetId();
+        CKivBaseField* field = nullptr;
+        std::unique_ptr<CKivBaseField> loaded;
+        if (read != nullptr && nextRead < read->GetCount() && read->GetAt(nextRead)->GetFieldId() == id) {
+            field = read->GetAt(nextRead++);
+        } else {
+            CKivStatusList status;
+            loaded.reset(LoadFieldFromServer(form, id, m_server, &status, nullptr, false, false, false));
+            if (loaded == nullptr) {
+                CKivStatusToErrorString(&status);
+                continue;
+            }
+            field = loaded.get();
         }
-        const CKivDataField* data = field->AsDataField();
-        CKivNameType menuName;
-        if (field->GetApiDataType() != KIV_DATA_TYPE_CHAR || data == nullptr
-            || data->GetLimits().GetLimitKind() != kCharacterLimit || !data->GetLimits().GetCharMenuName(menuName)
-            || menuName.IsEmpty()) {
-            continue;
-        }
-        // A menu that does not load is passed over without a text.
-        if (ReadMenu(menuName.GetName()).loaded && AddUniqueItem(menuName.GetName(), CServerUtil::MENU) < 0) {
+        if (AddFieldMenu(*field) == 0) {
             return 0;
         }
+    }
+    return 1;
+}
+
+int CRelatedObjects::AddFieldMenu(CKivBaseField& field)
+{
+    const CKivDataField* data = field.AsDataField();
+    CKivNameType menuName;
+    if (field.GetApiDataType() != KIV_DATA_TYPE_CHAR || data == nullptr
+        || data->GetLimits().GetLimitKind() != kCharacterLimit || !data->GetLimits().GetCharMenuName(menuName)
+        || menuName.IsEmpty()) {
+        return 1;
+    }
+    // A menu that does not load is passed over without a text.
+    if (ReadMenu(menuName.GetName()).loaded && AddUniqueItem(menuName.GetName(), CServerUtil::MENU) < 0) {
+        return 0;
     }
     return 1;
 }
@@ -650,9 +694,8 @@ int CRelatedObjects::AddMenusToList(int index)
         return 0;
     }
     const CSearch& search = Search();
-    const auto found = search.queryMenusByForm.find(GetItem(index)->GetName());
-    if (found != search.queryMenusByForm.end()) {
-        for (const std::string& menu : found->second) {
+    if (const std::vector<std::string>* menus = search.queryMenusByForm.Find(GetItem(index)->GetName())) {
+        for (const std::string& menu : *menus) {
             if (AddUniqueItem(menu.c_str(), CServerUtil::MENU) < 0) {
                 return 0;
             }
@@ -697,6 +740,16 @@ int CRelatedObjects::AddContainersOwnedByForm(int index, uint32_t containerType,
 {
     const CRelatedItem& item = *GetItem(index);
     if (item.GetType() != CServerUtil::FORM || !m_server->IsVersion4OrLater()) {
+        return 1;
+    }
+    // The containers of every kind that the form owns come in one read; when it fails, each
+    // kind is listed on its own, so that a failure reads as it always has.
+    if (const CRelatedNames* owned = ReadContainersOwnedByForm(item.GetName())) {
+        for (const CRelatedNames::CEntry& container : *owned) {
+            if (container.tag == containerType && AddUniqueItem(container.name, type) < 0) {
+                return 0;
+            }
+        }
         return 1;
     }
     KivContainerOwnerStruct owner{};

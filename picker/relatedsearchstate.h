@@ -1,48 +1,18 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "picker/relatedobjects.h"
 #include "picker/relatedrecords.h"
+#include "platform/ncmn/gnarena.h"
 #include "platform/ncmn/gnstring.h"
-
-// Copies of texts, each with a terminator, that last as long as their keeper: made in blocks,
-// so that a short search keeps little and a long one allocates seldom.
-class CRelatedTexts
-{
-public:
-    std::string_view Keep(std::string_view text)
-    {
-        const std::size_t size = text.size() + 1;
-        if (m_blocks.empty() || m_used + size > m_size) {
-            const std::size_t next = m_blocks.empty() ? 256 : std::min(m_size * 2, kBlock);
-            m_size = std::max(size, next);
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(m_size));
-            m_used = 0;
-        }
-        char* copy = m_blocks.back().get() + m_used;
-        text.copy(copy, text.size());
-        copy[text.size()] = '\0';
-        m_used += size;
-        return std::string_view(copy, text.size());
-    }
-
-private:
-    static constexpr std::size_t kBlock = 8192;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    std::size_t m_size = 0;
-    std::size_t m_used = 0;
-};
+#include "platform/ncmn/gnstringmap.h"
 
 // Names kept one after another in one text, each with a number (a type or a kind) and a
 // second text (empty when none given): a summary of what a step needs of an object, made when
@@ -157,110 +127,28 @@ struct CRelatedObjects::CMappingRead
 class CRelatedObjects::CSearch
 {
 public:
-    // Names looked up as they are, without a string made for each lookup.
-    struct CNameHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
-    };
-    template <class Value>
-    using CByName = std::unordered_map<std::string, Value, CNameHash, std::equal_to<>>;
-
-    // What was read of each name, once: the entries are made in blocks and never move, their
-    // names kept in blocks of text beside them, so that an object read costs no allocation of
-    // its own for its entry, its name or its place in the index.
+    // What was read of each name, once: entries that never move, made in the map's arena.
     template <class Entry>
-    class CReads
+    using CReads = CGNStringMap<Entry>;
+
+    // The entry of the key, and whether it was made now (empty, to be filled). Memory that
+    // runs out ends the search (the entry points turn it into their failure).
+    template <class Value>
+    static std::pair<Value*, bool> FindOrMake(CGNStringMap<Value>& map, std::string_view key)
     {
-    public:
-        CReads() = default;
-        CReads(const CReads&) = delete;
-        CReads& operator=(const CReads&) = delete;
-        ~CReads()
-        {
-            for (CBlock& block : m_blocks) {
-                for (std::size_t i = 0; i < block.used; ++i) {
-                    block.At(i).~Entry();
-                }
-            }
+        const std::pair<Value*, bool> entry = map.Insert(key);
+        if (entry.first == nullptr) {
+            throw std::bad_alloc();
         }
+        return entry;
+    }
 
-        // The entry of the name, and whether it was made now (empty, to be filled).
-        std::pair<Entry*, bool> Find(std::string_view name)
-        {
-            const std::size_t hash = std::hash<std::string_view>()(name);
-            std::size_t i = m_slots.empty() ? 0 : Home(hash);
-            for (; !m_slots.empty() && m_slots[i].entry != nullptr; i = (i + 1) & (m_slots.size() - 1)) {
-                if (m_slots[i].hash == hash && m_slots[i].name == name) {
-                    return {m_slots[i].entry, false};
-                }
-            }
-            if ((m_count + 1) * 2 > m_slots.size()) {
-                Grow();
-                i = Home(hash);
-                while (m_slots[i].entry != nullptr) {
-                    i = (i + 1) & (m_slots.size() - 1);
-                }
-            }
-            const std::string_view key = m_names.Keep(name);
-            if (m_blocks.empty() || m_blocks.back().used == m_blocks.back().size) {
-                // Blocks double up to a limit: a short search keeps little, a long one
-                // allocates seldom.
-                const std::size_t size = m_blocks.empty() ? 4 : std::min<std::size_t>(m_blocks.back().size * 2, 64);
-                m_blocks.push_back(CBlock{std::make_unique_for_overwrite<CSpace[]>(size), size, 0});
-            }
-            CBlock& block = m_blocks.back();
-            Entry* entry = new (block.storage[block.used].bytes) Entry();
-            ++block.used;
-            ++m_count;
-            m_slots[i] = CSlot{hash, key, entry};
-            return {entry, true};
-        }
-
-    private:
-        struct CSpace
-        {
-            alignas(Entry) unsigned char bytes[sizeof(Entry)];
-        };
-        struct CBlock
-        {
-            std::unique_ptr<CSpace[]> storage;
-            std::size_t size;
-            std::size_t used;
-
-            Entry& At(std::size_t i) { return *std::launder(reinterpret_cast<Entry*>(storage[i].bytes)); }
-        };
-
-        // An open-addressed table of the names' hashes, the names and their entries, at most
-        // half full.
-        struct CSlot
-        {
-            std::size_t hash = 0;
-            std::string_view name;
-            Entry* entry = nullptr;
-        };
-
-        std::size_t Home(std::size_t hash) const { return (hash * 0x9E3779B97F4A7C15ULL >> 32) & (m_slots.size() - 1); }
-
-        void Grow()
-        {
-            std::vector<CSlot> old(m_slots.empty() ? 64 : m_slots.size() * 2);
-            old.swap(m_slots);
-            for (const CSlot& held : old) {
-                if (held.entry != nullptr) {
-                    std::size_t i = Home(held.hash);
-                    while (m_slots[i].entry != nullptr) {
-                        i = (i + 1) & (m_slots.size() - 1);
-                    }
-                    m_slots[i] = held;
-                }
-            }
-        }
-
-        std::vector<CBlock> m_blocks;
-        std::size_t m_count = 0;
-        CRelatedTexts m_names;
-        std::vector<CSlot> m_slots; // a power of two in size, or empty
+    // The containers of the kinds that a form owns, read together: their names tagged with
+    // their container types, in the server's order; not loaded when that read failed.
+    struct COwnedContainers
+    {
+        bool loaded = false;
+        CRelatedNames containers;
     };
 
     CReads<CRuleRead> activeLinks;
@@ -269,17 +157,28 @@ public:
     CReads<CFormRead> forms;
     CReads<CContainerRead> containers;
     CReads<CMenuRead> menus;
+    CReads<COwnedContainers> ownedByForm;
 
     // The texts of the summaries, and where a summary is built before it is kept.
-    CRelatedTexts summaries;
+    CGNArena summaries;
     std::string scratch;
     // The summary built in scratch, kept for the rest of the search.
-    CRelatedNames KeepScratch() { return scratch.empty() ? CRelatedNames() : CRelatedNames(summaries.Keep(scratch)); }
+    CRelatedNames KeepScratch()
+    {
+        if (scratch.empty()) {
+            return CRelatedNames();
+        }
+        const char* kept = summaries.Keep(scratch);
+        if (kept == nullptr) {
+            throw std::bad_alloc();
+        }
+        return CRelatedNames(std::string_view(kept, scratch.size()));
+    }
 
     // Every menu of the server, listed and read once: the query menus by the form they query,
     // in the server's order, and the text of the last menu that did not load.
     bool menusListed = false;
-    CByName<std::vector<std::string>> queryMenusByForm;
+    CGNStringMap<std::vector<std::string>> queryMenusByForm;
     bool menuFailed = false;
     CGNString lastMenuFailure;
 
@@ -288,10 +187,10 @@ public:
     CGNString mappingFormName;
     CReads<CMappingRead> mappings;
     // Every mapping of the server, listed and read once: the mappings by the folded name of a
-    // form on a side that lies on this server, in the server's order, and the text of the
-    // last mapping that did not load.
+    // form on a side that lies on this server (its characters' bytes as the key), in the
+    // server's order, and the text of the last mapping that did not load.
     bool mappingsListed = false;
-    std::unordered_map<std::u32string, std::vector<const CMappingRead*>> mappingsByForm;
+    CGNStringMap<std::vector<const CMappingRead*>> mappingsByForm;
     bool mappingFailed = false;
     CGNString lastMappingFailure;
 
@@ -310,6 +209,11 @@ public:
 
 // A form name as mbstricmp compares it: each character's folded case.
 std::u32string RelatedFoldName(const char* name);
+// The bytes of a folded name, as a key of the search's maps.
+inline std::string_view RelatedFoldKey(const std::u32string& folded)
+{
+    return std::string_view(reinterpret_cast<const char*>(folded.data()), folded.size() * sizeof(char32_t));
+}
 
 template <class Record>
 void CRelatedObjects::TakeRule(Record& record, CRuleRead& rule)

@@ -1,11 +1,13 @@
 #include "picker/serverinfodlg.h"
 
 #include "login/loginowner.h"
+#include "objectmodel/server/kivcallbracket.h"
 #include "picker/relatedstrings.h"
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivcalls_user.h"
 #include "platform/kivapi/kivinfoitems.h"
 #include "platform/kivapi/kivrec_values.h"
+#include "platform/kivapi/kivresult.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
@@ -134,26 +136,21 @@ void CServerInfoDialog::ReleaseLicenseList()
 int CServerInfoDialog::ReadUserList(CKivControlStruct* control, uint32_t kind)
 {
     // A connection that went away since the dialog opened fails as a refused read would.
-    KivStatusList status{};
-    if (control != nullptr && ClientApiGetListUser(control, kind, 0, &m_licenseList, &status) < 2) {
-        ClientApiFreeStatusList(&status, false);
+    CKivApiStatus status;
+    if (ReadLicenses(control, kind, *status)) {
         m_nReadKind = kind;
         return 1;
     }
     CString error = LoadRelatedString(IDS_SERVER_INFO_NOT_AVAILABLE);
-    if (status.numItems > 0 && status.statusList != nullptr) {
-        const char* text = status.statusList[0].messageText;
+    if (status->numItems > 0 && status->statusList != nullptr) {
+        const char* text = status->statusList[0].messageText;
         error += "\n(";
         error += text != nullptr ? text : "";
         error += ")";
     }
     ReleaseLicenseList();
-    KivStatusList fallback{};
-    const bool read = control != nullptr &&
-                      ClientApiGetListUser(control, KIV_USER_LIST_MYSELF, 0, &m_licenseList, &fallback) < 2;
-    ClientApiFreeStatusList(&status, false);
-    ClientApiFreeStatusList(&fallback, false);
-    if (read) {
+    CKivApiStatus fallback;
+    if (ReadLicenses(control, KIV_USER_LIST_MYSELF, *fallback)) {
         m_nReadKind = KIV_USER_LIST_MYSELF;
         return 1;
     }
@@ -161,6 +158,17 @@ int CServerInfoDialog::ReadUserList(CKivControlStruct* control, uint32_t kind)
     MessageBox(error, nullptr, MB_OK);
     EndDialog(IDCANCEL);
     return 0;
+}
+
+bool CServerInfoDialog::ReadLicenses(CKivControlStruct* control, uint32_t kind, KivStatusList& status)
+{
+    // The dialog's reads go through the bracket without its timing; the status stays for the
+    // message.
+    return control != nullptr
+        && KivCallApi(CKivStatusTarget::ApiList(&status),
+               [&](KivStatusList* apiStatus) { return ClientApiGetListUser(control, kind, 0, &m_licenseList, apiStatus); },
+               KivCallTiming::kUntimed)
+        < 2;
 }
 
 BOOL CServerInfoDialog::OnInitDialog()
@@ -205,15 +213,14 @@ BOOL CServerInfoDialog::OnInitDialog()
     if (control != nullptr) {
         uint32_t item = KIV_SERVER_INFO_VERSION;
         const KivUnsignedIntList items{1, &item};
-        KivServerInfoList result{};
-        KivStatusList status{};
-        if (ClientApiGetServerInfo(control, &items, &result, &status) < 2 && result.numItems > 0 &&
-            result.serverInfoList[0].value.dataType == KIV_DATA_TYPE_CHAR &&
-            result.serverInfoList[0].value.u.charVal != nullptr) {
-            version = result.serverInfoList[0].value.u.charVal;
+        CKivApiResult<KivServerInfoList, ClientApiFreeServerInfoList> result;
+        const int32_t code = KivCallApi(
+            nullptr, [&](KivStatusList* status) { return ClientApiGetServerInfo(control, &items, result.Get(), status); },
+            KivCallTiming::kUntimed);
+        if (code < 2 && result->numItems > 0 && result->serverInfoList[0].value.dataType == KIV_DATA_TYPE_CHAR
+            && result->serverInfoList[0].value.u.charVal != nullptr) {
+            version = result->serverInfoList[0].value.u.charVal;
         }
-        ClientApiFreeStatusList(&status, false);
-        ClientApiFreeServerInfoList(&result, false);
     }
     SetDlgItemText(IDC_SERVER_VERSION, version);
 

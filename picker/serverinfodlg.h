@@ -40,6 +40,8 @@ private:
     // Reads the user list of the kind into the licence list, falling back once to the caller's
     // own entry (kind 0); when both reads fail, tells the user and ends the dialog. 0 then.
     int ReadUserList(CKivControlStruct* control, uint32_t kind);
+    // One read of the list of the kind into the licence list; the call's status stays in status.
+    [[nodiscard]] bool ReadLicenses(CKivControlStruct* control, uint32_t kind, KivStatusList& status);
     // Releases the licence list and leaves it empty.
     void ReleaseLicenseList();
     void UpdateLicenseList();

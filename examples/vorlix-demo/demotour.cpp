@@ -153,7 +153,7 @@ void CDemoTour::Report(const std::string& label, const std::string& text)
     }
 }
 
-bool CDemoTour::StartServers(int count, bool refuse)
+bool CDemoTour::StartServers(int count, bool refuse, std::chrono::milliseconds latency)
 {
     m_adminPassword = RandomPassword();
     m_userPassword = RandomPassword();
@@ -163,6 +163,7 @@ bool CDemoTour::StartServers(int count, bool refuse)
         m_serverNames.push_back(i == 0 ? std::string(kServerName) : kServerName + std::to_string(i + 1));
         const bool refusing = refuse && i + 1 == std::max(count, 1);
         auto embedded = CKivEmbeddedDirectory::Instance().CreateServer(m_serverNames.back());
+        embedded->SetLatency(latency);
         auto model = embedded->Lock();
         model->SetUser(kAdministrator, m_adminPassword);
         model->SetUser(kUser, refusing ? RandomPassword() : m_userPassword);
@@ -178,7 +179,8 @@ bool CDemoTour::StartServers(int count, bool refuse)
     }
     Report(m_serverNames.size() == 1 ? "server" : "servers", names + " (embedded, in this process; " + kServerName +
         " the preference server): administrator " + kAdministrator + ", ordinary user " + kUser +
-        (refuse ? "; " + m_serverNames.back() + " knows " + kUser + " by another password" : std::string()));
+        (refuse ? "; " + m_serverNames.back() + " knows " + kUser + " by another password" : std::string()) +
+        (latency.count() > 0 ? "; each call waits " + std::to_string(latency.count()) + " ms" : std::string()));
     return true;
 }
 

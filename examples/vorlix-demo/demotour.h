@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,7 +38,7 @@ public:
 
     // Makes the embedded servers (at least one) with the two users, each with a fresh random
     // password; with refuse, the last server knows the ordinary user by another password.
-    bool StartServers(int count, bool refuse);
+    bool StartServers(int count, bool refuse, std::chrono::milliseconds latency = {});
     // Loads the folder's definition files as the administrator. False only when the folder
     // cannot be listed; files skipped are in GetFileErrors.
     bool LoadDefinitions(const std::string& folder);

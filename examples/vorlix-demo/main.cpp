@@ -1,6 +1,7 @@
 // vorlix-demo: shows the library at work on an embedded server, over its public headers only.
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace {
 
 const char kUsage[] =
     "usage: vorlix-demo [--definitions DIR] [--export DIR] [--user NAME] [--servers N] [--refuse]\n"
-    "                   [--pref-down] [--related FORM] [--verbose] [--quiet]\n"
+    "                   [--pref-down] [--latency MS] [--related FORM] [--verbose] [--quiet]\n"
     "       vorlix-demo --sign FILE...\n"
     "\n"
     "Starts embedded servers, \"demo\" (the preference server) and \"demo2\" on, each with an\n"
@@ -33,6 +34,7 @@ const char kUsage[] =
     "  --servers N        start N servers (default: 2), all named in the preference server's data\n"
     "  --refuse           the last server refuses the ordinary user's password\n"
     "  --pref-down        stop the preference server before the login (the login then fails)\n"
+    "  --latency MS       every call to a server waits MS milliseconds (0 to 10000), as across a network\n"
     "  --related FORM     the form whose related objects are found (default: Orders)\n"
     "  --verbose          the related-objects search's progress messages too\n"
     "  --quiet            print errors only\n"
@@ -94,6 +96,7 @@ int main(int argc, char** argv)
     int servers = 2;
     bool refuse = false;
     bool prefDown = false;
+    long latency = 0;
     std::vector<std::string> toSign;
     bool sign = false;
     for (int i = 1; i < argc; ++i) {
@@ -135,6 +138,16 @@ int main(int argc, char** argv)
                 return Usage(arg + " takes a number from 1 to 16, not " + count);
             }
             servers = static_cast<int>(n);
+        } else if (arg == "--latency") {
+            std::string milliseconds;
+            if (!value(milliseconds)) {
+                return Usage(arg + " needs a value");
+            }
+            char* end = nullptr;
+            latency = std::strtol(milliseconds.c_str(), &end, 10);
+            if (*end != '\0' || latency < 0 || latency > 10000) {
+                return Usage(arg + " takes a number of milliseconds from 0 to 10000, not " + milliseconds);
+            }
         } else if (arg == "--sign") {
             sign = true;
         } else if (sign) {
@@ -155,7 +168,7 @@ int main(int argc, char** argv)
         std::printf("Vorlix demo\n");
         tour.SetPrinter(Print);
     }
-    bool done = tour.StartServers(servers, refuse) && tour.LoadDefinitions(definitions) &&
+    bool done = tour.StartServers(servers, refuse, std::chrono::milliseconds(latency)) && tour.LoadDefinitions(definitions) &&
                 tour.Login(user, prefDown) && tour.ListObjects() && tour.ExportForm(exportFolder) &&
                 tour.MakeAndQueryEntries() && tour.FindRelatedObjects(relatedForm, relatedNamed, verbose);
     done = tour.Finish() && done;

@@ -14,12 +14,18 @@
 // containers, texts) throws std::bad_alloc; the entry points where that can happen turn it
 // into their failure result through KivOnOutOfMemory.
 
+// A class whose own operator new takes its blocks from the pools is counted there, once.
+template <class T>
+concept KivPoolAllocated = requires(std::size_t size) { T::operator new(size, std::nothrow); };
+
 // A new T made from args; null when memory runs out.
 template <class T, class... Args>
 T* KivNew(Args&&... args)
 {
-    if (!KivApiAllowAllocation())
-        return nullptr;
+    if constexpr (!KivPoolAllocated<T>) {
+        if (!KivApiAllowAllocation())
+            return nullptr;
+    }
     return new (std::nothrow) T(std::forward<Args>(args)...);
 }
 

@@ -170,7 +170,8 @@ CKivBaseField* LoadFieldFromServer(const CKivNameType& form, uint32_t fieldId, C
 }
 
 CKivBaseFieldList* CKivSchema::LoadFields(CKivServer* server, const char* form, CKivStatusList* status,
-    KivFieldMappingList* mappings, const KivInternalIdList* ids, bool withPermissions, bool withHelp, bool withInfo)
+    KivFieldMappingList* mappings, const KivInternalIdList* ids, bool withPermissions, bool withHelp, bool withInfo,
+    CKivInternalIdList* answered)
 {
     if (server == nullptr) {
         return nullptr;
@@ -222,6 +223,10 @@ CKivBaseFieldList* CKivSchema::LoadFields(CKivServer* server, const char* form, 
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t* id = entry(*fieldIds, fieldIds->internalIdList, i);
         const uint32_t* dataType = entry(*dataTypes, dataTypes->intList, i);
+        if (answered != nullptr && id != nullptr && !answered->Add(CKivInternalId(id))) {
+            KivNoteAnswerNotKept(status);
+            return nullptr;
+        }
         if (exists->booleanList[i] == 0 || id == nullptr || dataType == nullptr) {
             continue;
         }

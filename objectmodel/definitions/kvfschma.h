@@ -85,10 +85,12 @@ public:
     // diary as the flags say: a new list owned by the caller, or null when the server refuses.
     // The status replaces the caller's list; a field of a data type that no field kind has is
     // left out with a warning (KIV_DECODE_BAD_TYPE). mappings (may be null) receives the
-    // fields' mappings, for the caller to free with ClientApiFreeFieldMappingList.
+    // fields' mappings, for the caller to free with ClientApiFreeFieldMappingList. answered
+    // (may be null) gets the id of every entry of the answer appended in order, made into a field or
+    // not (absent, or of such a data type), so that a caller can read those one by one.
     static CKivBaseFieldList* LoadFields(CKivServer* server, const char* form, CKivStatusList* status,
         KivFieldMappingList* mappings, const KivInternalIdList* ids, bool withPermissions, bool withHelp,
-        bool withInfo);
+        bool withInfo, CKivInternalIdList* answered = nullptr);
 
 private:
     void CopyFrom(const CKivSchema& other);

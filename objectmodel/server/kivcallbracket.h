@@ -71,17 +71,25 @@ private:
     KivStatusRule m_rule = KivStatusRule::kReplace;
 };
 
+// Whether a call's time is added to the thread's counter: the connection's methods time theirs;
+// the few reads that the related-objects search and the server information dialog make
+// themselves go without the timing (and without keep-awake).
+enum class KivCallTiming { kTimed, kUntimed };
+
 // Runs one client API call inside the bracket: call(KivStatusList*) gets a fresh status list,
-// the time spent in it alone is added to the thread's counter, the status goes to target and
-// is freed, and the call's return code comes back. Keep-awake is the calling method's: it
-// holds an OSKeepAwake for its whole body.
+// the time spent in it alone is added to the thread's counter (unless untimed), the status goes
+// to target and is freed, and the call's return code comes back. Keep-awake is the calling
+// method's: it holds an OSKeepAwake for its whole body.
 template <class Call>
-[[nodiscard]] int32_t KivCallApi(const CKivStatusTarget& target, const Call& call)
+[[nodiscard]] int32_t KivCallApi(const CKivStatusTarget& target, const Call& call,
+    KivCallTiming timing = KivCallTiming::kTimed)
 {
     CKivApiStatus status;
     int32_t code = 0;
-    {
+    if (timing == KivCallTiming::kTimed) {
         CKivApiTimer timer;
+        code = call(status.Get());
+    } else {
         code = call(status.Get());
     }
     target.Take(code, *status);

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "objectmodel/definitions/kvfrule.h"
 #include "objectmodel/objects/kivdistmap.h"
+#include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedobjects.h"
 #include "platform/kivapi/kivalloc.h"
@@ -236,6 +238,27 @@ TEST_F(RelatedReadsTest, AnActiveLinkReadFillsItsFormsAndActions)
     ASSERT_EQ(list.GetActiveLinkREL(m_server.get(), record), 1);
     EXPECT_EQ(record.forms.GetCount(), 0);
     EXPECT_EQ(record.ifActions.GetCount(), 2);
+}
+
+// The search's own reads go through the call bracket without its timing: a read from a server
+// whose every call waits adds nothing to the thread's time in the client API, while a call of
+// the connection's own adds the wait.
+TEST_F(RelatedReadsTest, TheSearchsOwnReadsAreNotTimed)
+{
+    PutActiveLink("Open Order", {"Orders"}, {Process("notepad")}, {});
+    CString error;
+    CProbe list(&Connect(), &error);
+    m_embedded->SetLatency(std::chrono::milliseconds(5));
+    const int32_t* counter = KivApiTimeCounter();
+    const int32_t before = *counter;
+    ActiveLinkStructREL record;
+    record.SetName("Open Order");
+    ASSERT_EQ(list.GetActiveLinkREL(m_server.get(), record), 1);
+    EXPECT_EQ(*counter, before);
+    CKivNameList names;
+    ASSERT_TRUE(m_server->GetActiveLinkNames(names, "Orders", 0, true));
+    EXPECT_GE(*counter - before, 5);
+    m_embedded->SetLatency(std::chrono::microseconds(0));
 }
 
 TEST_F(RelatedReadsTest, AFailedActiveLinkReadKeepsTheStatusText)

@@ -283,6 +283,8 @@ TEST_F(RelatedSearchTest, AFailedReadAtEachStepGivesItsResultAndText)
         int result;
         bool text;
         CEntries found;
+        // A read refused before it, once: the read that the operation's reads stand in for.
+        const char* before = nullptr;
     };
     const CRow rows[] = {
         // The form's definition: no members and no forms of it, with its text.
@@ -296,10 +298,12 @@ TEST_F(RelatedSearchTest, AFailedReadAtEachStepGivesItsResultAndText)
         {"GetActiveLink", CEntry::Related, 0, {{"Open Order", AL}}, 1, true, {{"Open Order", AL}}},
         {"GetFilter", CEntry::Related, 0, {{"Route Order", FL}}, 1, true, {{"Route Order", FL}}},
         {"GetEscalation", CEntry::Related, 0, {{"Nightly", ES}}, 1, true, {{"Nightly", ES}}},
-        // Fields that cannot be listed are passed over without a text; one that cannot be read
-        // leaves its text.
-        {"GetListField", CEntry::Scope, 0, {{"Archive", F}}, 1, false, {{"Archive", F}}},
-        {"GetField", CEntry::Scope, 0, {{"Archive", F}}, 1, true, {{"Archive", F}}},
+        // The fields of a form come in one read; when it is refused they are listed and read
+        // one by one: fields that cannot be listed are passed over without a text, one that
+        // cannot be read leaves its text.
+        {"GetMultipleFields", CEntry::Scope, 0, {{"Archive", F}}, 1, false, {{"Archive", F}, {"Archive Menu", MN}}},
+        {"GetListField", CEntry::Scope, 0, {{"Archive", F}}, 1, false, {{"Archive", F}}, "GetMultipleFields"},
+        {"GetField", CEntry::Scope, 0, {{"Archive", F}}, 1, true, {{"Archive", F}}, "GetMultipleFields"},
         // The field's menu does not load; the search of menus that query the form reads it no
         // more and leaves its text.
         {"GetCharMenu", CEntry::Scope, 0, {{"Archive", F}}, 1, true, {{"Archive", F}}},
@@ -316,14 +320,23 @@ TEST_F(RelatedSearchTest, AFailedReadAtEachStepGivesItsResultAndText)
                 {"Item Filter Guide", FG}}},
         // Containers that cannot be listed or read are passed over without a text; a packing
         // list leaves its text.
+        // The containers that a form owns come in one read; when it is refused, each kind is
+        // listed on its own.
+        {"GetContainerFull", CEntry::Scope, 0, {{"Items", F}}, 1, false,
+            {{"Items", F}, {"Item Step", FL}, {"Route Item", FL}, {"Check Item", AL}, {"Close Order", AL},
+                {"Sizes", MN}, {"Item Lookup", MN}, {"Remote Guide", ALG}, {"Item Filter Guide", FG}}},
         {"GetListContainer", CEntry::Scope, 0, {{"Items", F}}, 1, false,
             {{"Items", F}, {"Item Step", FL}, {"Route Item", FL}, {"Check Item", AL}, {"Close Order", AL},
-                {"Sizes", MN}, {"Item Lookup", MN}, {"Item Filter Guide", FG}}},
+                {"Sizes", MN}, {"Item Lookup", MN}, {"Item Filter Guide", FG}},
+            "GetContainerFull"},
         {"GetContainer", CEntry::Related, 0, {{"Order Service", WS}}, 1, false, {{"Order Service", WS}}},
         {"GetContainer", CEntry::Scope, 0, {{"Release", PL}}, 1, true, {{"Release", PL}}},
     };
     for (const CRow& row : rows) {
         SCOPED_TRACE(std::string(row.operation) + " " + row.start.front().first);
+        if (row.before != nullptr) {
+            m_embedded->FailNext(row.before, 2, {{2, 8901, "refused", ""}});
+        }
         m_embedded->FailNext(row.operation, 2, {{2, 8901, "refused", ""}});
         CEntries found;
         EXPECT_EQ(Search(row.entry, row.distMapFlag, row.start, &found), row.result);
@@ -345,15 +358,19 @@ TEST_F(RelatedSearchTest, AnUnreadableActiveLinkOfAFormIsRecordedAndPassedOver)
     ASSERT_EQ(Search(CEntry::Related, 1, {{"Orders", F}}, &all), 1);
     const std::size_t reads = Calls("GetActiveLink");
 
-    // Close Order is the form's first active link.
+    // The form's active links are read one by one when their read together is refused; Close
+    // Order is the form's first.
+    m_embedded->FailNext("GetMultipleActiveLinks", 2, {{2, 8901, "refused", ""}});
     m_embedded->FailNext("GetActiveLink", 2, {{2, 8901, "refused", ""}});
     CEntries found;
     EXPECT_EQ(Search(CEntry::Related, 1, {{"Orders", F}}, &found), 1);
     EXPECT_EQ(std::string(m_error.str()), kRefused);
     EXPECT_EQ(found, all);
-    EXPECT_EQ(Calls("GetActiveLink") - reads, reads);
+    // Each once: the form's three one by one in place of their read together.
+    EXPECT_EQ(Calls("GetActiveLink") - reads, reads + 3);
 
     // In the scope search too.
+    m_embedded->FailNext("GetMultipleActiveLinks", 2, {{2, 8901, "refused", ""}});
     m_embedded->FailNext("GetActiveLink", 2, {{2, 8901, "refused", ""}});
     EXPECT_EQ(Search(CEntry::Scope, 0, {{"Orders", F}}, &found), 1);
     EXPECT_EQ(std::string(m_error.str()), kRefused);
@@ -367,26 +384,98 @@ TEST_F(RelatedSearchTest, EachObjectIsReadOnce)
     CKivEmbeddedDirectory::Instance().ClearCallLog();
     ASSERT_EQ(Search(CEntry::Related, 1, {{"Orders", F}}), 1);
     const std::map<std::string, std::size_t> reads = {
-        // Orders, Items, Customers.
+        // Orders, Items, Customers, each with its fields in one read.
         {"GetSchema", 3},
-        {"GetListField", 3},
-        // Color, Size, Count of Orders, Size of Items.
-        {"GetField", 4},
-        // Close Order, Guide Step, Open Order, Stray Step, Check Item.
-        {"GetActiveLink", 5},
+        {"GetMultipleFields", 3},
+        {"GetListField", 0},
+        {"GetField", 0},
+        // Close Order, Guide Step and Open Order of Orders together; Stray Step, Check Item.
+        {"GetMultipleActiveLinks", 1},
+        {"GetActiveLink", 2},
         {"GetFilter", 4},
         {"GetEscalation", 2},
         // The eight menus of the server, once for all forms, and Missing Menu.
         {"GetListCharMenu", 1},
         {"GetCharMenu", 9},
-        // Order Guide, Item Filter Guide, Order Filter Guide, Order Service, Remote Guide.
-        {"GetContainer", 5},
+        // Order Guide, Item Filter Guide, Order Filter Guide, Order Service and Remote Guide,
+        // each with the containers of its forms in one read.
+        {"GetContainerFull", 3},
+        {"GetListContainer", 0},
+        {"GetContainer", 0},
         // The list of mappings and the three mappings.
         {"GetListEntry", 4},
         {"GetEntry", 3},
     };
     for (const auto& [operation, count] : reads) {
         EXPECT_EQ(Calls(operation.c_str()), count) << operation;
+    }
+}
+
+// The fields of a form come in one read where the server answers one (from 4.5 on), and
+// every failure reads as the field-by-field reads of older servers report it: a refused bulk
+// read falls back to them, and a field that the bulk read cannot make (here one of a data type
+// that no field kind has) is read alone, as its own read would report it.
+TEST_F(RelatedSearchTest, FieldsReadTogetherGiveWhatFieldByFieldReadsGive)
+{
+    {
+        auto model = m_embedded->Lock();
+        CKivEmbeddedField odd = relatedserver::Field(536870914, "Odd", nullptr);
+        odd.dataType = 8;
+        odd.limit.fixed.dataType = 8;
+        relatedserver::PutForm(*model, "Shelves",
+            {odd, relatedserver::Field(536870913, "Shelf", "Archive Menu"), relatedserver::Field(536870915, "Bin", "Sizes")});
+    }
+    using CFaults = std::vector<const char*>;
+    struct CRow
+    {
+        const char* label;
+        CFaults bulk;
+        CFaults oneByOne;
+    };
+    const CRow rows[] = {
+        {"no failure", {}, {}},
+        {"the odd field's read refused", {"GetField"}, {"GetField"}},
+        {"the bulk read refused", {"GetMultipleFields"}, {}},
+        {"the bulk read and the field list refused", {"GetMultipleFields", "GetListField"}, {"GetListField"}},
+        {"the bulk read and a field refused", {"GetMultipleFields", "GetField"}, {"GetField"}},
+    };
+    struct COutcome
+    {
+        int result;
+        CEntries found;
+        std::string text;
+        bool operator==(const COutcome&) const = default;
+    };
+    const auto run = [&](const char* version, const CFaults& faults) {
+        SetVersion(version);
+        for (const char* operation : faults) {
+            m_embedded->FailNext(operation, 2, {{2, 8901, "refused", ""}});
+        }
+        CKivEmbeddedDirectory::Instance().ClearCallLog();
+        COutcome outcome;
+        outcome.result = Search(CEntry::Scope, 0, {{"Shelves", F}}, &outcome.found);
+        outcome.text = m_error.str();
+        for (const char* operation : faults) {
+            CKivEmbeddedServer::Fault left;
+            EXPECT_FALSE(m_embedded->TakeFault(operation, "", left)) << operation;
+        }
+        return outcome;
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        const COutcome oneByOne = run("4.4.0", row.oneByOne);
+        EXPECT_EQ(Calls("GetMultipleFields"), 0u);
+        const COutcome bulk = run("7.0.1", row.bulk);
+        EXPECT_EQ(bulk, oneByOne);
+        EXPECT_EQ(bulk.result, 1);
+        if (row.bulk.empty()) {
+            // One read for the form's fields, and the odd field's own.
+            EXPECT_EQ(Calls("GetMultipleFields"), 1u);
+            EXPECT_EQ(Calls("GetListField"), 0u);
+            EXPECT_EQ(Calls("GetField"), 1u);
+            EXPECT_EQ(bulk.found, (CEntries{{"Shelves", F}, {"Archive Menu", MN}, {"Sizes", MN}}));
+            EXPECT_NE(bulk.text, "");
+        }
     }
 }
 

@@ -84,6 +84,7 @@ int32_t KivEmbeddedRunFrame(const char* operation, const std::string& object, co
     CKivEmbeddedReply reply;
     if (CKivEmbeddedTarget* target = find(reply)) {
         CKivEmbeddedSwitches& switches = target->GetSwitches();
+        switches.PassLatency();
         if (!switches.PassHold(operation)) {
             reply.Error(KIV_EMBEDDED_MSG_NOT_RELEASED, std::string("A held call was not released: ") + operation);
         } else {

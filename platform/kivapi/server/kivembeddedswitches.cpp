@@ -1,5 +1,8 @@
 #include "platform/kivapi/server/kivembeddedswitches.h"
 
+#include <algorithm>
+#include <thread>
+
 void CKivEmbeddedSwitches::FailNext(const std::string& operation, int32_t code,
     const std::vector<CKivEmbeddedStatus>& entries)
 {
@@ -72,6 +75,33 @@ std::chrono::milliseconds CKivEmbeddedSwitches::GetHoldTimeout() const
     return m_holdTimeout;
 }
 
+void CKivEmbeddedSwitches::SetLatency(std::chrono::microseconds latency)
+{
+    m_latency = std::max<std::int64_t>(latency.count(), 0);
+}
+
+std::chrono::microseconds CKivEmbeddedSwitches::GetLatency() const
+{
+    return std::chrono::microseconds(m_latency.load());
+}
+
+void CKivEmbeddedSwitches::PassLatency() const
+{
+    const std::chrono::microseconds latency = GetLatency();
+    if (latency.count() == 0) {
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + latency;
+    // A sleep ends late by up to the timer slack: sleep only well before the end, then spin.
+    constexpr std::chrono::microseconds kSpin{200};
+    if (latency > 2 * kSpin) {
+        std::this_thread::sleep_until(until - kSpin);
+    }
+    while (Clock::now() < until) {
+    }
+}
+
 bool CKivEmbeddedSwitches::PassHold(const std::string& operation)
 {
     std::unique_lock guard(m_lock);
@@ -106,4 +136,5 @@ void CKivEmbeddedSwitches::ResetSwitches()
     m_next.clear();
     m_every.clear();
     m_holdTimeout = kDefaultHoldTimeout;
+    m_latency = 0;
 }

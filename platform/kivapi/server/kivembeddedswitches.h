@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -10,9 +11,10 @@
 #include <utility>
 #include <vector>
 
-// The two switches that tests steer the embedded servers' calls with, by operation: faults,
-// which answer a call with a status of the test's choosing, and holds, which keep a call
-// waiting until the test releases it. Each server has its own for the calls on it, and the
+// The switches that tests steer the embedded servers' calls with: by operation, faults, which
+// answer a call with a status of the test's choosing, and holds, which keep a call waiting
+// until the test releases it; for every call, a latency, which makes each call wait as a call
+// to a server across a network does. Each server has its own for the calls on it, and the
 // client sessions have theirs for the session calls; the call frame (kivembeddedcall.h) plays
 // them alike on every call.
 
@@ -61,6 +63,15 @@ public:
     std::chrono::milliseconds GetHoldTimeout() const;
     static constexpr std::chrono::milliseconds kDefaultHoldTimeout{10000};
 
+    // Latency switch: every call waits this long before it is answered, as if its server
+    // answered across a network (a round trip on a local network takes some tens of
+    // microseconds); the wait counts in the call's time. 0, the default, is no wait.
+    void SetLatency(std::chrono::microseconds latency);
+    std::chrono::microseconds GetLatency() const;
+    // For the call frame: waits the latency. A short wait does not sleep, since a sleep of the
+    // system overshoots it many times over.
+    void PassLatency() const;
+
     // For the call frame: waits while a hold armed for the operation holds the call; false
     // when the hold time-out passed first.
     bool PassHold(const std::string& operation);
@@ -88,4 +99,5 @@ private:
     std::map<std::pair<std::string, std::string>, Fault> m_every; // by operation and object
     std::map<std::string, Hold> m_holds;
     std::chrono::milliseconds m_holdTimeout = kDefaultHoldTimeout;
+    std::atomic<std::int64_t> m_latency{0}; // microseconds
 };

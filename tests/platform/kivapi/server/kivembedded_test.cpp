@@ -1,5 +1,6 @@
 #include <chrono>
 #include <future>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,33 @@ TEST_F(EmbeddedServerTest, TheTimerIsToldOfEachCallAsItEnds)
     control = Control("alpha", "demo", "secret");
     EXPECT_EQ(ClientApiVerifyUser(&control, nullptr, nullptr, nullptr, &status), 0);
     EXPECT_EQ(timed.size(), 2u);
+}
+
+// A server's latency makes each of its calls wait that long inside the call's timed span, a
+// refused call too; it is the server's own, and a reset ends it.
+TEST_F(EmbeddedServerTest, ALatencyDelaysEveryCallOfItsServerInsideTheCallsTime)
+{
+    CKivEmbeddedServer& alpha = MakeServer();
+    CKivEmbeddedServer& beta = MakeServer("beta");
+    EXPECT_EQ(alpha.GetLatency().count(), 0);
+    std::map<std::string, std::chrono::nanoseconds> timed;
+    CKivEmbeddedDirectory::Instance().SetCallTimer(
+        [&](const CKivEmbeddedCallTime& call) { timed[std::string(call.server)] += call.time; });
+    constexpr std::chrono::milliseconds kLatency{3};
+    alpha.SetLatency(kLatency);
+    KivStatusList status{};
+    for (const char* user : {"demo", "nobody"}) {
+        CKivControlStruct control = Control("alpha", user, "secret");
+        const auto began = std::chrono::steady_clock::now();
+        static_cast<void>(ClientApiVerifyUser(&control, nullptr, nullptr, nullptr, &status));
+        EXPECT_GE(std::chrono::steady_clock::now() - began, kLatency) << user;
+        ClientApiFreeStatusList(&status, false);
+    }
+    EXPECT_GE(timed["alpha"], 2 * kLatency);
+    EXPECT_EQ(beta.GetLatency().count(), 0);
+
+    CKivEmbeddedDirectory::Instance().Reset();
+    EXPECT_EQ(MakeServer().GetLatency().count(), 0);
 }
 
 }  // namespace kivembedded_test
