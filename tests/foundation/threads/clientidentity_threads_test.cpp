@@ -15,7 +15,7 @@ TEST(ClientIdentityThreads, ASidFromAnEndedThreadStaysValid)
     std::vector<void*> sids(4, nullptr);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < sids.size(); ++i) {
-        threads.emplace_back([&sids, i] { ClientGetBinarySid(&sids[i]); });
+        threads.emplace_back([&sids, i] { EXPECT_NE(ClientGetBinarySid(&sids[i]), 0); });
     }
     for (std::thread& thread : threads) {
         thread.join();
