@@ -23,6 +23,7 @@
 #include "tests/platform/win32/settings_test_support.h"
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/threadedsuite.h"
 
 namespace accountsdlg_test {
 
@@ -364,6 +365,8 @@ protected:
     automation::Session session_;
     size_t handlesBefore_ = 0;
 };
+
+VORLIX_THREADED_SUITE(PrefLoadTest);
 
 TEST_F(PrefLoadTest, ListLoadsFromASlowPreferenceServerWhileTheUserWaits)
 {

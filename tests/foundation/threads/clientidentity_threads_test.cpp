@@ -1,6 +1,7 @@
 // The process user's SID stays where it was handed out, for every thread and after the thread
 // that asked for it has ended.
 #include "foundation/clientidentity.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace clientidentity_threads_test {
+
+VORLIX_THREADED_SUITE(ClientIdentityThreads);
 
 TEST(ClientIdentityThreads, ASidFromAnEndedThreadStaysValid)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/dlgres.h"
+#include "tests/support/threadedsuite.h"
 
 namespace driver_test {
 
@@ -35,6 +36,8 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         default: return FALSE;
     }
 }
+
+VORLIX_THREADED_SUITE(Driver);
 
 TEST(Driver, MessageBoxesAreAnsweredAndRecorded) {
     automation::Session session;
