@@ -145,32 +145,29 @@ int CStatusListEx::SimilarType(KivStatusList list, UINT messageType, LONG ignore
     return 1;
 }
 
-int CStatusListEx::AreAllEntriesWarnings(LONG ignoredWarning) const
+int CStatusListEx::AreAllEntriesOfType(UINT messageType, LONG ignoredWarning) const
 {
-    if (m_nTypeState == kErrorsOnly || m_nTypeState == kWarningsAndErrors) {
+    const int otherKind = messageType == kWarning ? kErrorsOnly : kWarningsOnly;
+    if (m_nTypeState == otherKind || m_nTypeState == kWarningsAndErrors) {
         return 0;
     }
     for (int i = 0; i < GetCount(); ++i) {
         KivStatusList api{};
-        if (!EntryAt(i)->m_status.ToApi(&api) || !SimilarType(api, kWarning, ignoredWarning)) {
+        if (!EntryAt(i)->m_status.ToApi(&api) || !SimilarType(api, messageType, ignoredWarning)) {
             return 0;
         }
     }
     return 1;
 }
 
+int CStatusListEx::AreAllEntriesWarnings(LONG ignoredWarning) const
+{
+    return AreAllEntriesOfType(kWarning, ignoredWarning);
+}
+
 int CStatusListEx::AreAllEntriesErrors(LONG ignoredWarning) const
 {
-    if (m_nTypeState == kWarningsOnly || m_nTypeState == kWarningsAndErrors) {
-        return 0;
-    }
-    for (int i = 0; i < GetCount(); ++i) {
-        KivStatusList api{};
-        if (!EntryAt(i)->m_status.ToApi(&api) || !SimilarType(api, kError, ignoredWarning)) {
-            return 0;
-        }
-    }
-    return 1;
+    return AreAllEntriesOfType(kError, ignoredWarning);
 }
 
 void CStatusListEx::ConcatAllErrors(CKivStatusList& out) const

@@ -77,5 +77,7 @@ protected:
 private:
     CStatusListEntry* EntryAt(int index) const { return static_cast<CStatusListEntry*>(GetItem(index)); }
     int AddEntry(CStatusListEntry* entry);
+    // Whether every entry holds only statuses of the type (kWarning or kError).
+    int AreAllEntriesOfType(UINT messageType, LONG ignoredWarning) const;
     void CopyEntriesOf(const CStatusListEx& other);
 };
