@@ -80,6 +80,110 @@ bool ReadProductType(CString& type)
     return true;
 }
 
+// The name of a Windows 95, 98 or Millennium Edition version; the service-pack text's second
+// character tells the second editions apart.
+CString Windows9xText(DWORD major, DWORD minor, const CString& servicePack)
+{
+    const char second = servicePack.GetLength() > 1 ? servicePack[1] : '\0';
+    CString text;
+    if (major == 4 && minor == 0) {
+        text = "Microsoft Windows 95 ";
+        if (second == 'C' || second == 'B') {
+            text += "OSR2 ";
+        }
+    }
+    if (major == 4 && minor == 10) {
+        text = "Microsoft Windows 98 ";
+        if (second == 'A') {
+            text += "SE ";
+        }
+    }
+    if (major == 4 && minor == 90) {
+        text = "Microsoft Windows Millennium Edition";
+    }
+    return text;
+}
+
+CString WindowsNtName(DWORD major, DWORD minor)
+{
+    CString text;
+    if (major == 5 && minor == 2) {
+        text = "Microsoft Windows Server; 2003 family, ";
+    }
+    if (major == 5 && minor == 1) {
+        text = "Microsoft Windows XP ";
+    }
+    if (major == 5 && minor == 0) {
+        text = "Microsoft Windows 2000 ";
+    }
+    if (major <= 4) {
+        text = "Microsoft Windows NT ";
+    }
+    return text;
+}
+
+// The product of an NT version that only the registry's product type tells (no extended
+// version record), with the version numbers; false when the product type cannot be read.
+bool AppendRegistryProduct(CString& text, DWORD major, DWORD minor)
+{
+    CString type;
+    if (!ReadProductType(type)) {
+        return false;
+    }
+    if (type.CompareNoCase("WINNT") == 0) {
+        text += "Workstation ";
+    }
+    if (type.CompareNoCase("LANMANNT") == 0) {
+        text += "Server ";
+    }
+    if (type.CompareNoCase("SERVERNT") == 0) {
+        text += "Advanced Server ";
+    }
+    CString line;
+    line.Format("%u.%u ", major, minor);
+    text += line;
+    return true;
+}
+
+// The edition of an NT version from its extended version record.
+CString WindowsNtEdition(const OSVERSIONINFOEXA& version)
+{
+    const DWORD major = version.dwMajorVersion;
+    const DWORD minor = version.dwMinorVersion;
+    const WORD suite = version.wSuiteMask;
+    if (version.wProductType == VER_NT_WORKSTATION) {
+        return major == 4 ? "Workstation 4.0 " : (suite & VER_SUITE_PERSONAL) ? "Home Edition " : "Professional ";
+    }
+    if (version.wProductType != VER_NT_SERVER) {
+        return CString();
+    }
+    if (major == 5 && minor == 2) {
+        return (suite & VER_SUITE_DATACENTER)   ? "Datacenter Edition "
+               : (suite & VER_SUITE_ENTERPRISE) ? "Enterprise Edition "
+               : suite == VER_SUITE_BLADE       ? "Web Edition "
+                                                : "Standard Edition ";
+    }
+    if (major == 5 && minor == 0) {
+        return (suite & VER_SUITE_DATACENTER)   ? "Datacenter Server "
+               : (suite & VER_SUITE_ENTERPRISE) ? "Advanced Server "
+                                                : "Server ";
+    }
+    return (suite & VER_SUITE_ENTERPRISE) ? "Server 4.0, Enterprise Edition " : "Server 4.0 ";
+}
+
+// The service pack and build of an NT version; NT 4.0's Service Pack 6 with its later fix is 6a.
+CString WindowsNtBuild(DWORD major, const CString& servicePack, int build)
+{
+    CString line;
+    if (major == 4 && servicePack.CompareNoCase("Service Pack 6") == 0 &&
+        HasMachineKey("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009")) {
+        line.Format("Service Pack 6a (Build %d)", build);
+    } else {
+        line.Format("%s (Build %d)", static_cast<const char*>(servicePack), build);
+    }
+    return line;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CWDialog)
@@ -279,100 +383,26 @@ CString CAboutDlg::GetWindowsVersionText()
     const CString servicePack = FixedText(version.szCSDVersion, sizeof version.szCSDVersion);
     const DWORD major = version.dwMajorVersion;
     const DWORD minor = version.dwMinorVersion;
-    const int build = static_cast<int>(version.dwBuildNumber & 0xFFFF);
-    CString text;
     switch (version.dwPlatformId) {
     case VER_PLATFORM_WIN32s:
-        text = "Microsoft Win32";
-        break;
-    case VER_PLATFORM_WIN32_WINDOWS: {
-        const char second = servicePack.GetLength() > 1 ? servicePack[1] : '\0';
-        if (major == 4 && minor == 0) {
-            text = "Microsoft Windows 95 ";
-            if (second == 'C' || second == 'B') {
-                text += "OSR2 ";
-            }
-        }
-        if (major == 4 && minor == 10) {
-            text = "Microsoft Windows 98 ";
-            if (second == 'A') {
-                text += "SE ";
-            }
-        }
-        if (major == 4 && minor == 90) {
-            text = "Microsoft Windows Millennium Edition";
-        }
-        break;
-    }
+        return "Microsoft Win32";
+    case VER_PLATFORM_WIN32_WINDOWS:
+        return Windows9xText(major, minor, servicePack);
     case VER_PLATFORM_WIN32_NT: {
-        if (major == 5 && minor == 2) {
-            text = "Microsoft Windows Server; 2003 family, ";
-        }
-        if (major == 5 && minor == 1) {
-            text = "Microsoft Windows XP ";
-        }
-        if (major == 5 && minor == 0) {
-            text = "Microsoft Windows 2000 ";
-        }
-        if (major <= 4) {
-            text = "Microsoft Windows NT ";
-        }
-        CString line;
+        CString text = WindowsNtName(major, minor);
         if (!extended) {
-            CString type;
-            if (!ReadProductType(type)) {
+            if (!AppendRegistryProduct(text, major, minor)) {
                 return text;
             }
-            if (type.CompareNoCase("WINNT") == 0) {
-                text += "Workstation ";
-            }
-            if (type.CompareNoCase("LANMANNT") == 0) {
-                text += "Server ";
-            }
-            if (type.CompareNoCase("SERVERNT") == 0) {
-                text += "Advanced Server ";
-            }
-            line.Format("%u.%u ", major, minor);
-            text += line;
-        } else if (version.wProductType == VER_NT_WORKSTATION) {
-            if (major == 4) {
-                text += "Workstation 4.0 ";
-            } else if (version.wSuiteMask & VER_SUITE_PERSONAL) {
-                text += "Home Edition ";
-            } else {
-                text += "Professional ";
-            }
-        } else if (version.wProductType == VER_NT_SERVER) {
-            const WORD suite = version.wSuiteMask;
-            if (major == 5 && minor == 2) {
-                text += (suite & VER_SUITE_DATACENTER)   ? "Datacenter Edition "
-                        : (suite & VER_SUITE_ENTERPRISE) ? "Enterprise Edition "
-                        : suite == VER_SUITE_BLADE       ? "Web Edition "
-                                                         : "Standard Edition ";
-            } else if (major == 5 && minor == 0) {
-                text += (suite & VER_SUITE_DATACENTER)   ? "Datacenter Server "
-                        : (suite & VER_SUITE_ENTERPRISE) ? "Advanced Server "
-                                                         : "Server ";
-            } else {
-                text += (suite & VER_SUITE_ENTERPRISE) ? "Server 4.0, Enterprise Edition " : "Server 4.0 ";
-            }
-        }
-        if (major == 4 && servicePack.CompareNoCase("Service Pack 6") == 0) {
-            if (HasMachineKey("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Hotfix\\Q246009")) {
-                line.Format("Service Pack 6a (Build %d)", build);
-            } else {
-                line.Format("%s (Build %d)", static_cast<const char*>(servicePack), build);
-            }
         } else {
-            line.Format("%s (Build %d)", static_cast<const char*>(servicePack), build);
+            text += WindowsNtEdition(version);
         }
-        text += line;
-        break;
+        text += WindowsNtBuild(major, servicePack, static_cast<int>(version.dwBuildNumber & 0xFFFF));
+        return text;
     }
     default:
-        break;
+        return CString();
     }
-    return text;
 }
 
 void CAboutDlg::OnPaint()

@@ -18,23 +18,17 @@ CGNString ServerListPath(const CGNString& homeDir)
     return appenv::MakeHomeFilePath(homeDir, kServerListFile);
 }
 
-// Calls take(line) for every line of the file that names a server, until take returns false.
-// False when the file cannot be opened or read.
-template <class Take>
-bool ReadServerList(const CGNString& homeDir, Take take)
+// Opens the server list file in the mode and runs use(file), which reads or writes it; false when
+// the file cannot be opened or a read or write fails.
+template <class Use>
+bool UseServerListFile(const CGNString& homeDir, UINT mode, Use use)
 {
     CStdioFile file;
-    if (!file.Open(ServerListPath(homeDir), CFile::modeRead | CFile::typeText)) {
+    if (!file.Open(ServerListPath(homeDir), mode | CFile::typeText)) {
         return false;
     }
     try {
-        CString text;
-        CServerListLine line;
-        while (file.ReadString(text)) {
-            if (line.Read(std::string_view(text.str())) && !take(line)) {
-                break;
-            }
-        }
+        use(file);
         file.Close();
     } catch (CException* error) {
         error->Delete();
@@ -44,24 +38,30 @@ bool ReadServerList(const CGNString& homeDir, Take take)
     return true;
 }
 
+// Calls take(line) for every line of the file that names a server, until take returns false.
+// False when the file cannot be opened or read.
+template <class Take>
+bool ReadServerList(const CGNString& homeDir, Take take)
+{
+    return UseServerListFile(homeDir, CFile::modeRead, [&](CStdioFile& file) {
+        CString text;
+        CServerListLine line;
+        while (file.ReadString(text)) {
+            if (line.Read(std::string_view(text.str())) && !take(line)) {
+                break;
+            }
+        }
+    });
+}
+
 // Replaces the file by the lines; false when it cannot be written whole.
 bool WriteServerList(const CGNString& homeDir, const std::vector<std::string>& lines)
 {
-    CStdioFile file;
-    if (!file.Open(ServerListPath(homeDir), CFile::modeCreate | CFile::modeWrite | CFile::typeText)) {
-        return false;
-    }
-    try {
+    return UseServerListFile(homeDir, CFile::modeCreate | CFile::modeWrite, [&](CStdioFile& file) {
         for (const std::string& line : lines) {
             file.WriteString((line + "\n").c_str());
         }
-        file.Close();
-    } catch (CException* error) {
-        error->Delete();
-        file.Abort();
-        return false;
-    }
-    return true;
+    });
 }
 
 // The line that names the server; false when none does or the file cannot be read.
@@ -79,8 +79,13 @@ bool FindServerLine(const CGNString& homeDir, const CGNString& server, CServerLi
     return read && matched;
 }
 
-bool StartAttributes(const CGNString& homeDir, const CGNString& server, unsigned char& disabled, unsigned char& kiv,
-                     unsigned char& nt, CGNString& tcpPort, CGNString& second)
+// The attributes of the server's line: every out value is cleared first (third too, when
+// given, once the names are known good), then the line's flags, TCP port and further value are
+// set; third, when given, gets the RPC number and second the whole further value, else second
+// gets the further value's first word. False for an empty home directory or server name, or
+// when no line names the server.
+bool ReadAttributes(const CGNString& homeDir, const CGNString& server, unsigned char& disabled, unsigned char& kiv,
+                    unsigned char& nt, CGNString& tcpPort, CGNString& second, CGNString* third)
 {
     if (homeDir.IsEmpty() || server.IsEmpty()) {
         return false;
@@ -90,16 +95,26 @@ bool StartAttributes(const CGNString& homeDir, const CGNString& server, unsigned
     nt = 0;
     tcpPort.Empty();
     second.Empty();
-    return true;
-}
-
-void SetFlags(const CServerListRecord& record, unsigned char& disabled, unsigned char& kiv, unsigned char& nt,
-              CGNString& tcpPort)
-{
+    if (third != nullptr) {
+        third->Empty();
+    }
+    CServerListLine line;
+    if (!FindServerLine(homeDir, server, line)) {
+        return false;
+    }
+    CServerListRecord record;
+    line.GetRecord(record);
     disabled = record.disabled ? 1 : 0;
     kiv = record.kiv ? 1 : 0;
     nt = record.nt ? 1 : 0;
     tcpPort = record.tcpPort.c_str();
+    if (third != nullptr) {
+        second = record.further.c_str();
+        *third = record.rpc.c_str();
+    } else {
+        second = line.GetFurtherWord().c_str();
+    }
+    return true;
 }
 
 } // namespace
@@ -171,20 +186,7 @@ unsigned char CAppEnv::GetServerAttributes(const CGNString& homeDir, const CGNSt
                                            CGNString& second, CGNString& third)
 {
     NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetServerAttributes");
-    if (!StartAttributes(homeDir, server, disabled, kiv, nt, tcpPort, second)) {
-        return 0;
-    }
-    third.Empty();
-    CServerListLine line;
-    if (!FindServerLine(homeDir, server, line)) {
-        return 0;
-    }
-    CServerListRecord record;
-    line.GetRecord(record);
-    SetFlags(record, disabled, kiv, nt, tcpPort);
-    second = record.further.c_str();
-    third = record.rpc.c_str();
-    return 1;
+    return ReadAttributes(homeDir, server, disabled, kiv, nt, tcpPort, second, &third) ? 1 : 0;
 }
 
 unsigned char CAppEnv::GetServerAttributes(const CGNString& homeDir, const CGNString& server, unsigned char& disabled,
@@ -192,16 +194,5 @@ unsigned char CAppEnv::GetServerAttributes(const CGNString& homeDir, const CGNSt
                                            CGNString& second)
 {
     NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetServerAttributes");
-    if (!StartAttributes(homeDir, server, disabled, kiv, nt, tcpPort, second)) {
-        return 0;
-    }
-    CServerListLine line;
-    if (!FindServerLine(homeDir, server, line)) {
-        return 0;
-    }
-    CServerListRecord record;
-    line.GetRecord(record);
-    SetFlags(record, disabled, kiv, nt, tcpPort);
-    second = line.GetFurtherWord().c_str();
-    return 1;
+    return ReadAttributes(homeDir, server, disabled, kiv, nt, tcpPort, second, nullptr) ? 1 : 0;
 }

@@ -61,6 +61,49 @@ void WriteProfileNumber(const char* section, const char* key, int value)
     }
 }
 
+// A number of the host's profile with its default.
+struct NProfileNumber
+{
+    const char* section;
+    const char* key;
+    int defaultValue;
+};
+
+constexpr NProfileNumber kMenuStyle{"Menus", "Style", 1};
+constexpr NProfileNumber kMenuLevelThreshold{"Menus", "LevelThreshold", 4};
+constexpr NProfileNumber kMenuItemsThreshold{"Menus", "ItemsThreshold", 200};
+constexpr NProfileNumber kOpenListAtStart{"Menus", "OpenListAtStart", 0};
+constexpr NProfileNumber kStepSize{"Move", "StepSize", 10};
+constexpr NProfileNumber kMaxInQuery{"Query", "MaxInQuery", 1000};
+constexpr NProfileNumber kLimitItemsReturn{"Query", "LimitItemsReturn", 1};
+constexpr NProfileNumber kCloseAfterSubmit{"Submit", "CloseAfterSubmit", 0};
+constexpr NProfileNumber kRPCTimeoutNormal{"Network", "RPCTimeout Normal", 0};
+constexpr NProfileNumber kRPCTimeoutLong{"Network", "RPCTimeout Long", 0};
+constexpr NProfileNumber kRPCTimeoutXLong{"Network", "RPCTimeout Extra Long", 0};
+
+int ReadNumber(const NProfileNumber& setting)
+{
+    return ReadProfileNumber(setting.section, setting.key, setting.defaultValue);
+}
+
+void WriteNumber(const NProfileNumber& setting, int value)
+{
+    WriteProfileNumber(setting.section, setting.key, value);
+}
+
+// The setting, read or written inside the trace of the method that asks for it.
+int ReadSetting(const char* method, const NProfileNumber& setting)
+{
+    NMethodTrace trace(appenv::kTraceFile, method);
+    return ReadNumber(setting);
+}
+
+void WriteSetting(const char* method, const NProfileNumber& setting, int value)
+{
+    NMethodTrace trace(appenv::kTraceFile, method);
+    WriteNumber(setting, value);
+}
+
 CGNString ReadProfileText(const char* section, const char* key)
 {
     CGNString value;
@@ -115,100 +158,86 @@ std::string FirstAdapterAddress()
 
 unsigned int CAppEnv::GetMenuDisplayMethod()
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetMenuDisplayMethod");
-    return static_cast<unsigned int>(ReadProfileNumber("Menus", "Style", 1));
+    return static_cast<unsigned int>(ReadSetting("CAppEnv::GetMenuDisplayMethod", kMenuStyle));
 }
 
 void CAppEnv::SetMenuDisplayMethod(unsigned int method)
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::SetMenuDisplayMethod");
-    WriteProfileNumber("Menus", "Style", static_cast<int>(method));
+    WriteSetting("CAppEnv::SetMenuDisplayMethod", kMenuStyle, static_cast<int>(method));
 }
 
 void CAppEnv::GetMenuThresholds(unsigned int& level, unsigned int& items)
 {
     NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetMenuThresholds");
-    level = static_cast<unsigned int>(ReadProfileNumber("Menus", "LevelThreshold", 4));
-    items = static_cast<unsigned int>(ReadProfileNumber("Menus", "ItemsThreshold", 200));
+    level = static_cast<unsigned int>(ReadNumber(kMenuLevelThreshold));
+    items = static_cast<unsigned int>(ReadNumber(kMenuItemsThreshold));
 }
 
 void CAppEnv::SetMenuThresholds(unsigned int level, unsigned int items)
 {
     NMethodTrace trace(appenv::kTraceFile, "CAppEnv::SetMenuThresholds");
-    WriteProfileNumber("Menus", "LevelThreshold", static_cast<int>(level));
-    WriteProfileNumber("Menus", "ItemsThreshold", static_cast<int>(items));
+    WriteNumber(kMenuLevelThreshold, static_cast<int>(level));
+    WriteNumber(kMenuItemsThreshold, static_cast<int>(items));
 }
 
 unsigned char CAppEnv::ExpandMenuItemsAtStartup()
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::ExpandMenuItemsAtStartup");
-    return static_cast<unsigned char>(ReadProfileNumber("Menus", "OpenListAtStart", 0));
+    return static_cast<unsigned char>(ReadSetting("CAppEnv::ExpandMenuItemsAtStartup", kOpenListAtStart));
 }
 
 void CAppEnv::ExpandMenuItemsAtStartup(unsigned char expand)
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::ExpandMenuItemsAtStartup");
-    WriteProfileNumber("Menus", "OpenListAtStart", expand != 0 ? 1 : 0);
+    WriteSetting("CAppEnv::ExpandMenuItemsAtStartup", kOpenListAtStart, expand != 0 ? 1 : 0);
 }
 
 int CAppEnv::GetArrowKeyStepSize()
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetArrowKeyStepSize");
-    return ReadProfileNumber("Move", "StepSize", 10);
+    return ReadSetting("CAppEnv::GetArrowKeyStepSize", kStepSize);
 }
 
 void CAppEnv::SetArrowKeyStepSize(int step)
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::SetArrowKeyStepSize");
-    WriteProfileNumber("Move", "StepSize", step);
+    WriteSetting("CAppEnv::SetArrowKeyStepSize", kStepSize, step);
 }
 
 int CAppEnv::GetMaxInQuery()
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetMaxInQuery");
-    return ReadProfileNumber("Query", "MaxInQuery", 1000);
+    return ReadSetting("CAppEnv::GetMaxInQuery", kMaxInQuery);
 }
 
 void CAppEnv::SetMaxInQuery(int maximum)
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::SetMaxInQuery");
-    WriteProfileNumber("Query", "MaxInQuery", maximum);
+    WriteSetting("CAppEnv::SetMaxInQuery", kMaxInQuery, maximum);
 }
 
 unsigned char CAppEnv::GetIsLimitedQuery()
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetIsLimitedQuery");
-    return static_cast<unsigned char>(ReadProfileNumber("Query", "LimitItemsReturn", 1));
+    return static_cast<unsigned char>(ReadSetting("CAppEnv::GetIsLimitedQuery", kLimitItemsReturn));
 }
 
 void CAppEnv::SetIsLimitedQuery(unsigned char limited)
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::SetIsLimitedQuery");
-    WriteProfileNumber("Query", "LimitItemsReturn", limited != 0 ? 1 : 0);
+    WriteSetting("CAppEnv::SetIsLimitedQuery", kLimitItemsReturn, limited != 0 ? 1 : 0);
 }
 
 int CAppEnv::GetCloseAfterSubmitAction()
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetCloseAfterSubmitAction");
-    return ReadProfileNumber("Submit", "CloseAfterSubmit", 0);
+    return ReadSetting("CAppEnv::GetCloseAfterSubmitAction", kCloseAfterSubmit);
 }
 
 ULONG CAppEnv::GetRPCTimeoutNormal()
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetRPCTimeoutNormal");
-    return static_cast<ULONG>(ReadProfileNumber("Network", "RPCTimeout Normal", 0));
+    return static_cast<ULONG>(ReadSetting("CAppEnv::GetRPCTimeoutNormal", kRPCTimeoutNormal));
 }
 
 ULONG CAppEnv::GetRPCTimeoutLong()
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetRPCTimeoutLong");
-    return static_cast<ULONG>(ReadProfileNumber("Network", "RPCTimeout Long", 0));
+    return static_cast<ULONG>(ReadSetting("CAppEnv::GetRPCTimeoutLong", kRPCTimeoutLong));
 }
 
 ULONG CAppEnv::GetRPCTimeoutXLong()
 {
-    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetRPCTimeoutXLong");
-    return static_cast<ULONG>(ReadProfileNumber("Network", "RPCTimeout Extra Long", 0));
+    return static_cast<ULONG>(ReadSetting("CAppEnv::GetRPCTimeoutXLong", kRPCTimeoutXLong));
 }
 
 unsigned char CAppEnv::GetMacroPathList(const CGNString& homeDir, CGNStringList& folders)

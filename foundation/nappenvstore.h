@@ -16,9 +16,9 @@ constexpr const char* kAdminPath = "Melvane\\Kiv System Administrator";
 constexpr const char* kTraceFile = "NAppEnvironment";
 
 // Whether the name can name the user's own subkey: not empty, no backslash.
-bool IsValidUserName(const char* user);
+[[nodiscard]] bool IsValidUserName(const char* user);
 // "Melvane\KivUser\Users\<user>"; false for a name that is not valid.
-bool UserKeyPath(const char* user, std::string& path);
+[[nodiscard]] bool UserKeyPath(const char* user, std::string& path);
 
 // The folder and the name joined with "/", none added after a folder that ends in "/" or "\";
 // the name alone for an empty folder.

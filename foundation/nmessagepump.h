@@ -24,8 +24,8 @@ public:
     void AddMessage(UINT message);
     void RemoveMessage(UINT message);
     // The identifier's position in registration order, or -1.
-    int GetMessageIndex(UINT message);
-    BOOL IsMessage(UINT message);
+    [[nodiscard]] int GetMessageIndex(UINT message);
+    [[nodiscard]] BOOL IsMessage(UINT message);
 
     // The station's timer identifier while started, 0 while stopped.
     UINT GetID();

@@ -12,7 +12,7 @@ class CWnd;
 // Whether every item of the list, the items cut at the separator and trimmed (empty ones
 // skipped), exists (NIsValidDirectory) or may be read. The first item that fails goes into
 // firstInvalid, which is emptied first.
-int NValidatePaths(CString paths, CString& firstInvalid, char separator);
+[[nodiscard]] int NValidatePaths(CString paths, CString& firstInvalid, char separator);
 
 // 1 when the path exists; otherwise asks (string 3055, Yes or No) whether to create the folder and
 // creates it on Yes, telling of a failure (string 3056). The parent is not used: the boxes belong
@@ -20,12 +20,12 @@ int NValidatePaths(CString paths, CString& firstInvalid, char separator);
 int NValidatePathWithCreate(CString path, CWnd* parent);
 
 // Whether anything, a folder or a file, exists at the path.
-int NIsValidDirectory(CString path);
+[[nodiscard]] int NIsValidDirectory(CString path);
 
 // Whether the folder (or file) at the path may be written: it opens for writing, or it is in use
 // and the run-time's access test allows reading and writing. A path that does not exist, or that
 // fails to open for any other reason, may not be written.
-int NIsAccessDirectory(CString path);
+[[nodiscard]] int NIsAccessDirectory(CString path);
 
 // The path in the letter case of the entries found on disk, separated by "/": each component is
 // looked up from the root (or from the current folder for a relative path), taking an entry of
@@ -50,4 +50,4 @@ int NCopyDirectory(const CString& destination, const CString& source, int recurs
 // "0x" or "0X" and hexadecimal digits (up to the first other character, the last 8 kept), else
 // a decimal number (atoi, saturated at the 32-bit bounds); blanks around it are ignored, an empty
 // text is 0.
-int NHexToInt(CString text);
+[[nodiscard]] int NHexToInt(CString text);

@@ -3,11 +3,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/ncmn/gnstring.h"
 #include "platform/win32/winreg.h"
 #include "platform/win32/winshell.h"
@@ -53,7 +53,7 @@ void AppendPercentByte(std::string& out, unsigned char byte)
 // A copy of the text in a new[] buffer; null when memory runs out.
 char* NewText(std::string_view text)
 {
-    char* copy = new (std::nothrow) char[text.size() + 1];
+    char* copy = KivNewArray<char>(text.size() + 1);
     if (copy != nullptr) {
         std::memcpy(copy, text.data(), text.size());
         copy[text.size()] = '\0';
@@ -68,7 +68,7 @@ char* PercentEncode(const char* text)
     for (const char* at = text; *at != '\0'; ++at) {
         unsafe += !IsURLSafeChar(*at, kURLSafe);
     }
-    char* encoded = new (std::nothrow) char[length + 2 * unsafe + 1];
+    char* encoded = KivNewArray<char>(length + 2 * unsafe + 1);
     if (encoded == nullptr) {
         return nullptr;
     }

@@ -22,7 +22,7 @@ HINSTANCE NGotoURL(CString& url, int showCommand);
 // made "=" and "," again, then in UTF-8 with every byte but ASCII letters and digits written as
 // '%' and two upper-case hexadecimal digits. Allocated with new[] (release with delete[]); an
 // empty text for a null or empty value, null only when memory runs out.
-char* EncodeDvURLParameterValue(const char* value);
+[[nodiscard]] char* EncodeDvURLParameterValue(const char* value);
 
 // Posts the items ("name=value" texts; one without '=' adds nothing but the "&" that follows it
 // when it is not the last) and, when CH is not 0, "CH=<CH>" to the URL. Every value is

@@ -31,8 +31,8 @@ public:
     // Reads the line, trimmed of white space at both ends; false, with nothing else read, for a
     // line without a name (empty, "#" alone or followed by a blank) or with a name of more than
     // 64 bytes. A NUL ends the line.
-    bool Read(CKivTextCursor& line);
-    bool Read(std::string_view line);
+    [[nodiscard]] bool Read(CKivTextCursor& line);
+    [[nodiscard]] bool Read(std::string_view line);
 
     bool IsDisabled() const { return m_disabled; }
     // Without the "#" of a switched-off server.
@@ -56,4 +56,4 @@ private:
 // The line of a record, without its line break; false when the record cannot be written so that
 // it reads back the same (an empty name, a name that begins with "#" or holds white space, a
 // value that holds ";" or a line break, an RPC number with white space).
-bool WriteServerListLine(const CServerListRecord& record, std::string& line);
+[[nodiscard]] bool WriteServerListLine(const CServerListRecord& record, std::string& line);

@@ -1,7 +1,8 @@
 #include "foundation/statuslistex.h"
 
-#include <new>
 #include <vector>
+
+#include "objectmodel/core/kvfmemory.h"
 
 namespace {
 
@@ -51,28 +52,20 @@ void CStatusListEx::CopyEntriesOf(const CStatusListEx& other)
             CGNList::AddItem(entry);
             continue;
         }
-        auto* copy = new (std::nothrow) CStatusListEntry(*entry);
-        if (copy != nullptr && !CGNList::AddItem(copy)) {
-            delete copy;
-        }
+        // A copy that cannot be made or stored is left out.
+        AddEntry(KivNew<CStatusListEntry>(*entry));
     }
 }
 
 int CStatusListEx::AddEntry(CStatusListEntry* entry)
 {
-    if (entry == nullptr) {
-        return 0;
-    }
-    if (!CGNList::AddItem(entry)) {
-        delete entry;
-        return 0;
-    }
-    return 1;
+    CGNList& items = *this;
+    return KivAdopt(items, entry) ? 1 : 0;
 }
 
 int CStatusListEx::AddItem(CKivStatusList& status, CKivBaseField* field)
 {
-    auto* entry = new (std::nothrow) CStatusListEntry;
+    auto* entry = KivNew<CStatusListEntry>();
     if (entry != nullptr) {
         entry->m_status = status;
         entry->m_pField = field;
@@ -82,7 +75,7 @@ int CStatusListEx::AddItem(CKivStatusList& status, CKivBaseField* field)
 
 int CStatusListEx::AddItem(CKivStatusList& status, const CString& text)
 {
-    auto* entry = new (std::nothrow) CStatusListEntry;
+    auto* entry = KivNew<CStatusListEntry>();
     if (entry != nullptr) {
         entry->m_status = status;
         entry->m_strText = text;
@@ -92,7 +85,7 @@ int CStatusListEx::AddItem(CKivStatusList& status, const CString& text)
 
 int CStatusListEx::AddItem(KivStatusList& status, const CString& text)
 {
-    auto* entry = new (std::nothrow) CStatusListEntry;
+    auto* entry = KivNew<CStatusListEntry>();
     if (entry != nullptr) {
         entry->m_status.SetFromApi(status);
         entry->m_strText = text;
@@ -102,7 +95,7 @@ int CStatusListEx::AddItem(KivStatusList& status, const CString& text)
 
 int CStatusListEx::AddItem(const CString& text, UINT messageType)
 {
-    auto* entry = new (std::nothrow) CStatusListEntry;
+    auto* entry = KivNew<CStatusListEntry>();
     if (entry != nullptr) {
         entry->m_strText = text;
     }
@@ -152,32 +145,29 @@ int CStatusListEx::SimilarType(KivStatusList list, UINT messageType, LONG ignore
     return 1;
 }
 
-int CStatusListEx::AreAllEntriesWarnings(LONG ignoredWarning) const
+int CStatusListEx::AreAllEntriesOfType(UINT messageType, LONG ignoredWarning) const
 {
-    if (m_nTypeState == kErrorsOnly || m_nTypeState == kWarningsAndErrors) {
+    const int otherKind = messageType == kWarning ? kErrorsOnly : kWarningsOnly;
+    if (m_nTypeState == otherKind || m_nTypeState == kWarningsAndErrors) {
         return 0;
     }
     for (int i = 0; i < GetCount(); ++i) {
         KivStatusList api{};
-        if (!EntryAt(i)->m_status.ToApi(&api) || !SimilarType(api, kWarning, ignoredWarning)) {
+        if (!EntryAt(i)->m_status.ToApi(&api) || !SimilarType(api, messageType, ignoredWarning)) {
             return 0;
         }
     }
     return 1;
 }
 
+int CStatusListEx::AreAllEntriesWarnings(LONG ignoredWarning) const
+{
+    return AreAllEntriesOfType(kWarning, ignoredWarning);
+}
+
 int CStatusListEx::AreAllEntriesErrors(LONG ignoredWarning) const
 {
-    if (m_nTypeState == kWarningsOnly || m_nTypeState == kWarningsAndErrors) {
-        return 0;
-    }
-    for (int i = 0; i < GetCount(); ++i) {
-        KivStatusList api{};
-        if (!EntryAt(i)->m_status.ToApi(&api) || !SimilarType(api, kError, ignoredWarning)) {
-            return 0;
-        }
-    }
-    return 1;
+    return AreAllEntriesOfType(kError, ignoredWarning);
 }
 
 void CStatusListEx::ConcatAllErrors(CKivStatusList& out) const

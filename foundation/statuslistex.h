@@ -49,13 +49,13 @@ public:
     void GetStringAt(int index, CString& text) const;
 
     // The number of statuses of all entries, of every type.
-    int CountTotalErrors() const;
+    [[nodiscard]] int CountTotalErrors() const;
     // Whether every entry holds only warnings (only errors), warnings of the ignored number
     // counting as either; no text entry of the other kind may have been added.
-    int AreAllEntriesWarnings(LONG ignoredWarning) const;
-    int AreAllEntriesErrors(LONG ignoredWarning) const;
+    [[nodiscard]] int AreAllEntriesWarnings(LONG ignoredWarning) const;
+    [[nodiscard]] int AreAllEntriesErrors(LONG ignoredWarning) const;
     // 1 when every status of the API list has the type or is the ignored warning; 1 for none.
-    static int SimilarType(KivStatusList list, UINT messageType, LONG ignoredWarning);
+    [[nodiscard]] static int SimilarType(KivStatusList list, UINT messageType, LONG ignoredWarning);
     // Appends copies of every entry's statuses, in entry order, to out.
     void ConcatAllErrors(CKivStatusList& out) const;
 
@@ -77,5 +77,7 @@ protected:
 private:
     CStatusListEntry* EntryAt(int index) const { return static_cast<CStatusListEntry*>(GetItem(index)); }
     int AddEntry(CStatusListEntry* entry);
+    // Whether every entry holds only statuses of the type (kWarning or kError).
+    int AreAllEntriesOfType(UINT messageType, LONG ignoredWarning) const;
     void CopyEntriesOf(const CStatusListEx& other);
 };

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 
+#include "objectmodel/server/kivgroupidmap.h"
 #include "objectmodel/server/kivnamecache.h"
 #include "objectmodel/server/kivrolelist.h"
 #include "platform/kivapi/kivrec_group.h"
@@ -15,8 +15,6 @@ bool IsReservedGroupId(uint32_t id);
 // The group ids 1 and 5.
 bool IsGroupOneOrFive(uint32_t id);
 
-// The name-to-id map of the server's groups, ordered by name.
-using CKivGroupIdMap = std::map<std::string, int32_t>;
 
 // Which groups a name list or id map keeps.
 struct CKivGroupFilter

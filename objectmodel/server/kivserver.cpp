@@ -7,6 +7,8 @@
 #include <string>
 
 #include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivservercaches.h"
+#include "objectmodel/server/kivserversummaries.h"
 #include "platform/kivapi/kivcalls.h"
 #include "platform/kivapi/kivdatatype.h"
 #include "platform/kivapi/kivinfoitems.h"
@@ -34,34 +36,26 @@ bool IsOnlyLoginFailure(const KivStatusList& status)
         && status.statusList[0].messageNum == KIV_MSG_LOGIN_FAILED;
 }
 
-// Releases a pair of summary lists: the second holds items of the first, which deletes them.
-void ReleaseSummaries(CKivCoreList& owner, CKivCoreList& refs)
-{
-    refs.ReleaseItems();
-    refs.Free(true);
-    owner.Free(true);
-}
-
-void ReleaseSummaries(CKivContainerSummaryList& owner, CKivContainerSummaryList& refs)
-{
-    refs.Free();
-    owner.FreeAll();
-}
-
 } // namespace
 
-CKivServer::CCaches::CCaches(CKivServer* server)
+CKivServerCaches::CKivServerCaches(CKivServer* server)
     : currency(server)
 {
 }
 
-CKivServer::CCaches::~CCaches() = default;
+CKivServerCaches::~CKivServerCaches() = default;
+
+bool CKivServerCaches::HasValid() const
+{
+    return poolCheckDone || currency.codesLoaded || names.HasValid() || containerCacheValid || access.HasValid();
+}
 
 CKivServer::CKivServer(const char* server, const char* user, const char* password,
     int32_t sessionWord1, int32_t sessionWord2, const char* authentication)
+    : m_caches(std::make_unique<CKivServerCaches>(this))
+    , m_summaries(std::make_unique<CKivServerSummaries>())
 {
     ClearControl();
-    m_caches.emplace(this);
     SetServerName(server);
     SetUser(user);
     SetPassword(password);
@@ -74,6 +68,7 @@ CKivServer::CKivServer(const char* server, const char* user, const char* passwor
 }
 
 CKivServer::CKivServer(const CKivServer& other)
+    : m_summaries(std::make_unique<CKivServerSummaries>())
 {
     OSKeepAwake awake(1);
     CopyServerState(other);
@@ -92,7 +87,7 @@ CKivServer& CKivServer::operator=(const CKivServer& other)
 CKivServer::~CKivServer()
 {
     OSKeepAwake awake(1);
-    std::apply([](auto&... pairs) { (ReleaseSummaries(pairs.owned, pairs.refs), ...); }, m_summaries);
+    m_summaries.reset();
     // The record holds the password and the authentication text.
     explicit_bzero(&m_control, sizeof m_control);
 }
@@ -103,14 +98,17 @@ void CKivServer::CopyServerState(const CKivServer& other)
     m_info = other.m_info;
     m_serverFlag = other.m_serverFlag;
     m_caches.reset();
-    m_caches.emplace(this);
+    m_caches = std::make_unique<CKivServerCaches>(this);
 }
 
 bool CKivServer::HasValidCache() const
 {
-    const CCaches& caches = *m_caches;
-    return caches.poolCheckDone || caches.currency.codesLoaded || caches.names.HasValid() || caches.containerCacheValid
-        || caches.access.HasValid();
+    return m_caches->HasValid();
+}
+
+CKivCurrencyCache* CKivServer::GetCurrencyCache() const
+{
+    return m_caches->currency.GetRatioCache();
 }
 
 void CKivServer::ClearControl()
@@ -350,7 +348,7 @@ bool CKivServer::HasDistributedServerInfo()
     return m_info.hasDistMapFormName;
 }
 
-int32_t CKivServer::GetInfo140Flag()
+int32_t CKivServer::GetObjectValueFlag()
 {
     EnsureServerInfo();
     return m_info.objectValueFlag;

@@ -3,43 +3,41 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <string>
-#include <tuple>
-#include <utility>
-#include <vector>
 
 #include "objectmodel/core/kvflist.h"
-#include "objectmodel/core/kvfobject.h"
 #include "objectmodel/core/kvfobjlist.h"
-#include "objectmodel/core/kvfstrct.h"
-#include "objectmodel/objects/kivcontainerinfo.h"
-#include "objectmodel/objects/kivcontainersummary.h"
-#include "objectmodel/server/kivaccesscache.h"
-#include "objectmodel/server/kivcurrencycache.h"
-#include "objectmodel/server/kivnamecache.h"
-#include "objectmodel/server/kivrolelist.h"
-#include "objectmodel/server/kivservercurrency.h"
+#include "objectmodel/server/kivgroupidmap.h"
 #include "objectmodel/server/kivserverinfo.h"
-#include "objectmodel/server/kivsummarylist.h"
-#include "objectmodel/values/kivsortlist.h"
-#include "objectmodel/values/kvflimit.h"
 #include "platform/kivapi/kivrec_core.h"
-#include "platform/kivapi/kivrec_entry.h"
-#include "platform/kivapi/kivrec_group.h"
 #include "platform/kivapi/kivrec_server.h"
-#include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/gnstring.h"
 
 class CKivBaseFieldList;
+class CKivContainerInfoList;
+class CKivCurrencyCache;
+class CKivCurrencyDetailList;
 class CKivEntryId;
 class CKivEntryListFieldList;
 class CKivEntryListList;
+class CKivError;
 class CKivFieldValueList;
 class CKivQualifierStruct;
+class CKivRoleItem;
+class CKivRoleList;
+class CKivServerSummaries;
+class CKivSortList;
 class CKivValueList;
 class CKivValueListList;
 class CKivValueStruct;
+struct CKivGroupFilter;
+struct CKivKeptNames;
+struct CKivServerCaches;
+struct KivEntryIdStruct;
+struct KivEntryListFieldValueList;
+struct KivEntryListList;
+struct KivGroupInfoList;
+struct KivRoleInfoList;
+struct KivSortList;
 struct KivTextList;
 
 // Parts of a field definition that GetFormFields asks for.
@@ -111,7 +109,8 @@ public:
     char GetVerifyFlag1();
     char GetVerifyFlag2();
     [[nodiscard]] bool HasDistributedServerInfo();
-    [[nodiscard]] int32_t GetInfo140Flag();
+    // KIV_SERVER_INFO_OBJECT_VALUES: 0 when the server keeps no object values.
+    [[nodiscard]] int32_t GetObjectValueFlag();
     const CGNString& GetDatabaseText();
 
     // Plain accessors.
@@ -135,7 +134,7 @@ public:
     unsigned char GetServerFlag() const { return m_serverFlag; }
     int32_t GetServerTimeOffset() const { return m_info.serverTimeOffset; }
     bool IsServerItemsAnswered() const { return m_info.serverItemsAnswered; }
-    CKivCurrencyCache* GetCurrencyCache() const { return m_caches->currency.GetRatioCache(); }
+    CKivCurrencyCache* GetCurrencyCache() const;
     // True when any cache of the operations holds a valid result.
     [[nodiscard]] bool HasValidCache() const;
 
@@ -311,18 +310,8 @@ public:
     [[nodiscard]] bool GetNameForName(const CKivNameType* name, CKivNameType& out, CKivStatusList* status);
     [[nodiscard]] bool SetNameForName(const CKivNameType* name, const CKivNameType* value, CKivStatusList* status);
 
-    // The summary lists that the host fills, two of each kind: the first owns its items, the
-    // second (refs) holds items that it does not own.
-    CKivSchemaSummaryList& GetFormSummaries(bool refs) { return std::get<kFormSummaries>(m_summaries).Get(refs); }
-    CKivActLinkSummaryList& GetActiveLinkSummaries(bool refs) { return std::get<kActiveLinkSummaries>(m_summaries).Get(refs); }
-    CKivEscalationSummaryList& GetEscalationSummaries(bool refs) { return std::get<kEscalationSummaries>(m_summaries).Get(refs); }
-    CKivFilterSummaryList& GetFilterSummaries(bool refs) { return std::get<kFilterSummaries>(m_summaries).Get(refs); }
-    CKivMenuSummaryList& GetMenuSummaries(bool refs) { return std::get<kMenuSummaries>(m_summaries).Get(refs); }
-    CKivGuideSummaryList& GetGuideSummaries(bool refs) { return std::get<kGuideSummaries>(m_summaries).Get(refs); }
-    CKivAppSummaryList& GetAppSummaries(bool refs) { return std::get<kAppSummaries>(m_summaries).Get(refs); }
-    CKivPackSummaryList& GetPackSummaries(bool refs) { return std::get<kPackSummaries>(m_summaries).Get(refs); }
-    CKivGuideSummaryList& GetGuideSummaries2(bool refs) { return std::get<kGuideSummaries2>(m_summaries).Get(refs); }
-    CKivWebServiceSummaryList& GetWebServiceSummaries(bool refs) { return std::get<kWebServiceSummaries>(m_summaries).Get(refs); }
+    // The summary lists that the host fills (kivserversummaries.h).
+    CKivServerSummaries& GetSummaries() { return *m_summaries; }
 
     // Workflow object names, sorted in the user's collation. The list of all active links,
     // filters or escalations (no form name, changedSince 0) is kept and answers later calls
@@ -358,8 +347,8 @@ public:
     const char* GetDistPoolFormName();
     // KIV_SERVER_INFO_SETTING: read once, then answered from the member, which a successful
     // write updates.
-    [[nodiscard]] bool GetServerInfoItem173(uint16_t* out);
-    [[nodiscard]] bool SetServerInfoItem173(uint16_t value);
+    [[nodiscard]] bool GetServerSetting(uint16_t* out);
+    [[nodiscard]] bool SetServerSetting(uint16_t value);
     // Reads KIV_SERVER_INFO_ALIAS and KIV_SERVER_INFO_ALIAS2 into the alias names; true when
     // both came back as texts.
     [[nodiscard]] bool RefreshAliasNames();
@@ -587,60 +576,8 @@ private:
     CKivServerInfo m_info;
     unsigned char m_serverFlag = 0;
 
-    // The caches of the operations, each list beside what makes it valid. They start empty
-    // and invalid, and a copy or an assignment makes them so again by making them anew.
-    struct CCaches
-    {
-        explicit CCaches(CKivServer* server);
-        ~CCaches();
-        CCaches(const CCaches&) = delete;
-        CCaches& operator=(const CCaches&) = delete;
-
-        // The distributed-pool check, made for a login.
-        bool poolCheckDone = false;
-        bool poolsAvailable = false;
-        CKivCacheLogin poolCheckLogin;
-
-        // The currency codes and names, and the ratio cache bound to the server.
-        CKivServerCurrency currency;
-
-        // The name lists: kept lists by kind, form names by form type.
-        CKivNameCache names;
-
-        CKivContainerInfoList containerInfo;
-        bool containerCacheValid = false;
-        CKivCacheLogin containerLogin;
-
-        // The groups and roles, for the login they were read under.
-        CKivAccessCache access;
-    };
-    std::optional<CCaches> m_caches;
-
-    // A pair of summary lists: the first owns its items, the second refers to items it does
-    // not own. Every pair is released by one loop when the server goes.
-    template <class List>
-    struct CSummaryPair
-    {
-        List& Get(bool wantRefs) { return wantRefs ? refs : owned; }
-        List owned;
-        List refs;
-    };
-    enum {
-        kFormSummaries,
-        kActiveLinkSummaries,
-        kEscalationSummaries,
-        kFilterSummaries,
-        kMenuSummaries,
-        kGuideSummaries,
-        kAppSummaries,
-        kPackSummaries,
-        kGuideSummaries2,
-        kWebServiceSummaries,
-    };
-    std::tuple<CSummaryPair<CKivSchemaSummaryList>, CSummaryPair<CKivActLinkSummaryList>,
-        CSummaryPair<CKivEscalationSummaryList>, CSummaryPair<CKivFilterSummaryList>,
-        CSummaryPair<CKivMenuSummaryList>, CSummaryPair<CKivGuideSummaryList>, CSummaryPair<CKivAppSummaryList>,
-        CSummaryPair<CKivPackSummaryList>, CSummaryPair<CKivGuideSummaryList>,
-        CSummaryPair<CKivWebServiceSummaryList>>
-        m_summaries;
+    // The caches of the operations (kivservercaches.h), made anew by a copy or an assignment.
+    std::unique_ptr<CKivServerCaches> m_caches;
+    // Released when the connection goes; a copy starts with empty lists.
+    std::unique_ptr<CKivServerSummaries> m_summaries;
 };

@@ -2,6 +2,7 @@
 
 #include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/server/kivservercaches.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,7 +60,7 @@ const char* NameAt(const KivNameList& list, uint32_t index, std::string& out)
 bool CKivServer::GetContainerList(CKivContainerInfoList& out, uint32_t containerType, uint32_t filterWord,
     const KivContainerOwnerList* owners, uint32_t changedSince, bool force)
 {
-    CCaches& caches = *m_caches;
+    CKivServerCaches& caches = *m_caches;
     // The kept list answers only the login it was read under: another user may see others.
     if (!force && caches.containerCacheValid && caches.containerLogin.Matches(m_control)
         && caches.containerInfo.IsSameQuery(GetServerName(), containerType, filterWord, owners)) {

@@ -7,7 +7,9 @@
 
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/server/kivservercaches.h"
 #include "objectmodel/values/kiventrylist.h"
+#include "objectmodel/values/kivsortlist.h"
 #include "objectmodel/values/kvfqual.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivcalls_currency.h"

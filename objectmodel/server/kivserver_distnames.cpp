@@ -6,6 +6,7 @@
 
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/server/kivservercaches.h"
 #include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/kivcalls_lists.h"
 #include "platform/ncmn/osutil.h"

@@ -11,6 +11,7 @@
 #include "objectmodel/core/kvfpropids.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/server/kivservercaches.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/kivcalls_lists.h"
 #include "platform/ncmn/osutil.h"

@@ -7,6 +7,7 @@
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/server/kivservercaches.h"
 #include "platform/kivapi/kivcalls_access.h"
 #include "platform/ncmn/osutil.h"
 

@@ -10,6 +10,7 @@
 
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/server/kivservercaches.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_lists.h"
 #include "platform/ncmn/mbstring.h"

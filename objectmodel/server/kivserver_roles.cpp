@@ -9,6 +9,7 @@
 #include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/server/kivservercaches.h"
 #include "platform/kivapi/kivcalls_access.h"
 #include "platform/ncmn/osutil.h"
 

@@ -102,12 +102,12 @@ int32_t CKivSession::EndApiSession(const CKivStatusTarget& status)
     return code;
 }
 
-void CKivSession::SetVariables78(CKivStatusList* status, int32_t variable7, int32_t variable8)
+void CKivSession::SetInitVariables(CKivStatusList* status, int32_t initFirst, int32_t initSecond)
 {
     CKivControlStruct control;
     BuildControlStruct(&control);
-    for (const auto& [id, number] : {std::pair<uint32_t, int32_t>{KIV_SESSION_VARIABLE_INIT_FIRST, variable7},
-             {KIV_SESSION_VARIABLE_INIT_SECOND, variable8}}) {
+    for (const auto& [id, number] : {std::pair<uint32_t, int32_t>{KIV_SESSION_VARIABLE_INIT_FIRST, initFirst},
+             {KIV_SESSION_VARIABLE_INIT_SECOND, initSecond}}) {
         const KivValueStruct value = IntegerValue(number);
         // The caller's status list tells how each setting went.
         static_cast<void>(KivCallApi({status, KivStatusRule::kAppend},
@@ -115,7 +115,7 @@ void CKivSession::SetVariables78(CKivStatusList* status, int32_t variable7, int3
     }
 }
 
-int32_t CKivSession::Initialize(CKivStatusList* status, int32_t variable7, int32_t variable8, bool startup)
+int32_t CKivSession::Initialize(CKivStatusList* status, int32_t initFirst, int32_t initSecond, bool startup)
 {
     if (m_initialized) {
         return 0;
@@ -127,7 +127,7 @@ int32_t CKivSession::Initialize(CKivStatusList* status, int32_t variable7, int32
         static_cast<void>(Startup());
     }
     ReadSessionTexts();
-    SetVariables78(status, variable7, variable8);
+    SetInitVariables(status, initFirst, initSecond);
     m_initialized = IsSuccess(code);
     return code;
 }
@@ -145,14 +145,14 @@ int32_t CKivSession::Terminate(CKivStatusList* status)
 }
 
 int32_t CKivSession::Reinitialize(CKivStatusList* status, CKivServer* server, const CGNString& password,
-    int32_t value1, int32_t value2, bool restart, int32_t variable7, int32_t variable8)
+    int32_t value1, int32_t value2, bool restart, int32_t initFirst, int32_t initSecond)
 {
     OSKeepAwake awake(1);
     int32_t code = 0;
     if (restart) {
         EndApiSession({status, KivStatusRule::kAppend});
         code = StartApiSession({status, KivStatusRule::kAppend});
-        SetVariables78(status, variable7, variable8);
+        SetInitVariables(status, initFirst, initSecond);
         // The old session is gone either way: only a successful start leaves one.
         m_initialized = IsSuccess(code);
     }
@@ -296,8 +296,8 @@ void CKivSession::ReadSessionTexts()
 {
     CKivControlStruct control;
     BuildControlStruct(&control);
-    for (auto [id, text] : {std::pair<uint32_t, CGNString*>{KIV_SESSION_VARIABLE_TEXT_FIRST, &m_sessionText10},
-             {KIV_SESSION_VARIABLE_TEXT_SECOND, &m_sessionText11}}) {
+    for (auto [id, text] : {std::pair<uint32_t, CGNString*>{KIV_SESSION_VARIABLE_TEXT_FIRST, &m_sessionTextFirst},
+             {KIV_SESSION_VARIABLE_TEXT_SECOND, &m_sessionTextSecond}}) {
         CKivApiValue value;
         // A refused read leaves the null value, which reads as the empty text.
         static_cast<void>(KivCallApi(nullptr,
@@ -342,7 +342,7 @@ bool CKivSession::SetOptionInt(const int32_t& value)
     });
 }
 
-void CKivSession::SetOption5()
+void CKivSession::SetFixedOption()
 {
     CKivControlStruct control;
     BuildControlStruct(&control);

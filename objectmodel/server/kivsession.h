@@ -30,7 +30,7 @@ public:
     // gets the start's status, then that of setting KIV_SESSION_VARIABLE_INIT_FIRST and
     // _SECOND. With startup set, the API's start-up call runs first. The return code of the
     // start.
-    [[nodiscard]] int32_t Initialize(CKivStatusList* status, int32_t variable7, int32_t variable8, bool startup);
+    [[nodiscard]] int32_t Initialize(CKivStatusList* status, int32_t initFirst, int32_t initSecond, bool startup);
     // Deletes the logged-in servers, then ends the API session when it is started. The
     // return code of the end, 0 when nothing was started.
     [[nodiscard]] int32_t Terminate(CKivStatusList* status);
@@ -40,7 +40,7 @@ public:
     // server the password, the session words and the authentication text, and sends the named
     // pair of the server's name. The return code of the new start, 0 without restart.
     [[nodiscard]] int32_t Reinitialize(CKivStatusList* status, CKivServer* server, const CGNString& password,
-        int32_t value1, int32_t value2, bool restart, int32_t variable7, int32_t variable8);
+        int32_t value1, int32_t value2, bool restart, int32_t initFirst, int32_t initSecond);
 
     bool IsInitialized() const { return m_initialized; }
     int32_t GetSessionWord1() const { return m_sessionWord1; }
@@ -48,8 +48,8 @@ public:
     // The text every server made or adopted later gets; at most 2,047 bytes are kept.
     void SetAuthentication(const char* text);
     const char* GetAuthentication() const { return m_authentication; }
-    const CGNString& GetSessionText10() const { return m_sessionText10; }
-    const CGNString& GetSessionText11() const { return m_sessionText11; }
+    const CGNString& GetSessionTextFirst() const { return m_sessionTextFirst; }
+    const CGNString& GetSessionTextSecond() const { return m_sessionTextSecond; }
 
     // The listed server of that name (or alias), user and password, else a new one, which
     // probes the server and is listed. Null for an empty name, a session not started, or a
@@ -87,7 +87,7 @@ public:
     bool GetOptionText(CGNString& out);
     bool GetOptionInt(int32_t& out);
     [[nodiscard]] bool SetOptionInt(const int32_t& value);
-    void SetOption5();
+    void SetFixedOption();
     void SetOption(int32_t option, int32_t value);
     bool NamedTextCallA(const CGNString& name, const char* text);
     bool NamedTextCallB(const CGNString& name, const char* text);
@@ -102,7 +102,7 @@ private:
     int32_t EndApiSession(const CKivStatusTarget& status);
     // Sets KIV_SESSION_VARIABLE_INIT_FIRST and _SECOND, appending each status to the caller's
     // list.
-    void SetVariables78(CKivStatusList* status, int32_t variable7, int32_t variable8);
+    void SetInitVariables(CKivStatusList* status, int32_t initFirst, int32_t initSecond);
 
     int32_t m_sessionWord1 = 0;
     int32_t m_sessionWord2 = 0;
@@ -110,6 +110,6 @@ private:
     CKivServerList m_savedServers;
     bool m_initialized = false;
     char m_authentication[KIV_AUTHENTICATION_SIZE] = {};
-    CGNString m_sessionText10;
-    CGNString m_sessionText11;
+    CGNString m_sessionTextFirst;
+    CGNString m_sessionTextSecond;
 };

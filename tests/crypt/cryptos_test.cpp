@@ -1,4 +1,5 @@
 #include "crypt/cryptos.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include <vector>
 
 namespace cryptos_test {
+
+VORLIX_THREADED_SUITE(CryptOs);
 
 TEST(CryptOs, LibrariesAndProcedures)
 {

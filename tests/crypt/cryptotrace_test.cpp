@@ -4,6 +4,7 @@
 #include "crypt/enciphertext.h"
 #include "crypt/passwordprotect.h"
 #include "tests/crypt/cryptstate_test_support.h"
+#include "tests/support/threadedsuite.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -50,6 +51,8 @@ TEST(CryptoTrace, NothingIsWrittenWithoutTheVariable)
     });
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
+
+VORLIX_THREADED_SUITE(CCleanLayerTest);
 
 TEST_F(CCleanLayerTest, LevelSelectsTheLines)
 {

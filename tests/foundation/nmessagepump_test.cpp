@@ -21,6 +21,7 @@
 #include "platform/win32/headless.h"
 #include "tests/platform/win32/settings_test_support.h"
 #include "tests/support/testnames.h"
+#include "tests/support/threadedsuite.h"
 
 namespace nmessagepump_test {
 
@@ -141,6 +142,8 @@ class NMessagePumpFilterTest : public NMessagePumpTest, public ::testing::WithPa
 {
 };
 
+VORLIX_THREADED_SUITE(NMessagePumpFilterTest);
+
 TEST_P(NMessagePumpFilterTest, DispatchesExactlyItsMessagesOnATick)
 {
     const FilterCase& c = GetParam();
@@ -159,6 +162,8 @@ TEST_P(NMessagePumpFilterTest, DispatchesExactlyItsMessagesOnATick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, NMessagePumpFilterTest, ::testing::ValuesIn(kFilters), NameOfCase());
+
+VORLIX_THREADED_SUITE(NMessagePumpTest);
 
 TEST_F(NMessagePumpTest, RegistersIdentifiersInOrderAndOnce)
 {

@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
-
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "objectmodel/definitions/kvffield.h"
 #include "platform/kivapi/kivalloc.h"
+#include "tests/support/kivoutofmemory.h"
 #include "tests/support/testnames.h"
 
 namespace statuslistex_test {
@@ -256,6 +257,40 @@ TEST(CStatusListEx, SimilarTypeOfAnApiList)
     EXPECT_EQ(CStatusListEx::SimilarType(KivStatusList{2, entries + 1}, 2, 123), 1);
     EXPECT_EQ(CStatusListEx::SimilarType(KivStatusList{2, entries + 1}, 2, 10), 0);
     EXPECT_EQ(CStatusListEx::SimilarType(KivStatusList{1, errorOfThatNumber}, 1, 123), 0) << "only warnings are ignored";
+}
+
+// With each allocation failing in turn, AddItem says whether it added the entry and the list
+// holds what it says; a copy holds entries of its own; nothing is left behind. (A status list's
+// own copy may lose an item when memory runs out, so the test does not insist on every one.)
+using CStatusListExOutOfMemory = CKivOutOfMemoryTest;
+
+TEST_F(CStatusListExOutOfMemory, AddItemSaysWhetherTheEntryWasAdded)
+{
+    CKivDataField field;
+    CKivStatusList statuses = Statuses({{2, 307, "one"}});
+    KivStatusList api{};
+    const std::function<int(CStatusListEx&)> additions[] = {
+        [&](CStatusListEx& list) { return list.AddItem(statuses, &field); },
+        [&](CStatusListEx& list) { return list.AddItem(statuses, CString("text")); },
+        [&](CStatusListEx& list) { return list.AddItem(api, CString("text")); },
+        [&](CStatusListEx& list) { return list.AddItem(CString("text"), 2); },
+    };
+    for (const auto& add : additions) {
+        ExpectOutOfMemoryHandled([&] {
+            CStatusListEx list;
+            const int added = add(list);
+            EXPECT_EQ(list.GetCount(), added);
+            return added == 1;
+        }, KivOutOfMemoryRule::kMayRecover);
+    }
+    CStatusListEx original;
+    original.AddItem(statuses, &field);
+    original.AddItem(statuses, CString("two"));
+    ExpectOutOfMemoryHandled([&] {
+        CStatusListEx copy(original);
+        EXPECT_LE(copy.GetCount(), 2);
+        return copy.GetCount() == 2 && copy.GetFieldAt(0) == &field;
+    }, KivOutOfMemoryRule::kMayRecover);
 }
 
 } // namespace statuslistex_test

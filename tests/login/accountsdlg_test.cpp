@@ -24,6 +24,7 @@
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/tempfolder.h"
 #include "tests/support/testnames.h"
+#include "tests/support/threadedsuite.h"
 
 namespace accountsdlg_test {
 
@@ -365,6 +366,8 @@ protected:
     automation::Session session_;
     size_t handlesBefore_ = 0;
 };
+
+VORLIX_THREADED_SUITE(PrefLoadTest);
 
 TEST_F(PrefLoadTest, ListLoadsFromASlowPreferenceServerWhileTheUserWaits)
 {

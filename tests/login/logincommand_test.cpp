@@ -32,6 +32,7 @@
 #include "tests/login/logintesthost.h"
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/threadedsuite.h"
 
 namespace logincommand_test {
 
@@ -384,6 +385,8 @@ public:
 private:
     std::thread m_thread;
 };
+
+VORLIX_THREADED_SUITE(LoginCommandTest);
 
 // Each server's login reaches the outcome, the report and the status window's lines; the login
 // succeeds when any server connected, and a refused password is forgotten.

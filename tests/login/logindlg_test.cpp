@@ -15,6 +15,7 @@
 #include "resources/resource.h"
 #include "tests/login/logintesthost.h"
 #include "tests/platform/win32/settings_test_support.h"
+#include "tests/support/threadedsuite.h"
 
 namespace logindlg_test {
 
@@ -127,6 +128,8 @@ protected:
     CString m_noUser;
     CString m_noPassword;
 };
+
+VORLIX_THREADED_SUITE(LoginDlgTest);
 
 // Typing completes from the known users, case-sensitively and in list order, with the completed
 // part selected; the keystroke after a completion is not completed again. OK and Accounts are

@@ -13,6 +13,7 @@
 #include "platform/win32/headless.h"
 #include "resources/resource.h"
 #include "tests/login/logintesthost.h"
+#include "tests/support/threadedsuite.h"
 
 namespace loginstatusdlg_test {
 
@@ -129,6 +130,8 @@ protected:
     size_t m_threadsBefore = 0;
     size_t m_handlesBefore = 0;
 };
+
+VORLIX_THREADED_SUITE(LoginStatusDlgTest);
 
 TEST_F(LoginStatusDlgTest, ShowsItsControlsAndAnimation)
 {

@@ -13,6 +13,7 @@
 #include "foundation/kivmemorypreferenceset.h"
 #include "tests/login/logintesthost.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/threadedsuite.h"
 
 namespace loginthread_test {
 
@@ -80,6 +81,8 @@ protected:
     CKivStatusList m_status;
     CString m_statusText;
 };
+
+VORLIX_THREADED_SUITE(LoginThreadTest);
 
 // Each outcome of the host's login reaches the driver through IsComplete, IsConnected, the
 // access-violation flag and the server's status list; the exit message closes the thread once.
@@ -218,6 +221,8 @@ public:
     }
     std::atomic<int> m_cancels{0};
 };
+
+VORLIX_THREADED_SUITE(CLoginThreadExit);
 
 TEST(CLoginThreadExit, ClosesOnceAndEndsWithTheExitFlag)
 {

@@ -5,6 +5,8 @@
 #   scripts_test.sh ROOT fuzz-help
 #   scripts_test.sh ROOT fuzz-shares-the-time
 #   scripts_test.sh ROOT demo-output
+#   scripts_test.sh ROOT check-layers-raw-new-in-picker
+#   scripts_test.sh ROOT check-layers-api-call-in-login
 set -euo pipefail
 root=$1
 case_name=$2
@@ -50,7 +52,56 @@ EOF
 chmod +x "$bin"/*
 export PATH="$bin:$PATH"
 
+# The layer check over a copy of the tree into which a case plants lines: it must name each
+# planted line that breaks a rule (by file and line), fail, and leave the others alone.
+#   plant FILE TEXT   appends TEXT to FILE of the copy and prints file:line of its first line
+plant() {
+  local file=$1 text=$2 at
+  at=$(($(wc -l <"$work/tree/$file") + 1))
+  printf '%s\n' "$text" >>"$work/tree/$file"
+  echo "$file:$at"
+}
+copy_tree() {
+  mkdir -p "$work/tree"
+  cp -r "$root/scripts" "$root/platform" "$root/crypt" "$root/objectmodel" "$root/foundation" "$root/login" \
+    "$root/picker" "$root/resources" "$root/tests" "$work/tree/"
+}
+check_planted() {
+  local bad=$1 output
+  shift
+  if output=$(bash "$work/tree/scripts/check-layers" 2>&1); then
+    fail "check-layers passed with $bad planted"
+  fi
+  grep -q "^$bad:" <<<"$output" || fail "check-layers did not name $bad: $output"
+  for good in "$@"; do
+    ! grep -q "^$good:" <<<"$output" || fail "check-layers named $good, which keeps the rules: $output"
+  done
+  # The client foundation keeps every rule.
+  ! grep -qE "^foundation/" <<<"$output" || fail "the client foundation breaks a rule: $output"
+}
+
 case "$case_name" in
+  check-layers-raw-new-in-picker)
+    copy_tree
+    bad=$(plant picker/relateditem.cpp 'int* PlantedAllocation() { return new (std::nothrow) int(1); }')
+    helper=$(plant picker/relateditem.cpp 'int* PlantedHelper() { return KivNew<int>(1); }')
+    mention=$(plant picker/relateditem.cpp '// a raw new (std::nothrow) is named here only; "new (std::nothrow)" too')
+    check_planted "$bad" "$helper" "$mention"
+    ;;
+  check-layers-api-call-in-login)
+    copy_tree
+    bad=$(plant login/loginoutcome.cpp 'int PlantedCall(KivControlStruct* c, KivStatusList* s) { return ClientApiVerifyUser(c, nullptr, nullptr, nullptr, s); }')
+    bracketed=$(plant login/loginoutcome.cpp 'int PlantedBracket(KivControlStruct* c)
+{
+    return KivCallApi(nullptr,
+        [&](KivStatusList* s) { return ClientApiVerifyUser(c, (nullptr), nullptr,
+            nullptr, s); });
+}')
+    after=$(plant login/loginoutcome.cpp 'int PlantedAfter(KivControlStruct* c, KivStatusList* s) { return ClientApiGetServerInfo(c, nullptr, nullptr, s); }')
+    freed=$(plant login/loginoutcome.cpp 'void PlantedFree(KivStatusList* s) { ClientApiFreeStatusList(s, 0); }')
+    check_planted "$bad" "$bracketed" "$freed"
+    check_planted "$after"
+    ;;
   setup-waits-for-the-lock)
     output=$(bash "$root/scripts/setup" 2>&1) || fail "setup failed while another installation held the lock: $output"
     [ "$(grep -c ' update ' "$work/apt-calls")" -eq 3 ] || fail "update was not tried until the lock was free"

@@ -16,6 +16,7 @@
 #include "objectmodel/values/kivfieldvalue.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/threadedsuite.h"
 
 namespace kivserver_stress_test {
 
@@ -78,6 +79,8 @@ protected:
         return summaries;
     }
 };
+
+VORLIX_THREADED_SUITE(ServerStressTest);
 
 // Each thread logs in, lists the forms, makes its tickets, reads each back and deletes every
 // other one; afterwards each kept ticket is held exactly once and no block is left.

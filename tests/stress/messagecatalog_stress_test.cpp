@@ -13,6 +13,7 @@
 #include "objectmodel/server/kivserverlist.h"
 #include "platform/ncmn/osutil.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/threadedsuite.h"
 
 namespace messagecatalog_stress_test {
 
@@ -28,6 +29,8 @@ protected:
         CKivEmbeddedFixture::TearDown();
     }
 };
+
+VORLIX_THREADED_SUITE(MessageCatalogStressTest);
 
 TEST_F(MessageCatalogStressTest, SettingTheCatalogueWhileThreadsAddStatuses)
 {

@@ -2,6 +2,8 @@
 // the extended keyboard interface and the notifications of a real combo box. The list opens below
 // the field; while it is open the combo holds the mouse capture and picks the item under a click.
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "platform/win32/controls/ctlcommon.h"
 
@@ -183,12 +185,11 @@ LRESULT CALLBACK ComboListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<ComboState>());
-    auto s = StateOf<ComboState>(hwnd);
-    if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
+namespace {
+
+// Creation, layout, font, text and drawing of the field.
+std::optional<LRESULT> OnFieldMessage(HWND hwnd, const std::shared_ptr<ComboState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& items = s->list.items;
-    int index = static_cast<int>(wParam);
     switch (message) {
         case WM_CREATE: {
             auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -251,6 +252,24 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         case EM_SETSEL:
             if (s->edit) SendMessageA(s->edit, EM_SETSEL, wParam, lParam);
             return 0;
+        case WM_GETDLGCODE: {
+            UINT code = DLGC_WANTCHARS | DLGC_WANTARROWS | (s->edit ? DLGC_HASSETSEL : 0);
+            auto* msg = reinterpret_cast<const MSG*>(lParam);
+            if (s->dropped && msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+                code |= DLGC_WANTMESSAGE;
+            return code;
+        }
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: Paint(hwnd, *s); return 0;
+        default: return std::nullopt;
+    }
+}
+
+// The items and the selection.
+std::optional<LRESULT> OnItemMessage(HWND hwnd, const std::shared_ptr<ComboState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& items = s->list.items;
+    int index = static_cast<int>(wParam);
+    switch (message) {
         case CB_ADDSTRING:
         case CB_INSERTSTRING: {
             std::string text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
@@ -299,6 +318,19 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             items[static_cast<size_t>(index)].data = lParam;
             return CB_OKAY;
         case CB_GETITEMDATA: return s->list.Valid(index) ? items[static_cast<size_t>(index)].data : CB_ERR;
+        case CB_GETTOPINDEX: return s->top;
+        case CB_SETTOPINDEX:
+            if (!s->list.Valid(index)) return CB_ERR;
+            s->top = index;
+            return CB_OKAY;
+        default: return std::nullopt;
+    }
+}
+
+// The drop-down list, the item height and the edit field's limits and selection.
+std::optional<LRESULT> OnListMessage(HWND hwnd, const std::shared_ptr<ComboState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
+    int index = static_cast<int>(wParam);
+    switch (message) {
         case CB_SHOWDROPDOWN:
             if (wParam)
                 Open(hwnd, *s);
@@ -343,11 +375,6 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             SendMessageA(s->edit, EM_SETSEL, static_cast<WPARAM>(static_cast<short>(LOWORD(lParam))),
                          static_cast<LPARAM>(static_cast<short>(HIWORD(lParam))));
             return TRUE;
-        case CB_GETTOPINDEX: return s->top;
-        case CB_SETTOPINDEX:
-            if (!s->list.Valid(index)) return CB_ERR;
-            s->top = index;
-            return CB_OKAY;
         case CB_GETCOMBOBOXINFO: {
             auto* info = reinterpret_cast<COMBOBOXINFO*>(lParam);
             if (!info) return FALSE;
@@ -362,13 +389,13 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             info->hwndList = s->listWindow;
             return TRUE;
         }
-        case WM_GETDLGCODE: {
-            UINT code = DLGC_WANTCHARS | DLGC_WANTARROWS | (s->edit ? DLGC_HASSETSEL : 0);
-            auto* msg = reinterpret_cast<const MSG*>(lParam);
-            if (s->dropped && msg && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
-                code |= DLGC_WANTMESSAGE;
-            return code;
-        }
+        default: return std::nullopt;
+    }
+}
+
+// What the edit field of a drop-down reports.
+std::optional<LRESULT> OnEditNotification(HWND hwnd, const std::shared_ptr<ComboState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
         case WM_COMMAND:
             if (reinterpret_cast<HWND>(lParam) == s->edit && s->edit) {
                 switch (HIWORD(wParam)) {
@@ -410,6 +437,13 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
                 }
             }
             return 0;
+        default: return std::nullopt;
+    }
+}
+
+// Focus, mouse and keys.
+std::optional<LRESULT> OnInputMessage(HWND hwnd, const std::shared_ptr<ComboState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
         case WM_SETFOCUS:
             if (s->edit) {
                 SetFocus(s->edit);
@@ -483,10 +517,19 @@ LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
             UserSelect(hwnd, *s, s->list.Find(s->cur, prefix, false, false));
             return 0;
         }
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: Paint(hwnd, *s); return 0;
-        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+        default: return std::nullopt;
     }
+}
+
+}  // namespace
+
+LRESULT CALLBACK ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<ComboState>());
+    auto s = StateOf<ComboState>(hwnd);
+    if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
+    for (auto handle : {OnFieldMessage, OnItemMessage, OnListMessage, OnEditNotification, OnInputMessage})
+        if (std::optional<LRESULT> handled = handle(hwnd, s, message, wParam, lParam)) return *handled;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 }  // namespace wnd

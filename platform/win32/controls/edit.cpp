@@ -3,6 +3,8 @@
 // sends. Positions are byte offsets into the UTF-8 text and always fall on character starts.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "platform/utf8.h"
 #include "platform/win32/controls/ctlcommon.h"
@@ -218,12 +220,10 @@ void OnChar(HWND hwnd, EditState& s, uint32_t ch) {
 
 }  // namespace
 
-LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<EditState>());
-    auto s = StateOf<EditState>(hwnd);
-    if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
-    LRESULT result;
-    if (HandleFontMessage(*s, hwnd, message, wParam, lParam, &result)) return result;
+namespace {
+
+// Creation, the text, the selection and the edit commands.
+std::optional<LRESULT> OnTextMessage(HWND hwnd, const std::shared_ptr<EditState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_CREATE: {
             auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -308,6 +308,16 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             Changed(hwnd);
             return TRUE;
         }
+        case WM_CLEAR:
+            if (!(StyleOf(hwnd) & ES_READONLY) && s->anchor != s->caret) Replace(hwnd, *s, SelStart(*s), SelEnd(*s), "");
+            return 0;
+        default: return std::nullopt;
+    }
+}
+
+// Lines and the formatting rectangle.
+std::optional<LRESULT> OnLineMessage(HWND hwnd, const std::shared_ptr<EditState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
         case EM_GETLINECOUNT: return Multiline(hwnd) ? static_cast<LRESULT>(LineStarts(s->text).size()) : 1;
         case EM_LINEINDEX: {
             auto starts = LineStarts(s->text);
@@ -341,9 +351,13 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case EM_GETRECT:
             if (lParam) GetClientRect(hwnd, reinterpret_cast<RECT*>(lParam));
             return 0;
-        case WM_CLEAR:
-            if (!(StyleOf(hwnd) & ES_READONLY) && s->anchor != s->caret) Replace(hwnd, *s, SelStart(*s), SelEnd(*s), "");
-            return 0;
+        default: return std::nullopt;
+    }
+}
+
+// Keys, mouse, focus and drawing.
+std::optional<LRESULT> OnInputMessage(HWND hwnd, const std::shared_ptr<EditState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
         case WM_CHAR: OnChar(hwnd, *s, static_cast<uint32_t>(wParam)); return 0;
         case WM_KEYDOWN:
             // Inside a combo box the keys that work the list belong to the combo.
@@ -403,8 +417,21 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
                       DT_NOPREFIX | (Multiline(hwnd) ? DT_WORDBREAK : DT_SINGLELINE));
             return 0;
         }
-        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+        default: return std::nullopt;
     }
+}
+
+}  // namespace
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<EditState>());
+    auto s = StateOf<EditState>(hwnd);
+    if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
+    LRESULT result;
+    if (HandleFontMessage(*s, hwnd, message, wParam, lParam, &result)) return result;
+    for (auto handle : {OnTextMessage, OnLineMessage, OnInputMessage})
+        if (std::optional<LRESULT> handled = handle(hwnd, s, message, wParam, lParam)) return *handled;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 }  // namespace wnd

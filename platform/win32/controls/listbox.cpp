@@ -2,6 +2,8 @@
 // (owner-drawn) variable item heights, and the notifications (with LBS_NOTIFY) that a real list box
 // sends. The caret is the item with the focus rectangle; it starts at 0, as in the system's lists.
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "platform/win32/controls/ctlcommon.h"
 
@@ -206,12 +208,10 @@ void EndTracking(HWND hwnd, ListBoxState& s) {
 
 }  // namespace
 
-LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<ListBoxState>());
-    auto s = StateOf<ListBoxState>(hwnd);
-    if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
-    LRESULT result;
-    if (HandleFontMessage(*s, hwnd, message, wParam, lParam, &result)) return result;
+namespace {
+
+// The items and their data.
+std::optional<LRESULT> OnItemMessage(HWND hwnd, const std::shared_ptr<ListBoxState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
     auto& items = s->list.items;
     int index = static_cast<int>(wParam);
     switch (message) {
@@ -248,6 +248,31 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         case LB_GETCOUNT: return s->list.Count();
         case LB_GETTEXT: return s->list.GetText(index, reinterpret_cast<LPSTR>(lParam));
         case LB_GETTEXTLEN: return s->list.Valid(index) ? static_cast<LRESULT>(items[static_cast<size_t>(index)].text.size()) : LB_ERR;
+        case LB_FINDSTRING:
+        case LB_FINDSTRINGEXACT:
+            if (!HasStrings(hwnd)) {
+                // Without strings an item is found by its data.
+                for (int k = 1; k <= s->list.Count(); ++k) {
+                    int i = (index + k) % s->list.Count();
+                    if (i >= 0 && items[static_cast<size_t>(i)].data == lParam) return i;
+                }
+                return LB_ERR;
+            }
+            return s->list.Find(index, reinterpret_cast<LPCSTR>(lParam), message == LB_FINDSTRINGEXACT, false);
+        case LB_SETITEMDATA:
+            if (!s->list.Valid(index)) return LB_ERR;
+            items[static_cast<size_t>(index)].data = lParam;
+            return TRUE;
+        case LB_GETITEMDATA: return s->list.Valid(index) ? items[static_cast<size_t>(index)].data : LB_ERR;
+        default: return std::nullopt;
+    }
+}
+
+// The selection, of one item or of several.
+std::optional<LRESULT> OnSelectionMessage(HWND hwnd, const std::shared_ptr<ListBoxState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& items = s->list.items;
+    int index = static_cast<int>(wParam);
+    switch (message) {
         case LB_SETCURSEL:
             if (MultipleSel(hwnd)) return LB_ERR;
             if (index == -1) {
@@ -291,27 +316,20 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
                 if (items[static_cast<size_t>(i)].selected) out[n++] = i;
             return n;
         }
-        case LB_FINDSTRING:
-        case LB_FINDSTRINGEXACT:
-            if (!HasStrings(hwnd)) {
-                // Without strings an item is found by its data.
-                for (int k = 1; k <= s->list.Count(); ++k) {
-                    int i = (index + k) % s->list.Count();
-                    if (i >= 0 && items[static_cast<size_t>(i)].data == lParam) return i;
-                }
-                return LB_ERR;
-            }
-            return s->list.Find(index, reinterpret_cast<LPCSTR>(lParam), message == LB_FINDSTRINGEXACT, false);
         case LB_SELECTSTRING: {
             int found = s->list.Find(index, reinterpret_cast<LPCSTR>(lParam), false, false);
             if (found < 0 || MultipleSel(hwnd)) return found < 0 ? LB_ERR : found;
             return SendMessageA(hwnd, LB_SETCURSEL, static_cast<WPARAM>(found), 0);
         }
-        case LB_SETITEMDATA:
-            if (!s->list.Valid(index)) return LB_ERR;
-            items[static_cast<size_t>(index)].data = lParam;
-            return TRUE;
-        case LB_GETITEMDATA: return s->list.Valid(index) ? items[static_cast<size_t>(index)].data : LB_ERR;
+        default: return std::nullopt;
+    }
+}
+
+// Scrolling, the caret, item heights and where items lie.
+std::optional<LRESULT> OnLayoutMessage(HWND hwnd, const std::shared_ptr<ListBoxState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto& items = s->list.items;
+    int index = static_cast<int>(wParam);
+    switch (message) {
         case LB_GETTOPINDEX: return s->top;
         case LB_SETTOPINDEX:
             if (index < 0 || (index >= s->list.Count() && index > 0)) return LB_ERR;
@@ -353,6 +371,15 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             at = std::clamp(at, 0, std::max(s->list.Count() - 1, 0));
             return MAKELRESULT(static_cast<WORD>(at), outside ? 1 : 0);
         }
+        case WM_ERASEBKGND: return 1;
+        case WM_PAINT: Paint(hwnd, *s); return 0;
+        default: return std::nullopt;
+    }
+}
+
+// Focus, mouse and keys.
+std::optional<LRESULT> OnInputMessage(HWND hwnd, const std::shared_ptr<ListBoxState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_LBUTTONDOWN: {
             if (GetFocus() != hwnd) SetFocus(hwnd);
@@ -423,10 +450,21 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             InvalidateRect(hwnd, nullptr, FALSE);
             if (StyleOf(hwnd) & LBS_NOTIFY) NotifyParent(hwnd, LBN_KILLFOCUS);
             return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: Paint(hwnd, *s); return 0;
-        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+        default: return std::nullopt;
     }
+}
+
+}  // namespace
+
+LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<ListBoxState>());
+    auto s = StateOf<ListBoxState>(hwnd);
+    if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
+    LRESULT result;
+    if (HandleFontMessage(*s, hwnd, message, wParam, lParam, &result)) return result;
+    for (auto handle : {OnItemMessage, OnSelectionMessage, OnLayoutMessage, OnInputMessage})
+        if (std::optional<LRESULT> handled = handle(hwnd, s, message, wParam, lParam)) return *handled;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 }  // namespace wnd

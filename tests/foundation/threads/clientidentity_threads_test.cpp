@@ -1,6 +1,7 @@
 // The process user's SID stays where it was handed out, for every thread and after the thread
 // that asked for it has ended.
 #include "foundation/clientidentity.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,14 @@
 
 namespace clientidentity_threads_test {
 
+VORLIX_THREADED_SUITE(ClientIdentityThreads);
+
 TEST(ClientIdentityThreads, ASidFromAnEndedThreadStaysValid)
 {
     std::vector<void*> sids(4, nullptr);
     std::vector<std::thread> threads;
     for (size_t i = 0; i < sids.size(); ++i) {
-        threads.emplace_back([&sids, i] { ClientGetBinarySid(&sids[i]); });
+        threads.emplace_back([&sids, i] { EXPECT_NE(ClientGetBinarySid(&sids[i]), 0); });
     }
     for (std::thread& thread : threads) {
         thread.join();

@@ -11,6 +11,7 @@
 
 #include "platform/mfc/afxapp.h"
 #include "tests/platform/win32/settings_test_support.h"
+#include "tests/support/threadedsuite.h"
 
 namespace ntrace_threads_test {
 
@@ -22,6 +23,8 @@ void WriteProfile(const std::filesystem::path& file, const std::string& text)
 }
 
 using NTraceThreadsTest = SettingsTest;
+
+VORLIX_THREADED_SUITE(NTraceThreadsTest);
 
 TEST_F(NTraceThreadsTest, EightThreadsLoseNoLine)
 {

@@ -7,6 +7,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/threadedsuite.h"
 
 namespace kivcallbracket_test {
 
@@ -51,6 +52,8 @@ struct RuleCase
     std::vector<int32_t> caller;     // the caller's list afterwards
     std::vector<int32_t> lastStatus; // the server's last-status list afterwards
 };
+
+VORLIX_THREADED_SUITE(CallBracketTest);
 
 // Each rule, for a caller's list and for the server's last-status list, which held 5 and 7
 // before a call that answers 5 and 6. Appending to the last status adds each number once.

@@ -5,6 +5,7 @@
 #include "objectmodel/server/kivconfigpage.h"
 #include "objectmodel/server/kivserver.h"
 #include "tests/support/kivhttptestserver.h"
+#include "tests/support/threadedsuite.h"
 
 namespace kivconfigpage_test {
 
@@ -83,6 +84,8 @@ protected:
         return std::string(scheme) + "://127.0.0.1:" + std::to_string(server.Port()) + "/app/home";
     }
 };
+
+VORLIX_THREADED_SUITE(ConfigPageFetchTest);
 
 TEST_F(ConfigPageFetchTest, ThePageOfALocalServerIsFetchedAndCut)
 {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "objectmodel/objects/kivcontainer.h"
+#include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"

@@ -9,6 +9,7 @@
 
 #include "objectmodel/server/kivcurrencycache.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/values/kvflimit.h"
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "objectmodel/server/kivaccesscache.h"
+#include "objectmodel/server/kivcurrencycache.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"

@@ -9,7 +9,9 @@
 
 #include "objectmodel/objects/kivapplication.h"
 #include "objectmodel/objects/kivwebservice.h"
+#include "objectmodel/server/kivcurrencycache.h"
 #include "objectmodel/server/kivserver.h"
+#include "objectmodel/server/kivserversummaries.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/kivapi/server/kivembeddedcall.h"
 #include "platform/ncmn/osutil.h"
@@ -444,24 +446,24 @@ TEST_F(ServerTest, DestroyingAServerDeletesEachSummaryOnce)
     auto server = std::make_unique<CKivServer>();
     CKivObjectSummaryStruct name;
     name.SetName("form one");
-    ASSERT_TRUE(server->GetFormSummaries(false).Add(&name));
-    ASSERT_TRUE(server->GetFormSummaries(true).Adopt(server->GetFormSummaries(false).GetItem(0)));
+    ASSERT_TRUE(server->GetSummaries().GetFormSummaries(false).Add(&name));
+    ASSERT_TRUE(server->GetSummaries().GetFormSummaries(true).Adopt(server->GetSummaries().GetFormSummaries(false).GetItem(0)));
     auto* guide = new Counted<CKivContainer>;
-    ASSERT_TRUE(server->GetGuideSummaries(false).AddItemPtr(guide));
-    ASSERT_TRUE(server->GetGuideSummaries(true).AddItemPtr(guide));
-    ASSERT_TRUE(server->GetWebServiceSummaries(false).AddItemPtr(new Counted<CKivWebService>));
+    ASSERT_TRUE(server->GetSummaries().GetGuideSummaries(false).AddItemPtr(guide));
+    ASSERT_TRUE(server->GetSummaries().GetGuideSummaries(true).AddItemPtr(guide));
+    ASSERT_TRUE(server->GetSummaries().GetWebServiceSummaries(false).AddItemPtr(new Counted<CKivWebService>));
     EXPECT_EQ(g_alive, 2);
 
     // A copy starts with empty summaries; an assigned server keeps its own.
     CKivServer copy(*server);
-    EXPECT_EQ(copy.GetGuideSummaries(false).GetCount(), 0);
+    EXPECT_EQ(copy.GetSummaries().GetGuideSummaries(false).GetCount(), 0);
     auto target = std::make_unique<CKivServer>();
     auto* own = new Counted<CKivApplication>;
-    ASSERT_TRUE(target->GetAppSummaries(false).AddItemPtr(own));
+    ASSERT_TRUE(target->GetSummaries().GetAppSummaries(false).AddItemPtr(own));
     *target = *server;
-    EXPECT_EQ(target->GetGuideSummaries(false).GetCount(), 0);
-    ASSERT_EQ(target->GetAppSummaries(false).GetCount(), 1);
-    EXPECT_EQ(target->GetAppSummaries(false).GetItem(0), own);
+    EXPECT_EQ(target->GetSummaries().GetGuideSummaries(false).GetCount(), 0);
+    ASSERT_EQ(target->GetSummaries().GetAppSummaries(false).GetCount(), 1);
+    EXPECT_EQ(target->GetSummaries().GetAppSummaries(false).GetItem(0), own);
     server.reset();
     EXPECT_EQ(g_alive, 1);
     target.reset();

@@ -11,6 +11,7 @@
 #include "platform/kivapi/kivrec_limit.h"
 #include "tests/support/apirecords.h"
 #include "tests/support/kivoutofmemory.h"
+#include "tests/support/threadedsuite.h"
 
 namespace kivfree_test {
 
@@ -626,6 +627,8 @@ TEST(ClientApiCopyRoutines, InlineBytesAndFixedTextsCopyExactly)
     EXPECT_STREQ(currencyCopy.currencyCode, "U");
     KivFreeCurrency(&currencyCopy, false);
 }
+
+VORLIX_THREADED_SUITE(ClientApiAllocation);
 
 TEST(ClientApiAllocation, BlocksAreZeroedAndCopiesAreExact)
 {

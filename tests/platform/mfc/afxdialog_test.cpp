@@ -6,6 +6,7 @@
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
 #include "platform/win32/winmodule.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,8 @@ BEGIN_MESSAGE_MAP(CTicker, CWnd)
     ON_WM_TIMER()
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+VORLIX_THREADED_SUITE(CWnd);
 
 TEST(CWnd, CreatedWindowsRouteFromTheirFirstMessage) {
     automation::Session session;

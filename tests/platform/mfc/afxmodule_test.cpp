@@ -4,6 +4,7 @@
 #include "platform/win32/winmodule.h"
 #include "platform/win32/winres.h"
 #include "platform/win32/winuser.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 namespace afxmodule_test {
 
 HINSTANCE Fake(uintptr_t value) { return reinterpret_cast<HINSTANCE>(value); }
+
+VORLIX_THREADED_SUITE(AfxResourceHandle);
 
 TEST(AfxResourceHandle, EachThreadKeepsItsOwn) {
     HINSTANCE before = AfxGetResourceHandle();

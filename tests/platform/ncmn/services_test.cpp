@@ -10,6 +10,7 @@
 #include "platform/ncmn/gnlclst.h"
 #include "platform/ncmn/osutil.h"
 #include "tests/support/assertreports.h"
+#include "tests/support/threadedsuite.h"
 
 namespace services_test {
 
@@ -57,6 +58,15 @@ TEST(CGNAssert, DISABLED_UndeclaredReportFailsTheTest)
 {
     CGN_REPORT("kvfclist");
 }
+
+// Run on its own by ctest, which expects the test main to fail it: it starts a thread, and its
+// suite carries no thread mark.
+TEST(CGNAssert, DISABLED_UnmarkedThreadFailsTheTest)
+{
+    std::thread([] {}).join();
+}
+
+VORLIX_THREADED_SUITE(CGNLclSt);
 
 TEST(CGNLclSt, CummKivtimeIsPerThread)
 {

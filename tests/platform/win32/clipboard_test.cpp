@@ -1,6 +1,7 @@
 // Global memory and the clipboard: text put on it by one window is read back, one opener at a
 // time, and the clipboard frees what it was given (the sanitizer build sees a leak).
 #include "platform/win32/winclipboard.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ TEST(GlobalMemory, LocksCountAndZeroingIsAskedFor) {
     EXPECT_FALSE(GlobalUnlock(memory)) << "not locked";
     EXPECT_EQ(GlobalFree(memory), nullptr);
 }
+
+VORLIX_THREADED_SUITE(Clipboard);
 
 TEST(Clipboard, TextGoesOnAndComesBackOneOpenerAtATime) {
     auto window = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));

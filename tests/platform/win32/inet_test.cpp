@@ -1,5 +1,6 @@
 #include "platform/win32/wininet.h"
 #include "tests/support/kivhttptestserver.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ struct Fetch {
     }
 };
 
+VORLIX_THREADED_SUITE(InternetTest);
+
 TEST(InternetTest, AGetReadsThePageFromALocalServerInBlocks)
 {
     std::string page = std::string(2000, 'x') + "textCategoryHeading <B>a;value</B>" + std::string(466, 'y');
@@ -94,6 +97,8 @@ class TrustedCertificateTest : public ::testing::Test {
 protected:
     void TearDown() override { SetInternetCertificateAuthorities(nullptr); }
 };
+
+VORLIX_THREADED_SUITE(TrustedCertificateTest);
 
 TEST_F(TrustedCertificateTest, ATrustedCertificateForTheHostReadsThePage)
 {

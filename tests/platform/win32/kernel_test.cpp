@@ -1,5 +1,6 @@
 #include "platform/win32/winkernel.h"
 #include "platform/win32/winthread.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ struct Events {
             CloseHandle(handle);
     }
 };
+
+VORLIX_THREADED_SUITE(KernelTest);
 
 TEST(KernelTest, AWaitOnSeveralEventsReturnsTheLowestSignalledIndex)
 {

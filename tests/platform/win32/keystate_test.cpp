@@ -4,6 +4,7 @@
 #include "platform/win32/headless.h"
 #include "platform/win32/winthread.h"
 #include "tests/platform/win32/window_test_support.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@ struct ClearKeys {
         SetKeyboardState(none.data());
     }
 };
+
+VORLIX_THREADED_SUITE(KeyState);
 
 TEST(KeyState, IsSetWholeAndReadKeyByKey)
 {

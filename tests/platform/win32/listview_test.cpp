@@ -7,6 +7,7 @@
 #include "platform/win32/automation/automation.h"
 #include "tests/platform/win32/notifications.h"
 #include "tests/platform/win32/window_test_support.h"
+#include "tests/support/threadedsuite.h"
 
 namespace listview_test {
 
@@ -203,6 +204,8 @@ protected:
 };
 
 // ---- Columns and items ---------------------------------------------------------------------------
+
+VORLIX_THREADED_SUITE(ListViewTest);
 
 TEST_F(ListViewTest, ColumnsLiveInTheHeaderAndItemsKeepTheirTexts) {
     Make(0, {});

@@ -7,6 +7,7 @@
 
 #include "platform/win32/headless.h"
 #include "tests/platform/win32/window_test_support.h"
+#include "tests/support/threadedsuite.h"
 
 namespace message_test {
 
@@ -70,6 +71,8 @@ private:
 
 // ---- Sending -----------------------------------------------------------------------------------
 
+VORLIX_THREADED_SUITE(SendMessage);
+
 TEST(SendMessage, WithinTheThreadIsADirectCall) {
     Cleanup keep;
     HWND own = keep(MakeThreadWindow());
@@ -121,6 +124,8 @@ TEST(SendMessage, AMessageWaitWakesForASentMessage) {
 }
 
 // ---- Posting and the order of a queue ------------------------------------------------------------
+
+VORLIX_THREADED_SUITE(Queue);
 
 TEST(Queue, PostedThenInputThenQuitThenPaintThenTimers) {
     Cleanup keep;
@@ -185,6 +190,8 @@ std::vector<UINT_PTR> TimerIds() {
     }
     return ids;
 }
+
+VORLIX_THREADED_SUITE(Timers);
 
 TEST(Timers, OnTheTestClockFireWhenDueAndFoldMissedPeriods) {
     Cleanup keep;

@@ -6,6 +6,7 @@
 #include "platform/win32/winmsg.h"
 #include "platform/win32/winthread.h"
 #include "tests/platform/win32/window_test_support.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,8 @@ DWORD RunProbe(LPVOID parameter)
     WaitForSingleObject(probe->finish.handle, kBound);
     return 0;
 }
+
+VORLIX_THREADED_SUITE(MessageQueue);
 
 TEST(MessageQueue, IsMadeByTheThreadsFirstCallIntoTheWindowSystem)
 {

@@ -1,6 +1,7 @@
 #include "platform/win32/winprofile.h"
 
 #include "tests/platform/win32/settings_test_support.h"
+#include "tests/support/threadedsuite.h"
 
 #include <algorithm>
 #include <atomic>
@@ -26,6 +27,8 @@ protected:
 
     std::string ini_;
 };
+
+VORLIX_THREADED_SUITE(ProfileTest);
 
 TEST_F(ProfileTest, ValuesAreFoundWithoutRegardToCaseAndTrimmedOfBlanksAndQuotes)
 {

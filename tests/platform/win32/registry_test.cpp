@@ -1,6 +1,7 @@
 #include "platform/win32/winreg.h"
 
 #include "tests/platform/win32/settings_test_support.h"
+#include "tests/support/threadedsuite.h"
 
 #include <atomic>
 #include <thread>
@@ -44,6 +45,8 @@ std::string Bytes(const char (&literal)[N])
 {
     return std::string(literal, N);  // the literal's own NUL included
 }
+
+VORLIX_THREADED_SUITE(RegistryTest);
 
 TEST_F(RegistryTest, EveryValueTypeSurvivesAReloadFromAnotherCopyOfTheFiles)
 {

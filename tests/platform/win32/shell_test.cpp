@@ -1,4 +1,5 @@
 #include "platform/win32/winshell.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,8 @@ TEST_F(ShellTest, WinExecSplitsTheCommandLineAsWindowsDoes)
     answer_ = false;
     EXPECT_EQ(WinExec("prog", SW_SHOW), ERROR_FILE_NOT_FOUND);
 }
+
+VORLIX_THREADED_SUITE(ShellDefaultTest);
 
 TEST(ShellDefaultTest, TheDefaultLauncherStartsProgramsFromPathWithoutAShell)
 {

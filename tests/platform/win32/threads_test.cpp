@@ -1,6 +1,7 @@
 #include "platform/win32/winkernel.h"
 #include "platform/win32/winmsg.h"
 #include "platform/win32/winthread.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ DWORD ReturnSeven(LPVOID)
 {
     return 7;
 }
+
+VORLIX_THREADED_SUITE(ThreadTest);
 
 TEST(ThreadTest, AThreadsExitCodeIsItsResult)
 {

@@ -8,6 +8,7 @@
 #include "platform/win32/automation/automation.h"
 #include "tests/platform/win32/notifications.h"
 #include "tests/platform/win32/window_test_support.h"
+#include "tests/support/threadedsuite.h"
 
 namespace treeview_test {
 
@@ -173,6 +174,8 @@ protected:
 };
 
 // ---- The hierarchy -------------------------------------------------------------------------------------
+
+VORLIX_THREADED_SUITE(TreeViewTest);
 
 TEST_F(TreeViewTest, ItemsAreInsertedFirstLastAfterOrSortedAndWalked) {
     Make(TVS_HASBUTTONS | TVS_LINESATROOT);

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "tests/platform/win32/window_test_support.h"
+#include "tests/support/threadedsuite.h"
 
 namespace window_test {
 
@@ -36,6 +37,8 @@ TEST(WindowClass, RegistrationIsCaseInsensitiveAndChecked) {
 }
 
 // ---- Creation and destruction -------------------------------------------------------------------
+
+VORLIX_THREADED_SUITE(WindowLife);
 
 TEST(WindowLife, CreationMessagesComeInTheirOrder) {
     Cleanup keep;
@@ -358,6 +361,8 @@ TEST(WindowEnable, DisablingTakesTheFocusAndBlocksIt) {
 }
 
 // ---- Focus, activation and capture -------------------------------------------------------------------
+
+VORLIX_THREADED_SUITE(WindowFocus);
 
 TEST(WindowFocus, LosingComesBeforeGaining) {
     Cleanup keep;

@@ -10,6 +10,7 @@
 #include "platform/kivapi/kivcalls_activelink.h"
 #include "platform/kivapi/server/kivembedded.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/threadedsuite.h"
 
 namespace kivembedded_test {
 
@@ -51,6 +52,8 @@ struct RefusalCase
     const char* password;
     int32_t message;
 };
+
+VORLIX_THREADED_SUITE(EmbeddedServerTest);
 
 // The frame's refusals: a call that has nowhere to go, one that is not admitted, and one held
 // past the hold time-out.

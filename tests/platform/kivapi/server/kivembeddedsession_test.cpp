@@ -11,6 +11,7 @@
 #include "platform/kivapi/kivsessionids.h"
 #include "platform/kivapi/server/kivembeddedsession.h"
 #include "tests/support/kivembeddedfixture.h"
+#include "tests/support/threadedsuite.h"
 
 namespace kivembeddedsession_test {
 
@@ -22,6 +23,8 @@ int32_t FirstMessage(KivStatusList& status)
     ClientApiFreeStatusList(&status, false);
     return number;
 }
+
+VORLIX_THREADED_SUITE(EmbeddedSessionTest);
 
 TEST_F(EmbeddedSessionTest, SessionsAreNamedByTheWordsThatInitializeWrites)
 {

@@ -3,6 +3,7 @@
 #include "platform/mfc/afxthread.h"
 #include "platform/win32/winkernel.h"
 #include "platform/win32/winmsg.h"
+#include "tests/support/threadedsuite.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,8 @@ CWinThread* Kept(const CRuntimeClass* type) {
     }
     return thread;
 }
+
+VORLIX_THREADED_SUITE(CWinThread);
 
 TEST(CWinThread, AnswersThreadMessagesAndEndsWithTheExitCode) {
     auto* worker = static_cast<CWorker*>(Kept(RUNTIME_CLASS(CWorker)));

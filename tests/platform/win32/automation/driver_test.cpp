@@ -5,6 +5,7 @@
 
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/dlgres.h"
+#include "tests/support/threadedsuite.h"
 
 namespace driver_test {
 
@@ -36,6 +37,8 @@ INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         default: return FALSE;
     }
 }
+
+VORLIX_THREADED_SUITE(Driver);
 
 TEST(Driver, MessageBoxesAreAnsweredAndRecorded) {
     automation::Session session;

@@ -11,6 +11,7 @@
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/dlgres.h"
 #include "tests/platform/win32/notifications.h"
+#include "tests/support/threadedsuite.h"
 
 namespace session_test {
 
@@ -186,6 +187,8 @@ HTREEITEM Child(HTREEITEM parent, const std::string& text) {
         if (TreeText(c) == text) return c;
     return nullptr;
 }
+
+VORLIX_THREADED_SUITE(Session);
 
 TEST(Session, AListAndATreeWorkedAsAPersonWould) {
     automation::Session session;
