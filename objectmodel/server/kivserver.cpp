@@ -348,7 +348,7 @@ bool CKivServer::HasDistributedServerInfo()
     return m_info.hasDistMapFormName;
 }
 
-int32_t CKivServer::GetObjectValueFlag()
+int32_t CKivServer::GetInfo140Flag()
 {
     EnsureServerInfo();
     return m_info.objectValueFlag;

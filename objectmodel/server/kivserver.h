@@ -109,8 +109,7 @@ public:
     char GetVerifyFlag1();
     char GetVerifyFlag2();
     [[nodiscard]] bool HasDistributedServerInfo();
-    // KIV_SERVER_INFO_OBJECT_VALUES: 0 when the server keeps no object values.
-    [[nodiscard]] int32_t GetObjectValueFlag();
+    [[nodiscard]] int32_t GetInfo140Flag();
     const CGNString& GetDatabaseText();
 
     // Plain accessors.
@@ -347,8 +346,8 @@ public:
     const char* GetDistPoolFormName();
     // KIV_SERVER_INFO_SETTING: read once, then answered from the member, which a successful
     // write updates.
-    [[nodiscard]] bool GetServerSetting(uint16_t* out);
-    [[nodiscard]] bool SetServerSetting(uint16_t value);
+    [[nodiscard]] bool GetServerInfoItem173(uint16_t* out);
+    [[nodiscard]] bool SetServerInfoItem173(uint16_t value);
     // Reads KIV_SERVER_INFO_ALIAS and KIV_SERVER_INFO_ALIAS2 into the alias names; true when
     // both came back as texts.
     [[nodiscard]] bool RefreshAliasNames();

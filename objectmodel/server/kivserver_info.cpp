@@ -68,7 +68,7 @@ const char* CKivServer::GetDistPoolFormName()
     return m_info.poolFormName.GetName();
 }
 
-bool CKivServer::GetServerSetting(uint16_t* out)
+bool CKivServer::GetServerInfoItem173(uint16_t* out)
 {
     if (m_info.GetNumber(KIV_SERVER_INFO_SETTING) == -1) {
         uint32_t id = KIV_SERVER_INFO_SETTING;
@@ -88,7 +88,7 @@ bool CKivServer::GetServerSetting(uint16_t* out)
     return true;
 }
 
-bool CKivServer::SetServerSetting(uint16_t value)
+bool CKivServer::SetServerInfoItem173(uint16_t value)
 {
     KivServerInfoStruct item{};
     item.operation = KIV_SERVER_INFO_SETTING;

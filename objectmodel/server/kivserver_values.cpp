@@ -10,7 +10,7 @@
 bool CKivServer::GetObjectValue(const KivObjectValueKey* key, CKivValueStruct& out, uint32_t* timestamp,
     CKivStatusList* status, bool wantValue)
 {
-    if (GetObjectValueFlag() == 0) {
+    if (GetInfo140Flag() == 0) {
         return false;
     }
     OSKeepAwake awake(1);
@@ -30,7 +30,7 @@ bool CKivServer::GetObjectValue(const KivObjectValueKey* key, CKivValueStruct& o
 bool CKivServer::GetObjectValueList(const KivObjectValueKeyList* keys, CKivValueList& out,
     KivTimestampList* timestamps, CKivStatusList* status, bool wantValues)
 {
-    if (GetObjectValueFlag() == 0) {
+    if (GetInfo140Flag() == 0) {
         return false;
     }
     OSKeepAwake awake(1);

@@ -296,8 +296,8 @@ void CKivSession::ReadSessionTexts()
 {
     CKivControlStruct control;
     BuildControlStruct(&control);
-    for (auto [id, text] : {std::pair<uint32_t, CGNString*>{KIV_SESSION_VARIABLE_TEXT_FIRST, &m_sessionTextFirst},
-             {KIV_SESSION_VARIABLE_TEXT_SECOND, &m_sessionTextSecond}}) {
+    for (auto [id, text] : {std::pair<uint32_t, CGNString*>{KIV_SESSION_VARIABLE_TEXT_FIRST, &m_sessionText10},
+             {KIV_SESSION_VARIABLE_TEXT_SECOND, &m_sessionText11}}) {
         CKivApiValue value;
         // A refused read leaves the null value, which reads as the empty text.
         static_cast<void>(KivCallApi(nullptr,
@@ -342,7 +342,7 @@ bool CKivSession::SetOptionInt(const int32_t& value)
     });
 }
 
-void CKivSession::SetFixedOption()
+void CKivSession::SetOption5()
 {
     CKivControlStruct control;
     BuildControlStruct(&control);

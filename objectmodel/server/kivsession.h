@@ -48,8 +48,8 @@ public:
     // The text every server made or adopted later gets; at most 2,047 bytes are kept.
     void SetAuthentication(const char* text);
     const char* GetAuthentication() const { return m_authentication; }
-    const CGNString& GetSessionTextFirst() const { return m_sessionTextFirst; }
-    const CGNString& GetSessionTextSecond() const { return m_sessionTextSecond; }
+    const CGNString& GetSessionText10() const { return m_sessionText10; }
+    const CGNString& GetSessionText11() const { return m_sessionText11; }
 
     // The listed server of that name (or alias), user and password, else a new one, which
     // probes the server and is listed. Null for an empty name, a session not started, or a
@@ -87,7 +87,7 @@ public:
     bool GetOptionText(CGNString& out);
     bool GetOptionInt(int32_t& out);
     [[nodiscard]] bool SetOptionInt(const int32_t& value);
-    void SetFixedOption();
+    void SetOption5();
     void SetOption(int32_t option, int32_t value);
     bool NamedTextCallA(const CGNString& name, const char* text);
     bool NamedTextCallB(const CGNString& name, const char* text);
@@ -110,6 +110,6 @@ private:
     CKivServerList m_savedServers;
     bool m_initialized = false;
     char m_authentication[KIV_AUTHENTICATION_SIZE] = {};
-    CGNString m_sessionTextFirst;
-    CGNString m_sessionTextSecond;
+    CGNString m_sessionText10;
+    CGNString m_sessionText11;
 };

@@ -21,7 +21,7 @@ bool CKivMessageCatalog::ReadServerText(CGNString& out, int32_t number)
     CKivServer* server = m_server;
     for (int i = 0; server == nullptr && m_serverList != nullptr && i < m_serverList->GetCount(); ++i) {
         CKivServer* candidate = m_serverList->GetAt(i);
-        if (candidate != nullptr && candidate->GetObjectValueFlag() != 0) {
+        if (candidate != nullptr && candidate->GetInfo140Flag() != 0) {
             server = candidate;
         }
     }

@@ -74,23 +74,23 @@ TEST_F(ServerInfoTest, Item173IsReadOnceAndAWriteChangesTheAnswer)
     CKivServer server("alpha", "demo", "secret");
     const std::size_t before = Calls("GetServerInfo");
     uint16_t value = 0;
-    ASSERT_TRUE(server.GetServerSetting(&value));
+    ASSERT_TRUE(server.GetServerInfoItem173(&value));
     EXPECT_EQ(value, 0x2345);
-    ASSERT_TRUE(server.GetServerSetting(&value));
+    ASSERT_TRUE(server.GetServerInfoItem173(&value));
     EXPECT_EQ(Calls("GetServerInfo"), before + 1);
 
-    ASSERT_TRUE(server.SetServerSetting(65535));
+    ASSERT_TRUE(server.SetServerInfoItem173(65535));
     CKivEmbeddedValue stored;
     ASSERT_TRUE(embedded.Lock()->GetInfoItem(KIV_SERVER_INFO_SETTING, stored));
     EXPECT_EQ(stored, CKivEmbeddedValue::Integer(65535));
-    ASSERT_TRUE(server.GetServerSetting(&value));
+    ASSERT_TRUE(server.GetServerInfoItem173(&value));
     EXPECT_EQ(value, 65535);
     EXPECT_EQ(Calls("GetServerInfo"), before + 1);
 
     embedded.FailNext("SetServerInfo", 2, {{2, 8802, "not allowed", ""}});
-    EXPECT_FALSE(server.SetServerSetting(7));
+    EXPECT_FALSE(server.SetServerInfoItem173(7));
     EXPECT_EQ(Numbers(*server.GetLastStatus()), std::vector<int32_t>{8802});
-    ASSERT_TRUE(server.GetServerSetting(&value));
+    ASSERT_TRUE(server.GetServerInfoItem173(&value));
     EXPECT_EQ(value, 65535);
 }
 
@@ -116,10 +116,10 @@ TEST_F(ServerInfoTest, Item173ReadsThatFailLeaveItUnread)
             embedded.FailNext("GetServerInfo", c.fault, {{2, 8800, "server busy", ""}});
         }
         uint16_t value = 9;
-        EXPECT_FALSE(server.GetServerSetting(&value));
+        EXPECT_FALSE(server.GetServerInfoItem173(&value));
         EXPECT_EQ(value, 9);
         embedded.Lock()->SetInfoItem(KIV_SERVER_INFO_SETTING, CKivEmbeddedValue::Integer(4));
-        ASSERT_TRUE(server.GetServerSetting(&value));
+        ASSERT_TRUE(server.GetServerInfoItem173(&value));
         EXPECT_EQ(value, 4);
     }
 }

@@ -101,7 +101,7 @@ TEST_F(ServerValuesTest, AServerKeepingNoValuesIsNotAsked)
 {
     Embedded().Lock()->SetInfoItem(KIV_SERVER_INFO_OBJECT_VALUES, CKivEmbeddedValue::Integer(0));
     CKivServer server("alpha", "demo", "secret");
-    ASSERT_EQ(server.GetObjectValueFlag(), 0);
+    ASSERT_EQ(server.GetInfo140Flag(), 0);
     const std::size_t before = Calls("GetObjectValue") + Calls("GetObjectValueList");
 
     const KivObjectValueKey key = Key(kFormKind, "Orders");

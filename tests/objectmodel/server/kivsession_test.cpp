@@ -50,8 +50,8 @@ TEST_F(SessionTest, InitializeTakesTheWordsReadsTheTextsAndSetsVariables7And8)
     EXPECT_NE(session.GetSessionWord1(), 0);
     EXPECT_NE(session.GetSessionWord2(), 0);
     EXPECT_STREQ(session.GetAuthentication(), "");
-    EXPECT_EQ(session.GetSessionTextFirst(), "ten");
-    EXPECT_EQ(session.GetSessionTextSecond(), "eleven");
+    EXPECT_EQ(session.GetSessionText10(), "ten");
+    EXPECT_EQ(session.GetSessionText11(), "eleven");
     const CKivEmbeddedSession open = ApiSession(session);
     EXPECT_EQ(open.variables.at(KIV_SESSION_VARIABLE_INIT_FIRST), CKivEmbeddedValue::Integer(3));
     EXPECT_EQ(open.variables.at(KIV_SESSION_VARIABLE_INIT_SECOND), CKivEmbeddedValue::Integer(4));
@@ -294,7 +294,7 @@ TEST_F(SessionTest, OptionsAndVariablesGoToTheApiSession)
     EXPECT_TRUE(session.GetOptionInt(number));
     EXPECT_EQ(number, 12);
     EXPECT_TRUE(session.SetOptionInt(44));
-    session.SetFixedOption();
+    session.SetOption5();
     session.SetOption(300, -2);
     EXPECT_EQ(session.SetStartupVariable(), 0);
     EXPECT_TRUE(session.NamedTextCallA("name-a", "text-a"));
@@ -356,8 +356,8 @@ TEST_F(SessionTest, EverySessionCallAnswersItsFailure)
     CKivStatusList status;
     EXPECT_LT(session.Terminate(&status), 2);
     EXPECT_EQ(session.Initialize(&status, 3, 0, false), 0);
-    EXPECT_TRUE(session.GetSessionTextFirst().IsEmpty());
-    EXPECT_EQ(session.GetSessionTextSecond(), "eleven");
+    EXPECT_TRUE(session.GetSessionText10().IsEmpty());
+    EXPECT_EQ(session.GetSessionText11(), "eleven");
 }
 
 }  // namespace kivsession_test
