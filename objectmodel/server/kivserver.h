@@ -109,6 +109,7 @@ public:
     char GetVerifyFlag1();
     char GetVerifyFlag2();
     [[nodiscard]] bool HasDistributedServerInfo();
+    // KIV_SERVER_INFO_OBJECT_VALUES: 0 when the server keeps no object values.
     [[nodiscard]] int32_t GetInfo140Flag();
     const CGNString& GetDatabaseText();
 
