@@ -29,6 +29,7 @@
 #include "tests/login/logintesthost.h"
 #include "tests/support/kivembeddedfixture.h"
 #include "tests/support/tempfolder.h"
+#include "tests/support/threadedsuite.h"
 
 namespace loginrun_test {
 
@@ -148,6 +149,8 @@ protected:
 // Logins to four servers (one refuses the password, calls held at random), given up through
 // the status window's Skip and Cancel and through the events set from another thread, while
 // held calls are let go at random moments.
+VORLIX_THREADED_SUITE(LoginRunTest);
+
 TEST_F(LoginRunTest, GivenUpLoginsLeaveNothingBehind)
 {
     SCOPED_TRACE("VORLIX_LOGIN_STRESS_SEED=" + std::to_string(m_seed));
