@@ -5,6 +5,7 @@
 #include <ctime>
 #include <iterator>
 #include <string>
+#include <type_traits>
 
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivservercaches.h"
@@ -37,6 +38,14 @@ bool IsOnlyLoginFailure(const KivStatusList& status)
 }
 
 } // namespace
+
+// The parts hold no data, so that the connection begins with its control record.
+template <class... Parts>
+constexpr bool kKivPartsHoldNoData = (std::is_empty_v<Parts> && ...);
+static_assert(kKivPartsHoldNoData<CKivServerNamesPart, CKivServerFormNamesPart, CKivServerInfoPart,
+    CKivServerDistNamesPart, CKivServerFieldsPart, CKivServerEntryPart, CKivServerValuesPart, CKivServerGroupsPart,
+    CKivServerRolesPart, CKivServerContainersPart, CKivServerActiveLinksPart, CKivServerCurrencyPart,
+    CKivServerCommandsPart, CKivServerExportPart, CKivServerChecksumPart, CKivServerConfigPagePart>);
 
 CKivServerCaches::CKivServerCaches(CKivServer* server)
     : currency(server)

@@ -1,5 +1,7 @@
 // Active links read in bulk: whole definitions, and their help texts.
 
+#include "objectmodel/server/kivserver_activelinks.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -140,9 +142,10 @@ bool BuildActiveLink(CMultipleRead& read, uint32_t i, CKivActiveLink& link)
 
 } // namespace
 
-bool CKivServer::GetMultipleActiveLinks(KivNameList* names, CKivActiveLinkList& out, bool* outOfMemory,
+bool CKivServerActiveLinksPart::GetMultipleActiveLinks(KivNameList* names, CKivActiveLinkList& out, bool* outOfMemory,
     uint32_t changedSince)
 {
+    CKivServer& server = KivServerOf(*this);
     if (outOfMemory != nullptr) {
         *outOfMemory = false;
     }
@@ -153,8 +156,8 @@ bool CKivServer::GetMultipleActiveLinks(KivNameList* names, CKivActiveLinkList& 
         ~CReleaseNames() { ClientApiFreeNameList(list, false); }
     } releaseNames{names};
     CMultipleRead read;
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetMultipleActiveLinks(&m_control, changedSince, names, read.exist.Get(), read.names.Get(),
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        return ClientApiGetMultipleActiveLinks(&server.m_control, changedSince, names, read.exist.Get(), read.names.Get(),
             read.orders.Get(), read.forms.Get(), read.groups.Get(), read.masks.Get(), read.controlFields.Get(),
             read.focusFields.Get(), read.enables.Get(), read.qualifiers.Get(), read.actions.Get(),
             read.elseActions.Get(), read.helpTexts.Get(), read.timestamps.Get(), read.owners.Get(),
@@ -184,8 +187,9 @@ bool CKivServer::GetMultipleActiveLinks(KivNameList* names, CKivActiveLinkList& 
     return true;
 }
 
-bool CKivServer::GetActiveLinkHelpTexts(const CGNStringList& names, CGNStringList& out, CKivStatusList* status)
+bool CKivServerActiveLinksPart::GetActiveLinkHelpTexts(const CGNStringList& names, CGNStringList& out, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     out.Free();
     const int count = names.GetCount();
@@ -199,7 +203,7 @@ bool CKivServer::GetActiveLinkHelpTexts(const CGNStringList& names, CGNStringLis
     bool allUsable = false;
     {
         CKivApiResult<KivTimestampList, ClientApiFreeTimestampList> timestamps;
-        allUsable = GetObjectValueList(&keys, values, timestamps.Get(), status, true) && values.GetCount() == count;
+        allUsable = server.GetObjectValueList(&keys, values, timestamps.Get(), status, true) && values.GetCount() == count;
         for (int i = 0; allUsable && i < count; ++i) {
             const CKivValueStruct* value = values.GetItem(i);
             allUsable = value != nullptr && !value->IsNull();
@@ -221,7 +225,7 @@ bool CKivServer::GetActiveLinkHelpTexts(const CGNStringList& names, CGNStringLis
         CKivApiResult<KivTextList, ClientApiFreeTextList> helpTexts;
         asked = true;
         code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-            return ClientApiGetMultipleActiveLinks(&m_control, 0, &wanted, nullptr, answered.Get(), nullptr, nullptr,
+            return ClientApiGetMultipleActiveLinks(&server.m_control, 0, &wanted, nullptr, answered.Get(), nullptr, nullptr,
                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, helpTexts.Get(), nullptr,
                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, apiStatus);
         });

@@ -1,5 +1,7 @@
 // The checksum trailer of definition files, on files named by their path.
 
+#include "objectmodel/server/kivserver_checksum.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +13,6 @@
 
 #include "crypt/enciphertext.h"
 #include "objectmodel/server/kivdefchecksum.h"
-#include "objectmodel/server/kivserver.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
@@ -56,7 +57,7 @@ bool IsReadOnly(const std::string& path)
 
 } // namespace
 
-bool CKivServer::ComputeDefinitionChecksum(const char* path, uint32_t* crc)
+bool CKivServerChecksumPart::ComputeDefinitionChecksum(const char* path, uint32_t* crc)
 {
     uint32_t value = 0xFFFFFFFFu;
     const CFileBytes file(path);
@@ -67,7 +68,7 @@ bool CKivServer::ComputeDefinitionChecksum(const char* path, uint32_t* crc)
     return computed;
 }
 
-bool CKivServer::ReadChecksumTrailer(const char* path, CGNString& value)
+bool CKivServerChecksumPart::ReadChecksumTrailer(const char* path, CGNString& value)
 {
     const CFileBytes file(path);
     std::string found;
@@ -78,7 +79,7 @@ bool CKivServer::ReadChecksumTrailer(const char* path, CGNString& value)
     return true;
 }
 
-int CKivServer::WriteChecksumTrailer(const char* path, const CGNString& trailer)
+int CKivServerChecksumPart::WriteChecksumTrailer(const char* path, const CGNString& trailer)
 {
     if (path == nullptr) {
         return 0;
@@ -113,7 +114,7 @@ int CKivServer::WriteChecksumTrailer(const char* path, const CGNString& trailer)
     return written ? 1 : 0;
 }
 
-bool CKivServer::AppendDefinitionChecksum(const char* path)
+bool CKivServerChecksumPart::AppendDefinitionChecksum(const char* path)
 {
     const CFileBytes file(path);
     uint32_t crc = 0;
@@ -132,7 +133,7 @@ bool CKivServer::AppendDefinitionChecksum(const char* path)
     return WriteChecksumTrailer(path, trailer) != 0;
 }
 
-bool CKivServer::RemoveChecksumTrailer(const char* path)
+bool CKivServerChecksumPart::RemoveChecksumTrailer(const char* path)
 {
     const CFileBytes file(path);
     std::size_t offset = 0;
@@ -143,7 +144,7 @@ bool CKivServer::RemoveChecksumTrailer(const char* path)
     return offset == file.Size() || (!IsReadOnly(name) && truncate(name.c_str(), static_cast<off_t>(offset)) == 0);
 }
 
-bool CKivServer::VerifyDefinitionChecksum(const char* path)
+bool CKivServerChecksumPart::VerifyDefinitionChecksum(const char* path)
 {
     const CFileBytes file(path);
     return file && KivVerifyDefinitionChecksum(file.Data(), file.Size(), GetStoredValueKey().CStr());

@@ -3,6 +3,8 @@
 // server checks it. The prefix only obfuscates the password: whoever sees a command and knows
 // the scrambler recovers it. Command texts and the password are never traced.
 
+#include "objectmodel/server/kivserver_commands.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -44,12 +46,13 @@ void TakeText(char*& text, CGNString* out)
 
 } // namespace
 
-void CKivServer::BuildCommandText(CGNString& out, const CGNString& text)
+void CKivServerCommandsPart::BuildCommandText(CGNString& out, const CGNString& text)
 {
+    CKivServer& server = KivServerOf(*this);
     out = CGNString("+");
     const uint32_t key = AccumulateAsciiForStr(text.CStr());
     char work[kPrefixWidth + 1] = {};
-    std::memcpy(work, m_control.password, strnlen(m_control.password, kPrefixWidth));
+    std::memcpy(work, server.m_control.password, strnlen(server.m_control.password, kPrefixWidth));
     if (work[0] == '\0') {
         std::memset(work, ' ', kPrefixWidth);
     } else {
@@ -60,15 +63,16 @@ void CKivServer::BuildCommandText(CGNString& out, const CGNString& text)
     out += text;
 }
 
-bool CKivServer::RunSqlCommand(const CGNString& sql, CKivValueListList& rows, uint32_t* rowCount,
+bool CKivServerCommandsPart::RunSqlCommand(const CGNString& sql, CKivValueListList& rows, uint32_t* rowCount,
     CKivStatusList* status, uint32_t maxRows)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     CGNString command;
     BuildCommandText(command, sql);
     CKivApiResult<KivValueListList, ClientApiFreeValueListList> answer;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiSqlQuery(&m_control, command.CStr(), maxRows, answer.Get(), rowCount, apiStatus);
+        return ClientApiSqlQuery(&server.m_control, command.CStr(), maxRows, answer.Get(), rowCount, apiStatus);
     });
     rows.Free();
     if (code >= 2) {
@@ -81,21 +85,22 @@ bool CKivServer::RunSqlCommand(const CGNString& sql, CKivValueListList& rows, ui
     return true;
 }
 
-bool CKivServer::RunTextCommand(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status)
+bool CKivServerCommandsPart::RunTextCommand(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status)
 {
     return RunTextCommandEx(text, extra, result, status, true);
 }
 
-bool CKivServer::RunTextCommand(const CGNString& text, CKivStatusList* status)
+bool CKivServerCommandsPart::RunTextCommand(const CGNString& text, CKivStatusList* status)
 {
     int32_t extra = 0;
     CGNString result;
     return RunTextCommandEx(text, &extra, result, status, false);
 }
 
-bool CKivServer::RunTextCommandEx(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status,
+bool CKivServerCommandsPart::RunTextCommandEx(const CGNString& text, int32_t* extra, CGNString& result, CKivStatusList* status,
     bool wantResult)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     result = CGNString();
     CGNString trimmed(text);
@@ -104,22 +109,23 @@ bool CKivServer::RunTextCommandEx(const CGNString& text, int32_t* extra, CGNStri
     BuildCommandText(command, trimmed);
     char* answer = nullptr;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetTextResult(&m_control, command.CStr(), wantResult ? extra : nullptr,
+        return ClientApiGetTextResult(&server.m_control, command.CStr(), wantResult ? extra : nullptr,
             wantResult ? &answer : nullptr, apiStatus);
     });
     TakeText(answer, &result);
     return code < 2;
 }
 
-bool CKivServer::CallServerQueryA(const CGNString* name, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+bool CKivServerCommandsPart::CallServerQueryA(const CGNString* name, int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
     CKivValueListList& rows, int32_t a6, CGNString& text, CKivStatusList* status, int32_t a7)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     const CQueryName queryName(name);
     CKivApiResult<KivValueListList, ClientApiFreeValueListList> answer;
     char* answerText = nullptr;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiServerQueryA(&m_control, queryName.text, a1, a2, a3, a4, a5, a7, answer.Get(), a6,
+        return ClientApiServerQueryA(&server.m_control, queryName.text, a1, a2, a3, a4, a5, a7, answer.Get(), a6,
             &answerText, apiStatus);
     });
     TakeText(answerText, &text);
@@ -134,28 +140,29 @@ bool CKivServer::CallServerQueryA(const CGNString* name, int32_t a1, int32_t a2,
     return true;
 }
 
-bool CKivServer::CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
+bool CKivServerCommandsPart::CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
     int32_t b6, int32_t b7, CGNString& text1, CGNString& text2, CKivStatusList* status)
 {
     return CallServerQueryBEx(name, b1, b2, b3, b4, b5, b6, b7, text1, text2, status, true);
 }
 
-bool CKivServer::CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
+bool CKivServerCommandsPart::CallServerQueryB(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4, int32_t b5,
     int32_t b6, CGNString& text2, CKivStatusList* status)
 {
     CGNString text1;
     return CallServerQueryBEx(name, b1, b2, b3, b4, b5, b6, 0, text1, text2, status, false);
 }
 
-bool CKivServer::CallServerQueryBEx(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4,
+bool CKivServerCommandsPart::CallServerQueryBEx(const CGNString* name, int32_t b1, int32_t b2, int32_t b3, int32_t b4,
     int32_t b5, int32_t b6, int32_t b7, CGNString& text1, CGNString& text2, CKivStatusList* status, bool wantText1)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     const CQueryName queryName(name);
     char* first = nullptr;
     char* second = nullptr;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiServerQueryB(&m_control, queryName.text, b1, b2, b3, b4, b5, b6, wantText1 ? b7 : 0,
+        return ClientApiServerQueryB(&server.m_control, queryName.text, b1, b2, b3, b4, b5, b6, wantText1 ? b7 : 0,
             wantText1 ? &first : nullptr, &second, apiStatus);
     });
     TakeText(first, &text1);

@@ -1,10 +1,12 @@
 // The configuration page fetch: an HTTP GET of the page of a web application, from which one
 // value is cut. Secure requests verify the server's certificate; nothing is retried without.
 
+#include "objectmodel/server/kivserver_configpage.h"
+
 #include <memory>
 
 #include "objectmodel/server/kivconfigpage.h"
-#include "objectmodel/server/kivserver.h"
+#include "platform/ncmn/gnstring.h"
 #include "platform/win32/wininet.h"
 
 namespace {
@@ -19,7 +21,7 @@ using CInternetHandle = std::unique_ptr<void, CInternetHandleClose>;
 
 } // namespace
 
-CGNString CKivServer::FetchConfigPage(const CGNString& url)
+CGNString CKivServerConfigPagePart::FetchConfigPage(const CGNString& url)
 {
     CKivConfigPageAddress address;
     if (!KivSplitConfigPageUrl(url.CStr(), address)) {
@@ -38,7 +40,7 @@ CGNString CKivServer::FetchConfigPage(const CGNString& url)
     return ParseConfigPage(request.get());
 }
 
-CGNString CKivServer::ParseConfigPage(HINTERNET request)
+CGNString CKivServerConfigPagePart::ParseConfigPage(HINTERNET request)
 {
     char block[kReplyBlock];
     DWORD read = 0;

@@ -1,5 +1,7 @@
 // Container lists of the server connection.
 
+#include "objectmodel/server/kivserver_containers.h"
+
 #include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/server/kivserver.h"
 #include "objectmodel/server/kivservercaches.h"
@@ -57,20 +59,21 @@ const char* NameAt(const KivNameList& list, uint32_t index, std::string& out)
 
 } // namespace
 
-bool CKivServer::GetContainerList(CKivContainerInfoList& out, uint32_t containerType, uint32_t filterWord,
+bool CKivServerContainersPart::GetContainerList(CKivContainerInfoList& out, uint32_t containerType, uint32_t filterWord,
     const KivContainerOwnerList* owners, uint32_t changedSince, bool force)
 {
-    CKivServerCaches& caches = *m_caches;
+    CKivServer& server = KivServerOf(*this);
+    CKivServerCaches& caches = *server.m_caches;
     // The kept list answers only the login it was read under: another user may see others.
-    if (!force && caches.containerCacheValid && caches.containerLogin.Matches(m_control)
-        && caches.containerInfo.IsSameQuery(GetServerName(), containerType, filterWord, owners)) {
+    if (!force && caches.containerCacheValid && caches.containerLogin.Matches(server.m_control)
+        && caches.containerInfo.IsSameQuery(server.GetServerName(), containerType, filterWord, owners)) {
         if (!out.CopyFrom(caches.containerInfo)) {
             out.Free();
-            return KivAnswerNotKept(&m_lastStatus);
+            return KivAnswerNotKept(&server.m_lastStatus);
         }
         return true;
     }
-    out.SetQuery(this, containerType, filterWord, owners);
+    out.SetQuery(&server, containerType, filterWord, owners);
     if (!out.LoadFromServer(changedSince, force, 0)) {
         return false;
     }
@@ -78,14 +81,15 @@ bool CKivServer::GetContainerList(CKivContainerInfoList& out, uint32_t container
     if (owners != nullptr && owners->ownerList != nullptr && owners->numItems > 0 && owners->ownerList[0].type == 1) {
         // A list that cannot be kept whole is not kept: the answer is whole all the same.
         caches.containerCacheValid = caches.containerInfo.CopyFrom(out);
-        caches.containerLogin.Set(m_control);
+        caches.containerLogin.Set(server.m_control);
     }
     return true;
 }
 
-bool CKivServer::GetContainerLabels(const CKivContainerInfoList* infos, KivTextList* labels,
+bool CKivServerContainersPart::GetContainerLabels(const CKivContainerInfoList* infos, KivTextList* labels,
     KivTextList* descriptions, KivTimestampList* timestamps, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     CKivNameList names;
     for (int i = 0; infos != nullptr && i < infos->GetCount(); ++i) {
         if (!names.Add(CKivNameType(infos->GetAt(i)->GetName()))) {
@@ -97,7 +101,7 @@ bool CKivServer::GetContainerLabels(const CKivContainerInfoList* infos, KivTextL
         return false;
     }
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetMultipleContainers(&m_control, 0, &request,
+        return ClientApiGetMultipleContainers(&server.m_control, 0, &request,
             infos != nullptr ? infos->GetContainerTypeList() : nullptr, infos != nullptr ? infos->GetFilterValue() : 0,
             nullptr, 0, nullptr, nullptr, nullptr, nullptr, nullptr, labels, descriptions, nullptr, nullptr, nullptr,
             nullptr, timestamps, nullptr, nullptr, nullptr, apiStatus);
@@ -105,11 +109,12 @@ bool CKivServer::GetContainerLabels(const CKivContainerInfoList* infos, KivTextL
     return code < 2;
 }
 
-bool CKivServer::GetContainersWithReferences(const CKivNameList* names, KivUnsignedIntList typeList,
+bool CKivServerContainersPart::GetContainersWithReferences(const CKivNameList* names, KivUnsignedIntList typeList,
     CKivNameType ownerName, bool flag, CKivNameList* outNames, CGNStringList* outLabels, KivUnsignedIntList* types,
     CKivNameListList* outOwnerNames, CKivNameList* outNames2, CGNStringList* outTexts2,
     CKivContainerList* outContainers, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     CRequest request;
     if (!request.Build(names)) {
@@ -125,7 +130,7 @@ bool CKivServer::GetContainersWithReferences(const CKivNameList* names, KivUnsig
     COwnersResult owners;
     CReferencesResult references;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetContainerFull(&m_control, 0, request.Get(), &typeList, owner, &option, flag ? 1 : 0,
+        return ClientApiGetContainerFull(&server.m_control, 0, request.Get(), &typeList, owner, &option, flag ? 1 : 0,
             names1.Get(), types, labels.Get(), names2.Get(), texts2.Get(), nullptr, owners.Get(), nullptr,
             references.Get(), nullptr, nullptr, nullptr, apiStatus);
     });
@@ -191,9 +196,10 @@ bool CKivServer::GetContainersWithReferences(const CKivNameList* names, KivUnsig
     return true;
 }
 
-bool CKivServer::LoadContainers(const CKivNameList* names, const KivUnsignedIntList* types, uint32_t filterWord,
+bool CKivServerContainersPart::LoadContainers(const CKivNameList* names, const KivUnsignedIntList* types, uint32_t filterWord,
     uint32_t option, CKivContainerList* out, KivTimestampList* timestamps, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     CRequest request;
     if (!request.Build(names)) {
         return false;
@@ -215,7 +221,7 @@ bool CKivServer::LoadContainers(const CKivNameList* names, const KivUnsignedIntL
     KivTimestampList ownTimestamps{};
     KivTimestampList* times = timestamps != nullptr ? timestamps : &ownTimestamps;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetMultipleContainers(&m_control, 0, request.Get(), types, filterWord, nullptr, option,
+        return ClientApiGetMultipleContainers(&server.m_control, 0, request.Get(), types, filterWord, nullptr, option,
             exist.Get(), outNames.Get(), permissions.Get(), groupIds.Get(), owners.Get(), labels.Get(),
             descriptions.Get(), containerTypes.Get(), references.Get(), helpTexts.Get(), ownerUsers.Get(), times,
             lastChangedUsers.Get(), diaries.Get(), props.Get(), apiStatus);

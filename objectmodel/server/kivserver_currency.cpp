@@ -2,6 +2,8 @@
 // currency-ratio cache, and the currency codes of the server's currency form with their
 // display names.
 
+#include "objectmodel/server/kivserver_currency.h"
+
 #include <cstring>
 #include <string>
 
@@ -60,13 +62,14 @@ bool ListFields(std::initializer_list<uint32_t> ids, CKivEntryListFieldList& fie
 
 } // namespace
 
-bool CKivServer::GetCurrencyRatioTexts(KivTimestampList times, CGNStringList& out, CKivStatusList* status)
+bool CKivServerCurrencyPart::GetCurrencyRatioTexts(KivTimestampList times, CGNStringList& out, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     out.Free();
     CKivApiResult<KivTextList, ClientApiFreeTextList> texts;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetCurrencyRatioSet(&m_control, &times, texts.Get(), apiStatus);
+        return ClientApiGetCurrencyRatioSet(&server.m_control, &times, texts.Get(), apiStatus);
     });
     // The caller handed its array over with the call.
     ClientApiFreeTimestampList(&times, false);
@@ -79,13 +82,14 @@ bool CKivServer::GetCurrencyRatioTexts(KivTimestampList times, CGNStringList& ou
     return true;
 }
 
-bool CKivServer::GetCurrencyRatio(const CGNString& ratioText, const CGNString& fromCurrency,
+bool CKivServerCurrencyPart::GetCurrencyRatio(const CGNString& ratioText, const CGNString& fromCurrency,
     const CGNString& toCurrency, CKivValueStruct* result, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     CKivApiResult<KivValueStruct, ClientApiFreeValue> value;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetCurrencyRatio(&m_control, ratioText.CStr(), fromCurrency.CStr(), toCurrency.CStr(),
+        return ClientApiGetCurrencyRatio(&server.m_control, ratioText.CStr(), fromCurrency.CStr(), toCurrency.CStr(),
             value.Get(), apiStatus);
     });
     if (result != nullptr) {
@@ -94,37 +98,41 @@ bool CKivServer::GetCurrencyRatio(const CGNString& ratioText, const CGNString& f
     return code < 2;
 }
 
-bool CKivServer::ConvertCurrency(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result)
+bool CKivServerCurrencyPart::ConvertCurrency(const CGNString& fromCurrency, const CGNString& toCurrency, CKivValueStruct* result)
 {
-    CKivCurrencyCache* ratios = m_caches->currency.GetRatioCache();
+    CKivServer& server = KivServerOf(*this);
+    CKivCurrencyCache* ratios = server.m_caches->currency.GetRatioCache();
     // A failed refresh leaves the cache empty, and the conversion then fails on its own.
     static_cast<void>(ratios->Refresh());
     return ratios->Convert(fromCurrency, toCurrency, result);
 }
 
-int CKivServer::GetCurrencyPrecision(const CGNString& code) const
+int CKivServerCurrencyPart::GetCurrencyPrecision(const CGNString& code) const
 {
-    return m_caches->currency.GetPrecision(code);
+    const CKivServer& server = KivServerOf(*this);
+    return server.m_caches->currency.GetPrecision(code);
 }
 
-CKivCurrencyDetailList* CKivServer::GetCurrencyDetails()
+CKivCurrencyDetailList* CKivServerCurrencyPart::GetCurrencyDetails()
 {
-    if (!m_caches->currency.codesLoaded) {
+    CKivServer& server = KivServerOf(*this);
+    if (!server.m_caches->currency.codesLoaded) {
         // The codes count as loaded also after a failed read: the list answers with what came.
-        static_cast<void>(LoadCurrencyCodes(m_caches->currency.GetDetails()));
+        static_cast<void>(LoadCurrencyCodes(server.m_caches->currency.GetDetails()));
     }
-    return &m_caches->currency.GetDetails();
+    return &server.m_caches->currency.GetDetails();
 }
 
-bool CKivServer::FindFormByFieldIds(KivInternalIdList ids, CGNString& form)
+bool CKivServerCurrencyPart::FindFormByFieldIds(KivInternalIdList ids, CGNString& form)
 {
+    CKivServer& server = KivServerOf(*this);
     form = CGNString();
     if (ids.numItems == 0 || ids.internalIdList == nullptr) {
         return false;
     }
     CKivApiResult<KivNameList, ClientApiFreeNameList> names;
     const int32_t code = KivCallApi(nullptr, [&](KivStatusList* apiStatus) {
-        return ClientApiGetListSchema(&m_control, 0, KIV_FORM_TYPE_HIDDEN, nullptr, &ids, nullptr, names.Get(),
+        return ClientApiGetListSchema(&server.m_control, 0, KIV_FORM_TYPE_HIDDEN, nullptr, &ids, nullptr, names.Get(),
             apiStatus);
     });
     if (code < 2 && names->numItems > 0 && names->nameList != nullptr) {
@@ -133,8 +141,9 @@ bool CKivServer::FindFormByFieldIds(KivInternalIdList ids, CGNString& form)
     return code < 2;
 }
 
-bool CKivServer::LoadCurrencyCodes(CKivCurrencyDetailList& details)
+bool CKivServerCurrencyPart::LoadCurrencyCodes(CKivCurrencyDetailList& details)
 {
+    CKivServer& server = KivServerOf(*this);
     uint32_t formIds[] = {kCodeField, kPrecisionField, kSelectorField};
     CGNString formName;
     // A refused search leaves the name empty, which ends the load.
@@ -154,28 +163,29 @@ bool CKivServer::LoadCurrencyCodes(CKivCurrencyDetailList& details)
     CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
     CKivStatusList status;
     uint32_t matches = 0;
-    const bool found = GetEntryListWithFields(CKivNameType(formName.CStr()), qualifier, &matches, rows.Get(), sort,
+    const bool found = server.GetEntryListWithFields(CKivNameType(formName.CStr()), qualifier, &matches, rows.Get(), sort,
         &status, &fields, kAllEntries, false);
-    m_caches->currency.codesLoaded = true;
+    server.m_caches->currency.codesLoaded = true;
     if (!found || rows->numItems == 0 || rows->entryList == nullptr) {
         return found;
     }
     // A second load replaces what the first one read.
-    if (!m_caches->currency.StoreCodes(*rows, details)) {
+    if (!server.m_caches->currency.StoreCodes(*rows, details)) {
         return false;
     }
     // Fresh names are the server's own; those of the user's locale replace them on demand.
-    m_caches->currency.namesPending = m_control.locale[0] != '\0';
+    server.m_caches->currency.namesPending = server.m_control.locale[0] != '\0';
     return true;
 }
 
-bool CKivServer::LocalizeCurrencyNames(const CGNString& locale)
+bool CKivServerCurrencyPart::LocalizeCurrencyNames(const CGNString& locale)
 {
-    if (m_caches->currency.namesForm.IsEmpty()) {
+    CKivServer& server = KivServerOf(*this);
+    if (server.m_caches->currency.namesForm.IsEmpty()) {
         uint32_t formIds[] = {kCodeField, kPrecisionField, kDisplayNameField, kLocaleField, kLocalNameField};
         // A refused search leaves the name empty, which ends the localization.
-        static_cast<void>(FindFormByFieldIds(KivInternalIdList{5, formIds}, m_caches->currency.namesForm));
-        if (m_caches->currency.namesForm.IsEmpty()) {
+        static_cast<void>(FindFormByFieldIds(KivInternalIdList{5, formIds}, server.m_caches->currency.namesForm));
+        if (server.m_caches->currency.namesForm.IsEmpty()) {
             return false;
         }
     }
@@ -190,29 +200,31 @@ bool CKivServer::LocalizeCurrencyNames(const CGNString& locale)
     CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
     CKivStatusList status;
     uint32_t matches = 0;
-    const bool found = GetEntryListWithFields(CKivNameType(m_caches->currency.namesForm.CStr()), qualifier, &matches,
+    const bool found = server.GetEntryListWithFields(CKivNameType(server.m_caches->currency.namesForm.CStr()), qualifier, &matches,
         rows.Get(), noSort, &status, &fields, kAllEntries, false);
-    m_caches->currency.namesPending = false;
+    server.m_caches->currency.namesPending = false;
     if (!found || rows->numItems == 0 || rows->entryList == nullptr) {
         return false;
     }
-    m_caches->currency.StoreLocalNames(*rows);
+    server.m_caches->currency.StoreLocalNames(*rows);
     return true;
 }
 
-void CKivServer::GetCurrencyName(const CGNString& code, CGNString& name)
+void CKivServerCurrencyPart::GetCurrencyName(const CGNString& code, CGNString& name)
 {
-    if (m_caches->currency.namesPending) {
-        const CGNString locale(std::string(m_control.locale, strnlen(m_control.locale, KIV_LOCALE_TEXT_SIZE)).c_str());
+    CKivServer& server = KivServerOf(*this);
+    if (server.m_caches->currency.namesPending) {
+        const char* text = server.m_control.locale;
+        const CGNString locale(std::string(text, strnlen(text, KIV_LOCALE_TEXT_SIZE)).c_str());
         if (!LocalizeCurrencyNames(locale)) {
             CGNString language(locale.CStr(), 2);
             language.ToLower();
             // The language is the last try; without it the server's own names stay.
             static_cast<void>(LocalizeCurrencyNames(language));
         }
-        m_caches->currency.namesPending = false;
+        server.m_caches->currency.namesPending = false;
     }
     if (!code.IsEmpty()) {
-        m_caches->currency.FindName(code, name);
+        server.m_caches->currency.FindName(code, name);
     }
 }

@@ -1,6 +1,8 @@
 // The server connection's lists of distributed mapping, distributed pool and character menu
 // names.
 
+#include "objectmodel/server/kivserver_distnames.h"
+
 #include <cstring>
 #include <vector>
 
@@ -44,14 +46,15 @@ struct CKivMatchAll
 
 } // namespace
 
-bool CKivServer::GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivKeptNames& cache,
+bool CKivServerDistNamesPart::GetFormEntryNames(const char* (CKivServer::*formName)(), uint32_t nameWidth, CKivKeptNames& cache,
     CKivNameList& out, bool force)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return false;
     }
-    if (!force && cache.valid && cache.login.Matches(m_control)) {
+    if (!force && cache.valid && cache.login.Matches(server.m_control)) {
         out.CopyFrom(cache.names);
         return true;
     }
@@ -61,10 +64,10 @@ bool CKivServer::GetFormEntryNames(const char* (CKivServer::*formName)(), uint32
     column.columnWidth = nameWidth;
     KivEntryListFieldList columns{1, &column};
     // The form's name is asked of the server on every read.
-    const CKivNameType form((this->*formName)());
+    const CKivNameType form((server.*formName)());
     CKivApiEntries rows;
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListEntry(&m_control, form.GetName(), &matchAll.qualifier,
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        return ClientApiGetListEntry(&server.m_control, form.GetName(), &matchAll.qualifier,
             nameWidth > 0 ? &columns : nullptr, nullptr, 0, 0, 0, rows.Get(), nullptr, status);
     });
     if (code >= 2) {
@@ -76,65 +79,72 @@ bool CKivServer::GetFormEntryNames(const char* (CKivServer::*formName)(), uint32
         text.RightTrim();
         if (!out.Add(CKivNameType(text))) {
             out.Free(true);
-            return KivAnswerNotKept(&m_lastStatus);
+            return KivAnswerNotKept(&server.m_lastStatus);
         }
     }
     out.Sort();
     cache.names.CopyFrom(out);
     cache.valid = true;
-    cache.login.Set(m_control);
+    cache.login.Set(server.m_control);
     return true;
 }
 
-bool CKivServer::GetDistMapNames(CKivNameList& out, bool force)
+bool CKivServerDistNamesPart::GetDistMapNames(CKivNameList& out, bool force)
 {
-    return GetFormEntryNames(&CKivServer::GetDistMappingFormName, kMappingNameWidth, m_caches->names.Get(KivKeptNameKind::kDistMaps), out, force);
+    CKivServer& server = KivServerOf(*this);
+    CKivKeptNames& kept = server.m_caches->names.Get(KivKeptNameKind::kDistMaps);
+    return GetFormEntryNames(&CKivServer::GetDistMappingFormName, kMappingNameWidth, kept, out, force);
 }
 
-bool CKivServer::GetDistPoolNames(CKivNameList& out, bool force)
+bool CKivServerDistNamesPart::GetDistPoolNames(CKivNameList& out, bool force)
 {
-    return GetFormEntryNames(&CKivServer::GetDistPoolFormName, 0, m_caches->names.Get(KivKeptNameKind::kDistPools), out, force);
+    CKivServer& server = KivServerOf(*this);
+    CKivKeptNames& kept = server.m_caches->names.Get(KivKeptNameKind::kDistPools);
+    return GetFormEntryNames(&CKivServer::GetDistPoolFormName, 0, kept, out, force);
 }
 
-bool CKivServer::HasDistPools()
+bool CKivServerDistNamesPart::HasDistPools()
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return false;
     }
-    if (m_caches->poolCheckDone && m_caches->poolCheckLogin.Matches(m_control)) {
-        return m_caches->poolsAvailable;
+    if (server.m_caches->poolCheckDone && server.m_caches->poolCheckLogin.Matches(server.m_control)) {
+        return server.m_caches->poolsAvailable;
     }
     const CKivMatchAll matchAll;
-    const CKivNameType formName(GetDistPoolFormName());
+    const CKivNameType formName(server.GetDistPoolFormName());
     CKivApiEntries rows;
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListEntry(&m_control, formName.GetName(), &matchAll.qualifier, nullptr, nullptr, 0, 0, 0,
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        return ClientApiGetListEntry(&server.m_control, formName.GetName(), &matchAll.qualifier, nullptr, nullptr, 0, 0, 0,
             rows.Get(), nullptr, status);
     });
     // Only an answer is kept: a refusal may pass, so the next call asks again.
-    m_caches->poolsAvailable = code < 2;
-    m_caches->poolCheckDone = m_caches->poolsAvailable;
-    m_caches->poolCheckLogin.Set(m_control);
-    return m_caches->poolsAvailable;
+    server.m_caches->poolsAvailable = code < 2;
+    server.m_caches->poolCheckDone = server.m_caches->poolsAvailable;
+    server.m_caches->poolCheckLogin.Set(server.m_control);
+    return server.m_caches->poolsAvailable;
 }
 
-bool CKivServer::IsDistributedServerAvailable()
+bool CKivServerDistNamesPart::IsDistributedServerAvailable()
 {
-    return HasDistributedServerInfo() && HasDistPools();
+    CKivServer& server = KivServerOf(*this);
+    return server.HasDistributedServerInfo() && HasDistPools();
 }
 
-bool CKivServer::GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameList* activeLinks,
+bool CKivServerDistNamesPart::GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameList* activeLinks,
     uint32_t changedSince, bool force)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return false;
     }
     const bool filtered = (forms != nullptr && forms->GetCount() > 0)
         || (activeLinks != nullptr && activeLinks->GetCount() > 0) || changedSince != 0;
-    CKivKeptNames& menus = m_caches->names.Get(KivKeptNameKind::kMenus);
-    if (!force && !filtered && menus.valid && menus.login.Matches(m_control)) {
+    CKivKeptNames& menus = server.m_caches->names.Get(KivKeptNameKind::kMenus);
+    if (!force && !filtered && menus.valid && menus.login.Matches(server.m_control)) {
         out.CopyFrom(menus.names);
         return true;
     }
@@ -144,8 +154,8 @@ bool CKivServer::GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameLi
         return false;
     }
     CKivApiNames names;
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListCharMenu(&m_control, changedSince, &formFilter, &linkFilter, 0, names.Get(), status);
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        return ClientApiGetListCharMenu(&server.m_control, changedSince, &formFilter, &linkFilter, 0, names.Get(), status);
     });
     if (code >= 2) {
         return false;
@@ -153,12 +163,12 @@ bool CKivServer::GetMenuNames(CKivNameList& out, CKivNameList* forms, CKivNameLi
     SortApiNames(*names);
     if (!out.SetFromApi(*names)) {
         out.Free(true);
-        return KivAnswerNotKept(&m_lastStatus);
+        return KivAnswerNotKept(&server.m_lastStatus);
     }
     if (!filtered) {
         menus.names.CopyFrom(out);
         menus.valid = true;
-        menus.login.Set(m_control);
+        menus.login.Set(server.m_control);
     }
     return true;
 }

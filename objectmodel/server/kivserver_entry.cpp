@@ -1,5 +1,7 @@
 // The server connection's calls on the entries of forms and on the server's named texts.
 
+#include "objectmodel/server/kivserver_entry.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -124,10 +126,11 @@ bool BuildRows(const KivEntryIdList& ids, KivFieldValueListList& values, KivEntr
 
 } // namespace
 
-bool CKivServer::GetEntryList(const CKivNameType& form, CKivQualifierStruct& qualifier, CKivEntryListList& out,
+bool CKivServerEntryPart::GetEntryList(const CKivNameType& form, CKivQualifierStruct& qualifier, CKivEntryListList& out,
     CKivStatusList* status, const KivSortList* sort, uint32_t maxEntries, CKivEntryListFieldList* fields,
     uint32_t* matchCount, uint32_t firstEntry, bool option)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
     KivQualifierStruct* apiQualifier = qualifier.GetApiQualifier();
@@ -137,7 +140,7 @@ bool CKivServer::GetEntryList(const CKivNameType& form, CKivQualifierStruct& qua
     }
     CKivApiResult<KivEntryListList, ClientApiFreeEntryList> rows;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetListEntry(&m_control, name.text, apiQualifier, apiFields, sort, firstEntry, maxEntries,
+        return ClientApiGetListEntry(&server.m_control, name.text, apiQualifier, apiFields, sort, firstEntry, maxEntries,
             option, rows.Get(), matchCount, apiStatus);
     });
     // The rows come whatever the outcome; a failed call stays failed.
@@ -147,17 +150,18 @@ bool CKivServer::GetEntryList(const CKivNameType& form, CKivQualifierStruct& qua
     return code < 2;
 }
 
-bool CKivServer::GetEntryListWithFields(const CKivNameType& form, CKivQualifierStruct& qualifier,
+bool CKivServerEntryPart::GetEntryListWithFields(const CKivNameType& form, CKivQualifierStruct& qualifier,
     uint32_t* matchCount, KivEntryListFieldValueList* out, CKivSortList& sort, CKivStatusList* status,
     CKivEntryListFieldList* fields, uint32_t maxEntries, bool option)
 {
     return GetEntryListWithFieldsEx(form, qualifier, out, matchCount, sort, status, 0, fields, maxEntries, option);
 }
 
-bool CKivServer::GetEntryListWithFieldsEx(const CKivNameType& form, CKivQualifierStruct& qualifier,
+bool CKivServerEntryPart::GetEntryListWithFieldsEx(const CKivNameType& form, CKivQualifierStruct& qualifier,
     KivEntryListFieldValueList* out, uint32_t* matches, CKivSortList& sort, CKivStatusList* status,
     uint32_t first, CKivEntryListFieldList* fields, uint32_t maximum, bool flag)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     const CNameBuffer<kNameBufferSize> name(form.GetName());
     KivSortList apiSort{};
@@ -167,16 +171,17 @@ bool CKivServer::GetEntryListWithFieldsEx(const CKivNameType& form, CKivQualifie
         return false;
     }
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetListEntryWithFields(&m_control, name.text, apiQualifier, apiFields, &apiSort, first,
+        return ClientApiGetListEntryWithFields(&server.m_control, name.text, apiQualifier, apiFields, &apiSort, first,
             maximum, flag, out, matches, apiStatus);
     });
     return code < 2;
 }
 
-bool CKivServer::GetEntryListWithFieldsByIds(const CKivNameType& form, CKivQualifierStruct& qualifier,
+bool CKivServerEntryPart::GetEntryListWithFieldsByIds(const CKivNameType& form, CKivQualifierStruct& qualifier,
     uint32_t* matchCount, KivEntryListFieldValueList* out, CKivSortList& sort, CKivStatusList* status,
     CKivEntryListFieldList* fields, uint32_t maxEntries)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
     KivSortList apiSort{};
@@ -186,7 +191,7 @@ bool CKivServer::GetEntryListWithFieldsByIds(const CKivNameType& form, CKivQuali
     }
     CKivApiResult<KivEntryListList, ClientApiFreeEntryList> rows;
     int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetListEntry(&m_control, name.text, apiQualifier, nullptr, &apiSort, 0, maxEntries, 0,
+        return ClientApiGetListEntry(&server.m_control, name.text, apiQualifier, nullptr, &apiSort, 0, maxEntries, 0,
             rows.Get(), matchCount, apiStatus);
     });
     if (code >= 2) {
@@ -207,7 +212,7 @@ bool CKivServer::GetEntryListWithFieldsByIds(const CKivNameType& form, CKivQuali
     CKivApiResult<KivBooleanList, ClientApiFreeBooleanList> exists;
     CKivApiResult<KivFieldValueListList, ClientApiFreeFieldValueListList> values;
     code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetMultipleEntries(&m_control, name.text, ids.Get(),
+        return ClientApiGetMultipleEntries(&server.m_control, name.text, ids.Get(),
             columns->numItems > 0 ? columns.Get() : nullptr, exists.Get(), values.Get(), apiStatus);
     });
     if (code >= 2 || exists->numItems != ids->numItems || values->numItems != ids->numItems) {
@@ -221,9 +226,10 @@ bool CKivServer::GetEntryListWithFieldsByIds(const CKivNameType& form, CKivQuali
     return BuildRows(*ids, *values, *out);
 }
 
-bool CKivServer::GetListEntryB(const CKivNameType& form, CKivQualifierStruct& qualifier, KivEntryListList* out,
+bool CKivServerEntryPart::GetListEntryB(const CKivNameType& form, CKivQualifierStruct& qualifier, KivEntryListList* out,
     CKivStatusList* status, uint32_t word5, CKivEntryListFieldList* fields, uint32_t word7, bool flag)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     const CNameBuffer<kNameBufferSize> name(form.GetName());
     KivEntryListFieldList* apiFields = nullptr;
@@ -232,15 +238,16 @@ bool CKivServer::GetListEntryB(const CKivNameType& form, CKivQualifierStruct& qu
         return false;
     }
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetListEntryB(&m_control, name.text, apiQualifier, apiFields, word5, flag, out, word7,
+        return ClientApiGetListEntryB(&server.m_control, name.text, apiQualifier, apiFields, word5, flag, out, word7,
             apiStatus);
     });
     return code < 2;
 }
 
-bool CKivServer::GetEntry(const CKivNameType& form, CKivEntryId& id, CKivInternalIdList& fieldIds,
+bool CKivServerEntryPart::GetEntry(const CKivNameType& form, CKivEntryId& id, CKivInternalIdList& fieldIds,
     CKivFieldValueList& out, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     out.Free();
     if (status != nullptr) {
@@ -253,7 +260,7 @@ bool CKivServer::GetEntry(const CKivNameType& form, CKivEntryId& id, CKivInterna
     }
     CKivApiResult<KivFieldValueList, ClientApiFreeFieldValueList> values;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetEntry(&m_control, name.text, id.GetApi(), apiIds.numItems > 0 ? &apiIds : nullptr,
+        return ClientApiGetEntry(&server.m_control, name.text, id.GetApi(), apiIds.numItems > 0 ? &apiIds : nullptr,
             values.Get(), apiStatus);
     });
     if (code >= 2) {
@@ -267,9 +274,10 @@ bool CKivServer::GetEntry(const CKivNameType& form, CKivEntryId& id, CKivInterna
     return true;
 }
 
-bool CKivServer::GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id, CKivFieldValueList& values,
+bool CKivServerEntryPart::GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id, CKivFieldValueList& values,
     CKivInternalIdList& fieldIds, CKivFieldValueList& out, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     out.Free();
     if (status != nullptr) {
@@ -286,7 +294,7 @@ bool CKivServer::GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id,
         return false;
     }
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetEntryByValues(&m_control, name.text, &id, given, apiIds.numItems > 0 ? &apiIds : nullptr,
+        return ClientApiGetEntryByValues(&server.m_control, name.text, &id, given, apiIds.numItems > 0 ? &apiIds : nullptr,
             read.Get(), apiStatus);
     });
     if (code >= 2) {
@@ -300,24 +308,26 @@ bool CKivServer::GetEntryByValues(const CKivNameType& form, KivEntryIdStruct id,
     return true;
 }
 
-int CKivServer::GetEntryField(const CKivNameType& form, CKivEntryId& id, void* out, CKivStatusList* status,
+int CKivServerEntryPart::GetEntryField(const CKivNameType& form, CKivEntryId& id, void* out, CKivStatusList* status,
     CKivInternalId fieldId)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     if (status != nullptr) {
         status->Free(true);
     }
     const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetEntryFields(&m_control, name.text, id.GetApi(), fieldId.GetId(),
+        return ClientApiGetEntryFields(&server.m_control, name.text, id.GetApi(), fieldId.GetId(),
             static_cast<KivValueStruct*>(out), apiStatus);
     });
     return code < 2 ? 1 : 0;
 }
 
-bool CKivServer::CreateEntry(const CKivNameType& form, const CKivFieldValueList& values, CKivEntryId& newId,
+bool CKivServerEntryPart::CreateEntry(const CKivNameType& form, const CKivFieldValueList& values, CKivEntryId& newId,
     CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
     const CSentValues sent(values);
@@ -326,7 +336,7 @@ bool CKivServer::CreateEntry(const CKivNameType& form, const CKivFieldValueList&
     }
     CKivApiResult<KivEntryIdStruct, ClientApiFreeEntryId> made;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiCreateEntry(&m_control, name.text, sent.Get(), made.Get(), apiStatus);
+        return ClientApiCreateEntry(&server.m_control, name.text, sent.Get(), made.Get(), apiStatus);
     });
     if (code >= 2) {
         return false;
@@ -335,9 +345,10 @@ bool CKivServer::CreateEntry(const CKivNameType& form, const CKivFieldValueList&
     return newId.GetPartCount() == made->numItems;
 }
 
-bool CKivServer::SetEntry(const CKivNameType& form, CKivEntryId& id, const CKivFieldValueList& values,
+bool CKivServerEntryPart::SetEntry(const CKivNameType& form, CKivEntryId& id, const CKivFieldValueList& values,
     int32_t option, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
     const CSentValues sent(values);
@@ -345,27 +356,29 @@ bool CKivServer::SetEntry(const CKivNameType& form, CKivEntryId& id, const CKivF
         return false;
     }
     const int32_t code = KivCallApi({status, KivStatusRule::kAppend}, [&](KivStatusList* apiStatus) {
-        return ClientApiSetEntry(&m_control, name.text, id.GetApi(), sent.Get(), option, 1, apiStatus);
+        return ClientApiSetEntry(&server.m_control, name.text, id.GetApi(), sent.Get(), option, 1, apiStatus);
     });
     return code < 2;
 }
 
-bool CKivServer::DeleteEntry(const CKivNameType& form, CKivEntryId& id, CKivStatusList* status)
+bool CKivServerEntryPart::DeleteEntry(const CKivNameType& form, CKivEntryId& id, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     const CNameBuffer<KIV_NAME_SIZE> name(form.GetName());
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiDeleteEntry(&m_control, name.text, id.GetApi(), 0, apiStatus);
+        return ClientApiDeleteEntry(&server.m_control, name.text, id.GetApi(), 0, apiStatus);
     });
     return code < 2;
 }
 
-bool CKivServer::GetNameList172(CKivNameList& out, CKivStatusList* status)
+bool CKivServerEntryPart::GetNameList172(CKivNameList& out, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     CKivApiResult<KivNameList, ClientApiFreeNameList> names;
     if (KivCallApi({status, KivStatusRule::kOnFailure},
-            [&](KivStatusList* apiStatus) { return ClientApiServerCall172(&m_control, names.Get(), apiStatus); }) >= 2) {
+            [&](KivStatusList* apiStatus) { return ClientApiServerCall172(&server.m_control, names.Get(), apiStatus); }) >= 2) {
         return false;
     }
     if (!out.SetFromApi(*names)) {
@@ -375,8 +388,9 @@ bool CKivServer::GetNameList172(CKivNameList& out, CKivStatusList* status)
     return true;
 }
 
-bool CKivServer::GetNameForName(const CKivNameType* name, CKivNameType& out, CKivStatusList* status)
+bool CKivServerEntryPart::GetNameForName(const CKivNameType* name, CKivNameType& out, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     if (name == nullptr) {
         return false;
     }
@@ -385,15 +399,16 @@ bool CKivServer::GetNameForName(const CKivNameType* name, CKivNameType& out, CKi
     char answer[kNameBufferSize] = {};
     name->CopyTo(given);
     if (KivCallApi({status, KivStatusRule::kOnFailure},
-            [&](KivStatusList* apiStatus) { return ClientApiServerCall173(&m_control, given, answer, apiStatus); }) >= 2) {
+            [&](KivStatusList* apiStatus) { return ClientApiServerCall173(&server.m_control, given, answer, apiStatus); }) >= 2) {
         return false;
     }
     out.SetName(answer);
     return true;
 }
 
-bool CKivServer::SetNameForName(const CKivNameType* name, const CKivNameType* value, CKivStatusList* status)
+bool CKivServerEntryPart::SetNameForName(const CKivNameType* name, const CKivNameType* value, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     if (name == nullptr || value == nullptr) {
         return false;
     }
@@ -403,5 +418,5 @@ bool CKivServer::SetNameForName(const CKivNameType* name, const CKivNameType* va
     name->CopyTo(given);
     value->CopyTo(text);
     return KivCallApi({status, KivStatusRule::kOnFailure},
-               [&](KivStatusList* apiStatus) { return ClientApiServerCall174(&m_control, given, text, apiStatus); }) < 2;
+               [&](KivStatusList* apiStatus) { return ClientApiServerCall174(&server.m_control, given, text, apiStatus); }) < 2;
 }

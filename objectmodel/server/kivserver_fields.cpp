@@ -1,6 +1,8 @@
 // The server connection's reads of the field definitions of a form, and the calls that
 // address an object of a form by code and ids.
 
+#include "objectmodel/server/kivserver_fields.h"
+
 #include <memory>
 
 #include "objectmodel/definitions/kvffield.h"
@@ -41,15 +43,16 @@ CMade AddFieldFromDefinition(uint32_t dataType, uint32_t fieldId, const char* na
 
 } // namespace
 
-bool CKivServer::GetFormFields(const CKivNameType& form, CKivInternalIdList* fieldIds, uint32_t parts,
+bool CKivServerFieldsPart::GetFormFields(const CKivNameType& form, CKivInternalIdList* fieldIds, uint32_t parts,
     CKivBaseFieldList& out, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     out.Free();
     if (status != nullptr) {
         status->Free(true);
     }
     CFormBuffer name(form);
-    const bool multiple = IsVersionAbove44();
+    const bool multiple = server.IsVersionAbove44();
     KivInternalIdList ids{};
     if (fieldIds != nullptr && !fieldIds->GetApiList(&ids)) {
         return false;
@@ -67,7 +70,7 @@ bool CKivServer::GetFormFields(const CKivNameType& form, CKivInternalIdList* fie
     const bool wantDefaults = (parts & KIV_FIELD_PART_DEFAULT) != 0;
     const bool wantLimits = (parts & KIV_FIELD_PART_LIMIT) != 0;
     const int32_t code = KivCallApi(CKivStatusTarget(status, KivStatusRule::kOnFailure), [&](KivStatusList* apiStatus) {
-        return ClientApiGetMultipleFields(&m_control, name.text, &ids, exists.Get(), readIds.Get(),
+        return ClientApiGetMultipleFields(&server.m_control, name.text, &ids, exists.Get(), readIds.Get(),
             wantNames ? names.Get() : nullptr, nullptr, dataTypes.Get(), nullptr, nullptr, nullptr,
             wantDefaults ? defaults.Get() : nullptr, nullptr, wantLimits ? limits.Get() : nullptr, nullptr, nullptr,
             nullptr, nullptr, nullptr, nullptr, apiStatus);
@@ -99,9 +102,10 @@ bool CKivServer::GetFormFields(const CKivNameType& form, CKivInternalIdList* fie
     return result;
 }
 
-bool CKivServer::GetFormFieldsOneByOne(const CKivNameType& form, const KivInternalIdList* fieldIds, uint32_t parts,
+bool CKivServerFieldsPart::GetFormFieldsOneByOne(const CKivNameType& form, const KivInternalIdList* fieldIds, uint32_t parts,
     CKivBaseFieldList& out, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     out.Free();
     if (status != nullptr) {
         status->Free(true);
@@ -120,7 +124,7 @@ bool CKivServer::GetFormFieldsOneByOne(const CKivNameType& form, const KivIntern
         CKivApiResult<KivFieldLimitStruct, ClientApiFreeFieldLimit> limit;
         CKivStatusList answer;
         const int32_t code = KivCallApi(&answer, [&](KivStatusList* apiStatus) {
-            return ClientApiGetField(&m_control, name.text, id, fieldName, nullptr, &dataType, nullptr, nullptr,
+            return ClientApiGetField(&server.m_control, name.text, id, fieldName, nullptr, &dataType, nullptr, nullptr,
                 nullptr, wantDefault ? defaultValue.Get() : nullptr, nullptr, wantLimit ? limit.Get() : nullptr,
                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, apiStatus);
         });
@@ -148,45 +152,49 @@ bool CKivServer::GetFormFieldsOneByOne(const CKivNameType& form, const KivIntern
     return result;
 }
 
-bool CKivServer::CallEntryFieldA(int32_t code, const CKivNameType& form, const CKivInternalId& id1,
+bool CKivServerFieldsPart::CallEntryFieldA(int32_t code, const CKivNameType& form, const CKivInternalId& id1,
     const CKivInternalId& id2, int32_t value, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     CFormBuffer name(form);
     return KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiEntryFieldCallA(&m_control, code, name.text, id1.GetId(), id2.GetId(), value, apiStatus);
+        return ClientApiEntryFieldCallA(&server.m_control, code, name.text, id1.GetId(), id2.GetId(), value, apiStatus);
     }) < 2;
 }
 
-bool CKivServer::CallEntryFieldB(int32_t code, const CKivNameType& form, const CKivInternalId& id1,
+bool CKivServerFieldsPart::CallEntryFieldB(int32_t code, const CKivNameType& form, const CKivInternalId& id1,
     const CKivInternalId& id2, int32_t value1, int32_t value2, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     CFormBuffer name(form);
     return KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiEntryFieldCallB(&m_control, code, name.text, id1.GetId(), id2.GetId(), value1, value2,
+        return ClientApiEntryFieldCallB(&server.m_control, code, name.text, id1.GetId(), id2.GetId(), value1, value2,
             apiStatus);
     }) < 2;
 }
 
-bool CKivServer::CallEntryFieldC(int32_t code, const CKivNameType& form, const CKivInternalId& id1,
+bool CKivServerFieldsPart::CallEntryFieldC(int32_t code, const CKivNameType& form, const CKivInternalId& id1,
     const CKivInternalId& id2, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     CFormBuffer name(form);
     return KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiEntryFieldCallC(&m_control, code, name.text, id1.GetId(), id2.GetId(), apiStatus);
+        return ClientApiEntryFieldCallC(&server.m_control, code, name.text, id1.GetId(), id2.GetId(), apiStatus);
     }) < 2;
 }
 
-bool CKivServer::CallEntryFieldD(int32_t code, const CKivNameType& form, const CKivInternalId& id1,
+bool CKivServerFieldsPart::CallEntryFieldD(int32_t code, const CKivNameType& form, const CKivInternalId& id1,
     const int32_t* value, CKivInternalIdList& out, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     CFormBuffer name(form);
     CKivApiResult<KivInternalIdList, ClientApiFreeInternalIdList> ids;
     const int32_t result = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiEntryFieldCallD(&m_control, code, name.text, id1.GetId(), value != nullptr ? *value : 0,
+        return ClientApiEntryFieldCallD(&server.m_control, code, name.text, id1.GetId(), value != nullptr ? *value : 0,
             ids.Get(), apiStatus);
     });
     // The ids come whatever the outcome; a failed call stays failed.

@@ -1,6 +1,8 @@
 // The server connection's form names by form type, with their kept lists, and the field ids
 // of a form.
 
+#include "objectmodel/server/kivserver_formnames.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
@@ -62,11 +64,12 @@ void TellError(CKivError* error)
 
 } // namespace
 
-bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* error, bool hidden, bool pruneA,
+bool CKivServerFormNamesPart::GetFormNames(CKivNameList& out, unsigned selection, CKivError* error, bool hidden, bool pruneA,
     bool pruneB, uint32_t changedSince, bool force, const char* propText, int32_t propValue)
 {
+    CKivServer& server = KivServerOf(*this);
     out.Free(true);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return false;
     }
     CKivPropList properties;
@@ -78,12 +81,12 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
     }
     uint32_t* codes = nullptr;
     CKivNameList** caches = nullptr;
-    const unsigned count = GetFormTypeSelection(selection, &codes, &caches);
+    const unsigned count = server.GetFormTypeSelection(selection, &codes, &caches);
     const std::unique_ptr<uint32_t, decltype(&std::free)> codesOwner(codes, &std::free);
     const std::unique_ptr<CKivNameList*, decltype(&std::free)> cachesOwner(caches, &std::free);
     const bool prune = pruneA && pruneB;
 
-    const CKivFormNameQuery* kept = m_caches->names.GetFormNameQuery(m_control);
+    const CKivFormNameQuery* kept = server.m_caches->names.GetFormNameQuery(server.m_control);
     const bool cacheAnswers = !force && properties.GetCount() == 0 && changedSince == 0 && kept != nullptr
         && kept->hidden == hidden && kept->pruned == prune && kept->changedSince == 0;
     if (cacheAnswers) {
@@ -102,18 +105,18 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
     CKivNameList found;
     for (unsigned i = 0; i < count; ++i) {
         CKivApiNames names;
-        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-            return ClientApiGetListSchema(&m_control, changedSince, codes[i] | (hidden ? KIV_FORM_TYPE_HIDDEN : 0),
+        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+            return ClientApiGetListSchema(&server.m_control, changedSince, codes[i] | (hidden ? KIV_FORM_TYPE_HIDDEN : 0),
                 emptyName, nullptr, &apiProperties, names.Get(), status);
         });
-        PointError(error, &m_lastStatus);
+        PointError(error, &server.m_lastStatus);
         if (code >= 2) {
             TellError(error);
             return false;
         }
         CKivNameList ofType;
         if (!ofType.SetFromApi(*names)) {
-            KivNoteAnswerNotKept(&m_lastStatus);
+            KivNoteAnswerNotKept(&server.m_lastStatus);
             TellError(error);
             return false;
         }
@@ -128,10 +131,11 @@ bool CKivServer::GetFormNames(CKivNameList& out, unsigned selection, CKivError* 
     return true;
 }
 
-bool CKivServer::GetCachedFormNames(CKivNameList& out, unsigned selection, int32_t extra, CKivNameList& out2,
+bool CKivServerFormNamesPart::GetCachedFormNames(CKivNameList& out, unsigned selection, int32_t extra, CKivNameList& out2,
     CKivError* error, bool hidden, bool pruneA, bool pruneB, uint32_t changedSince, bool force)
 {
-    const CKivFormNameQuery* kept = m_caches->names.GetFormNameQuery(m_control);
+    CKivServer& server = KivServerOf(*this);
+    const CKivFormNameQuery* kept = server.m_caches->names.GetFormNameQuery(server.m_control);
     const bool cacheAnswers = !force && kept != nullptr && kept->withProp && kept->hidden == hidden
         && kept->pruned == (pruneA && pruneB) && kept->changedSince == changedSince && kept->extra == extra;
     if (!cacheAnswers && !RefreshFormNameCaches(error, hidden, pruneA, pruneB, changedSince, true, extra)) {
@@ -140,21 +144,22 @@ bool CKivServer::GetCachedFormNames(CKivNameList& out, unsigned selection, int32
     out.Free(true);
     out2.Free(true);
     for (const uint32_t code : CachedSelection(selection)) {
-        const CKivFormNamePair* pair = m_caches->names.GetFormNames(code);
+        const CKivFormNamePair* pair = server.m_caches->names.GetFormNames(code);
         out.Append(pair->names);
         out2.Append(pair->names2);
     }
     return true;
 }
 
-bool CKivServer::RefreshFormNameCaches(CKivError* error, bool hidden, bool pruneA, bool pruneB,
+bool CKivServerFormNamesPart::RefreshFormNameCaches(CKivError* error, bool hidden, bool pruneA, bool pruneB,
     uint32_t changedSince, bool withProp, int32_t extra)
 {
+    CKivServer& server = KivServerOf(*this);
     // The pairs hold one refresh: types this one does not read are left empty, and a failed
     // refresh leaves them marked invalid.
-    m_caches->names.ClearFormNames();
+    server.m_caches->names.ClearFormNames();
     std::vector<uint32_t> codes = {1, 2};
-    const uint32_t major = GetMajorVersion();
+    const uint32_t major = server.GetMajorVersion();
     if (major >= 4) {
         codes.push_back(6);
     }
@@ -162,35 +167,36 @@ bool CKivServer::RefreshFormNameCaches(CKivError* error, bool hidden, bool prune
         codes.insert(codes.end(), {8, 3});
     }
     for (const uint32_t code : codes) {
-        CKivFormNamePair* pair = m_caches->names.GetFormNames(code);
+        CKivFormNamePair* pair = server.m_caches->names.GetFormNames(code);
         if (!GetFormNamesOfType(code, pair->names, error, hidden, pruneA, pruneB, changedSince, withProp, extra,
                 pair->names2)) {
             return false;
         }
     }
-    m_caches->names.SetFormNameQuery({hidden, pruneA && pruneB, withProp, changedSince, extra}, m_control);
+    server.m_caches->names.SetFormNameQuery({hidden, pruneA && pruneB, withProp, changedSince, extra}, server.m_control);
     return true;
 }
 
-bool CKivServer::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKivError* error, bool hidden,
+bool CKivServerFormNamesPart::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKivError* error, bool hidden,
     bool pruneA, bool pruneB, uint32_t changedSince, bool withProp, int32_t extra, CKivNameList& names2)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return false;
     }
     const KivNameType emptyName = {};
     const uint32_t formType = typeCode | (hidden ? KIV_FORM_TYPE_HIDDEN : 0);
     CKivApiNames list1;
     CKivApiNames list2;
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
         return withProp
-            ? ClientApiGetListSchemaWithProperty(&m_control, changedSince, formType, emptyName, nullptr, extra, nullptr,
+            ? ClientApiGetListSchemaWithProperty(&server.m_control, changedSince, formType, emptyName, nullptr, extra, nullptr,
                 list1.Get(), list2.Get(), status)
-            : ClientApiGetListSchema(&m_control, changedSince, formType, emptyName, nullptr, nullptr, list1.Get(),
+            : ClientApiGetListSchema(&server.m_control, changedSince, formType, emptyName, nullptr, nullptr, list1.Get(),
                 status);
     });
-    PointError(error, &m_lastStatus);
+    PointError(error, &server.m_lastStatus);
     if (code >= 2) {
         TellError(error);
         return false;
@@ -199,7 +205,7 @@ bool CKivServer::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKiv
     CKivNameList read;
     CKivNameList read2;
     if (!read.SetFromApi(*list1)) {
-        KivNoteAnswerNotKept(&m_lastStatus);
+        KivNoteAnswerNotKept(&server.m_lastStatus);
         TellError(error);
         return false;
     }
@@ -208,7 +214,7 @@ bool CKivServer::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKiv
         for (uint32_t i = 0; list1->nameList != nullptr && i < list1->numItems; ++i) {
             const bool present = list2->nameList != nullptr && i < list2->numItems;
             if (!read2.Add(CKivNameType(present ? KivSlotText(list2->nameList[i]).CStr() : ""))) {
-                KivNoteAnswerNotKept(&m_lastStatus);
+                KivNoteAnswerNotKept(&server.m_lastStatus);
                 TellError(error);
                 return false;
             }
@@ -223,14 +229,15 @@ bool CKivServer::GetFormNamesOfType(uint32_t typeCode, CKivNameList& names, CKiv
     return true;
 }
 
-bool CKivServer::RemoveUnreadableForms(CKivNameList& names, bool parallel, CKivNameList* names2)
+bool CKivServerFormNamesPart::RemoveUnreadableForms(CKivNameList& names, bool parallel, CKivNameList* names2)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     for (int i = 0; i < names.GetCount(); ++i) {
         const CKivNameType form(names.GetItemAt(i)->GetName());
         CKivApiIds groups;
-        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-            return ClientApiGetSchema(&m_control, form.GetName(), nullptr, nullptr, nullptr, groups.Get(), nullptr,
+        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+            return ClientApiGetSchema(&server.m_control, form.GetName(), nullptr, nullptr, nullptr, groups.Get(), nullptr,
                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                 status);
         });
@@ -246,42 +253,44 @@ bool CKivServer::RemoveUnreadableForms(CKivNameList& names, bool parallel, CKivN
     return true;
 }
 
-bool CKivServer::GetFormNamesByFieldIds(KivInternalIdList* fieldIds, CKivNameList& out, CKivError* error,
+bool CKivServerFormNamesPart::GetFormNamesByFieldIds(KivInternalIdList* fieldIds, CKivNameList& out, CKivError* error,
     uint32_t changedSince)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return false;
     }
     const KivNameType emptyName = {};
     CKivApiNames names;
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListSchema(&m_control, changedSince, KIV_FORM_TYPE_HIDDEN, emptyName, fieldIds, nullptr,
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        return ClientApiGetListSchema(&server.m_control, changedSince, KIV_FORM_TYPE_HIDDEN, emptyName, fieldIds, nullptr,
             names.Get(), status);
     });
-    PointError(error, &m_lastStatus);
+    PointError(error, &server.m_lastStatus);
     if (code >= 2) {
         TellError(error);
         return false;
     }
     if (!out.SetFromApi(*names)) {
-        KivNoteAnswerNotKept(&m_lastStatus);
+        KivNoteAnswerNotKept(&server.m_lastStatus);
         TellError(error);
         return false;
     }
     return true;
 }
 
-bool CKivServer::GetFormFieldIds(const CKivNameType& form, CKivInternalIdList& out, uint32_t filter1, uint32_t filter2)
+bool CKivServerFormNamesPart::GetFormFieldIds(const CKivNameType& form, CKivInternalIdList& out, uint32_t filter1, uint32_t filter2)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     if (form.IsEmpty()) {
         return false;
     }
     out.Free(true);
     CKivApiIds ids;
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListField(&m_control, form.GetName(), filter1, filter2, ids.Get(), status);
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        return ClientApiGetListField(&server.m_control, form.GetName(), filter1, filter2, ids.Get(), status);
     });
     if (code >= 2) {
         return false;
@@ -294,11 +303,12 @@ bool CKivServer::GetFormFieldIds(const CKivNameType& form, CKivInternalIdList& o
     return true;
 }
 
-bool CKivServer::CheckFormExists(const char* form, CKivStatusList* status)
+bool CKivServerFormNamesPart::CheckFormExists(const char* form, CKivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     const CKivNameBuffer name(form);
     CKivApiStatus answer;
-    const int32_t code = ClientApiGetSchema(&m_control, name.text, nullptr, nullptr, nullptr, nullptr, nullptr,
+    const int32_t code = ClientApiGetSchema(&server.m_control, name.text, nullptr, nullptr, nullptr, nullptr, nullptr,
         nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
         answer.Get());
     CKivStatusTarget(status).Take(code, *answer);

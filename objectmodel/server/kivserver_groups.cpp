@@ -1,5 +1,7 @@
 // The server connection's group records, the lists built from them and the group lookups.
 
+#include "objectmodel/server/kivserver_groups.h"
+
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -67,53 +69,56 @@ void CKivServer::CheckAccessLogin()
     m_caches->access.CheckLogin(m_control);
 }
 
-int CKivServer::GetGroupInfoList(KivGroupInfoList** out, bool force)
+int CKivServerGroupsPart::GetGroupInfoList(KivGroupInfoList** out, bool force)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return 0;
     }
-    CheckAccessLogin();
+    server.CheckAccessLogin();
     if (out != nullptr) {
-        *out = &m_caches->access.groups;
+        *out = &server.m_caches->access.groups;
     }
-    if (m_caches->access.groupsValid && !force) {
+    if (server.m_caches->access.groupsValid && !force) {
         return 1;
     }
     // The lists built from the records go with them, also when the read fails.
-    m_caches->access.DropGroupRecords();
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListGroup(&m_control, nullptr, nullptr, &m_caches->access.groups, status);
+    server.m_caches->access.DropGroupRecords();
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        return ClientApiGetListGroup(&server.m_control, nullptr, nullptr, &server.m_caches->access.groups, status);
     });
     if (code >= 2) {
-        ClientApiFreeGroupInfoList(&m_caches->access.groups, false);
+        ClientApiFreeGroupInfoList(&server.m_caches->access.groups, false);
         return 0;
     }
-    m_caches->access.groupsValid = true;
+    server.m_caches->access.groupsValid = true;
     return 1;
 }
 
-bool CKivServer::BuildGroupNames(bool& valid, CKivGroupFilter& keptFilter, const CKivGroupFilter& filter,
+bool CKivServerGroupsPart::BuildGroupNames(bool& valid, CKivGroupFilter& keptFilter, const CKivGroupFilter& filter,
     bool force, const std::function<void()>& clear, const std::function<void(const CGNString&, int32_t)>& add)
 {
-    CheckAccessLogin();
+    CKivServer& server = KivServerOf(*this);
+    server.CheckAccessLogin();
     if (valid && !force && keptFilter == filter) {
         return true;
     }
     if (GetGroupInfoList(nullptr, force) == 0) {
         return false;
     }
-    m_caches->access.BuildGroupNames(filter, clear, add);
+    server.m_caches->access.BuildGroupNames(filter, clear, add);
     keptFilter = filter;
     valid = true;
     return true;
 }
 
-bool CKivServer::GetGroupInfo(CGNStringList** out, bool includeReserved, bool includeOneAndFive, bool force,
+bool CKivServerGroupsPart::GetGroupInfo(CGNStringList** out, bool includeReserved, bool includeOneAndFive, bool force,
     bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo)
 {
+    CKivServer& server = KivServerOf(*this);
     const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
-    CKivAccessCache& access = m_caches->access;
+    CKivAccessCache& access = server.m_caches->access;
     if (!BuildGroupNames(access.groupNamesValid, access.groupNameFilter, filter, force, [&] { access.groupNames.Free(); },
             [&](const CGNString& name, int32_t) { access.groupNames.AddItem(name); })) {
         return false;
@@ -124,12 +129,13 @@ bool CKivServer::GetGroupInfo(CGNStringList** out, bool includeReserved, bool in
     return true;
 }
 
-bool CKivServer::GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool includeOneAndFive, bool force,
+bool CKivServerGroupsPart::GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool includeOneAndFive, bool force,
     bool keepGroupZero, bool skipCategoryTwo, bool keepCategoryTwo)
 {
+    CKivServer& server = KivServerOf(*this);
     const CKivGroupFilter filter{includeReserved, includeOneAndFive, keepGroupZero, skipCategoryTwo, keepCategoryTwo};
     // A name held by several groups keeps the first group's id.
-    CKivAccessCache& access = m_caches->access;
+    CKivAccessCache& access = server.m_caches->access;
     if (!BuildGroupNames(access.groupIdsValid, access.groupIdFilter, filter, force, [&] { access.groupIds.clear(); },
             [&](const CGNString& name, int32_t id) { access.groupIds.emplace(name.CStr(), id); })) {
         return false;
@@ -140,33 +146,35 @@ bool CKivServer::GetGroupIdMap(CKivGroupIdMap** out, bool includeReserved, bool 
     return true;
 }
 
-int32_t CKivServer::LoadUserGroups()
+int32_t CKivServerGroupsPart::LoadUserGroups()
 {
-    CheckAccessLogin();
-    if (m_caches->access.userGroupsValid) {
+    CKivServer& server = KivServerOf(*this);
+    server.CheckAccessLogin();
+    if (server.m_caches->access.userGroupsValid) {
         return 0;
     }
-    ClientApiFreeGroupInfoList(&m_caches->access.userGroups, false);
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, &m_caches->access.userGroups,
-            status);
+    ClientApiFreeGroupInfoList(&server.m_caches->access.userGroups, false);
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        CKivControlStruct& control = server.m_control;
+        return ClientApiGetListGroup(&control, control.user, control.password, &server.m_caches->access.userGroups, status);
     });
     if (code >= 2) {
-        ClientApiFreeGroupInfoList(&m_caches->access.userGroups, false);
+        ClientApiFreeGroupInfoList(&server.m_caches->access.userGroups, false);
     }
-    m_caches->access.userGroupsValid = code < 2;
+    server.m_caches->access.userGroupsValid = code < 2;
     return code;
 }
 
-bool CKivServer::GetUserGroupNames(CGNStringList& out)
+bool CKivServerGroupsPart::GetUserGroupNames(CGNStringList& out)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return false;
     }
     const int32_t code = LoadUserGroups();
     out.Free();
-    const KivGroupInfoList& groups = m_caches->access.userGroups;
+    const KivGroupInfoList& groups = server.m_caches->access.userGroups;
     for (uint32_t i = 0; groups.groupList != nullptr && i < groups.numItems; ++i) {
         if (const char* name = FirstName(groups.groupList[i])) {
             out.AddItem(KivSlotText(name));
@@ -175,39 +183,41 @@ bool CKivServer::GetUserGroupNames(CGNStringList& out)
     return code < 2;
 }
 
-bool CKivServer::GetUserGroupIds(CKivInternalIdList& out)
+bool CKivServerGroupsPart::GetUserGroupIds(CKivInternalIdList& out)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return false;
     }
     const int32_t code = LoadUserGroups();
     out.Free(true);
-    const KivGroupInfoList& groups = m_caches->access.userGroups;
+    const KivGroupInfoList& groups = server.m_caches->access.userGroups;
     for (uint32_t i = 0; groups.groupList != nullptr && i < groups.numItems; ++i) {
         const uint32_t id = groups.groupList[i].groupId;
         if (!out.Add(CKivInternalId(&id))) {
-            return KivAnswerNotKept(&m_lastStatus);
+            return KivAnswerNotKept(&server.m_lastStatus);
         }
     }
     return code < 2;
 }
 
-int32_t CKivServer::GetUserGroupListRaw(KivGroupInfoList* out, KivStatusList* status)
+int32_t CKivServerGroupsPart::GetUserGroupListRaw(KivGroupInfoList* out, KivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     return KivCallApi(CKivStatusTarget::ApiList(status), [&](KivStatusList* apiStatus) {
-        return ClientApiGetListGroup(&m_control, m_control.user, m_control.password, out, apiStatus);
+        return ClientApiGetListGroup(&server.m_control, server.m_control.user, server.m_control.password, out, apiStatus);
     });
 }
 
-bool CKivServer::IsGroupId(int32_t id)
+bool CKivServerGroupsPart::IsGroupId(int32_t id)
 {
     KivGroupInfoList* groups = nullptr;
     return GetGroupInfoList(&groups, false) != 0 && FindGroup(*groups, static_cast<uint32_t>(id)) != nullptr;
 }
 
-bool CKivServer::IsGroupText(const char* text)
+bool CKivServerGroupsPart::IsGroupText(const char* text)
 {
     KivGroupInfoList* groups = nullptr;
     if (text == nullptr || GetGroupInfoList(&groups, false) == 0) {
@@ -222,7 +232,7 @@ bool CKivServer::IsGroupText(const char* text)
     return ReadGroupNumber(text, id) && FindGroup(*groups, id) != nullptr;
 }
 
-bool CKivServer::FindGroupId(const char* name, int32_t* outId, bool force)
+bool CKivServerGroupsPart::FindGroupId(const char* name, int32_t* outId, bool force)
 {
     if (outId != nullptr) {
         *outId = 0;
@@ -249,7 +259,7 @@ bool CKivServer::FindGroupId(const char* name, int32_t* outId, bool force)
     return found;
 }
 
-int32_t CKivServer::GetGroupIdByName(const char* name)
+int32_t CKivServerGroupsPart::GetGroupIdByName(const char* name)
 {
     KivGroupInfoList* groups = nullptr;
     if (name == nullptr || GetGroupInfoList(&groups, false) == 0) {
@@ -264,7 +274,7 @@ int32_t CKivServer::GetGroupIdByName(const char* name)
     return ReadGroupNumber(name, id) && IsKnownGroupNumber(*groups, id) ? static_cast<int32_t>(id) : 0;
 }
 
-bool CKivServer::GetGroupName(int32_t id, CGNString& out)
+bool CKivServerGroupsPart::GetGroupName(int32_t id, CGNString& out)
 {
     out.sprintf("%d", id);
     KivGroupInfoList* groups = nullptr;

@@ -1,5 +1,7 @@
 // The server connection's lists of workflow object names and form-type selections.
 
+#include "objectmodel/server/kivserver_names.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -26,64 +28,72 @@ constexpr const char* kMacroActiveLinksStatement =
 
 } // namespace
 
-bool CKivServer::GetWorkflowNames(KivWorkflowListCall call, CKivKeptNames& cache, CKivNameList& out,
+bool CKivServerNamesPart::GetWorkflowNames(KivWorkflowListCall call, CKivKeptNames& cache, CKivNameList& out,
     const char* formName, uint32_t changedSince, bool force)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
     const bool wholeList = formName == nullptr && changedSince == 0;
-    if (!force && wholeList && cache.valid && cache.login.Matches(m_control)) {
+    if (!force && wholeList && cache.valid && cache.login.Matches(server.m_control)) {
         out.CopyFrom(cache.names);
         return true;
     }
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return false;
     }
     CKivApiNames names;
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this),
-        [&](KivStatusList* status) { return call(&m_control, formName, changedSince, 0, names.Get(), status); });
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server),
+        [&](KivStatusList* status) { return call(&server.m_control, formName, changedSince, 0, names.Get(), status); });
     if (code >= 2) {
         return false;
     }
     SortApiNames(*names);
     if (!out.SetFromApi(*names)) {
         out.Free(true);
-        return KivAnswerNotKept(&m_lastStatus);
+        return KivAnswerNotKept(&server.m_lastStatus);
     }
     if (wholeList) {
         cache.names.CopyFrom(out);
         cache.valid = true;
-        cache.login.Set(m_control);
+        cache.login.Set(server.m_control);
     }
     return true;
 }
 
-bool CKivServer::GetActiveLinkNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
+bool CKivServerNamesPart::GetActiveLinkNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
 {
-    return GetWorkflowNames(ClientApiGetListActiveLink, m_caches->names.Get(KivKeptNameKind::kActiveLinks), out, formName, changedSince, force);
+    CKivServer& server = KivServerOf(*this);
+    CKivKeptNames& kept = server.m_caches->names.Get(KivKeptNameKind::kActiveLinks);
+    return GetWorkflowNames(ClientApiGetListActiveLink, kept, out, formName, changedSince, force);
 }
 
-bool CKivServer::GetFilterNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
+bool CKivServerNamesPart::GetFilterNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
 {
-    return GetWorkflowNames(ClientApiGetListFilter, m_caches->names.Get(KivKeptNameKind::kFilters), out, formName, changedSince, force);
+    CKivServer& server = KivServerOf(*this);
+    CKivKeptNames& kept = server.m_caches->names.Get(KivKeptNameKind::kFilters);
+    return GetWorkflowNames(ClientApiGetListFilter, kept, out, formName, changedSince, force);
 }
 
-bool CKivServer::GetEscalationNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
+bool CKivServerNamesPart::GetEscalationNames(CKivNameList& out, const char* formName, uint32_t changedSince, bool force)
 {
-    return GetWorkflowNames(ClientApiGetListEscalation, m_caches->names.Get(KivKeptNameKind::kEscalations), out, formName, changedSince, force);
+    CKivServer& server = KivServerOf(*this);
+    CKivKeptNames& kept = server.m_caches->names.Get(KivKeptNameKind::kEscalations);
+    return GetWorkflowNames(ClientApiGetListEscalation, kept, out, formName, changedSince, force);
 }
 
-bool CKivServer::GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameList& forms,
+bool CKivServerNamesPart::GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameList& forms,
     uint32_t changedSince, bool /*force*/)
 {
+    CKivServer& server = KivServerOf(*this);
     OSKeepAwake awake(1);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return false;
     }
     if (forms.GetCount() == 0) {
         out.Free(true);
         return true;
     }
-    m_lastStatus.Free(true);
+    server.m_lastStatus.Free(true);
     // The names of all forms in form order, then returned order, each text once.
     std::vector<char> merged;
     std::unordered_set<std::string> seen;
@@ -91,9 +101,9 @@ bool CKivServer::GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameLis
     for (int i = 0; i < forms.GetCount(); ++i) {
         CKivNameType form(forms.GetItemAt(i)->GetName());
         CKivApiNames names;
-        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this, KivStatusRule::kAppend),
+        const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server, KivStatusRule::kAppend),
             [&](KivStatusList* status) {
-                return ClientApiGetListActiveLink(&m_control, form.GetNamePtr(), changedSince, 0, names.Get(), status);
+                return ClientApiGetListActiveLink(&server.m_control, form.GetNamePtr(), changedSince, 0, names.Get(), status);
             });
         if (code >= 2) {
             failed = true;
@@ -114,20 +124,21 @@ bool CKivServer::GetActiveLinkNamesForForms(CKivNameList& out, const CKivNameLis
     SortApiNames(list);
     if (!out.SetFromApi(list)) {
         out.Free(true);
-        return KivAnswerNotKept(&m_lastStatus);
+        return KivAnswerNotKept(&server.m_lastStatus);
     }
     return true;
 }
 
-bool CKivServer::GetMacroActiveLinkNames(KivNameList* out)
+bool CKivServerNamesPart::GetMacroActiveLinkNames(KivNameList* out)
 {
-    if (out == nullptr || GetDatabaseText() == "Flat File") {
+    CKivServer& server = KivServerOf(*this);
+    if (out == nullptr || server.GetDatabaseText() == "Flat File") {
         return false;
     }
     CKivApiResult<KivValueListList, ClientApiFreeValueListList> rows;
     uint32_t rowCount = 0;
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiSqlQuery(&m_control, kMacroActiveLinksStatement, 0, rows.Get(), &rowCount, status);
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        return ClientApiSqlQuery(&server.m_control, kMacroActiveLinksStatement, 0, rows.Get(), &rowCount, status);
     });
     if (code != 0) {
         return false;
@@ -149,19 +160,20 @@ bool CKivServer::GetMacroActiveLinkNames(KivNameList* out)
     return true;
 }
 
-bool CKivServer::GetAllFormNames(CKivNameList& out, CKivError* error, bool includeHidden)
+bool CKivServerNamesPart::GetAllFormNames(CKivNameList& out, CKivError* error, bool includeHidden)
 {
+    CKivServer& server = KivServerOf(*this);
     out.Free(true);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return false;
     }
     CKivApiNames names;
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListSchema(&m_control, 0, includeHidden ? KIV_FORM_TYPE_HIDDEN : 0, nullptr, nullptr,
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        return ClientApiGetListSchema(&server.m_control, 0, includeHidden ? KIV_FORM_TYPE_HIDDEN : 0, nullptr, nullptr,
             nullptr, names.Get(), status);
     });
     if (error != nullptr) {
-        error->SetStatusList(&m_lastStatus);
+        error->SetStatusList(&server.m_lastStatus);
     }
     if (code >= 2) {
         if (error != nullptr) {
@@ -171,7 +183,7 @@ bool CKivServer::GetAllFormNames(CKivNameList& out, CKivError* error, bool inclu
     }
     if (!out.SetFromApi(*names)) {
         out.Free(true);
-        KivNoteAnswerNotKept(&m_lastStatus);
+        KivNoteAnswerNotKept(&server.m_lastStatus);
         if (error != nullptr) {
             error->GetCode();
         }
@@ -181,12 +193,13 @@ bool CKivServer::GetAllFormNames(CKivNameList& out, CKivError* error, bool inclu
     return true;
 }
 
-unsigned CKivServer::GetFormTypeSelection(unsigned selector, uint32_t** typeCodes, CKivNameList*** caches)
+unsigned CKivServerNamesPart::GetFormTypeSelection(unsigned selector, uint32_t** typeCodes, CKivNameList*** caches)
 {
-    const uint32_t major = GetMajorVersion();
+    CKivServer& server = KivServerOf(*this);
+    const uint32_t major = server.GetMajorVersion();
     std::vector<std::pair<uint32_t, CKivNameList*>> entries;
-    const auto entry = [this](uint32_t typeCode) {
-        return std::pair<uint32_t, CKivNameList*>{typeCode, &m_caches->names.GetFormNames(typeCode)->names};
+    const auto entry = [&server](uint32_t typeCode) {
+        return std::pair<uint32_t, CKivNameList*>{typeCode, &server.m_caches->names.GetFormNames(typeCode)->names};
     };
     const auto type1 = entry(1);
     const auto type2 = entry(2);

@@ -1,6 +1,8 @@
 // The server connection's roles of applications and the translation between role names and
 // role ids.
 
+#include "objectmodel/server/kivserver_roles.h"
+
 #include <cctype>
 #include <cstring>
 #include <string_view>
@@ -83,7 +85,7 @@ void RemoveItem(CKivRoleList& list, const CKivRoleItem* item)
 
 } // namespace
 
-CKivRoleItem* CKivServer::FindRoleItem(const CGNString& application, CKivRoleList* list)
+CKivRoleItem* CKivServerRolesPart::FindRoleItem(const CGNString& application, CKivRoleList* list)
 {
     if (application.IsEmpty() || list == nullptr) {
         return nullptr;
@@ -99,17 +101,18 @@ CKivRoleItem* CKivServer::FindRoleItem(const CGNString& application, CKivRoleLis
     return nullptr;
 }
 
-int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& application, bool force)
+int CKivServerRolesPart::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& application, bool force)
 {
+    CKivServer& server = KivServerOf(*this);
     if (application.IsEmpty()) {
         return 0;
     }
     OSKeepAwake awake(1);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return 0;
     }
-    CheckAccessLogin();
-    CKivRoleItem* item = FindRoleItem(application, &m_caches->access.roles);
+    server.CheckAccessLogin();
+    CKivRoleItem* item = FindRoleItem(application, &server.m_caches->access.roles);
     if (item != nullptr && !force) {
         if (out != nullptr) {
             *out = item->GetRoleInfo();
@@ -118,19 +121,19 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
     }
     if (item == nullptr) {
         item = KivNew<CKivRoleItem>(application);
-        if (item == nullptr || !m_caches->access.roles.Add(item)) {
+        if (item == nullptr || !server.m_caches->access.roles.Add(item)) {
             delete item;
             return 0;
         }
     }
     ClientApiFreeRoleInfoList(item->GetRoleInfo(), false);
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListRole(&m_control, item->GetApplication().GetName(), nullptr, nullptr,
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        return ClientApiGetListRole(&server.m_control, item->GetApplication().GetName(), nullptr, nullptr,
             item->GetRoleInfo(), status);
     });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
-        RemoveItem(m_caches->access.roles, item);
+        RemoveItem(server.m_caches->access.roles, item);
         if (out != nullptr) {
             *out = nullptr;
         }
@@ -142,7 +145,7 @@ int CKivServer::GetApplicationRoleList(KivRoleInfoList** out, const CGNString& a
     return 1;
 }
 
-bool CKivServer::GetApplicationRoleNames(CGNStringList& out, const CGNString& application, bool force)
+bool CKivServerRolesPart::GetApplicationRoleNames(CGNStringList& out, const CGNString& application, bool force)
 {
     KivRoleInfoList* roles = nullptr;
     if (application.IsEmpty() || GetApplicationRoleList(&roles, application, force) == 0) {
@@ -153,37 +156,38 @@ bool CKivServer::GetApplicationRoleNames(CGNStringList& out, const CGNString& ap
     return true;
 }
 
-const KivRoleInfoList* CKivServer::LoadUserRoles(const CGNString& application)
+const KivRoleInfoList* CKivServerRolesPart::LoadUserRoles(const CGNString& application)
 {
+    CKivServer& server = KivServerOf(*this);
     if (application.IsEmpty()) {
         return nullptr;
     }
     OSKeepAwake awake(1);
-    if (!HasLogin()) {
+    if (!server.HasLogin()) {
         return nullptr;
     }
-    CheckAccessLogin();
-    if (CKivRoleItem* item = FindRoleItem(application, &m_caches->access.userRoles)) {
+    server.CheckAccessLogin();
+    if (CKivRoleItem* item = FindRoleItem(application, &server.m_caches->access.userRoles)) {
         return item->GetRoleInfo();
     }
     auto* item = KivNew<CKivRoleItem>(application);
-    if (item == nullptr || !m_caches->access.userRoles.Add(item)) {
+    if (item == nullptr || !server.m_caches->access.userRoles.Add(item)) {
         delete item;
         return nullptr;
     }
-    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(*this), [&](KivStatusList* status) {
-        return ClientApiGetListRole(&m_control, item->GetApplication().GetName(), m_control.user,
-            m_control.password, item->GetRoleInfo(), status);
+    const int32_t code = KivCallApi(CKivStatusTarget::LastStatus(server), [&](KivStatusList* status) {
+        return ClientApiGetListRole(&server.m_control, item->GetApplication().GetName(), server.m_control.user,
+            server.m_control.password, item->GetRoleInfo(), status);
     });
     if (code >= 2) {
         // Nothing is kept of a failed read, so the next call asks again.
-        RemoveItem(m_caches->access.userRoles, item);
+        RemoveItem(server.m_caches->access.userRoles, item);
         return nullptr;
     }
     return item->GetRoleInfo();
 }
 
-bool CKivServer::GetUserRoleNames(CGNStringList& out, const CGNString& application)
+bool CKivServerRolesPart::GetUserRoleNames(CGNStringList& out, const CGNString& application)
 {
     out.Free();
     const KivRoleInfoList* roles = LoadUserRoles(application);
@@ -191,7 +195,7 @@ bool CKivServer::GetUserRoleNames(CGNStringList& out, const CGNString& applicati
     return roles != nullptr;
 }
 
-bool CKivServer::GetUserRoleIdTexts(CGNStringList& out, const CGNString& application)
+bool CKivServerRolesPart::GetUserRoleIdTexts(CGNStringList& out, const CGNString& application)
 {
     out.Free();
     const KivRoleInfoList* roles = LoadUserRoles(application);
@@ -199,33 +203,36 @@ bool CKivServer::GetUserRoleIdTexts(CGNStringList& out, const CGNString& applica
     return roles != nullptr;
 }
 
-bool CKivServer::GetUserRoleIds(CKivInternalIdList& out, const CGNString& application)
+bool CKivServerRolesPart::GetUserRoleIds(CKivInternalIdList& out, const CGNString& application)
 {
+    CKivServer& server = KivServerOf(*this);
     CGNStringList texts;
     const bool read = GetUserRoleIdTexts(texts, application);
     out.Free(true);
     for (int i = 0; i < texts.GetCount(); ++i) {
         const uint32_t id = static_cast<uint32_t>(texts.GetItem(i)->Number());
         if (!out.Add(CKivInternalId(&id))) {
-            return KivAnswerNotKept(&m_lastStatus);
+            return KivAnswerNotKept(&server.m_lastStatus);
         }
     }
     return read;
 }
 
-int32_t CKivServer::GetUserRoleListRaw(KivRoleInfoList* out, const CGNString& application, KivStatusList* status)
+int32_t CKivServerRolesPart::GetUserRoleListRaw(KivRoleInfoList* out, const CGNString& application, KivStatusList* status)
 {
+    CKivServer& server = KivServerOf(*this);
     if (application.IsEmpty()) {
         return 0;
     }
     OSKeepAwake awake(1);
     const CKivNameType name(application);
     return KivCallApi(CKivStatusTarget::ApiList(status), [&](KivStatusList* apiStatus) {
-        return ClientApiGetListRole(&m_control, name.GetName(), m_control.user, m_control.password, out, apiStatus);
+        CKivControlStruct& control = server.m_control;
+        return ClientApiGetListRole(&control, name.GetName(), control.user, control.password, out, apiStatus);
     });
 }
 
-bool CKivServer::IsApplicationRole(const CGNString& role, const CGNString& application, bool byId)
+bool CKivServerRolesPart::IsApplicationRole(const CGNString& role, const CGNString& application, bool byId)
 {
     KivRoleInfoList* roles = nullptr;
     if (application.IsEmpty() || GetApplicationRoleList(&roles, application, false) == 0) {
@@ -240,7 +247,7 @@ bool CKivServer::IsApplicationRole(const CGNString& role, const CGNString& appli
     return IsRoleIdText(role) && FindRoleById(roles, role) != nullptr;
 }
 
-bool CKivServer::GetRoleIdText(const CGNString& roleName, CGNString* outId, const CGNString& application, bool force)
+bool CKivServerRolesPart::GetRoleIdText(const CGNString& roleName, CGNString* outId, const CGNString& application, bool force)
 {
     if (outId != nullptr) {
         outId->Empty();
@@ -263,7 +270,7 @@ bool CKivServer::GetRoleIdText(const CGNString& roleName, CGNString* outId, cons
     return true;
 }
 
-CGNString CKivServer::GetRoleId(const CGNString& roleName, const CGNString& application)
+CGNString CKivServerRolesPart::GetRoleId(const CGNString& roleName, const CGNString& application)
 {
     KivRoleInfoList* roles = nullptr;
     if (application.IsEmpty() || GetApplicationRoleList(&roles, application, false) == 0) {
@@ -275,7 +282,7 @@ CGNString CKivServer::GetRoleId(const CGNString& roleName, const CGNString& appl
     return IsRoleIdText(roleName) ? roleName : CGNString();
 }
 
-void CKivServer::GetRoleName(const CGNString& idText, CGNString* outName, const CGNString& application)
+void CKivServerRolesPart::GetRoleName(const CGNString& idText, CGNString* outName, const CGNString& application)
 {
     if (outName == nullptr) {
         return;

@@ -1,5 +1,7 @@
 // The server connection's reads of the values that a server keeps for objects.
 
+#include "objectmodel/server/kivserver_values.h"
+
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivserver.h"
 #include "objectmodel/values/kvfvalue.h"
@@ -7,16 +9,17 @@
 #include "platform/kivapi/kivcalls_objvalue.h"
 #include "platform/ncmn/osutil.h"
 
-bool CKivServer::GetObjectValue(const KivObjectValueKey* key, CKivValueStruct& out, uint32_t* timestamp,
+bool CKivServerValuesPart::GetObjectValue(const KivObjectValueKey* key, CKivValueStruct& out, uint32_t* timestamp,
     CKivStatusList* status, bool wantValue)
 {
-    if (GetInfo140Flag() == 0) {
+    CKivServer& server = KivServerOf(*this);
+    if (server.GetInfo140Flag() == 0) {
         return false;
     }
     OSKeepAwake awake(1);
     CKivApiResult<KivValueStruct, ClientApiFreeValue> value;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetObjectValue(&m_control, key, wantValue ? value.Get() : nullptr, timestamp, apiStatus);
+        return ClientApiGetObjectValue(&server.m_control, key, wantValue ? value.Get() : nullptr, timestamp, apiStatus);
     });
     if (wantValue) {
         out.SetFromApiValue(value.Get());
@@ -27,16 +30,17 @@ bool CKivServer::GetObjectValue(const KivObjectValueKey* key, CKivValueStruct& o
     return code < 2;
 }
 
-bool CKivServer::GetObjectValueList(const KivObjectValueKeyList* keys, CKivValueList& out,
+bool CKivServerValuesPart::GetObjectValueList(const KivObjectValueKeyList* keys, CKivValueList& out,
     KivTimestampList* timestamps, CKivStatusList* status, bool wantValues)
 {
-    if (GetInfo140Flag() == 0) {
+    CKivServer& server = KivServerOf(*this);
+    if (server.GetInfo140Flag() == 0) {
         return false;
     }
     OSKeepAwake awake(1);
     CKivApiResult<KivValueList, ClientApiFreeValueList> values;
     const int32_t code = KivCallApi(status, [&](KivStatusList* apiStatus) {
-        return ClientApiGetObjectValueList(&m_control, keys, wantValues ? values.Get() : nullptr, timestamps, apiStatus);
+        return ClientApiGetObjectValueList(&server.m_control, keys, wantValues ? values.Get() : nullptr, timestamps, apiStatus);
     });
     if (wantValues && !out.AssignFromApi(values.Get())) {
         out.Free();

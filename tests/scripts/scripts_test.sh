@@ -7,6 +7,7 @@
 #   scripts_test.sh ROOT demo-output
 #   scripts_test.sh ROOT check-layers-raw-new-in-picker
 #   scripts_test.sh ROOT check-layers-api-call-in-login
+#   scripts_test.sh ROOT check-headers-names-a-header-that-needs-another
 set -euo pipefail
 root=$1
 case_name=$2
@@ -101,6 +102,24 @@ case "$case_name" in
     freed=$(plant login/loginoutcome.cpp 'void PlantedFree(KivStatusList* s) { ClientApiFreeStatusList(s, 0); }')
     check_planted "$bad" "$bracketed" "$freed"
     check_planted "$after"
+    ;;
+  check-headers-names-a-header-that-needs-another)
+    # A folder of three headers: one stands alone, one includes what it uses, one leans on an
+    # include that its includer happens to make.
+    tree="$work/tree"
+    mkdir -p "$tree/scripts" "$tree/part"
+    cp "$root/scripts/check-headers" "$tree/scripts/"
+    printf '#pragma once\n#include <string>\ninline std::string Name() { return "a"; }\n' >"$tree/part/name.h"
+    printf '#pragma once\n#include "part/name.h"\ninline std::size_t Size() { return Name().size(); }\n' >"$tree/part/size.h"
+    printf '#pragma once\ninline std::string Leaning() { return "b"; }\n' >"$tree/part/leaning.h"
+    if output=$(bash "$tree/scripts/check-headers" part 2>&1); then
+      fail "check-headers passed a header that does not compile on its own: $output"
+    fi
+    [ "$(grep -c '^part/' <<<"$output")" -eq 1 ] && grep -q '^part/leaning.h$' <<<"$output" ||
+      fail "check-headers did not name the one header that leans on another: $output"
+    rm "$tree/part/leaning.h"
+    output=$(bash "$tree/scripts/check-headers" part 2>&1) || fail "check-headers failed on headers that stand alone: $output"
+    grep -q "2 headers compile on their own" <<<"$output" || fail "check-headers did not count the headers: $output"
     ;;
   setup-waits-for-the-lock)
     output=$(bash "$root/scripts/setup" 2>&1) || fail "setup failed while another installation held the lock: $output"

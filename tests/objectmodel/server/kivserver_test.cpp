@@ -54,6 +54,13 @@ TEST_F(ServerTest, ControlRecordTextsAreCutToTheirFieldsWithoutSplittingACharact
     EXPECT_EQ(Calls("GetServerInfo"), 0u);
 }
 
+// The client API is handed the server object as its control record.
+TEST_F(ServerTest, TheServerObjectBeginsWithItsControlRecord)
+{
+    CKivServer server;
+    EXPECT_EQ(static_cast<void*>(server.GetControl()), static_cast<void*>(&server));
+}
+
 TEST_F(ServerTest, ConstructionWithServerAndUserLoadsTheInformationAndVerifiesTheUser)
 {
     CKivEmbeddedServer& embedded = MakeServer();
