@@ -4,6 +4,7 @@
 #include "login/loginowner.h"
 #include "objectmodel/core/kvflist.h"
 #include "platform/mfc/afxmodule.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/mbstring.h"
 #include "resources/resource.h"
 
@@ -51,7 +52,7 @@ void CLoginErrorDlg::AddStatusListText(CKivStatusList statuses, CString user, CS
             continue;
         }
         previous = status->GetMessageNum();
-        if (previous == kConnectedElsewhere) {
+        if (previous == KIV_MSG_CONNECTED_ELSEWHERE) {
             m_bConnectedElsewhere = 1;
         }
         CGNString text;

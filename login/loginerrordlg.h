@@ -17,9 +17,6 @@ class CLoginErrorDlg : public CWDialog
     DECLARE_DYNAMIC(CLoginErrorDlg)
 
 public:
-    // The status number that reports the user connected from another machine.
-    static constexpr int32_t kConnectedElsewhere = 9093;
-
     CLoginErrorDlg(CLoginOwner* owner, CWnd* parent);
 
     // The text as it is when user and server are both empty, else formatted with them (string

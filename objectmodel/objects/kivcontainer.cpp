@@ -8,14 +8,13 @@
 #include "objectmodel/core/kvfpropids.h"
 #include "platform/kivapi/kivrec_core.h"
 #include "platform/ncmn/gnassert.h"
+#include "platform/ncmn/gnmessages.h"
 
 namespace {
 
 const char* const kSource = "kivcontainer";
 
 constexpr uint32_t kOwnerTypeForms = 2;
-// A status that starts with this message leaves the status flag clear.
-constexpr int32_t kNoSubPermMessage = 53;
 
 // The text of a property as a CGNString; false when the list has no text for it.
 bool GetPropString(const CKivPropList& props, uint32_t id, CGNString& out)
@@ -251,8 +250,9 @@ void CKivContainer::TakeOwners(const KivContainerOwnerList* owners, uint32_t typ
 
 void CKivContainer::TakeStatusRule(CKivStatusList& status, bool remove)
 {
+    // A status that starts with this message leaves the status flag clear.
     const auto startsWithNoSubPerm = [&status] {
-        return status.GetCount() > 0 && status.GetAt(0)->GetMessageNum() == kNoSubPermMessage;
+        return status.GetCount() > 0 && status.GetAt(0)->GetMessageNum() == KIV_MSG_NO_ADMIN_SUB_PERM;
     };
     if (!startsWithNoSubPerm()) {
         m_statusFlag = true;

@@ -81,7 +81,8 @@ public:
     // Appends the server's references of the type when it has exactly one.
     [[nodiscard]] bool AddReferenceFromServer(CKivServer* server, uint32_t referenceType);
     // Creates the container, or changes the one stored under the stored name; on success the
-    // stored name becomes the name. Message 8840 never reaches the caller.
+    // stored name becomes the name. The server's save note (KIV_MSG_CONTAINER_SAVE_NOTE) never
+    // reaches the caller.
     [[nodiscard]] bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
     // Deletes the named container, which need not be this one.
     [[nodiscard]] bool DeleteFromServer(CKivServer* server, const CGNString& name, uint32_t deleteOption, CKivStatusList* status);

@@ -12,13 +12,12 @@
 #include "objectmodel/values/kvfvalue.h"
 #include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/kivcalls_container.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/osutil.h"
 
 namespace {
 
-// A save's note that the caller never sees.
-constexpr int32_t kSaveNoteMessage = 8840;
 // Kinds of a container's key among the server's object values.
 constexpr uint32_t kDescriptionKind = 6;
 constexpr uint32_t kLabelKind = 9;
@@ -318,7 +317,8 @@ bool CKivContainer::SaveToServer(CKivServer* server, CKivStatusList* status, boo
             owner.text, diary, &props, apiStatus);
     });
     m_references.FreeApiList();
-    answer.RemoveByNumber(kSaveNoteMessage);
+    // A save's note that the caller never sees.
+    answer.RemoveByNumber(KIV_MSG_CONTAINER_SAVE_NOTE);
     if (status != nullptr) {
         *status = answer;
     }

@@ -91,6 +91,7 @@
     X(8090, KIV_EMBEDDED_MSG_NOT_RELEASED, Embedded, "A held call that no test released in time.") \
     X(8735, KIV_DECIMAL_ERROR_INVALID, Library, "The decimal value is not valid.") \
     X(8736, KIV_DECIMAL_ERROR_NOT_FIT, Library, "The decimal value does not fit.") \
+    X(8840, KIV_MSG_CONTAINER_SAVE_NOTE, Server, "The server's note on a saved container.") \
     X(9004, kCryptBadSealedData, Library, "The sealed data is empty, malformed or fails its check.") \
     X(9005, kCryptPrimitiveFailed, Library, "A cryptographic operation failed.") \
     X(9006, kCryptPublicKeyRefused, Library, "The public-key algorithm is refused or not supported.") \
@@ -100,7 +101,8 @@
     X(9016, kCryptBadDigest, Library, "The digest is missing or does not match.") \
     X(9018, kCryptRequiredConflict, Library, "A required encryption setting follows one that is not required.") \
     X(9019, kCryptNotRequiredConflict, Library, "An encryption setting that is not required follows one that is.") \
-    X(9020, kCryptPolicyConflict, Library, "The policy \"Optional\" conflicts with a required encryption value.")
+    X(9020, kCryptPolicyConflict, Library, "The policy \"Optional\" conflicts with a required encryption value.") \
+    X(9093, KIV_MSG_CONNECTED_ELSEWHERE, Server, "The user is connected from another machine.")
 
 enum : int32_t {
 #define KIV_MESSAGE_CONSTANT(number, name, source, text) name = number,

@@ -25,6 +25,7 @@
 #include "login/loginobjects.h"
 #include "objectmodel/server/kivsession.h"
 #include "platform/kivapi/server/kivembedded.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
 #include "platform/win32/winthread.h"
@@ -876,7 +877,7 @@ TEST_F(LoginCommandTest, LogsInAgainWhenTheUserOverridesAConnectionElsewhere)
         m_owner.m_clientSession = std::make_unique<CKivSession>();
         CKivStatusList status;
         ASSERT_EQ(m_owner.m_clientSession->Initialize(&status, 3, 0, false), 0);
-        MakeServer("alpha").FailNext("VerifyUser", 2, {{2, CLoginErrorDlg::kConnectedElsewhere, "elsewhere", ""}});
+        MakeServer("alpha").FailNext("VerifyUser", 2, {{2, KIV_MSG_CONNECTED_ELSEWHERE, "elsewhere", ""}});
         UseServers({"alpha"});
         AnswerLogins({CLoginEntry()});
         AnswerReports(1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "objectmodel/core/kvflist.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/oleacc.h"
 #include "resources/resource.h"
@@ -91,10 +92,10 @@ TEST_F(LoginErrorDlgTest, ShowsTheDetailLinesOfEachOutcome)
         std::vector<std::string> lines;
         int connectedElsewhere;
     };
-    const std::string p100 = Printed(100), p200 = Printed(200), p9093 = Printed(9093);
+    const std::string p100 = Printed(100), p200 = Printed(200), elsewhere = Printed(KIV_MSG_CONNECTED_ELSEWHERE);
     const Outcome outcomes[] = {
         {"a repeated number is left out", {100, 100, 200, 100}, "", "alpha", {p100, p200, p100}, 0},
-        {"connected from another machine", {9093, 9093}, "", "", {p9093}, 1},
+        {"connected from another machine", {KIV_MSG_CONNECTED_ELSEWHERE, KIV_MSG_CONNECTED_ELSEWHERE}, "", "", {elsewhere}, 1},
         {"lines name the user and server", {100, 200}, "demo", "alpha",
             {Formatted(p100, "demo", "alpha"), Formatted(p200, "demo", "alpha")}, 0},
         {"no entries", {}, "demo", "alpha", {}, 0},

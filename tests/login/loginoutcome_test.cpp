@@ -12,6 +12,7 @@
 #include "objectmodel/server/kivserver.h"
 #include "objectmodel/server/kivsession.h"
 #include "platform/kivapi/server/kivembeddedsession.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/win32/automation/automation.h"
 #include "resources/resource.h"
 #include "tests/login/logintesthost.h"
@@ -178,7 +179,7 @@ TEST_F(LoginOutcomeTest, OffersToOverrideAConnectionFromAnotherMachine)
         }
         CLoginErrorDlg report(&owner, nullptr);
         CKivStatusList elsewhere;
-        elsewhere.Add(Entry(CKivStatusStruct::kError, CLoginErrorDlg::kConnectedElsewhere));
+        elsewhere.Add(Entry(CKivStatusStruct::kError, KIV_MSG_CONNECTED_ELSEWHERE));
         report.AddStatusListText(elsewhere, "demo", "alpha");
         automation::AnswerMessageBox(c.answer);
         const CShown shown = Show(report, owner);

@@ -10,6 +10,7 @@
 
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivapi.h"
+#include "platform/ncmn/gnmessages.h"
 #include "platform/ncmn/osutil.h"
 #include "tests/objectmodel/objects/objects_test_support.h"
 #include "tests/support/kivembeddedfixture.h"
@@ -186,10 +187,11 @@ TEST_F(ContainerTest, EachKindRoundTripsThroughTheServer)
     }
 }
 
-// The status of a read that starts with message 53: one or two of them are dropped and the
-// status flag stays clear.
-TEST_F(ContainerTest, MessageFiftyThreeAtTheStartLeavesTheStatusFlagClear)
+// The status of a read that starts with the no-sub-permission message: one or two of them are
+// dropped and the status flag stays clear.
+TEST_F(ContainerTest, TheNoSubPermissionMessageAtTheStartLeavesTheStatusFlagClear)
 {
+    const int32_t noPerm = KIV_MSG_NO_ADMIN_SUB_PERM;
     struct Case
     {
         std::vector<int32_t> given;
@@ -197,10 +199,10 @@ TEST_F(ContainerTest, MessageFiftyThreeAtTheStartLeavesTheStatusFlagClear)
         bool flag;
     };
     const std::vector<Case> cases{
-        {{53, 53}, {}, false},
-        {{53, 53, 53}, {53}, false},
-        {{53, 9}, {9}, false},
-        {{9, 53}, {9, 53}, true},
+        {{noPerm, noPerm}, {}, false},
+        {{noPerm, noPerm, noPerm}, {noPerm}, false},
+        {{noPerm, 9}, {9}, false},
+        {{9, noPerm}, {9, noPerm}, true},
         {{}, {}, true},
     };
     for (const Case& c : cases) {
@@ -290,11 +292,12 @@ TEST_F(ContainerTest, TheReadRunsInsideTheCallBracket)
     }
 }
 
-TEST_F(ContainerTest, SaveDropsMessage8840AndKeepsTheStoredNameOnFailure)
+TEST_F(ContainerTest, SaveDropsTheSaveNoteAndKeepsTheStoredNameOnFailure)
 {
     CKivContainer guide;
     ASSERT_TRUE(guide.LoadFromServer("Entry guide", kKivRefAll, &m_server, nullptr));
-    Embedded().FailNext("SetContainer", 1, {{1, 8840, "note", ""}, {1, 9, "other", ""}, {1, 8840, "note", ""}});
+    Embedded().FailNext("SetContainer", 1, {{1, KIV_MSG_CONTAINER_SAVE_NOTE, "note", ""}, {1, 9, "other", ""},
+        {1, KIV_MSG_CONTAINER_SAVE_NOTE, "note", ""}});
     CKivStatusList status;
     ASSERT_TRUE(guide.SaveToServer(&m_server, &status, false));
     EXPECT_EQ(Numbers(status), std::vector<int32_t>{9});
