@@ -1,6 +1,7 @@
 // The default window procedure and the paint cycle: invalid windows get WM_PAINT when their
 // thread has nothing else to do, and BeginPaint validates them.
 #include <algorithm>
+#include <optional>
 
 #include "platform/win32/wndtable.h"
 
@@ -174,7 +175,10 @@ MINMAXINFO AskSizeLimits(HWND hwnd) {
 
 using namespace wnd;
 
-LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// Creation, the non-client frame, size and position.
+std::optional<LRESULT> OnFrameMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCCREATE: {
             auto* cs = reinterpret_cast<CREATESTRUCTA*>(lParam);
@@ -190,6 +194,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        case WM_NCACTIVATE: return TRUE;
         case WM_WINDOWPOSCHANGING: {
             // A resizable window is asked for its limits when its size changes, and kept within them.
             auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
@@ -208,24 +213,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             wp->cy = std::clamp<int>(wp->cy, mm.ptMinTrackSize.y, std::max(mm.ptMinTrackSize.y, mm.ptMaxTrackSize.y));
             return 0;
         }
-        case WM_SETTEXT: {
-            Lock lock(TableMutex());
-            Wnd* w = FindLocked(hwnd);
-            if (!w) return FALSE;
-            w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-            return TRUE;
-        }
-        case WM_GETTEXT: {
-            Lock lock(TableMutex());
-            Wnd* w = FindLocked(hwnd);
-            return w ? CopyToBuffer(w->text, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam)) : 0;
-        }
-        case WM_GETTEXTLENGTH: {
-            Lock lock(TableMutex());
-            Wnd* w = FindLocked(hwnd);
-            return w ? static_cast<LRESULT>(w->text.size()) : 0;
-        }
-        case WM_CLOSE: DestroyWindow(hwnd); return 0;
         case WM_WINDOWPOSCHANGED: {
             auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
             RECT client;
@@ -247,21 +234,53 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return 0;
         }
-        case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
-            return 0;
-        case WM_MOUSEACTIVATE:
-            if (HWND parent = ParentOf(hwnd, false)) {
-                if (LRESULT r = SendMessageA(parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;
-            }
-            return MA_ACTIVATE;
-        case WM_SETCURSOR: {
-            if (HWND parent = ParentOf(hwnd, false))
-                if (SendMessageA(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
-            if (LOWORD(lParam) != HTCLIENT) return FALSE;
-            SetCursor(reinterpret_cast<HCURSOR>(GetClassLongPtrA(hwnd, GCLP_HCURSOR)));
+        default: return std::nullopt;
+    }
+}
+
+// The window's text and icons.
+std::optional<LRESULT> OnDataMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SETTEXT: {
+            Lock lock(TableMutex());
+            Wnd* w = FindLocked(hwnd);
+            if (!w) return FALSE;
+            w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
             return TRUE;
         }
+        case WM_GETTEXT: {
+            Lock lock(TableMutex());
+            Wnd* w = FindLocked(hwnd);
+            return w ? CopyToBuffer(w->text, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam)) : 0;
+        }
+        case WM_GETTEXTLENGTH: {
+            Lock lock(TableMutex());
+            Wnd* w = FindLocked(hwnd);
+            return w ? static_cast<LRESULT>(w->text.size()) : 0;
+        }
+        case WM_GETICON: {
+            Lock lock(TableMutex());
+            Wnd* w = FindLocked(hwnd);
+            if (!w) return 0;
+            return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->iconBig : w->iconSmall);
+        }
+        case WM_SETICON: {
+            Lock lock(TableMutex());
+            Wnd* w = FindLocked(hwnd);
+            if (!w) return 0;
+            HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
+            HICON old = slot;
+            slot = reinterpret_cast<HICON>(lParam);
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case WM_NOTIFYFORMAT: return 1;  // ANSI: the layer's text is UTF-8
+        default: return std::nullopt;
+    }
+}
+
+// Painting, background and control colours, and redrawing.
+std::optional<LRESULT> OnPaintMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hwnd, &ps);
@@ -278,7 +297,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
             return 1;
         }
-        case WM_NCACTIVATE: return TRUE;
         case WM_CTLCOLORMSGBOX:
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORLISTBOX:
@@ -292,6 +310,52 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
             return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
         }
+        case WM_SETREDRAW: {
+            Lock lock(TableMutex());
+            if (Wnd* w = FindLocked(hwnd)) {
+                w->redrawOff = !wParam;
+                if (wParam && w->needsPaint) w32::NoteQueueChange(w->thread, QS_PAINT);
+            }
+            w32::WakeAll();
+            return 0;
+        }
+        default: return std::nullopt;
+    }
+}
+
+// Activation, the cursor, closing and the system commands.
+std::optional<LRESULT> OnActivationMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
+            return 0;
+        case WM_MOUSEACTIVATE:
+            if (HWND parent = ParentOf(hwnd, false)) {
+                if (LRESULT r = SendMessageA(parent, WM_MOUSEACTIVATE, wParam, lParam)) return r;
+            }
+            return MA_ACTIVATE;
+        case WM_SETCURSOR: {
+            if (HWND parent = ParentOf(hwnd, false))
+                if (SendMessageA(parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+            if (LOWORD(lParam) != HTCLIENT) return FALSE;
+            SetCursor(reinterpret_cast<HCURSOR>(GetClassLongPtrA(hwnd, GCLP_HCURSOR)));
+            return TRUE;
+        }
+        case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
+            if ((wParam & 0xFFF0) == SC_CONTEXTHELP) EnterContextHelp(hwnd);
+            return 0;
+        case WM_CANCELMODE:
+            if (GetCapture() == hwnd) ReleaseCapture();
+            return 0;
+        default: return std::nullopt;
+    }
+}
+
+// Context menus, help and the context help mode, from the keyboard and the mouse.
+std::optional<LRESULT> OnHelpAndMenuMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
         case WM_CONTEXTMENU:
             if (HWND parent = ParentOf(hwnd, false)) SendMessageA(parent, WM_CONTEXTMENU, wParam, lParam);
             return 0;
@@ -323,10 +387,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam == VK_F4 && (lParam & (1 << 29)))
                 SendMessageA(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
             return 0;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageA(hwnd, WM_CLOSE, 0, 0);
-            if ((wParam & 0xFFF0) == SC_CONTEXTHELP) EnterContextHelp(hwnd);
-            return 0;
         case WM_NCLBUTTONDOWN:
             if (wParam == HTHELP) SendMessageA(hwnd, WM_SYSCOMMAND, SC_CONTEXTHELP, lParam);
             return 0;
@@ -345,36 +405,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CAPTURECHANGED:
             if (t_contextHelp.window == hwnd) t_contextHelp = ContextHelpMode{};
             return 0;
-        case WM_GETICON: {
-            Lock lock(TableMutex());
-            Wnd* w = FindLocked(hwnd);
-            if (!w) return 0;
-            return reinterpret_cast<LRESULT>(wParam == ICON_BIG ? w->iconBig : w->iconSmall);
-        }
-        case WM_SETICON: {
-            Lock lock(TableMutex());
-            Wnd* w = FindLocked(hwnd);
-            if (!w) return 0;
-            HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
-            HICON old = slot;
-            slot = reinterpret_cast<HICON>(lParam);
-            return reinterpret_cast<LRESULT>(old);
-        }
-        case WM_SETREDRAW: {
-            Lock lock(TableMutex());
-            if (Wnd* w = FindLocked(hwnd)) {
-                w->redrawOff = !wParam;
-                if (wParam && w->needsPaint) w32::NoteQueueChange(w->thread, QS_PAINT);
-            }
-            w32::WakeAll();
-            return 0;
-        }
-        case WM_CANCELMODE:
-            if (GetCapture() == hwnd) ReleaseCapture();
-            return 0;
-        case WM_NOTIFYFORMAT: return 1;  // ANSI: the layer's text is UTF-8
-        default: return 0;
+        default: return std::nullopt;
     }
+}
+
+}  // namespace
+
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    for (auto handle : {OnFrameMessage, OnDataMessage, OnPaintMessage, OnActivationMessage, OnHelpAndMenuMessage})
+        if (std::optional<LRESULT> handled = handle(hwnd, message, wParam, lParam)) return *handled;
+    return 0;
 }
 
 BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL erase) {

@@ -1,5 +1,8 @@
 // The button class: push and default push buttons, check boxes (two and three states), radio
 // buttons and group boxes, with the automatic kinds checking themselves before they report a click.
+#include <memory>
+#include <optional>
+
 #include "platform/win32/controls/ctlcommon.h"
 
 namespace wnd {
@@ -78,15 +81,9 @@ void Paint(HWND hwnd, ButtonState& s) {
     PaintText(hwnd, s, push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC, text, DT_SINGLELINE | (push ? DT_CENTER : DT_LEFT));
 }
 
-}  // namespace
-
-LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<ButtonState>());
-    auto s = StateOf<ButtonState>(hwnd);
-    if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
-    LRESULT result;
-    if (HandleFontMessage(*s, hwnd, message, wParam, lParam, &result)) return result;
-    DWORD type = TypeOf(hwnd);
+// The dialog code, the check, the state, the style, the image and the click message.
+std::optional<LRESULT> OnButtonMessage(HWND hwnd, const std::shared_ptr<ButtonState>& s, DWORD type,
+                                       UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_GETDLGCODE:
             if (type == BS_GROUPBOX) return DLGC_STATIC;
@@ -125,6 +122,14 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         case BM_GETIMAGE: return reinterpret_cast<LRESULT>(s->image);
         case BM_SETIMAGE: return reinterpret_cast<LRESULT>(std::exchange(s->image, reinterpret_cast<HANDLE>(lParam)));
+        default: return std::nullopt;
+    }
+}
+
+// Presses by the mouse and the space bar, and the click that ends them.
+std::optional<LRESULT> OnPressMessage(HWND hwnd, const std::shared_ptr<ButtonState>& s, DWORD type,
+                                      UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
         case WM_LBUTTONDBLCLK:
             if (IsRadio(type) || type == BS_OWNERDRAW || (StyleOf(hwnd) & BS_NOTIFY)) {
                 NotifyParent(hwnd, BN_DOUBLECLICKED);
@@ -178,6 +183,14 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         case WM_CHAR:
             if (wParam == ' ') return 0;
             return DefWindowProcA(hwnd, message, wParam, lParam);
+        default: return std::nullopt;
+    }
+}
+
+// Focus, enabling, the text and painting.
+std::optional<LRESULT> OnFocusAndPaintMessage(HWND hwnd, const std::shared_ptr<ButtonState>& s, DWORD,
+                                              UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
         case WM_SETFOCUS:
             s->focused = true;
             InvalidateRect(hwnd, nullptr, FALSE);
@@ -201,8 +214,22 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: Paint(hwnd, *s); return 0;
-        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+        default: return std::nullopt;
     }
+}
+
+}  // namespace
+
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<ButtonState>());
+    auto s = StateOf<ButtonState>(hwnd);
+    if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
+    LRESULT result;
+    if (HandleFontMessage(*s, hwnd, message, wParam, lParam, &result)) return result;
+    DWORD type = TypeOf(hwnd);
+    for (auto handle : {OnButtonMessage, OnPressMessage, OnFocusAndPaintMessage})
+        if (std::optional<LRESULT> handled = handle(hwnd, s, type, message, wParam, lParam)) return *handled;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 }  // namespace wnd

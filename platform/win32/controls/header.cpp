@@ -1,6 +1,8 @@
 // The header control: a row of items (text, width, format, data) side by side, that reports clicks
 // on items (HDS_BUTTONS), the sizing of items by their dividers and double clicks on dividers.
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "platform/win32/commctrl.h"
 #include "platform/win32/controls/ctlcommon.h"
@@ -133,16 +135,9 @@ void EndTrack(HWND hwnd, HeaderState& s, int x) {
     if (!(StyleOf(hwnd) & HDS_FULLDRAG)) Change(hwnd, s, index, item);
 }
 
-}  // namespace
-
-LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<HeaderState>());
-    auto s = StateOf<HeaderState>(hwnd);
-    if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
-    LRESULT result;
-    if (HandleFontMessage(*s, hwnd, message, wParam, lParam, &result)) return result;
+// The items, the layout, the hit test and the image list.
+std::optional<LRESULT> OnItemMessage(HWND hwnd, const std::shared_ptr<HeaderState>& s, UINT message, WPARAM wParam, LPARAM lParam) {
     int index = static_cast<int>(wParam);
-    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     switch (message) {
         case HDM_GETITEMCOUNT: return static_cast<LRESULT>(s->items.size());
         case HDM_INSERTITEMA: {
@@ -185,6 +180,14 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         }
         case HDM_SETIMAGELIST: return reinterpret_cast<LRESULT>(std::exchange(s->images, reinterpret_cast<HIMAGELIST>(lParam)));
         case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
+        default: return std::nullopt;
+    }
+}
+
+// Tracking a divider, pressing an item, clicks, and painting.
+std::optional<LRESULT> OnMouseMessage(HWND hwnd, const std::shared_ptr<HeaderState>& s, UINT message, WPARAM, LPARAM lParam) {
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    switch (message) {
         case WM_LBUTTONDOWN: {
             HDHITTESTINFO hit = HitTest(hwnd, *s, pt);
             if (hit.flags == HHT_ONDIVIDER) {
@@ -238,8 +241,21 @@ LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: Paint(hwnd, *s); return 0;
-        default: return DefWindowProcA(hwnd, message, wParam, lParam);
+        default: return std::nullopt;
     }
+}
+
+}  // namespace
+
+LRESULT CALLBACK HeaderProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) SetControlState(hwnd, std::make_shared<HeaderState>());
+    auto s = StateOf<HeaderState>(hwnd);
+    if (!s) return DefWindowProcA(hwnd, message, wParam, lParam);
+    LRESULT result;
+    if (HandleFontMessage(*s, hwnd, message, wParam, lParam, &result)) return result;
+    for (auto handle : {OnItemMessage, OnMouseMessage})
+        if (std::optional<LRESULT> handled = handle(hwnd, s, message, wParam, lParam)) return *handled;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 }  // namespace wnd
