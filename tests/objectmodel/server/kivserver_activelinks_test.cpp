@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "objectmodel/core/kvfobjlist.h"
 #include "objectmodel/definitions/kvfrule.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivalloc.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "objectmodel/core/kvfobjlist.h"
 #include "objectmodel/objects/kivcontainer.h"
 #include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/server/kivserver.h"

@@ -5,6 +5,7 @@
 
 #include "objectmodel/server/kivaccesscache.h"
 #include "objectmodel/server/kivcurrencycache.h"
+#include "objectmodel/server/kivgroupidmap.h"
 #include "objectmodel/server/kivserver.h"
 #include "platform/kivapi/kivapi.h"
 #include "tests/support/kivembeddedfixture.h"
