@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -19,9 +20,18 @@ using Pool = KivPool;
 class BlockTable
 {
 public:
-    // False when the table cannot grow.
-    bool Insert(const void* block, Pool pool)
+    // Registers the block. An address that is registered already belongs to a block that its
+    // receiver released with free() and the C heap has handed out again: the new block takes
+    // over that stale entry, whose pool stale receives, so that an address is never in the
+    // table twice. False when the table cannot grow.
+    bool Insert(const void* block, Pool pool, std::optional<Pool>& stale)
     {
+        stale.reset();
+        if (const std::size_t found = Find(block); found != npos) {
+            stale = m_slots[found].pool;
+            m_slots[found].pool = pool;
+            return true;
+        }
         if ((m_used + 1) * 2 > m_slots.size() && !Grow()) {
             return false;
         }
@@ -171,9 +181,13 @@ void* Alloc(Pool pool, std::size_t size)
     if (block != nullptr) {
         BlockRegistry& registry = Registry();
         std::lock_guard<std::mutex> guard(registry.lock);
-        if (!registry.blocks.Insert(block, pool)) {
+        std::optional<Pool> stale;
+        if (!registry.blocks.Insert(block, pool, stale)) {
             std::free(block);
             return nullptr;
+        }
+        if (stale) {
+            --registry.counts[static_cast<int>(*stale)];
         }
         ++registry.counts[static_cast<int>(pool)];
     }
@@ -314,7 +328,11 @@ void* KivHeapResize(void* block, std::size_t size)
         const Pool pool = registry.blocks.PoolAt(found);
         registry.blocks.EraseAt(found);
         // The slot just freed leaves room: the table need not grow.
-        registry.blocks.Insert(resized, pool);
+        std::optional<Pool> stale;
+        registry.blocks.Insert(resized, pool, stale);
+        if (stale) {
+            --registry.counts[static_cast<int>(*stale)];
+        }
     }
     return resized;
 }
