@@ -149,6 +149,7 @@ void ReadForm(benchmark::State& state)
         benchmark::DoNotOptimize(fields.GetAt(0));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
     state.SetComplexityN(state.range(0));
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }

@@ -381,6 +381,7 @@ void Walk(benchmark::State& state)
         figures.apiSeconds += apiSeconds;
         figures.seconds += took;
     }
+    state.SetItemsProcessed(static_cast<int64_t>(figures.objects));
     directory.SetCallTimer(nullptr);
     directory.SetCallLogging(true);
     const double iterations = static_cast<double>(state.iterations());
