@@ -432,17 +432,6 @@ int OperandLimbs(const Operand& x, int zeros, uint32_t* limbs)
     return count;
 }
 
-// The two digits of each number below 100.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-void PutPair(char* out, uint32_t pair)
-{
-    std::memcpy(out, kDigitPairs + 2 * pair, 2);
-}
-
 // The eight digits after a limb's first, as the bytes of a word in the order they are written
 // (little-endian): two fours in 32-bit lanes, four pairs in 16-bit lanes, then eight digits in
 // bytes, each step dividing every lane at once by a multiplication and a shift.
@@ -466,13 +455,9 @@ void PutLimb(char* out, uint32_t limb)
         const uint64_t text = LastEightDigits(limb);
         std::memcpy(out + 1, &text, 8);
     } else {
-        const uint32_t eight = limb % 100000000u;
-        const uint32_t low = eight % 10000u;
-        const uint32_t high = eight / 10000u;
-        PutPair(out + 1, high / 100);
-        PutPair(out + 3, high % 100);
-        PutPair(out + 5, low / 100);
-        PutPair(out + 7, low % 100);
+        uint32_t eight = limb % 100000000u;
+        for (int k = kLimbDigits - 1; k >= 1; --k, eight /= 10)
+            out[k] = static_cast<char>('0' + eight % 10);
     }
 }
 
