@@ -1,8 +1,8 @@
 // Reading a form's definition text (its keys, fields of mixed kinds with their display
 // instances in five views, and the views) through the form reader, beside a plain memchr scan
 // of the lines of the same bytes. The reading is linear in the text: the benchmark runs forms
-// of 100, 1,000 and 10,000 fields and reports the complexity, and prints the reader's
-// throughput over the scan's.
+// of 100, 1,000 and 10,000 fields (the items) and reports the complexity, and prints the
+// reader's throughput over the scan's (target: at least 0.10 at every size).
 
 #include <benchmark/benchmark.h>
 
@@ -197,7 +197,8 @@ public:
             }
             const auto scan = m_rates.find("ScanLines/" + name.substr(std::strlen("ReadForm/")));
             if (scan != m_rates.end() && scan->second > 0) {
-                std::printf("  %-16s %.3f (target >= 0.05, aim 0.1)\n", name.c_str(), rate / scan->second);
+                const double ratio = rate / scan->second;
+                std::printf("  %-16s %.3f (target >= 0.10)%s\n", name.c_str(), ratio, ratio >= 0.10 ? "" : "  UNDER TARGET");
             }
         }
     }

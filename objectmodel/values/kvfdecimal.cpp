@@ -76,15 +76,17 @@ bool AllDigits(const char* text, size_t count, size_t before, size_t point)
 {
     size_t at = 0;
     if constexpr (kLittleEndian) {
-        // The word at the offset, the point in it made a '0'.
-        const auto word = [&](size_t offset) {
+        // The word at the offset (which may be below 0, down to -before), the point in it made
+        // a '0'.
+        const auto word = [&](std::ptrdiff_t offset) {
             uint64_t bytes = LoadWord(text + offset);
-            if (point - offset < 8)
-                bytes ^= uint64_t{'.' ^ '0'} << (8 * (point - offset));
+            const std::ptrdiff_t inWord = static_cast<std::ptrdiff_t>(point) - offset;
+            if (inWord >= 0 && inWord < 8)
+                bytes ^= uint64_t{'.' ^ '0'} << (8 * inWord);
             return bytes;
         };
         for (; at + 8 <= count; at += 8) {
-            if (HasNonDigit(word(at)))
+            if (HasNonDigit(word(static_cast<std::ptrdiff_t>(at))))
                 return false;
         }
         const size_t rest = count - at;
@@ -92,7 +94,7 @@ bool AllDigits(const char* text, size_t count, size_t before, size_t point)
             return true;
         if (before + count >= 8) {
             const uint64_t asked = ~uint64_t{0} << (8 * (8 - rest));
-            return !HasNonDigit((word(count - 8) & asked) | (0x3030303030303030u & ~asked));
+            return !HasNonDigit((word(static_cast<std::ptrdiff_t>(count) - 8) & asked) | (0x3030303030303030u & ~asked));
         }
     }
     for (; at < count; ++at) {
