@@ -252,7 +252,15 @@ bool SameResults()
     return same;
 }
 
-// Keeps each benchmark's median CPU time per call so that the ratios can be printed at the end.
+// The fastest of a benchmark's repetitions: on a machine that other work shares, the one that
+// other work disturbed least.
+double Fastest(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+// Keeps each benchmark's CPU time per call in its fastest repetition so that the ratios can be
+// printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -261,18 +269,18 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const std::string name = run.run_name.function_name + "/" + run.run_name.args;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            const auto rate = run.counters.find("items_per_second");
-            if ((median || (run.run_type == Run::RT_Iteration && m_times.count(name) == 0)) &&
-                rate != run.counters.end() && rate->second > 0)
-                m_times[name] = 1e9 / rate->second;
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "fastest";
+            const double calls = std::atof(run.run_name.args.c_str());
+            if ((fastest || (run.run_type == Run::RT_Iteration && m_times.count(name) == 0)) && calls > 0)
+                m_times[name] = run.GetAdjustedCPUTime() / calls;
         }
     }
 
     void PrintRatios() const
     {
         const std::string calls = std::to_string(kCalls[std::size(kCalls) - 1]);
-        std::printf("\nours / GMP, time per call (29-digit operands, text in and out, %s calls in a row):\n",
+        std::printf("\nours / GMP, time per call in the fastest of 9 repetitions (29-digit operands, text in and out, %s "
+                    "calls in a row):\n",
                     calls.c_str());
         for (const Pair& pair : kPairs) {
             const auto ours = m_times.find(std::string(pair.name) + "/Vorlix/" + calls);
@@ -301,10 +309,12 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string(pair.name) + "/Vorlix").c_str(), RunOurs, pair.ours)
             ->ArgsProduct({std::vector<int64_t>(std::begin(kCalls), std::end(kCalls))})
             ->Repetitions(9)
+            ->ComputeStatistics("fastest", Fastest)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark((std::string(pair.name) + "/GMP").c_str(), RunGmp, pair.gmp)
             ->ArgsProduct({std::vector<int64_t>(std::begin(kCalls), std::end(kCalls))})
             ->Repetitions(9)
+            ->ComputeStatistics("fastest", Fastest)
             ->ReportAggregatesOnly(true);
     }
     std::vector<char*> arguments(argv, argv + argc);
