@@ -1,9 +1,16 @@
 // Decimal add, multiply and divide on 29-digit operands, text in and text out, beside the same
-// computations done with GMP on scaled integers. Prints our time over GMP's for each.
+// computations done with GMP on scaled integers. Each side makes 100 and then 10,000 calls in a
+// row (the items: a call's cost must not grow with the calls made before it); the program
+// prints our time per call over GMP's at 10,000 calls for each operation. Our results are
+// released with ClientApiFreeValue, as the decimal functions' header says, and the program
+// fails when any block of the client API's pools is left outstanding at its end.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +19,7 @@
 #include <gmp.h>
 
 #include "objectmodel/values/kvfdecimal.h"
+#include "platform/kivapi/kivalloc.h"
 
 namespace {
 
@@ -157,34 +165,60 @@ char* GmpDivide(GmpWork& w, const char* a, const char* b)
 using DecimalOperation = int (*)(const KivValueStruct*, const KivValueStruct*, KivValueStruct*);
 using GmpOperation = char* (*)(GmpWork&, const char*, const char*);
 
+const int64_t kCalls[] = {100, 10000};
+
+KivValueStruct DecimalValue(const char* text)
+{
+    KivValueStruct value{};
+    value.dataType = KIV_DATA_TYPE_DECIMAL;
+    value.u.decimalVal = const_cast<char*>(text);
+    return value;
+}
+
+// Our result as a text of the C heap, for comparison; null on an error.
 char* Ours(DecimalOperation operation, const char* a, const char* b)
 {
-    KivValueStruct x{};
-    x.dataType = KIV_DATA_TYPE_DECIMAL;
-    x.u.decimalVal = const_cast<char*>(a);
-    KivValueStruct y = x;
-    y.u.decimalVal = const_cast<char*>(b);
+    const KivValueStruct x = DecimalValue(a);
+    const KivValueStruct y = DecimalValue(b);
     KivValueStruct result{};
-    return operation(&x, &y, &result) == 0 ? result.u.decimalVal : nullptr;
+    if (operation(&x, &y, &result) != 0)
+        return nullptr;
+    char* text = strdup(result.u.decimalVal);
+    ClientApiFreeValue(&result, false);
+    return text;
 }
 
 void RunOurs(benchmark::State& state, DecimalOperation operation)
 {
+    const KivValueStruct x = DecimalValue(kA);
+    const KivValueStruct y = DecimalValue(kB);
+    const int64_t calls = state.range(0);
+    int failed = 0;
     for (auto _ : state) {
-        char* text = Ours(operation, kA, kB);
-        benchmark::DoNotOptimize(text);
-        std::free(text);
+        for (int64_t call = 0; call < calls; ++call) {
+            KivValueStruct result{};
+            failed |= operation(&x, &y, &result);
+            benchmark::DoNotOptimize(result.u.decimalVal);
+            ClientApiFreeValue(&result, false);
+        }
     }
+    if (failed != 0)
+        state.SkipWithError("the operation failed");
+    state.SetItemsProcessed(state.iterations() * calls);
 }
 
 void RunGmp(benchmark::State& state, GmpOperation operation)
 {
     GmpWork work;
+    const int64_t calls = state.range(0);
     for (auto _ : state) {
-        char* text = operation(work, kA, kB);
-        benchmark::DoNotOptimize(text);
-        std::free(text);
+        for (int64_t call = 0; call < calls; ++call) {
+            char* text = operation(work, kA, kB);
+            benchmark::DoNotOptimize(text);
+            std::free(text);
+        }
     }
+    state.SetItemsProcessed(state.iterations() * calls);
 }
 
 struct Pair {
@@ -195,9 +229,9 @@ struct Pair {
 };
 
 const Pair kPairs[] = {
-    {"Add", DecimalAdd, GmpAdd, 1.0},
-    {"Multiply", DecimalMultiply, GmpMultiply, 1.0},
-    {"Divide", DecimalDivide, GmpDivide, 1.5},
+    {"Add", DecimalAdd, GmpAdd, 0.4},
+    {"Multiply", DecimalMultiply, GmpMultiply, 0.5},
+    {"Divide", DecimalDivide, GmpDivide, 0.75},
 };
 
 // Both sides must write the same text, or the comparison means nothing.
@@ -218,8 +252,15 @@ bool SameResults()
     return same;
 }
 
-// Keeps each benchmark's median CPU time per iteration so that the ratios can be printed at
-// the end.
+// The fastest of a benchmark's repetitions: on a machine that other work shares, the one that
+// other work disturbed least.
+double Fastest(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+// Keeps each benchmark's CPU time per call in its fastest repetition so that the ratios can be
+// printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -227,24 +268,28 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const std::string& name = run.run_name.function_name;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && m_times.count(name) == 0))
-                m_times[name] = run.GetAdjustedCPUTime();
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "fastest";
+            const double calls = std::atof(run.run_name.args.c_str());
+            if ((fastest || (run.run_type == Run::RT_Iteration && m_times.count(name) == 0)) && calls > 0)
+                m_times[name] = run.GetAdjustedCPUTime() / calls;
         }
     }
 
     void PrintRatios() const
     {
-        std::printf("\nours / GMP (29-digit operands, text in and out):\n");
+        const std::string calls = std::to_string(kCalls[std::size(kCalls) - 1]);
+        std::printf("\nours / GMP, time per call in the fastest of 9 repetitions (29-digit operands, text in and out, %s "
+                    "calls in a row):\n",
+                    calls.c_str());
         for (const Pair& pair : kPairs) {
-            const auto ours = m_times.find(std::string(pair.name) + "/Vorlix");
-            const auto gmp = m_times.find(std::string(pair.name) + "/GMP");
-            if (ours == m_times.end() || gmp == m_times.end() || gmp->second <= 0)
+            const auto ours = m_times.find(std::string(pair.name) + "/Vorlix/" + calls);
+            const auto gmp = m_times.find(std::string(pair.name) + "/GMP/" + calls);
+            if (ours == m_times.end() || gmp == m_times.end())
                 continue;
             const double ratio = ours->second / gmp->second;
-            std::printf("  %-9s %.2f (target <= %.1f)%s\n", pair.name, ratio, pair.target,
-                        ratio <= pair.target ? "" : "  OVER TARGET");
+            std::printf("  %-9s %.2f (%.0f ns against %.0f ns; target <= %.2f)%s\n", pair.name, ratio, ours->second,
+                        gmp->second, pair.target, ratio <= pair.target ? "" : "  OVER TARGET");
         }
     }
 
@@ -256,15 +301,20 @@ private:
 
 int main(int argc, char** argv)
 {
+    const std::size_t outstanding = KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
     if (!SameResults())
         return 1;
     for (const Pair& pair : kPairs) {
         // Repeated and interleaved, so that a busy machine slows both sides alike.
         benchmark::RegisterBenchmark((std::string(pair.name) + "/Vorlix").c_str(), RunOurs, pair.ours)
+            ->ArgsProduct({std::vector<int64_t>(std::begin(kCalls), std::end(kCalls))})
             ->Repetitions(9)
+            ->ComputeStatistics("fastest", Fastest)
             ->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark((std::string(pair.name) + "/GMP").c_str(), RunGmp, pair.gmp)
+            ->ArgsProduct({std::vector<int64_t>(std::begin(kCalls), std::end(kCalls))})
             ->Repetitions(9)
+            ->ComputeStatistics("fastest", Fastest)
             ->ReportAggregatesOnly(true);
     }
     std::vector<char*> arguments(argv, argv + argc);
@@ -276,5 +326,12 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
     benchmark::Shutdown();
+    // Every result was released as the header says: a block of the pools left outstanding means
+    // one was not.
+    const std::size_t left = KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
+    if (left != outstanding) {
+        std::fprintf(stderr, "%zu blocks of the client API's pools were not released\n", left - outstanding);
+        return 1;
+    }
     return 0;
 }

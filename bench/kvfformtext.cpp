@@ -1,11 +1,12 @@
 // Reading a form's definition text (its keys, fields of mixed kinds with their display
 // instances in five views, and the views) through the form reader, beside a plain memchr scan
 // of the lines of the same bytes. The reading is linear in the text: the benchmark runs forms
-// of 100, 1,000 and 10,000 fields and reports the complexity, and prints the reader's
-// throughput over the scan's.
+// of 100, 1,000 and 10,000 fields (the items), each five times, and prints the reader's
+// throughput over the scan's in the fastest runs (target: at least 0.10 at every size).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,6 +150,7 @@ void ReadForm(benchmark::State& state)
         benchmark::DoNotOptimize(fields.GetAt(0));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
     state.SetComplexityN(state.range(0));
     state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
 }
@@ -170,8 +172,15 @@ void ScanLines(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-// Keeps each benchmark's bytes per second, so that the ratios can be printed at the end: the
-// mean of its repetitions when they are aggregated, else its last run.
+// The fastest of a benchmark's repetitions: on a machine that other work shares, the one that
+// other work disturbed least.
+double Fastest(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+// Keeps each benchmark's bytes per second, so that the ratios can be printed at the end: those
+// of its fastest repetition.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -179,10 +188,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            const auto rate = run.counters.find("bytes_per_second");
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if ((run.run_type == Run::RT_Iteration || mean) && rate != run.counters.end()) {
-                m_rates[run.run_name.str()] = rate->second;
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "fastest";
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+            const double time = run.GetAdjustedCPUTime();
+            if ((fastest || (run.run_type == Run::RT_Iteration && m_rates.count(name) == 0)) && time > 0) {
+                // Bytes per unit of time: the ratios are all that is printed.
+                m_rates[name] = static_cast<double>(FormText(std::atoi(run.run_name.args.c_str())).size()) / time;
             }
         }
     }
@@ -196,7 +207,8 @@ public:
             }
             const auto scan = m_rates.find("ScanLines/" + name.substr(std::strlen("ReadForm/")));
             if (scan != m_rates.end() && scan->second > 0) {
-                std::printf("  %-16s %.3f (target >= 0.05, aim 0.1)\n", name.c_str(), rate / scan->second);
+                const double ratio = rate / scan->second;
+                std::printf("  %-16s %.3f (target >= 0.10)%s\n", name.c_str(), ratio, ratio >= 0.10 ? "" : "  UNDER TARGET");
             }
         }
     }
@@ -207,8 +219,8 @@ private:
 
 }  // namespace
 
-BENCHMARK(ReadForm)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
-BENCHMARK(ScanLines)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadForm)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("fastest", Fastest)->ReportAggregatesOnly(true);
+BENCHMARK(ScanLines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("fastest", Fastest)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

@@ -42,6 +42,7 @@ void ReadContinuedViews(benchmark::State& state)
         CKivVuiList list;
         benchmark::DoNotOptimize(list.ReadDefinition(&cursor));
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
 

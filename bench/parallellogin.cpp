@@ -54,6 +54,7 @@ void LoginToSlowServers(benchmark::State& state)
             thread.join();
         }
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
     CKivEmbeddedDirectory::Instance().Reset();
 }
 

@@ -4,11 +4,14 @@
 // The reference does the same with a hash set of the names beside a vector of the same items.
 // The program prints the time per object of both for 5,000 and 50,000 objects and the ratio
 // of the list to the reference (target below 2 at each size: the list grows as a hash set
-// does).
+// does). In the scaling guard's short mode (VORLIX_BENCH_SHORT set) the sizes are 500 and 5,000,
+// which stay within the processor's caches: from 5,000 to 50,000 objects the time per object
+// of both doubles or more as the working set leaves them.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,7 +22,12 @@
 
 namespace {
 
-const int64_t kSizes[] = {5000, 50000};
+const std::vector<int64_t>& Sizes()
+{
+    static const std::vector<int64_t> sizes =
+        std::getenv("VORLIX_BENCH_SHORT") != nullptr ? std::vector<int64_t>{500, 5000} : std::vector<int64_t>{5000, 50000};
+    return sizes;
+}
 
 // The list with the search's way of adding made reachable.
 class CGrowingList : public CRelatedObjects
@@ -92,7 +100,7 @@ public:
     void PrintRatio() const
     {
         std::printf("\nA related-objects list offered each object twice, against a hash set:\n");
-        for (const int64_t size : kSizes) {
+        for (const int64_t size : Sizes()) {
             const auto list = m_times.find("Grow/" + std::to_string(size));
             const auto reference = m_times.find("Reference/" + std::to_string(size));
             if (list == m_times.end() || reference == m_times.end())
@@ -113,7 +121,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    for (const int64_t size : kSizes) {
+    for (const int64_t size : Sizes()) {
         benchmark::RegisterBenchmark("Grow", Grow)->Arg(size)->Repetitions(5)->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark("Reference", Reference)->Arg(size)->Repetitions(5)->ReportAggregatesOnly(true);
     }

@@ -441,6 +441,7 @@ void Walk(benchmark::State& state)
         figures.apiSeconds += apiSeconds;
         figures.seconds += took;
     }
+    state.SetItemsProcessed(static_cast<int64_t>(figures.objects));
     directory.SetCallTimer(nullptr);
     directory.SetCallLogging(true);
     directory.FindServer(kServer)->SetLatency(std::chrono::microseconds(0));

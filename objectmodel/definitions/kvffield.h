@@ -10,6 +10,7 @@
 #include "objectmodel/core/kvfdispinst.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfstrct.h"
+#include "objectmodel/definitions/kvffieldname.h"
 #include "objectmodel/definitions/kvfpayload.h"
 #include "objectmodel/values/kvflimit.h"
 #include "objectmodel/values/kvfvalue.h"
@@ -202,7 +203,7 @@ public:
     const CGNString& GetDiaryEntry() const { return m_diaryEntry; }
     void SetDiaryEntry(const CGNString& entry) { m_diaryEntry = entry; }
     const char* GetUserName1() const { return m_userName1.GetName(); }
-    void SetUserName1(const CKivNameType& name) { m_userName1 = name; }
+    void SetUserName1(const CKivNameType& name) { m_userName1.SetName(name.GetName()); }
     const char* GetUserName2() const { return m_userName2.GetName(); }
     void SetUserName2(const char* name) { m_userName2.SetName(name); }
     CKivPermissionList& GetPermissions() { return m_permissions; }
@@ -313,8 +314,8 @@ protected:
     bool m_inCurrentView;
     bool m_hostFlag;
     CKivInternalId m_id;
-    CKivNameType m_name;
-    CKivNameType m_savedName;
+    CKivFieldName<KIV_NAME_SIZE> m_name;
+    CKivFieldName<KIV_NAME_SIZE> m_savedName;
     int32_t m_kind;
     int32_t m_createMode;
     CKivDispInstList m_dispInstList;
@@ -322,12 +323,12 @@ protected:
     bool m_helpTextSet;
     int32_t m_timestamp;
     CKivSchema* m_schema;
-    CKivServerNameType m_serverName;
+    CKivFieldName<KIV_SERVER_NAME_SIZE> m_serverName;
     CKivServer* m_server;
     CGNString m_changeDiary;
     CGNString m_diaryEntry;
-    CKivNameType m_userName1;
-    CKivNameType m_userName2;
+    CKivFieldName<KIV_NAME_SIZE> m_userName1;
+    CKivFieldName<KIV_NAME_SIZE> m_userName2;
     CKivPermissionList m_permissions;
     bool m_loaded;
     bool m_modified;

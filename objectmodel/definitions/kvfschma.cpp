@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfdeftext.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "objectmodel/definitions/kvffieldlist.h"
@@ -56,6 +58,15 @@ uint32_t TakeLineUInt(CKivTextCursor& cursor)
 }
 
 }  // namespace
+
+// The list that a form's fields are read into, and the ids of its fields so far (those it held
+// before and those read), so that a second field of an id is found in one look-up.
+struct CKivSchema::CFieldRead
+{
+    CKivBaseFieldList& fields;
+    CKivServer* server;
+    std::unordered_set<uint32_t> ids;
+};
 
 CKivSchema::CKivSchema()
     : m_helpTextRead(false)
@@ -174,7 +185,7 @@ bool CKivSchema::ReadDefinition(char** cursor)
 bool CKivSchema::ReadDefinition(CKivTextCursor& cursor)
 {
     CKivStatusList status;
-    return ReadBlock(cursor, nullptr, nullptr, status);
+    return ReadBlock(cursor, nullptr, status);
 }
 
 bool CKivSchema::ReadDefinition(char** cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status)
@@ -190,18 +201,28 @@ bool CKivSchema::ReadDefinition(CKivTextCursor& cursor, CKivBaseFieldList& field
         m_propStore->Clear();
     }
     const int first = fields.GetCount();
-    const bool read = ReadBlock(cursor, &fields, server, status);
+    CFieldRead read{fields, server, {}};
+    const bool indexed = KivOnOutOfMemory(false, [&] {
+        for (int i = 0; i < first; ++i) {
+            read.ids.insert(fields.GetAt(i)->GetFieldId());
+        }
+        return true;
+    });
+    if (!indexed) {
+        status.AddStatus(KIV_MSG_NO_MEMORY, CKivStatusStruct::kError);
+        return cursor.Fail();
+    }
+    const bool done = ReadBlock(cursor, &read, status);
     if (m_displayMode == KIV_DISPLAY_IN_STORE) {
         m_propStore->Sort();
     }
     for (int i = first; i < fields.GetCount(); ++i) {
         fields.GetAt(i)->SetSchema(this);
     }
-    return fields.LinkAll(nullptr) && read;
+    return fields.LinkAll(nullptr) && done;
 }
 
-bool CKivSchema::ReadField(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server,
-                           CKivStatusList& status)
+bool CKivSchema::ReadField(CKivTextCursor& cursor, CFieldRead& read, CKivStatusList& status)
 {
     const int32_t kind = FieldKindFromDefinition(cursor);
     if (kind == 0) {
@@ -212,13 +233,14 @@ bool CKivSchema::ReadField(CKivTextCursor& cursor, CKivBaseFieldList& fields, CK
     }
     CKivTextCursor block = cursor;
     std::size_t displayStart = 0;
-    std::unique_ptr<CKivBaseField> field(ReadFieldDefinitionOfKind(cursor, kind, server, 0, &status, displayStart));
+    std::unique_ptr<CKivBaseField> field(ReadFieldDefinitionOfKind(cursor, kind, read.server, 0, &status, displayStart));
     if (field == nullptr) {
         return false;
     }
     // A field id names one field of a form; a second field of that id would share the first's
     // display lines and not read back the same.
-    if (fields.FindById(field->GetFieldId()) != nullptr) {
+    const uint32_t id = field->GetFieldId();
+    if (read.ids.contains(id)) {
         status.AddStatus(KIV_DEF_MALFORMED_VALUE, CKivStatusStruct::kError);
         return cursor.Fail();
     }
@@ -229,11 +251,17 @@ bool CKivSchema::ReadField(CKivTextCursor& cursor, CKivBaseFieldList& fields, CK
         return cursor.Fail(block.GetError());
     }
     SkipPastDefBlockEnd(cursor);
-    return fields.Adopt(field.release());
+    if (!read.fields.Adopt(field.release())) {
+        return false;
+    }
+    if (!KivOnOutOfMemory(false, [&] { return read.ids.insert(id).second; })) {
+        status.AddStatus(KIV_MSG_NO_MEMORY, CKivStatusStruct::kError);
+        return cursor.Fail();
+    }
+    return true;
 }
 
-bool CKivSchema::ReadBlock(CKivTextCursor& cursor, CKivBaseFieldList* fields, CKivServer* server,
-                           CKivStatusList& status)
+bool CKivSchema::ReadBlock(CKivTextCursor& cursor, CFieldRead* fields, CKivStatusList& status)
 {
     if (!cursor.StartsWith(kBlockStart)) {
         return cursor.Fail();
@@ -252,7 +280,7 @@ bool CKivSchema::ReadBlock(CKivTextCursor& cursor, CKivBaseFieldList* fields, CK
             if (fields == nullptr) {
                 // The form's own keys never come from its fields' blocks.
                 SkipPastDefBlockEnd(cursor);
-            } else if (!ReadField(cursor, *fields, server, status)) {
+            } else if (!ReadField(cursor, *fields, status)) {
                 return cursor.Fail();
             }
             continue;

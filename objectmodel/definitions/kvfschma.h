@@ -93,9 +93,11 @@ public:
         bool withInfo, CKivInternalIdList* answered = nullptr);
 
 private:
+    struct CFieldRead;
+
     void CopyFrom(const CKivSchema& other);
-    [[nodiscard]] bool ReadBlock(CKivTextCursor& cursor, CKivBaseFieldList* fields, CKivServer* server, CKivStatusList& status);
-    [[nodiscard]] bool ReadField(CKivTextCursor& cursor, CKivBaseFieldList& fields, CKivServer* server, CKivStatusList& status);
+    [[nodiscard]] bool ReadBlock(CKivTextCursor& cursor, CFieldRead* fields, CKivStatusList& status);
+    [[nodiscard]] bool ReadField(CKivTextCursor& cursor, CFieldRead& fields, CKivStatusList& status);
     [[nodiscard]] bool ReadProperties(CKivTextCursor& cursor);
 
     CKivNameType m_name;

@@ -26,6 +26,8 @@ constexpr int kLimbDigits = 9;
 // digits and up to 124 places.
 constexpr int kMaxDigits = 2 * KIV_DECIMAL_MAX_OPERAND + KIV_DECIMAL_DIVIDE_PLACES + 8;
 constexpr int kMaxLimbs = kMaxDigits / kLimbDigits + 2;
+// The longest text a result is built in: a sum's digits, its point and its sign.
+constexpr int kMaxTextLength = 2 * KIV_DECIMAL_MAX_OPERAND + 8;
 // The digits of a sum in whole words of eight.
 constexpr int kMaxSumDigits = (2 * KIV_DECIMAL_MAX_OPERAND + 7) / 8 * 8;
 constexpr int kMaxRoundPlaces = 120;
@@ -43,24 +45,60 @@ struct Operand {
     int integerLength = 0;
     const char* fraction = kZeroDigit;
     int fractionLength = 1;
+    // The text's terminator.
+    const char* textEnd = kZeroDigit + 1;
 
     bool IsZero() const { return integerLength == 0 && fractionLength == 1 && fraction[0] == '0'; }
 };
 
-// Whether all count bytes are decimal digits; eight at a time where they are there to read.
-bool AllDigits(const char* text, size_t count)
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+uint64_t LoadWord(const char* at)
+{
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+// Whether a word of eight characters holds anything but decimal digits: a byte below '0'
+// borrows into its top bit, one above '9' carries into it; the first such byte gets no borrow
+// or carry from those before it.
+bool HasNonDigit(uint64_t bytes)
+{
+    return ((bytes - 0x3030303030303030u) | (bytes + 0x4646464646464646u)) & 0x8080808080808080u;
+}
+
+// Whether all count bytes at text are decimal digits but a point at offset point (count when
+// there is none). Eight at a time on a little-endian machine, the last word read where it ends:
+// the bytes from text - before on may be read, and those not asked about count as digits, as
+// does the point.
+bool AllDigits(const char* text, size_t count, size_t before, size_t point)
 {
     size_t at = 0;
-    for (; at + 8 <= count; at += 8) {
-        uint64_t bytes;
-        std::memcpy(&bytes, text + at, 8);
-        // A byte below '0' borrows into its top bit, one above '9' carries into it; the first
-        // such byte gets no borrow or carry from those before it.
-        if (((bytes - 0x3030303030303030u) | (bytes + 0x4646464646464646u)) & 0x8080808080808080u)
-            return false;
+    if constexpr (kLittleEndian) {
+        // The word at the offset (which may be below 0, down to -before), the point in it made
+        // a '0'.
+        const auto word = [&](std::ptrdiff_t offset) {
+            uint64_t bytes = LoadWord(text + offset);
+            const std::ptrdiff_t inWord = static_cast<std::ptrdiff_t>(point) - offset;
+            if (inWord >= 0 && inWord < 8)
+                bytes ^= uint64_t{'.' ^ '0'} << (8 * inWord);
+            return bytes;
+        };
+        for (; at + 8 <= count; at += 8) {
+            if (HasNonDigit(word(static_cast<std::ptrdiff_t>(at))))
+                return false;
+        }
+        const size_t rest = count - at;
+        if (rest == 0)
+            return true;
+        if (before + count >= 8) {
+            const uint64_t asked = ~uint64_t{0} << (8 * (8 - rest));
+            return !HasNonDigit((word(static_cast<std::ptrdiff_t>(count) - 8) & asked) | (0x3030303030303030u & ~asked));
+        }
     }
     for (; at < count; ++at) {
-        if (static_cast<unsigned char>(text[at] - '0') > 9)
+        if (at != point && static_cast<unsigned char>(text[at] - '0') > 9)
             return false;
     }
     return true;
@@ -80,12 +118,11 @@ bool ReadOperand(const char* text, Operand& out)
     if (length > KIV_DECIMAL_MAX_OPERAND)
         return false;
     const char* const end = start + length;
+    out.textEnd = end;
     const char* point = static_cast<const char*>(std::memchr(start, '.', length));
     const char* const integerEnd = point != nullptr ? point : end;
-    if (!AllDigits(start, static_cast<size_t>(integerEnd - start)))
-        return false;
-    if (point != nullptr
-        && (length == 1 || !AllDigits(point + 1, static_cast<size_t>(end - point - 1))))
+    if ((point != nullptr && length == 1) ||
+        !AllDigits(start, length, static_cast<size_t>(start - text), static_cast<size_t>(integerEnd - start)))
         return false;
     const char* i = start;
     while (i < integerEnd && *i == '0')
@@ -131,7 +168,7 @@ public:
     void Truncate(int length) { m_length = length; }
 
 private:
-    char m_text[kMaxDigits + 2 * KIV_DECIMAL_MAX_OPERAND];
+    char m_text[kMaxTextLength];
     int m_length = 0;
 };
 
@@ -156,15 +193,6 @@ void AddOperand(TextOut& out, const Operand& x)
     out.Add(x.integer, x.integerLength);
     out.Add('.');
     out.Add(x.fraction, x.fractionLength);
-}
-
-// Writes |x| without its point, then zeros more zeros: the digits of the integer |x| × 10^(its
-// fraction digits + zeros).
-void AddCoefficient(TextOut& out, const Operand& x, int zeros)
-{
-    out.Add(x.integer, x.integerLength);
-    out.Add(x.fraction, x.fractionLength);
-    out.AddZeros(zeros);
 }
 
 int FractionDigit(const Operand& x, int k) { return k < x.fractionLength ? x.fraction[k] - '0' : 0; }
@@ -202,7 +230,7 @@ uint64_t LoadDigits(const char* text)
 {
     uint64_t word;
     std::memcpy(&word, text, 8);
-    if constexpr (std::endian::native == std::endian::little)
+    if constexpr (kLittleEndian)
         word = __builtin_bswap64(word);
     return word - 0x3030303030303030u;
 }
@@ -210,7 +238,7 @@ uint64_t LoadDigits(const char* text)
 void StoreDigits(char* text, uint64_t word)
 {
     word += 0x3030303030303030u;
-    if constexpr (std::endian::native == std::endian::little)
+    if constexpr (kLittleEndian)
         word = __builtin_bswap64(word);
     std::memcpy(text, &word, 8);
 }
@@ -303,120 +331,320 @@ void AddSigned(TextOut& out, const Operand& x, const Operand& y)
 
 // ---- Limbs: little-endian base 10^9 ----
 
+constexpr uint32_t kPowersOfTen[kLimbDigits] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// The number that eight digit characters stand for, loaded as a little-endian word: pairs, then
+// fours, then the eight.
+uint32_t EightDigits(uint64_t bytes)
+{
+    bytes -= 0x3030303030303030u;
+    bytes = bytes * 10 + (bytes >> 8);
+    bytes = ((bytes & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+             ((bytes >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
+            32;
+    return static_cast<uint32_t>(bytes);
+}
+
 // The number that count digits (at most nine) stand for.
-uint32_t ReadLimb(const char* digits, int count)
+uint32_t ReadDigits(const char* digits, int count)
+{
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value * 10 + static_cast<uint32_t>(digits[i] - '0');
+    return value;
+}
+
+// The number that nine digits stand for.
+uint32_t ReadLimb(const char* digits)
+{
+    if constexpr (kLittleEndian)
+        return static_cast<uint32_t>(digits[0] - '0') * 100000000u + EightDigits(LoadWord(digits + 1));
+    else
+        return ReadDigits(digits, kLimbDigits);
+}
+
+// The number that nine digits stand for of which the first integerDigits (1 to 8) stand before
+// a point and the others after it, in a text (little-endian): the words on both sides of the
+// point joined.
+uint32_t ReadLimbAcrossPoint(const char* digits, int integerDigits)
+{
+    const uint64_t before = LoadWord(digits + 1);
+    const uint64_t after = LoadWord(digits + 2);
+    const uint64_t low = (uint64_t{1} << (8 * (integerDigits - 1))) - 1;
+    return static_cast<uint32_t>(digits[0] - '0') * 100000000u + EightDigits((before & low) | (after & ~low));
+}
+
+// The number that the first count (1 to 8) of eight characters of a text stand for
+// (little-endian): the digits moved to the end of the word, zeros before them.
+uint32_t ReadShortDigits(const char* digits, int count)
+{
+    const int shift = 8 * (kLimbDigits - 1 - count);
+    const uint64_t zeros = shift == 0 ? 0 : 0x3030303030303030u >> (64 - shift);
+    return EightDigits(LoadWord(digits) << shift | zeros);
+}
+
+// The number that the digits at places start to end (end not included) of |x| without its
+// point stand for: its integer digits, then its fraction digits, zeros before the first.
+uint32_t ReadCoefficientDigits(const Operand& x, int start, int end)
 {
     uint32_t limb = 0;
-    int i = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        if (count >= 8) {
-            // Eight digits at once: pairs, then fours, then the eight.
-            uint64_t bytes;
-            std::memcpy(&bytes, digits + count - 8, 8);
-            bytes -= 0x3030303030303030u;
-            bytes = bytes * 10 + (bytes >> 8);
-            bytes = ((bytes & 0x000000FF000000FFu) * (100 + (1000000ull << 32))
-                        + ((bytes >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))
-                >> 32;
-            for (; i < count - 8; ++i)
-                limb = limb * 10 + static_cast<uint32_t>(digits[i] - '0');
-            return limb * 100000000u + static_cast<uint32_t>(bytes);
-        }
-    }
-    for (; i < count; ++i)
-        limb = limb * 10 + static_cast<uint32_t>(digits[i] - '0');
+    for (int k = std::max(start, 0); k < std::min(end, x.integerLength); ++k)
+        limb = limb * 10 + static_cast<uint32_t>(x.integer[k] - '0');
+    for (int k = std::max(start, x.integerLength); k < end; ++k)
+        limb = limb * 10 + static_cast<uint32_t>(x.fraction[k - x.integerLength] - '0');
     return limb;
 }
 
-// Limb count without high zero limbs (0 for zero).
-int ToLimbs(const TextOut& c, uint32_t* limbs)
+// The limbs of the integer |x| × 10^(x's fraction digits + zeros), without high zero limbs (none
+// for zero); the count.
+int OperandLimbs(const Operand& x, int zeros, uint32_t* limbs)
 {
+    // The zeros: whole limbs of them at the low end; the others follow the digits in the limbs.
     int count = 0;
-    for (int end = c.Length(); end > 0; end -= kLimbDigits) {
-        const int start = std::max(0, end - kLimbDigits);
-        limbs[count++] = ReadLimb(c.Text() + start, end - start);
+    for (; count < zeros / kLimbDigits; ++count)
+        limbs[count] = 0;
+    const int digits = x.integerLength + x.fractionLength;
+    const int integer = x.integerLength;
+    // Each limb straight from the operand's text, from its end, a word at a time where the
+    // text has the characters for that: nine digits together in the fraction, the ones on both
+    // sides of the point, nine together in the integer part, the top one's with zeros before
+    // them. Digit by digit for the lowest limb when zeros follow the digits in it, and where
+    // the text has no point or the number is short.
+    int end = digits + zeros % kLimbDigits;
+    if (end > digits) {
+        limbs[count++] = ReadCoefficientDigits(x, end - kLimbDigits, digits) * kPowersOfTen[end - digits];
+        end -= kLimbDigits;
     }
+    for (; end > 0 && end - kLimbDigits >= integer; end -= kLimbDigits)
+        limbs[count++] = ReadLimb(x.fraction + (end - kLimbDigits - integer));
+    if (end > 0 && end > integer) {
+        const int start = end - kLimbDigits;
+        const bool aroundPoint = x.fraction == x.integer + integer + 1;
+        limbs[count++] = kLittleEndian && start >= 0 && aroundPoint ? ReadLimbAcrossPoint(x.integer + start, integer - start)
+                                                                    : ReadCoefficientDigits(x, start, end);
+        end -= kLimbDigits;
+    }
+    for (; end >= kLimbDigits; end -= kLimbDigits)
+        limbs[count++] = ReadLimb(x.integer + end - kLimbDigits);
+    if (end > 0)
+        limbs[count++] = kLittleEndian && x.textEnd - x.integer >= 7 ? ReadShortDigits(x.integer, end)
+                                                                     : ReadDigits(x.integer, end);
     while (count > 0 && limbs[count - 1] == 0)
         --count;
     return count;
 }
 
-// The two digits of each number below 100.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-void PutPair(char* out, uint32_t pair)
+// The eight digits after a limb's first, as the bytes of a word in the order they are written
+// (little-endian): two fours in 32-bit lanes, four pairs in 16-bit lanes, then eight digits in
+// bytes, each step dividing every lane at once by a multiplication and a shift.
+uint64_t LastEightDigits(uint32_t limb)
 {
-    std::memcpy(out, kDigitPairs + 2 * pair, 2);
+    const uint32_t eight = limb % 100000000u;
+    const uint64_t fours = eight / 10000u | uint64_t{eight % 10000u} << 32;
+    const uint64_t hundreds = (fours * 10486u >> 20) & 0x0000007F0000007Fu;
+    const uint64_t pairs = hundreds | (fours - hundreds * 100u) << 16;
+    const uint64_t tens = (pairs * 103u >> 10) & 0x000F000F000F000Fu;
+    return (tens | (pairs - tens * 10u) << 8) + 0x3030303030303030u;
 }
+
+char FirstDigit(uint32_t limb) { return static_cast<char>('0' + limb / 100000000u); }
 
 // The nine digits of a limb, leading zeros included.
 void PutLimb(char* out, uint32_t limb)
 {
-    const uint32_t low = limb % 10000u;
-    const uint32_t middle = limb / 10000u % 10000u;
-    out[0] = static_cast<char>('0' + limb / 100000000u);
-    PutPair(out + 1, middle / 100);
-    PutPair(out + 3, middle % 100);
-    PutPair(out + 5, low / 100);
-    PutPair(out + 7, low % 100);
-}
-
-// The digits of a number without leading zeros; the count written (0 for zero).
-int FromLimbs(const uint32_t* limbs, int count, char* out)
-{
-    if (count == 0)
-        return 0;
-    char top[kLimbDigits];
-    PutLimb(top, limbs[count - 1]);
-    int skip = 0;
-    while (top[skip] == '0')
-        ++skip;
-    int length = kLimbDigits - skip;
-    std::memcpy(out, top + skip, static_cast<size_t>(length));
-    for (int i = count - 2; i >= 0; --i) {
-        PutLimb(out + length, limbs[i]);
-        length += kLimbDigits;
+    out[0] = FirstDigit(limb);
+    if constexpr (kLittleEndian) {
+        const uint64_t text = LastEightDigits(limb);
+        std::memcpy(out + 1, &text, 8);
+    } else {
+        uint32_t eight = limb % 100000000u;
+        for (int k = kLimbDigits - 1; k >= 1; --k, eight /= 10)
+            out[k] = static_cast<char>('0' + eight % 10);
     }
-    return length;
 }
 
-int MultiplyLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, uint32_t* product)
+// The number of digits of a limb without its leading zeros (at least one).
+int LimbDigits(uint32_t limb)
+{
+    int digits = 1;
+    for (int k = 1; k < kLimbDigits; ++k)
+        digits += limb >= kPowersOfTen[k] ? 1 : 0;
+    return digits;
+}
+
+// The digits of a limb without its leading zeros; where they end. Up to eight bytes from out
+// on are written.
+char* PutTopLimb(char* out, uint32_t limb, int digits)
+{
+    if (digits == kLimbDigits) {
+        PutLimb(out, limb);
+    } else if constexpr (kLittleEndian) {
+        const uint64_t text = LastEightDigits(limb) >> (8 * (kLimbDigits - 1 - digits));
+        std::memcpy(out, &text, 8);
+    } else {
+        char nine[kLimbDigits];
+        PutLimb(nine, limb);
+        std::memcpy(out, nine + kLimbDigits - digits, static_cast<size_t>(digits));
+    }
+    return out + digits;
+}
+
+// The nine digits of a limb with a point after the first before (1 to 8) of them: ten bytes.
+void PutLimbWithPoint(char* out, uint32_t limb, int before)
+{
+    if constexpr (kLittleEndian) {
+        out[0] = FirstDigit(limb);
+        // The digits after the first: those before the point in their places, the point, and
+        // the others a byte on.
+        const uint64_t text = LastEightDigits(limb);
+        const int shift = 8 * (before - 1);
+        const uint64_t kept = (uint64_t{1} << shift) - 1;
+        const uint64_t moved = before == kLimbDigits - 1 ? 0 : ~((uint64_t{1} << (shift + 8)) - 1);
+        const uint64_t word = (text & kept) | uint64_t{'.'} << shift | ((text << 8) & moved);
+        std::memcpy(out + 1, &word, 8);
+        out[9] = static_cast<char>(text >> 56);
+    } else {
+        char nine[kLimbDigits];
+        PutLimb(nine, limb);
+        std::memcpy(out, nine, static_cast<size_t>(before));
+        out[before] = '.';
+        std::memcpy(out + before + 1, nine + before, static_cast<size_t>(kLimbDigits - before));
+    }
+}
+
+// Stores the number on the limbs with places fraction digits as the result's text: '-' when
+// negative, its integer digits (none below one), the point and the places.
+// KIV_DECIMAL_ERROR_INVALID for more than maxIntegerDigits integer digits.
+int StoreScaled(KivValueStruct* result, bool negative, const uint32_t* limbs, int count, int places,
+                int maxIntegerDigits)
+{
+    const int topDigits = count > 0 ? LimbDigits(limbs[count - 1]) : 0;
+    const int digits = count > 0 ? kLimbDigits * (count - 1) + topDigits : 0;
+    const int integerDigits = std::max(digits - places, 0);
+    if (integerDigits > maxIntegerDigits)
+        return KIV_DECIMAL_ERROR_INVALID;
+    const int sign = negative ? 1 : 0;
+    const int length = sign + integerDigits + 1 + places;
+    // The digits go in whole limbs straight into the result's block, which has room for a limb
+    // past the end, and the point goes in between them.
+    char* text = static_cast<char*>(KivHeapAlloc(static_cast<size_t>(length + kLimbDigits)));
+    if (text == nullptr)
+        return KIV_MSG_NO_MEMORY;
+    text[0] = '-';
+    char* at = text + sign;
+    if (integerDigits == 0) {
+        *at++ = '.';
+        std::memset(at, '0', static_cast<size_t>(places - digits));
+        at += places - digits;
+    }
+    if (count > 0)
+        at = PutTopLimb(at, limbs[count - 1], topDigits);
+    if (integerDigits > 0 && integerDigits < topDigits) {
+        // The point inside the top limb: the other limbs after it, and the digits after the
+        // point moved over for it.
+        for (int i = count - 2; i >= 0; --i, at += kLimbDigits)
+            PutLimb(at, limbs[i]);
+        char* point = text + sign + integerDigits;
+        std::memmove(point + 1, point, static_cast<size_t>(places));
+        *point = '.';
+    } else {
+        // The digits written so far, for where the point goes.
+        int written = topDigits;
+        for (int i = count - 2; i >= 0; --i, written += kLimbDigits) {
+            if (integerDigits == written) {
+                *at++ = '.';
+            }
+            if (integerDigits > written && integerDigits < written + kLimbDigits) {
+                PutLimbWithPoint(at, limbs[i], integerDigits - written);
+                at += kLimbDigits + 1;
+            } else {
+                PutLimb(at, limbs[i]);
+                at += kLimbDigits;
+            }
+        }
+        if (integerDigits > 0 && integerDigits == written)
+            *at = '.';
+    }
+    text[length] = '\0';
+    result->u.decimalVal = text;
+    result->dataType = KIV_DATA_TYPE_DECIMAL;
+    return 0;
+}
+
+int MultiplyLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, uint64_t* columns, uint32_t* product)
 {
     if (xCount == 0 || yCount == 0)
         return 0;
-    // Column by column: a column holds at most min(xCount, yCount) products below 10^18, at
-    // most seven for operands within the limit, so the sum and the carry stay below 2^64.
+    // Every product into its column first: a column holds at most min(xCount, yCount) products
+    // below 10^18, at most seven for operands within the limit, so that a column and the carry
+    // into it stay below 2^64.
+    const int count = xCount + yCount;
+    std::fill_n(columns, count, uint64_t{0});
+    for (int i = 0; i < xCount; ++i) {
+        for (int j = 0; j < yCount; ++j)
+            columns[i + j] += uint64_t{x[i]} * y[j];
+    }
     uint64_t carry = 0;
-    for (int k = 0; k < xCount + yCount - 1; ++k) {
-        uint64_t column = carry;
-        for (int i = std::max(0, k - yCount + 1); i <= std::min(k, xCount - 1); ++i)
-            column += uint64_t{x[i]} * y[k - i];
-        product[k] = static_cast<uint32_t>(column % kBase);
+    for (int k = 0; k < count; ++k) {
+        const uint64_t column = columns[k] + carry;
         carry = column / kBase;
+        product[k] = static_cast<uint32_t>(column - carry * kBase);
     }
-    product[xCount + yCount - 1] = static_cast<uint32_t>(carry);
-    int count = xCount + yCount;
-    while (count > 0 && product[count - 1] == 0)
-        --count;
-    return count;
+    int used = count;
+    while (used > 0 && product[used - 1] == 0)
+        --used;
+    return used;
 }
 
-// u * factor into out (count + 1 limbs).
-void MultiplySmall(const uint32_t* u, int count, uint32_t factor, uint32_t* out)
+// r[0 .. n] -= factor × v (factor below the base), where it may go below zero; the borrow out of
+// the top limb (0 or more). The products do not wait for each other: only what each limb could
+// not give (the product's high part and one or two borrows) passes from limb to limb.
+int64_t SubtractMultiple(uint32_t* r, const uint32_t* v, int n, uint64_t factor)
 {
-    uint64_t carry = 0;
-    for (int i = 0; i < count; ++i) {
-        const uint64_t t = uint64_t{u[i]} * factor + carry;
-        out[i] = static_cast<uint32_t>(t % kBase);
-        carry = t / kBase;
+    int64_t carry = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint64_t p = factor * v[i];
+        const uint64_t high = p / kBase;
+        const int64_t t = int64_t{r[i]} - static_cast<int64_t>(p - high * kBase) - carry;
+        // t lies above -2 × 10^9: one borrow below zero, two below -10^9.
+        const int64_t borrow = -(t >> 63) - ((t + int64_t{kBase}) >> 63);
+        r[i] = static_cast<uint32_t>(t + borrow * int64_t{kBase});
+        carry = static_cast<int64_t>(high) + borrow;
     }
-    out[count] = static_cast<uint32_t>(carry);
+    const int64_t top = int64_t{r[n]} - carry;
+    const int64_t borrow = top < 0 ? (-top + int64_t{kBase} - 1) / int64_t{kBase} : 0;
+    r[n] = static_cast<uint32_t>(top + borrow * int64_t{kBase});
+    return borrow;
 }
 
-// floor(u / v) into q; v has no high zero limb. Knuth's long division in base 10^9.
+// r[0 .. n] += v, with the carry out of the top limb dropped.
+void AddBack(uint32_t* r, const uint32_t* v, int n)
+{
+    uint32_t carry = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t s = r[i] + v[i] + carry;
+        carry = s >= kBase ? 1 : 0;
+        r[i] = s - carry * kBase;
+    }
+    r[n] = (r[n] + carry) % kBase;
+}
+
+// Whether r[0 .. n] is at least v (n limbs).
+bool AtLeast(const uint32_t* r, const uint32_t* v, int n)
+{
+    if (r[n] != 0)
+        return true;
+    for (int i = n - 1; i >= 0; --i) {
+        if (r[i] != v[i])
+            return r[i] > v[i];
+    }
+    return true;
+}
+
+// floor(u / v) into q; v has no high zero limb. Long division in base 10^9: each quotient limb
+// is estimated in floating point from the top limbs of the remainder and of the divisor (no
+// division instruction, which takes tens of cycles, and no scaling of both sides first); the
+// estimate is within one of the limb, and the remainder puts it right.
 int DivideLimbs(const uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
 {
     if (m < n)
@@ -430,45 +658,32 @@ int DivideLimbs(const uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
             remainder = current % v[0];
         }
     } else {
-        // Scale both so that the divisor's top limb is at least half the base.
-        const uint32_t scale = kBase / (v[n - 1] + 1);
-        uint32_t un[kMaxLimbs + 1];
-        uint32_t vn[kMaxLimbs + 1];
-        MultiplySmall(u, m, scale, un);
-        MultiplySmall(v, n, scale, vn);
-        const uint64_t top = vn[n - 1];
+        constexpr double kB = kBase;
+        uint32_t r[kMaxLimbs + 1];
+        std::copy_n(u, m, r);
+        r[m] = 0;
+        // The divisor's top three limbs and the window's top four, in units of the divisor's
+        // third limb from the top (a zero limb below a divisor of two): each short of what it
+        // stands for by less than one part in 10^18, as the divisor's top limb is not zero.
+        const double divisor = (static_cast<double>(v[n - 1]) * kB + v[n - 2]) * kB + (n >= 3 ? v[n - 3] : 0);
+        const double reciprocal = 1.0 / divisor;
         for (int j = m - n; j >= 0; --j) {
-            const uint64_t numerator = uint64_t{un[j + n]} * kBase + un[j + n - 1];
-            uint64_t estimate = numerator / top;
-            uint64_t rest = numerator % top;
-            while (estimate >= kBase || estimate * vn[n - 2] > rest * kBase + un[j + n - 2]) {
+            uint32_t* window = r + j;
+            // In two halves, which do not wait for each other.
+            const double high = static_cast<double>(window[n]) * kB + window[n - 1];
+            const double low = static_cast<double>(window[n - 2]) * kB + (n >= 3 ? window[n - 3] : 0);
+            const double top = high * (kB * kB) + low;
+            const double scaled = top * reciprocal;
+            uint64_t estimate = scaled >= kB ? kBase - 1 : static_cast<uint64_t>(scaled);
+            if (SubtractMultiple(window, v, n, estimate) != 0) {
+                // One too large: the divisor goes back.
                 --estimate;
-                rest += top;
-                if (rest >= kBase)
-                    break;
+                AddBack(window, v, n);
+            } else if (AtLeast(window, v, n)) {
+                // One too small.
+                ++estimate;
+                static_cast<void>(SubtractMultiple(window, v, n, 1));
             }
-            int64_t borrow = 0;
-            uint64_t carry = 0;
-            for (int i = 0; i < n; ++i) {
-                const uint64_t p = estimate * vn[i] + carry;
-                carry = p / kBase;
-                int64_t t = int64_t{un[i + j]} - static_cast<int64_t>(p % kBase) - borrow;
-                borrow = t < 0;
-                un[i + j] = static_cast<uint32_t>(t + (borrow != 0 ? kBase : 0));
-            }
-            int64_t t = int64_t{un[j + n]} - static_cast<int64_t>(carry) - borrow;
-            if (t < 0) {
-                // The estimate was one too large: add the divisor back.
-                --estimate;
-                uint64_t back = 0;
-                for (int i = 0; i < n; ++i) {
-                    const uint64_t s = uint64_t{un[i + j]} + vn[i] + back;
-                    back = s >= kBase;
-                    un[i + j] = static_cast<uint32_t>(s - (back != 0 ? kBase : 0));
-                }
-                t += static_cast<int64_t>(back);
-            }
-            un[j + n] = static_cast<uint32_t>(t);
             q[j] = static_cast<uint32_t>(estimate);
         }
     }
@@ -476,20 +691,6 @@ int DivideLimbs(const uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
     while (count > 0 && q[count - 1] == 0)
         --count;
     return count;
-}
-
-// Writes digits (no leading zeros) as a number with exactly places fraction digits.
-void AddScaled(TextOut& out, const char* digits, int length, int places)
-{
-    if (length > places) {
-        out.Add(digits, length - places);
-        out.Add('.');
-        out.Add(digits + length - places, places);
-    } else {
-        out.Add('.');
-        out.AddZeros(places - length);
-        out.Add(digits, length);
-    }
 }
 
 bool StartArithmetic(const KivValueStruct* a, const KivValueStruct* b, KivValueStruct* result, Operand& x,
@@ -682,21 +883,13 @@ int DecimalMultiply(const KivValueStruct* a, const KivValueStruct* b, KivValueSt
         return KIV_DECIMAL_ERROR_INVALID;
     if (x.integerLength + x.fractionLength + y.integerLength + y.fractionLength > KIV_DECIMAL_MAX_OPERAND)
         return KIV_DECIMAL_ERROR_INVALID;
-    TextOut cx;
-    AddCoefficient(cx, x, 0);
-    TextOut cy;
-    AddCoefficient(cy, y, 0);
     uint32_t lx[kMaxLimbs];
     uint32_t ly[kMaxLimbs];
+    uint64_t columns[2 * kMaxLimbs];
     uint32_t product[2 * kMaxLimbs];
-    const int count = MultiplyLimbs(lx, ToLimbs(cx, lx), ly, ToLimbs(cy, ly), product);
-    char digits[kMaxDigits];
-    const int length = FromLimbs(product, count, digits);
-    TextOut out;
-    if (x.negative != y.negative)
-        out.Add('-');
-    AddScaled(out, digits, length, x.fractionLength + y.fractionLength);
-    return Store(result, out);
+    const int count = MultiplyLimbs(lx, OperandLimbs(x, 0, lx), ly, OperandLimbs(y, 0, ly), columns, product);
+    return StoreScaled(result, x.negative != y.negative, product, count, x.fractionLength + y.fractionLength,
+                       KIV_DECIMAL_MAX_OPERAND);
 }
 
 int DecimalDivide(const KivValueStruct* a, const KivValueStruct* b, KivValueStruct* result)
@@ -707,30 +900,20 @@ int DecimalDivide(const KivValueStruct* a, const KivValueStruct* b, KivValueStru
         return KIV_DECIMAL_ERROR_INVALID;
     if (y.IsZero())
         return KIV_DECIMAL_ERROR_DIVIDE_BY_ZERO;
-    TextOut out;
     if (x.IsZero()) {
+        TextOut out;
         AddOperand(out, x);
         return Store(result, out);
     }
     // quotient = floor(|a| * 10^29 / |b|) with both coefficients made integers.
     const int shift = KIV_DECIMAL_DIVIDE_PLACES + y.fractionLength - x.fractionLength;
-    TextOut dividend;
-    AddCoefficient(dividend, x, std::max(shift, 0));
-    TextOut divisor;
-    AddCoefficient(divisor, y, std::max(-shift, 0));
     uint32_t u[kMaxLimbs];
     uint32_t v[kMaxLimbs];
     uint32_t q[kMaxLimbs];
-    const int uCount = ToLimbs(dividend, u);
-    const int count = DivideLimbs(u, uCount, v, ToLimbs(divisor, v), q);
-    char digits[kMaxDigits];
-    const int length = FromLimbs(q, count, digits);
-    if (length - KIV_DECIMAL_DIVIDE_PLACES > kMaxQuotientIntegerDigits)
-        return KIV_DECIMAL_ERROR_INVALID;
-    if (x.negative != y.negative)
-        out.Add('-');
-    AddScaled(out, digits, length, KIV_DECIMAL_DIVIDE_PLACES);
-    return Store(result, out);
+    const int uCount = OperandLimbs(x, std::max(shift, 0), u);
+    const int count = DivideLimbs(u, uCount, v, OperandLimbs(y, std::max(-shift, 0), v), q);
+    return StoreScaled(result, x.negative != y.negative, q, count, KIV_DECIMAL_DIVIDE_PLACES,
+                       kMaxQuotientIntegerDigits);
 }
 
 int DecimalCompare(const KivValueStruct* a, const KivValueStruct* b)

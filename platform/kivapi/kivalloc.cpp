@@ -7,6 +7,8 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,10 +21,29 @@ using Pool = KivPool;
 class BlockTable
 {
 public:
-    // False when the table cannot grow.
-    bool Insert(const void* block, Pool pool)
+    // Registers the block. An address that is registered already belongs to a block that its
+    // receiver released with free() and the C heap has handed out again: the new block takes
+    // over that stale entry, whose pool stale receives, so that an address is never in the
+    // table twice. False when the table cannot grow.
+    bool Insert(const void* block, Pool pool, std::optional<Pool>& stale)
     {
-        if ((m_used + 1) * 2 > m_slots.size() && !Grow()) {
+        stale.reset();
+        if (!m_slots.empty()) {
+            std::size_t i = Home(block);
+            for (; m_slots[i].block != nullptr; i = Next(i)) {
+                if (m_slots[i].block == block) {
+                    stale = m_slots[i].pool;
+                    m_slots[i].pool = pool;
+                    return true;
+                }
+            }
+            if ((m_used + 1) * 2 <= m_slots.size()) {
+                m_slots[i] = Slot{block, pool};
+                ++m_used;
+                return true;
+            }
+        }
+        if (!Grow()) {
             return false;
         }
         Place(block, pool);
@@ -111,9 +132,28 @@ private:
     std::size_t m_used = 0;
 };
 
+// The registry's lock: its holders do a probe or two of work, which a mutex's own bookkeeping
+// would double. Taken with one exchange; a waiter yields, as the holder may have been paused.
+class SpinLock
+{
+public:
+    void lock()
+    {
+        while (m_taken.exchange(true, std::memory_order_acquire)) {
+            while (m_taken.load(std::memory_order_relaxed)) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    void unlock() { m_taken.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_taken{false};
+};
+
 struct BlockRegistry
 {
-    std::mutex lock;
+    SpinLock lock;
     BlockTable blocks;
     std::size_t counts[2] = {0, 0};
 };
@@ -128,7 +168,7 @@ BlockRegistry& Registry()
 std::size_t Outstanding(Pool pool)
 {
     BlockRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    std::lock_guard<SpinLock> guard(registry.lock);
     return registry.counts[static_cast<int>(pool)];
 }
 
@@ -167,13 +207,22 @@ void* Alloc(Pool pool, std::size_t size)
     if (ShouldFail()) {
         return nullptr;
     }
-    void* block = std::calloc(1, size == 0 ? 1 : size);
+    // malloc and a fill rather than calloc: the C run-time's calloc passes over its per-thread
+    // cache of released blocks, so that a block released and made again would take the slow way
+    // each time. explicit_bzero, as the compiler turns malloc and memset back into calloc.
+    const std::size_t bytes = size == 0 ? 1 : size;
+    void* block = std::malloc(bytes);
     if (block != nullptr) {
+        explicit_bzero(block, bytes);
         BlockRegistry& registry = Registry();
-        std::lock_guard<std::mutex> guard(registry.lock);
-        if (!registry.blocks.Insert(block, pool)) {
+        std::lock_guard<SpinLock> guard(registry.lock);
+        std::optional<Pool> stale;
+        if (!registry.blocks.Insert(block, pool, stale)) {
             std::free(block);
             return nullptr;
+        }
+        if (stale) {
+            --registry.counts[static_cast<int>(*stale)];
         }
         ++registry.counts[static_cast<int>(pool)];
     }
@@ -305,7 +354,7 @@ void* KivHeapResize(void* block, std::size_t size)
         return nullptr;
     }
     BlockRegistry& registry = Registry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    std::lock_guard<SpinLock> guard(registry.lock);
     const std::size_t found = registry.blocks.Find(block);
     const bool known = found != BlockTable::npos;
     CheckKnown(known && registry.blocks.PoolAt(found) == Pool::Library, "KivHeapResize", block);
@@ -314,7 +363,11 @@ void* KivHeapResize(void* block, std::size_t size)
         const Pool pool = registry.blocks.PoolAt(found);
         registry.blocks.EraseAt(found);
         // The slot just freed leaves room: the table need not grow.
-        registry.blocks.Insert(resized, pool);
+        std::optional<Pool> stale;
+        registry.blocks.Insert(resized, pool, stale);
+        if (stale) {
+            --registry.counts[static_cast<int>(*stale)];
+        }
     }
     return resized;
 }
@@ -353,7 +406,7 @@ void KivApiRelease(void* block)
     bool known = false;
     {
         BlockRegistry& registry = Registry();
-        std::lock_guard<std::mutex> guard(registry.lock);
+        std::lock_guard<SpinLock> guard(registry.lock);
         const std::size_t found = registry.blocks.Find(block);
         if (found != BlockTable::npos) {
             --registry.counts[static_cast<int>(registry.blocks.PoolAt(found))];

@@ -11,6 +11,11 @@
 // Blocks whose receiver releases them with the C run-time's free (such as the text of
 // ClientApiGetTextForErrorMessage) come from the family's run-time functions (KivRuntime*):
 // the failure switch reaches them, but free cannot report back, so they are not counted.
+//
+// A host that releases a block of a pool with the C run-time's free instead of its free
+// routine gets no error and no slower calls: the block stays counted as outstanding until the
+// C heap hands its address out again, when the new block takes over the old one's entry. Every
+// allocation and release stays a probe or two of one table, however often that happens.
 
 // ---- the API's pool ----
 

@@ -290,6 +290,50 @@ TEST(FieldCopies, NewFieldsStartAsTheirClassSays)
     EXPECT_EQ(currency.GetLimits().GetDataType(), KIV_DATA_TYPE_CURRENCY);
 }
 
+// A field keeps its names in as many bytes as they have, cut as the client API's name buffers
+// cut them: at most 254 bytes (a server's name 64), never inside a character; a copy keeps them.
+TEST(FieldModel, KeepsItsNamesCutAsTheApisNameBuffersCutThem)
+{
+    const std::string wide = std::string(253, 'a') + "\xC3\xA9";  // a two-byte character at the cut
+    struct Case {
+        std::string given;
+        std::string name;
+        std::string server;
+    };
+    const Case cases[] = {
+        {"Short", "Short", "Short"},
+        {std::string(300, 'n'), std::string(254, 'n'), std::string(64, 'n')},
+        {wide, std::string(253, 'a'), std::string(64, 'a')},
+        {std::string(63, 's') + "\xC3\xA9", std::string(63, 's') + "\xC3\xA9", std::string(63, 's')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.substr(0, 8) + " of " + std::to_string(c.given.size()));
+        CKivDataField field;
+        field.SetName(CGNString(c.given.c_str()));
+        field.SetSavedName(c.given.c_str());
+        field.SetServerName(c.given.c_str());
+        field.SetUserName1(CKivNameType(c.given.c_str()));
+        field.SetUserName2(c.given.c_str());
+        EXPECT_EQ(std::string(field.GetName()), c.name);
+        EXPECT_EQ(std::string(field.GetSavedName()), c.name);
+        EXPECT_EQ(std::string(field.GetServerName()), c.server);
+        EXPECT_EQ(std::string(field.GetUserName1()), c.name);
+        EXPECT_EQ(std::string(field.GetUserName2()), c.name);
+        // A name set from its own text stays as it is.
+        field.SetName(CGNString(field.GetName()));
+        EXPECT_EQ(std::string(field.GetName()), c.name);
+        const CKivDataField copy(field);
+        EXPECT_EQ(std::string(copy.GetName()), c.name);
+        EXPECT_EQ(std::string(copy.GetServerName()), c.server);
+        EXPECT_EQ(std::string(copy.GetUserName2()), c.name);
+        EXPECT_EQ(std::string(copy.GetSavedName()), c.name);
+    }
+    CKivDataField field;
+    field.SetServerName("alpha");
+    field.SetServerName(nullptr);
+    EXPECT_STREQ(field.GetServerName(), "");
+}
+
 TEST(FieldModel, AnswersWhatKindOfValueItHolds)
 {
     struct Case {

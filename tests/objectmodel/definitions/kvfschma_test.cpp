@@ -232,6 +232,16 @@ TEST(FormText, TheFormsKeysNeverComeFromItsFieldsOrTheTextAfterIt)
     EXPECT_TRUE(DefLineStartsWith(cursor, "begin schema"));
 }
 
+// A run of integer field blocks with the ids given.
+std::string IntegerFields(uint32_t first, uint32_t last)
+{
+    std::string text;
+    for (uint32_t id = first; id <= last; ++id) {
+        text += "field {\n   id             : " + std::to_string(id) + "\n   datatype       : 2\n}\n";
+    }
+    return text;
+}
+
 TEST(FormText, RecordsMalformedFieldBlocksAndReadsNothingPastTheText)
 {
     struct Case {
@@ -256,6 +266,8 @@ TEST(FormText, RecordsMalformedFieldBlocksAndReadsNothingPastTheText)
          "field {\n   id             : 8\n   datatype       : 4\n}\nfield {\n   id             : 8\n"
          "   datatype       : 2\n}\n",
          false, 1, {KIV_DEF_MALFORMED_VALUE}},
+        {"a second field of the id of the first of a thousand", IntegerFields(1, 1000) + IntegerFields(1, 1), false,
+         1000, {KIV_DEF_MALFORMED_VALUE}},
         {"a block that the text ends inside", "field {\n   id             : 8\n   datatype       : 4\n   name ", true,
          1, {}},
     };
@@ -274,6 +286,23 @@ TEST(FormText, RecordsMalformedFieldBlocksAndReadsNothingPastTheText)
             }
             EXPECT_EQ(numbers, c.status);
         }
+    }
+}
+
+// The fields that a list holds before the reading count as read: a form read into it may not
+// bring a second field of one of their ids.
+TEST(FormText, AFieldOfAnIdTheListHeldBeforeMakesTheFormMalformed)
+{
+    for (const uint32_t id : {7u, 8u}) {
+        SCOPED_TRACE(id);
+        CKivSchema earlier;
+        CKivBaseFieldList fields;
+        CKivStatusList status;
+        ASSERT_TRUE(ReadForm("begin schema\n" + IntegerFields(5, 7), earlier, fields, status));
+        CKivSchema form;
+        EXPECT_EQ(ReadForm("begin schema\n" + IntegerFields(id, id), form, fields, status), id == 8);
+        EXPECT_EQ(fields.GetCount(), id == 8 ? 4 : 3);
+        EXPECT_EQ(status.GetCount(), id == 8 ? 0 : 1);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -749,6 +750,44 @@ TEST(ClientApiAllocation, ManyBlocksAreKnownUntilReleasedInAnyOrder)
     KivApiSetStrictRelease(false);
     EXPECT_EQ(KivApiOutstandingBlocks(), apiBefore);
     EXPECT_EQ(KivHeapOutstandingBlocks(), heapBefore);
+}
+
+// A host that releases our blocks with free() instead of a free routine, over and over, while the
+// C heap hands the same few addresses back: each address is in the table once, taken over by
+// the block that comes back at it, so every freed block counts once however often its address
+// returns (an address registered again beside its stale entry made the probes of every later
+// call longer by one, for good).
+TEST(ClientApiAllocation, AnAddressReleasedWithFreeIsTakenOverWhenItComesBack)
+{
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's heap holds released addresses back, and its tests share one process";
+#endif
+#endif
+    const std::size_t before = KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
+    constexpr int kCycles = 2000;
+    // Nothing else is allocated between a free and the next block.
+    std::vector<void*> handedOut(kCycles);
+    for (int i = 0; i < kCycles; ++i) {
+        handedOut[i] = i % 2 == 0 ? KivApiAlloc(40) : KivHeapAlloc(40);
+        ASSERT_NE(handedOut[i], nullptr);
+        std::free(handedOut[i]);
+    }
+    std::set<void*> addresses(handedOut.begin(), handedOut.end());
+    if (addresses.size() > kCycles / 10) {
+        GTEST_SKIP() << "the C heap handed out " << addresses.size() << " addresses for " << kCycles << " blocks";
+    }
+    EXPECT_EQ(KivApiOutstandingBlocks() + KivHeapOutstandingBlocks(), before + addresses.size());
+
+    // A block that comes back at such an address and is released properly leaves nothing of it.
+    std::size_t reclaimed = 0;
+    for (int i = 0; i < kCycles && reclaimed < addresses.size(); ++i) {
+        void* block = KivApiAlloc(40);
+        ASSERT_NE(block, nullptr);
+        reclaimed += addresses.erase(block);
+        KivApiRelease(block);
+    }
+    EXPECT_EQ(KivApiOutstandingBlocks() + KivHeapOutstandingBlocks(), before + addresses.size());
 }
 
 TEST(ClientApiAllocationDeathTest, TheStrictSwitchStopsAtABlockReleasedTwice)
