@@ -222,6 +222,7 @@ EOF
         for run in "$@"; do
           name=${run%%=*} ns=${run#*=} size=${name#*/}
           size=${size%%/*}
+          size=${size#*:}
           # size items an iteration, each taking ns of processor time; the real time is twice it.
           echo "$separator{\"run_name\": \"$name\", \"run_type\": \"iteration\", \"time_unit\": \"ns\","
           echo " \"cpu_time\": $((size * ns)), \"real_time\": $((2 * size * ns)),"
@@ -239,9 +240,10 @@ EOF
       chmod +x "$builds/$folder/bench_$program"
     }
     # Linear work, one benchmark timed on the real clock, and a reference with one size only.
-    standin linear flat 0 "Read/100=50" "Read/10000=60" "Walk/10/real_time=900" "Walk/1000/real_time=1000" "Once/5=1"
+    standin linear flat 0 "Read/100=50" "Read/10000=60" "Walk/10/real_time=900" "Walk/1000/real_time=1000" "Once/5=1" \
+      "Named/objects:10/latency_us:13/min_time:0.500/real_time=900" "Named/objects:1000/latency_us:13/min_time:2.000/real_time=1000"
     output=$(python3 "$root/scripts/bench-scaling" "$builds/linear" 2>&1) || fail "linear work failed the guard: $output"
-    grep -q "^bench-scaling: flat: passed (.*bound 3): Read 1.20 (10000/100), Walk 1.11 (1000/10)$" <<<"$output" ||
+    grep -q "^bench-scaling: flat: passed (.*bound 3): Named/latency_us:13 1.11 (1000/10), Read 1.20 (10000/100), Walk 1.11 (1000/10)$" <<<"$output" ||
       fail "no line with the ratios and the bound: $output"
     grep -q "^1 --benchmark_min_time=0.05 --benchmark_out=" "$work/bench-calls" || fail "not run in the short mode"
     # A path gone quadratic: the time per item grows with the size.
