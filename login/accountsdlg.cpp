@@ -99,14 +99,14 @@ CLoginAccount::CLoginAccount(CString& user, CString& password, CString& prefServ
     : CWDialog(IDD_LOGIN_ACCOUNT, parent)
     , m_strUser(user)
     , m_pOwner(owner)
+    , m_resource(AfxGetResourceHandle(), 0)
     , m_strPrefServer(prefServer)
     , m_password(static_cast<const char*>(password))
     , m_nTcpPort(tcpPort)
     , m_nRpcNumber(rpcNumber)
 {
     m_hSavedResource = AfxGetResourceHandle();
-    m_pResource = new NResource(m_hSavedResource, 0);
-    m_lstServers.SetResource(m_pResource);
+    m_lstServers.SetResource(&m_resource);
     m_bUsingPrefServer = m_strPrefServer.IsEmpty() ? 0 : 1;
     if (m_pOwner != nullptr) {
         m_pOwner->GetLoggedInServerArray(m_loggedInServers);
@@ -142,10 +142,7 @@ CLoginAccount::CLoginAccount(CString& user, CString& password, CString& prefServ
     }
 }
 
-CLoginAccount::~CLoginAccount()
-{
-    delete m_pResource;
-}
+CLoginAccount::~CLoginAccount() = default;
 
 INT_PTR CLoginAccount::DoModal()
 {
@@ -175,17 +172,17 @@ BOOL CLoginAccount::OnInitDialog()
 {
     CWDialog::OnInitDialog();
     ModifyStyleEx(WS_EX_CONTEXTHELP, 0);
-    SetWindowText(m_pResource->Format(IDS_ACCOUNT_CAPTION, static_cast<const char*>(m_strUser)));
+    SetWindowText(m_resource.Format(IDS_ACCOUNT_CAPTION, static_cast<const char*>(m_strUser)));
 
-    m_pResource->CreateImageList(&m_imageList, IDB_SERVER_STATES, 16, 1, CLR_NONE);
+    m_resource.CreateImageList(&m_imageList, IDB_SERVER_STATES, 16, 1, CLR_NONE);
     m_lstServers.SetImageList(&m_imageList, LVSIL_SMALL);
     CRect client;
     m_lstServers.GetClientRect(&client);
     const int width = client.Width();
     m_lstServers.InsertColumn(0, "", LVCFMT_LEFT, width / 16);
-    m_lstServers.InsertColumn(1, m_pResource->LoadStringA(IDS_COLUMN_SERVER), LVCFMT_LEFT, (width / 16) * 7);
-    m_lstServers.InsertColumn(2, m_pResource->LoadStringA(IDS_COLUMN_TCP), LVCFMT_LEFT, 0);
-    m_lstServers.InsertColumn(3, m_pResource->LoadStringA(IDS_COLUMN_RPC), LVCFMT_LEFT, 0);
+    m_lstServers.InsertColumn(1, m_resource.LoadStringA(IDS_COLUMN_SERVER), LVCFMT_LEFT, (width / 16) * 7);
+    m_lstServers.InsertColumn(2, m_resource.LoadStringA(IDS_COLUMN_TCP), LVCFMT_LEFT, 0);
+    m_lstServers.InsertColumn(3, m_resource.LoadStringA(IDS_COLUMN_RPC), LVCFMT_LEFT, 0);
     UpdateData(FALSE);
     DoServerAdvanced(1);
 
@@ -199,10 +196,10 @@ BOOL CLoginAccount::OnInitDialog()
     ShowWindow(SW_SHOW);
 
     if (!NIsValidDirectory(m_strHomeDir)) {
-        MessageBox(m_pResource->Format(IDS_HOME_PATH_INVALID, static_cast<const char*>(m_strHomeDir)), nullptr,
+        MessageBox(m_resource.Format(IDS_HOME_PATH_INVALID, static_cast<const char*>(m_strHomeDir)), nullptr,
                    MB_OK | MB_ICONSTOP);
     } else if (!NIsAccessDirectory(m_strHomeDir)) {
-        MessageBox(m_pResource->Format(IDS_HOME_PATH_NO_ACCESS, static_cast<const char*>(m_strHomeDir)), nullptr,
+        MessageBox(m_resource.Format(IDS_HOME_PATH_NO_ACCESS, static_cast<const char*>(m_strHomeDir)), nullptr,
                    MB_OK | MB_ICONSTOP);
     }
     const std::string mode =
@@ -219,11 +216,11 @@ BOOL CLoginAccount::OnInitDialog()
     m_chkAdvanced.EnableWindow(TRUE);
     GetDlgItem(IDOK)->EnableWindow(TRUE);
     if (m_bUsingPrefServer) {
-        m_strStatus = m_pResource->Format(IDS_PREF_SERVER_ACTIVE, static_cast<const char*>(m_strPrefServer));
+        m_strStatus = m_resource.Format(IDS_PREF_SERVER_ACTIVE, static_cast<const char*>(m_strPrefServer));
     } else {
-        m_strStatus = m_pResource->LoadStringA(IDS_NO_PREF_SERVER);
+        m_strStatus = m_resource.LoadStringA(IDS_NO_PREF_SERVER);
     }
-    m_stIcon.SetIcon(m_pResource->LoadIconA(m_bUsingPrefServer ? IDI_PREF_SERVER_ACTIVE : IDI_PREF_SERVER_NONE));
+    m_stIcon.SetIcon(m_resource.LoadIconA(m_bUsingPrefServer ? IDI_PREF_SERVER_ACTIVE : IDI_PREF_SERVER_NONE));
     UpdateData(FALSE);
     AfxSetResourceHandle(m_hSavedResource);
     return TRUE;
@@ -234,7 +231,7 @@ CString CLoginAccount::NameText(const CString& name, int selected)
     if (!m_bAccessible) {
         return name;
     }
-    return name + "\x01" + m_pResource->LoadStringA(selected ? IDS_SERVER_SELECTED : IDS_SERVER_NOT_SELECTED);
+    return name + "\x01" + m_resource.LoadStringA(selected ? IDS_SERVER_SELECTED : IDS_SERVER_NOT_SELECTED);
 }
 
 int CLoginAccount::InitializeData()
@@ -319,7 +316,7 @@ bool CLoginAccount::GetPrefServerNumbers(int* tcpPort, int* rpcNumber)
     int32_t number = 0;
     const bool portRead = KivReadBoundedIntOr(tcp.CStr(), 0, 0, kKivLargestTcpPort, &port);
     if (!portRead || !KivReadBoundedIntOr(rpc.CStr(), 0, 0, kKivLargestRpcNumber, &number)) {
-        m_strStatus = m_pResource->LoadStringA(portRead ? IDS_RPC_NUMBER_INVALID : IDS_TCP_PORT_INVALID);
+        m_strStatus = m_resource.LoadStringA(portRead ? IDS_RPC_NUMBER_INVALID : IDS_TCP_PORT_INVALID);
         UpdateData(FALSE);
         return false;
     }
@@ -331,7 +328,7 @@ bool CLoginAccount::GetPrefServerNumbers(int* tcpPort, int* rpcNumber)
 int CLoginAccount::GetPrefSet()
 {
     if (m_pOwner == nullptr) {
-        m_strStatus = m_pResource->LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED);
+        m_strStatus = m_resource.LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED);
         UpdateData(FALSE);
         return 0;
     }
@@ -385,7 +382,7 @@ int CLoginAccount::GetPrefSet()
         return 1;
     }
     if (cancelled) {
-        m_strStatus = m_pResource->LoadStringA(IDS_USER_CANCELLED);
+        m_strStatus = m_resource.LoadStringA(IDS_USER_CANCELLED);
         UpdateData(FALSE);
         return 0;
     }
@@ -398,10 +395,10 @@ void CLoginAccount::ReportPrefServerFailure(CKivStatusList& status)
     CLoginErrorDlg error(m_pOwner, this);
     error.ClearMessages();
     error.AddStatusListText(status, m_strUser, m_strPrefServer);
-    error.SetTitle(m_pResource->LoadStringA(IDS_NOT_LOGGED_IN_ALL));
-    error.SetProblemText(m_pResource->LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED));
-    error.SetHintText(m_pResource->LoadStringA(IDS_PREF_SERVER_HINT));
-    m_strStatus = m_pResource->LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED);
+    error.SetTitle(m_resource.LoadStringA(IDS_NOT_LOGGED_IN_ALL));
+    error.SetProblemText(m_resource.LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED));
+    error.SetHintText(m_resource.LoadStringA(IDS_PREF_SERVER_HINT));
+    m_strStatus = m_resource.LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED);
     UpdateData(FALSE);
     error.DoModal();
 }
@@ -594,7 +591,7 @@ void CLoginAccount::OnDeleteServer()
     if (info == nullptr) {
         return;
     }
-    const CString question = m_pResource->Format(IDS_CONFIRM_REMOVE_SERVER,
+    const CString question = m_resource.Format(IDS_CONFIRM_REMOVE_SERVER,
                                                  static_cast<const char*>(NameOf(info->m_strServer)),
                                                  static_cast<const char*>(m_strUser));
     if (MessageBox(question, nullptr, MB_YESNO | MB_DEFBUTTON2) != IDYES) {

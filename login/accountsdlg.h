@@ -9,6 +9,7 @@
 #include "crypt/secrettext.h"
 #include "login/loginrun.h"
 #include "foundation/cwdialog.h"
+#include "foundation/nresource.h"
 #include "login/serverlistctrl.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxcoll.h"
@@ -17,7 +18,6 @@
 
 class CLoginOwner;
 class IKivPreferenceSet;
-class NResource;
 
 // Sent by outside callers with wParam = row: the row's selected flag, -1 for no such row.
 constexpr UINT WM_ACCOUNT_QA_SERVER_ENABLED = WM_USER + 101;
@@ -104,7 +104,7 @@ private:
     CString m_strUser;
     CLoginOwner* m_pOwner;
     IKivPreferenceSet* m_pPrefSet = nullptr;
-    NResource* m_pResource = nullptr;
+    NResource m_resource;
     HINSTANCE m_hSavedResource = nullptr;
     int m_bUsingPrefServer = 0;
     int m_bPrefThreadRunning = 0;

@@ -6,6 +6,8 @@
 // "LoginSkip" and "LoginCancelled", and the driver decides what follows.
 #pragma once
 
+#include <memory>
+
 #include "foundation/cwdialog.h"
 #include "platform/mfc/afxstring.h"
 #include "platform/mfc/afxthread.h"
@@ -64,7 +66,8 @@ public:
     // An event that the destructor sets (not owned).
     void SetEndEvent(HANDLE event) { m_hEndEvent = event; }
 
-    // Shows the window and acknowledges; FALSE (the thread ends) when the window cannot be made.
+    // Shows the window and acknowledges; FALSE (the thread ends) when the window cannot be made
+    // (also when memory ran out for its object).
     BOOL InitInstance() override;
 
     void OnQuitStatus(WPARAM, LPARAM);
@@ -72,13 +75,13 @@ public:
     void OnUpdateStatus(WPARAM, LPARAM);
     void OnSetStatusLine(WPARAM counts, LPARAM problems);
 
-    CLoginStatusDlg* GetDialog() const { return m_pDialog; }
+    CLoginStatusDlg* GetDialog() const { return m_pDialog.get(); }
 
 protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CLoginStatusDlg* m_pDialog;
+    std::unique_ptr<CLoginStatusDlg> m_pDialog;
     CString* m_pStatusText = nullptr;
     CString m_strSummaryFormat;
     int m_bDone = 0;
