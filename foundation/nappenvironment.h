@@ -7,6 +7,9 @@
 // and 0 for failure.
 #pragma once
 
+#include <vector>
+
+#include "foundation/serverlistline.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "platform/mfc/afxcoll.h"
@@ -74,6 +77,10 @@ public:
     // servers that are not switched off and have the KIV flag (kivServers) or the NT flag.
     static unsigned char GetServerList(const CGNString& homeDir, CKivServerNameList& servers, unsigned char allServers,
                                        unsigned char kivServers);
+    // The same servers with their flags and values, one record per line in file order, read in
+    // one pass; 0 when the file cannot be read or memory runs out (servers may then hold part).
+    [[nodiscard]] static unsigned char GetServerRecords(const CGNString& homeDir, std::vector<CServerListRecord>& servers,
+                                                        unsigned char allServers, unsigned char kivServers);
     // Writes the file anew: one "name KIV" line per server. Nothing is written, and the result
     // is 0, when a name cannot be written so that it reads back the same.
     static unsigned char SetKivServerList(const CGNString& homeDir, CKivServerNameList& servers);

@@ -234,35 +234,35 @@ CString CLoginAccount::NameText(const CString& name, int selected)
     return name + "\x01" + m_resource.LoadStringA(selected ? IDS_SERVER_SELECTED : IDS_SERVER_NOT_SELECTED);
 }
 
+NServerInfo* CLoginAccount::AddRow(const std::string& name, bool disabled, const std::string& tcp, const std::string& rpc)
+{
+    auto* info = KivNew<NServerInfo>();
+    if (info == nullptr) {
+        return nullptr;
+    }
+    info->m_bSelected = disabled ? 0 : 1;
+    info->m_strServer = NameText(name.c_str(), info->m_bSelected);
+    info->m_strTCP = tcp.c_str();
+    info->m_strRPC = rpc.c_str();
+    AddServerToList(info, 0);
+    return info;
+}
+
 int CLoginAccount::InitializeData()
 {
     CleanUp();
     m_lstServers.DeleteAllItems();
     if (!m_bUsingPrefServer) {
-        CKivServerNameList names;
-        const CGNString home(m_strHomeDir);
-        CAppEnv::GetServerList(home, names, 1, 1);
-        for (int i = 0; i < names.GetCount(); ++i) {
-            const CGNString name(names.GetAt(i)->GetName());
-            unsigned char off = 0;
-            unsigned char kiv = 0;
-            unsigned char nt = 0;
-            CGNString tcp;
-            CGNString further;
-            CGNString rpc;
-            CAppEnv::GetServerAttributes(home, name, off, kiv, nt, tcp, further, rpc);
-            auto* info = KivNew<NServerInfo>();
+        std::vector<CServerListRecord> records;
+        // A missing file is an empty list.
+        static_cast<void>(CAppEnv::GetServerRecords(CGNString(m_strHomeDir), records, 1, 1));
+        for (const CServerListRecord& record : records) {
+            NServerInfo* info = AddRow(record.name, record.disabled, record.tcpPort, record.rpc);
             if (info == nullptr) {
                 break;
             }
-            info->m_bSelected = off ? 0 : 1;
-            info->m_strServer = NameText(name.CStr(), info->m_bSelected);
-            info->m_strTCP = tcp.CStr();
-            info->m_strRPC = rpc.CStr();
-            info->m_bBold = 0;
-            info->m_bNT = nt ? 1 : 0;
-            info->m_strFurther = further.CStr();
-            AddServerToList(info, 0);
+            info->m_bNT = record.nt ? 1 : 0;
+            info->m_strFurther = record.further.c_str();
         }
     } else {
         if (m_pPrefSet == nullptr && !GetPrefSet()) {
@@ -274,15 +274,9 @@ int CLoginAccount::InitializeData()
             if (record.name.empty()) {
                 continue;
             }
-            auto* info = KivNew<NServerInfo>();
-            if (info == nullptr) {
+            if (AddRow(record.name, record.disabled, record.tcpPort, record.rpcNumber) == nullptr) {
                 break;
             }
-            info->m_bSelected = record.disabled ? 0 : 1;
-            info->m_strServer = NameText(record.name.c_str(), info->m_bSelected);
-            info->m_strTCP = record.tcpPort.c_str();
-            info->m_strRPC = record.rpcNumber.c_str();
-            AddServerToList(info, 0);
         }
     }
     for (int s = 0; s < m_loggedInServers.GetSize(); ++s) {

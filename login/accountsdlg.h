@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "crypt/secrettext.h"
 #include "login/loginrun.h"
@@ -86,6 +87,8 @@ private:
     void ReportPrefServerFailure(CKivStatusList& status);
     int SaveData();
     void AddServerToList(NServerInfo* info, int atTop);
+    // A row for a stored server, appended; null when memory ran out.
+    NServerInfo* AddRow(const std::string& name, bool disabled, const std::string& tcp, const std::string& rpc);
     void DoServerAdvanced(int initialising);
     void EnableServerButtons();
     void CleanUp();

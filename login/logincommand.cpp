@@ -311,18 +311,11 @@ int CLoginCommand::UseServerRecords(const CServerRecords& records)
 
 void CLoginCommand::UseServerListFile()
 {
-    CKivServerNameList names;
-    CAppEnv::GetServerList(m_homeDirectory, names, 0, 1);
-    for (int i = 0; i < names.GetCount(); ++i) {
-        unsigned char disabled = 0;
-        unsigned char kiv = 0;
-        unsigned char nt = 0;
-        CGNString port;
-        CGNString second;
-        CGNString rpc;
-        const CGNString name(names.GetAt(i)->GetName());
-        CAppEnv::GetServerAttributes(m_homeDirectory, name, disabled, kiv, nt, port, second, rpc);
-        if (!m_servers.Add(name.CStr(), port.CStr(), rpc.CStr())) {
+    std::vector<CServerListRecord> records;
+    // A file that cannot be read gives the servers read before the failure, if any.
+    static_cast<void>(CAppEnv::GetServerRecords(m_homeDirectory, records, 0, 1));
+    for (const CServerListRecord& record : records) {
+        if (!m_servers.Add(record.name.c_str(), record.tcpPort.c_str(), record.rpc.c_str())) {
             return;
         }
     }

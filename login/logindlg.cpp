@@ -170,14 +170,20 @@ CLoginDlg::CLoginDlg(CLoginOwner* owner, CString& user, CString& password, CWnd*
     , m_nOptionsFlag(loginOptionState)
 {
     if (!m_strUser.IsEmpty()) {
-        unsigned char use = 0;
-        CGNString server, tcp, rpc;
-        CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc);
-        m_bUsingPrefServer = use != 0 ? 1 : 0;
-        m_strPrefServer = server.CStr();
-        m_strPrefTCP = tcp.CStr();
-        m_strPrefRPC = rpc.CStr();
+        ReadRememberedPrefServer();
     }
+}
+
+void CLoginDlg::ReadRememberedPrefServer()
+{
+    unsigned char use = 0;
+    CGNString server, tcp, rpc;
+    // A user without remembered data gets none: the values stay empty and the flag 0.
+    static_cast<void>(CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc));
+    m_bUsingPrefServer = use != 0 ? 1 : 0;
+    m_strPrefServer = server.CStr();
+    m_strPrefTCP = tcp.CStr();
+    m_strPrefRPC = rpc.CStr();
 }
 
 INT_PTR CLoginDlg::DoModal()
@@ -353,13 +359,7 @@ int CLoginDlg::PopulatePrefCombo()
     if (m_strUser.IsEmpty()) {
         return 0;
     }
-    unsigned char use = 0;
-    CGNString server, tcp, rpc;
-    CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc);
-    m_bUsingPrefServer = use != 0 ? 1 : 0;
-    m_strPrefServer = server.CStr();
-    m_strPrefTCP = tcp.CStr();
-    m_strPrefRPC = rpc.CStr();
+    ReadRememberedPrefServer();
     if (m_strPrefServer.IsEmpty()) {
         m_cbPrefServer.SetCurSel(0);
     } else {

@@ -109,6 +109,8 @@ private:
         int height = 0;
     };
 
+    // The user's remembered preference server, TCP port and RPC number into the members.
+    void ReadRememberedPrefServer();
     // Clears the password when the user name is no longer the one before.
     void ForgetPasswordOnNewUser(const CString& oldUser);
     void ApplyLayout(const CLayout& layout);
