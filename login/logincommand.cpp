@@ -257,11 +257,8 @@ int CLoginCommand::ReadUserAndPassword(const KivSSOUserCredentialsStruct* creden
         m_bUsingPrefServer = credentials->usePrefServer;
         return 1;
     }
-    CString password;
-    const int given = m_loginDlg.GetUserAndPassword(&m_strUser, &password);
-    m_password.Assign(password);
-    WipeString(password);
-    if (given == 0) {
+    if (m_loginDlg.GetUserAndPassword(&m_strUser, &m_password) == 0) {
+        m_password.Clear();
         return 0;
     }
     m_bUsingPrefServer = m_loginDlg.IsUsingPrefServer();

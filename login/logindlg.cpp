@@ -9,6 +9,7 @@
 #include "foundation/vorlixmodule.h"
 #include "login/accountsdlg.h"
 #include "login/loginowner.h"
+#include "login/loginsecret.h"
 #include "objectmodel/core/kvfnumber.h"
 #include "platform/mfc/afxdc.h"
 #include "platform/mfc/afxmodule.h"
@@ -165,7 +166,7 @@ END_MESSAGE_MAP()
 CLoginDlg::CLoginDlg(CLoginOwner* owner, CString& user, CString& password, CWnd* parent, int loginOptionState)
     : CWDialog(IDD_LOGIN, parent)
     , m_strUser(user)
-    , m_strPassword(password)
+    , m_password(static_cast<const char*>(password))
     , m_pOwner(owner)
     , m_nOptionsFlag(loginOptionState)
 {
@@ -212,12 +213,26 @@ void CLoginDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_LOGIN_AUTHENTICATION, m_editAuthentication);
     DDX_CBString(dx, IDC_LOGIN_USER, m_strUser);
     DDV_MaxChars(dx, m_strUser, kMaxUser);
-    DDX_Text(dx, IDC_LOGIN_PASSWORD, m_strPassword);
-    DDV_MaxChars(dx, m_strPassword, kMaxPassword);
+    ExchangePassword(dx);
     DDX_CBString(dx, IDC_LOGIN_PREF_SERVER, m_strPrefServer);
     DDV_MaxChars(dx, m_strPrefServer, kMaxPrefServer);
     DDX_Text(dx, IDC_LOGIN_AUTHENTICATION, m_strAuthentication);
     DDV_MaxChars(dx, m_strAuthentication, kMaxAuthentication);
+}
+
+// The password field's text passes through a plain string for the class library's exchange
+// only, wiped when the exchange is over (also when a check of it fails).
+void CLoginDlg::ExchangePassword(CDataExchange* dx)
+{
+    CPlainSecret plain;
+    if (!dx->m_bSaveAndValidate) {
+        plain.Get() = m_password.GetText();
+    }
+    DDX_Text(dx, IDC_LOGIN_PASSWORD, plain.Get());
+    if (dx->m_bSaveAndValidate) {
+        m_password.Assign(plain.Get());
+    }
+    DDV_MaxChars(dx, plain.Get(), kMaxPassword);
 }
 
 BOOL CLoginDlg::OnInitDialog()
@@ -395,7 +410,7 @@ void CLoginDlg::ForgetPasswordOnNewUser(const CString& oldUser)
 {
     if (std::strcmp(oldUser, m_strUser) != 0) {
         m_editPassword.SetWindowText("");
-        m_strPassword.Empty();
+        m_password.Clear();
     }
 }
 
@@ -591,7 +606,17 @@ int CLoginDlg::GetUserAndPassword(CString* user, CString* password)
         return 0;
     }
     *user = m_strUser;
-    *password = m_strPassword;
+    *password = m_password.GetText();
+    return 1;
+}
+
+int CLoginDlg::GetUserAndPassword(CString* user, CSecretText* password)
+{
+    if (m_strUser.IsEmpty()) {
+        return 0;
+    }
+    *user = m_strUser;
+    *password = m_password;
     return 1;
 }
 
@@ -606,7 +631,7 @@ int CLoginDlg::GetPrefServer(CString* server)
 
 void CLoginDlg::Reset()
 {
-    m_strPassword.Empty();
+    m_password.Clear();
     m_strAuthentication.Empty();
 }
 
@@ -659,7 +684,10 @@ void CLoginDlg::OnLoginAccounts()
             tcpPort = port;
             rpcNumber = number;
         }
-        CLoginAccount accounts(m_strUser, m_strPassword, server, tcpPort, rpcNumber, m_pOwner, nullptr);
+        // The accounts dialog keeps its own secret copy: the plain one goes as soon as it is made.
+        CPlainSecret password(m_password);
+        CLoginAccount accounts(m_strUser, password.Get(), server, tcpPort, rpcNumber, m_pOwner, nullptr);
+        WipeString(password.Get());
         accounts.DoModal();
     }
     m_cbUser.ResetContent();

@@ -6,6 +6,7 @@
 // getters; the dialog itself logs in to nothing.
 #pragma once
 
+#include "crypt/secrettext.h"
 #include "foundation/cwdialog.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
@@ -60,8 +61,10 @@ public:
     // Runs the dialog with the localized resources current; the end code.
     INT_PTR DoModal() override;
 
-    // 0 when the user name is empty; else copies user and password.
+    // 0 when the user name is empty; else copies user and password (the second form keeps the
+    // password a secret text: the driver's).
     int GetUserAndPassword(CString* user, CString* password);
+    int GetUserAndPassword(CString* user, CSecretText* password);
     // 0 when there is no preference server; else copies it.
     int GetPrefServer(CString* server);
     int IsUsingPrefServer() const { return m_bUsingPrefServer; }
@@ -113,6 +116,7 @@ private:
     void ReadRememberedPrefServer();
     // Clears the password when the user name is no longer the one before.
     void ForgetPasswordOnNewUser(const CString& oldUser);
+    void ExchangePassword(CDataExchange* dx);
     void ApplyLayout(const CLayout& layout);
     void ShowPreferenceRows(int show);
 
@@ -122,7 +126,8 @@ private:
     CEdit m_editPassword;
     CComboBox m_cbPrefServer;
     CString m_strUser;
-    CString m_strPassword;
+    // The password as typed: the dialog keeps no plain copy of it.
+    CSecretText m_password;
     CString m_strPrefServer;
     int m_bUsingPrefServer = 0;
     CString m_strPrefTCP;
