@@ -148,7 +148,7 @@ INT_PTR CLoginAccount::DoModal()
 {
     m_hSavedResource = AfxGetResourceHandle();
     AfxSetResourceHandle(GetLocalizedResourceHandle());
-    const INT_PTR result = CWDialog::DoModal();
+    const INT_PTR result = KivOnOutOfMemory(INT_PTR{-1}, [this] { return CWDialog::DoModal(); });
     AfxSetResourceHandle(m_hSavedResource);
     return result;
 }

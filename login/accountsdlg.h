@@ -10,6 +10,7 @@
 #include "crypt/secrettext.h"
 #include "login/loginrun.h"
 #include "foundation/cwdialog.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "foundation/nresource.h"
 #include "login/serverlistctrl.h"
 #include "platform/mfc/afxcmn.h"
@@ -35,6 +36,12 @@ public:
     INT_PTR DoModal() override;
     CString& GetPrefServer() override { return m_strPrefServer; }
     int IsNoVisionUser() override { return m_bAccessible; }
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWDialog::WindowProc(message, wParam, lParam); });
+    }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

@@ -180,6 +180,17 @@ CLoginCommand::CCredentials CLoginCommand::AskSingleSignOn(HMODULE library)
 
 int CLoginCommand::BeginCommand(int trySingleSignOn)
 {
+    // Running out of memory anywhere in the login ends it as one the user gave up; the parent
+    // is usable again.
+    const int result = KivOnOutOfMemory(0, [&] { return RunCommand(trySingleSignOn); });
+    if (result == 0 && m_pParent != nullptr) {
+        m_pParent->EnableWindow(TRUE);
+    }
+    return result;
+}
+
+int CLoginCommand::RunCommand(int trySingleSignOn)
+{
     CCredentials credentials;
     HMODULE library = nullptr;
     if (trySingleSignOn != 0) {

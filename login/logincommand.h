@@ -68,6 +68,9 @@ private:
     using CCredentials = std::unique_ptr<KivSSOUserCredentialsStruct, CCredentialsRelease>;
     class CServerRecords;
 
+    // BeginCommand without its guard against running out of memory.
+    [[nodiscard]] int RunCommand(int trySingleSignOn);
+
     // The user's data for a login.
     [[nodiscard]] int InitializeUserData(KivSSOUserCredentialsStruct* credentials, HMODULE library);
     [[nodiscard]] int ReadUserAndPassword(const KivSSOUserCredentialsStruct* credentials);

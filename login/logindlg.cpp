@@ -197,7 +197,7 @@ INT_PTR CLoginDlg::DoModal()
     m_bShownBefore = 1;
     m_hSavedResource = AfxGetResourceHandle();
     AfxSetResourceHandle(GetLocalizedResourceHandle());
-    const INT_PTR result = CWDialog::DoModal();
+    const INT_PTR result = KivOnOutOfMemory(INT_PTR{-1}, [this] { return CWDialog::DoModal(); });
     AfxSetResourceHandle(m_hSavedResource);
     return result;
 }

@@ -8,6 +8,7 @@
 
 #include "crypt/secrettext.h"
 #include "foundation/cwdialog.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxgeom.h"
@@ -31,6 +32,12 @@ public:
     void GetValues(CString& rpc, CString& tcp);
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWDialog::WindowProc(message, wParam, lParam); });
+    }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -86,6 +93,12 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWDialog::WindowProc(message, wParam, lParam); });
+    }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

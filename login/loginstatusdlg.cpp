@@ -174,6 +174,16 @@ CLoginStatusThread::~CLoginStatusThread()
 
 BOOL CLoginStatusThread::InitInstance()
 {
+    return KivOnOutOfMemory(FALSE, [this] { return ShowWindowAndAcknowledge(); });
+}
+
+int CLoginStatusThread::Run()
+{
+    return KivOnOutOfMemory(-1, [this] { return CWinThread::Run(); });
+}
+
+BOOL CLoginStatusThread::ShowWindowAndAcknowledge()
+{
     CLocalizedResources localized;
     if (m_pDialog == nullptr || !m_pDialog->Create(IDD_LOGIN_STATUS, nullptr)) {
         return FALSE;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "foundation/cwdialog.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/mfc/afxstring.h"
 #include "platform/mfc/afxthread.h"
 
@@ -29,6 +30,12 @@ public:
     BOOL OnInitDialog() override;
     // Sets "LoginCancelled", then hides the window.
     void OnCancel() override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWDialog::WindowProc(message, wParam, lParam); });
+    }
 
 protected:
     void OnSkip();
@@ -67,8 +74,11 @@ public:
     void SetEndEvent(HANDLE event) { m_hEndEvent = event; }
 
     // Shows the window and acknowledges; FALSE (the thread ends) when the window cannot be made
-    // (also when memory ran out for its object).
+    // (also when memory runs out).
     BOOL InitInstance() override;
+    // The thread's message loop; running out of memory in a handler ends the thread, whose
+    // object then goes as at any end.
+    int Run() override;
 
     void OnQuitStatus(WPARAM, LPARAM);
     void OnSetServerText(WPARAM server, LPARAM);
@@ -81,6 +91,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    BOOL ShowWindowAndAcknowledge();
+
     std::unique_ptr<CLoginStatusDlg> m_pDialog;
     CString* m_pStatusText = nullptr;
     CString m_strSummaryFormat;

@@ -41,6 +41,10 @@ public:
     // construction and are not cleared here: an Abandon that comes before the thread's first
     // step must not be forgotten.
     BOOL InitInstance() override;
+    // The message loop. When a handler (the host's login among them) runs out of memory, the
+    // exception ends the loop here, not in the class library: the thread ends as after an exit
+    // message without the exit flag (the close counter grows unless it was abandoned).
+    int Run() override;
 
     // The host's login, run on the thread by the login message. The base does nothing.
     virtual void DoThreadLogin(WPARAM id, LPARAM);

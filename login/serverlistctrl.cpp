@@ -592,6 +592,13 @@ void CServerListCtrl::OnKeyDown(UINT key, UINT, UINT)
 
 BOOL CServerListCtrl::PreTranslateMessage(MSG* msg)
 {
+    // Called from the message loop: running out of memory while moving the editor leaves the key
+    // to the list.
+    return KivOnOutOfMemory(FALSE, [&] { return MoveEditorOnTab(msg); });
+}
+
+BOOL CServerListCtrl::MoveEditorOnTab(MSG* msg)
+{
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && IsEditing() && m_pEdit != nullptr) {
         const int columns = GetHeaderCtrl() ? GetHeaderCtrl()->GetItemCount() : 0;
         const int row = m_pEdit->GetRow();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,25 @@ TEST_F(LoginDlgTest, ThePasswordIsKeptOnlyAsASecret)
     dialog.Reset();
     ASSERT_EQ(dialog.GetUserAndPassword(&name, &secret), 1);
     EXPECT_TRUE(secret.IsEmpty());
+}
+
+// A host whose caption step runs out of memory while the dialog starts: the dialog still runs,
+// and nothing is thrown back through the window system into the host's call.
+class COutOfMemoryOwner : public logintesthost::CTestOwner
+{
+public:
+    int OnInitDialog(CWnd*) override { throw std::bad_alloc(); }
+};
+
+TEST_F(LoginDlgTest, RunningOutOfMemoryInAHandlerEndsOnlyThatMessage)
+{
+    COutOfMemoryOwner owner;
+    CString user("alice");
+    CLoginDlg dialog(&owner, user, m_noPassword, nullptr, 0);
+    const CChoice choice = Run(dialog, [&](HWND hwnd) {
+        automation::Click(automation::Control(hwnd, IDCANCEL));
+    });
+    EXPECT_EQ(choice.result, IDCANCEL);
 }
 
 // The panel slides out in 21 frames of its width / 20, the first 10 ms after the request and

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,6 +294,30 @@ TEST(CLoginThreadExit, DeletesItselfWhenItEnds)
     EXPECT_TRUE(logintesthost::WaitForThreadEnd(id));
     EXPECT_EQ(counter, 0);
     CloseHandle(gone);
+}
+
+// A host's login that runs out of memory: the exception ends the thread's loop inside the
+// thread class, not in the class library's thread routine (where it would end the process).
+class COutOfMemoryThread : public CLoginThread
+{
+public:
+    void DoThreadLogin(WPARAM, LPARAM) override { throw std::bad_alloc(); }
+};
+
+TEST(CLoginThreadExit, ALoginThatRunsOutOfMemoryEndsItsThreadAndClosesOnce)
+{
+    CLoginObjects objects;
+    auto* thread = new COutOfMemoryThread;
+    thread->m_bAutoDelete = FALSE;
+    thread->SetCloseCounterAddress(objects.CloseCounter());
+    ASSERT_TRUE(thread->CreateThread(CREATE_SUSPENDED));
+    thread->PostThreadMessage(WM_LOGIN_THREAD_LOGIN, 1, 0);
+    thread->ResumeThread();
+    ASSERT_EQ(WaitForSingleObject(thread->m_hThread, kWaitMs), WAIT_OBJECT_0);
+    EXPECT_EQ(objects.CloseCount(), 1);
+    thread->DoExitMessage(1, 0);
+    EXPECT_EQ(objects.CloseCount(), 1) << "a later exit message does not count it again";
+    delete thread;
 }
 
 } // namespace loginthread_test
