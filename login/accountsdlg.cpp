@@ -136,7 +136,8 @@ CLoginAccount::CLoginAccount(CString& user, CString& password, CString& prefServ
     }
     CGNString home;
     unsigned char found = 0;
-    CAppEnv::FindHomeDirectory(CGNString(m_strUser), home, &found);
+    // Without one the home stays empty, which the dialog reports when it opens.
+    static_cast<void>(CAppEnv::FindHomeDirectory(CGNString(m_strUser), home, &found));
     if (!home.IsEmpty()) {
         m_strHomeDir = home.CStr();
     }
@@ -302,7 +303,8 @@ bool CLoginAccount::GetPrefServerNumbers(int* tcpPort, int* rpcNumber)
     CGNString server;
     CGNString tcp;
     CGNString rpc;
-    CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc);
+    // Nothing remembered leaves the server empty, which does not match below.
+    static_cast<void>(CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc));
     if (mbstrcoll(server.CStr(), m_strPrefServer) != 0) {
         return false;
     }
@@ -548,11 +550,11 @@ int CLoginAccount::SaveData()
         server->m_strRpc = CGNString(info->m_strRPC);
         servers.AddTail(server);
     }
-    CAppEnv::SetServerList(CGNString(m_strHomeDir), servers);
+    const unsigned char written = CAppEnv::SetServerList(CGNString(m_strHomeDir), servers);
     while (!servers.IsEmpty()) {
         delete servers.RemoveHead();
     }
-    return 0;
+    return written != 0 ? 1 : 0;
 }
 
 void CLoginAccount::OnAddServer()
@@ -608,7 +610,8 @@ void CLoginAccount::OnUsermanager()
     users.DoModal();
     CGNString home;
     unsigned char own = 0;
-    CAppEnv::FindHomeDirectory(CGNString(m_strUser), home, &own);
+    // Without one the home is empty, and the dialog keeps the one it has.
+    static_cast<void>(CAppEnv::FindHomeDirectory(CGNString(m_strUser), home, &own));
     const CString newHome(home.CStr());
     if (newHome.IsEmpty() || newHome == m_strHomeDir) {
         return;
@@ -679,7 +682,9 @@ void CLoginAccount::CleanUp()
 
 void CLoginAccount::OnOK()
 {
-    SaveData();
+    // OK ends the dialog whatever the save gave: nothing refuses it, and a save that fails
+    // writes nothing.
+    static_cast<void>(SaveData());
     CWDialog::OnOK();
 }
 

@@ -92,10 +92,10 @@ private:
     void ShowProgress(CLoginRun::CShared& shared, CKernelObjects& objects, int* polls, int* dots, CString* shown);
     // Shows the failure of the check in the error dialog.
     void ReportPrefServerFailure(CKivStatusList& status);
-    int SaveData();
+    [[nodiscard]] int SaveData();
     void AddServerToList(NServerInfo* info, int atTop);
     // A row for a stored server, appended; null when memory ran out.
-    NServerInfo* AddRow(const std::string& name, bool disabled, const std::string& tcp, const std::string& rpc);
+    [[nodiscard]] NServerInfo* AddRow(const std::string& name, bool disabled, const std::string& tcp, const std::string& rpc);
     void DoServerAdvanced(int initialising);
     void EnableServerButtons();
     void CleanUp();

@@ -290,7 +290,8 @@ int CLoginCommand::UsePrefServer(const KivSSOUserCredentialsStruct* credentials,
     CString port;
     CString rpc;
     if (credentials == nullptr) {
-        m_loginDlg.GetPrefServer(&server);
+        // No preference server named: the server stays empty.
+        static_cast<void>(m_loginDlg.GetPrefServer(&server));
         port = m_loginDlg.GetPrefTCP();
         rpc = m_loginDlg.GetPrefRPC();
     } else {
@@ -361,7 +362,8 @@ void CLoginCommand::ChooseAuthentication(const KivSSOUserCredentialsStruct* cred
         m_authentication.Assign(credentials->authentication);
     } else if (m_bAutomaticLogin == 1) {
         CGNString remembered;
-        CAppEnv::GetLastAuthentication(CGNString(static_cast<const char*>(m_strUser)), remembered);
+        // None remembered: the login goes without one.
+        static_cast<void>(CAppEnv::GetLastAuthentication(CGNString(static_cast<const char*>(m_strUser)), remembered));
         m_authentication.Assign(remembered.CStr());
     } else {
         CString typed = m_loginDlg.GetAuthentication();

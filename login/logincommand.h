@@ -123,6 +123,9 @@ private:
     // A server refused the role while no preference server was used: preferences are dropped.
     void DropPreferencesAfterRefusal();
     [[nodiscard]] int ProcessPrefData();
+    // The preference server in use: the first server of the list (the one asked for, or the one
+    // that took the role), else the one the Login dialog names.
+    [[nodiscard]] CString PrefServerName();
     [[nodiscard]] EPrefServerState ValidatePrefServerOption(const CGNString& server);
     // Hands the error report one of the preference-server messages with its texts.
     void ReportPrefServerMessage(CString message, bool allConnected);
@@ -133,8 +136,8 @@ private:
     [[nodiscard]] int ShowOutcome(int result);
     int DisconnectFromServers(CKivServerNameList servers);
 
-    static KivSSOUserCredentialsStruct* CreateUserCredentialStruct();
-    static KivSSOServerInformation* CreateServerInfoStruct(int count);
+    [[nodiscard]] static KivSSOUserCredentialsStruct* CreateUserCredentialStruct();
+    [[nodiscard]] static KivSSOServerInformation* CreateServerInfoStruct(int count);
     static void DestroyUserCredentialStruct(KivSSOUserCredentialsStruct* credentials);
     static void DestroyServerInfoStruct(KivSSOServerInformation* servers, int count);
 

@@ -241,12 +241,14 @@ BOOL CLoginDlg::OnInitDialog()
     m_bAdvancedShown = 0;
     m_bAutoCompleted = 0;
     m_bEnding = 0;
-    CAppEnv::GetDefaultHomePath(m_defaultHomePath, CGNString(""));
+    // Kept for the host's sake only; the dialog does not read it.
+    static_cast<void>(CAppEnv::GetDefaultHomePath(m_defaultHomePath, CGNString("")));
     m_cbUser.SetExtendedStyle(CBES_EX_CASESENSITIVE, CBES_EX_CASESENSITIVE);
     m_cbUser.SendMessage(CB_SETEXTENDEDUI, TRUE);
     m_users.Free();
     m_homePaths.Free();
-    CAppEnv::GetListOfUsers(m_users, m_homePaths);
+    // No users listed: the combo stays empty.
+    static_cast<void>(CAppEnv::GetListOfUsers(m_users, m_homePaths));
     PopulateUserCombo(m_users);
     PopulatePrefCombo();
     PopulateAuthentication();
@@ -389,7 +391,8 @@ int CLoginDlg::PopulateAuthentication()
     m_editAuthentication.SetSel(0, -1);
     m_editAuthentication.ReplaceSel("");
     CGNString text;
-    CAppEnv::GetLastAuthentication(CGNString(m_strUser), text);
+    // None remembered leaves the text empty: the field stays empty.
+    static_cast<void>(CAppEnv::GetLastAuthentication(CGNString(m_strUser), text));
     if (!text.IsEmpty()) {
         m_editAuthentication.ReplaceSel(text.CStr());
         m_strAuthentication = text.CStr();
@@ -696,10 +699,11 @@ void CLoginDlg::OnLoginAccounts()
     if (CAppEnv::GetListOfUsers(m_users, m_homePaths)) {
         PopulateUserCombo(m_users);
     }
-    CAppEnv::GetDefaultHomePath(m_defaultHomePath, CGNString(""));
+    // Kept for the host's sake only; the dialog does not read it.
+    static_cast<void>(CAppEnv::GetDefaultHomePath(m_defaultHomePath, CGNString("")));
     m_users.Free();
     m_homePaths.Free();
-    CAppEnv::GetListOfUsers(m_users, m_homePaths);
+    static_cast<void>(CAppEnv::GetListOfUsers(m_users, m_homePaths));
     UpdateData(FALSE);
     SetButtonState();
     ShowWindow(SW_SHOW);

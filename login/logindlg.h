@@ -70,10 +70,10 @@ public:
 
     // 0 when the user name is empty; else copies user and password (the second form keeps the
     // password a secret text: the driver's).
-    int GetUserAndPassword(CString* user, CString* password);
-    int GetUserAndPassword(CString* user, CSecretText* password);
+    [[nodiscard]] int GetUserAndPassword(CString* user, CString* password);
+    [[nodiscard]] int GetUserAndPassword(CString* user, CSecretText* password);
     // 0 when there is no preference server; else copies it.
-    int GetPrefServer(CString* server);
+    [[nodiscard]] int GetPrefServer(CString* server);
     int IsUsingPrefServer() const { return m_bUsingPrefServer; }
     CString GetPrefTCP() const { return m_strPrefTCP; }
     CString GetPrefRPC() const { return m_strPrefRPC; }
@@ -163,7 +163,7 @@ private:
     int m_bEnding = 0;
     // Takes the controls' data, keeping the user name from before in oldUser; false (nothing
     // taken) while the dialog ends.
-    bool TakeUserEntry(CString& oldUser);
+    [[nodiscard]] bool TakeUserEntry(CString& oldUser);
     int m_nOptionsFlag;
     // Set once the dialog has been shown: the options flag then holds 1 for rows hidden, while
     // initialisation reads nonzero as rows shown.

@@ -91,7 +91,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    BOOL ShowWindowAndAcknowledge();
+    [[nodiscard]] BOOL ShowWindowAndAcknowledge();
 
     std::unique_ptr<CLoginStatusDlg> m_pDialog;
     CString* m_pStatusText = nullptr;

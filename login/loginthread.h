@@ -105,7 +105,7 @@ public:
     // semaphore, which is then free again. FALSE when the login was given up meanwhile (the
     // thread then gives back the semaphore itself, so the next server's thread is not blocked)
     // or the driver's objects do not exist.
-    BOOL SignalOwner();
+    [[nodiscard]] BOOL SignalOwner();
     // Replaces the progress text shared with the status window while holding
     // "StatusStringSemaphore", then sets "LoginStatusUpdate". FALSE when cancelled first or the
     // driver's objects do not exist: a thread given up on no longer writes what the user sees.

@@ -79,7 +79,7 @@ public:
     ~CServerListTitleTip() override;
 
     using CWnd::Create;
-    virtual BOOL Create(CWnd* parent);
+    [[nodiscard]] virtual BOOL Create(CWnd* parent);
     // title: the cell in the list's client coordinates. Shown only when the text does not fit.
     void Show(CRect title, LPCSTR text, int xOffset = 0);
     void SetBackgroundBrush(HBRUSH brush) { m_hbrBackground = brush; }
@@ -213,8 +213,8 @@ protected:
     CString AccessibleText() const;
     // The end of an edit of each column, for a row whose record is known; FALSE when the text
     // was refused.
-    BOOL StoreName(int row, NServerInfo* record, const CString& text, int newItem);
-    BOOL StoreNumber(int row, int column, NServerInfo* record, const CString& text);
+    [[nodiscard]] BOOL StoreName(int row, NServerInfo* record, const CString& text, int newItem);
+    [[nodiscard]] BOOL StoreNumber(int row, int column, NServerInfo* record, const CString& text);
     void ShowStopMessage(UINT id, bool onList);
     // Tab in the editor: the editor moves to the next (Shift: the previous) text cell of the row.
     BOOL MoveEditorOnTab(MSG* msg);

@@ -49,7 +49,7 @@ public:
     // file goes to the new home when that has none or an empty one; an existing file that cannot
     // be read is left alone. The new file is written whole and then renamed into place. 0 when a
     // copy was due and failed (the new home then keeps what it had).
-    static int CopyServerListFile(const CString& oldHome, const CString& newHome);
+    [[nodiscard]] static int CopyServerListFile(const CString& oldHome, const CString& newHome);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

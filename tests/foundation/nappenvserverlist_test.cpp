@@ -55,7 +55,7 @@ protected:
     {
         unsigned char disabled = 0, kiv = 0, nt = 0;
         CGNString port, second;
-        CAppEnv::GetServerAttributes(Home(), CGNString(server), disabled, kiv, nt, port, second);
+        static_cast<void>(CAppEnv::GetServerAttributes(Home(), CGNString(server), disabled, kiv, nt, port, second));
         return second.CStr();
     }
 
@@ -219,7 +219,7 @@ TEST_F(ServerListTest, ServersAreAppendedAfterTheListsEntries)
     WriteList("alpha KIV;;;;\n");
     CKivServerNameList list;
     EXPECT_TRUE(list.AddItem(CKivServerNameType("held")));
-    CAppEnv::GetServerList(Home(), list, 1, 1);
+    EXPECT_EQ(CAppEnv::GetServerList(Home(), list, 1, 1), 1);
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_STREQ(list.GetAt(0)->GetName(), "held");
     EXPECT_STREQ(list.GetAt(1)->GetName(), "alpha");
