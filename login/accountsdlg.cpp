@@ -12,6 +12,7 @@
 #include "foundation/vorlixmodule.h"
 #include "login/logincommand.h"
 #include "login/loginerrordlg.h"
+#include "login/loginmodal.h"
 #include "login/loginobjects.h"
 #include "login/loginowner.h"
 #include "login/loginthread.h"
@@ -147,11 +148,7 @@ CLoginAccount::~CLoginAccount() = default;
 
 INT_PTR CLoginAccount::DoModal()
 {
-    m_hSavedResource = AfxGetResourceHandle();
-    AfxSetResourceHandle(GetLocalizedResourceHandle());
-    const INT_PTR result = KivOnOutOfMemory(INT_PTR{-1}, [this] { return CWDialog::DoModal(); });
-    AfxSetResourceHandle(m_hSavedResource);
-    return result;
+    return RunLocalizedModal(m_hSavedResource, [this] { return CWDialog::DoModal(); });
 }
 
 void CLoginAccount::DoDataExchange(CDataExchange* dx)

@@ -8,6 +8,7 @@
 #include "foundation/nresource.h"
 #include "foundation/vorlixmodule.h"
 #include "login/accountsdlg.h"
+#include "login/loginmodal.h"
 #include "login/loginowner.h"
 #include "login/loginsecret.h"
 #include "objectmodel/core/kvfnumber.h"
@@ -195,11 +196,7 @@ INT_PTR CLoginDlg::DoModal()
         m_nOptionsFlag = m_nOptionsFlag != 0 ? 0 : 1;
     }
     m_bShownBefore = 1;
-    m_hSavedResource = AfxGetResourceHandle();
-    AfxSetResourceHandle(GetLocalizedResourceHandle());
-    const INT_PTR result = KivOnOutOfMemory(INT_PTR{-1}, [this] { return CWDialog::DoModal(); });
-    AfxSetResourceHandle(m_hSavedResource);
-    return result;
+    return RunLocalizedModal(m_hSavedResource, [this] { return CWDialog::DoModal(); });
 }
 
 void CLoginDlg::DoDataExchange(CDataExchange* dx)
