@@ -52,7 +52,8 @@ public:
     [[nodiscard]] static unsigned char GetDefaultHomePath(CGNString& path, CGNString user);
     static unsigned char SetDefaultHomePath(CGNString& path);
     // The user's own home directory (*found = 1), else the default one (*found = 0).
-    [[nodiscard]] static unsigned char FindHomeDirectory(const CGNString& user, CGNString& homeDir, unsigned char* found);
+    [[nodiscard]] static unsigned char FindHomeDirectory(const CGNString& user, CGNString& homeDir,
+                                                         unsigned char* found);
     // A known user keeps its slot and gets the new home directory; a new one is appended.
     static unsigned char AddUser(CGNString& user, CGNString& homeDir);
     static unsigned char SetUserHomePath(CGNString& user, CGNString& homeDir);
@@ -75,11 +76,12 @@ public:
 
     // Appends the servers of the file to servers: with allServers every server; otherwise the
     // servers that are not switched off and have the KIV flag (kivServers) or the NT flag.
-    [[nodiscard]] static unsigned char GetServerList(const CGNString& homeDir, CKivServerNameList& servers, unsigned char allServers,
-                                       unsigned char kivServers);
+    [[nodiscard]] static unsigned char GetServerList(const CGNString& homeDir, CKivServerNameList& servers,
+                                                     unsigned char allServers, unsigned char kivServers);
     // The same servers with their flags and values, one record per line in file order, read in
     // one pass; 0 when the file cannot be read or memory runs out (servers may then hold part).
-    [[nodiscard]] static unsigned char GetServerRecords(const CGNString& homeDir, std::vector<CServerListRecord>& servers,
+    [[nodiscard]] static unsigned char GetServerRecords(const CGNString& homeDir,
+                                                        std::vector<CServerListRecord>& servers,
                                                         unsigned char allServers, unsigned char kivServers);
     // Writes the file anew: one "name KIV" line per server. Nothing is written, and the result
     // is 0, when a name cannot be written so that it reads back the same.
@@ -89,12 +91,14 @@ public:
     // The line of the server (exact name): its flags, TCP port, further value (second) and RPC
     // number (third).
     [[nodiscard]] static unsigned char GetServerAttributes(const CGNString& homeDir, const CGNString& server,
-                                             unsigned char& disabled, unsigned char& kiv, unsigned char& nt,
-                                             CGNString& tcpPort, CGNString& second, CGNString& third);
+                                                           unsigned char& disabled, unsigned char& kiv,
+                                                           unsigned char& nt,
+                                                           CGNString& tcpPort, CGNString& second, CGNString& third);
     // The same, with the further value cut at its first blank as second.
     [[nodiscard]] static unsigned char GetServerAttributes(const CGNString& homeDir, const CGNString& server,
-                                             unsigned char& disabled, unsigned char& kiv, unsigned char& nt,
-                                             CGNString& tcpPort, CGNString& second);
+                                                           unsigned char& disabled, unsigned char& kiv,
+                                                           unsigned char& nt,
+                                                           CGNString& tcpPort, CGNString& second);
 
     // ---- Login memory, in the user's subkey.
 
@@ -108,8 +112,9 @@ public:
     // is written when it cannot be enciphered.
     static unsigned char SetLastAuthentication(CGNString user, CGNString authentication);
     // 1 only when the flag and the server, port and RPC values were all found.
-    [[nodiscard]] static unsigned char GetLastUserPrefServer(CGNString user, unsigned char& usePrefServer, CGNString& server,
-                                               CGNString& tcpPort, CGNString& rpcNumber);
+    [[nodiscard]] static unsigned char GetLastUserPrefServer(CGNString user, unsigned char& usePrefServer,
+                                                             CGNString& server, CGNString& tcpPort,
+                                                             CGNString& rpcNumber);
     // Writes the flag; the server, port and RPC values only when the flag is nonzero.
     static unsigned char SetLastUserPrefServer(CGNString user, unsigned char usePrefServer, CGNString server,
                                                CGNString tcpPort, CGNString rpcNumber);

@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool valid = Expected(text.Str(), minimum, maximum, &expected);
     int32_t value = 0x5A5A5A5A;
     const bool read = KivReadBoundedInt(text.Get(), minimum, maximum, &value);
-    fuzz::Check(read == valid, valid ? "a well-formed number in range is read" : "a malformed or out-of-range number is refused");
+    fuzz::Check(read == valid,
+                valid ? "a well-formed number in range is read" : "a malformed or out-of-range number is refused");
     if (read) {
         fuzz::Check(value == expected, "the number read is the text's value");
         fuzz::Check(value >= minimum && value <= maximum, "the number read lies in the range");

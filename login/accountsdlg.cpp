@@ -232,7 +232,8 @@ CString CLoginAccount::NameText(const CString& name, int selected)
     return name + "\x01" + m_resource.LoadStringA(selected ? IDS_SERVER_SELECTED : IDS_SERVER_NOT_SELECTED);
 }
 
-NServerInfo* CLoginAccount::AddRow(const std::string& name, bool disabled, const std::string& tcp, const std::string& rpc)
+NServerInfo* CLoginAccount::AddRow(const std::string& name, bool disabled, const std::string& tcp,
+                                   const std::string& rpc)
 {
     auto* info = KivNew<NServerInfo>();
     if (info == nullptr) {

@@ -95,7 +95,8 @@ private:
     [[nodiscard]] int SaveData();
     void AddServerToList(NServerInfo* info, int atTop);
     // A row for a stored server, appended; null when memory ran out.
-    [[nodiscard]] NServerInfo* AddRow(const std::string& name, bool disabled, const std::string& tcp, const std::string& rpc);
+    [[nodiscard]] NServerInfo* AddRow(const std::string& name, bool disabled, const std::string& tcp,
+                                      const std::string& rpc);
     void DoServerAdvanced(int initialising);
     void EnableServerButtons();
     void CleanUp();
