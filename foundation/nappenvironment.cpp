@@ -218,7 +218,7 @@ unsigned char CAppEnv::GetListOfUsers(CGNStringList& users, CGNStringList& homeP
     }
     if (!registryHeldUsers) {
         CGNString ignored;
-        GetDefaultHomePath(ignored, CGNString());
+        static_cast<void>(GetDefaultHomePath(ignored, CGNString()));
     }
     return 1;
 }

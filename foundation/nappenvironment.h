@@ -7,6 +7,9 @@
 // and 0 for failure.
 #pragma once
 
+#include <vector>
+
+#include "foundation/serverlistline.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfstrct.h"
 #include "platform/mfc/afxcoll.h"
@@ -43,13 +46,14 @@ public:
     // renamed since. A user name may not be empty nor hold a backslash (it names a registry key).
 
     // Both lists are filled in slot order, a repeated name once with its first home directory.
-    static unsigned char GetListOfUsers(CGNStringList& users, CGNStringList& homePaths);
+    [[nodiscard]] static unsigned char GetListOfUsers(CGNStringList& users, CGNStringList& homePaths);
     // KIVPATH0, else the older local-machine "HomeDir" of the user, else the Windows profile's
     // KIVPATH0; the last two are copied into KIVPATH0.
-    static unsigned char GetDefaultHomePath(CGNString& path, CGNString user);
+    [[nodiscard]] static unsigned char GetDefaultHomePath(CGNString& path, CGNString user);
     static unsigned char SetDefaultHomePath(CGNString& path);
     // The user's own home directory (*found = 1), else the default one (*found = 0).
-    static unsigned char FindHomeDirectory(const CGNString& user, CGNString& homeDir, unsigned char* found);
+    [[nodiscard]] static unsigned char FindHomeDirectory(const CGNString& user, CGNString& homeDir,
+                                                         unsigned char* found);
     // A known user keeps its slot and gets the new home directory; a new one is appended.
     static unsigned char AddUser(CGNString& user, CGNString& homeDir);
     static unsigned char SetUserHomePath(CGNString& user, CGNString& homeDir);
@@ -72,8 +76,13 @@ public:
 
     // Appends the servers of the file to servers: with allServers every server; otherwise the
     // servers that are not switched off and have the KIV flag (kivServers) or the NT flag.
-    static unsigned char GetServerList(const CGNString& homeDir, CKivServerNameList& servers, unsigned char allServers,
-                                       unsigned char kivServers);
+    [[nodiscard]] static unsigned char GetServerList(const CGNString& homeDir, CKivServerNameList& servers,
+                                                     unsigned char allServers, unsigned char kivServers);
+    // The same servers with their flags and values, one record per line in file order, read in
+    // one pass; 0 when the file cannot be read or memory runs out (servers may then hold part).
+    [[nodiscard]] static unsigned char GetServerRecords(const CGNString& homeDir,
+                                                        std::vector<CServerListRecord>& servers,
+                                                        unsigned char allServers, unsigned char kivServers);
     // Writes the file anew: one "name KIV" line per server. Nothing is written, and the result
     // is 0, when a name cannot be written so that it reads back the same.
     static unsigned char SetKivServerList(const CGNString& homeDir, CKivServerNameList& servers);
@@ -81,28 +90,31 @@ public:
     static unsigned char SetServerList(const CGNString& homeDir, CTypedPtrList<CPtrList, tagSERVERTYPE*>& servers);
     // The line of the server (exact name): its flags, TCP port, further value (second) and RPC
     // number (third).
-    static unsigned char GetServerAttributes(const CGNString& homeDir, const CGNString& server,
-                                             unsigned char& disabled, unsigned char& kiv, unsigned char& nt,
-                                             CGNString& tcpPort, CGNString& second, CGNString& third);
+    [[nodiscard]] static unsigned char GetServerAttributes(const CGNString& homeDir, const CGNString& server,
+                                                           unsigned char& disabled, unsigned char& kiv,
+                                                           unsigned char& nt,
+                                                           CGNString& tcpPort, CGNString& second, CGNString& third);
     // The same, with the further value cut at its first blank as second.
-    static unsigned char GetServerAttributes(const CGNString& homeDir, const CGNString& server,
-                                             unsigned char& disabled, unsigned char& kiv, unsigned char& nt,
-                                             CGNString& tcpPort, CGNString& second);
+    [[nodiscard]] static unsigned char GetServerAttributes(const CGNString& homeDir, const CGNString& server,
+                                                           unsigned char& disabled, unsigned char& kiv,
+                                                           unsigned char& nt,
+                                                           CGNString& tcpPort, CGNString& second);
 
     // ---- Login memory, in the user's subkey.
 
     // The last user (buffer of 255 bytes) and that user's remembered password (31 bytes).
-    static unsigned char GetLastUserAndPassword(char* user, char* password);
+    [[nodiscard]] static unsigned char GetLastUserAndPassword(char* user, char* password);
     // Stores the password protected for the current OS user and makes the user the last one. An
     // empty user forgets the last user. homeDir is not used.
     static unsigned char SetLastUserAndPassword(char* user, char* password, char* homeDir);
-    static unsigned char GetLastAuthentication(CGNString user, CGNString& authentication);
+    [[nodiscard]] static unsigned char GetLastAuthentication(CGNString user, CGNString& authentication);
     // Stores the text (at most 2,047 bytes) enciphered under the authentication key text; nothing
     // is written when it cannot be enciphered.
     static unsigned char SetLastAuthentication(CGNString user, CGNString authentication);
     // 1 only when the flag and the server, port and RPC values were all found.
-    static unsigned char GetLastUserPrefServer(CGNString user, unsigned char& usePrefServer, CGNString& server,
-                                               CGNString& tcpPort, CGNString& rpcNumber);
+    [[nodiscard]] static unsigned char GetLastUserPrefServer(CGNString user, unsigned char& usePrefServer,
+                                                             CGNString& server, CGNString& tcpPort,
+                                                             CGNString& rpcNumber);
     // Writes the flag; the server, port and RPC values only when the flag is nonzero.
     static unsigned char SetLastUserPrefServer(CGNString user, unsigned char usePrefServer, CGNString server,
                                                CGNString tcpPort, CGNString rpcNumber);
@@ -134,26 +146,26 @@ public:
     static ULONG GetRPCTimeoutLong();
     static ULONG GetRPCTimeoutXLong();
     // The folders of "KivPath" (separated by ";"), else the home directory's macro folder.
-    static unsigned char GetMacroPathList(const CGNString& homeDir, CGNStringList& folders);
-    static unsigned char GetReportPathList(const CGNString& homeDir, CGNStringList& folders);
+    [[nodiscard]] static unsigned char GetMacroPathList(const CGNString& homeDir, CGNStringList& folders);
+    [[nodiscard]] static unsigned char GetReportPathList(const CGNString& homeDir, CGNStringList& folders);
     // The registry's value, else the host profile's (1 when neither holds one).
     static unsigned char GetShouldShowLangDLLNotFound();
     // Into the registry, or into the host profile when the registry cannot be written.
     static void SetShouldShowLangDLLNotFound(unsigned char show);
     // 0, with path unchanged, when no value is stored.
-    static unsigned char GetLogPathKey(CGNString& path);
+    [[nodiscard]] static unsigned char GetLogPathKey(CGNString& path);
     static unsigned char SetLogPathKey(char* path);
-    static unsigned char GetSynchSearchDBStatus(CGNString& status);
+    [[nodiscard]] static unsigned char GetSynchSearchDBStatus(CGNString& status);
     static unsigned char SetSynchSearchDBStatus(CGNString& status);
-    static unsigned char GetLastSyncServer(CGNString& server);
+    [[nodiscard]] static unsigned char GetLastSyncServer(CGNString& server);
     static unsigned char SetLastSyncServer(CGNString& server);
     // "ActiveLinkFile" of kiv.ini's "Debug" section into path (255 bytes); 1 when not empty.
-    static unsigned char GetWorkflowLogPath(CGNString& homeDir, char* path);
+    [[nodiscard]] static unsigned char GetWorkflowLogPath(CGNString& homeDir, char* path);
     // "PromptForLogin" of kiv.ini's "Desktop" section. homeDir receives the path of kiv.ini.
     static unsigned char PromptForLogin(CGNString& homeDir);
     // "User" (buffer of 255 bytes) and "Password" (31 bytes) of kiv.ini's "User" section; 0 when
     // no user is stored.
-    static unsigned char GetUserAndPassword(CGNString homeDir, char* user, char* password);
+    [[nodiscard]] static unsigned char GetUserAndPassword(CGNString homeDir, char* user, char* password);
     // The seed that hosts derive the key of the password they keep in kiv.ini from: the sum of
     // the signed bytes of the first network adapter's address (twelve hex digits), the OS user
     // name and text. Anyone who can read the machine can compute it, so it protects nothing; it

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include <openssl/crypto.h>
 
@@ -12,6 +13,7 @@
 #include "foundation/nappenvstore.h"
 #include "foundation/ntrace.h"
 #include "platform/ncmn/osreg.h"
+#include "platform/utf8.h"
 #include "platform/win32/wincrypt.h"
 
 namespace
@@ -42,9 +44,9 @@ std::string g_authenticationKey = kDefaultAuthenticationKey;
 constexpr const char* kProtectedPrefix = "protected:";
 constexpr std::size_t kClearPasswordMax = 30;
 
-bool IsProtectedForm(const std::string& stored)
+bool IsProtectedForm(std::string_view stored)
 {
-    return stored.size() > kClearPasswordMax && stored.compare(0, std::strlen(kProtectedPrefix), kProtectedPrefix) == 0;
+    return stored.size() > kClearPasswordMax && stored.substr(0, std::strlen(kProtectedPrefix)) == kProtectedPrefix;
 }
 
 bool ProtectPassword(const char* password, std::string& stored)
@@ -61,7 +63,8 @@ bool ProtectPassword(const char* password, std::string& stored)
 }
 
 // The password of a stored value: the protected form unsealed, an older clear value as it is.
-bool UnprotectPassword(const std::string& stored, std::string& password)
+// The stored value is read where it stands: an older clear one is not copied on the way.
+bool UnprotectPassword(std::string_view stored, std::string& password)
 {
     if (!IsProtectedForm(stored)) {
         password = stored;
@@ -69,7 +72,8 @@ bool UnprotectPassword(const std::string& stored, std::string& password)
     }
     unsigned char* sealed = nullptr;
     uint32_t sealedLength = 0;
-    if (Base64Decode(stored.c_str() + std::strlen(kProtectedPrefix), &sealed, &sealedLength) != 0) {
+    const std::string sealedText(stored.substr(std::strlen(kProtectedPrefix)));
+    if (Base64Decode(sealedText.c_str(), &sealed, &sealedLength) != 0) {
         return false;
     }
     DATA_BLOB in{sealedLength, sealed};
@@ -145,12 +149,18 @@ unsigned char CAppEnv::GetLastUserAndPassword(char* user, char* password)
         return 0;
     }
     std::string clear;
-    if (!UnprotectPassword(stored.CStr(), clear)) {
-        return 0;
+    const bool unsealed = UnprotectPassword(std::string_view(stored.CStr(), stored.GetLength()), clear);
+    if (unsealed) {
+        // Straight into the caller's buffer, cut at a whole character: no other plain copy.
+        const std::size_t length =
+            utf8::BoundaryAtOrBelow(clear.data(), clear.size(), static_cast<std::size_t>(kPasswordBufferSize - 1));
+        std::memcpy(password, clear.data(), length);
+        password[length] = '\0';
     }
-    CGNString(clear.c_str()).GetString(password, kPasswordBufferSize);
+    // The whole block, also what a shorter text left past its end.
+    clear.resize(clear.capacity());
     OPENSSL_cleanse(clear.data(), clear.size());
-    return 1;
+    return unsealed ? 1 : 0;
 }
 
 unsigned char CAppEnv::SetLastUserAndPassword(char* user, char* password, char* /*homeDir*/)

@@ -6,6 +6,7 @@
 #include "foundation/nappenvstore.h"
 #include "foundation/ntrace.h"
 #include "foundation/serverlistline.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/mfc/afxfile.h"
 
 namespace
@@ -117,6 +118,13 @@ bool ReadAttributes(const CGNString& homeDir, const CGNString& server, unsigned 
     return true;
 }
 
+// Whether a server of the file is listed: every one with allServers, otherwise those not switched
+// off that have the KIV flag (kivServers) or the NT flag.
+bool IsListed(const CServerListRecord& record, unsigned char allServers, unsigned char kivServers)
+{
+    return allServers || (!record.disabled && (kivServers ? record.kiv : record.nt));
+}
+
 } // namespace
 
 unsigned char CAppEnv::GetServerList(const CGNString& homeDir, CKivServerNameList& servers, unsigned char allServers,
@@ -125,18 +133,33 @@ unsigned char CAppEnv::GetServerList(const CGNString& homeDir, CKivServerNameLis
     NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetServerList");
     bool kept = true;
     const bool read = ReadServerList(homeDir, [&](const CServerListLine& line) {
-        if (!allServers) {
-            CServerListRecord record;
-            line.GetRecord(record);
-            if (record.disabled || !(kivServers ? record.kiv : record.nt)) {
-                return true;
-            }
+        CServerListRecord record;
+        line.GetRecord(record);
+        if (!IsListed(record, allServers, kivServers)) {
+            return true;
         }
         // A name that cannot be stored (memory ran out) ends the read as a failure.
         kept = servers.AddItem(CKivServerNameType(line.GetName().c_str()));
         return kept;
     });
     return read && kept ? 1 : 0;
+}
+
+unsigned char CAppEnv::GetServerRecords(const CGNString& homeDir, std::vector<CServerListRecord>& servers,
+                                        unsigned char allServers, unsigned char kivServers)
+{
+    NMethodTrace trace(appenv::kTraceFile, "CAppEnv::GetServerRecords");
+    return KivOnOutOfMemory<unsigned char>(0, [&]() -> unsigned char {
+        const bool read = ReadServerList(homeDir, [&](const CServerListLine& line) {
+            CServerListRecord record;
+            line.GetRecord(record);
+            if (IsListed(record, allServers, kivServers)) {
+                servers.push_back(std::move(record));
+            }
+            return true;
+        });
+        return read ? 1 : 0;
+    });
 }
 
 unsigned char CAppEnv::SetKivServerList(const CGNString& homeDir, CKivServerNameList& servers)

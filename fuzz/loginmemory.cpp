@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     OSSetSystemConfigReg(input.Get(), kUserKey, "AuthenticationStr", "SOFTWARE");
     CGNString authentication;
-    CAppEnv::GetLastAuthentication(CGNString("fuzz"), authentication);
+    static_cast<void>(CAppEnv::GetLastAuthentication(CGNString("fuzz"), authentication));
 
     // As plain texts.
     std::string name = "fuzz";
@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::CheckSame("remembered password", password, LastPassword());
     if (CAppEnv::SetLastAuthentication(CGNString("fuzz"), text) == 1) {
         CGNString back;
-        CAppEnv::GetLastAuthentication(CGNString("fuzz"), back);
+        if (CAppEnv::GetLastAuthentication(CGNString("fuzz"), back) != 1)
+            fuzz::Fail("a remembered authentication reads back");
         fuzz::CheckSame("remembered authentication", CGNString(text.CStr(), 2047).CStr(), back.CStr());
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "foundation/vorlixmodule.h"
 #include "login/logincommand.h"
 #include "login/loginerrordlg.h"
+#include "login/loginmodal.h"
 #include "login/loginobjects.h"
 #include "login/loginowner.h"
 #include "login/loginthread.h"
@@ -99,14 +100,14 @@ CLoginAccount::CLoginAccount(CString& user, CString& password, CString& prefServ
     : CWDialog(IDD_LOGIN_ACCOUNT, parent)
     , m_strUser(user)
     , m_pOwner(owner)
+    , m_resource(AfxGetResourceHandle(), 0)
     , m_strPrefServer(prefServer)
     , m_password(static_cast<const char*>(password))
     , m_nTcpPort(tcpPort)
     , m_nRpcNumber(rpcNumber)
 {
     m_hSavedResource = AfxGetResourceHandle();
-    m_pResource = new NResource(m_hSavedResource, 0);
-    m_lstServers.SetResource(m_pResource);
+    m_lstServers.SetResource(&m_resource);
     m_bUsingPrefServer = m_strPrefServer.IsEmpty() ? 0 : 1;
     if (m_pOwner != nullptr) {
         m_pOwner->GetLoggedInServerArray(m_loggedInServers);
@@ -136,24 +137,18 @@ CLoginAccount::CLoginAccount(CString& user, CString& password, CString& prefServ
     }
     CGNString home;
     unsigned char found = 0;
-    CAppEnv::FindHomeDirectory(CGNString(m_strUser), home, &found);
+    // Without one the home stays empty, which the dialog reports when it opens.
+    static_cast<void>(CAppEnv::FindHomeDirectory(CGNString(m_strUser), home, &found));
     if (!home.IsEmpty()) {
         m_strHomeDir = home.CStr();
     }
 }
 
-CLoginAccount::~CLoginAccount()
-{
-    delete m_pResource;
-}
+CLoginAccount::~CLoginAccount() = default;
 
 INT_PTR CLoginAccount::DoModal()
 {
-    m_hSavedResource = AfxGetResourceHandle();
-    AfxSetResourceHandle(GetLocalizedResourceHandle());
-    const INT_PTR result = CWDialog::DoModal();
-    AfxSetResourceHandle(m_hSavedResource);
-    return result;
+    return RunLocalizedModal(m_hSavedResource, [this] { return CWDialog::DoModal(); });
 }
 
 void CLoginAccount::DoDataExchange(CDataExchange* dx)
@@ -175,17 +170,17 @@ BOOL CLoginAccount::OnInitDialog()
 {
     CWDialog::OnInitDialog();
     ModifyStyleEx(WS_EX_CONTEXTHELP, 0);
-    SetWindowText(m_pResource->Format(IDS_ACCOUNT_CAPTION, static_cast<const char*>(m_strUser)));
+    SetWindowText(m_resource.Format(IDS_ACCOUNT_CAPTION, static_cast<const char*>(m_strUser)));
 
-    m_pResource->CreateImageList(&m_imageList, IDB_SERVER_STATES, 16, 1, CLR_NONE);
+    m_resource.CreateImageList(&m_imageList, IDB_SERVER_STATES, 16, 1, CLR_NONE);
     m_lstServers.SetImageList(&m_imageList, LVSIL_SMALL);
     CRect client;
     m_lstServers.GetClientRect(&client);
     const int width = client.Width();
     m_lstServers.InsertColumn(0, "", LVCFMT_LEFT, width / 16);
-    m_lstServers.InsertColumn(1, m_pResource->LoadStringA(IDS_COLUMN_SERVER), LVCFMT_LEFT, (width / 16) * 7);
-    m_lstServers.InsertColumn(2, m_pResource->LoadStringA(IDS_COLUMN_TCP), LVCFMT_LEFT, 0);
-    m_lstServers.InsertColumn(3, m_pResource->LoadStringA(IDS_COLUMN_RPC), LVCFMT_LEFT, 0);
+    m_lstServers.InsertColumn(1, m_resource.LoadStringA(IDS_COLUMN_SERVER), LVCFMT_LEFT, (width / 16) * 7);
+    m_lstServers.InsertColumn(2, m_resource.LoadStringA(IDS_COLUMN_TCP), LVCFMT_LEFT, 0);
+    m_lstServers.InsertColumn(3, m_resource.LoadStringA(IDS_COLUMN_RPC), LVCFMT_LEFT, 0);
     UpdateData(FALSE);
     DoServerAdvanced(1);
 
@@ -199,10 +194,10 @@ BOOL CLoginAccount::OnInitDialog()
     ShowWindow(SW_SHOW);
 
     if (!NIsValidDirectory(m_strHomeDir)) {
-        MessageBox(m_pResource->Format(IDS_HOME_PATH_INVALID, static_cast<const char*>(m_strHomeDir)), nullptr,
+        MessageBox(m_resource.Format(IDS_HOME_PATH_INVALID, static_cast<const char*>(m_strHomeDir)), nullptr,
                    MB_OK | MB_ICONSTOP);
     } else if (!NIsAccessDirectory(m_strHomeDir)) {
-        MessageBox(m_pResource->Format(IDS_HOME_PATH_NO_ACCESS, static_cast<const char*>(m_strHomeDir)), nullptr,
+        MessageBox(m_resource.Format(IDS_HOME_PATH_NO_ACCESS, static_cast<const char*>(m_strHomeDir)), nullptr,
                    MB_OK | MB_ICONSTOP);
     }
     const std::string mode =
@@ -219,11 +214,11 @@ BOOL CLoginAccount::OnInitDialog()
     m_chkAdvanced.EnableWindow(TRUE);
     GetDlgItem(IDOK)->EnableWindow(TRUE);
     if (m_bUsingPrefServer) {
-        m_strStatus = m_pResource->Format(IDS_PREF_SERVER_ACTIVE, static_cast<const char*>(m_strPrefServer));
+        m_strStatus = m_resource.Format(IDS_PREF_SERVER_ACTIVE, static_cast<const char*>(m_strPrefServer));
     } else {
-        m_strStatus = m_pResource->LoadStringA(IDS_NO_PREF_SERVER);
+        m_strStatus = m_resource.LoadStringA(IDS_NO_PREF_SERVER);
     }
-    m_stIcon.SetIcon(m_pResource->LoadIconA(m_bUsingPrefServer ? IDI_PREF_SERVER_ACTIVE : IDI_PREF_SERVER_NONE));
+    m_stIcon.SetIcon(m_resource.LoadIconA(m_bUsingPrefServer ? IDI_PREF_SERVER_ACTIVE : IDI_PREF_SERVER_NONE));
     UpdateData(FALSE);
     AfxSetResourceHandle(m_hSavedResource);
     return TRUE;
@@ -234,7 +229,22 @@ CString CLoginAccount::NameText(const CString& name, int selected)
     if (!m_bAccessible) {
         return name;
     }
-    return name + "\x01" + m_pResource->LoadStringA(selected ? IDS_SERVER_SELECTED : IDS_SERVER_NOT_SELECTED);
+    return name + "\x01" + m_resource.LoadStringA(selected ? IDS_SERVER_SELECTED : IDS_SERVER_NOT_SELECTED);
+}
+
+NServerInfo* CLoginAccount::AddRow(const std::string& name, bool disabled, const std::string& tcp,
+                                   const std::string& rpc)
+{
+    auto* info = KivNew<NServerInfo>();
+    if (info == nullptr) {
+        return nullptr;
+    }
+    info->m_bSelected = disabled ? 0 : 1;
+    info->m_strServer = NameText(name.c_str(), info->m_bSelected);
+    info->m_strTCP = tcp.c_str();
+    info->m_strRPC = rpc.c_str();
+    AddServerToList(info, 0);
+    return info;
 }
 
 int CLoginAccount::InitializeData()
@@ -242,30 +252,16 @@ int CLoginAccount::InitializeData()
     CleanUp();
     m_lstServers.DeleteAllItems();
     if (!m_bUsingPrefServer) {
-        CKivServerNameList names;
-        const CGNString home(m_strHomeDir);
-        CAppEnv::GetServerList(home, names, 1, 1);
-        for (int i = 0; i < names.GetCount(); ++i) {
-            const CGNString name(names.GetAt(i)->GetName());
-            unsigned char off = 0;
-            unsigned char kiv = 0;
-            unsigned char nt = 0;
-            CGNString tcp;
-            CGNString further;
-            CGNString rpc;
-            CAppEnv::GetServerAttributes(home, name, off, kiv, nt, tcp, further, rpc);
-            auto* info = KivNew<NServerInfo>();
+        std::vector<CServerListRecord> records;
+        // A missing file is an empty list.
+        static_cast<void>(CAppEnv::GetServerRecords(CGNString(m_strHomeDir), records, 1, 1));
+        for (const CServerListRecord& record : records) {
+            NServerInfo* info = AddRow(record.name, record.disabled, record.tcpPort, record.rpc);
             if (info == nullptr) {
                 break;
             }
-            info->m_bSelected = off ? 0 : 1;
-            info->m_strServer = NameText(name.CStr(), info->m_bSelected);
-            info->m_strTCP = tcp.CStr();
-            info->m_strRPC = rpc.CStr();
-            info->m_bBold = 0;
-            info->m_bNT = nt ? 1 : 0;
-            info->m_strFurther = further.CStr();
-            AddServerToList(info, 0);
+            info->m_bNT = record.nt ? 1 : 0;
+            info->m_strFurther = record.further.c_str();
         }
     } else {
         if (m_pPrefSet == nullptr && !GetPrefSet()) {
@@ -277,15 +273,9 @@ int CLoginAccount::InitializeData()
             if (record.name.empty()) {
                 continue;
             }
-            auto* info = KivNew<NServerInfo>();
-            if (info == nullptr) {
+            if (AddRow(record.name, record.disabled, record.tcpPort, record.rpcNumber) == nullptr) {
                 break;
             }
-            info->m_bSelected = record.disabled ? 0 : 1;
-            info->m_strServer = NameText(record.name.c_str(), info->m_bSelected);
-            info->m_strTCP = record.tcpPort.c_str();
-            info->m_strRPC = record.rpcNumber.c_str();
-            AddServerToList(info, 0);
         }
     }
     for (int s = 0; s < m_loggedInServers.GetSize(); ++s) {
@@ -311,7 +301,8 @@ bool CLoginAccount::GetPrefServerNumbers(int* tcpPort, int* rpcNumber)
     CGNString server;
     CGNString tcp;
     CGNString rpc;
-    CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc);
+    // Nothing remembered leaves the server empty, which does not match below.
+    static_cast<void>(CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc));
     if (mbstrcoll(server.CStr(), m_strPrefServer) != 0) {
         return false;
     }
@@ -319,7 +310,7 @@ bool CLoginAccount::GetPrefServerNumbers(int* tcpPort, int* rpcNumber)
     int32_t number = 0;
     const bool portRead = KivReadBoundedIntOr(tcp.CStr(), 0, 0, kKivLargestTcpPort, &port);
     if (!portRead || !KivReadBoundedIntOr(rpc.CStr(), 0, 0, kKivLargestRpcNumber, &number)) {
-        m_strStatus = m_pResource->LoadStringA(portRead ? IDS_RPC_NUMBER_INVALID : IDS_TCP_PORT_INVALID);
+        m_strStatus = m_resource.LoadStringA(portRead ? IDS_RPC_NUMBER_INVALID : IDS_TCP_PORT_INVALID);
         UpdateData(FALSE);
         return false;
     }
@@ -331,7 +322,7 @@ bool CLoginAccount::GetPrefServerNumbers(int* tcpPort, int* rpcNumber)
 int CLoginAccount::GetPrefSet()
 {
     if (m_pOwner == nullptr) {
-        m_strStatus = m_pResource->LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED);
+        m_strStatus = m_resource.LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED);
         UpdateData(FALSE);
         return 0;
     }
@@ -385,7 +376,7 @@ int CLoginAccount::GetPrefSet()
         return 1;
     }
     if (cancelled) {
-        m_strStatus = m_pResource->LoadStringA(IDS_USER_CANCELLED);
+        m_strStatus = m_resource.LoadStringA(IDS_USER_CANCELLED);
         UpdateData(FALSE);
         return 0;
     }
@@ -398,10 +389,10 @@ void CLoginAccount::ReportPrefServerFailure(CKivStatusList& status)
     CLoginErrorDlg error(m_pOwner, this);
     error.ClearMessages();
     error.AddStatusListText(status, m_strUser, m_strPrefServer);
-    error.SetTitle(m_pResource->LoadStringA(IDS_NOT_LOGGED_IN_ALL));
-    error.SetProblemText(m_pResource->LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED));
-    error.SetHintText(m_pResource->LoadStringA(IDS_PREF_SERVER_HINT));
-    m_strStatus = m_pResource->LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED);
+    error.SetTitle(m_resource.LoadStringA(IDS_NOT_LOGGED_IN_ALL));
+    error.SetProblemText(m_resource.LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED));
+    error.SetHintText(m_resource.LoadStringA(IDS_PREF_SERVER_HINT));
+    m_strStatus = m_resource.LoadStringA(IDS_PREF_SERVER_CONNECT_FAILED);
     UpdateData(FALSE);
     error.DoModal();
 }
@@ -557,11 +548,11 @@ int CLoginAccount::SaveData()
         server->m_strRpc = CGNString(info->m_strRPC);
         servers.AddTail(server);
     }
-    CAppEnv::SetServerList(CGNString(m_strHomeDir), servers);
+    const unsigned char written = CAppEnv::SetServerList(CGNString(m_strHomeDir), servers);
     while (!servers.IsEmpty()) {
         delete servers.RemoveHead();
     }
-    return 0;
+    return written != 0 ? 1 : 0;
 }
 
 void CLoginAccount::OnAddServer()
@@ -594,7 +585,7 @@ void CLoginAccount::OnDeleteServer()
     if (info == nullptr) {
         return;
     }
-    const CString question = m_pResource->Format(IDS_CONFIRM_REMOVE_SERVER,
+    const CString question = m_resource.Format(IDS_CONFIRM_REMOVE_SERVER,
                                                  static_cast<const char*>(NameOf(info->m_strServer)),
                                                  static_cast<const char*>(m_strUser));
     if (MessageBox(question, nullptr, MB_YESNO | MB_DEFBUTTON2) != IDYES) {
@@ -617,7 +608,8 @@ void CLoginAccount::OnUsermanager()
     users.DoModal();
     CGNString home;
     unsigned char own = 0;
-    CAppEnv::FindHomeDirectory(CGNString(m_strUser), home, &own);
+    // Without one the home is empty, and the dialog keeps the one it has.
+    static_cast<void>(CAppEnv::FindHomeDirectory(CGNString(m_strUser), home, &own));
     const CString newHome(home.CStr());
     if (newHome.IsEmpty() || newHome == m_strHomeDir) {
         return;
@@ -688,7 +680,9 @@ void CLoginAccount::CleanUp()
 
 void CLoginAccount::OnOK()
 {
-    SaveData();
+    // OK ends the dialog whatever the save gave: nothing refuses it, and a save that fails
+    // writes nothing.
+    static_cast<void>(SaveData());
     CWDialog::OnOK();
 }
 

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "crypt/secrettext.h"
 #include "login/loginrun.h"
 #include "foundation/cwdialog.h"
+#include "objectmodel/core/kvfmemory.h"
+#include "foundation/nresource.h"
 #include "login/serverlistctrl.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxcoll.h"
@@ -17,7 +20,6 @@
 
 class CLoginOwner;
 class IKivPreferenceSet;
-class NResource;
 
 // Sent by outside callers with wParam = row: the row's selected flag, -1 for no such row.
 constexpr UINT WM_ACCOUNT_QA_SERVER_ENABLED = WM_USER + 101;
@@ -34,6 +36,12 @@ public:
     INT_PTR DoModal() override;
     CString& GetPrefServer() override { return m_strPrefServer; }
     int IsNoVisionUser() override { return m_bAccessible; }
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWDialog::WindowProc(message, wParam, lParam); });
+    }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -84,8 +92,11 @@ private:
     void ShowProgress(CLoginRun::CShared& shared, CKernelObjects& objects, int* polls, int* dots, CString* shown);
     // Shows the failure of the check in the error dialog.
     void ReportPrefServerFailure(CKivStatusList& status);
-    int SaveData();
+    [[nodiscard]] int SaveData();
     void AddServerToList(NServerInfo* info, int atTop);
+    // A row for a stored server, appended; null when memory ran out.
+    [[nodiscard]] NServerInfo* AddRow(const std::string& name, bool disabled, const std::string& tcp,
+                                      const std::string& rpc);
     void DoServerAdvanced(int initialising);
     void EnableServerButtons();
     void CleanUp();
@@ -104,7 +115,7 @@ private:
     CString m_strUser;
     CLoginOwner* m_pOwner;
     IKivPreferenceSet* m_pPrefSet = nullptr;
-    NResource* m_pResource = nullptr;
+    NResource m_resource;
     HINSTANCE m_hSavedResource = nullptr;
     int m_bUsingPrefServer = 0;
     int m_bPrefThreadRunning = 0;

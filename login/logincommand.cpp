@@ -180,6 +180,17 @@ CLoginCommand::CCredentials CLoginCommand::AskSingleSignOn(HMODULE library)
 
 int CLoginCommand::BeginCommand(int trySingleSignOn)
 {
+    // Running out of memory anywhere in the login ends it as one the user gave up; the parent
+    // is usable again.
+    const int result = KivOnOutOfMemory(0, [&] { return RunCommand(trySingleSignOn); });
+    if (result == 0 && m_pParent != nullptr) {
+        m_pParent->EnableWindow(TRUE);
+    }
+    return result;
+}
+
+int CLoginCommand::RunCommand(int trySingleSignOn)
+{
     CCredentials credentials;
     HMODULE library = nullptr;
     if (trySingleSignOn != 0) {
@@ -257,11 +268,8 @@ int CLoginCommand::ReadUserAndPassword(const KivSSOUserCredentialsStruct* creden
         m_bUsingPrefServer = credentials->usePrefServer;
         return 1;
     }
-    CString password;
-    const int given = m_loginDlg.GetUserAndPassword(&m_strUser, &password);
-    m_password.Assign(password);
-    WipeString(password);
-    if (given == 0) {
+    if (m_loginDlg.GetUserAndPassword(&m_strUser, &m_password) == 0) {
+        m_password.Clear();
         return 0;
     }
     m_bUsingPrefServer = m_loginDlg.IsUsingPrefServer();
@@ -282,7 +290,8 @@ int CLoginCommand::UsePrefServer(const KivSSOUserCredentialsStruct* credentials,
     CString port;
     CString rpc;
     if (credentials == nullptr) {
-        m_loginDlg.GetPrefServer(&server);
+        // No preference server named: the server stays empty.
+        static_cast<void>(m_loginDlg.GetPrefServer(&server));
         port = m_loginDlg.GetPrefTCP();
         rpc = m_loginDlg.GetPrefRPC();
     } else {
@@ -311,18 +320,11 @@ int CLoginCommand::UseServerRecords(const CServerRecords& records)
 
 void CLoginCommand::UseServerListFile()
 {
-    CKivServerNameList names;
-    CAppEnv::GetServerList(m_homeDirectory, names, 0, 1);
-    for (int i = 0; i < names.GetCount(); ++i) {
-        unsigned char disabled = 0;
-        unsigned char kiv = 0;
-        unsigned char nt = 0;
-        CGNString port;
-        CGNString second;
-        CGNString rpc;
-        const CGNString name(names.GetAt(i)->GetName());
-        CAppEnv::GetServerAttributes(m_homeDirectory, name, disabled, kiv, nt, port, second, rpc);
-        if (!m_servers.Add(name.CStr(), port.CStr(), rpc.CStr())) {
+    std::vector<CServerListRecord> records;
+    // A file that cannot be read gives the servers read before the failure, if any.
+    static_cast<void>(CAppEnv::GetServerRecords(m_homeDirectory, records, 0, 1));
+    for (const CServerListRecord& record : records) {
+        if (!m_servers.Add(record.name.c_str(), record.tcpPort.c_str(), record.rpc.c_str())) {
             return;
         }
     }
@@ -360,7 +362,8 @@ void CLoginCommand::ChooseAuthentication(const KivSSOUserCredentialsStruct* cred
         m_authentication.Assign(credentials->authentication);
     } else if (m_bAutomaticLogin == 1) {
         CGNString remembered;
-        CAppEnv::GetLastAuthentication(CGNString(static_cast<const char*>(m_strUser)), remembered);
+        // None remembered: the login goes without one.
+        static_cast<void>(CAppEnv::GetLastAuthentication(CGNString(static_cast<const char*>(m_strUser)), remembered));
         m_authentication.Assign(remembered.CStr());
     } else {
         CString typed = m_loginDlg.GetAuthentication();

@@ -68,6 +68,9 @@ private:
     using CCredentials = std::unique_ptr<KivSSOUserCredentialsStruct, CCredentialsRelease>;
     class CServerRecords;
 
+    // BeginCommand without its guard against running out of memory.
+    [[nodiscard]] int RunCommand(int trySingleSignOn);
+
     // The user's data for a login.
     [[nodiscard]] int InitializeUserData(KivSSOUserCredentialsStruct* credentials, HMODULE library);
     [[nodiscard]] int ReadUserAndPassword(const KivSSOUserCredentialsStruct* credentials);
@@ -120,6 +123,9 @@ private:
     // A server refused the role while no preference server was used: preferences are dropped.
     void DropPreferencesAfterRefusal();
     [[nodiscard]] int ProcessPrefData();
+    // The preference server in use: the first server of the list (the one asked for, or the one
+    // that took the role), else the one the Login dialog names.
+    [[nodiscard]] CString PrefServerName();
     [[nodiscard]] EPrefServerState ValidatePrefServerOption(const CGNString& server);
     // Hands the error report one of the preference-server messages with its texts.
     void ReportPrefServerMessage(CString message, bool allConnected);
@@ -130,8 +136,8 @@ private:
     [[nodiscard]] int ShowOutcome(int result);
     int DisconnectFromServers(CKivServerNameList servers);
 
-    static KivSSOUserCredentialsStruct* CreateUserCredentialStruct();
-    static KivSSOServerInformation* CreateServerInfoStruct(int count);
+    [[nodiscard]] static KivSSOUserCredentialsStruct* CreateUserCredentialStruct();
+    [[nodiscard]] static KivSSOServerInformation* CreateServerInfoStruct(int count);
     static void DestroyUserCredentialStruct(KivSSOUserCredentialsStruct* credentials);
     static void DestroyServerInfoStruct(KivSSOServerInformation* servers, int count);
 

@@ -20,14 +20,8 @@ void CLoginCommand::ProcessErrorMessages(int count, int connected)
     if (!listed) {
         attempted.clear();
     }
-    // The name the report gives a preference server that could not be reached: the first server
-    // of the list, else the one the dialog names.
-    CString prefServer;
-    if (m_servers.GetCount() > 0) {
-        prefServer = m_servers.GetAt(0).name.CStr();
-    } else {
-        m_loginDlg.GetPrefServer(&prefServer);
-    }
+    // The name the report gives a preference server that could not be reached.
+    const CString prefServer = PrefServerName();
     const int prefServerFailed = m_bUsingPrefServer != 0 && m_bHomePathValid != 0 && m_pPreferenceSet == nullptr;
     NLoginOutcome::ProcessErrorMessages(m_errorDlg, attempted, connected, m_strUser, prefServerFailed, prefServer);
 }

@@ -8,7 +8,9 @@
 #include "foundation/nresource.h"
 #include "foundation/vorlixmodule.h"
 #include "login/accountsdlg.h"
+#include "login/loginmodal.h"
 #include "login/loginowner.h"
+#include "login/loginsecret.h"
 #include "objectmodel/core/kvfnumber.h"
 #include "platform/mfc/afxdc.h"
 #include "platform/mfc/afxmodule.h"
@@ -165,19 +167,25 @@ END_MESSAGE_MAP()
 CLoginDlg::CLoginDlg(CLoginOwner* owner, CString& user, CString& password, CWnd* parent, int loginOptionState)
     : CWDialog(IDD_LOGIN, parent)
     , m_strUser(user)
-    , m_strPassword(password)
+    , m_password(static_cast<const char*>(password))
     , m_pOwner(owner)
     , m_nOptionsFlag(loginOptionState)
 {
     if (!m_strUser.IsEmpty()) {
-        unsigned char use = 0;
-        CGNString server, tcp, rpc;
-        CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc);
-        m_bUsingPrefServer = use != 0 ? 1 : 0;
-        m_strPrefServer = server.CStr();
-        m_strPrefTCP = tcp.CStr();
-        m_strPrefRPC = rpc.CStr();
+        ReadRememberedPrefServer();
     }
+}
+
+void CLoginDlg::ReadRememberedPrefServer()
+{
+    unsigned char use = 0;
+    CGNString server, tcp, rpc;
+    // A user without remembered data gets none: the values stay empty and the flag 0.
+    static_cast<void>(CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc));
+    m_bUsingPrefServer = use != 0 ? 1 : 0;
+    m_strPrefServer = server.CStr();
+    m_strPrefTCP = tcp.CStr();
+    m_strPrefRPC = rpc.CStr();
 }
 
 INT_PTR CLoginDlg::DoModal()
@@ -188,11 +196,7 @@ INT_PTR CLoginDlg::DoModal()
         m_nOptionsFlag = m_nOptionsFlag != 0 ? 0 : 1;
     }
     m_bShownBefore = 1;
-    m_hSavedResource = AfxGetResourceHandle();
-    AfxSetResourceHandle(GetLocalizedResourceHandle());
-    const INT_PTR result = CWDialog::DoModal();
-    AfxSetResourceHandle(m_hSavedResource);
-    return result;
+    return RunLocalizedModal(m_hSavedResource, [this] { return CWDialog::DoModal(); });
 }
 
 void CLoginDlg::DoDataExchange(CDataExchange* dx)
@@ -206,12 +210,26 @@ void CLoginDlg::DoDataExchange(CDataExchange* dx)
     DDX_Control(dx, IDC_LOGIN_AUTHENTICATION, m_editAuthentication);
     DDX_CBString(dx, IDC_LOGIN_USER, m_strUser);
     DDV_MaxChars(dx, m_strUser, kMaxUser);
-    DDX_Text(dx, IDC_LOGIN_PASSWORD, m_strPassword);
-    DDV_MaxChars(dx, m_strPassword, kMaxPassword);
+    ExchangePassword(dx);
     DDX_CBString(dx, IDC_LOGIN_PREF_SERVER, m_strPrefServer);
     DDV_MaxChars(dx, m_strPrefServer, kMaxPrefServer);
     DDX_Text(dx, IDC_LOGIN_AUTHENTICATION, m_strAuthentication);
     DDV_MaxChars(dx, m_strAuthentication, kMaxAuthentication);
+}
+
+// The password field's text passes through a plain string for the class library's exchange
+// only, wiped when the exchange is over (also when a check of it fails).
+void CLoginDlg::ExchangePassword(CDataExchange* dx)
+{
+    CPlainSecret plain;
+    if (!dx->m_bSaveAndValidate) {
+        plain.Get() = m_password.GetText();
+    }
+    DDX_Text(dx, IDC_LOGIN_PASSWORD, plain.Get());
+    if (dx->m_bSaveAndValidate) {
+        m_password.Assign(plain.Get());
+    }
+    DDV_MaxChars(dx, plain.Get(), kMaxPassword);
 }
 
 BOOL CLoginDlg::OnInitDialog()
@@ -220,12 +238,14 @@ BOOL CLoginDlg::OnInitDialog()
     m_bAdvancedShown = 0;
     m_bAutoCompleted = 0;
     m_bEnding = 0;
-    CAppEnv::GetDefaultHomePath(m_defaultHomePath, CGNString(""));
+    // Kept for the host's sake only; the dialog does not read it.
+    static_cast<void>(CAppEnv::GetDefaultHomePath(m_defaultHomePath, CGNString("")));
     m_cbUser.SetExtendedStyle(CBES_EX_CASESENSITIVE, CBES_EX_CASESENSITIVE);
     m_cbUser.SendMessage(CB_SETEXTENDEDUI, TRUE);
     m_users.Free();
     m_homePaths.Free();
-    CAppEnv::GetListOfUsers(m_users, m_homePaths);
+    // No users listed: the combo stays empty.
+    static_cast<void>(CAppEnv::GetListOfUsers(m_users, m_homePaths));
     PopulateUserCombo(m_users);
     PopulatePrefCombo();
     PopulateAuthentication();
@@ -353,13 +373,7 @@ int CLoginDlg::PopulatePrefCombo()
     if (m_strUser.IsEmpty()) {
         return 0;
     }
-    unsigned char use = 0;
-    CGNString server, tcp, rpc;
-    CAppEnv::GetLastUserPrefServer(CGNString(m_strUser), use, server, tcp, rpc);
-    m_bUsingPrefServer = use != 0 ? 1 : 0;
-    m_strPrefServer = server.CStr();
-    m_strPrefTCP = tcp.CStr();
-    m_strPrefRPC = rpc.CStr();
+    ReadRememberedPrefServer();
     if (m_strPrefServer.IsEmpty()) {
         m_cbPrefServer.SetCurSel(0);
     } else {
@@ -374,7 +388,8 @@ int CLoginDlg::PopulateAuthentication()
     m_editAuthentication.SetSel(0, -1);
     m_editAuthentication.ReplaceSel("");
     CGNString text;
-    CAppEnv::GetLastAuthentication(CGNString(m_strUser), text);
+    // None remembered leaves the text empty: the field stays empty.
+    static_cast<void>(CAppEnv::GetLastAuthentication(CGNString(m_strUser), text));
     if (!text.IsEmpty()) {
         m_editAuthentication.ReplaceSel(text.CStr());
         m_strAuthentication = text.CStr();
@@ -395,7 +410,7 @@ void CLoginDlg::ForgetPasswordOnNewUser(const CString& oldUser)
 {
     if (std::strcmp(oldUser, m_strUser) != 0) {
         m_editPassword.SetWindowText("");
-        m_strPassword.Empty();
+        m_password.Clear();
     }
 }
 
@@ -591,7 +606,17 @@ int CLoginDlg::GetUserAndPassword(CString* user, CString* password)
         return 0;
     }
     *user = m_strUser;
-    *password = m_strPassword;
+    *password = m_password.GetText();
+    return 1;
+}
+
+int CLoginDlg::GetUserAndPassword(CString* user, CSecretText* password)
+{
+    if (m_strUser.IsEmpty()) {
+        return 0;
+    }
+    *user = m_strUser;
+    *password = m_password;
     return 1;
 }
 
@@ -606,7 +631,7 @@ int CLoginDlg::GetPrefServer(CString* server)
 
 void CLoginDlg::Reset()
 {
-    m_strPassword.Empty();
+    m_password.Clear();
     m_strAuthentication.Empty();
 }
 
@@ -659,7 +684,10 @@ void CLoginDlg::OnLoginAccounts()
             tcpPort = port;
             rpcNumber = number;
         }
-        CLoginAccount accounts(m_strUser, m_strPassword, server, tcpPort, rpcNumber, m_pOwner, nullptr);
+        // The accounts dialog keeps its own secret copy: the plain one goes as soon as it is made.
+        CPlainSecret password(m_password);
+        CLoginAccount accounts(m_strUser, password.Get(), server, tcpPort, rpcNumber, m_pOwner, nullptr);
+        WipeString(password.Get());
         accounts.DoModal();
     }
     m_cbUser.ResetContent();
@@ -668,10 +696,11 @@ void CLoginDlg::OnLoginAccounts()
     if (CAppEnv::GetListOfUsers(m_users, m_homePaths)) {
         PopulateUserCombo(m_users);
     }
-    CAppEnv::GetDefaultHomePath(m_defaultHomePath, CGNString(""));
+    // Kept for the host's sake only; the dialog does not read it.
+    static_cast<void>(CAppEnv::GetDefaultHomePath(m_defaultHomePath, CGNString("")));
     m_users.Free();
     m_homePaths.Free();
-    CAppEnv::GetListOfUsers(m_users, m_homePaths);
+    static_cast<void>(CAppEnv::GetListOfUsers(m_users, m_homePaths));
     UpdateData(FALSE);
     SetButtonState();
     ShowWindow(SW_SHOW);

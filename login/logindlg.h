@@ -6,7 +6,9 @@
 // getters; the dialog itself logs in to nothing.
 #pragma once
 
+#include "crypt/secrettext.h"
 #include "foundation/cwdialog.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxgeom.h"
@@ -30,6 +32,12 @@ public:
     void GetValues(CString& rpc, CString& tcp);
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWDialog::WindowProc(message, wParam, lParam); });
+    }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -60,10 +68,12 @@ public:
     // Runs the dialog with the localized resources current; the end code.
     INT_PTR DoModal() override;
 
-    // 0 when the user name is empty; else copies user and password.
-    int GetUserAndPassword(CString* user, CString* password);
+    // 0 when the user name is empty; else copies user and password (the second form keeps the
+    // password a secret text: the driver's).
+    [[nodiscard]] int GetUserAndPassword(CString* user, CString* password);
+    [[nodiscard]] int GetUserAndPassword(CString* user, CSecretText* password);
     // 0 when there is no preference server; else copies it.
-    int GetPrefServer(CString* server);
+    [[nodiscard]] int GetPrefServer(CString* server);
     int IsUsingPrefServer() const { return m_bUsingPrefServer; }
     CString GetPrefTCP() const { return m_strPrefTCP; }
     CString GetPrefRPC() const { return m_strPrefRPC; }
@@ -83,6 +93,12 @@ public:
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWDialog::WindowProc(message, wParam, lParam); });
+    }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -109,8 +125,11 @@ private:
         int height = 0;
     };
 
+    // The user's remembered preference server, TCP port and RPC number into the members.
+    void ReadRememberedPrefServer();
     // Clears the password when the user name is no longer the one before.
     void ForgetPasswordOnNewUser(const CString& oldUser);
+    void ExchangePassword(CDataExchange* dx);
     void ApplyLayout(const CLayout& layout);
     void ShowPreferenceRows(int show);
 
@@ -120,7 +139,8 @@ private:
     CEdit m_editPassword;
     CComboBox m_cbPrefServer;
     CString m_strUser;
-    CString m_strPassword;
+    // The password as typed: the dialog keeps no plain copy of it.
+    CSecretText m_password;
     CString m_strPrefServer;
     int m_bUsingPrefServer = 0;
     CString m_strPrefTCP;
@@ -143,7 +163,7 @@ private:
     int m_bEnding = 0;
     // Takes the controls' data, keeping the user name from before in oldUser; false (nothing
     // taken) while the dialog ends.
-    bool TakeUserEntry(CString& oldUser);
+    [[nodiscard]] bool TakeUserEntry(CString& oldUser);
     int m_nOptionsFlag;
     // Set once the dialog has been shown: the options flag then holds 1 for rows hidden, while
     // initialisation reads nonzero as rows shown.

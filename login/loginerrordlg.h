@@ -8,6 +8,7 @@
 #include "foundation/accessiblebutton.h"
 #include "platform/mfc/afxcoll.h"
 #include "foundation/cwdialog.h"
+#include "objectmodel/core/kvfmemory.h"
 
 class CKivStatusList;
 class CLoginOwner;
@@ -34,6 +35,12 @@ public:
     int IsConnectedElsewhere() const { return m_bConnectedElsewhere; }
 
     BOOL OnInitDialog() override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWDialog::WindowProc(message, wParam, lParam); });
+    }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

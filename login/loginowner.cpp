@@ -1,5 +1,6 @@
 #include "login/loginowner.h"
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/server/kivsession.h"
 #include "platform/mfc/afxwnd.h"
 
@@ -17,12 +18,16 @@ int CLoginOwner::OnInitDialog(CWnd* dialog)
     if (dialog == nullptr || dialog->m_hWnd == nullptr) {
         return 1;
     }
-    CString caption;
-    dialog->GetWindowText(caption);
-    CString title;
-    if (title.LoadString(kApplicationTitle) && !title.IsEmpty()) {
-        dialog->SetWindowText(caption.IsEmpty() ? title : caption + " - " + title);
-    }
+    // Without memory for the texts the caption stays as it is.
+    static_cast<void>(KivOnOutOfMemory(false, [&] {
+        CString caption;
+        dialog->GetWindowText(caption);
+        CString title;
+        if (title.LoadString(kApplicationTitle) && !title.IsEmpty()) {
+            dialog->SetWindowText(caption.IsEmpty() ? title : caption + " - " + title);
+        }
+        return true;
+    }));
     dialog->CenterWindow();
     return 1;
 }

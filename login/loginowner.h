@@ -36,7 +36,7 @@ public:
     virtual int DoLogin(CGNString& server, CGNString& user);
     // Called once the user data is known, before any server is contacted; 0 ends the login
     // attempt without a message.
-    virtual int PrepareLogin(CString& user, CString& password, CString& homeDirectory, int automatic) = 0;
+    [[nodiscard]] virtual int PrepareLogin(CString& user, CString& password, CString& homeDirectory, int automatic) = 0;
     // Called on the user-interface thread each time the current login thread sets "LoginSignal":
     // signalCount is 0 for the first signal of a server's login and grows by 1. The result is
     // not used.
@@ -46,7 +46,7 @@ public:
     // A new, not yet started login thread of the host's own class for the server, never null.
     // status is the server's own status list, which the thread fills; statusText is the progress
     // text shared with the status window (written only under "StatusStringSemaphore").
-    virtual CLoginThread* CreateLoginThread(CString& user, CString& password, CGNString& server,
+    [[nodiscard]] virtual CLoginThread* CreateLoginThread(CString& user, CString& password, CGNString& server,
         CKivStatusList* status, CString& statusText) = 0;
     // After a successful login: the preference server's set or null (the host keeps it from then
     // on), whether a preference server was used, and 1 when the preference server was found
@@ -70,7 +70,7 @@ public:
     virtual int DisconnectFromServers(CKivServerNameList servers, IKivPreferenceSet* preferences);
 
     // Whether GetSession answers a session of the host's rather than the no-session object.
-    int HasSession();
+    [[nodiscard]] int HasSession();
     // The object that GetSession answers for an owner without a session. It is never started and
     // nothing may be done with it.
     static CKivSession& NoSession();

@@ -64,7 +64,7 @@ public:
     // The handle that is set when the thread has ended; null when it never started.
     HANDLE GetEndHandle() const;
     // Waits up to limitMs for the thread's end, handling this thread's messages meanwhile.
-    bool Join(DWORD limitMs);
+    [[nodiscard]] bool Join(DWORD limitMs);
 
     // The cancel sequence, after Skip or Cancel: the thread is suspended (cooperatively), its
     // SignalCancelThread, Abandon and CancelThread run on this thread, and it is resumed. From
@@ -76,7 +76,7 @@ public:
     [[nodiscard]] bool PostExit(int exitFlag);
 
     // For the thread: appends entries to the status list unless the run was given up (false).
-    bool AddStatus(CKivStatusList& list, const CKivStatusList& entries);
+    [[nodiscard]] bool AddStatus(CKivStatusList& list, const CKivStatusList& entries);
 
     CLoginRun(std::shared_ptr<CShared> shared, const CString& user, const CSecretText& password, const CGNString& server);
 

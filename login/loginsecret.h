@@ -17,6 +17,8 @@ inline void WipeString(CString& text)
 class CPlainSecret
 {
 public:
+    // Empty, for a call that fills it.
+    CPlainSecret() = default;
     explicit CPlainSecret(const CSecretText& secret)
         : m_text(secret.GetText())
     {

@@ -4,6 +4,7 @@
 #include "foundation/vorlixmodule.h"
 #include "login/loginobjects.h"
 #include "login/loginowner.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/ncmn/gnstring.h"
 #include "platform/ncmn/mbstring.h"
@@ -151,7 +152,7 @@ CLoginStatusThread::CLoginStatusThread()
 }
 
 CLoginStatusThread::CLoginStatusThread(CLoginOwner* owner, CWnd* parent)
-    : m_pDialog(new CLoginStatusDlg(owner, parent))
+    : m_pDialog(KivMakeUnique<CLoginStatusDlg>(owner, parent))
     , m_pParent(parent)
 {
 }
@@ -162,10 +163,10 @@ CLoginStatusThread::~CLoginStatusThread()
         m_pParent->EnableWindow(TRUE);
         m_pParent->BringWindowToTop();
     }
-    if (m_pDialog->GetSafeHwnd() != nullptr) {
+    if (m_pDialog != nullptr && m_pDialog->GetSafeHwnd() != nullptr) {
         m_pDialog->DestroyWindow();
     }
-    delete m_pDialog;
+    m_pDialog.reset();
     if (m_hEndEvent != nullptr) {
         ::SetEvent(m_hEndEvent);
     }
@@ -173,11 +174,21 @@ CLoginStatusThread::~CLoginStatusThread()
 
 BOOL CLoginStatusThread::InitInstance()
 {
+    return KivOnOutOfMemory(FALSE, [this] { return ShowWindowAndAcknowledge(); });
+}
+
+int CLoginStatusThread::Run()
+{
+    return KivOnOutOfMemory(-1, [this] { return CWinThread::Run(); });
+}
+
+BOOL CLoginStatusThread::ShowWindowAndAcknowledge()
+{
     CLocalizedResources localized;
-    if (!m_pDialog->Create(IDD_LOGIN_STATUS, nullptr)) {
+    if (m_pDialog == nullptr || !m_pDialog->Create(IDD_LOGIN_STATUS, nullptr)) {
         return FALSE;
     }
-    m_pMainWnd = m_pDialog;
+    m_pMainWnd = m_pDialog.get();
     m_pDialog->CenterWindow();
     m_pDialog->ShowWindow(SW_SHOW);
     m_strSummaryFormat.LoadString(IDS_STATUS_SUMMARY);

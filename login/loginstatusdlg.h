@@ -6,7 +6,10 @@
 // "LoginSkip" and "LoginCancelled", and the driver decides what follows.
 #pragma once
 
+#include <memory>
+
 #include "foundation/cwdialog.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/mfc/afxstring.h"
 #include "platform/mfc/afxthread.h"
 
@@ -27,6 +30,12 @@ public:
     BOOL OnInitDialog() override;
     // Sets "LoginCancelled", then hides the window.
     void OnCancel() override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWDialog::WindowProc(message, wParam, lParam); });
+    }
 
 protected:
     void OnSkip();
@@ -64,21 +73,27 @@ public:
     // An event that the destructor sets (not owned).
     void SetEndEvent(HANDLE event) { m_hEndEvent = event; }
 
-    // Shows the window and acknowledges; FALSE (the thread ends) when the window cannot be made.
+    // Shows the window and acknowledges; FALSE (the thread ends) when the window cannot be made
+    // (also when memory runs out).
     BOOL InitInstance() override;
+    // The thread's message loop; running out of memory in a handler ends the thread, whose
+    // object then goes as at any end.
+    int Run() override;
 
     void OnQuitStatus(WPARAM, LPARAM);
     void OnSetServerText(WPARAM server, LPARAM);
     void OnUpdateStatus(WPARAM, LPARAM);
     void OnSetStatusLine(WPARAM counts, LPARAM problems);
 
-    CLoginStatusDlg* GetDialog() const { return m_pDialog; }
+    CLoginStatusDlg* GetDialog() const { return m_pDialog.get(); }
 
 protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CLoginStatusDlg* m_pDialog;
+    [[nodiscard]] BOOL ShowWindowAndAcknowledge();
+
+    std::unique_ptr<CLoginStatusDlg> m_pDialog;
     CString* m_pStatusText = nullptr;
     CString m_strSummaryFormat;
     int m_bDone = 0;

@@ -3,6 +3,7 @@
 #include "login/loginobjects.h"
 #include "login/loginrun.h"
 #include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfmemory.h"
 
 IMPLEMENT_DYNCREATE(CLoginThread, CWinThread)
 
@@ -69,6 +70,20 @@ CLoginThread::~CLoginThread()
 BOOL CLoginThread::InitInstance()
 {
     return TRUE;
+}
+
+int CLoginThread::Run()
+{
+    bool ranOut = true;
+    const int code = KivOnOutOfMemory(-1, [&] {
+        const int ended = CWinThread::Run();
+        ranOut = false;
+        return ended;
+    });
+    if (ranOut && m_bExiting.exchange(1) == 0 && m_bAbandoned == 0) {
+        IncrementCounter();
+    }
+    return code;
 }
 
 void CLoginThread::DoThreadLogin(WPARAM, LPARAM)

@@ -41,6 +41,10 @@ public:
     // construction and are not cleared here: an Abandon that comes before the thread's first
     // step must not be forgotten.
     BOOL InitInstance() override;
+    // The message loop. When a handler (the host's login among them) runs out of memory, the
+    // exception ends the loop here, not in the class library: the thread ends as after an exit
+    // message without the exit flag (the close counter grows unless it was abandoned).
+    int Run() override;
 
     // The host's login, run on the thread by the login message. The base does nothing.
     virtual void DoThreadLogin(WPARAM id, LPARAM);
@@ -101,7 +105,7 @@ public:
     // semaphore, which is then free again. FALSE when the login was given up meanwhile (the
     // thread then gives back the semaphore itself, so the next server's thread is not blocked)
     // or the driver's objects do not exist.
-    BOOL SignalOwner();
+    [[nodiscard]] BOOL SignalOwner();
     // Replaces the progress text shared with the status window while holding
     // "StatusStringSemaphore", then sets "LoginStatusUpdate". FALSE when cancelled first or the
     // driver's objects do not exist: a thread given up on no longer writes what the user sees.

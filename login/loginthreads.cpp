@@ -368,17 +368,21 @@ void CLoginCommand::UpdateStatusConnections(int connected, int count, CKivStatus
     SignalAndWaitForStatusDlg(WM_LOGIN_STATUS_LINE, wParam, lParam);
 }
 
+CString CLoginCommand::PrefServerName()
+{
+    if (m_servers.GetCount() > 0) {
+        return m_servers.GetAt(0).name.CStr();
+    }
+    CString named;
+    // Without one named by the dialog either, the name is empty.
+    static_cast<void>(m_loginDlg.GetPrefServer(&named));
+    return named;
+}
+
 int CLoginCommand::ProcessPrefData()
 {
-    CString prefServer;
-    if (m_servers.GetCount() > 0) {
-        // The preference server in use: the one asked for, or the one that took the role.
-        prefServer = m_servers.GetAt(0).name.CStr();
-    } else {
-        m_loginDlg.GetPrefServer(&prefServer);
-    }
     int appended = 0;
-    return NLoginPrefData::ProcessPrefData(m_pPreferenceSet, prefServer, m_servers, &appended);
+    return NLoginPrefData::ProcessPrefData(m_pPreferenceSet, PrefServerName(), m_servers, &appended);
 }
 
 EPrefServerState CLoginCommand::ValidatePrefServerOption(const CGNString& server)

@@ -13,8 +13,11 @@ public:
     // of stepMs, dispatching every waiting message after each step that timed out. Returns
     // WAIT_OBJECT_0 + index, WAIT_TIMEOUT once limitMs has passed, or WAIT_FAILED. A limit of
     // INFINITE is for a wait whose objects include the end of the thread it waits for.
-    static DWORD ForFirst(const HANDLE* objects, DWORD count, DWORD stepMs, DWORD limitMs);
-    static DWORD For(HANDLE object, DWORD stepMs, DWORD limitMs) { return ForFirst(&object, 1, stepMs, limitMs); }
+    [[nodiscard]] static DWORD ForFirst(const HANDLE* objects, DWORD count, DWORD stepMs, DWORD limitMs);
+    [[nodiscard]] static DWORD For(HANDLE object, DWORD stepMs, DWORD limitMs)
+    {
+        return ForFirst(&object, 1, stepMs, limitMs);
+    }
 
     // Removes, translates and dispatches every message waiting for the calling thread.
     static void DispatchWaitingMessages();

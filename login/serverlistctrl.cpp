@@ -5,6 +5,8 @@
 #include <string>
 
 #include "foundation/nresource.h"
+#include "objectmodel/core/kvfmemory.h"
+#include "objectmodel/core/kvfnumber.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxexcept.h"
 #include "platform/mfc/afxmodule.h"
@@ -19,7 +21,6 @@ namespace {
 constexpr char kStateMark = '\x01';
 
 constexpr int kMinEditWidth = 5;
-constexpr int kLargestPort = 65535;
 
 // Compares in the user's collation without regard to case.
 int CollateNoCase(const CString& a, const CString& b)
@@ -38,26 +39,7 @@ CString NamePart(const CString& text)
     return mark < 0 ? text : text.Left(mark);
 }
 
-// The integer at the start of a text (white space, a sign, digits; 0 for none),
-// held to the range of a 64-bit number so that no text overflows it.
-int64_t LeadingNumber(const CString& text)
-{
-    const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) {
-        ++p;
-    }
-    bool negative = *p == '-';
-    if (*p == '-' || *p == '+') {
-        ++p;
-    }
-    int64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        value = std::min<int64_t>(value * 10 + (*p - '0'), INT64_C(1) << 40);
-    }
-    return negative ? -value : value;
-}
-
-bool IsAllowedRpcNumber(int64_t n)
+bool IsAllowedRpcNumber(int32_t n)
 {
     return n == 0 || n == 390600 || (n >= 390621 && n <= 390634) || (n >= 390636 && n <= 390669) ||
         (n >= 390680 && n <= 390694);
@@ -115,7 +97,8 @@ void CServerListCtrl::PreSubclassWindow()
     if (HWND header = ::GetDlgItem(m_hWnd, 0)) {
         m_header.SubclassWindow(header);
     }
-    m_titleTip.Create(this);
+    // Without its window (its class could not be registered) the list shows no title tips.
+    static_cast<void>(m_titleTip.Create(this));
     m_brushBackground.DeleteObject();
     m_brushBackground.CreateSolidBrush(GetBkColor());
     m_titleTip.SetBackgroundBrush(m_brushBackground);
@@ -388,8 +371,12 @@ CServerListEdit* CServerListCtrl::EditSubItem(int row, int column)
         m_nPrevCol = m_nCurrentCol;
         m_nCurrentCol = column;
     }
+    // Out of memory: no editor, the cell keeps its text.
+    auto* edit = KivNew<CServerListEdit>(row, column, GetItemText(row, column));
+    if (edit == nullptr) {
+        return nullptr;
+    }
     ++m_nEditCount;
-    auto* edit = new CServerListEdit(row, column, GetItemText(row, column));
     edit->m_pList = this;
     CServerListEdit* previous = m_pEdit;
     m_pEdit = edit;
@@ -441,14 +428,17 @@ BOOL CServerListCtrl::StoreName(int row, NServerInfo* record, const CString& tex
 
 BOOL CServerListCtrl::StoreNumber(int row, int column, NServerInfo* record, const CString& text)
 {
-    const int64_t number = LeadingNumber(text);
-    const bool valid = column == 2 ? number >= 0 && number <= kLargestPort : IsAllowedRpcNumber(number);
-    if (!valid) {
+    // A malformed or out-of-range number is refused whole; an empty text stays empty (no port
+    // given).
+    int32_t number = 0;
+    const int32_t largest = column == 2 ? kKivLargestTcpPort : kKivLargestRpcNumber;
+    const bool read = KivReadBoundedIntOr(text, 0, 0, largest, &number);
+    if (!read || (column == 3 && !IsAllowedRpcNumber(number))) {
         ShowStopMessage(column == 2 ? IDS_TCP_PORT_INVALID : IDS_RPC_NUMBER_INVALID, true);
         EditSubItem(row, column);
         return FALSE;
     }
-    // Stored as the number it reads as; an empty text stays empty (no port given).
+    // Stored as the number it reads as ("007" as "7").
     CString stored = text.IsEmpty() ? CString() : CString(std::to_string(number));
     (column == 2 ? record->m_strTCP : record->m_strRPC) = stored;
     return TRUE;
@@ -601,6 +591,13 @@ void CServerListCtrl::OnKeyDown(UINT key, UINT, UINT)
 }
 
 BOOL CServerListCtrl::PreTranslateMessage(MSG* msg)
+{
+    // Called from the message loop: running out of memory while moving the editor leaves the key
+    // to the list.
+    return KivOnOutOfMemory(FALSE, [&] { return MoveEditorOnTab(msg); });
+}
+
+BOOL CServerListCtrl::MoveEditorOnTab(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && IsEditing() && m_pEdit != nullptr) {
         const int columns = GetHeaderCtrl() ? GetHeaderCtrl()->GetItemCount() : 0;

@@ -7,6 +7,7 @@
 // tip window and the in-place editor.
 #pragma once
 
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxstring.h"
@@ -78,7 +79,7 @@ public:
     ~CServerListTitleTip() override;
 
     using CWnd::Create;
-    virtual BOOL Create(CWnd* parent);
+    [[nodiscard]] virtual BOOL Create(CWnd* parent);
     // title: the cell in the list's client coordinates. Shown only when the text does not fit.
     void Show(CRect title, LPCSTR text, int xOffset = 0);
     void SetBackgroundBrush(HBRUSH brush) { m_hbrBackground = brush; }
@@ -86,6 +87,12 @@ public:
     void SetTextColor(COLORREF color) { m_clrText = color; }
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWnd::WindowProc(message, wParam, lParam); });
+    }
 
 protected:
     void OnMouseMove(UINT flags, CPoint point);
@@ -114,6 +121,12 @@ public:
     ~CServerListEdit() override;
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CEdit::WindowProc(message, wParam, lParam); });
+    }
 
     int GetRow() const { return m_nRow; }
     int GetColumn() const { return m_nColumn; }
@@ -169,6 +182,13 @@ public:
     HRESULT get_accValue(VARIANT child, BSTR* value) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     void DrawItem(DRAWITEMSTRUCT* draw) override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CListCtrl::WindowProc(message, wParam, lParam); });
+    }
+
 
 protected:
     void PreSubclassWindow() override;
@@ -193,9 +213,11 @@ protected:
     CString AccessibleText() const;
     // The end of an edit of each column, for a row whose record is known; FALSE when the text
     // was refused.
-    BOOL StoreName(int row, NServerInfo* record, const CString& text, int newItem);
-    BOOL StoreNumber(int row, int column, NServerInfo* record, const CString& text);
+    [[nodiscard]] BOOL StoreName(int row, NServerInfo* record, const CString& text, int newItem);
+    [[nodiscard]] BOOL StoreNumber(int row, int column, NServerInfo* record, const CString& text);
     void ShowStopMessage(UINT id, bool onList);
+    // Tab in the editor: the editor moves to the next (Shift: the previous) text cell of the row.
+    BOOL MoveEditorOnTab(MSG* msg);
 
     CServerListHeader m_header;
     CServerListTitleTip m_titleTip;

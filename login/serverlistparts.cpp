@@ -8,7 +8,6 @@
 
 #include "foundation/nresource.h"
 #include "platform/mfc/afxapp.h"
-#include "platform/mfc/afxexcept.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/win32/oleauto.h"
@@ -177,12 +176,14 @@ namespace {
 
 constexpr char kTitleTipClass[] = "ZTitleTip";
 
-void RegisterTitleTipClass()
+// Registers the tip's window class once; false when it cannot be registered (the list then
+// shows no tips). A class that another thread registered meanwhile is as good as our own.
+bool RegisterTitleTipClass()
 {
     WNDCLASSA wc{};
     HINSTANCE instance = AfxGetInstanceHandle();
     if (::GetClassInfoA(instance, kTitleTipClass, &wc)) {
-        return;
+        return true;
     }
     wc.style = CS_SAVEBITS | CS_DBLCLKS;
     wc.lpfnWndProc = ::DefWindowProcA;
@@ -191,9 +192,7 @@ void RegisterTitleTipClass()
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<intptr_t>(COLOR_INFOBK + 1));
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = kTitleTipClass;
-    if (!::RegisterClassA(&wc)) {
-        AfxThrowResourceException();
-    }
+    return ::RegisterClassA(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 } // namespace
@@ -206,7 +205,6 @@ CServerListTitleTip::CServerListTitleTip()
     : m_clrBackground(GetSysColor(COLOR_HIGHLIGHT))
     , m_clrText(GetSysColor(COLOR_HIGHLIGHTTEXT))
 {
-    RegisterTitleTipClass();
 }
 
 CServerListTitleTip::~CServerListTitleTip()
@@ -217,6 +215,9 @@ CServerListTitleTip::~CServerListTitleTip()
 BOOL CServerListTitleTip::Create(CWnd* parent)
 {
     m_pParentWnd = parent;
+    if (!RegisterTitleTipClass()) {
+        return FALSE;
+    }
     return CreateEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kTitleTipClass, nullptr, WS_BORDER | WS_POPUP, 0, 0, 0, 0, nullptr,
         nullptr);
 }

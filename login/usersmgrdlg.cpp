@@ -249,9 +249,11 @@ BOOL CLoginUserManager::OnInitDialog()
     m_lstUsers.InsertColumn(1, resource.LoadStringA(IDS_COLUMN_HOME_DIRECTORY), LVCFMT_LEFT, (width / 3) * 2 - 5);
 
     CGNStringList homes;
-    CAppEnv::GetListOfUsers(m_lstKnownUsers, homes);
+    // No users listed, or no default home: the list holds the default user alone, with an empty
+    // home.
+    static_cast<void>(CAppEnv::GetListOfUsers(m_lstKnownUsers, homes));
     CGNString defaultHome;
-    CAppEnv::GetDefaultHomePath(defaultHome, CGNString(""));
+    static_cast<void>(CAppEnv::GetDefaultHomePath(defaultHome, CGNString("")));
     m_lstKnownUsers.InsertItem(0, defaultUser);
     homes.InsertItem(0, defaultHome);
 
@@ -571,7 +573,7 @@ BOOL CLoginUserManagerEntry::OnInitDialog()
     }
     if (m_strHomeDirectory.IsEmpty()) {
         CGNString home;
-        CAppEnv::GetDefaultHomePath(home, CGNString(""));
+        static_cast<void>(CAppEnv::GetDefaultHomePath(home, CGNString("")));
         m_strHomeDirectory = home.CStr();
     }
     SetWindowText(resource.LoadStringA(m_nMode == kAdd ? IDS_ADD_USER : IDS_MODIFY_USER));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/cwdialog.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "platform/mfc/afxcmn.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxstring.h"
@@ -25,6 +26,12 @@ public:
 
     INT_PTR DoModal() override;
     BOOL DestroyWindow() override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWDialog::WindowProc(message, wParam, lParam); });
+    }
 
     // What a row stands for: its user as listed when the dialog opened (empty for a row added
     // since) and the home directory it had then, and the name and home it has now.
@@ -42,7 +49,7 @@ public:
     // file goes to the new home when that has none or an empty one; an existing file that cannot
     // be read is left alone. The new file is written whole and then renamed into place. 0 when a
     // copy was due and failed (the new home then keeps what it had).
-    static int CopyServerListFile(const CString& oldHome, const CString& newHome);
+    [[nodiscard]] static int CopyServerListFile(const CString& oldHome, const CString& newHome);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
@@ -91,6 +98,12 @@ public:
     CLoginUserManagerEntry(int mode, CString user, CString homeDirectory, CWnd* parent, HINSTANCE savedResource);
 
     INT_PTR DoModal() override;
+    // Running out of memory in a handler ends that message with 0: no exception goes back into
+    // the window system.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        return KivOnOutOfMemory(LRESULT{0}, [&] { return CWDialog::WindowProc(message, wParam, lParam); });
+    }
     CString GetUser() const { return m_strUser; }
     CString GetHomeDirectory() const { return m_strHomeDirectory; }
     // Names already listed: OK refuses them, compared without regard to case.

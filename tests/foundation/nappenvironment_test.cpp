@@ -228,7 +228,7 @@ TEST_F(UsersTest, TheProfileListMovesIntoTheRegistryOnceWithFirstHomes)
     CGNString a("a"), b("b");
     ASSERT_EQ(CAppEnv::DeleteUser(a), 1);
     ASSERT_EQ(CAppEnv::DeleteUser(b), 1);
-    CAppEnv::GetListOfUsers(users, homes);
+    static_cast<void>(CAppEnv::GetListOfUsers(users, homes));
     EXPECT_EQ(users.GetCount(), 0);
     EXPECT_EQ(RegistryUsers(), Slots{});
 }
@@ -238,7 +238,7 @@ TEST_F(UsersTest, ARepeatedRegistryNameIsListedOnceWithItsFirstHome)
     SetRegistryUsers({{"a", "/h/1"}, {"b", "-"}, {"a", "/h/3"}});
     CGNStringList users;
     CGNStringList homes;
-    CAppEnv::GetListOfUsers(users, homes);
+    EXPECT_EQ(CAppEnv::GetListOfUsers(users, homes), 1);
     EXPECT_EQ(Items(users), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(Items(homes), (std::vector<std::string>{"/h/1", ""}));
 }

@@ -55,7 +55,7 @@ protected:
     {
         unsigned char disabled = 0, kiv = 0, nt = 0;
         CGNString port, second;
-        CAppEnv::GetServerAttributes(Home(), CGNString(server), disabled, kiv, nt, port, second);
+        static_cast<void>(CAppEnv::GetServerAttributes(Home(), CGNString(server), disabled, kiv, nt, port, second));
         return second.CStr();
     }
 
@@ -219,10 +219,41 @@ TEST_F(ServerListTest, ServersAreAppendedAfterTheListsEntries)
     WriteList("alpha KIV;;;;\n");
     CKivServerNameList list;
     EXPECT_TRUE(list.AddItem(CKivServerNameType("held")));
-    CAppEnv::GetServerList(Home(), list, 1, 1);
+    EXPECT_EQ(CAppEnv::GetServerList(Home(), list, 1, 1), 1);
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_STREQ(list.GetAt(0)->GetName(), "held");
     EXPECT_STREQ(list.GetAt(1)->GetName(), "alpha");
+}
+
+// The records of the servers, each from its own line in one read, filtered as the names are: a
+// name listed twice gets each line's own values, not the first line's twice.
+TEST_F(ServerListTest, RecordsComeFromTheirOwnLines)
+{
+    WriteList("#twice KIV;;1;;390600\n"
+              "ntonly ;NT;2;;\n"
+              "twice KIV;NT;3;free text;390601\n"
+              "plain\n");
+    const auto records = [&](unsigned char all, unsigned char kiv) {
+        std::vector<CServerListRecord> read;
+        EXPECT_EQ(CAppEnv::GetServerRecords(Home(), read, all, kiv), 1);
+        std::string text;
+        for (const CServerListRecord& r : read) {
+            text += r.name + (r.disabled ? " #" : " -") + (r.kiv ? "K" : "-") + (r.nt ? "N" : "-") + " " + r.tcpPort +
+                    "|" + r.further + "|" + r.rpc + "\n";
+        }
+        return text;
+    };
+    EXPECT_EQ(records(1, 1), "twice #K- 1||390600\n"
+                             "ntonly --N 2||\n"
+                             "twice -KN 3|free text|390601\n"
+                             "plain --- ||\n");
+    EXPECT_EQ(records(0, 1), "twice -KN 3|free text|390601\n");
+    EXPECT_EQ(records(0, 0), "ntonly --N 2||\ntwice -KN 3|free text|390601\n");
+
+    std::filesystem::remove(home_ / "KIV");
+    std::vector<CServerListRecord> none;
+    EXPECT_EQ(CAppEnv::GetServerRecords(Home(), none, 1, 1), 0);
+    EXPECT_TRUE(none.empty());
 }
 
 // The line reader alone, as the fuzz target drives it.

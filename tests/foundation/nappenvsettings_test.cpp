@@ -59,8 +59,8 @@ std::string MacroFolders()
     CGNStringList macros;
     CGNStringList reports;
     reports.AddItem("stale");
-    CAppEnv::GetMacroPathList(CGNString(kHome), macros);
-    CAppEnv::GetReportPathList(CGNString(kHome), reports);
+    EXPECT_EQ(CAppEnv::GetMacroPathList(CGNString(kHome), macros),
+              CAppEnv::GetReportPathList(CGNString(kHome), reports));
     EXPECT_EQ(Joined(macros), Joined(reports));
     return Joined(macros);
 }

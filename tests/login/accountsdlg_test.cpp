@@ -208,20 +208,12 @@ class FileSaveTest : public AccountsTest, public ::testing::WithParamInterface<F
 
 std::vector<std::string> ListedServers(const std::filesystem::path& home)
 {
-    CKivServerNameList names;
-    CAppEnv::GetServerList(CGNString(home.c_str()), names, 1, 1);
+    std::vector<CServerListRecord> records;
+    static_cast<void>(CAppEnv::GetServerRecords(CGNString(home.c_str()), records, 1, 1));
     std::vector<std::string> listed;
-    for (int i = 0; i < names.GetCount(); ++i) {
-        unsigned char off = 0;
-        unsigned char kiv = 0;
-        unsigned char nt = 0;
-        CGNString tcp;
-        CGNString further;
-        CGNString rpc;
-        CAppEnv::GetServerAttributes(CGNString(home.c_str()), CGNString(names.GetAt(i)->GetName()), off, kiv, nt,
-                                     tcp, further, rpc);
-        listed.push_back(std::string(off ? "#" : "") + names.GetAt(i)->GetName() + ";" + tcp.CStr() + ";" +
-                         further.CStr() + ";" + rpc.CStr() + ";" + (nt ? "NT" : ""));
+    for (const CServerListRecord& r : records) {
+        listed.push_back(std::string(r.disabled ? "#" : "") + r.name + ";" + r.tcpPort + ";" + r.further + ";" + r.rpc +
+                         ";" + (r.nt ? "NT" : ""));
     }
     return listed;
 }

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "foundation/nappenvironment.h"
+#include "login/loginsecret.h"
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
 #include "resources/resource.h"
@@ -356,6 +359,66 @@ TEST_F(LoginDlgTest, RefusesOverlongEntries)
         ASSERT_EQ(automation::MessageBoxes().size(), 1u);
         EXPECT_EQ(automation::MessageBoxes()[0].text, "Please enter no more than 64 characters.");
         EXPECT_EQ(automation::FindDialog(IDD_LOGIN), hwnd) << "still open";
+        automation::Click(automation::Control(hwnd, IDCANCEL));
+    });
+    EXPECT_EQ(choice.result, IDCANCEL);
+}
+
+// Whether the bytes of an object hold the text anywhere.
+bool HoldsText(const void* object, std::size_t size, const std::string& text)
+{
+    const char* bytes = static_cast<const char*>(object);
+    return std::search(bytes, bytes + size, text.begin(), text.end()) != bytes + size;
+}
+
+// The dialog keeps the password, the one it was built with and the one typed, only as a secret
+// text: no plain copy stays in it while it runs (after each exchange with its fields) nor after
+// it ended, and the driver still gets what was typed. The passwords are short enough that a
+// plain string would hold them inside the dialog object.
+TEST_F(LoginDlgTest, ThePasswordIsKeptOnlyAsASecret)
+{
+    CString user("alice");
+    CString given("given-7");
+    CLoginDlg dialog(&m_owner, user, given, nullptr, 0);
+    WipeString(given);
+    EXPECT_FALSE(HoldsText(&dialog, sizeof dialog, "given-7"));
+    const CChoice choice = Run(dialog, [&](HWND hwnd) {
+        HWND password = automation::Control(hwnd, IDC_LOGIN_PASSWORD);
+        EXPECT_EQ(Text(password), "given-7");
+        automation::Click(password);
+        SendMessageA(password, EM_SETSEL, 0, -1);
+        automation::TypeText("typed-secret1");
+        EXPECT_TRUE(dialog.UpdateData(TRUE));
+        EXPECT_FALSE(HoldsText(&dialog, sizeof dialog, "typed-secret1")) << "after an exchange";
+        automation::Click(automation::Control(hwnd, IDOK));
+    });
+    EXPECT_EQ(choice.result, IDOK);
+    EXPECT_FALSE(HoldsText(&dialog, sizeof dialog, "typed-secret1")) << "after OK";
+    EXPECT_FALSE(HoldsText(&dialog, sizeof dialog, "given-7"));
+    CString name;
+    CSecretText secret;
+    ASSERT_EQ(dialog.GetUserAndPassword(&name, &secret), 1);
+    EXPECT_STREQ(secret.GetText(), "typed-secret1");
+    EXPECT_EQ(choice.password, "typed-secret1");
+    dialog.Reset();
+    ASSERT_EQ(dialog.GetUserAndPassword(&name, &secret), 1);
+    EXPECT_TRUE(secret.IsEmpty());
+}
+
+// A host whose caption step runs out of memory while the dialog starts: the dialog still runs,
+// and nothing is thrown back through the window system into the host's call.
+class COutOfMemoryOwner : public logintesthost::CTestOwner
+{
+public:
+    int OnInitDialog(CWnd*) override { throw std::bad_alloc(); }
+};
+
+TEST_F(LoginDlgTest, RunningOutOfMemoryInAHandlerEndsOnlyThatMessage)
+{
+    COutOfMemoryOwner owner;
+    CString user("alice");
+    CLoginDlg dialog(&owner, user, m_noPassword, nullptr, 0);
+    const CChoice choice = Run(dialog, [&](HWND hwnd) {
         automation::Click(automation::Control(hwnd, IDCANCEL));
     });
     EXPECT_EQ(choice.result, IDCANCEL);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,6 +225,22 @@ public:
 
 VORLIX_THREADED_SUITE(CLoginThreadExit);
 
+// Makes the thread of an object that keeps itself (no automatic deletion), suspended, with the
+// objects' close counter; false when it could not be made.
+bool StartSuspended(CLoginThread& thread, CLoginObjects& objects)
+{
+    thread.m_bAutoDelete = FALSE;
+    thread.SetCloseCounterAddress(objects.CloseCounter());
+    return thread.CreateThread(CREATE_SUSPENDED) != FALSE;
+}
+
+// Lets the thread go and waits for its end; false when it did not end in time.
+bool ResumeToItsEnd(CLoginThread& thread)
+{
+    thread.ResumeThread();
+    return WaitForSingleObject(thread.m_hThread, kWaitMs) == WAIT_OBJECT_0;
+}
+
 TEST(CLoginThreadExit, ClosesOnceAndEndsWithTheExitFlag)
 {
     enum class Kind { First, Second, AfterAbandon };
@@ -232,9 +249,7 @@ TEST(CLoginThreadExit, ClosesOnceAndEndsWithTheExitFlag)
             SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(kind) << ", flag " << flag);
             CLoginObjects objects;
             auto* thread = new CReentrantThread;
-            thread->m_bAutoDelete = FALSE;
-            thread->SetCloseCounterAddress(objects.CloseCounter());
-            ASSERT_TRUE(thread->CreateThread(CREATE_SUSPENDED));
+            ASSERT_TRUE(StartSuspended(*thread, objects));
             if (kind == Kind::AfterAbandon) {
                 thread->Abandon();
             }
@@ -242,8 +257,7 @@ TEST(CLoginThreadExit, ClosesOnceAndEndsWithTheExitFlag)
             if (kind == Kind::Second) {
                 thread->PostThreadMessage(WM_LOGIN_THREAD_EXIT, 1, 1 - flag);
             }
-            thread->ResumeThread();
-            ASSERT_EQ(WaitForSingleObject(thread->m_hThread, kWaitMs), WAIT_OBJECT_0);
+            ASSERT_TRUE(ResumeToItsEnd(*thread));
             DWORD code = 99;
             GetExitCodeThread(thread->m_hThread, &code);
             EXPECT_EQ(code, static_cast<DWORD>(flag));
@@ -260,13 +274,10 @@ TEST(CLoginThreadExit, RemembersAnAbandonBeforeItsFirstStep)
 {
     CLoginObjects objects;
     auto* thread = new CLoginThread;
-    thread->m_bAutoDelete = FALSE;
-    thread->SetCloseCounterAddress(objects.CloseCounter());
-    ASSERT_TRUE(thread->CreateThread(CREATE_SUSPENDED));
+    ASSERT_TRUE(StartSuspended(*thread, objects));
     thread->Abandon();
     thread->PostThreadMessage(WM_LOGIN_THREAD_EXIT, 1, 1);
-    thread->ResumeThread();
-    ASSERT_EQ(WaitForSingleObject(thread->m_hThread, kWaitMs), WAIT_OBJECT_0);
+    ASSERT_TRUE(ResumeToItsEnd(*thread));
     EXPECT_EQ(objects.CloseCount(), 1);
     EXPECT_EQ(thread->IsCancelRequested(), 1);
     delete thread;
@@ -293,6 +304,27 @@ TEST(CLoginThreadExit, DeletesItselfWhenItEnds)
     EXPECT_TRUE(logintesthost::WaitForThreadEnd(id));
     EXPECT_EQ(counter, 0);
     CloseHandle(gone);
+}
+
+// A host's login that runs out of memory: the exception ends the thread's loop inside the
+// thread class, not in the class library's thread routine (where it would end the process).
+class COutOfMemoryThread : public CLoginThread
+{
+public:
+    void DoThreadLogin(WPARAM, LPARAM) override { throw std::bad_alloc(); }
+};
+
+TEST(CLoginThreadExit, ALoginThatRunsOutOfMemoryEndsItsThreadAndClosesOnce)
+{
+    CLoginObjects objects;
+    auto* thread = new COutOfMemoryThread;
+    ASSERT_TRUE(StartSuspended(*thread, objects));
+    thread->PostThreadMessage(WM_LOGIN_THREAD_LOGIN, 1, 0);
+    ASSERT_TRUE(ResumeToItsEnd(*thread));
+    EXPECT_EQ(objects.CloseCount(), 1);
+    thread->DoExitMessage(1, 0);
+    EXPECT_EQ(objects.CloseCount(), 1) << "a later exit message does not count it again";
+    delete thread;
 }
 
 } // namespace loginthread_test

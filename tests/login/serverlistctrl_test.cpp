@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kivapi/kivalloc.h"
 #include "platform/mfc/afxdialog.h"
 #include "platform/win32/automation/automation.h"
 #include "platform/win32/headless.h"
@@ -306,14 +307,54 @@ TEST_F(ServerListTest, ANumberIsNeverTakenForAServerName)
     });
 }
 
-// A pasted text that starts with digits is stored as the number it reads as.
-TEST_F(ServerListTest, APastedPortIsStoredAsItsNumber)
+// Pasted where it cannot be typed, a number is taken only when it is well formed and in range:
+// nothing is read from its leading digits, and nothing wraps.
+TEST_F(ServerListTest, APastedNumberIsTakenOnlyWhole)
+{
+    struct Paste
+    {
+        int column;
+        const char* pasted;
+        const char* stored;
+        const char* message;
+    };
+    const Paste kPastes[] = {
+        {2, " 12 ", "12", ""},
+        {2, "12ab", "2020", kBadPort},
+        {2, "+80", "2020", kBadPort},
+        {2, "-1", "2020", kBadPort},
+        {2, "4294967376", "2020", kBadPort},
+        {3, "390600x", "390600", kBadRpc},
+        {3, "4295357896", "390600", kBadRpc},
+    };
+    for (const Paste& p : kPastes) {
+        const std::size_t shown = automation::MessageBoxes().size();
+        Run([&](CHostDialog& dialog, HWND list) {
+            ASSERT_TRUE(Open(list, 0, p.column));
+            ::SendMessageA(Editor(list), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(p.pasted));
+            automation::PressKey(VK_RETURN);
+            EXPECT_EQ(Field(dialog.Record(0), p.column), p.stored) << p.pasted;
+            const std::vector<automation::MessageBoxRecord> boxes = automation::MessageBoxes();
+            EXPECT_EQ(boxes.size() > shown ? boxes.back().text : "", p.message) << p.pasted;
+        });
+    }
+}
+
+// Without memory for an editor the cell keeps its text and the list goes on; the next try edits.
+TEST_F(ServerListTest, WithoutMemoryForTheEditorNoEditOpens)
 {
     Run([](CHostDialog& dialog, HWND list) {
-        ASSERT_TRUE(Open(list, 0, 2));
-        ::SendMessageA(Editor(list), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("12ab"));
-        automation::PressKey(VK_RETURN);
-        EXPECT_EQ(dialog.Record(0)->m_strTCP, "12");
+        automation::ClickListCell(list, 0, 1);
+        KivApiFailAllocation(1);
+        automation::ClickListCell(list, 0, 1);
+        const bool failed = KivApiAllocationFailed();
+        KivApiFailAllocation(0);
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(Editor(list), nullptr);
+        EXPECT_FALSE(dialog.m_list.IsEditing());
+        ASSERT_TRUE(Open(list, 0, 1));
+        Type("gamma");
+        EXPECT_EQ(dialog.Record(0)->m_strServer, "gamma");
     });
 }
 

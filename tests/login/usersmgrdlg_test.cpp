@@ -100,7 +100,7 @@ protected:
     {
         CGNStringList users;
         CGNStringList homes;
-        CAppEnv::GetListOfUsers(users, homes);
+        static_cast<void>(CAppEnv::GetListOfUsers(users, homes));
         Slots slots;
         for (int i = 0; i < users.GetCount(); ++i) {
             slots.emplace_back(users.GetItem(i)->CStr(), homes.GetItem(i) ? homes.GetItem(i)->CStr() : "");
@@ -111,7 +111,7 @@ protected:
     static std::string DefaultHome()
     {
         CGNString home;
-        CAppEnv::GetDefaultHomePath(home, CGNString(""));
+        static_cast<void>(CAppEnv::GetDefaultHomePath(home, CGNString("")));
         return home.CStr();
     }
 

@@ -1,0 +1,110 @@
+// The range-checked number reader of ports and RPC numbers from settings, dialogs and server
+// lists: the first eight bytes give the range (two little-endian 32-bit numbers, minimum then
+// maximum), the rest is the text. A number is read exactly when the text is blanks, an optional
+// '-', decimal digits and blanks, and its value lies in the range; it is then that value.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "fuzz/support/fuzzinput.h"
+#include "objectmodel/core/kvfnumber.h"
+
+namespace {
+
+int32_t ReadInt32(const uint8_t* bytes)
+{
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | bytes[i];
+    }
+    int32_t signedValue = 0;
+    std::memcpy(&signedValue, &value, sizeof value);
+    return signedValue;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// What the reader must give: false for a malformed text or a value out of range.
+bool Expected(const std::string& text, int32_t minimum, int32_t maximum, int32_t* value)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsBlank(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(text[end - 1])) {
+        --end;
+    }
+    const bool negative = begin < end && text[begin] == '-';
+    if (negative) {
+        ++begin;
+    }
+    if (begin == end) {
+        return false;
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') {
+            return false;
+        }
+    }
+    while (begin + 1 < end && text[begin] == '0') {
+        ++begin;
+    }
+    if (end - begin > 10) {
+        return false;
+    }
+    int64_t number = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        number = number * 10 + (text[i] - '0');
+    }
+    if (negative) {
+        number = -number;
+    }
+    if (number < minimum || number > maximum) {
+        return false;
+    }
+    *value = static_cast<int32_t>(number);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 8) {
+        return 0;
+    }
+    const int32_t minimum = ReadInt32(data);
+    const int32_t maximum = ReadInt32(data + 4);
+    fuzz::CText text(data + 8, size - 8);
+
+    int32_t expected = 0;
+    const bool valid = Expected(text.Str(), minimum, maximum, &expected);
+    int32_t value = 0x5A5A5A5A;
+    const bool read = KivReadBoundedInt(text.Get(), minimum, maximum, &value);
+    fuzz::Check(read == valid,
+                valid ? "a well-formed number in range is read" : "a malformed or out-of-range number is refused");
+    if (read) {
+        fuzz::Check(value == expected, "the number read is the text's value");
+        fuzz::Check(value >= minimum && value <= maximum, "the number read lies in the range");
+    } else {
+        fuzz::Check(value == 0x5A5A5A5A, "a refused number leaves the value alone");
+    }
+
+    // An all-blank text is the value for "not given"; any other text reads as above.
+    bool blank = true;
+    for (std::size_t i = 0; i < text.GetLength(); ++i) {
+        blank = blank && IsBlank(text.Get()[i]);
+    }
+    int32_t orValue = 0;
+    const bool orRead = KivReadBoundedIntOr(text.Get(), -7, minimum, maximum, &orValue);
+    fuzz::Check(orRead == (blank || valid), "an empty text is read as not given");
+    if (orRead) {
+        fuzz::Check(orValue == (blank ? -7 : expected), "the number or the value for not given");
+    }
+    return 0;
+}
