@@ -327,6 +327,13 @@ private:
     // The name of the form that holds the server's mappings, read once.
     const char* MappingFormName();
     const CMappingRead& ReadMapping(const char* name);
+    // What the search keeps of a mapping that loaded.
+    void TakeMapping(CKivDistMap& map, CMappingRead& read);
+    // The mappings of the names (as the server lists them), read together with one list of
+    // the mapping form's entries and kept as reads by their names are; nothing when there are
+    // fewer than two or the list fails (each is then read by itself), and a name whose entry
+    // the list does not certainly show is read by itself.
+    void ReadMappingsTogether(CKivNameList& names);
     // Lists and reads every mapping of the server once, for the mappings of a form; false
     // when the mappings cannot be listed.
     bool ListMappings();

@@ -15,15 +15,18 @@
 #include "objectmodel/objects/kivpackinglist.h"
 #include "objectmodel/objects/kivreference.h"
 #include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivmatchall.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedobjects.h"
 #include "picker/relatedsearchstate.h"
 #include "platform/kivapi/kivcalls_activelink.h"
 #include "platform/kivapi/kivcalls_container.h"
+#include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/kivcalls_escalation.h"
 #include "platform/kivapi/kivcalls_filter.h"
 #include "platform/kivapi/kivcalls_form.h"
 #include "platform/kivapi/kivrec_container.h"
+#include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/kivrec_form.h"
 #include "platform/kivapi/kivresult.h"
 #include "platform/ncmn/mbstring.h"
@@ -50,6 +53,19 @@ constexpr char kDistributedTransfer[] = "Distributed-Transfer";
 std::string NameOf(const KivNameType& name)
 {
     return std::string(name, strnlen(name, sizeof name));
+}
+
+// The name (field 8) of an entry of the mapping form; null when it holds no text.
+const char* MappingNameOf(const KivEntryListFieldValueStruct& row)
+{
+    constexpr uint32_t kNameField = 8;
+    const KivFieldValueList* values = row.entryValues;
+    for (uint32_t i = 0; values != nullptr && values->fieldValueList != nullptr && i < values->numItems; ++i) {
+        if (values->fieldValueList[i].fieldId == kNameField) {
+            return KivDistText(values->fieldValueList[i].value);
+        }
+    }
+    return nullptr;
 }
 
 // The status entries of a failed call joined by CR LF.
@@ -482,6 +498,16 @@ const char* CRelatedObjects::MappingFormName()
     return search.mappingFormName.CStr();
 }
 
+void CRelatedObjects::TakeMapping(CKivDistMap& map, CMappingRead& read)
+{
+    read.loaded = true;
+    read.name = map.GetName();
+    read.fromForm = map.GetFromSchema();
+    read.toForm = map.GetToSchema();
+    read.onSource = ServerNameMatchesDistServerName(map, 1) != 0;
+    read.onTarget = ServerNameMatchesDistServerName(map, 0) != 0;
+}
+
 const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* name)
 {
     const char* key = name != nullptr ? name : "";
@@ -490,13 +516,8 @@ const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* na
         CMappingRead& read = *entry;
         CKivDistMap map(m_server, MappingFormName());
         CKivApiStatus status;
-        read.loaded = map.LoadFromServer(key, status.Get());
-        if (read.loaded) {
-            read.name = map.GetName();
-            read.fromForm = map.GetFromSchema();
-            read.toForm = map.GetToSchema();
-            read.onSource = ServerNameMatchesDistServerName(map, 1) != 0;
-            read.onTarget = ServerNameMatchesDistServerName(map, 0) != 0;
+        if (map.LoadFromServer(key, status.Get())) {
+            TakeMapping(map, read);
         } else {
             TakeStatusText(*status, read.statusText);
         }
@@ -518,6 +539,7 @@ bool CRelatedObjects::ListMappings()
     if (!m_server->GetDistMapNames(names, true)) {
         return false;
     }
+    ReadMappingsTogether(names);
     for (int i = 0; i < names.GetCount(); ++i) {
         // GetAt walks on from the last name: the list is linked.
         CGNString name(names.GetAt(i)->GetName());
@@ -540,6 +562,59 @@ bool CRelatedObjects::ListMappings()
     }
     search.mappingsListed = true;
     return true;
+}
+
+void CRelatedObjects::ReadMappingsTogether(CKivNameList& names)
+{
+    // One name is read by itself, as ever.
+    const char* form = MappingFormName();
+    if (names.GetCount() < 2 || *form == 0) {
+        return;
+    }
+    const CKivMatchAll matchAll;
+    CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
+    CGNString statusText;
+    if (!ReadThroughBracket(m_server, statusText, [&](KivStatusList* status) {
+            return ClientApiGetListEntryWithFields(m_server->GetControl(), form, &matchAll.qualifier, nullptr,
+                nullptr, 0, 0, 0, rows.Get(), nullptr, status);
+        })) {
+        // Each is then read by itself.
+        return;
+    }
+    // The first entry of each name, whatever its case or trailing spaces: a server may compare
+    // names so, and a read by the name takes the first entry that the server finds equal.
+    CGNStringMap<const KivEntryListFieldValueStruct*> firstByName;
+    for (uint32_t i = 0; rows->entryList != nullptr && i < rows->numItems; ++i) {
+        const KivEntryListFieldValueStruct& row = rows->entryList[i];
+        const char* name = MappingNameOf(row);
+        if (name == nullptr) {
+            continue;
+        }
+        CGNString trimmed(name);
+        trimmed.RightTrim();
+        const auto [first, made] = CSearch::FindOrMake(firstByName, RelatedFoldKey(RelatedFoldName(trimmed)));
+        if (made) {
+            *first = &row;
+        }
+    }
+    CSearch& search = Search();
+    for (int i = 0; i < names.GetCount(); ++i) {
+        // GetAt walks on from the last name: the list is linked.
+        CGNString name(names.GetAt(i)->GetName());
+        name.RightTrim();
+        const KivEntryListFieldValueStruct* const* row = firstByName.Find(RelatedFoldKey(RelatedFoldName(name)));
+        // Only an entry that holds the name as it is was certainly the one a read by the name
+        // finds; any other name is read by itself, and fails there as it would.
+        if (row == nullptr || std::strcmp(MappingNameOf(**row), name) != 0
+            || search.mappings.Find(name.CStr()) != nullptr) {
+            continue;
+        }
+        CKivDistMap map(m_server, form);
+        if (!map.LoadFromEntryValues(name, (*row)->entryId, *(*row)->entryValues)) {
+            continue;
+        }
+        TakeMapping(map, *CSearch::FindOrMake(search.mappings, name.CStr()).first);
+    }
 }
 
 int CRelatedObjects::ServerNameMatchesDistServerName(CKivDistMap& map, int sourceSide)
