@@ -114,8 +114,12 @@ private:
 struct BlockRegistry
 {
     std::mutex lock;
+    // The client's blocks (the API's and the library's pools), and the server's.
     BlockTable blocks;
-    std::size_t counts[2] = {0, 0};
+    BlockTable serverBlocks;
+    std::size_t counts[3] = {0, 0, 0};
+
+    BlockTable& TableOf(Pool pool) { return pool == Pool::Server ? serverBlocks : blocks; }
 };
 
 // Never destroyed, so that releases made by static objects at exit still find it.
@@ -171,7 +175,7 @@ void* Alloc(Pool pool, std::size_t size)
     if (block != nullptr) {
         BlockRegistry& registry = Registry();
         std::lock_guard<std::mutex> guard(registry.lock);
-        if (!registry.blocks.Insert(block, pool)) {
+        if (!registry.TableOf(pool).Insert(block, pool)) {
             std::free(block);
             return nullptr;
         }
@@ -271,6 +275,11 @@ std::size_t KivHeapOutstandingBlocks()
     return Outstanding(Pool::Library);
 }
 
+std::size_t KivServerOutstandingBlocks()
+{
+    return Outstanding(Pool::Server);
+}
+
 void* KivPoolAlloc(KivPool pool, std::size_t size)
 {
     return Alloc(pool, size);
@@ -354,11 +363,14 @@ void KivApiRelease(void* block)
     {
         BlockRegistry& registry = Registry();
         std::lock_guard<std::mutex> guard(registry.lock);
-        const std::size_t found = registry.blocks.Find(block);
-        if (found != BlockTable::npos) {
-            --registry.counts[static_cast<int>(registry.blocks.PoolAt(found))];
-            registry.blocks.EraseAt(found);
-            known = true;
+        for (BlockTable* table : {&registry.blocks, &registry.serverBlocks}) {
+            const std::size_t found = table->Find(block);
+            if (found != BlockTable::npos) {
+                --registry.counts[static_cast<int>(table->PoolAt(found))];
+                table->EraseAt(found);
+                known = true;
+                break;
+            }
         }
     }
     CheckKnown(known, "KivApiRelease", block);
