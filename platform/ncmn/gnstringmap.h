@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string_view>
@@ -12,11 +13,14 @@
 
 // A map from texts to values, looked up by string_view without making a string: an
 // open-addressed table (linear probing, at most half full) of the keys' hashes, the keys and
-// their values. Keys are copied into the map's arena and values made there, so that a value
-// keeps its address for as long as its key is held, whatever is added after it, and an
-// entry costs no allocation of its own. Erasing destroys the value; its bytes stay in the arena
-// until Clear. Nothing throws: an addition that cannot be stored leaves the map as it was.
-// A value's default construction must not throw.
+// their values. Keys are copied into one arena of the map and values made in another, so that
+// a value keeps its address for as long as its key is held, whatever is added or erased after
+// it, and an entry costs no allocation of its own. Erasing destroys the value, whose place the
+// next addition takes; the erased keys' bytes are reclaimed once they pass those of the keys
+// held (and the table's size), by copying the held keys into a fresh arena, so that erasing
+// and adding in turn keeps the memory in proportion to what is held, at an amortised constant
+// cost. Nothing throws: an addition that cannot be stored leaves the map as it was. A value's
+// default construction must not throw.
 template <class Value>
 class CGNStringMap {
 public:
@@ -41,13 +45,17 @@ public:
             return {m_slots[slot].value, false};
         if ((m_count + 1) * 2 > m_capacity && !Grow())
             return {nullptr, false};
-        const char* copy = m_arena.Keep(key);
-        void* space = copy != nullptr ? m_arena.Allocate(sizeof(Value), alignof(Value)) : nullptr;
-        if (space == nullptr)
+        const char* copy = m_keys.Keep(key);
+        void* space = copy != nullptr ? TakeValueSpace() : nullptr;
+        if (space == nullptr) {
+            // A key kept for nothing is reclaimed with the erased ones.
+            m_deadKeyBytes += copy != nullptr ? key.size() + 1 : 0;
             return {nullptr, false};
+        }
         Value* value = new (space) Value();
         Place(CSlot{hash, copy, key.size(), value});
         ++m_count;
+        m_liveKeyBytes += key.size() + 1;
         return {value, true};
     }
 
@@ -57,7 +65,10 @@ public:
         std::size_t hole = SlotOf(key, HashOf(key));
         if (hole == kNone)
             return false;
-        m_slots[hole].value->~Value();
+        const std::size_t keyBytes = m_slots[hole].length + 1;
+        Value* erased = m_slots[hole].value;
+        erased->~Value();
+        m_free = new (static_cast<void*>(erased)) CFreeValue{m_free};
         // Keys that probed past the hole move back into it.
         for (std::size_t i = Next(hole); m_slots[i].value != nullptr; i = Next(i)) {
             const std::size_t home = Home(m_slots[i].hash);
@@ -68,8 +79,15 @@ public:
         }
         m_slots[hole] = CSlot{};
         --m_count;
+        m_liveKeyBytes -= keyBytes;
+        m_deadKeyBytes += keyBytes;
+        if (m_deadKeyBytes > m_liveKeyBytes && m_deadKeyBytes > m_capacity)
+            ReclaimKeys();
         return true;
     }
+
+    // The bytes of the blocks that hold the keys and the values.
+    std::size_t GetArenaBytes() const { return m_keys.GetBlockBytes() + m_values.GetBlockBytes(); }
 
     std::size_t GetCount() const { return m_count; }
 
@@ -84,7 +102,11 @@ public:
         m_slots = nullptr;
         m_capacity = 0;
         m_count = 0;
-        m_arena.Clear();
+        m_keys.Clear();
+        m_values.Clear();
+        m_free = nullptr;
+        m_liveKeyBytes = 0;
+        m_deadKeyBytes = 0;
     }
 
     // visit(key, value) for every entry, in no particular order.
@@ -104,6 +126,13 @@ private:
         std::size_t length = 0;
         Value* value = nullptr;  // null: an empty slot
     };
+    // The place of an erased value, until an addition takes it.
+    struct CFreeValue {
+        CFreeValue* next;
+    };
+    static constexpr std::size_t kValueSize = sizeof(Value) > sizeof(CFreeValue) ? sizeof(Value) : sizeof(CFreeValue);
+    static constexpr std::size_t kValueAlign =
+        alignof(Value) > alignof(CFreeValue) ? alignof(Value) : alignof(CFreeValue);
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     static constexpr std::size_t kFirstCapacity = 16;
 
@@ -136,6 +165,37 @@ private:
         m_slots[i] = held;
     }
 
+    // The place of an erased value, or new space; null when memory runs out.
+    void* TakeValueSpace()
+    {
+        if (m_free == nullptr)
+            return m_values.Allocate(kValueSize, kValueAlign);
+        CFreeValue* taken = m_free;
+        m_free = taken->next;
+        taken->~CFreeValue();
+        return taken;
+    }
+
+    // Copies the held keys into a fresh arena and drops the old one; when memory runs out the
+    // keys stay where they are.
+    void ReclaimKeys()
+    {
+        CGNArena fresh;
+        char* next = m_liveKeyBytes > 0 ? static_cast<char*>(fresh.Allocate(m_liveKeyBytes, 1)) : nullptr;
+        if (m_liveKeyBytes > 0 && next == nullptr)
+            return;
+        for (std::size_t i = 0; i < m_capacity; ++i) {
+            CSlot& slot = m_slots[i];
+            if (slot.value == nullptr)
+                continue;
+            std::memcpy(next, slot.key, slot.length + 1);
+            slot.key = next;
+            next += slot.length + 1;
+        }
+        m_keys.Swap(fresh);
+        m_deadKeyBytes = 0;
+    }
+
     bool Grow()
     {
         const std::size_t capacity = m_capacity == 0 ? kFirstCapacity : m_capacity * 2;
@@ -157,5 +217,10 @@ private:
     CSlot* m_slots = nullptr;  // m_capacity slots, a power of two, or none
     std::size_t m_capacity = 0;
     std::size_t m_count = 0;
-    CGNArena m_arena;
+    CGNArena m_keys;
+    CGNArena m_values;
+    CFreeValue* m_free = nullptr;
+    // The bytes of the held keys and of the erased ones still in m_keys, terminators included.
+    std::size_t m_liveKeyBytes = 0;
+    std::size_t m_deadKeyBytes = 0;
 };
