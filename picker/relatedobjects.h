@@ -14,6 +14,7 @@
 #include "platform/ncmn/gnstring.h"
 #include "platform/win32/wintypes.h"
 
+struct CKivControlStruct;
 class CKivBaseField;
 class CKivBaseFieldList;
 class CKivCallGuideStruct;
@@ -32,6 +33,8 @@ class CRelatedNames;
 class CRelatedObjects : public CGNList
 {
 public:
+    // A client API call that lists the rules of one kind attached to a form.
+    using RuleListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t, KivNameList*, KivStatusList*);
     // Progress of a search: a text, empty when the search ends.
     using StatusCallback = void(CALLBACK*)(CString& text);
     // The distributed mapping that a run-process command transfers through; empty for none.
@@ -171,8 +174,7 @@ protected:
     int GetRelatedEscalations(int index);
     // Both of the above: the names the server lists for the item's form, added as items of the
     // type.
-    int AddFormRuleNames(int index, bool (CKivServer::*list)(CKivNameList&, const char*, uint32_t, bool),
-        CServerUtil::OBJECT_TYPE type);
+    int AddFormRuleNames(int index, RuleListCall call, CServerUtil::OBJECT_TYPE type);
     int GetRelatedActiveLinks(int index);
 
     // The menus of a form item: those of its fields' character limits and those that query it.
@@ -294,6 +296,9 @@ private:
     int FindItem(const char* name, CServerUtil::OBJECT_TYPE type);
     // Adds the item unless an equal one is held; its index, or -1 when the addition failed.
     int AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type);
+    // The index of the item of the name and type, appended when none is held; -2, with
+    // nothing added, when the addition failed.
+    int AppendUnique(const char* name, ULONG type);
     // The server's last-status text as the error text.
     void LastStatusToErrorString();
     // The containers of the type that the form owns, added as items of the object type.
@@ -319,7 +324,13 @@ private:
     // The active links of the names that the search has not read yet, read together in one
     // call and kept as reads by their names are; nothing when there are fewer than two or the
     // read fails (each is then read by itself).
-    void ReadActiveLinksTogether(CKivNameList& names);
+    void ReadActiveLinksTogether(const KivNameList& names);
+    // The names of the rules that call lists for the form, sorted as the connection sorts its
+    // lists, through the search's own read; false, with the server's text as the error text,
+    // when they cannot be listed.
+    bool ListFormRules(RuleListCall call, const char* form, KivNameList& names);
+    // Each name of an answer's list as an item of the type, in order; the first 0 ends it.
+    int AddApiNames(const KivNameList& names, CServerUtil::OBJECT_TYPE type);
     // The guides, filter guides and web services (on a server above 5.0) that the form owns,
     // read with their references in one call and kept among the container reads: their names
     // tagged with their container types, in the server's order; null when the read failed.

@@ -16,6 +16,7 @@
 #include "objectmodel/objects/kivreference.h"
 #include "objectmodel/server/kivcallbracket.h"
 #include "objectmodel/server/kivmatchall.h"
+#include "objectmodel/server/kivnamecache.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedobjects.h"
 #include "picker/relatedsearchstate.h"
@@ -349,26 +350,52 @@ unsigned char CRelatedObjects::GetFormDefinitionREL(CKivServer* server, const ch
     return 1;
 }
 
-void CRelatedObjects::ReadActiveLinksTogether(CKivNameList& names)
+bool CRelatedObjects::ListFormRules(RuleListCall call, const char* form, KivNameList& names)
+{
+    if (!m_server->HasLogin()) {
+        LastStatusToErrorString();
+        return false;
+    }
+    CGNString text;
+    if (!ReadThroughBracket(m_server, text, [&](KivStatusList* status) {
+            return call(m_server->GetControl(), form, 0, 0, &names, status);
+        })) {
+        SetErrorText(text);
+        return false;
+    }
+    SortApiNames(names);
+    return true;
+}
+
+int CRelatedObjects::AddApiNames(const KivNameList& names, CServerUtil::OBJECT_TYPE type)
+{
+    for (uint32_t i = 0; names.nameList != nullptr && i < names.numItems; ++i) {
+        if (AddUniqueItem(CRelatedNameText(names.nameList[i]), type) < 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void CRelatedObjects::ReadActiveLinksTogether(const KivNameList& names)
 {
     CSearch& search = Search();
-    CKivNameList unread;
-    for (int i = 0; i < names.GetCount(); ++i) {
-        // GetAt walks on from the last name: the list is linked.
-        const CKivNameType* name = names.GetAt(i);
-        if (name != nullptr && search.activeLinks.Find(name->GetName()) == nullptr && !unread.Add(*name)) {
-            throw std::bad_alloc();
+    // The names not read yet, one after another as the request's array holds them.
+    std::string unreadNames;
+    for (uint32_t i = 0; names.nameList != nullptr && i < names.numItems; ++i) {
+        const CRelatedNameText text(names.nameList[i]);
+        if (search.activeLinks.Find(static_cast<const char*>(text)) == nullptr) {
+            KivNameType name = {};
+            mbstrncpy(name, names.nameList[i], sizeof name - 1);
+            unreadNames.append(name, sizeof name);
         }
     }
     // One name is read by itself, as ever.
-    if (unread.GetCount() < 2) {
+    const std::size_t unread = unreadNames.size() / sizeof(KivNameType);
+    if (unread < 2) {
         return;
     }
-    // The list keeps and releases the array it builds.
-    KivNameList request{};
-    if (!unread.ToApi(&request)) {
-        throw std::bad_alloc();
-    }
+    KivNameList request{static_cast<uint32_t>(unread), reinterpret_cast<KivNameType*>(unreadNames.data())};
     CKivApiResult<KivBooleanList, ClientApiFreeBooleanList> exist;
     CKivApiResult<KivNameList, ClientApiFreeNameList> answered;
     CKivApiResult<KivWorkflowConnectList, ClientApiFreeWorkflowConnectList> forms;
@@ -446,24 +473,25 @@ const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form
     std::vector<std::pair<std::string, uint32_t>> formOwned;
     for (uint32_t i = 0; i < count; ++i) {
         const std::string name = NameOf(names->nameList[i]);
-        // Each container is made as a read by its name makes it, and kept as such a read is.
-        CKivPackingList container;
-        const auto text = [](const KivTextList& list, uint32_t at) {
-            return CGNString(at < list.numItems && list.textList != nullptr && list.textList[at] != nullptr
-                    ? list.textList[at]
-                    : "");
-        };
-        if (!container.SetFromApiDefinition(name.c_str(), types->intList[i], text(*labels, i), text(*descriptions, i),
-                nullptr, nullptr, &owners->ownerListList[i], nullptr, nullptr, &references->referenceListList[i],
-                nullptr, nullptr, nullptr, nullptr, nullptr)) {
-            return nullptr;
-        }
-        const auto [read, unread] = CSearch::FindOrMake(search.containers, name);
-        if (unread) {
-            read->loaded = true;
-            read->ownerType = container.GetOwnerType();
-            read->owners = KeepNames(container.GetOwnerList());
-            read->references = KeepReferences(container.GetReferenceList());
+        // Each container that the search has not read is made as a read by its name makes it,
+        // and kept as such a read is.
+        if (search.containers.Find(name) == nullptr) {
+            CKivPackingList container;
+            const auto text = [](const KivTextList& list, uint32_t at) {
+                return CGNString(at < list.numItems && list.textList != nullptr && list.textList[at] != nullptr
+                        ? list.textList[at]
+                        : "");
+            };
+            if (!container.SetFromApiDefinition(name.c_str(), types->intList[i], text(*labels, i),
+                    text(*descriptions, i), nullptr, nullptr, &owners->ownerListList[i], nullptr, nullptr,
+                    &references->referenceListList[i], nullptr, nullptr, nullptr, nullptr, nullptr)) {
+                return nullptr;
+            }
+            CContainerRead& read = *CSearch::FindOrMake(search.containers, name).first;
+            read.loaded = true;
+            read.ownerType = container.GetOwnerType();
+            read.owners = KeepNames(container.GetOwnerList());
+            read.references = KeepReferences(container.GetReferenceList());
         }
         // The form owns it when one of its owner records names the form as a form.
         const KivContainerOwnerList& records = owners->ownerListList[i];

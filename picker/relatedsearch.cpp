@@ -18,7 +18,9 @@
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedsearchstate.h"
 #include "picker/relatedstrings.h"
+#include "platform/kivapi/kivcalls_lists.h"
 #include "platform/kivapi/kivrec_server.h"
+#include "platform/kivapi/kivresult.h"
 #include "platform/kivapi/kivrec_values.h"
 #include "platform/utf8.h"
 #include "platform/ncmn/utf8text.h"
@@ -287,19 +289,12 @@ int CRelatedObjects::FollowPutOffScopes()
 
 int CRelatedObjects::AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type)
 {
-    const int held = FindItem(name, type);
-    if (held >= 0) {
-        return held;
-    }
-    // Nothing equal is held: the item goes at the end, where the index takes it without a
-    // second lookup.
-    CRelatedItem item;
-    item.Set(name, static_cast<ULONG>(type));
-    if (AddItem(item) == 0) {
+    const int index = AppendUnique(name, static_cast<ULONG>(type));
+    if (index < 0) {
         SetErrorMessage(IDS_FIND_RELATED_ERROR);
         return -1;
     }
-    return GetCount() - 1;
+    return index;
 }
 
 void CRelatedObjects::LastStatusToErrorString()
@@ -520,41 +515,38 @@ int CRelatedObjects::GetRelatedFormsForJoin(int index)
     return 1;
 }
 
-int CRelatedObjects::AddFormRuleNames(int index,
-    bool (CKivServer::*list)(CKivNameList&, const char*, uint32_t, bool), CServerUtil::OBJECT_TYPE type)
+int CRelatedObjects::AddFormRuleNames(int index, RuleListCall call, CServerUtil::OBJECT_TYPE type)
 {
-    CKivNameList names;
-    if (!(m_server->*list)(names, GetItem(index)->GetName(), 0, true)) {
-        LastStatusToErrorString();
+    CKivApiResult<KivNameList, ClientApiFreeNameList> names;
+    if (!ListFormRules(call, GetItem(index)->GetName(), *names)) {
         return 1;
     }
-    return AddMultipleToList(names, type);
+    return AddApiNames(*names, type);
 }
 
 int CRelatedObjects::GetRelatedFilters(int index)
 {
-    return AddFormRuleNames(index, &CKivServer::GetFilterNames, CServerUtil::FILTER);
+    return AddFormRuleNames(index, ClientApiGetListFilter, CServerUtil::FILTER);
 }
 
 int CRelatedObjects::GetRelatedEscalations(int index)
 {
-    return AddFormRuleNames(index, &CKivServer::GetEscalationNames, CServerUtil::ESCALATION);
+    return AddFormRuleNames(index, ClientApiGetListEscalation, CServerUtil::ESCALATION);
 }
 
 int CRelatedObjects::GetRelatedActiveLinks(int index)
 {
-    CKivNameList names;
-    if (!m_server->GetActiveLinkNames(names, GetItem(index)->GetName(), 0, true)) {
-        LastStatusToErrorString();
+    CKivApiResult<KivNameList, ClientApiFreeNameList> names;
+    if (!ListFormRules(ClientApiGetListActiveLink, GetItem(index)->GetName(), *names)) {
         return 1;
     }
-    if (AddMultipleToList(names, CServerUtil::ACTIVE_LINK) == 0) {
+    if (AddApiNames(*names, CServerUtil::ACTIVE_LINK) == 0) {
         return 0;
     }
-    ReadActiveLinksTogether(names);
-    for (int i = 0; i < names.GetCount(); ++i) {
-        // GetAt walks on from the last name: the list is linked.
-        const CRuleRead* rule = ReadActiveLink(names.GetAt(i)->GetName());
+    ReadActiveLinksTogether(*names);
+    for (uint32_t i = 0; names->nameList != nullptr && i < names->numItems; ++i) {
+        const CRelatedNameText name(names->nameList[i]);
+        const CRuleRead* rule = ReadActiveLink(name);
         // An active link that cannot be read is recorded and passed over, as every other
         // object that cannot be read.
         if (rule == nullptr) {

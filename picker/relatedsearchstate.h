@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "picker/relatedobjects.h"
 #include "picker/relatedrecords.h"
+#include "platform/kivapi/kivrec_core.h"
 #include "platform/ncmn/gnarena.h"
 #include "platform/ncmn/gnstring.h"
 #include "platform/ncmn/gnstringmap.h"
@@ -205,6 +207,23 @@ public:
     // Scopes nested deeper than this are put off, so that no chain of members, however long,
     // exhausts the stack.
     static constexpr int kMaxDepth = 64;
+};
+
+// The text of a name field of a client API record, terminated (the field may fill its
+// bytes).
+class CRelatedNameText
+{
+public:
+    explicit CRelatedNameText(const KivNameType& name)
+    {
+        const std::size_t length = strnlen(name, sizeof name);
+        std::memcpy(m_text, name, length);
+        m_text[length] = '\0';
+    }
+    operator const char*() const { return m_text; }
+
+private:
+    char m_text[sizeof(KivNameType) + 1];
 };
 
 // A form name as mbstricmp compares it: each character's folded case.
