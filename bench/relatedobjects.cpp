@@ -408,7 +408,9 @@ int WalkOnce(CKivServer& connection, bool distributed)
     list.SetVtrCallback(MappingOfCommand);
     CRelatedItem start;
     start.Set(Name("Form", 0, 0).c_str(), CServerUtil::FORM);
-    list.AddItem(start);
+    if (list.AddItem(start) == 0) {
+        return -1;
+    }
     CString error;
     const int result = list.GetRelatedItems(&connection, distributed ? 1 : 0, &error);
     return result == 1 && error.IsEmpty() ? list.GetCount() : -1;

@@ -27,15 +27,6 @@ CRelatedItem& CRelatedItem::operator=(const CRelatedItem& other)
 
 CRelatedItem::~CRelatedItem() = default;
 
-void* CRelatedItem::operator new(std::size_t size)
-{
-    void* block = KivHeapAlloc(size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    return block;
-}
-
 void* CRelatedItem::operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     return KivHeapAlloc(size);

@@ -22,8 +22,8 @@ public:
     ~CRelatedItem();
 
     // Items made on the heap come from the library's pool of blocks, which counts them and can
-    // be made to run out.
-    static void* operator new(std::size_t size);
+    // be made to run out: they are made with KivNew, null when memory runs out.
+    static void* operator new(std::size_t size) = delete;
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* block) noexcept;
 

@@ -192,7 +192,11 @@ void CRelatedObjects::CopyItemsFrom(const CRelatedObjects& other)
 {
     Free();
     for (int i = 0; i < other.GetCount(); ++i) {
-        AddItem(*other.GetItem(i));
+        // A copy that cannot be made whole (memory ran out) holds no items, rather than some.
+        if (AddItem(*other.GetItem(i)) == 0) {
+            Free();
+            return;
+        }
     }
 }
 

@@ -77,23 +77,30 @@ void TakeStatusText(const KivStatusList& status, CGNString& out)
     entries.GetFullText(out);
 }
 
-// One of the search's own reads, through the call bracket without its timing: true when the
-// call succeeded (a warning included); else the status entries joined by CR LF in text.
-// text is emptied first.
-template <class Call>
-bool ReadThroughBracket(CKivServer* server, CGNString& text, const Call& call)
+// One of the search's own reads, run through the call bracket without its timing:
+//   COwnRead read(text);
+//   if (!read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) { ... }, kOwnRead))) ...
+// Took is true when the call succeeded (a warning included); else the status entries joined by
+// CR LF are in text, which is emptied first.
+class COwnRead
 {
-    text.Empty();
-    if (server == nullptr) {
+public:
+    explicit COwnRead(CGNString& text) : m_text(text) { m_text.Empty(); }
+    CKivStatusTarget Target() { return CKivStatusTarget(&m_status, KivStatusRule::kOnFailure); }
+    bool Took(int32_t code)
+    {
+        if (code < 2) {
+            return true;
+        }
+        m_status.GetFullText(m_text);
         return false;
     }
-    CKivStatusList status;
-    if (KivCallApi(CKivStatusTarget(&status, KivStatusRule::kOnFailure), call, KivCallTiming::kUntimed) >= 2) {
-        status.GetFullText(text);
-        return false;
-    }
-    return true;
-}
+
+private:
+    CGNString& m_text;
+    CKivStatusList m_status;
+};
+constexpr KivCallTiming kOwnRead = KivCallTiming::kUntimed;
 
 // The forms of an attachment into forms (emptied first). An attachment of kind 0 or without a
 // list names no forms.
@@ -134,26 +141,31 @@ bool TakeActions(const Records& records, CKivActionList& out)
     return true;
 }
 
-// The read of an active link or a filter: call(forms, actions, elseActions, props, status)
-// fills the attachment and both action lists, which become the record's forms and actions.
-// presetKind sets the attachment's kind word to forms before the call.
-template <class ActionResult, class Record, class Call>
-bool ReadRuleWithActions(CKivServer* server, CGNString& text, Record& record, bool presetKind, const Call& call)
+// What a read of an active link or a filter answers: the form attachment and both action
+// lists, which become the record's forms and actions. presetKind sets the attachment's kind
+// word to forms before the call.
+template <class ActionResult>
+struct CRuleAnswer
 {
-    CFormAttachment forms;
-    if (presetKind) {
-        forms->type = kConnectByForms;
+    explicit CRuleAnswer(bool presetKind)
+    {
+        if (presetKind) {
+            forms->type = kConnectByForms;
+        }
     }
+
+    template <class Record>
+    bool TakeInto(Record& record) const
+    {
+        return TakeForms(*forms, record.forms) && TakeActions(*actions, record.ifActions)
+            && TakeActions(*elseActions, record.elseActions);
+    }
+
+    CFormAttachment forms;
     ActionResult actions;
     ActionResult elseActions;
     CPropResult props;
-    if (!ReadThroughBracket(server, text,
-            [&](KivStatusList* status) { return call(forms, actions, elseActions, props, status); })) {
-        return false;
-    }
-    return TakeForms(*forms, record.forms) && TakeActions(*actions, record.ifActions)
-        && TakeActions(*elseActions, record.elseActions);
-}
+};
 
 } // namespace
 
@@ -265,38 +277,41 @@ CRelatedNames CRelatedObjects::KeepReferences(const CKivReferenceList& reference
 
 unsigned char CRelatedObjects::GetActiveLinkREL(CKivServer* server, ActiveLinkStructREL& record)
 {
-    return ReadRuleWithActions<CActiveLinkActions>(server, m_apiErrorText, record, true,
-               [&](CFormAttachment& forms, CActiveLinkActions& actions, CActiveLinkActions& elseActions,
-                   CPropResult& props, KivStatusList* status) {
-                   return ClientApiGetActiveLink(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr,
-                       nullptr, nullptr, nullptr, props.Get(), nullptr, nullptr, status);
-               })
-        ? 1
-        : 0;
+    CRuleAnswer<CActiveLinkActions> answer(true);
+    COwnRead read(m_apiErrorText);
+    if (server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
+            return ClientApiGetActiveLink(server->GetControl(), record.name, nullptr, answer.forms.Get(), nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, answer.actions.Get(), answer.elseActions.Get(), nullptr,
+                nullptr, nullptr, nullptr, nullptr, answer.props.Get(), nullptr, nullptr, status);
+        }, kOwnRead))) {
+        return 0;
+    }
+    return answer.TakeInto(record) ? 1 : 0;
 }
 
 unsigned char CRelatedObjects::GetFilterREL(CKivServer* server, FilterStructREL& record)
 {
-    return ReadRuleWithActions<CFilterActions>(server, m_apiErrorText, record, false,
-               [&](CFormAttachment& forms, CFilterActions& actions, CFilterActions& elseActions, CPropResult& props,
-                   KivStatusList* status) {
-                   return ClientApiGetFilter(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
-                       nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                       props.Get(), nullptr, nullptr, status);
-               })
-        ? 1
-        : 0;
+    CRuleAnswer<CFilterActions> answer(false);
+    COwnRead read(m_apiErrorText);
+    if (server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
+            return ClientApiGetFilter(server->GetControl(), record.name, nullptr, answer.forms.Get(), nullptr, nullptr,
+                nullptr, answer.actions.Get(), answer.elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                answer.props.Get(), nullptr, nullptr, status);
+        }, kOwnRead))) {
+        return 0;
+    }
+    return answer.TakeInto(record) ? 1 : 0;
 }
 
 unsigned char CRelatedObjects::GetFormListREL(CKivServer* server, EscalationStructREL& record)
 {
     CFormAttachment forms;
     CPropResult props;
-    if (!ReadThroughBracket(server, m_apiErrorText, [&](KivStatusList* status) {
+    COwnRead read(m_apiErrorText);
+    if (server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetEscalation(server->GetControl(), record.name, nullptr, forms.Get(), nullptr, nullptr,
                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(), status);
-        })) {
+        }, kOwnRead))) {
         return 0;
     }
     return TakeForms(*forms, record.forms) ? 1 : 0;
@@ -311,11 +326,12 @@ unsigned char CRelatedObjects::GetFormREL(CKivServer* server, FormStructREL& rec
     CCompound compound;
     CSchemaPart first;
     CSchemaPart second;
-    if (!ReadThroughBracket(server, record.statusText, [&](KivStatusList* status) {
+    COwnRead read(record.statusText);
+    if (server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetSchema(server->GetControl(), record.name, compound.Get(), nullptr, nullptr, nullptr,
                 nullptr, nullptr, nullptr, first.Get(), second.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
                 nullptr, nullptr, status);
-        })) {
+        }, kOwnRead))) {
         return 0;
     }
     if (compound->schemaType == KIV_SCHEMA_JOIN) {
@@ -357,9 +373,10 @@ bool CRelatedObjects::ListFormRules(RuleListCall call, const char* form, KivName
         return false;
     }
     CGNString text;
-    if (!ReadThroughBracket(m_server, text, [&](KivStatusList* status) {
+    COwnRead read(text);
+    if (!read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return call(m_server->GetControl(), form, 0, 0, &names, status);
-        })) {
+        }, kOwnRead))) {
         SetErrorText(text);
         return false;
     }
@@ -402,12 +419,13 @@ void CRelatedObjects::ReadActiveLinksTogether(const KivNameList& names)
     CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList> actions;
     CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList> elseActions;
     CGNString statusText;
-    if (!ReadThroughBracket(m_server, statusText, [&](KivStatusList* status) {
+    COwnRead read(statusText);
+    if (m_server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetMultipleActiveLinks(m_server->GetControl(), 0, &request, exist.Get(),
                 answered.Get(), nullptr, forms.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                 actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                 nullptr, status);
-        })) {
+        }, kOwnRead))) {
         // Each is then read by itself.
         return;
     }
@@ -458,11 +476,12 @@ const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form
     CKivApiResult<KivContainerOwnerListList, ClientApiFreeContainerOwnerListList> owners;
     CKivApiResult<KivReferenceListList, ClientApiFreeReferenceListList> references;
     CGNString statusText;
-    if (!ReadThroughBracket(m_server, statusText, [&](KivStatusList* status) {
+    COwnRead read(statusText);
+    if (m_server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetContainerFull(m_server->GetControl(), 0, nullptr, &typeList, owner.text, &option, 0,
                 names.Get(), types.Get(), labels.Get(), nullptr, descriptions.Get(), nullptr, owners.Get(), nullptr,
                 references.Get(), nullptr, nullptr, nullptr, status);
-        })) {
+        }, kOwnRead))) {
         return nullptr;
     }
     const uint32_t count = std::min({names->numItems, types->numItems, owners->numItems, references->numItems});
@@ -602,10 +621,11 @@ void CRelatedObjects::ReadMappingsTogether(CKivNameList& names)
     const CKivMatchAll matchAll;
     CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
     CGNString statusText;
-    if (!ReadThroughBracket(m_server, statusText, [&](KivStatusList* status) {
+    COwnRead read(statusText);
+    if (m_server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetListEntryWithFields(m_server->GetControl(), form, &matchAll.qualifier, nullptr,
                 nullptr, 0, 0, 0, rows.Get(), nullptr, status);
-        })) {
+        }, kOwnRead))) {
         // Each is then read by itself.
         return;
     }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "picker/relatedobjects.h"
 #include "picker/relatedrecords.h"
 #include "platform/kivapi/kivrec_core.h"
@@ -139,10 +140,7 @@ public:
     static std::pair<Value*, bool> FindOrMake(CGNStringMap<Value>& map, std::string_view key)
     {
         const std::pair<Value*, bool> entry = map.Insert(key);
-        if (entry.first == nullptr) {
-            throw std::bad_alloc();
-        }
-        return entry;
+        return {&KivRequire(entry.first), entry.second};
     }
 
     // The containers of the kinds that a form owns, read together: their names tagged with
@@ -170,10 +168,7 @@ public:
         if (scratch.empty()) {
             return CRelatedNames();
         }
-        const char* kept = summaries.Keep(scratch);
-        if (kept == nullptr) {
-            throw std::bad_alloc();
-        }
+        const char* kept = &KivRequire(summaries.Keep(scratch));
         return CRelatedNames(std::string_view(kept, scratch.size()));
     }
 

@@ -195,8 +195,8 @@ TEST_F(RelatedObjectsTest, LongListsFindEachItemAtItsFirstPosition)
         }
         ASSERT_EQ(list.GetCount(), kCount);
         // Equal items at the end, then the end cut away: the first ones stay found.
-        list.AddItem(Item(name(7).c_str(), 3));
-        list.AddItem(Item(name(8).c_str(), 0));
+        EXPECT_TRUE(list.AddItem(Item(name(7).c_str(), 3)));
+        EXPECT_TRUE(list.AddItem(Item(name(8).c_str(), 0)));
         for (int i = list.GetCount(); i-- > kCount / 2;) {
             list.DeleteItem(i);
         }
@@ -208,7 +208,7 @@ TEST_F(RelatedObjectsTest, LongListsFindEachItemAtItsFirstPosition)
 TEST_F(RelatedObjectsTest, NamesAndReferencesAreAddedOnceEachAsTheType)
 {
     CProbe list;
-    list.AddItem(Item("Orders", CServerUtil::FORM));
+    EXPECT_TRUE(list.AddItem(Item("Orders", CServerUtil::FORM)));
     CKivNameList names;
     EXPECT_EQ(list.AddMultipleToList(names, CServerUtil::FILTER), 1);
     EXPECT_EQ(list.GetCount(), 1);
@@ -236,7 +236,7 @@ TEST_F(RelatedObjectsTest, AnAdditionThatRunsOutOfMemoryEndsWithTheInternalError
     CProbe list;
     CString error("earlier error");
     list.SetErrorTarget(&error);
-    list.AddItem(Item("Orders", 0));
+    EXPECT_TRUE(list.AddItem(Item("Orders", 0)));
     KivApiFailAllocation(1);
     EXPECT_EQ(list.AddUniqueStructItemToList(Item("Items", 0)), 0);
     EXPECT_EQ(error.str(), "Internal Find Related error.");
@@ -266,11 +266,11 @@ TEST_F(RelatedObjectsTest, CopiesOwnItemsOfTheirOwn)
     list.SetStatusCallback(RecordStatus);
     list.SetApiErrorText("read failed");
     for (const char* name : {"A", "B", "C"}) {
-        list.AddItem(Item(name, 0));
+        EXPECT_TRUE(list.AddItem(Item(name, 0)));
     }
     CProbe copy(list);
     CProbe assigned;
-    assigned.AddItem(Item("dropped", 4));
+    EXPECT_TRUE(assigned.AddItem(Item("dropped", 4)));
     assigned = list;
     assigned = assigned;
     list.Free();

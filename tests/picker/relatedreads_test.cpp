@@ -476,9 +476,9 @@ TEST_F(RelatedReadsTest, TheMappingsOfAFormAreThoseWhoseSideOnThisServerHoldsIt)
     CProbe list(&Connect(), &error);
     CRelatedItem form;
     form.Set("Orders", CServerUtil::FORM);
-    list.AddItem(form);
+    EXPECT_TRUE(list.AddItem(form));
     form.Set("Open Order", CServerUtil::ACTIVE_LINK);
-    list.AddItem(form);
+    EXPECT_TRUE(list.AddItem(form));
     EXPECT_EQ(list.GetRelatedMappings(1), 1);
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetRelatedMappings(0), 1);
@@ -497,20 +497,20 @@ TEST_F(RelatedReadsTest, TheMappingsOfAFormAreThoseWhoseSideOnThisServerHoldsIt)
     // The mappings are listed and read once: the next form asks the server nothing.
     const std::size_t reads = Calls("GetListEntry") + Calls("GetListEntryWithFields");
     form.Set("Items", CServerUtil::FORM);
-    list.AddItem(form);
+    EXPECT_TRUE(list.AddItem(form));
     EXPECT_EQ(list.GetRelatedMappings(4), 1);
     EXPECT_EQ(Calls("GetListEntry") + Calls("GetListEntryWithFields"), reads);
     EXPECT_EQ(Entries(list).back(), (std::pair<std::string, ULONG>{"Remote Orders", 11}));
 
     // A refused list of mappings ends the search with the server's text.
     CProbe refused(m_server.get(), &error);
-    refused.AddItem(*list.GetItem(0));
+    EXPECT_TRUE(refused.AddItem(*list.GetItem(0)));
     m_embedded->FailNext("GetListEntry", 2, {{2, 8901, "refused", ""}});
     EXPECT_EQ(refused.GetRelatedMappings(0), 0);
     EXPECT_NE(std::string(error).find("refused"), std::string::npos);
     // When the mappings cannot be read together, each is read by itself, with the same result.
     CProbe alone(m_server.get(), &error);
-    alone.AddItem(*list.GetItem(0));
+    EXPECT_TRUE(alone.AddItem(*list.GetItem(0)));
     error.Empty();
     const std::size_t entryReads = Calls("GetEntry");
     m_embedded->FailNext("GetListEntryWithFields", 2, {{2, 8902, "not together", ""}});
@@ -520,8 +520,8 @@ TEST_F(RelatedReadsTest, TheMappingsOfAFormAreThoseWhoseSideOnThisServerHoldsIt)
     EXPECT_EQ(Calls("GetEntry") - entryReads, 4u);
     // A mapping that does not load is skipped with its status text, for every form.
     CProbe skipped(m_server.get(), &error);
-    skipped.AddItem(*list.GetItem(0));
-    skipped.AddItem(*list.GetItem(4));
+    EXPECT_TRUE(skipped.AddItem(*list.GetItem(0)));
+    EXPECT_TRUE(skipped.AddItem(*list.GetItem(4)));
     m_embedded->FailNext("GetListEntry", 0, {});
     m_embedded->FailNext("GetListEntryWithFields", 2, {{2, 8902, "not together", ""}});
     m_embedded->FailNext("GetListEntry", 2, {{2, 8903, "no mapping", ""}});
@@ -544,7 +544,7 @@ TEST_F(RelatedReadsTest, AMappingReadTogetherIsTheEntryThatItsOwnReadFinds)
     CProbe list(&Connect(), &error);
     CRelatedItem form;
     form.Set("Orders", CServerUtil::FORM);
-    list.AddItem(form);
+    EXPECT_TRUE(list.AddItem(form));
     EXPECT_EQ(list.GetRelatedMappings(0), 1);
     EXPECT_EQ(Entries(list), (CEntries{{"Orders", 0}, {"Orders Feed", 11}}));
     EXPECT_TRUE(error.IsEmpty());
@@ -565,7 +565,7 @@ TEST_F(RelatedReadsTest, WithoutAMappingFormOnlyRunProcessActionsFindMappings)
     ASSERT_FALSE(m_server->HasDistributedServerInfo());
     CRelatedItem form;
     form.Set("Orders", CServerUtil::FORM);
-    list.AddItem(form);
+    EXPECT_TRUE(list.AddItem(form));
     EXPECT_EQ(list.GetRelatedMappings(0), 1);
     EXPECT_EQ(list.AddFormsInDistMapToList("Order Transfer"), 1);
     EXPECT_EQ(list.AddDistFormsToList("Orders", "Order Transfer"), 1);

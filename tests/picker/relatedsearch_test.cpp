@@ -112,7 +112,7 @@ protected:
         for (const auto& [name, type] : start) {
             CRelatedItem item;
             item.Set(name.c_str(), type);
-            list.AddItem(item);
+            EXPECT_TRUE(list.AddItem(item));
         }
         g_messages.clear();
         const int result = entry == CEntry::Related
@@ -639,7 +639,7 @@ TEST_F(RelatedSearchTest, TheSearchKeepsItsStateAndFollowsOnlyItemsOfTheList)
     CRelatedItem item;
     item.Set("Orders", F);
     EXPECT_EQ(list.GetScopeRelatedInfo(item), 0);
-    list.AddItem(item);
+    EXPECT_TRUE(list.AddItem(item));
     EXPECT_EQ(list.GetScopeRelatedInfo(item), 1);
     EXPECT_EQ(list.GetCount(), static_cast<int>(OrdersScope(false).size()));
 
