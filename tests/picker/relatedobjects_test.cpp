@@ -283,6 +283,27 @@ TEST_F(RelatedObjectsTest, CopiesOwnItemsOfTheirOwn)
         other->ClearStatusMessage();
     }
     EXPECT_EQ(g_messages, (std::vector<std::string>{"", ""}));
+
+    // A copy that runs out of memory part way holds no items, rather than some of them (a
+    // failure that only its index meets leaves it whole: lookups then scan).
+    for (const char* name : {"A", "B", "C"}) {
+        EXPECT_TRUE(list.AddItem(Item(name, 0)));
+    }
+    bool emptied = false;
+    for (std::size_t nth = 1;; ++nth) {
+        ASSERT_LT(nth, 100u);
+        KivApiFailAllocation(nth);
+        CProbe partial(list);
+        const bool failed = KivApiAllocationFailed();
+        KivApiFailAllocation(0);
+        if (!failed) {
+            break;
+        }
+        EXPECT_TRUE(partial.GetCount() == 0 || partial.GetCount() == 3) << nth << ": " << partial.GetCount();
+        EXPECT_EQ(partial.GetItemPos(Item("C", 0)), partial.GetCount() == 0 ? -1 : 2);
+        emptied = emptied || partial.GetCount() == 0;
+    }
+    EXPECT_TRUE(emptied);
 }
 
 TEST_F(RelatedObjectsTest, ProgressGoesToTheStatusCallback)
