@@ -40,6 +40,9 @@ using CFormAttachment = CKivApiResult<KivWorkflowConnect, ClientApiFreeWorkflowC
 using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
 using CSchemaPart = CKivApiResult<KivSchemaPart, ClientApiFreeSchemaPart>;
 using CCompound = CKivApiResult<KivCompoundSchema, ClientApiFreeCompoundSchema>;
+using CNames = CKivApiResult<KivNameList, ClientApiFreeNameList>;
+using CActionLists = CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList>;
+using CTexts = CKivApiResult<KivTextList, ClientApiFreeTextList>;
 
 // The owner type of a container that forms own.
 constexpr uint32_t kOwnerTypeForm = 2;
@@ -85,6 +88,8 @@ void TakeStatusText(const KivStatusList& status, CGNString& out)
 class COwnRead
 {
 public:
+    // A read whose failure's text is not kept.
+    COwnRead() : m_text(m_unkept) {}
     explicit COwnRead(CGNString& text) : m_text(text) { m_text.Empty(); }
     CKivStatusTarget Target() { return CKivStatusTarget(&m_status, KivStatusRule::kOnFailure); }
     bool Took(int32_t code)
@@ -97,6 +102,7 @@ public:
     }
 
 private:
+    CGNString m_unkept;
     CGNString& m_text;
     CKivStatusList m_status;
 };
@@ -414,12 +420,11 @@ void CRelatedObjects::ReadActiveLinksTogether(const KivNameList& names)
     }
     KivNameList request{static_cast<uint32_t>(unread), reinterpret_cast<KivNameType*>(unreadNames.data())};
     CKivApiResult<KivBooleanList, ClientApiFreeBooleanList> exist;
-    CKivApiResult<KivNameList, ClientApiFreeNameList> answered;
+    CNames answered;
     CKivApiResult<KivWorkflowConnectList, ClientApiFreeWorkflowConnectList> forms;
-    CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList> actions;
-    CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList> elseActions;
-    CGNString statusText;
-    COwnRead read(statusText);
+    CActionLists actions;
+    CActionLists elseActions;
+    COwnRead read;
     if (m_server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetMultipleActiveLinks(m_server->GetControl(), 0, &request, exist.Get(),
                 answered.Get(), nullptr, forms.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -469,14 +474,13 @@ const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form
     const KivUnsignedIntList typeList{m_server->IsVersionAbove50() ? 3u : 2u, kinds};
     const CKivNameBuffer owner(form);
     const uint32_t option = 1;
-    CKivApiResult<KivNameList, ClientApiFreeNameList> names;
+    CNames names;
     CKivApiResult<KivUnsignedIntList, ClientApiFreeUnsignedIntList> types;
-    CKivApiResult<KivTextList, ClientApiFreeTextList> labels;
-    CKivApiResult<KivTextList, ClientApiFreeTextList> descriptions;
+    CTexts labels;
+    CTexts descriptions;
     CKivApiResult<KivContainerOwnerListList, ClientApiFreeContainerOwnerListList> owners;
     CKivApiResult<KivReferenceListList, ClientApiFreeReferenceListList> references;
-    CGNString statusText;
-    COwnRead read(statusText);
+    COwnRead read;
     if (m_server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetContainerFull(m_server->GetControl(), 0, nullptr, &typeList, owner.text, &option, 0,
                 names.Get(), types.Get(), labels.Get(), nullptr, descriptions.Get(), nullptr, owners.Get(), nullptr,
@@ -620,8 +624,7 @@ void CRelatedObjects::ReadMappingsTogether(CKivNameList& names)
     }
     const CKivMatchAll matchAll;
     CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
-    CGNString statusText;
-    COwnRead read(statusText);
+    COwnRead read;
     if (m_server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetListEntryWithFields(m_server->GetControl(), form, &matchAll.qualifier, nullptr,
                 nullptr, 0, 0, 0, rows.Get(), nullptr, status);
