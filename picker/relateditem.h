@@ -17,6 +17,8 @@ public:
 
     // No type (NO_OBJECT_TYPE), an empty name.
     CRelatedItem();
+    // The name (as SetName keeps it) and type.
+    CRelatedItem(const char* name, ULONG type);
     CRelatedItem(const CRelatedItem& other);
     CRelatedItem& operator=(const CRelatedItem& other);
     ~CRelatedItem();

@@ -283,9 +283,8 @@ int CRelatedObjects::AppendUnique(const char* name, ULONG type)
             return held;
         }
         if (held == -1) {
-            std::unique_ptr<CRelatedItem> item = KivMakeUnique<CRelatedItem>();
+            std::unique_ptr<CRelatedItem> item = KivMakeUnique<CRelatedItem>(text, type);
             if (item != nullptr) {
-                item->Set(text, type);
                 if (CGNList::InsertItem(position, item.get())) {
                     item.release();
                     return position;

@@ -26,9 +26,11 @@
 #include "platform/kivapi/kivcalls_escalation.h"
 #include "platform/kivapi/kivcalls_filter.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivcalls_menu.h"
 #include "platform/kivapi/kivrec_container.h"
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/kivrec_form.h"
+#include "platform/kivapi/kivrec_menu.h"
 #include "platform/kivapi/kivresult.h"
 #include "platform/ncmn/mbstring.h"
 
@@ -537,6 +539,27 @@ const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form
     owned->containers = search.KeepScratch();
     owned->loaded = true;
     return &owned->containers;
+}
+
+const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
+{
+    const char* key = name != nullptr ? name : "";
+    const auto [entry, made] = CSearch::FindOrMake(Search().menus, key);
+    // A menu without a name is not read, and does not load.
+    if (made && m_server != nullptr && *key != '\0') {
+        CMenuRead& read = *entry;
+        const CKivNameBuffer menuName(key);
+        CKivApiResult<KivCharMenuStruct, ClientApiFreeCharMenu> menu;
+        COwnRead own(read.statusText);
+        read.loaded = own.Took(KivCallApi(own.Target(), [&](KivStatusList* status) {
+            return ClientApiGetCharMenu(m_server->GetControl(), menuName.text, nullptr, menu.Get(), nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr, status);
+        }, kOwnRead));
+        if (read.loaded && menu->menuType == KIV_CHAR_MENU_QUERY) {
+            read.queryForm = CKivNameType(menu->u.query.form).GetName();
+        }
+    }
+    return *entry;
 }
 
 const char* CRelatedObjects::MappingFormName()

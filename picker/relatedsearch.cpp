@@ -14,7 +14,6 @@
 #include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/objects/kivpackinglist.h"
 #include "objectmodel/objects/kivreference.h"
-#include "objectmodel/objects/kvfmenu.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedsearchstate.h"
 #include "picker/relatedstrings.h"
@@ -33,8 +32,6 @@ constexpr uint32_t kOwnerTypeForm = 2;
 constexpr uint32_t kOwnedByFormFilter = 1024;
 // The field-id list of a form asks for the data fields.
 constexpr uint32_t kDataFields = 1;
-// A character menu built from a query on a form.
-constexpr uint32_t kQueryMenu = 2;
 // A field limit of characters.
 constexpr int kCharacterLimit = 1;
 
@@ -584,30 +581,6 @@ int CRelatedObjects::GetRelatedMenus(int index)
         return 0;
     }
     return AddMenusToList(index);
-}
-
-const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
-{
-    const char* key = name != nullptr ? name : "";
-    const auto [entry, made] = CSearch::FindOrMake(Search().menus, key);
-    if (made) {
-        CMenuRead& read = *entry;
-        CKivMenu menu(key);
-        CKivStatusList status;
-        read.loaded = menu.LoadFromServer(m_server, &status);
-        if (!read.loaded) {
-            status.GetFullText(read.statusText);
-        } else if (menu.GetMenuType() == kQueryMenu) {
-            CKivNameType form;
-            uint32_t labelField = 0;
-            uint32_t valueField = 0;
-            uint8_t flag = 0;
-            if (menu.GetQueryMenuInfo(form, labelField, valueField, flag)) {
-                read.queryForm = form.GetName();
-            }
-        }
-    }
-    return *entry;
 }
 
 bool CRelatedObjects::ListMenus()
