@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfactn.h"
@@ -319,8 +320,8 @@ private:
     // Guides, applications, packing lists and web services, read with all their references.
     [[nodiscard]] const CContainerRead* ReadContainer(const char* name, CGNString& statusText);
     [[nodiscard]] const CMenuRead& ReadMenu(const char* name);
-    // Lists and reads every menu of the server once, for the menus that query a form; false
-    // when the menus cannot be listed.
+    // Lists and reads every menu of the server once, for the menus that query a form; false,
+    // with the server's text as the error text, when the menus cannot be listed.
     [[nodiscard]] bool ListMenus();
     // The active links of the names that the search has not read yet, read together in one
     // call and kept as reads by their names are; nothing when there are fewer than two or the
@@ -345,9 +346,13 @@ private:
     // the mapping form's entries and kept as reads by their names are; nothing when there are
     // fewer than two or the list fails (each is then read by itself), and a name whose entry
     // the list does not certainly show is read by itself.
-    void ReadMappingsTogether(CKivNameList& names);
-    // Lists and reads every mapping of the server once, for the mappings of a form; false
-    // when the mappings cannot be listed.
+    void ReadMappingsTogether(const std::vector<CGNString>& names);
+    // The names of the server's mappings as the connection lists them (trailing spaces
+    // trimmed, sorted), through the search's own read; false, with the server's text as the
+    // error text, when they cannot be listed.
+    [[nodiscard]] bool ListMappingNames(std::vector<CGNString>& names);
+    // Lists and reads every mapping of the server once, for the mappings of a form; false,
+    // with the server's text as the error text, when the mappings cannot be listed.
     [[nodiscard]] bool ListMappings();
 
     // The steps over the summaries that the reads keep, each doing what its counterpart above

@@ -26,6 +26,7 @@
 #include "platform/kivapi/kivcalls_escalation.h"
 #include "platform/kivapi/kivcalls_filter.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivcalls_lists.h"
 #include "platform/kivapi/kivcalls_menu.h"
 #include "platform/kivapi/kivrec_container.h"
 #include "platform/kivapi/kivrec_entry.h"
@@ -562,6 +563,44 @@ const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
     return *entry;
 }
 
+bool CRelatedObjects::ListMenus()
+{
+    CSearch& search = Search();
+    if (search.menusListed) {
+        return true;
+    }
+    if (!m_server->HasLogin()) {
+        LastStatusToErrorString();
+        return false;
+    }
+    // Every menu of the server, sorted as the connection sorts its lists.
+    const KivNameList noForms{};
+    const KivNameList noActiveLinks{};
+    CNames names;
+    CGNString text;
+    COwnRead read(text);
+    if (!read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
+            return ClientApiGetListCharMenu(m_server->GetControl(), 0, &noForms, &noActiveLinks, 0, names.Get(),
+                status);
+        }, kOwnRead))) {
+        SetErrorText(text);
+        return false;
+    }
+    SortApiNames(*names);
+    for (uint32_t i = 0; names->nameList != nullptr && i < names->numItems; ++i) {
+        const CRelatedNameText name(names->nameList[i]);
+        const CMenuRead& menu = ReadMenu(name);
+        if (!menu.loaded) {
+            search.menuFailed = true;
+            search.lastMenuFailure = menu.statusText;
+        } else if (!menu.queryForm.empty()) {
+            CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm).first->emplace_back(name);
+        }
+    }
+    search.menusListed = true;
+    return true;
+}
+
 const char* CRelatedObjects::MappingFormName()
 {
     CSearch& search = Search();
@@ -609,15 +648,12 @@ bool CRelatedObjects::ListMappings()
     if (search.mappingsListed) {
         return true;
     }
-    CKivNameList names;
-    if (!m_server->GetDistMapNames(names, true)) {
+    std::vector<CGNString> names;
+    if (!ListMappingNames(names)) {
         return false;
     }
     ReadMappingsTogether(names);
-    for (int i = 0; i < names.GetCount(); ++i) {
-        // GetAt walks on from the last name: the list is linked.
-        CGNString name(names.GetAt(i)->GetName());
-        name.RightTrim();
+    for (const CGNString& name : names) {
         const CMappingRead& mapping = ReadMapping(name);
         if (!mapping.loaded) {
             search.mappingFailed = true;
@@ -638,11 +674,47 @@ bool CRelatedObjects::ListMappings()
     return true;
 }
 
-void CRelatedObjects::ReadMappingsTogether(CKivNameList& names)
+bool CRelatedObjects::ListMappingNames(std::vector<CGNString>& names)
+{
+    if (!m_server->HasLogin()) {
+        LastStatusToErrorString();
+        return false;
+    }
+    // The name field of every entry of the mapping form, wide enough for any name.
+    constexpr uint32_t kNameField = 8;
+    const CKivMatchAll matchAll;
+    KivEntryListFieldStruct column{};
+    column.fieldId = kNameField;
+    column.columnWidth = KIV_NAME_SIZE - 1;
+    const KivEntryListFieldList columns{1, &column};
+    const char* form = MappingFormName();
+    CKivApiResult<KivEntryListList, ClientApiFreeEntryList> rows;
+    CGNString text;
+    COwnRead read(text);
+    if (!read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
+            return ClientApiGetListEntry(m_server->GetControl(), form, &matchAll.qualifier, &columns, nullptr, 0, 0,
+                0, rows.Get(), nullptr, status);
+        }, kOwnRead))) {
+        SetErrorText(text);
+        return false;
+    }
+    // Each name as a name of the connection's lists holds it, sorted as they are.
+    for (uint32_t i = 0; rows->entryList != nullptr && i < rows->numItems; ++i) {
+        CGNString name(rows->entryList[i].shortDesc);
+        name.RightTrim();
+        names.emplace_back(CKivNameType(name).GetName());
+        names.back().RightTrim();
+    }
+    std::stable_sort(names.begin(), names.end(),
+        [](const CGNString& a, const CGNString& b) { return mbstrcoll(a.CStr(), b.CStr()) < 0; });
+    return true;
+}
+
+void CRelatedObjects::ReadMappingsTogether(const std::vector<CGNString>& names)
 {
     // One name is read by itself, as ever.
     const char* form = MappingFormName();
-    if (names.GetCount() < 2 || *form == 0) {
+    if (names.size() < 2 || *form == 0) {
         return;
     }
     const CKivMatchAll matchAll;
@@ -672,10 +744,7 @@ void CRelatedObjects::ReadMappingsTogether(CKivNameList& names)
         }
     }
     CSearch& search = Search();
-    for (int i = 0; i < names.GetCount(); ++i) {
-        // GetAt walks on from the last name: the list is linked.
-        CGNString name(names.GetAt(i)->GetName());
-        name.RightTrim();
+    for (const CGNString& name : names) {
         const KivEntryListFieldValueStruct* const* row = firstByName.Find(RelatedFoldKey(RelatedFoldName(name)));
         // Only an entry that holds the name as it is was certainly the one a read by the name
         // finds; any other name is read by itself, and fails there as it would.
@@ -749,7 +818,6 @@ int CRelatedObjects::GetRelatedMappings(int itemIndex)
         return 1;
     }
     if (!ListMappings()) {
-        LastStatusToErrorString();
         return 0;
     }
     // The item's own name: the list grows below.

@@ -583,31 +583,6 @@ int CRelatedObjects::GetRelatedMenus(int index)
     return AddMenusToList(index);
 }
 
-bool CRelatedObjects::ListMenus()
-{
-    CSearch& search = Search();
-    if (search.menusListed) {
-        return true;
-    }
-    CKivNameList names;
-    if (!m_server->GetMenuNames(names, nullptr, nullptr, 0, true)) {
-        return false;
-    }
-    for (int i = 0; i < names.GetCount(); ++i) {
-        // GetAt walks on from the last name: the list is linked.
-        const char* name = names.GetAt(i)->GetName();
-        const CMenuRead& menu = ReadMenu(name);
-        if (!menu.loaded) {
-            search.menuFailed = true;
-            search.lastMenuFailure = menu.statusText;
-        } else if (!menu.queryForm.empty()) {
-            CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm).first->emplace_back(name);
-        }
-    }
-    search.menusListed = true;
-    return true;
-}
-
 int CRelatedObjects::AddFieldMenusToList(int index, CKivInternalIdList& fieldIds, const CKivBaseFieldList* read)
 {
     const CKivNameType form(GetItem(index)->GetName());
@@ -655,7 +630,6 @@ int CRelatedObjects::AddFieldMenu(CKivBaseField& field)
 int CRelatedObjects::AddMenusToList(int index)
 {
     if (!ListMenus()) {
-        LastStatusToErrorString();
         return 0;
     }
     const CSearch& search = Search();
