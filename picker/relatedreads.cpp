@@ -551,13 +551,15 @@ const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
         CMenuRead& read = *entry;
         const CKivNameBuffer menuName(key);
         CKivApiResult<KivCharMenuStruct, ClientApiFreeCharMenu> menu;
-        COwnRead own(read.statusText);
+        CGNString text;
+        COwnRead own(text);
         read.loaded = own.Took(KivCallApi(own.Target(), [&](KivStatusList* status) {
             return ClientApiGetCharMenu(m_server->GetControl(), menuName.text, nullptr, menu.Get(), nullptr, nullptr,
                 nullptr, nullptr, nullptr, nullptr, status);
         }, kOwnRead));
+        read.statusText = Search().KeepText(text.CStr());
         if (read.loaded && menu->menuType == KIV_CHAR_MENU_QUERY) {
-            read.queryForm = CKivNameType(menu->u.query.form).GetName();
+            read.queryForm = Search().KeepText(CKivNameType(menu->u.query.form).GetName());
         }
     }
     return *entry;
@@ -592,9 +594,10 @@ bool CRelatedObjects::ListMenus()
         const CMenuRead& menu = ReadMenu(name);
         if (!menu.loaded) {
             search.menuFailed = true;
-            search.lastMenuFailure = menu.statusText;
-        } else if (!menu.queryForm.empty()) {
-            CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm).first->emplace_back(name);
+            search.lastMenuFailure = menu.statusText.CStr();
+        } else if (!menu.queryForm.IsEmpty()) {
+            CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm.CStr())
+                .first->push_back(search.KeepText(static_cast<const char*>(name)));
         }
     }
     search.menusListed = true;
@@ -614,9 +617,10 @@ const char* CRelatedObjects::MappingFormName()
 void CRelatedObjects::TakeMapping(CKivDistMap& map, CMappingRead& read)
 {
     read.loaded = true;
-    read.name = map.GetName();
-    read.fromForm = map.GetFromSchema();
-    read.toForm = map.GetToSchema();
+    CSearch& search = Search();
+    read.name = search.KeepText(map.GetName());
+    read.fromForm = search.KeepText(map.GetFromSchema());
+    read.toForm = search.KeepText(map.GetToSchema());
     read.onSource = ServerNameMatchesDistServerName(map, 1) != 0;
     read.onTarget = ServerNameMatchesDistServerName(map, 0) != 0;
 }
@@ -632,12 +636,14 @@ const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* na
         if (map.LoadFromServer(key, status.Get())) {
             TakeMapping(map, read);
         } else {
-            TakeStatusText(*status, read.statusText);
+            CGNString text;
+            TakeStatusText(*status, text);
+            read.statusText = Search().KeepText(text.CStr());
         }
     }
     // A mapping that does not load leaves its text, each time it is asked for.
     if (!entry->loaded) {
-        SetErrorText(entry->statusText);
+        SetErrorText(CGNString(entry->statusText.CStr()));
     }
     return *entry;
 }
@@ -657,7 +663,7 @@ bool CRelatedObjects::ListMappings()
         const CMappingRead& mapping = ReadMapping(name);
         if (!mapping.loaded) {
             search.mappingFailed = true;
-            search.lastMappingFailure = mapping.statusText;
+            search.lastMappingFailure = mapping.statusText.CStr();
             continue;
         }
         // A mapping whose two sides name the same form on this server is one mapping of it.

@@ -311,12 +311,12 @@ const CRelatedObjects::CRuleRead* CRelatedObjects::ReadRule(Reads& reads, const 
         Record record;
         record.SetName(name);
         rule->loaded = (this->*get)(m_server, record) != 0;
-        rule->statusText = m_apiErrorText;
+        rule->statusText = Search().KeepText(m_apiErrorText.CStr());
         if (rule->loaded) {
             TakeRule(record, *rule);
         }
     }
-    m_apiErrorText = rule->statusText;
+    m_apiErrorText = rule->statusText.CStr();
     return rule->loaded ? rule : nullptr;
 }
 
@@ -342,7 +342,7 @@ const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CG
         FormStructREL record;
         record.SetName(name);
         form->loaded = GetFormREL(m_server, record) != 0;
-        form->statusText = record.statusText;
+        form->statusText = Search().KeepText(record.statusText.CStr());
         if (form->loaded) {
             form->isJoin = record.isJoin;
             if (record.isJoin) {
@@ -355,7 +355,7 @@ const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CG
             form->forms = KeepNames(record.forms);
         }
     }
-    statusText = form->statusText;
+    statusText = form->statusText.CStr();
     return form->loaded ? form : nullptr;
 }
 
@@ -372,10 +372,12 @@ const CRelatedObjects::CContainerRead* CRelatedObjects::ReadContainer(const char
             read->owners = KeepNames(container.GetOwnerList());
             read->references = KeepReferences(container.GetReferenceList());
         } else {
-            status.GetFullText(read->statusText);
+            CGNString text;
+            status.GetFullText(text);
+            read->statusText = Search().KeepText(text.CStr());
         }
     }
-    statusText = read->statusText;
+    statusText = read->statusText.CStr();
     return read->loaded ? read : nullptr;
 }
 
@@ -633,9 +635,9 @@ int CRelatedObjects::AddMenusToList(int index)
         return 0;
     }
     const CSearch& search = Search();
-    if (const std::vector<std::string>* menus = search.queryMenusByForm.Find(GetItem(index)->GetName())) {
-        for (const std::string& menu : *menus) {
-            if (AddUniqueItem(menu.c_str(), CServerUtil::MENU) < 0) {
+    if (const std::vector<CRelatedText>* menus = search.queryMenusByForm.Find(GetItem(index)->GetName())) {
+        for (const CRelatedText& menu : *menus) {
+            if (AddUniqueItem(menu, CServerUtil::MENU) < 0) {
                 return 0;
             }
         }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "platform/ncmn/gnalloc.h"
@@ -94,9 +95,12 @@ public:
     // Destroys every value and releases everything.
     void Clear()
     {
-        for (std::size_t i = 0; i < m_capacity; ++i) {
-            if (m_slots[i].value != nullptr)
-                m_slots[i].value->~Value();
+        // Values that need no destructor are not visited.
+        if constexpr (!std::is_trivially_destructible_v<Value>) {
+            for (std::size_t i = 0; i < m_capacity; ++i) {
+                if (m_slots[i].value != nullptr)
+                    m_slots[i].value->~Value();
+            }
         }
         GNRelease(m_slots);
         m_slots = nullptr;
