@@ -13,15 +13,16 @@
 #include "platform/ncmn/gnarena.h"
 
 // A map from texts to values, looked up by string_view without making a string: an
-// open-addressed table (linear probing, at most half full) of the keys' hashes, the keys and
-// their values. Keys are copied into one arena of the map and values made in another, so that
-// a value keeps its address for as long as its key is held, whatever is added or erased after
-// it, and an entry costs no allocation of its own. Erasing destroys the value, whose place the
-// next addition takes; the erased keys' bytes are reclaimed once they pass those of the keys
-// held (and the table's size), by copying the held keys into a fresh arena, so that erasing
-// and adding in turn keeps the memory in proportion to what is held, at an amortised constant
-// cost. Nothing throws: an addition that cannot be stored leaves the map as it was. A value's
-// default construction must not throw.
+// open-addressed table (linear probing, at most half full) of the keys' hashes and their
+// entries. Each entry, its value followed by a copy of its key, is made in the map's arena, so
+// that a lookup reads the value beside the key it compared, an entry costs no allocation of its
+// own, and a value keeps its address whatever is added after it. Erasing destroys the value;
+// the erased entries' bytes are reclaimed once they pass those of the entries held (and the
+// table's size), by moving the held entries into a fresh arena, so that erasing and adding in
+// turn keeps the memory in proportion to what is held, at an amortised constant cost: a value
+// keeps its address until a later Erase (values that cannot be moved without throwing are
+// never moved, and their erased bytes stay until Clear). Nothing throws: an addition that
+// cannot be stored leaves the map as it was. A value's default construction must not throw.
 template <class Value>
 class CGNStringMap {
 public:
@@ -34,7 +35,7 @@ public:
     [[nodiscard]] Value* Find(std::string_view key) const
     {
         const std::size_t slot = SlotOf(key, HashOf(key));
-        return slot == kNone ? nullptr : m_slots[slot].value;
+        return slot == kNone ? nullptr : ValueOf(m_slots[slot]);
     }
 
     // The value of the key, and whether it was made now (default made, to be filled); a null
@@ -43,20 +44,21 @@ public:
     {
         const std::size_t hash = HashOf(key);
         if (const std::size_t slot = SlotOf(key, hash); slot != kNone)
-            return {m_slots[slot].value, false};
+            return {ValueOf(m_slots[slot]), false};
         if ((m_count + 1) * 2 > m_capacity && !Grow())
             return {nullptr, false};
-        const char* copy = m_keys.Keep(key);
-        void* space = copy != nullptr ? TakeValueSpace() : nullptr;
-        if (space == nullptr) {
-            // A key kept for nothing is reclaimed with the erased ones.
-            m_deadKeyBytes += copy != nullptr ? key.size() + 1 : 0;
+        if (key.size() > kLongestKey)
             return {nullptr, false};
-        }
-        Value* value = new (space) Value();
-        Place(CSlot{hash, copy, key.size(), value});
+        auto* entry = static_cast<char*>(m_arena.Allocate(EntryBytes(key.size()), alignof(Value)));
+        if (entry == nullptr)
+            return {nullptr, false};
+        if (!key.empty())
+            std::memcpy(entry + sizeof(Value), key.data(), key.size());
+        entry[sizeof(Value) + key.size()] = '\0';
+        Value* value = new (entry) Value();
+        Place(CSlot{hash, entry, key.size()});
         ++m_count;
-        m_liveKeyBytes += key.size() + 1;
+        m_liveBytes += EntryBytes(key.size());
         return {value, true};
     }
 
@@ -66,12 +68,10 @@ public:
         std::size_t hole = SlotOf(key, HashOf(key));
         if (hole == kNone)
             return false;
-        const std::size_t keyBytes = m_slots[hole].length + 1;
-        Value* erased = m_slots[hole].value;
-        erased->~Value();
-        m_free = new (static_cast<void*>(erased)) CFreeValue{m_free};
+        const std::size_t bytes = EntryBytes(m_slots[hole].length);
+        ValueOf(m_slots[hole])->~Value();
         // Keys that probed past the hole move back into it.
-        for (std::size_t i = Next(hole); m_slots[i].value != nullptr; i = Next(i)) {
+        for (std::size_t i = Next(hole); m_slots[i].entry != nullptr; i = Next(i)) {
             const std::size_t home = Home(m_slots[i].hash);
             if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
                 m_slots[hole] = m_slots[i];
@@ -80,17 +80,18 @@ public:
         }
         m_slots[hole] = CSlot{};
         --m_count;
-        m_liveKeyBytes -= keyBytes;
-        m_deadKeyBytes += keyBytes;
-        if (m_deadKeyBytes > m_liveKeyBytes && m_deadKeyBytes > m_capacity)
-            ReclaimKeys();
+        m_liveBytes -= bytes;
+        m_deadBytes += bytes;
+        if constexpr (std::is_nothrow_move_constructible_v<Value>) {
+            if (m_deadBytes > m_liveBytes && m_deadBytes > m_capacity)
+                Reclaim();
+        }
         return true;
     }
 
-    // The bytes of the blocks that hold the keys and the values.
-    std::size_t GetArenaBytes() const { return m_keys.GetBlockBytes() + m_values.GetBlockBytes(); }
-
     std::size_t GetCount() const { return m_count; }
+    // The bytes of the blocks that hold the entries.
+    std::size_t GetArenaBytes() const { return m_arena.GetBlockBytes(); }
 
     // Destroys every value and releases everything.
     void Clear()
@@ -98,19 +99,17 @@ public:
         // Values that need no destructor are not visited.
         if constexpr (!std::is_trivially_destructible_v<Value>) {
             for (std::size_t i = 0; i < m_capacity; ++i) {
-                if (m_slots[i].value != nullptr)
-                    m_slots[i].value->~Value();
+                if (m_slots[i].entry != nullptr)
+                    ValueOf(m_slots[i])->~Value();
             }
         }
         GNRelease(m_slots);
         m_slots = nullptr;
         m_capacity = 0;
         m_count = 0;
-        m_keys.Clear();
-        m_values.Clear();
-        m_free = nullptr;
-        m_liveKeyBytes = 0;
-        m_deadKeyBytes = 0;
+        m_arena.Clear();
+        m_liveBytes = 0;
+        m_deadBytes = 0;
     }
 
     // visit(key, value) for every entry, in no particular order.
@@ -118,27 +117,31 @@ public:
     void ForEach(Visit visit) const
     {
         for (std::size_t i = 0; i < m_capacity; ++i) {
-            if (m_slots[i].value != nullptr)
-                visit(std::string_view(m_slots[i].key, m_slots[i].length), *m_slots[i].value);
+            if (m_slots[i].entry != nullptr)
+                visit(KeyOf(m_slots[i]), *ValueOf(m_slots[i]));
         }
     }
 
 private:
+    static_assert(alignof(Value) <= alignof(std::max_align_t), "a value the arena cannot align");
+
     struct CSlot {
         std::size_t hash = 0;
-        const char* key = nullptr;
+        char* entry = nullptr;  // the value, then the key and a terminator; null: an empty slot
         std::size_t length = 0;
-        Value* value = nullptr;  // null: an empty slot
     };
-    // The place of an erased value, until an addition takes it.
-    struct CFreeValue {
-        CFreeValue* next;
-    };
-    static constexpr std::size_t kValueSize = sizeof(Value) > sizeof(CFreeValue) ? sizeof(Value) : sizeof(CFreeValue);
-    static constexpr std::size_t kValueAlign =
-        alignof(Value) > alignof(CFreeValue) ? alignof(Value) : alignof(CFreeValue);
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     static constexpr std::size_t kFirstCapacity = 16;
+    static constexpr std::size_t kLongestKey = static_cast<std::size_t>(-1) / 2;
+
+    // An entry's bytes, rounded up so that the next entry's value is aligned.
+    static std::size_t EntryBytes(std::size_t length)
+    {
+        const std::size_t bytes = sizeof(Value) + length + 1;
+        return (bytes + alignof(Value) - 1) / alignof(Value) * alignof(Value);
+    }
+    static Value* ValueOf(const CSlot& slot) { return std::launder(reinterpret_cast<Value*>(slot.entry)); }
+    static std::string_view KeyOf(const CSlot& slot) { return std::string_view(slot.entry + sizeof(Value), slot.length); }
 
     static std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
     std::size_t Mask() const { return m_capacity - 1; }
@@ -153,9 +156,9 @@ private:
     {
         if (m_capacity == 0)
             return kNone;
-        for (std::size_t i = Home(hash); m_slots[i].value != nullptr; i = Next(i)) {
+        for (std::size_t i = Home(hash); m_slots[i].entry != nullptr; i = Next(i)) {
             const CSlot& slot = m_slots[i];
-            if (slot.hash == hash && std::string_view(slot.key, slot.length) == key)
+            if (slot.hash == hash && slot.length == key.size() && KeyOf(slot) == key)
                 return i;
         }
         return kNone;
@@ -164,40 +167,32 @@ private:
     void Place(const CSlot& held)
     {
         std::size_t i = Home(held.hash);
-        while (m_slots[i].value != nullptr)
+        while (m_slots[i].entry != nullptr)
             i = Next(i);
         m_slots[i] = held;
     }
 
-    // The place of an erased value, or new space; null when memory runs out.
-    void* TakeValueSpace()
-    {
-        if (m_free == nullptr)
-            return m_values.Allocate(kValueSize, kValueAlign);
-        CFreeValue* taken = m_free;
-        m_free = taken->next;
-        taken->~CFreeValue();
-        return taken;
-    }
-
-    // Copies the held keys into a fresh arena and drops the old one; when memory runs out the
-    // keys stay where they are.
-    void ReclaimKeys()
+    // Moves the held entries into one block of a fresh arena and drops the old one; when
+    // memory runs out they stay where they are.
+    void Reclaim()
     {
         CGNArena fresh;
-        char* next = m_liveKeyBytes > 0 ? static_cast<char*>(fresh.Allocate(m_liveKeyBytes, 1)) : nullptr;
-        if (m_liveKeyBytes > 0 && next == nullptr)
+        char* next = m_liveBytes > 0 ? static_cast<char*>(fresh.Allocate(m_liveBytes, alignof(Value))) : nullptr;
+        if (m_liveBytes > 0 && next == nullptr)
             return;
         for (std::size_t i = 0; i < m_capacity; ++i) {
             CSlot& slot = m_slots[i];
-            if (slot.value == nullptr)
+            if (slot.entry == nullptr)
                 continue;
-            std::memcpy(next, slot.key, slot.length + 1);
-            slot.key = next;
-            next += slot.length + 1;
+            Value* from = ValueOf(slot);
+            new (next) Value(std::move(*from));
+            from->~Value();
+            std::memcpy(next + sizeof(Value), slot.entry + sizeof(Value), slot.length + 1);
+            slot.entry = next;
+            next += EntryBytes(slot.length);
         }
-        m_keys.Swap(fresh);
-        m_deadKeyBytes = 0;
+        m_arena.Swap(fresh);
+        m_deadBytes = 0;
     }
 
     bool Grow()
@@ -211,7 +206,7 @@ private:
         m_slots = slots;
         m_capacity = capacity;
         for (std::size_t i = 0; i < oldCapacity; ++i) {
-            if (old[i].value != nullptr)
+            if (old[i].entry != nullptr)
                 Place(old[i]);
         }
         GNRelease(old);
@@ -221,10 +216,8 @@ private:
     CSlot* m_slots = nullptr;  // m_capacity slots, a power of two, or none
     std::size_t m_capacity = 0;
     std::size_t m_count = 0;
-    CGNArena m_keys;
-    CGNArena m_values;
-    CFreeValue* m_free = nullptr;
-    // The bytes of the held keys and of the erased ones still in m_keys, terminators included.
-    std::size_t m_liveKeyBytes = 0;
-    std::size_t m_deadKeyBytes = 0;
+    CGNArena m_arena;
+    // The bytes of the entries held and of the erased ones still in the arena.
+    std::size_t m_liveBytes = 0;
+    std::size_t m_deadBytes = 0;
 };

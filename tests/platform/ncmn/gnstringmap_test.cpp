@@ -215,15 +215,14 @@ TEST(CGNStringMap, EveryAllocationFailingInTurnLosesOnlyItsInsertion)
 }
 
 // Erasing and adding in turn, as a list does that takes its last item away and adds another:
-// the memory stays in proportion to what is held, and the values held keep their addresses.
+// the memory stays in proportion to what is held, and the values held keep their contents.
 TEST(CGNStringMap, ErasingAndAddingInTurnKeepsTheMemoryInProportionToWhatIsHeld)
 {
     CGNStringMap<std::size_t> map;
-    std::vector<std::size_t*> held;
     for (std::size_t i = 0; i < 10; ++i) {
-        held.push_back(map.Insert("held " + std::to_string(i)).first);
-        ASSERT_NE(held.back(), nullptr);
-        *held.back() = i;
+        std::size_t* value = map.Insert("held " + std::to_string(i)).first;
+        ASSERT_NE(value, nullptr);
+        *value = i;
     }
     const std::size_t before = map.GetArenaBytes();
     for (std::size_t i = 0; i < 100000; ++i) {
@@ -236,9 +235,22 @@ TEST(CGNStringMap, ErasingAndAddingInTurnKeepsTheMemoryInProportionToWhatIsHeld)
         ASSERT_LE(map.GetArenaBytes(), before + 4096) << i;
     }
     for (std::size_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(map.Find("held " + std::to_string(i)), held[i]);
-        EXPECT_EQ(*held[i], i);
+        const std::size_t* value = map.Find("held " + std::to_string(i));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(*value, i);
     }
+    // A value that cannot be moved without throwing is never moved: its place stays.
+    CGNStringMap<CCounted> fixed;
+    CCounted* kept = fixed.Insert("kept").first;
+    ASSERT_NE(kept, nullptr);
+    kept->text = "kept";
+    for (int i = 0; i < 2000; ++i) {
+        const std::string key = "passing " + std::to_string(i);
+        ASSERT_NE(fixed.Insert(key).first, nullptr);
+        ASSERT_TRUE(fixed.Erase(key));
+    }
+    EXPECT_EQ(fixed.Find("kept"), kept);
+    EXPECT_EQ(kept->text, "kept");
 }
 
 // Each allocation of a run of additions and erasures fails in turn, the reclaiming of the
