@@ -66,8 +66,13 @@ const int64_t kLatencies[] = {13, 0};
 constexpr int64_t kRoundTrip = 13;
 constexpr int kObjectsPerCluster = 20;
 // The samples of each size and latency; each walks as many objects as one walk of the largest
-// size (50 walks of 1,000 objects, 5 of 10,000, one of 50,000).
+// size (50 walks of 1,000 objects, 5 of 10,000, one of 50,000). One in the short mode that the
+// benchmarks' scaling guard runs (VORLIX_BENCH_SHORT set).
 constexpr int kSamples = 5;
+int Samples()
+{
+    return std::getenv("VORLIX_BENCH_SHORT") != nullptr ? 1 : kSamples;
+}
 constexpr char kServer[] = "gen";
 constexpr char kAlias[] = "Gen-Alias";
 
@@ -482,6 +487,11 @@ void Walk(benchmark::State& state)
         }
         walks.walks.push_back(sample);
     }
+    double reached = 0;
+    for (const CFigures& sample : walks.walks) {
+        reached += sample.objects;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(reached));
     directory.SetCallTimer(nullptr);
     directory.SetCallLogging(true);
     directory.FindServer(kServer)->SetLatency(std::chrono::microseconds(0));
@@ -525,7 +535,7 @@ double OffProcessorShare(const CFigures& figures)
 void PrintSummary()
 {
     std::printf("\nThe related-objects walk from one form, each object reached from it (the fastest of %d samples of\n"
-                "50,000 objects; the median sample and the share of its time off a processor beside it):\n", kSamples);
+                "50,000 objects; the median sample and the share of its time off a processor beside it):\n", Samples());
     std::printf("  %8s %8s %8s %8s %12s %10s %12s %10s %10s\n", "objects", "latency", "reached", "calls/", "us per",
         "outside", "us/object", "median", "median off");
     std::printf("  %8s %8s %8s %8s %12s %10s %12s %10s %10s\n", "", "us", "a walk", "object", "object", "API calls",
@@ -592,7 +602,7 @@ int main(int argc, char** argv)
                 ->ArgNames({"objects", "latency_us"})
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
-                ->Iterations(kSamples);
+                ->Iterations(Samples());
         }
     }
     benchmark::Initialize(&argc, argv);
