@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "picker/relatedobjects.h"
 
 namespace {
@@ -73,7 +74,7 @@ void Reference(benchmark::State& state)
         for (int pass = 0; pass < 2; ++pass) {
             for (const CRelatedItem& item : items) {
                 if (names.insert(std::string(item.GetName()) + '\t' + std::to_string(item.GetType())).second) {
-                    held.push_back(std::make_unique<CRelatedItem>(item));
+                    held.push_back(KivMakeUnique<CRelatedItem>(item));
                 }
             }
         }

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
+
 namespace {
 
 // Every state bit of an item, as the parent is told of it.
@@ -46,12 +48,14 @@ bool NTreeCtrl::IsSelected(HTREEITEM item) const
     return (GetItemState(item, TVIS_SELECTED) & TVIS_SELECTED) != 0;
 }
 
-std::vector<HTREEITEM> NTreeCtrl::VisibleItems() const
+bool NTreeCtrl::VisibleItems(std::vector<HTREEITEM>& items) const
 {
-    std::vector<HTREEITEM> items;
-    for (HTREEITEM item = GetRootItem(); item; item = GetNextVisibleItem(item))
-        items.push_back(item);
-    return items;
+    items.clear();
+    return KivOnOutOfMemory(false, [&] {
+        for (HTREEITEM item = GetRootItem(); item; item = GetNextVisibleItem(item))
+            items.push_back(item);
+        return true;
+    });
 }
 
 UINT NTreeCtrl::GetSelectedCount() const
@@ -137,7 +141,10 @@ int NTreeCtrl::SelectItems(HTREEITEM from, HTREEITEM to)
     SelectItem(to);
     // The caret's parents may have opened. An end that is not shown (or none) stands for the
     // other, so that the range never runs on to the end of the tree.
-    std::vector<HTREEITEM> items = VisibleItems();
+    // Without room for the rows (memory ran out) the range stays unselected.
+    std::vector<HTREEITEM> items;
+    if (!VisibleItems(items))
+        return 0;
     auto placeOf = [&](HTREEITEM item) {
         for (size_t i = 0; i < items.size(); ++i)
             if (items[i] == item)

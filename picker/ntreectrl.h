@@ -64,7 +64,8 @@ protected:
 
 private:
     bool IsSelected(HTREEITEM item) const;
-    std::vector<HTREEITEM> VisibleItems() const;
+    // The items shown, top to bottom; false, with none, when memory runs out.
+    bool VisibleItems(std::vector<HTREEITEM>& items) const;
     void ClearDescendants(HTREEITEM item);
     // The selection a click on the item makes, with the mouse message's key flags.
     void ClickSelect(HTREEITEM item, UINT flags);

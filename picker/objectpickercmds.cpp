@@ -4,11 +4,13 @@
 
 #include "foundation/nresource.h"
 #include "foundation/vorlixmodule.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/objectpickerrules.h"
 #include "picker/objtreeitem.h"
 #include "picker/relateditem.h"
 #include "picker/relatedobjects.h"
+#include "picker/relatedstrings.h"
 #include "platform/mfc/afxctrl.h"
 #include "platform/mfc/afxmodule.h"
 #include "resources/resource.h"
@@ -72,11 +74,16 @@ void CObjectTree::MoveSelection(NTreeCtrl& from, NTreeCtrl& to)
     if (from.GetFirstSelectedItem() == nullptr) {
         return;
     }
+    // A selection that cannot be gathered (memory ran out) moves nothing.
+    std::vector<HTREEITEM> selected;
+    if (!GetSelectedObjectNodes(from, selected)) {
+        return;
+    }
     to.ClearSelection(0);
     CWaitCursor wait;
     SetRedrawBoth(FALSE);
     std::vector<HTREEITEM>& toNodes = TypeNodes(to);
-    for (HTREEITEM item : GetSelectedObjectNodes(from)) {
+    for (HTREEITEM item : selected) {
         const int index = NodeIndexOf(from, item);
         if (index >= 0 && index < static_cast<int>(toNodes.size())) {
             MoveObjectNode(from, to, item, toNodes[index], index, 0);
@@ -139,13 +146,22 @@ void CObjectTree::AddRelated(int search)
     }
     CWaitCursor wait;
     SetRedrawBoth(FALSE);
-    for (HTREEITEM item : GetSelectedObjectNodes(m_availableTree)) {
-        AddToRelatedList(list, m_availableTree, item);
+    // A selection that cannot be gathered or taken into the list (memory ran out) is not
+    // searched: the search's own error for a failed addition is reported.
+    std::vector<HTREEITEM> selected;
+    bool listed = GetSelectedObjectNodes(m_availableTree, selected);
+    for (std::size_t i = 0; listed && i < selected.size(); ++i) {
+        listed = AddToRelatedList(list, m_availableTree, selected[i]) != 0;
     }
     CString error;
-    const int distributed = m_pServer->HasDistributedServerInfo();
-    const int found = search == 0 ? list.GetRelatedItems(m_pServer, distributed, &error)
-                                  : list.GetScopeRelatedItems(m_pServer, distributed, &error, search == 2 ? 1 : 0);
+    int found = 0;
+    if (listed) {
+        const int distributed = m_pServer->HasDistributedServerInfo();
+        found = search == 0 ? list.GetRelatedItems(m_pServer, distributed, &error)
+                            : list.GetScopeRelatedItems(m_pServer, distributed, &error, search == 2 ? 1 : 0);
+    } else {
+        error = LoadRelatedString(IDS_FIND_RELATED_ERROR);
+    }
     if (found) {
         m_selectedTree.ClearSelection(0);
         for (int i = 0; i < list.GetCount(); ++i) {
@@ -326,15 +342,22 @@ void CObjectTree::StartDrag(NTreeCtrl& tree, const NMTREEVIEWA& info)
         std::vector<std::pair<HTREEITEM, CRect>> rows;
         CRect bounds;
         bounds.SetRectEmpty();
-        for (HTREEITEM item = tree.GetFirstSelectedItem(); item != nullptr;) {
-            CRect rect;
-            tree.GetItemRect(item, &rect, TRUE);
-            rect.NormalizeRect();
-            rows.emplace_back(item, rect);
-            bounds.UnionRect(&bounds, &rect);
-            const CObjTreeItem* record = ItemOf(tree, item);
-            item = record != nullptr && record->isParentNode() ? GetNextSelectedNotChild(tree, item)
-                                                              : tree.GetNextSelectedItem(item);
+        // Without room for the rows (memory ran out), nothing is dragged.
+        if (!KivOnOutOfMemory(false, [&] {
+                for (HTREEITEM item = tree.GetFirstSelectedItem(); item != nullptr;) {
+                    CRect rect;
+                    tree.GetItemRect(item, &rect, TRUE);
+                    rect.NormalizeRect();
+                    rows.emplace_back(item, rect);
+                    bounds.UnionRect(&bounds, &rect);
+                    const CObjTreeItem* record = ItemOf(tree, item);
+                    item = record != nullptr && record->isParentNode() ? GetNextSelectedNotChild(tree, item)
+                                                                      : tree.GetNextSelectedItem(item);
+                }
+                return true;
+            })) {
+            m_hDragItem = nullptr;
+            return;
         }
         const COLORREF background = tree.GetBkColor();
         const int width = bounds.Width() + kObjectImageShift;
@@ -356,9 +379,11 @@ void CObjectTree::StartDrag(NTreeCtrl& tree, const NMTREEVIEWA& info)
             delete row;
         }
         memory.SelectObject(old);
-        m_pDragImage = new CImageList;
-        m_pDragImage->Create(width, bounds.Height(), ILC_COLOR | ILC_MASK, 0, 1);
-        m_pDragImage->Add(bitmap, background);
+        m_pDragImage = KivNew<CImageList>();
+        if (m_pDragImage != nullptr) {
+            m_pDragImage->Create(width, bounds.Height(), ILC_COLOR | ILC_MASK, 0, 1);
+            m_pDragImage->Add(bitmap, background);
+        }
         DeleteObject(bitmap);
     }
     if (m_pDragImage == nullptr) {

@@ -4,6 +4,7 @@
 
 #include "foundation/nresource.h"
 #include "foundation/vorlixhelp.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/objectpickerrules.h"
 #include "picker/objtreeitem.h"
@@ -270,11 +271,24 @@ void CObjectTree::BuildTypeNodes()
     m_selectedTree.SetImageList(&m_imageList, TVSIL_NORMAL);
 
     m_nNodeCount = m_serverUtil.GetTotalObjectTypeCount();
-    m_availableTypeNodes.assign(m_nNodeCount, nullptr);
-    m_selectedTypeNodes.assign(m_nNodeCount, nullptr);
+    // Without room for the type nodes (memory ran out) the trees stay empty.
+    if (!KivOnOutOfMemory(false, [&] {
+            m_availableTypeNodes.assign(m_nNodeCount, nullptr);
+            m_selectedTypeNodes.assign(m_nNodeCount, nullptr);
+            return true;
+        })) {
+        m_availableTypeNodes.clear();
+        m_selectedTypeNodes.clear();
+        m_nNodeCount = 0;
+        return;
+    }
     auto insert = [this](int index, const CString& label, ULONG type) {
         for (NTreeCtrl* tree : {&m_availableTree, &m_selectedTree}) {
-            auto* item = new CObjTreeItem;
+            // A node whose item cannot be made is left out.
+            CObjTreeItem* item = KivNew<CObjTreeItem>();
+            if (item == nullptr) {
+                continue;
+            }
             item->Init(type, 1);
             HTREEITEM node = tree->InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, label, index,
                 index, 0, 0, reinterpret_cast<LPARAM>(item), TVI_ROOT, TVI_LAST);
@@ -307,7 +321,11 @@ void CObjectTree::BuildObjectNodes()
             return;
         }
         for (int i = 0; i < names.GetCount(); ++i) {
-            auto* item = new CObjTreeItem;
+            // A node whose item cannot be made is left out.
+            CObjTreeItem* item = KivNew<CObjTreeItem>();
+            if (item == nullptr) {
+                continue;
+            }
             item->Init(type, 0);
             if (m_availableTree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM,
                     names.GetItemAt(i)->GetName(), index, index, 0, 0, reinterpret_cast<LPARAM>(item), parent,
@@ -477,7 +495,11 @@ int CObjectTree::DoDataExchangeOn(NTreeCtrl& tree, NTreeCtrl& other, CKivNameLis
                 break;
             case DATA_PUSH_SET:
                 for (int i = 0; i < names.GetCount(); ++i) {
-                    auto* item = new CObjTreeItem;
+                    // An item that cannot be made (memory ran out) fails the exchange.
+                    CObjTreeItem* item = KivNew<CObjTreeItem>();
+                    if (item == nullptr) {
+                        return 0;
+                    }
                     item->Init(m_serverUtil.GetObjectType(index), 0);
                     if (tree.InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM,
                             names.GetItemAt(i)->GetName(), index, index, 0, 0, reinterpret_cast<LPARAM>(item),

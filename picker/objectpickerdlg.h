@@ -49,13 +49,13 @@ public:
 
     // Creates the window as a child of the parent in the rectangle and shows it; 0 when it
     // cannot be made.
-    int CreateModeless(CWnd* parent, CRect& rect);
+    [[nodiscard]] int CreateModeless(CWnd* parent, CRect& rect);
     // Fills the picker from the server's objects of the mask's types; 0 when the load failed (the
     // error callback has the message, the trees stay empty).
-    int Init(CKivServer* server, unsigned types, CMenu* menu, CString availableLabel, CString selectedLabel,
+    [[nodiscard]] int Init(CKivServer* server, unsigned types, CMenu* menu, CString availableLabel, CString selectedLabel,
         int focus, ErrorCallback errorCallback, int showAddAll);
     // Prepares the type nodes for names that the host pushes; 1.
-    int InitNoData(unsigned types, CMenu* menu, CString availableLabel, CString selectedLabel, int focus,
+    [[nodiscard]] int InitNoData(unsigned types, CMenu* menu, CString availableLabel, CString selectedLabel, int focus,
         ErrorCallback errorCallback, int showAddAll);
     // Lets the user edit the labels of the tree's objects; 1.
     int AllowEditing(EDITTREE tree);
@@ -64,11 +64,11 @@ public:
 
     // Exchange names with a tree: lists holds GetParentNodeCount() lists in node-index order.
     // 0 for an unknown direction.
-    int DoAvailableDataExchange(CKivNameList* lists, DATA_DIRECTION direction);
-    int DoSelectedDataExchange(CKivNameList* lists, DATA_DIRECTION direction);
+    [[nodiscard]] int DoAvailableDataExchange(CKivNameList* lists, DATA_DIRECTION direction);
+    [[nodiscard]] int DoSelectedDataExchange(CKivNameList* lists, DATA_DIRECTION direction);
     // The Selected tree's objects by the names they had before the user edited them; 1.
-    int DoOriginalNameDataExchange(CKivNameList* lists);
-    int DoOriginalNameDataExchange(CGNStringList* lists);
+    [[nodiscard]] int DoOriginalNameDataExchange(CKivNameList* lists);
+    [[nodiscard]] int DoOriginalNameDataExchange(CGNStringList* lists);
     // The number of node indexes: the size of every list array of the data exchanges.
     int GetParentNodeCount() const { return m_nNodeCount; }
 

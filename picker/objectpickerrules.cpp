@@ -1,5 +1,6 @@
 #include "picker/objectpickerrules.h"
 
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/objects/kivobjecttype.h"
 #include "picker/objtreeitem.h"
 #include "picker/relateditem.h"
@@ -31,21 +32,23 @@ HTREEITEM GetNextSelectedNotChild(const NTreeCtrl& tree, HTREEITEM item)
     return next;
 }
 
-std::vector<HTREEITEM> GetSelectedObjectNodes(const NTreeCtrl& tree)
+bool GetSelectedObjectNodes(const NTreeCtrl& tree, std::vector<HTREEITEM>& nodes)
 {
-    std::vector<HTREEITEM> nodes;
-    for (HTREEITEM item = tree.GetFirstSelectedItem(); item != nullptr;) {
-        if (IsTypeNode(tree, item)) {
-            for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child)) {
-                nodes.push_back(child);
+    nodes.clear();
+    return KivOnOutOfMemory(false, [&] {
+        for (HTREEITEM item = tree.GetFirstSelectedItem(); item != nullptr;) {
+            if (IsTypeNode(tree, item)) {
+                for (HTREEITEM child = tree.GetChildItem(item); child != nullptr; child = tree.GetNextSiblingItem(child)) {
+                    nodes.push_back(child);
+                }
+                item = GetNextSelectedNotChild(tree, item);
+            } else {
+                nodes.push_back(item);
+                item = tree.GetNextSelectedItem(item);
             }
-            item = GetNextSelectedNotChild(tree, item);
-        } else {
-            nodes.push_back(item);
-            item = tree.GetNextSelectedItem(item);
         }
-    }
-    return nodes;
+        return true;
+    });
 }
 
 CGNString GetServerName(const NTreeCtrl& tree, HTREEITEM item)

@@ -27,8 +27,9 @@ CObjTreeItem* GetPickerItem(const NTreeCtrl& tree, HTREEITEM item);
 HTREEITEM GetNextSelectedNotChild(const NTreeCtrl& tree, HTREEITEM item);
 
 // The object nodes that a command on the tree's selection acts on, in the order it acts: each
-// selected object node, and for each selected type node its children in child order.
-std::vector<HTREEITEM> GetSelectedObjectNodes(const NTreeCtrl& tree);
+// selected object node, and for each selected type node its children in child order. False,
+// with no nodes, when memory runs out.
+[[nodiscard]] bool GetSelectedObjectNodes(const NTreeCtrl& tree, std::vector<HTREEITEM>& nodes);
 
 // The name under which the object of the node is stored on the server: its label before the
 // user's first edit of it, else its label.
@@ -39,7 +40,7 @@ HTREEITEM FindObjectByServerName(const NTreeCtrl& tree, HTREEITEM typeNode, cons
 
 // Adds the object node to the search's list: its server name and its item's type. The list's
 // answer (0 when it already holds the object or could not take it).
-unsigned char AddToRelatedList(CRelatedObjects& list, const NTreeCtrl& tree, HTREEITEM item);
+[[nodiscard]] unsigned char AddToRelatedList(CRelatedObjects& list, const NTreeCtrl& tree, HTREEITEM item);
 
 // Whether Add Contents applies to objects of the type: the guides, applications and packing lists.
 bool HasPickerContents(ULONG type);

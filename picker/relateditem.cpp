@@ -4,12 +4,19 @@
 
 #include "picker/serverutil.h"
 #include "platform/kivapi/kivalloc.h"
-#include "platform/ncmn/mbstring.h"
+#include "platform/ncmn/utf8text.h"
 
 CRelatedItem::CRelatedItem()
     : m_type(CServerUtil::NO_OBJECT_TYPE)
 {
     std::memset(m_name, 0, sizeof m_name);
+}
+
+CRelatedItem::CRelatedItem(const char* name, ULONG type)
+    : m_type(type)
+{
+    m_name[0] = '\0';
+    SetName(name);
 }
 
 CRelatedItem::CRelatedItem(const CRelatedItem& other)
@@ -26,15 +33,6 @@ CRelatedItem& CRelatedItem::operator=(const CRelatedItem& other)
 }
 
 CRelatedItem::~CRelatedItem() = default;
-
-void* CRelatedItem::operator new(std::size_t size)
-{
-    void* block = KivHeapAlloc(size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    return block;
-}
 
 void* CRelatedItem::operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
@@ -54,10 +52,16 @@ void CRelatedItem::Set(const char* name, ULONG type)
 
 void CRelatedItem::SetName(const char* name)
 {
-    std::memset(m_name, 0, sizeof m_name);
+    // The name, then zeros to the end of the array (memmove: the name may be the item's own).
+    std::size_t length = 0;
     if (name != nullptr) {
-        mbstrncpy(m_name, name, sizeof m_name - 1);
+        length = strnlen(name, sizeof m_name);
+        if (length > sizeof m_name - 1) {
+            length = ncmn::WholeCharPrefix(name, sizeof m_name - 1);
+        }
+        std::memmove(m_name, name, length);
     }
+    std::memset(m_name + length, 0, sizeof m_name - length);
 }
 
 int CRelatedItem::operator==(const CRelatedItem& other) const

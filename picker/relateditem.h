@@ -17,13 +17,15 @@ public:
 
     // No type (NO_OBJECT_TYPE), an empty name.
     CRelatedItem();
+    // The name (as SetName keeps it) and type.
+    CRelatedItem(const char* name, ULONG type);
     CRelatedItem(const CRelatedItem& other);
     CRelatedItem& operator=(const CRelatedItem& other);
     ~CRelatedItem();
 
     // Items made on the heap come from the library's pool of blocks, which counts them and can
-    // be made to run out.
-    static void* operator new(std::size_t size);
+    // be made to run out: they are made with KivNew, null when memory runs out.
+    static void* operator new(std::size_t size) = delete;
     static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
     static void operator delete(void* block) noexcept;
 

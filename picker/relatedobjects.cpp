@@ -41,6 +41,32 @@ public:
         }
     }
 
+    // The first position of an item of the name and type, as Find; when there is none, -1,
+    // and the position given is kept for the item of them that the caller appends there now
+    // (Unclaim gives it up when the caller cannot). -2 when the index cannot answer.
+    int Claim(const CRelatedObjects& list, std::string_view name, ULONG type, int position)
+    {
+        if (!m_valid && !Build(list)) {
+            return -2;
+        }
+        const CKey key(name, type);
+        const auto [held, made] = m_positions.Insert(key.View());
+        if (held == nullptr) {
+            return -2;
+        }
+        if (made) {
+            *held = position;
+            return -1;
+        }
+        return *held;
+    }
+
+    void Unclaim(std::string_view name, ULONG type)
+    {
+        const CKey key(name, type);
+        m_positions.Erase(key.View());
+    }
+
     // The item at the end of the list is about to go.
     void RemovingLast(const CRelatedItem& item, int position)
     {
@@ -166,7 +192,11 @@ void CRelatedObjects::CopyItemsFrom(const CRelatedObjects& other)
 {
     Free();
     for (int i = 0; i < other.GetCount(); ++i) {
-        AddItem(*other.GetItem(i));
+        // A copy that cannot be made whole (memory ran out) holds no items, rather than some.
+        if (AddItem(*other.GetItem(i)) == 0) {
+            Free();
+            return;
+        }
     }
 }
 
@@ -238,6 +268,39 @@ void CRelatedObjects::DeleteItem(int index)
     }
     CGNList::DeleteItem(index);
     delete item;
+}
+
+int CRelatedObjects::AppendUnique(const char* name, ULONG type)
+{
+    const char* text = name != nullptr ? name : "";
+    const std::size_t length = strnlen(text, CRelatedItem::kNameSize);
+    // A name that fits an item whole is looked up and, when new, kept in the index with one
+    // probe of it.
+    if (length < CRelatedItem::kNameSize) {
+        const int position = GetCount();
+        const int held = m_index->Claim(*this, std::string_view(text, length), type, position);
+        if (held >= 0) {
+            return held;
+        }
+        if (held == -1) {
+            std::unique_ptr<CRelatedItem> item = KivMakeUnique<CRelatedItem>(text, type);
+            if (item != nullptr) {
+                if (CGNList::InsertItem(position, item.get())) {
+                    item.release();
+                    return position;
+                }
+            }
+            m_index->Unclaim(std::string_view(text, length), type);
+            return -2;
+        }
+    }
+    const int held = FindItem(name, static_cast<CServerUtil::OBJECT_TYPE>(type));
+    if (held >= 0) {
+        return held;
+    }
+    CRelatedItem item;
+    item.Set(name, type);
+    return AddItem(item) != 0 ? GetCount() - 1 : -2;
 }
 
 int CRelatedObjects::GetItemPos(const CRelatedItem& item)

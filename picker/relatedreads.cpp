@@ -15,16 +15,23 @@
 #include "objectmodel/objects/kivpackinglist.h"
 #include "objectmodel/objects/kivreference.h"
 #include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivmatchall.h"
+#include "objectmodel/server/kivnamecache.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedobjects.h"
 #include "picker/relatedsearchstate.h"
 #include "platform/kivapi/kivcalls_activelink.h"
 #include "platform/kivapi/kivcalls_container.h"
+#include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/kivcalls_escalation.h"
 #include "platform/kivapi/kivcalls_filter.h"
 #include "platform/kivapi/kivcalls_form.h"
+#include "platform/kivapi/kivcalls_lists.h"
+#include "platform/kivapi/kivcalls_menu.h"
 #include "platform/kivapi/kivrec_container.h"
+#include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/kivrec_form.h"
+#include "platform/kivapi/kivrec_menu.h"
 #include "platform/kivapi/kivresult.h"
 #include "platform/ncmn/mbstring.h"
 
@@ -36,6 +43,9 @@ using CFormAttachment = CKivApiResult<KivWorkflowConnect, ClientApiFreeWorkflowC
 using CPropResult = CKivApiResult<KivPropList, ClientApiFreePropList>;
 using CSchemaPart = CKivApiResult<KivSchemaPart, ClientApiFreeSchemaPart>;
 using CCompound = CKivApiResult<KivCompoundSchema, ClientApiFreeCompoundSchema>;
+using CNames = CKivApiResult<KivNameList, ClientApiFreeNameList>;
+using CActionLists = CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList>;
+using CTexts = CKivApiResult<KivTextList, ClientApiFreeTextList>;
 
 // The owner type of a container that forms own.
 constexpr uint32_t kOwnerTypeForm = 2;
@@ -52,6 +62,19 @@ std::string NameOf(const KivNameType& name)
     return std::string(name, strnlen(name, sizeof name));
 }
 
+// The name (field 8) of an entry of the mapping form; null when it holds no text.
+const char* MappingNameOf(const KivEntryListFieldValueStruct& row)
+{
+    constexpr uint32_t kNameField = 8;
+    const KivFieldValueList* values = row.entryValues;
+    for (uint32_t i = 0; values != nullptr && values->fieldValueList != nullptr && i < values->numItems; ++i) {
+        if (values->fieldValueList[i].fieldId == kNameField) {
+            return KivDistText(values->fieldValueList[i].value);
+        }
+    }
+    return nullptr;
+}
+
 // The status entries of a failed call joined by CR LF.
 void TakeStatusText(const KivStatusList& status, CGNString& out)
 {
@@ -60,23 +83,33 @@ void TakeStatusText(const KivStatusList& status, CGNString& out)
     entries.GetFullText(out);
 }
 
-// One of the search's own reads, through the call bracket without its timing: true when the
-// call succeeded (a warning included); else the status entries joined by CR LF in text.
-// text is emptied first.
-template <class Call>
-bool ReadThroughBracket(CKivServer* server, CGNString& text, const Call& call)
+// One of the search's own reads, run through the call bracket without its timing:
+//   COwnRead read(text);
+//   if (!read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) { ... }, kOwnRead))) ...
+// Took is true when the call succeeded (a warning included); else the status entries joined by
+// CR LF are in text, which is emptied first.
+class COwnRead
 {
-    text.Empty();
-    if (server == nullptr) {
+public:
+    // A read whose failure's text is not kept.
+    COwnRead() : m_text(m_unkept) {}
+    explicit COwnRead(CGNString& text) : m_text(text) { m_text.Empty(); }
+    CKivStatusTarget Target() { return CKivStatusTarget(&m_status, KivStatusRule::kOnFailure); }
+    bool Took(int32_t code)
+    {
+        if (code < 2) {
+            return true;
+        }
+        m_status.GetFullText(m_text);
         return false;
     }
-    CKivStatusList status;
-    if (KivCallApi(CKivStatusTarget(&status, KivStatusRule::kOnFailure), call, KivCallTiming::kUntimed) >= 2) {
-        status.GetFullText(text);
-        return false;
-    }
-    return true;
-}
+
+private:
+    CGNString m_unkept;
+    CGNString& m_text;
+    CKivStatusList m_status;
+};
+constexpr KivCallTiming kOwnRead = KivCallTiming::kUntimed;
 
 // The forms of an attachment into forms (emptied first). An attachment of kind 0 or without a
 // list names no forms.
@@ -117,26 +150,31 @@ bool TakeActions(const Records& records, CKivActionList& out)
     return true;
 }
 
-// The read of an active link or a filter: call(forms, actions, elseActions, props, status)
-// fills the attachment and both action lists, which become the record's forms and actions.
-// presetKind sets the attachment's kind word to forms before the call.
-template <class ActionResult, class Record, class Call>
-bool ReadRuleWithActions(CKivServer* server, CGNString& text, Record& record, bool presetKind, const Call& call)
+// What a read of an active link or a filter answers: the form attachment and both action
+// lists, which become the record's forms and actions. presetKind sets the attachment's kind
+// word to forms before the call.
+template <class ActionResult>
+struct CRuleAnswer
 {
-    CFormAttachment forms;
-    if (presetKind) {
-        forms->type = kConnectByForms;
+    explicit CRuleAnswer(bool presetKind)
+    {
+        if (presetKind) {
+            forms->type = kConnectByForms;
+        }
     }
+
+    template <class Record>
+    bool TakeInto(Record& record) const
+    {
+        return TakeForms(*forms, record.forms) && TakeActions(*actions, record.ifActions)
+            && TakeActions(*elseActions, record.elseActions);
+    }
+
+    CFormAttachment forms;
     ActionResult actions;
     ActionResult elseActions;
     CPropResult props;
-    if (!ReadThroughBracket(server, text,
-            [&](KivStatusList* status) { return call(forms, actions, elseActions, props, status); })) {
-        return false;
-    }
-    return TakeForms(*forms, record.forms) && TakeActions(*actions, record.ifActions)
-        && TakeActions(*elseActions, record.elseActions);
-}
+};
 
 } // namespace
 
@@ -248,38 +286,41 @@ CRelatedNames CRelatedObjects::KeepReferences(const CKivReferenceList& reference
 
 unsigned char CRelatedObjects::GetActiveLinkREL(CKivServer* server, ActiveLinkStructREL& record)
 {
-    return ReadRuleWithActions<CActiveLinkActions>(server, m_apiErrorText, record, true,
-               [&](CFormAttachment& forms, CActiveLinkActions& actions, CActiveLinkActions& elseActions,
-                   CPropResult& props, KivStatusList* status) {
-                   return ClientApiGetActiveLink(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
-                       nullptr, nullptr, nullptr, nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr,
-                       nullptr, nullptr, nullptr, props.Get(), nullptr, nullptr, status);
-               })
-        ? 1
-        : 0;
+    CRuleAnswer<CActiveLinkActions> answer(true);
+    COwnRead read(m_apiErrorText);
+    if (server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
+            return ClientApiGetActiveLink(server->GetControl(), record.name, nullptr, answer.forms.Get(), nullptr,
+                nullptr, nullptr, nullptr, nullptr, nullptr, answer.actions.Get(), answer.elseActions.Get(), nullptr,
+                nullptr, nullptr, nullptr, nullptr, answer.props.Get(), nullptr, nullptr, status);
+        }, kOwnRead))) {
+        return 0;
+    }
+    return answer.TakeInto(record) ? 1 : 0;
 }
 
 unsigned char CRelatedObjects::GetFilterREL(CKivServer* server, FilterStructREL& record)
 {
-    return ReadRuleWithActions<CFilterActions>(server, m_apiErrorText, record, false,
-               [&](CFormAttachment& forms, CFilterActions& actions, CFilterActions& elseActions, CPropResult& props,
-                   KivStatusList* status) {
-                   return ClientApiGetFilter(server->GetControl(), record.name, nullptr, forms.Get(), nullptr,
-                       nullptr, nullptr, actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                       props.Get(), nullptr, nullptr, status);
-               })
-        ? 1
-        : 0;
+    CRuleAnswer<CFilterActions> answer(false);
+    COwnRead read(m_apiErrorText);
+    if (server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
+            return ClientApiGetFilter(server->GetControl(), record.name, nullptr, answer.forms.Get(), nullptr, nullptr,
+                nullptr, answer.actions.Get(), answer.elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                answer.props.Get(), nullptr, nullptr, status);
+        }, kOwnRead))) {
+        return 0;
+    }
+    return answer.TakeInto(record) ? 1 : 0;
 }
 
 unsigned char CRelatedObjects::GetFormListREL(CKivServer* server, EscalationStructREL& record)
 {
     CFormAttachment forms;
     CPropResult props;
-    if (!ReadThroughBracket(server, m_apiErrorText, [&](KivStatusList* status) {
+    COwnRead read(m_apiErrorText);
+    if (server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetEscalation(server->GetControl(), record.name, nullptr, forms.Get(), nullptr, nullptr,
                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, props.Get(), status);
-        })) {
+        }, kOwnRead))) {
         return 0;
     }
     return TakeForms(*forms, record.forms) ? 1 : 0;
@@ -294,11 +335,12 @@ unsigned char CRelatedObjects::GetFormREL(CKivServer* server, FormStructREL& rec
     CCompound compound;
     CSchemaPart first;
     CSchemaPart second;
-    if (!ReadThroughBracket(server, record.statusText, [&](KivStatusList* status) {
+    COwnRead read(record.statusText);
+    if (server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetSchema(server->GetControl(), record.name, compound.Get(), nullptr, nullptr, nullptr,
                 nullptr, nullptr, nullptr, first.Get(), second.Get(), nullptr, nullptr, nullptr, nullptr, nullptr,
                 nullptr, nullptr, status);
-        })) {
+        }, kOwnRead))) {
         return 0;
     }
     if (compound->schemaType == KIV_SCHEMA_JOIN) {
@@ -333,38 +375,65 @@ unsigned char CRelatedObjects::GetFormDefinitionREL(CKivServer* server, const ch
     return 1;
 }
 
-void CRelatedObjects::ReadActiveLinksTogether(CKivNameList& names)
+bool CRelatedObjects::ListFormRules(RuleListCall call, const char* form, KivNameList& names)
+{
+    if (!m_server->HasLogin()) {
+        LastStatusToErrorString();
+        return false;
+    }
+    CGNString text;
+    COwnRead read(text);
+    if (!read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
+            return call(m_server->GetControl(), form, 0, 0, &names, status);
+        }, kOwnRead))) {
+        SetErrorText(text);
+        return false;
+    }
+    SortApiNames(names);
+    return true;
+}
+
+int CRelatedObjects::AddApiNames(const KivNameList& names, CServerUtil::OBJECT_TYPE type)
+{
+    for (uint32_t i = 0; names.nameList != nullptr && i < names.numItems; ++i) {
+        if (AddUniqueItem(CRelatedNameText(names.nameList[i]), type) < 0) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void CRelatedObjects::ReadActiveLinksTogether(const KivNameList& names)
 {
     CSearch& search = Search();
-    CKivNameList unread;
-    for (int i = 0; i < names.GetCount(); ++i) {
-        // GetAt walks on from the last name: the list is linked.
-        const CKivNameType* name = names.GetAt(i);
-        if (name != nullptr && search.activeLinks.Find(name->GetName()) == nullptr && !unread.Add(*name)) {
-            throw std::bad_alloc();
+    // The names not read yet, one after another as the request's array holds them.
+    std::string unreadNames;
+    for (uint32_t i = 0; names.nameList != nullptr && i < names.numItems; ++i) {
+        const CRelatedNameText text(names.nameList[i]);
+        if (search.activeLinks.Find(static_cast<const char*>(text)) == nullptr) {
+            KivNameType name = {};
+            mbstrncpy(name, names.nameList[i], sizeof name - 1);
+            unreadNames.append(name, sizeof name);
         }
     }
     // One name is read by itself, as ever.
-    if (unread.GetCount() < 2) {
+    const std::size_t unread = unreadNames.size() / sizeof(KivNameType);
+    if (unread < 2) {
         return;
     }
-    // The list keeps and releases the array it builds.
-    KivNameList request{};
-    if (!unread.ToApi(&request)) {
-        throw std::bad_alloc();
-    }
+    KivNameList request{static_cast<uint32_t>(unread), reinterpret_cast<KivNameType*>(unreadNames.data())};
     CKivApiResult<KivBooleanList, ClientApiFreeBooleanList> exist;
-    CKivApiResult<KivNameList, ClientApiFreeNameList> answered;
+    CNames answered;
     CKivApiResult<KivWorkflowConnectList, ClientApiFreeWorkflowConnectList> forms;
-    CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList> actions;
-    CKivApiResult<KivActiveLinkActionListList, ClientApiFreeActionListList> elseActions;
-    CGNString statusText;
-    if (!ReadThroughBracket(m_server, statusText, [&](KivStatusList* status) {
+    CActionLists actions;
+    CActionLists elseActions;
+    COwnRead read;
+    if (m_server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetMultipleActiveLinks(m_server->GetControl(), 0, &request, exist.Get(),
                 answered.Get(), nullptr, forms.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                 actions.Get(), elseActions.Get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                 nullptr, status);
-        })) {
+        }, kOwnRead))) {
         // Each is then read by itself.
         return;
     }
@@ -408,18 +477,18 @@ const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form
     const KivUnsignedIntList typeList{m_server->IsVersionAbove50() ? 3u : 2u, kinds};
     const CKivNameBuffer owner(form);
     const uint32_t option = 1;
-    CKivApiResult<KivNameList, ClientApiFreeNameList> names;
+    CNames names;
     CKivApiResult<KivUnsignedIntList, ClientApiFreeUnsignedIntList> types;
-    CKivApiResult<KivTextList, ClientApiFreeTextList> labels;
-    CKivApiResult<KivTextList, ClientApiFreeTextList> descriptions;
+    CTexts labels;
+    CTexts descriptions;
     CKivApiResult<KivContainerOwnerListList, ClientApiFreeContainerOwnerListList> owners;
     CKivApiResult<KivReferenceListList, ClientApiFreeReferenceListList> references;
-    CGNString statusText;
-    if (!ReadThroughBracket(m_server, statusText, [&](KivStatusList* status) {
+    COwnRead read;
+    if (m_server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
             return ClientApiGetContainerFull(m_server->GetControl(), 0, nullptr, &typeList, owner.text, &option, 0,
                 names.Get(), types.Get(), labels.Get(), nullptr, descriptions.Get(), nullptr, owners.Get(), nullptr,
                 references.Get(), nullptr, nullptr, nullptr, status);
-        })) {
+        }, kOwnRead))) {
         return nullptr;
     }
     const uint32_t count = std::min({names->numItems, types->numItems, owners->numItems, references->numItems});
@@ -430,24 +499,25 @@ const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form
     std::vector<std::pair<std::string, uint32_t>> formOwned;
     for (uint32_t i = 0; i < count; ++i) {
         const std::string name = NameOf(names->nameList[i]);
-        // Each container is made as a read by its name makes it, and kept as such a read is.
-        CKivPackingList container;
-        const auto text = [](const KivTextList& list, uint32_t at) {
-            return CGNString(at < list.numItems && list.textList != nullptr && list.textList[at] != nullptr
-                    ? list.textList[at]
-                    : "");
-        };
-        if (!container.SetFromApiDefinition(name.c_str(), types->intList[i], text(*labels, i), text(*descriptions, i),
-                nullptr, nullptr, &owners->ownerListList[i], nullptr, nullptr, &references->referenceListList[i],
-                nullptr, nullptr, nullptr, nullptr, nullptr)) {
-            return nullptr;
-        }
-        const auto [read, unread] = CSearch::FindOrMake(search.containers, name);
-        if (unread) {
-            read->loaded = true;
-            read->ownerType = container.GetOwnerType();
-            read->owners = KeepNames(container.GetOwnerList());
-            read->references = KeepReferences(container.GetReferenceList());
+        // Each container that the search has not read is made as a read by its name makes it,
+        // and kept as such a read is.
+        if (search.containers.Find(name) == nullptr) {
+            CKivPackingList container;
+            const auto text = [](const KivTextList& list, uint32_t at) {
+                return CGNString(at < list.numItems && list.textList != nullptr && list.textList[at] != nullptr
+                        ? list.textList[at]
+                        : "");
+            };
+            if (!container.SetFromApiDefinition(name.c_str(), types->intList[i], text(*labels, i),
+                    text(*descriptions, i), nullptr, nullptr, &owners->ownerListList[i], nullptr, nullptr,
+                    &references->referenceListList[i], nullptr, nullptr, nullptr, nullptr, nullptr)) {
+                return nullptr;
+            }
+            CContainerRead& read = *CSearch::FindOrMake(search.containers, name).first;
+            read.loaded = true;
+            read.ownerType = container.GetOwnerType();
+            read.owners = KeepNames(container.GetOwnerList());
+            read.references = KeepReferences(container.GetReferenceList());
         }
         // The form owns it when one of its owner records names the form as a form.
         const KivContainerOwnerList& records = owners->ownerListList[i];
@@ -472,6 +542,68 @@ const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form
     return &owned->containers;
 }
 
+const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
+{
+    const char* key = name != nullptr ? name : "";
+    const auto [entry, made] = CSearch::FindOrMake(Search().menus, key);
+    // A menu without a name is not read, and does not load.
+    if (made && m_server != nullptr && *key != '\0') {
+        CMenuRead& read = *entry;
+        const CKivNameBuffer menuName(key);
+        CKivApiResult<KivCharMenuStruct, ClientApiFreeCharMenu> menu;
+        CGNString text;
+        COwnRead own(text);
+        read.loaded = own.Took(KivCallApi(own.Target(), [&](KivStatusList* status) {
+            return ClientApiGetCharMenu(m_server->GetControl(), menuName.text, nullptr, menu.Get(), nullptr, nullptr,
+                nullptr, nullptr, nullptr, nullptr, status);
+        }, kOwnRead));
+        read.statusText = Search().KeepText(text.CStr());
+        if (read.loaded && menu->menuType == KIV_CHAR_MENU_QUERY) {
+            read.queryForm = Search().KeepText(CKivNameType(menu->u.query.form).GetName());
+        }
+    }
+    return *entry;
+}
+
+bool CRelatedObjects::ListMenus()
+{
+    CSearch& search = Search();
+    if (search.menusListed) {
+        return true;
+    }
+    if (!m_server->HasLogin()) {
+        LastStatusToErrorString();
+        return false;
+    }
+    // Every menu of the server, sorted as the connection sorts its lists.
+    const KivNameList noForms{};
+    const KivNameList noActiveLinks{};
+    CNames names;
+    CGNString text;
+    COwnRead read(text);
+    if (!read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
+            return ClientApiGetListCharMenu(m_server->GetControl(), 0, &noForms, &noActiveLinks, 0, names.Get(),
+                status);
+        }, kOwnRead))) {
+        SetErrorText(text);
+        return false;
+    }
+    SortApiNames(*names);
+    for (uint32_t i = 0; names->nameList != nullptr && i < names->numItems; ++i) {
+        const CRelatedNameText name(names->nameList[i]);
+        const CMenuRead& menu = ReadMenu(name);
+        if (!menu.loaded) {
+            search.menuFailed = true;
+            search.lastMenuFailure = menu.statusText.CStr();
+        } else if (!menu.queryForm.IsEmpty()) {
+            CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm.CStr())
+                .first->push_back(search.KeepText(static_cast<const char*>(name)));
+        }
+    }
+    search.menusListed = true;
+    return true;
+}
+
 const char* CRelatedObjects::MappingFormName()
 {
     CSearch& search = Search();
@@ -482,6 +614,17 @@ const char* CRelatedObjects::MappingFormName()
     return search.mappingFormName.CStr();
 }
 
+void CRelatedObjects::TakeMapping(CKivDistMap& map, CMappingRead& read)
+{
+    read.loaded = true;
+    CSearch& search = Search();
+    read.name = search.KeepText(map.GetName());
+    read.fromForm = search.KeepText(map.GetFromSchema());
+    read.toForm = search.KeepText(map.GetToSchema());
+    read.onSource = ServerNameMatchesDistServerName(map, 1) != 0;
+    read.onTarget = ServerNameMatchesDistServerName(map, 0) != 0;
+}
+
 const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* name)
 {
     const char* key = name != nullptr ? name : "";
@@ -490,20 +633,17 @@ const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* na
         CMappingRead& read = *entry;
         CKivDistMap map(m_server, MappingFormName());
         CKivApiStatus status;
-        read.loaded = map.LoadFromServer(key, status.Get());
-        if (read.loaded) {
-            read.name = map.GetName();
-            read.fromForm = map.GetFromSchema();
-            read.toForm = map.GetToSchema();
-            read.onSource = ServerNameMatchesDistServerName(map, 1) != 0;
-            read.onTarget = ServerNameMatchesDistServerName(map, 0) != 0;
+        if (map.LoadFromServer(key, status.Get())) {
+            TakeMapping(map, read);
         } else {
-            TakeStatusText(*status, read.statusText);
+            CGNString text;
+            TakeStatusText(*status, text);
+            read.statusText = Search().KeepText(text.CStr());
         }
     }
     // A mapping that does not load leaves its text, each time it is asked for.
     if (!entry->loaded) {
-        SetErrorText(entry->statusText);
+        SetErrorText(CGNString(entry->statusText.CStr()));
     }
     return *entry;
 }
@@ -514,18 +654,16 @@ bool CRelatedObjects::ListMappings()
     if (search.mappingsListed) {
         return true;
     }
-    CKivNameList names;
-    if (!m_server->GetDistMapNames(names, true)) {
+    std::vector<CGNString> names;
+    if (!ListMappingNames(names)) {
         return false;
     }
-    for (int i = 0; i < names.GetCount(); ++i) {
-        // GetAt walks on from the last name: the list is linked.
-        CGNString name(names.GetAt(i)->GetName());
-        name.RightTrim();
+    ReadMappingsTogether(names);
+    for (const CGNString& name : names) {
         const CMappingRead& mapping = ReadMapping(name);
         if (!mapping.loaded) {
             search.mappingFailed = true;
-            search.lastMappingFailure = mapping.statusText;
+            search.lastMappingFailure = mapping.statusText.CStr();
             continue;
         }
         // A mapping whose two sides name the same form on this server is one mapping of it.
@@ -540,6 +678,92 @@ bool CRelatedObjects::ListMappings()
     }
     search.mappingsListed = true;
     return true;
+}
+
+bool CRelatedObjects::ListMappingNames(std::vector<CGNString>& names)
+{
+    if (!m_server->HasLogin()) {
+        LastStatusToErrorString();
+        return false;
+    }
+    // The name field of every entry of the mapping form, wide enough for any name.
+    constexpr uint32_t kNameField = 8;
+    const CKivMatchAll matchAll;
+    KivEntryListFieldStruct column{};
+    column.fieldId = kNameField;
+    column.columnWidth = KIV_NAME_SIZE - 1;
+    const KivEntryListFieldList columns{1, &column};
+    const char* form = MappingFormName();
+    CKivApiResult<KivEntryListList, ClientApiFreeEntryList> rows;
+    CGNString text;
+    COwnRead read(text);
+    if (!read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
+            return ClientApiGetListEntry(m_server->GetControl(), form, &matchAll.qualifier, &columns, nullptr, 0, 0,
+                0, rows.Get(), nullptr, status);
+        }, kOwnRead))) {
+        SetErrorText(text);
+        return false;
+    }
+    // Each name as a name of the connection's lists holds it, sorted as they are.
+    for (uint32_t i = 0; rows->entryList != nullptr && i < rows->numItems; ++i) {
+        CGNString name(rows->entryList[i].shortDesc);
+        name.RightTrim();
+        names.emplace_back(CKivNameType(name).GetName());
+        names.back().RightTrim();
+    }
+    std::stable_sort(names.begin(), names.end(),
+        [](const CGNString& a, const CGNString& b) { return mbstrcoll(a.CStr(), b.CStr()) < 0; });
+    return true;
+}
+
+void CRelatedObjects::ReadMappingsTogether(const std::vector<CGNString>& names)
+{
+    // One name is read by itself, as ever.
+    const char* form = MappingFormName();
+    if (names.size() < 2 || *form == 0) {
+        return;
+    }
+    const CKivMatchAll matchAll;
+    CKivApiResult<KivEntryListFieldValueList, ClientApiFreeEntryListFieldValueList> rows;
+    COwnRead read;
+    if (m_server == nullptr || !read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) {
+            return ClientApiGetListEntryWithFields(m_server->GetControl(), form, &matchAll.qualifier, nullptr,
+                nullptr, 0, 0, 0, rows.Get(), nullptr, status);
+        }, kOwnRead))) {
+        // Each is then read by itself.
+        return;
+    }
+    // The first entry of each name, whatever its case or trailing spaces: a server may compare
+    // names so, and a read by the name takes the first entry that the server finds equal.
+    CGNStringMap<const KivEntryListFieldValueStruct*> firstByName;
+    for (uint32_t i = 0; rows->entryList != nullptr && i < rows->numItems; ++i) {
+        const KivEntryListFieldValueStruct& row = rows->entryList[i];
+        const char* name = MappingNameOf(row);
+        if (name == nullptr) {
+            continue;
+        }
+        CGNString trimmed(name);
+        trimmed.RightTrim();
+        const auto [first, made] = CSearch::FindOrMake(firstByName, RelatedFoldKey(RelatedFoldName(trimmed)));
+        if (made) {
+            *first = &row;
+        }
+    }
+    CSearch& search = Search();
+    for (const CGNString& name : names) {
+        const KivEntryListFieldValueStruct* const* row = firstByName.Find(RelatedFoldKey(RelatedFoldName(name)));
+        // Only an entry that holds the name as it is was certainly the one a read by the name
+        // finds; any other name is read by itself, and fails there as it would.
+        if (row == nullptr || std::strcmp(MappingNameOf(**row), name) != 0
+            || search.mappings.Find(name.CStr()) != nullptr) {
+            continue;
+        }
+        CKivDistMap map(m_server, form);
+        if (!map.LoadFromEntryValues(name, (*row)->entryId, *(*row)->entryValues)) {
+            continue;
+        }
+        TakeMapping(map, *CSearch::FindOrMake(search.mappings, name.CStr()).first);
+    }
 }
 
 int CRelatedObjects::ServerNameMatchesDistServerName(CKivDistMap& map, int sourceSide)
@@ -600,7 +824,6 @@ int CRelatedObjects::GetRelatedMappings(int itemIndex)
         return 1;
     }
     if (!ListMappings()) {
-        LastStatusToErrorString();
         return 0;
     }
     // The item's own name: the list grows below.

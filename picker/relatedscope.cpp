@@ -264,7 +264,8 @@ int CRelatedObjects::GetRelRuleInfo(int matching, const char* name, const char* 
         search.putOff.push_back(index);
         return 1;
     }
-    EnterScope(index);
+    // Marked whether or not it was entered before: it is followed here either way.
+    static_cast<void>(EnterScope(index));
     ++search.depth;
     const int result = (this->*scope)(GetItem(index)->GetName(), *rule);
     --search.depth;

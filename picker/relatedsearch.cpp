@@ -14,11 +14,12 @@
 #include "objectmodel/objects/kivcontainerinfo.h"
 #include "objectmodel/objects/kivpackinglist.h"
 #include "objectmodel/objects/kivreference.h"
-#include "objectmodel/objects/kvfmenu.h"
 #include "objectmodel/server/kivserver.h"
 #include "picker/relatedsearchstate.h"
 #include "picker/relatedstrings.h"
+#include "platform/kivapi/kivcalls_lists.h"
 #include "platform/kivapi/kivrec_server.h"
+#include "platform/kivapi/kivresult.h"
 #include "platform/kivapi/kivrec_values.h"
 #include "platform/utf8.h"
 #include "platform/ncmn/utf8text.h"
@@ -31,8 +32,6 @@ constexpr uint32_t kOwnerTypeForm = 2;
 constexpr uint32_t kOwnedByFormFilter = 1024;
 // The field-id list of a form asks for the data fields.
 constexpr uint32_t kDataFields = 1;
-// A character menu built from a query on a form.
-constexpr uint32_t kQueryMenu = 2;
 // A field limit of characters.
 constexpr int kCharacterLimit = 1;
 
@@ -287,19 +286,12 @@ int CRelatedObjects::FollowPutOffScopes()
 
 int CRelatedObjects::AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type)
 {
-    const int held = FindItem(name, type);
-    if (held >= 0) {
-        return held;
-    }
-    // Nothing equal is held: the item goes at the end, where the index takes it without a
-    // second lookup.
-    CRelatedItem item;
-    item.Set(name, static_cast<ULONG>(type));
-    if (AddItem(item) == 0) {
+    const int index = AppendUnique(name, static_cast<ULONG>(type));
+    if (index < 0) {
         SetErrorMessage(IDS_FIND_RELATED_ERROR);
         return -1;
     }
-    return GetCount() - 1;
+    return index;
 }
 
 void CRelatedObjects::LastStatusToErrorString()
@@ -319,12 +311,12 @@ const CRelatedObjects::CRuleRead* CRelatedObjects::ReadRule(Reads& reads, const 
         Record record;
         record.SetName(name);
         rule->loaded = (this->*get)(m_server, record) != 0;
-        rule->statusText = m_apiErrorText;
+        rule->statusText = Search().KeepText(m_apiErrorText.CStr());
         if (rule->loaded) {
             TakeRule(record, *rule);
         }
     }
-    m_apiErrorText = rule->statusText;
+    m_apiErrorText = rule->statusText.CStr();
     return rule->loaded ? rule : nullptr;
 }
 
@@ -350,7 +342,7 @@ const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CG
         FormStructREL record;
         record.SetName(name);
         form->loaded = GetFormREL(m_server, record) != 0;
-        form->statusText = record.statusText;
+        form->statusText = Search().KeepText(record.statusText.CStr());
         if (form->loaded) {
             form->isJoin = record.isJoin;
             if (record.isJoin) {
@@ -363,7 +355,7 @@ const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CG
             form->forms = KeepNames(record.forms);
         }
     }
-    statusText = form->statusText;
+    statusText = form->statusText.CStr();
     return form->loaded ? form : nullptr;
 }
 
@@ -380,10 +372,12 @@ const CRelatedObjects::CContainerRead* CRelatedObjects::ReadContainer(const char
             read->owners = KeepNames(container.GetOwnerList());
             read->references = KeepReferences(container.GetReferenceList());
         } else {
-            status.GetFullText(read->statusText);
+            CGNString text;
+            status.GetFullText(text);
+            read->statusText = Search().KeepText(text.CStr());
         }
     }
-    statusText = read->statusText;
+    statusText = read->statusText.CStr();
     return read->loaded ? read : nullptr;
 }
 
@@ -520,41 +514,38 @@ int CRelatedObjects::GetRelatedFormsForJoin(int index)
     return 1;
 }
 
-int CRelatedObjects::AddFormRuleNames(int index,
-    bool (CKivServer::*list)(CKivNameList&, const char*, uint32_t, bool), CServerUtil::OBJECT_TYPE type)
+int CRelatedObjects::AddFormRuleNames(int index, RuleListCall call, CServerUtil::OBJECT_TYPE type)
 {
-    CKivNameList names;
-    if (!(m_server->*list)(names, GetItem(index)->GetName(), 0, true)) {
-        LastStatusToErrorString();
+    CKivApiResult<KivNameList, ClientApiFreeNameList> names;
+    if (!ListFormRules(call, GetItem(index)->GetName(), *names)) {
         return 1;
     }
-    return AddMultipleToList(names, type);
+    return AddApiNames(*names, type);
 }
 
 int CRelatedObjects::GetRelatedFilters(int index)
 {
-    return AddFormRuleNames(index, &CKivServer::GetFilterNames, CServerUtil::FILTER);
+    return AddFormRuleNames(index, ClientApiGetListFilter, CServerUtil::FILTER);
 }
 
 int CRelatedObjects::GetRelatedEscalations(int index)
 {
-    return AddFormRuleNames(index, &CKivServer::GetEscalationNames, CServerUtil::ESCALATION);
+    return AddFormRuleNames(index, ClientApiGetListEscalation, CServerUtil::ESCALATION);
 }
 
 int CRelatedObjects::GetRelatedActiveLinks(int index)
 {
-    CKivNameList names;
-    if (!m_server->GetActiveLinkNames(names, GetItem(index)->GetName(), 0, true)) {
-        LastStatusToErrorString();
+    CKivApiResult<KivNameList, ClientApiFreeNameList> names;
+    if (!ListFormRules(ClientApiGetListActiveLink, GetItem(index)->GetName(), *names)) {
         return 1;
     }
-    if (AddMultipleToList(names, CServerUtil::ACTIVE_LINK) == 0) {
+    if (AddApiNames(*names, CServerUtil::ACTIVE_LINK) == 0) {
         return 0;
     }
-    ReadActiveLinksTogether(names);
-    for (int i = 0; i < names.GetCount(); ++i) {
-        // GetAt walks on from the last name: the list is linked.
-        const CRuleRead* rule = ReadActiveLink(names.GetAt(i)->GetName());
+    ReadActiveLinksTogether(*names);
+    for (uint32_t i = 0; names->nameList != nullptr && i < names->numItems; ++i) {
+        const CRelatedNameText name(names->nameList[i]);
+        const CRuleRead* rule = ReadActiveLink(name);
         // An active link that cannot be read is recorded and passed over, as every other
         // object that cannot be read.
         if (rule == nullptr) {
@@ -592,55 +583,6 @@ int CRelatedObjects::GetRelatedMenus(int index)
         return 0;
     }
     return AddMenusToList(index);
-}
-
-const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)
-{
-    const char* key = name != nullptr ? name : "";
-    const auto [entry, made] = CSearch::FindOrMake(Search().menus, key);
-    if (made) {
-        CMenuRead& read = *entry;
-        CKivMenu menu(key);
-        CKivStatusList status;
-        read.loaded = menu.LoadFromServer(m_server, &status);
-        if (!read.loaded) {
-            status.GetFullText(read.statusText);
-        } else if (menu.GetMenuType() == kQueryMenu) {
-            CKivNameType form;
-            uint32_t labelField = 0;
-            uint32_t valueField = 0;
-            uint8_t flag = 0;
-            if (menu.GetQueryMenuInfo(form, labelField, valueField, flag)) {
-                read.queryForm = form.GetName();
-            }
-        }
-    }
-    return *entry;
-}
-
-bool CRelatedObjects::ListMenus()
-{
-    CSearch& search = Search();
-    if (search.menusListed) {
-        return true;
-    }
-    CKivNameList names;
-    if (!m_server->GetMenuNames(names, nullptr, nullptr, 0, true)) {
-        return false;
-    }
-    for (int i = 0; i < names.GetCount(); ++i) {
-        // GetAt walks on from the last name: the list is linked.
-        const char* name = names.GetAt(i)->GetName();
-        const CMenuRead& menu = ReadMenu(name);
-        if (!menu.loaded) {
-            search.menuFailed = true;
-            search.lastMenuFailure = menu.statusText;
-        } else if (!menu.queryForm.empty()) {
-            CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm).first->emplace_back(name);
-        }
-    }
-    search.menusListed = true;
-    return true;
 }
 
 int CRelatedObjects::AddFieldMenusToList(int index, CKivInternalIdList& fieldIds, const CKivBaseFieldList* read)
@@ -690,13 +632,12 @@ int CRelatedObjects::AddFieldMenu(CKivBaseField& field)
 int CRelatedObjects::AddMenusToList(int index)
 {
     if (!ListMenus()) {
-        LastStatusToErrorString();
         return 0;
     }
     const CSearch& search = Search();
-    if (const std::vector<std::string>* menus = search.queryMenusByForm.Find(GetItem(index)->GetName())) {
-        for (const std::string& menu : *menus) {
-            if (AddUniqueItem(menu.c_str(), CServerUtil::MENU) < 0) {
+    if (const std::vector<CRelatedText>* menus = search.queryMenusByForm.Find(GetItem(index)->GetName())) {
+        for (const CRelatedText& menu : *menus) {
+            if (AddUniqueItem(menu, CServerUtil::MENU) < 0) {
                 return 0;
             }
         }

@@ -2,14 +2,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "objectmodel/core/kvfmemory.h"
 #include "picker/relatedobjects.h"
 #include "picker/relatedrecords.h"
+#include "platform/kivapi/kivrec_core.h"
 #include "platform/ncmn/gnarena.h"
 #include "platform/ncmn/gnstring.h"
 #include "platform/ncmn/gnstringmap.h"
@@ -57,6 +61,22 @@ private:
     std::string_view m_text;
 };
 
+// A text that a read keeps for the rest of the search, in the search's arena: it costs no
+// allocation of its own and nothing to destroy. Empty when none was kept.
+class CRelatedText
+{
+public:
+    CRelatedText() = default;
+    explicit CRelatedText(const char* kept) : m_text(kept) {}
+
+    const char* CStr() const { return m_text != nullptr ? m_text : ""; }
+    operator const char*() const { return CStr(); }
+    bool IsEmpty() const { return m_text == nullptr || *m_text == '\0'; }
+
+private:
+    const char* m_text = nullptr;
+};
+
 // What an action summary entry stands for (its tag): a menu that a change-field action names,
 // a guide that an active link's or a filter's call-guide action calls (the server named as
 // second text), a run-process command that transfers through a distributed mapping.
@@ -70,7 +90,7 @@ enum RelatedActionKind : uint32_t { kRelatedMenu, kRelatedGuideCall, kRelatedFil
 struct CRelatedObjects::CRuleRead
 {
     bool loaded = false;
-    CGNString statusText;
+    CRelatedText statusText;
     CRelatedNames forms;
     CRelatedNames actions;
 };
@@ -80,7 +100,7 @@ struct CRelatedObjects::CRuleRead
 struct CRelatedObjects::CContainerRead
 {
     bool loaded = false;
-    CGNString statusText;
+    CRelatedText statusText;
     uint32_t ownerType = 0;
     CRelatedNames owners;
     CRelatedNames references;
@@ -91,7 +111,7 @@ struct CRelatedObjects::CContainerRead
 struct CRelatedObjects::CFormRead
 {
     bool loaded = false;
-    CGNString statusText;
+    CRelatedText statusText;
     bool isJoin = false;
     CRelatedNames members;
     CRelatedNames forms;
@@ -102,8 +122,8 @@ struct CRelatedObjects::CMenuRead
 {
     bool loaded = false;
     // The form that a query menu queries; empty for other kinds.
-    std::string queryForm;
-    CGNString statusText;
+    CRelatedText queryForm;
+    CRelatedText statusText;
 };
 
 // What the search needs of a distributed mapping: its name as stored, its two forms and
@@ -111,12 +131,12 @@ struct CRelatedObjects::CMenuRead
 struct CRelatedObjects::CMappingRead
 {
     bool loaded = false;
-    CGNString name;
-    CGNString fromForm;
-    CGNString toForm;
+    CRelatedText name;
+    CRelatedText fromForm;
+    CRelatedText toForm;
     bool onSource = false;
     bool onTarget = false;
-    CGNString statusText;
+    CRelatedText statusText;
 };
 
 // What one related-objects search keeps while it runs: a summary of every object it read (or
@@ -130,6 +150,10 @@ public:
     // What was read of each name, once: entries that never move, made in the map's arena.
     template <class Entry>
     using CReads = CGNStringMap<Entry>;
+    // The reads hold nothing to destroy, so that dropping a search visits none of them.
+    static_assert(std::is_trivially_destructible_v<CRuleRead> && std::is_trivially_destructible_v<CContainerRead>
+        && std::is_trivially_destructible_v<CFormRead> && std::is_trivially_destructible_v<CMenuRead>
+        && std::is_trivially_destructible_v<CMappingRead>);
 
     // The entry of the key, and whether it was made now (empty, to be filled). Memory that
     // runs out ends the search (the entry points turn it into their failure).
@@ -137,10 +161,7 @@ public:
     static std::pair<Value*, bool> FindOrMake(CGNStringMap<Value>& map, std::string_view key)
     {
         const std::pair<Value*, bool> entry = map.Insert(key);
-        if (entry.first == nullptr) {
-            throw std::bad_alloc();
-        }
-        return entry;
+        return {&KivRequire(entry.first), entry.second};
     }
 
     // The containers of the kinds that a form owns, read together: their names tagged with
@@ -162,23 +183,25 @@ public:
     // The texts of the summaries, and where a summary is built before it is kept.
     CGNArena summaries;
     std::string scratch;
+    // A text kept for the rest of the search; nothing is kept for an empty text.
+    CRelatedText KeepText(std::string_view text)
+    {
+        return text.empty() ? CRelatedText() : CRelatedText(&KivRequire(summaries.Keep(text)));
+    }
     // The summary built in scratch, kept for the rest of the search.
     CRelatedNames KeepScratch()
     {
         if (scratch.empty()) {
             return CRelatedNames();
         }
-        const char* kept = summaries.Keep(scratch);
-        if (kept == nullptr) {
-            throw std::bad_alloc();
-        }
+        const char* kept = &KivRequire(summaries.Keep(scratch));
         return CRelatedNames(std::string_view(kept, scratch.size()));
     }
 
     // Every menu of the server, listed and read once: the query menus by the form they query,
     // in the server's order, and the text of the last menu that did not load.
     bool menusListed = false;
-    CGNStringMap<std::vector<std::string>> queryMenusByForm;
+    CGNStringMap<std::vector<CRelatedText>> queryMenusByForm;
     bool menuFailed = false;
     CGNString lastMenuFailure;
 
@@ -205,6 +228,23 @@ public:
     // Scopes nested deeper than this are put off, so that no chain of members, however long,
     // exhausts the stack.
     static constexpr int kMaxDepth = 64;
+};
+
+// The text of a name field of a client API record, terminated (the field may fill its
+// bytes).
+class CRelatedNameText
+{
+public:
+    explicit CRelatedNameText(const KivNameType& name)
+    {
+        const std::size_t length = strnlen(name, sizeof name);
+        std::memcpy(m_text, name, length);
+        m_text[length] = '\0';
+    }
+    operator const char*() const { return m_text; }
+
+private:
+    char m_text[sizeof(KivNameType) + 1];
 };
 
 // A form name as mbstricmp compares it: each character's folded case.

@@ -496,7 +496,9 @@ bool CDemoTour::FindRelatedObjects(const std::string& form, bool named, bool ver
     CRelatedObjects related;
     CRelatedItem start;
     start.Set(form.c_str(), KivObjectType::FORM);
-    related.AddItem(start);
+    if (related.AddItem(start) == 0) {
+        return Fail(step, "out of memory");
+    }
     std::vector<std::string> progress;
     g_progress = &progress;
     related.SetStatusCallback(CollectProgress);

@@ -68,3 +68,13 @@ Result KivOnOutOfMemory(Result failure, Body body)
         return failure;
     }
 }
+
+// The object that a body run under KivOnOutOfMemory cannot go on without: a null one (memory
+// ran out while it was made) ends the body as a standard container that runs out does.
+template <class T>
+T& KivRequire(T* object)
+{
+    if (object == nullptr)
+        throw std::bad_alloc();
+    return *object;
+}

@@ -275,7 +275,7 @@ CKivBaseFieldList* CKivSchema::LoadFields(CKivServer* server, const char* form, 
                 field->SetHelpText(ClientText(*help));
             }
         }
-        if (!fields->AddItem(field.get())) {
+        if (!fields->Adopt(field.release())) {
             return nullptr;
         }
     }

@@ -77,6 +77,11 @@ public:
     // fails (the messages stay in status), when nothing matches or when the entry's id is not
     // one part of at most 15 characters; the object is then left as it was.
     [[nodiscard]] bool LoadFromServer(const char* name, KivStatusList* status);
+    // Takes an entry of the object's form that a list of entries with their values answered,
+    // as LoadFromServer takes the entry it reads under the name: false when the id is not one
+    // part of at most 15 characters (the object is then left as it was) or when a text cannot
+    // be kept.
+    [[nodiscard]] bool LoadFromEntryValues(const char* name, const KivEntryIdStruct& id, const KivFieldValueList& values);
     // Changes the object's entry (under the new name, when one is given), or makes its entry
     // when it has none, which needs a new name. A failed save leaves the object as it was.
     [[nodiscard]] bool SaveToServer(KivStatusList* status, const char* newName);

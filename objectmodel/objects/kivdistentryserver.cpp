@@ -153,7 +153,15 @@ bool CKivDistObject::LoadFromServer(const char* name, KivStatusList* status)
         return false;
     }
     ClientApiFreeStatusList(status, false);
+    return LoadFromEntryValues(name, entry.record, *values);
+}
 
+bool CKivDistObject::LoadFromEntryValues(const char* name, const KivEntryIdStruct& id, const KivFieldValueList& values)
+{
+    KivDistEntryId found{};
+    if (name == nullptr || !TakeEntryId(id, found)) {
+        return false;
+    }
     std::memcpy(m_entryId, found, sizeof found);
     SetName(name);
     CKivObjectInfo& info = GetObjectInfo();
@@ -163,8 +171,8 @@ bool CKivDistObject::LoadFromServer(const char* name, KivStatusList* status)
     // Clearing a text cannot fail.
     static_cast<void>(info.SetHelpText(nullptr));
     SetText(CGNString(""));
-    for (uint32_t i = 0; values->fieldValueList != nullptr && i < values->numItems; ++i) {
-        const KivFieldValueStruct& item = values->fieldValueList[i];
+    for (uint32_t i = 0; values.fieldValueList != nullptr && i < values.numItems; ++i) {
+        const KivFieldValueStruct& item = values.fieldValueList[i];
         const char* text = KivDistText(item.value);
         if (item.fieldId == kNameField && text != nullptr) {
             SetName(text);
@@ -172,7 +180,7 @@ bool CKivDistObject::LoadFromServer(const char* name, KivStatusList* status)
             return false;
         }
     }
-    ApplyValues(*values);
+    ApplyValues(values);
     SetStoredName(GetName());
     static_cast<void>(info.SetChangeDiary(nullptr));
     return true;

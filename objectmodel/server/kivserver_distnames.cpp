@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objectmodel/server/kivcallbracket.h"
+#include "objectmodel/server/kivmatchall.h"
 #include "objectmodel/server/kivserver.h"
 #include "objectmodel/server/kivservercaches.h"
 #include "platform/kivapi/kivcalls_entry.h"
@@ -22,27 +23,6 @@ using CKivApiEntries = CKivApiResult<KivEntryListList, ClientApiFreeEntryList>;
 constexpr uint32_t kMappingNameField = 8;
 // Wide enough for any name, so that a long mapping name comes back whole.
 constexpr uint32_t kMappingNameWidth = KIV_NAME_SIZE - 1;
-
-// A qualifier that every entry matches: the integer 0 equals the integer 0.
-struct CKivMatchAll
-{
-    CKivMatchAll()
-    {
-        std::memset(&relation, 0, sizeof relation);
-        relation.operation = KIV_REL_OP_EQUAL;
-        relation.operandLeft.tag = KIV_OPERAND_VALUE;
-        relation.operandLeft.u.value.dataType = KIV_DATA_TYPE_INTEGER;
-        relation.operandRight = relation.operandLeft;
-        std::memset(&qualifier, 0, sizeof qualifier);
-        qualifier.operation = KIV_COND_OP_REL_OP;
-        qualifier.u.relOp = &relation;
-    }
-    CKivMatchAll(const CKivMatchAll&) = delete;
-    CKivMatchAll& operator=(const CKivMatchAll&) = delete;
-
-    KivRelOpStruct relation;
-    KivQualifierStruct qualifier;
-};
 
 } // namespace
 

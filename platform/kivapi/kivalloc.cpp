@@ -154,8 +154,34 @@ private:
 struct BlockRegistry
 {
     SpinLock lock;
+    // The client's blocks (the API's and the library's pools), and the server's.
     BlockTable blocks;
-    std::size_t counts[2] = {0, 0};
+    BlockTable serverBlocks;
+    std::size_t counts[3] = {0, 0, 0};
+
+    BlockTable& TableOf(Pool pool) { return pool == Pool::Server ? serverBlocks : blocks; }
+
+    // Registers a block of the pool and counts it; the caller holds the lock. A stale entry of
+    // the address (a block released with free() whose address the C heap handed out again) is
+    // taken over, also when it stands in the other side's table. False when the table cannot
+    // grow.
+    bool Register(const void* block, Pool pool)
+    {
+        BlockTable& other = pool == Pool::Server ? blocks : serverBlocks;
+        if (const std::size_t found = other.Find(block); found != BlockTable::npos) {
+            --counts[static_cast<int>(other.PoolAt(found))];
+            other.EraseAt(found);
+        }
+        std::optional<Pool> stale;
+        if (!TableOf(pool).Insert(block, pool, stale)) {
+            return false;
+        }
+        if (stale) {
+            --counts[static_cast<int>(*stale)];
+        }
+        ++counts[static_cast<int>(pool)];
+        return true;
+    }
 };
 
 // Never destroyed, so that releases made by static objects at exit still find it.
@@ -216,15 +242,10 @@ void* Alloc(Pool pool, std::size_t size)
         explicit_bzero(block, bytes);
         BlockRegistry& registry = Registry();
         std::lock_guard<SpinLock> guard(registry.lock);
-        std::optional<Pool> stale;
-        if (!registry.blocks.Insert(block, pool, stale)) {
+        if (!registry.Register(block, pool)) {
             std::free(block);
             return nullptr;
         }
-        if (stale) {
-            --registry.counts[static_cast<int>(*stale)];
-        }
-        ++registry.counts[static_cast<int>(pool)];
     }
     return block;
 }
@@ -320,6 +341,11 @@ std::size_t KivHeapOutstandingBlocks()
     return Outstanding(Pool::Library);
 }
 
+std::size_t KivServerOutstandingBlocks()
+{
+    return Outstanding(Pool::Server);
+}
+
 void* KivPoolAlloc(KivPool pool, std::size_t size)
 {
     return Alloc(pool, size);
@@ -362,12 +388,9 @@ void* KivHeapResize(void* block, std::size_t size)
     if (resized != nullptr && resized != block && known) {
         const Pool pool = registry.blocks.PoolAt(found);
         registry.blocks.EraseAt(found);
+        --registry.counts[static_cast<int>(pool)];
         // The slot just freed leaves room: the table need not grow.
-        std::optional<Pool> stale;
-        registry.blocks.Insert(resized, pool, stale);
-        if (stale) {
-            --registry.counts[static_cast<int>(*stale)];
-        }
+        (void)registry.Register(resized, pool);
     }
     return resized;
 }
@@ -407,11 +430,14 @@ void KivApiRelease(void* block)
     {
         BlockRegistry& registry = Registry();
         std::lock_guard<SpinLock> guard(registry.lock);
-        const std::size_t found = registry.blocks.Find(block);
-        if (found != BlockTable::npos) {
-            --registry.counts[static_cast<int>(registry.blocks.PoolAt(found))];
-            registry.blocks.EraseAt(found);
-            known = true;
+        for (BlockTable* table : {&registry.blocks, &registry.serverBlocks}) {
+            const std::size_t found = table->Find(block);
+            if (found != BlockTable::npos) {
+                --registry.counts[static_cast<int>(table->PoolAt(found))];
+                table->EraseAt(found);
+                known = true;
+                break;
+            }
         }
     }
     CheckKnown(known, "KivApiRelease", block);

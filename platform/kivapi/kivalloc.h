@@ -57,6 +57,8 @@ void* KivHeapMemDup(const void* data, std::size_t size);
 
 // Number of blocks of the library's pool made and not yet released.
 std::size_t KivHeapOutstandingBlocks();
+// Number of blocks of the server's pool made and not yet released.
+std::size_t KivServerOutstandingBlocks();
 
 template <class Record>
 Record* KivHeapNew()
@@ -78,8 +80,11 @@ void* KivHeapResize(void* block, std::size_t size);
 // ---- either pool ----
 
 // The pool that a copy routine takes its blocks from: the API's, for answers that a caller
-// releases, or the library's, for records that the library (or the embedded server) keeps.
-enum class KivPool { Api, Library };
+// releases, the library's, for records that the library keeps, or the server's, for records
+// that the embedded server keeps for itself. The server's blocks are registered apart from the
+// client's, so that what a server holds does not weigh on the client's allocations (a client of
+// a real server does not hold them).
+enum class KivPool { Api, Library, Server };
 
 void* KivPoolAlloc(KivPool pool, std::size_t size);
 void* KivPoolAllocArray(KivPool pool, std::size_t count, std::size_t elementSize);

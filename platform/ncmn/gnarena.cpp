@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/ncmn/gnalloc.h"
 
@@ -76,4 +77,12 @@ void CGNArena::Clear()
     m_next = nullptr;
     m_end = nullptr;
     m_held = 0;
+}
+
+void CGNArena::Swap(CGNArena& other) noexcept
+{
+    std::swap(m_last, other.m_last);
+    std::swap(m_next, other.m_next);
+    std::swap(m_end, other.m_end);
+    std::swap(m_held, other.m_held);
 }

@@ -23,6 +23,8 @@ public:
 
     // Releases every block.
     void Clear();
+    // Exchanges the blocks of the two arenas.
+    void Swap(CGNArena& other) noexcept;
     // The bytes of the blocks held.
     std::size_t GetBlockBytes() const { return m_held; }
 

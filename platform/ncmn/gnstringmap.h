@@ -2,21 +2,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "platform/ncmn/gnalloc.h"
 #include "platform/ncmn/gnarena.h"
 
 // A map from texts to values, looked up by string_view without making a string: an
-// open-addressed table (linear probing, at most half full) of the keys' hashes, the keys and
-// their values. Keys are copied into the map's arena and values made there, so that a value
-// keeps its address for as long as its key is held, whatever is added after it, and an
-// entry costs no allocation of its own. Erasing destroys the value; its bytes stay in the arena
-// until Clear. Nothing throws: an addition that cannot be stored leaves the map as it was.
-// A value's default construction must not throw.
+// open-addressed table (linear probing, at most half full) of the keys' hashes and their
+// entries. Each entry, its value followed by a copy of its key, is made in the map's arena, so
+// that a lookup reads the value beside the key it compared, an entry costs no allocation of its
+// own, and a value keeps its address whatever is added after it. Erasing destroys the value;
+// the erased entries' bytes are reclaimed once they pass those of the entries held (and the
+// table's size), by moving the held entries into a fresh arena, so that erasing and adding in
+// turn keeps the memory in proportion to what is held, at an amortised constant cost: a value
+// keeps its address until a later Erase (values that cannot be moved without throwing are
+// never moved, and their erased bytes stay until Clear). Nothing throws: an addition that
+// cannot be stored leaves the map as it was. A value's default construction must not throw.
 template <class Value>
 class CGNStringMap {
 public:
@@ -29,7 +35,7 @@ public:
     [[nodiscard]] Value* Find(std::string_view key) const
     {
         const std::size_t slot = SlotOf(key, HashOf(key));
-        return slot == kNone ? nullptr : m_slots[slot].value;
+        return slot == kNone ? nullptr : ValueOf(m_slots[slot]);
     }
 
     // The value of the key, and whether it was made now (default made, to be filled); a null
@@ -38,16 +44,21 @@ public:
     {
         const std::size_t hash = HashOf(key);
         if (const std::size_t slot = SlotOf(key, hash); slot != kNone)
-            return {m_slots[slot].value, false};
+            return {ValueOf(m_slots[slot]), false};
         if ((m_count + 1) * 2 > m_capacity && !Grow())
             return {nullptr, false};
-        const char* copy = m_arena.Keep(key);
-        void* space = copy != nullptr ? m_arena.Allocate(sizeof(Value), alignof(Value)) : nullptr;
-        if (space == nullptr)
+        if (key.size() > kLongestKey)
             return {nullptr, false};
-        Value* value = new (space) Value();
-        Place(CSlot{hash, copy, key.size(), value});
+        auto* entry = static_cast<char*>(m_arena.Allocate(EntryBytes(key.size()), alignof(Value)));
+        if (entry == nullptr)
+            return {nullptr, false};
+        if (!key.empty())
+            std::memcpy(entry + sizeof(Value), key.data(), key.size());
+        entry[sizeof(Value) + key.size()] = '\0';
+        Value* value = new (entry) Value();
+        Place(CSlot{hash, entry, key.size()});
         ++m_count;
+        m_liveBytes += EntryBytes(key.size());
         return {value, true};
     }
 
@@ -57,9 +68,10 @@ public:
         std::size_t hole = SlotOf(key, HashOf(key));
         if (hole == kNone)
             return false;
-        m_slots[hole].value->~Value();
+        const std::size_t bytes = EntryBytes(m_slots[hole].length);
+        ValueOf(m_slots[hole])->~Value();
         // Keys that probed past the hole move back into it.
-        for (std::size_t i = Next(hole); m_slots[i].value != nullptr; i = Next(i)) {
+        for (std::size_t i = Next(hole); m_slots[i].entry != nullptr; i = Next(i)) {
             const std::size_t home = Home(m_slots[i].hash);
             if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
                 m_slots[hole] = m_slots[i];
@@ -68,23 +80,36 @@ public:
         }
         m_slots[hole] = CSlot{};
         --m_count;
+        m_liveBytes -= bytes;
+        m_deadBytes += bytes;
+        if constexpr (std::is_nothrow_move_constructible_v<Value>) {
+            if (m_deadBytes > m_liveBytes && m_deadBytes > m_capacity)
+                Reclaim();
+        }
         return true;
     }
 
     std::size_t GetCount() const { return m_count; }
+    // The bytes of the blocks that hold the entries.
+    std::size_t GetArenaBytes() const { return m_arena.GetBlockBytes(); }
 
     // Destroys every value and releases everything.
     void Clear()
     {
-        for (std::size_t i = 0; i < m_capacity; ++i) {
-            if (m_slots[i].value != nullptr)
-                m_slots[i].value->~Value();
+        // Values that need no destructor are not visited.
+        if constexpr (!std::is_trivially_destructible_v<Value>) {
+            for (std::size_t i = 0; i < m_capacity; ++i) {
+                if (m_slots[i].entry != nullptr)
+                    ValueOf(m_slots[i])->~Value();
+            }
         }
         GNRelease(m_slots);
         m_slots = nullptr;
         m_capacity = 0;
         m_count = 0;
         m_arena.Clear();
+        m_liveBytes = 0;
+        m_deadBytes = 0;
     }
 
     // visit(key, value) for every entry, in no particular order.
@@ -92,20 +117,31 @@ public:
     void ForEach(Visit visit) const
     {
         for (std::size_t i = 0; i < m_capacity; ++i) {
-            if (m_slots[i].value != nullptr)
-                visit(std::string_view(m_slots[i].key, m_slots[i].length), *m_slots[i].value);
+            if (m_slots[i].entry != nullptr)
+                visit(KeyOf(m_slots[i]), *ValueOf(m_slots[i]));
         }
     }
 
 private:
+    static_assert(alignof(Value) <= alignof(std::max_align_t), "a value the arena cannot align");
+
     struct CSlot {
         std::size_t hash = 0;
-        const char* key = nullptr;
+        char* entry = nullptr;  // the value, then the key and a terminator; null: an empty slot
         std::size_t length = 0;
-        Value* value = nullptr;  // null: an empty slot
     };
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     static constexpr std::size_t kFirstCapacity = 16;
+    static constexpr std::size_t kLongestKey = static_cast<std::size_t>(-1) / 2;
+
+    // An entry's bytes, rounded up so that the next entry's value is aligned.
+    static std::size_t EntryBytes(std::size_t length)
+    {
+        const std::size_t bytes = sizeof(Value) + length + 1;
+        return (bytes + alignof(Value) - 1) / alignof(Value) * alignof(Value);
+    }
+    static Value* ValueOf(const CSlot& slot) { return std::launder(reinterpret_cast<Value*>(slot.entry)); }
+    static std::string_view KeyOf(const CSlot& slot) { return std::string_view(slot.entry + sizeof(Value), slot.length); }
 
     static std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
     std::size_t Mask() const { return m_capacity - 1; }
@@ -120,9 +156,9 @@ private:
     {
         if (m_capacity == 0)
             return kNone;
-        for (std::size_t i = Home(hash); m_slots[i].value != nullptr; i = Next(i)) {
+        for (std::size_t i = Home(hash); m_slots[i].entry != nullptr; i = Next(i)) {
             const CSlot& slot = m_slots[i];
-            if (slot.hash == hash && std::string_view(slot.key, slot.length) == key)
+            if (slot.hash == hash && slot.length == key.size() && KeyOf(slot) == key)
                 return i;
         }
         return kNone;
@@ -131,9 +167,32 @@ private:
     void Place(const CSlot& held)
     {
         std::size_t i = Home(held.hash);
-        while (m_slots[i].value != nullptr)
+        while (m_slots[i].entry != nullptr)
             i = Next(i);
         m_slots[i] = held;
+    }
+
+    // Moves the held entries into one block of a fresh arena and drops the old one; when
+    // memory runs out they stay where they are.
+    void Reclaim()
+    {
+        CGNArena fresh;
+        char* next = m_liveBytes > 0 ? static_cast<char*>(fresh.Allocate(m_liveBytes, alignof(Value))) : nullptr;
+        if (m_liveBytes > 0 && next == nullptr)
+            return;
+        for (std::size_t i = 0; i < m_capacity; ++i) {
+            CSlot& slot = m_slots[i];
+            if (slot.entry == nullptr)
+                continue;
+            Value* from = ValueOf(slot);
+            new (next) Value(std::move(*from));
+            from->~Value();
+            std::memcpy(next + sizeof(Value), slot.entry + sizeof(Value), slot.length + 1);
+            slot.entry = next;
+            next += EntryBytes(slot.length);
+        }
+        m_arena.Swap(fresh);
+        m_deadBytes = 0;
     }
 
     bool Grow()
@@ -147,7 +206,7 @@ private:
         m_slots = slots;
         m_capacity = capacity;
         for (std::size_t i = 0; i < oldCapacity; ++i) {
-            if (old[i].value != nullptr)
+            if (old[i].entry != nullptr)
                 Place(old[i]);
         }
         GNRelease(old);
@@ -158,4 +217,7 @@ private:
     std::size_t m_capacity = 0;
     std::size_t m_count = 0;
     CGNArena m_arena;
+    // The bytes of the entries held and of the erased ones still in the arena.
+    std::size_t m_liveBytes = 0;
+    std::size_t m_deadBytes = 0;
 };

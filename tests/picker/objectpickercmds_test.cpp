@@ -64,7 +64,7 @@ public:
     {
         CDialog::OnInitDialog();
         CRect rect(0, 0, 760, 380);
-        m_picker.CreateModeless(this, rect);
+        EXPECT_TRUE(m_picker.CreateModeless(this, rect));
         m_fill(m_picker);
         return FALSE;
     }
@@ -149,7 +149,7 @@ protected:
         ASSERT_TRUE(lists[0].Add(CKivNameType("Orders")));
         ASSERT_TRUE(lists[0].Add(CKivNameType("Items")));
         ASSERT_TRUE(lists[2].Add(CKivNameType("Open Order")));
-        picker.DoAvailableDataExchange(lists.data(), CObjectTree::DATA_PUSH_SET);
+        EXPECT_TRUE(picker.DoAvailableDataExchange(lists.data(), CObjectTree::DATA_PUSH_SET));
     }
 
     static CTreeCtrl& Tree(HWND picker, int id) { return *CWnd::FromHandleAs<CTreeCtrl>(automation::Control(picker, id)); }

@@ -15,6 +15,7 @@
 
 #include "objectmodel/server/kivserver.h"
 #include "picker/serverobjectextensionowner.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/kivapi/server/kivembeddeddist.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/win32/automation/automation.h"
@@ -77,7 +78,7 @@ public:
         for (CKivNameList& list : m_result) {
             EXPECT_TRUE(list.Add(CKivNameType("stale")));
         }
-        m_picker.DoSelectedDataExchange(m_result.data(), CObjectTree::DATA_PULL);
+        EXPECT_TRUE(m_picker.DoSelectedDataExchange(m_result.data(), CObjectTree::DATA_PULL));
         CDialog::OnOK();
     }
 
@@ -307,7 +308,7 @@ TEST_F(ObjectPickerTest, HandsBackNothingOnCancel)
                   [&](HWND hostWindow, HWND) {
                       std::vector<CKivNameList> push(host.m_picker.GetParentNodeCount());
                       EXPECT_TRUE(push[CServerUtil::MENU].Add(CKivNameType("Colors")));
-                      host.m_picker.DoSelectedDataExchange(push.data(), CObjectTree::DATA_PUSH_MOVE);
+                      EXPECT_TRUE(host.m_picker.DoSelectedDataExchange(push.data(), CObjectTree::DATA_PUSH_MOVE));
                       automation::Click(automation::Control(hostWindow, IDCANCEL));
                   }),
         IDCANCEL);
@@ -587,6 +588,27 @@ TEST_F(ObjectPickerTest, ExchangesTheHostsNamesWithEachTree)
     });
 }
 
+// The items of the nodes come from the out-of-memory helper: one that cannot be made fails the
+// exchange that sets a tree, which the host can then try again.
+TEST_F(ObjectPickerTest, AnItemThatCannotBeMadeFailsTheExchangeThatSetsATree)
+{
+    CHostDialog host(nullptr, FillWithoutData(0x1, "", "", 1));
+    Run(host, [&](HWND hostWindow, HWND picker) {
+        CObjectTree& tree = host.m_picker;
+        std::vector<CKivNameList> set(tree.GetParentNodeCount());
+        for (const char* name : {"Orders", "Items"}) {
+            EXPECT_TRUE(set[CServerUtil::FORM].Add(CKivNameType(name)));
+        }
+        KivApiFailAllocation(2);
+        EXPECT_EQ(tree.DoAvailableDataExchange(set.data(), CObjectTree::DATA_PUSH_SET), 0);
+        EXPECT_TRUE(KivApiAllocationFailed());
+        KivApiFailAllocation(0);
+        EXPECT_EQ(tree.DoAvailableDataExchange(set.data(), CObjectTree::DATA_PUSH_SET), 1);
+        EXPECT_EQ(Contents(picker, IDC_AVAILABLE_TREE), (CNames{"Forms: Items Orders"}));
+        automation::Click(automation::Control(hostWindow, IDCANCEL));
+    });
+}
+
 // A host with two kinds of its own: their nodes follow the fixed types, with the host's icons.
 class CHost : public IServerObjectExtensionOwner
 {
@@ -626,7 +648,7 @@ TEST_F(ObjectPickerTest, TheHostsKindsFollowTheFixedTypesInTheHostsOrder)
 
         std::vector<CKivNameList> move(16);
         EXPECT_TRUE(move[15].Add(CKivNameType("Alpha 41")));
-        host.m_picker.DoSelectedDataExchange(move.data(), CObjectTree::DATA_PUSH_MOVE);
+        EXPECT_TRUE(host.m_picker.DoSelectedDataExchange(move.data(), CObjectTree::DATA_PUSH_MOVE));
         EXPECT_EQ(Contents(picker, IDC_SELECTED_TREE), (CNames{"Forms:", "Reports:", "Charts: Alpha 41"}));
         automation::Click(automation::Control(hostWindow, IDOK));
     });

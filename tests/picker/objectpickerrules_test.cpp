@@ -152,7 +152,9 @@ TEST_F(CObjectPickerRulesTest, ACommandActsOnEachSelectedObjectOnce)
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.name);
         Select(c.selected);
-        EXPECT_EQ(Labels(GetSelectedObjectNodes(m_host.tree)), c.acted);
+        std::vector<HTREEITEM> nodes;
+        EXPECT_TRUE(GetSelectedObjectNodes(m_host.tree, nodes));
+        EXPECT_EQ(Labels(nodes), c.acted);
     }
 }
 
@@ -177,8 +179,10 @@ TEST_F(CObjectPickerRulesTest, AnEditedObjectKeepsItsServerNameForTheSearch)
 
     Select({"Forms"});
     CRelatedObjects list;
-    for (HTREEITEM item : GetSelectedObjectNodes(m_host.tree)) {
-        AddToRelatedList(list, m_host.tree, item);
+    std::vector<HTREEITEM> nodes;
+    ASSERT_TRUE(GetSelectedObjectNodes(m_host.tree, nodes));
+    for (HTREEITEM item : nodes) {
+        EXPECT_EQ(AddToRelatedList(list, m_host.tree, item), 1);
     }
     Names names;
     for (int i = 0; i < list.GetCount(); ++i) {

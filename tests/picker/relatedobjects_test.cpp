@@ -195,8 +195,8 @@ TEST_F(RelatedObjectsTest, LongListsFindEachItemAtItsFirstPosition)
         }
         ASSERT_EQ(list.GetCount(), kCount);
         // Equal items at the end, then the end cut away: the first ones stay found.
-        list.AddItem(Item(name(7).c_str(), 3));
-        list.AddItem(Item(name(8).c_str(), 0));
+        EXPECT_TRUE(list.AddItem(Item(name(7).c_str(), 3)));
+        EXPECT_TRUE(list.AddItem(Item(name(8).c_str(), 0)));
         for (int i = list.GetCount(); i-- > kCount / 2;) {
             list.DeleteItem(i);
         }
@@ -208,7 +208,7 @@ TEST_F(RelatedObjectsTest, LongListsFindEachItemAtItsFirstPosition)
 TEST_F(RelatedObjectsTest, NamesAndReferencesAreAddedOnceEachAsTheType)
 {
     CProbe list;
-    list.AddItem(Item("Orders", CServerUtil::FORM));
+    EXPECT_TRUE(list.AddItem(Item("Orders", CServerUtil::FORM)));
     CKivNameList names;
     EXPECT_EQ(list.AddMultipleToList(names, CServerUtil::FILTER), 1);
     EXPECT_EQ(list.GetCount(), 1);
@@ -236,7 +236,7 @@ TEST_F(RelatedObjectsTest, AnAdditionThatRunsOutOfMemoryEndsWithTheInternalError
     CProbe list;
     CString error("earlier error");
     list.SetErrorTarget(&error);
-    list.AddItem(Item("Orders", 0));
+    EXPECT_TRUE(list.AddItem(Item("Orders", 0)));
     KivApiFailAllocation(1);
     EXPECT_EQ(list.AddUniqueStructItemToList(Item("Items", 0)), 0);
     EXPECT_EQ(error.str(), "Internal Find Related error.");
@@ -266,11 +266,11 @@ TEST_F(RelatedObjectsTest, CopiesOwnItemsOfTheirOwn)
     list.SetStatusCallback(RecordStatus);
     list.SetApiErrorText("read failed");
     for (const char* name : {"A", "B", "C"}) {
-        list.AddItem(Item(name, 0));
+        EXPECT_TRUE(list.AddItem(Item(name, 0)));
     }
     CProbe copy(list);
     CProbe assigned;
-    assigned.AddItem(Item("dropped", 4));
+    EXPECT_TRUE(assigned.AddItem(Item("dropped", 4)));
     assigned = list;
     assigned = assigned;
     list.Free();
@@ -283,6 +283,27 @@ TEST_F(RelatedObjectsTest, CopiesOwnItemsOfTheirOwn)
         other->ClearStatusMessage();
     }
     EXPECT_EQ(g_messages, (std::vector<std::string>{"", ""}));
+
+    // A copy that runs out of memory part way holds no items, rather than some of them (a
+    // failure that only its index meets leaves it whole: lookups then scan).
+    for (const char* name : {"A", "B", "C"}) {
+        EXPECT_TRUE(list.AddItem(Item(name, 0)));
+    }
+    bool emptied = false;
+    for (std::size_t nth = 1;; ++nth) {
+        ASSERT_LT(nth, 100u);
+        KivApiFailAllocation(nth);
+        CProbe partial(list);
+        const bool failed = KivApiAllocationFailed();
+        KivApiFailAllocation(0);
+        if (!failed) {
+            break;
+        }
+        EXPECT_TRUE(partial.GetCount() == 0 || partial.GetCount() == 3) << nth << ": " << partial.GetCount();
+        EXPECT_EQ(partial.GetItemPos(Item("C", 0)), partial.GetCount() == 0 ? -1 : 2);
+        emptied = emptied || partial.GetCount() == 0;
+    }
+    EXPECT_TRUE(emptied);
 }
 
 TEST_F(RelatedObjectsTest, ProgressGoesToTheStatusCallback)

@@ -476,14 +476,17 @@ TEST_F(RelatedReadsTest, TheMappingsOfAFormAreThoseWhoseSideOnThisServerHoldsIt)
     CProbe list(&Connect(), &error);
     CRelatedItem form;
     form.Set("Orders", CServerUtil::FORM);
-    list.AddItem(form);
+    EXPECT_TRUE(list.AddItem(form));
     form.Set("Open Order", CServerUtil::ACTIVE_LINK);
-    list.AddItem(form);
+    EXPECT_TRUE(list.AddItem(form));
     EXPECT_EQ(list.GetRelatedMappings(1), 1);
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.GetRelatedMappings(0), 1);
     EXPECT_EQ(Entries(list), (CEntries{{"Orders", 0}, {"Open Order", 2}, {"From Remote", 11}, {"To Archive", 11}}));
     EXPECT_TRUE(error.IsEmpty());
+    // The mappings were read together, in one list of the mapping form's entries.
+    EXPECT_EQ(Calls("GetListEntryWithFields"), 1u);
+    EXPECT_EQ(Calls("GetEntry"), 0u);
 
     // Each form's mappings, one by one.
     CProbe single(m_server.get(), &error);
@@ -492,30 +495,65 @@ TEST_F(RelatedReadsTest, TheMappingsOfAFormAreThoseWhoseSideOnThisServerHoldsIt)
     EXPECT_EQ(Entries(single), (CEntries{{"Remote Orders", 11}}));
 
     // The mappings are listed and read once: the next form asks the server nothing.
-    const std::size_t reads = Calls("GetListEntry") + Calls("GetEntry");
+    const std::size_t reads = Calls("GetListEntry") + Calls("GetListEntryWithFields");
     form.Set("Items", CServerUtil::FORM);
-    list.AddItem(form);
+    EXPECT_TRUE(list.AddItem(form));
     EXPECT_EQ(list.GetRelatedMappings(4), 1);
-    EXPECT_EQ(Calls("GetListEntry") + Calls("GetEntry"), reads);
+    EXPECT_EQ(Calls("GetListEntry") + Calls("GetListEntryWithFields"), reads);
     EXPECT_EQ(Entries(list).back(), (std::pair<std::string, ULONG>{"Remote Orders", 11}));
 
     // A refused list of mappings ends the search with the server's text.
     CProbe refused(m_server.get(), &error);
-    refused.AddItem(*list.GetItem(0));
+    EXPECT_TRUE(refused.AddItem(*list.GetItem(0)));
     m_embedded->FailNext("GetListEntry", 2, {{2, 8901, "refused", ""}});
     EXPECT_EQ(refused.GetRelatedMappings(0), 0);
     EXPECT_NE(std::string(error).find("refused"), std::string::npos);
+    // When the mappings cannot be read together, each is read by itself, with the same result.
+    CProbe alone(m_server.get(), &error);
+    EXPECT_TRUE(alone.AddItem(*list.GetItem(0)));
+    error.Empty();
+    const std::size_t entryReads = Calls("GetEntry");
+    m_embedded->FailNext("GetListEntryWithFields", 2, {{2, 8902, "not together", ""}});
+    EXPECT_EQ(alone.GetRelatedMappings(0), 1);
+    EXPECT_EQ(Entries(alone), (CEntries{{"Orders", 0}, {"From Remote", 11}, {"To Archive", 11}}));
+    EXPECT_TRUE(error.IsEmpty());
+    EXPECT_EQ(Calls("GetEntry") - entryReads, 4u);
     // A mapping that does not load is skipped with its status text, for every form.
     CProbe skipped(m_server.get(), &error);
-    skipped.AddItem(*list.GetItem(0));
-    skipped.AddItem(*list.GetItem(4));
+    EXPECT_TRUE(skipped.AddItem(*list.GetItem(0)));
+    EXPECT_TRUE(skipped.AddItem(*list.GetItem(4)));
     m_embedded->FailNext("GetListEntry", 0, {});
+    m_embedded->FailNext("GetListEntryWithFields", 2, {{2, 8902, "not together", ""}});
     m_embedded->FailNext("GetListEntry", 2, {{2, 8903, "no mapping", ""}});
     EXPECT_EQ(skipped.GetRelatedMappings(0), 1);
     EXPECT_NE(std::string(error).find("no mapping"), std::string::npos);
     error.Empty();
     EXPECT_EQ(skipped.GetRelatedMappings(1), 1);
     EXPECT_NE(std::string(error).find("no mapping"), std::string::npos);
+}
+
+// A server may find a name equal to another that differs in case or trailing spaces: a mapping
+// read together with the others is taken only from the first entry of its name in that sense,
+// and only when that entry holds the name as it is; else it is read by itself.
+TEST_F(RelatedReadsTest, AMappingReadTogetherIsTheEntryThatItsOwnReadFinds)
+{
+    PutMapping("orders feed", "Archive", "beta", "Archive", "alpha");
+    PutMapping("Orders Feed", "Orders", "alpha", "Items", "alpha");
+    PutMapping("Orders Feed ", "Customers", "alpha", "Items", "beta");
+    CString error;
+    CProbe list(&Connect(), &error);
+    CRelatedItem form;
+    form.Set("Orders", CServerUtil::FORM);
+    EXPECT_TRUE(list.AddItem(form));
+    EXPECT_EQ(list.GetRelatedMappings(0), 1);
+    EXPECT_EQ(Entries(list), (CEntries{{"Orders", 0}, {"Orders Feed", 11}}));
+    EXPECT_TRUE(error.IsEmpty());
+    // "orders feed" came from the list; the other name, whose first entry in the list holds
+    // another case, was read by itself.
+    EXPECT_EQ(Calls("GetListEntryWithFields"), 1u);
+    EXPECT_EQ(Calls("GetEntry"), 1u);
+    EXPECT_EQ(list.AddFormsInDistMapToList("Orders Feed"), 1);
+    EXPECT_EQ(Entries(list), (CEntries{{"Orders", 0}, {"Orders Feed", 11}, {"Items", 0}}));
 }
 
 TEST_F(RelatedReadsTest, WithoutAMappingFormOnlyRunProcessActionsFindMappings)
@@ -527,7 +565,7 @@ TEST_F(RelatedReadsTest, WithoutAMappingFormOnlyRunProcessActionsFindMappings)
     ASSERT_FALSE(m_server->HasDistributedServerInfo());
     CRelatedItem form;
     form.Set("Orders", CServerUtil::FORM);
-    list.AddItem(form);
+    EXPECT_TRUE(list.AddItem(form));
     EXPECT_EQ(list.GetRelatedMappings(0), 1);
     EXPECT_EQ(list.AddFormsInDistMapToList("Order Transfer"), 1);
     EXPECT_EQ(list.AddDistFormsToList("Orders", "Order Transfer"), 1);

@@ -112,7 +112,7 @@ protected:
         for (const auto& [name, type] : start) {
             CRelatedItem item;
             item.Set(name.c_str(), type);
-            list.AddItem(item);
+            EXPECT_TRUE(list.AddItem(item));
         }
         g_messages.clear();
         const int result = entry == CEntry::Related
@@ -317,6 +317,13 @@ TEST_F(RelatedSearchTest, AFailedReadAtEachStepGivesItsResultAndText)
         {"GetEntry", CEntry::Scope, 1, {{"Items", F}}, 1, true,
             {{"Items", F}, {"Item Step", FL}, {"Route Item", FL}, {"Check Item", AL}, {"Close Order", AL},
                 {"Sizes", MN}, {"Item Lookup", MN}, {"Item Feed", DM}, {"Remote Guide", ALG},
+                {"Item Filter Guide", FG}},
+            "GetListEntryWithFields"},
+        // The mappings come in one list with their values; when it is refused they are read
+        // one by one.
+        {"GetListEntryWithFields", CEntry::Scope, 1, {{"Items", F}}, 1, false,
+            {{"Items", F}, {"Item Step", FL}, {"Route Item", FL}, {"Check Item", AL}, {"Close Order", AL},
+                {"Sizes", MN}, {"Item Lookup", MN}, {"Item Feed", DM}, {"Remote Guide", ALG},
                 {"Item Filter Guide", FG}}},
         // Containers that cannot be listed or read are passed over without a text; a packing
         // list leaves its text.
@@ -402,9 +409,10 @@ TEST_F(RelatedSearchTest, EachObjectIsReadOnce)
         {"GetContainerFull", 3},
         {"GetListContainer", 0},
         {"GetContainer", 0},
-        // The list of mappings and the three mappings.
-        {"GetListEntry", 4},
-        {"GetEntry", 3},
+        // The list of mappings, and the three mappings in one list with their values.
+        {"GetListEntry", 1},
+        {"GetListEntryWithFields", 1},
+        {"GetEntry", 0},
     };
     for (const auto& [operation, count] : reads) {
         EXPECT_EQ(Calls(operation.c_str()), count) << operation;
@@ -631,7 +639,7 @@ TEST_F(RelatedSearchTest, TheSearchKeepsItsStateAndFollowsOnlyItemsOfTheList)
     CRelatedItem item;
     item.Set("Orders", F);
     EXPECT_EQ(list.GetScopeRelatedInfo(item), 0);
-    list.AddItem(item);
+    EXPECT_TRUE(list.AddItem(item));
     EXPECT_EQ(list.GetScopeRelatedInfo(item), 1);
     EXPECT_EQ(list.GetCount(), static_cast<int>(OrdersScope(false).size()));
 

@@ -32,6 +32,7 @@ protected:
     ~CKivEmbeddedFixture() override
     {
         EXPECT_EQ(KivHeapOutstandingBlocks(), 0u) << "library blocks left unreleased";
+        EXPECT_EQ(KivServerOutstandingBlocks(), 0u) << "server blocks left unreleased";
     }
 
     // A server with one user; it stays alive until the test ends, even when replaced.

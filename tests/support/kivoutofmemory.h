@@ -41,12 +41,14 @@ void ExpectOutOfMemoryHandled(Attempt attempt, KivOutOfMemoryRule rule = KivOutO
                               std::size_t maxSteps = 100000)
 {
     for (std::size_t n = 1; n <= maxSteps; ++n) {
-        const std::size_t before = KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
+        const std::size_t before =
+            KivApiOutstandingBlocks() + KivHeapOutstandingBlocks() + KivServerOutstandingBlocks();
         KivApiFailAllocation(n);
         const bool succeeded = attempt();
         const bool failed = KivApiAllocationFailed();
         KivApiFailAllocation(0);
-        EXPECT_EQ(KivApiOutstandingBlocks() + KivHeapOutstandingBlocks(), before) << "blocks left after allocation " << n << " failed";
+        EXPECT_EQ(KivApiOutstandingBlocks() + KivHeapOutstandingBlocks() + KivServerOutstandingBlocks(), before)
+            << "blocks left after allocation " << n << " failed";
         if (!failed) {
             EXPECT_TRUE(succeeded) << "failed with no allocation failing (step " << n << ")";
             return;

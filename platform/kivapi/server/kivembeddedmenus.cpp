@@ -21,7 +21,7 @@ CKivEmbeddedMenuDefinition& CKivEmbeddedMenuDefinition::operator=(const CKivEmbe
 {
     if (this != &other) {
         ClientApiFreeCharMenu(&m_record, false);
-        m_whole = KivCopyCharMenu(&m_record, &other.m_record, KivPool::Library) && other.m_whole;
+        m_whole = KivCopyCharMenu(&m_record, &other.m_record, KivPool::Server) && other.m_whole;
     }
     return *this;
 }
@@ -51,7 +51,7 @@ CKivEmbeddedMenuDefinition::~CKivEmbeddedMenuDefinition()
 bool CKivEmbeddedMenuDefinition::Set(const KivCharMenuStruct& record)
 {
     KivCharMenuStruct copy;
-    if (!KivCopyCharMenu(&copy, &record, KivPool::Library)) {
+    if (!KivCopyCharMenu(&copy, &record, KivPool::Server)) {
         return false;
     }
     ClientApiFreeCharMenu(&m_record, false);

@@ -53,9 +53,9 @@ CKivEmbeddedRulePartsOf<ActionList>& CKivEmbeddedRulePartsOf<ActionList>::operat
 {
     if (this != &other) {
         Clear();
-        const bool qualifier = KivCopyQualifier(&m_qualifier, &other.m_qualifier, KivPool::Library);
-        const bool actions = CopyList(&m_actions, &other.m_actions, KivPool::Library);
-        const bool elseActions = CopyList(&m_elseActions, &other.m_elseActions, KivPool::Library);
+        const bool qualifier = KivCopyQualifier(&m_qualifier, &other.m_qualifier, KivPool::Server);
+        const bool actions = CopyList(&m_actions, &other.m_actions, KivPool::Server);
+        const bool elseActions = CopyList(&m_elseActions, &other.m_elseActions, KivPool::Server);
         m_whole = qualifier && actions && elseActions && other.m_whole;
     }
     return *this;
@@ -106,9 +106,9 @@ bool CKivEmbeddedRulePartsOf<ActionList>::Replace(const KivQualifierStruct* qual
     ActionList newActions;
     ActionList newElseActions;
     KivEmptyRecords(&newQualifier, &newActions, &newElseActions);
-    const bool copied = (qualifier == nullptr || KivCopyQualifier(&newQualifier, qualifier, KivPool::Library))
-        && (actions == nullptr || CopyList(&newActions, actions, KivPool::Library))
-        && (elseActions == nullptr || CopyList(&newElseActions, elseActions, KivPool::Library));
+    const bool copied = (qualifier == nullptr || KivCopyQualifier(&newQualifier, qualifier, KivPool::Server))
+        && (actions == nullptr || CopyList(&newActions, actions, KivPool::Server))
+        && (elseActions == nullptr || CopyList(&newElseActions, elseActions, KivPool::Server));
     if (copied) {
         if (qualifier != nullptr) {
             std::swap(m_qualifier, newQualifier);

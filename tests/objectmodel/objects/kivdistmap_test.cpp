@@ -11,6 +11,7 @@
 #include "objectmodel/objects/kivvtrpool.h"
 #include "objectmodel/server/kivserver.h"
 #include "objectmodel/values/kiventryid.h"
+#include "platform/kivapi/kivcalls_entry.h"
 #include "platform/kivapi/kivrec_entry.h"
 #include "platform/kivapi/server/kivembeddeddist.h"
 #include "tests/support/kivembeddedfixture.h"
@@ -374,6 +375,37 @@ TEST_F(DistObjectTest, FailuresLeaveTheObjectAndReportTheMessages)
         EXPECT_FALSE(pool.GetField7Flag());
         EXPECT_EQ(EntryCount(kMappingForm), entries);
     }
+}
+
+// An entry that a list of entries answered with its values makes the mapping that a load by its
+// name makes; an id that does not fit is refused and leaves the object as it was.
+TEST_F(DistObjectTest, AnEntryListedWithItsValuesLoadsAsALoadByItsName)
+{
+    PutEntry(kMappingForm, "000000000000001",
+        {{8, Text("Listed")}, {200, Text("Target")}, {203, Text("east")}, {204, Number(KIV_DATA_TYPE_ENUM, 2)},
+            {4, Text("owner")}, {181, Text("help")}});
+    CKivDistMap byName(m_server.get(), kMappingForm);
+    ASSERT_TRUE(byName.LoadFromServer("Listed", &m_status));
+
+    KivEntryListFieldValueList rows{};
+    ASSERT_LT(ClientApiGetListEntryWithFields(m_server->GetControl(), kMappingForm, nullptr, nullptr, nullptr, 0, 0,
+                  0, &rows, nullptr, &m_status),
+        2);
+    ASSERT_EQ(rows.numItems, 1u);
+    CKivDistMap listed(m_server.get(), kMappingForm);
+    ASSERT_TRUE(listed.LoadFromEntryValues("Listed", rows.entryList[0].entryId, *rows.entryList[0].entryValues));
+    EXPECT_EQ(Describe(listed), Describe(byName));
+    EXPECT_STREQ(listed.GetStoredName(), "Listed");
+
+    KivEntryIdPart parts[2] = {"000000000000001", "000000000000002"};
+    const KivEntryIdStruct twoParts{2, parts};
+    CKivDistMap refused(m_server.get(), kMappingForm);
+    refused.SetName("Before");
+    const std::string before = Describe(refused);
+    EXPECT_FALSE(refused.LoadFromEntryValues("Listed", twoParts, *rows.entryList[0].entryValues));
+    EXPECT_EQ(Describe(refused), before);
+    ClientApiFreeEntryListFieldValueList(&rows, false);
+    ClientApiFreeStatusList(&m_status, false);
 }
 
 TEST_F(DistObjectTest, SavedValueListsFollowTheServerVersion)

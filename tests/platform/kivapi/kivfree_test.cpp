@@ -452,7 +452,7 @@ std::vector<FreeCase> FreeCases()
 
 std::size_t AllBlocks()
 {
-    return KivApiOutstandingBlocks() + KivHeapOutstandingBlocks();
+    return KivApiOutstandingBlocks() + KivHeapOutstandingBlocks() + KivServerOutstandingBlocks();
 }
 
 bool IsZero(const void* record, std::size_t size)
@@ -515,9 +515,10 @@ TEST(ClientApiCopyRoutines, CopyMakesTheBlocksThatFreeReleasesFromThePoolGivenAn
             continue;
         }
         SCOPED_TRACE(c.name);
-        for (const KivPool pool : {KivPool::Library, KivPool::Api}) {
+        for (const KivPool pool : {KivPool::Library, KivPool::Api, KivPool::Server}) {
             const std::size_t before = AllBlocks();
             const std::size_t libraryBefore = KivHeapOutstandingBlocks();
+            const std::size_t serverBefore = KivServerOutstandingBlocks();
             void* source = c.build();
             const std::size_t made = AllBlocks() - before;
 
@@ -526,6 +527,7 @@ TEST(ClientApiCopyRoutines, CopyMakesTheBlocksThatFreeReleasesFromThePoolGivenAn
             ASSERT_TRUE(c.copy(copy, source, pool));
             EXPECT_EQ(AllBlocks(), before + 2 * made);
             EXPECT_EQ(KivHeapOutstandingBlocks(), libraryBefore + (pool == KivPool::Library ? made - 1 : 0));
+            EXPECT_EQ(KivServerOutstandingBlocks(), serverBefore + (pool == KivPool::Server ? made - 1 : 0));
 
             // Copying the copy once the source is gone reads only the copy's own blocks.
             c.free(source, true);
@@ -727,6 +729,7 @@ TEST(ClientApiAllocation, ManyBlocksAreKnownUntilReleasedInAnyOrder)
 {
     const std::size_t apiBefore = KivApiOutstandingBlocks();
     const std::size_t heapBefore = KivHeapOutstandingBlocks();
+    const std::size_t serverBefore = KivServerOutstandingBlocks();
     KivApiSetStrictRelease(true);
     constexpr std::size_t kCount = 20000;
     std::vector<void*> blocks(kCount);
@@ -734,8 +737,22 @@ TEST(ClientApiAllocation, ManyBlocksAreKnownUntilReleasedInAnyOrder)
         blocks[i] = i % 2 == 0 ? KivApiAlloc(8 + i % 64) : KivHeapAlloc(8 + i % 64);
         ASSERT_NE(blocks[i], nullptr);
     }
+    // The server's blocks, registered apart, are released as any other.
+    std::vector<void*> serverBlocks(kCount / 4);
+    for (std::size_t i = 0; i < serverBlocks.size(); ++i) {
+        serverBlocks[i] = KivPoolAlloc(KivPool::Server, 8 + i % 64);
+        ASSERT_NE(serverBlocks[i], nullptr);
+    }
     EXPECT_EQ(KivApiOutstandingBlocks(), apiBefore + kCount / 2);
     EXPECT_EQ(KivHeapOutstandingBlocks(), heapBefore + kCount / 2);
+    EXPECT_EQ(KivServerOutstandingBlocks(), serverBefore + kCount / 4);
+    for (std::size_t i = 0; i < serverBlocks.size(); i += 2) {
+        KivApiRelease(serverBlocks[i]);
+    }
+    for (std::size_t i = 1; i < serverBlocks.size(); i += 2) {
+        KivApiRelease(serverBlocks[i]);
+    }
+    EXPECT_EQ(KivServerOutstandingBlocks(), serverBefore);
     for (std::size_t i = 1; i < kCount; i += 6) {
         blocks[i] = KivHeapResize(blocks[i], 4096);
         ASSERT_NE(blocks[i], nullptr);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -211,6 +212,82 @@ TEST(CGNStringMap, EveryAllocationFailingInTurnLosesOnlyItsInsertion)
         CFailingGate::Arm(0);
     }
     EXPECT_EQ(CCounted::s_live, 0);
+}
+
+// Erasing and adding in turn, as a list does that takes its last item away and adds another:
+// the memory stays in proportion to what is held, and the values held keep their contents.
+TEST(CGNStringMap, ErasingAndAddingInTurnKeepsTheMemoryInProportionToWhatIsHeld)
+{
+    CGNStringMap<std::size_t> map;
+    for (std::size_t i = 0; i < 10; ++i) {
+        std::size_t* value = map.Insert("held " + std::to_string(i)).first;
+        ASSERT_NE(value, nullptr);
+        *value = i;
+    }
+    const std::size_t before = map.GetArenaBytes();
+    for (std::size_t i = 0; i < 100000; ++i) {
+        const std::string key = "passing item of a long name " + std::to_string(i);
+        const auto [value, made] = map.Insert(key);
+        ASSERT_TRUE(made);
+        ASSERT_NE(value, nullptr);
+        *value = i;
+        ASSERT_TRUE(map.Erase(key));
+        ASSERT_LE(map.GetArenaBytes(), before + 4096) << i;
+    }
+    for (std::size_t i = 0; i < 10; ++i) {
+        const std::size_t* value = map.Find("held " + std::to_string(i));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(*value, i);
+    }
+    // A value that cannot be moved without throwing is never moved: its place stays.
+    CGNStringMap<CCounted> fixed;
+    CCounted* kept = fixed.Insert("kept").first;
+    ASSERT_NE(kept, nullptr);
+    kept->text = "kept";
+    for (int i = 0; i < 2000; ++i) {
+        const std::string key = "passing " + std::to_string(i);
+        ASSERT_NE(fixed.Insert(key).first, nullptr);
+        ASSERT_TRUE(fixed.Erase(key));
+    }
+    EXPECT_EQ(fixed.Find("kept"), kept);
+    EXPECT_EQ(kept->text, "kept");
+}
+
+// Each allocation of a run of additions and erasures fails in turn, the reclaiming of the
+// erased keys' bytes among them: every key held is found with its value.
+TEST(CGNStringMap, EveryAllocationFailingInTurnWhileErasingKeepsTheKeysHeld)
+{
+    CFailingGate gate;
+    bool allPassed = false;
+    for (std::size_t nth = 1; !allPassed; ++nth) {
+        ASSERT_LT(nth, 1000u);
+        CGNStringMap<std::size_t> map;
+        std::map<std::string, std::size_t> reference;
+        CFailingGate::Arm(nth);
+        for (std::size_t i = 0; i < 600; ++i) {
+            const std::string key = std::string(i % 40 + 1, static_cast<char>('a' + i % 26)) + std::to_string(i);
+            const auto [value, made] = map.Insert(key);
+            if (value != nullptr) {
+                *value = i;
+                reference[key] = i;
+            }
+            // Keep about twenty keys, the oldest erased first.
+            while (reference.size() > 20) {
+                const auto oldest = std::min_element(reference.begin(), reference.end(),
+                    [](const auto& a, const auto& b) { return a.second < b.second; });
+                ASSERT_TRUE(map.Erase(oldest->first));
+                reference.erase(oldest);
+            }
+        }
+        allPassed = !CFailingGate::Failed();
+        CFailingGate::Arm(0);
+        ASSERT_EQ(map.GetCount(), reference.size()) << nth;
+        for (const auto& [key, number] : reference) {
+            const std::size_t* value = map.Find(key);
+            ASSERT_NE(value, nullptr) << nth << " " << key;
+            EXPECT_EQ(*value, number);
+        }
+    }
 }
 
 }  // namespace gnstringmap_test
