@@ -109,8 +109,6 @@ void ClearThreadWindowState(HWND hwnd) {
         if (ts->focus == hwnd) ts->focus = nullptr;
         if (ts->active == hwnd) ts->active = nullptr;
         if (ts->capture == hwnd) ts->capture = nullptr;
-        auto& t = ts->timers;
-        t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == hwnd; }), t.end());
     }
     if (g_foreground == hwnd) g_foreground = nullptr;
     if (g_updateLock == hwnd) g_updateLock = nullptr;

@@ -149,6 +149,12 @@ void FreeWindow(HWND hwnd) {
         UnlinkLocked(it->second.get());
         dead = std::move(it->second);
         TheTable().windows.erase(it);
+        // Its timers go once no call can find the window, so that none set meanwhile stays behind
+        // (in WM_NCDESTROY, or from another thread).
+        if (ThreadState* ts = FindThreadLocked(dead->thread)) {
+            auto& t = ts->timers;
+            t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == hwnd; }), t.end());
+        }
     }
     if (dead->dialog && dead->dialog->ownsFont) DeleteObject(dead->dialog->font);
     if (dead->dialog && dead->dialog->templateMenu && IsMenu(dead->dialog->templateMenu))

@@ -189,7 +189,7 @@ LRESULT SendNotify(HWND control, NMHDR* header, UINT code);  // WM_NOTIFY to the
 HWND ActivateWindow(HWND hwnd, WORD how, bool takeFocus = true);
 void ActivateOther(HWND leaving);  // next window to activate when leaving is hidden or destroyed
 void RunOnThread(DWORD thread, std::function<void()> call);  // asynchronously
-void ClearThreadWindowState(HWND hwnd);  // focus, capture and timers of a dying window
+void ClearThreadWindowState(HWND hwnd);  // focus, activation and capture of a dying window
 // Windows with a sizing frame, and overlapped windows, are asked for their size limits.
 bool HasSizeLimits(DWORD style, bool topLevel);
 MINMAXINFO AskSizeLimits(HWND hwnd);  // WM_GETMINMAXINFO with the system's defaults

@@ -308,6 +308,31 @@ TEST(Timers, AChangeFromAnotherThreadIsSeenAtOnce) {
     }
 }
 
+// A procedure that sets a timer on its window when the window gets WM_NCDESTROY, the last message
+// it sees while its handle is still valid.
+LRESULT CALLBACK LateTimerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCDESTROY) SetTimer(hwnd, 9, 10, nullptr);
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The window's timers go once its handle is invalid, even one set while it was being destroyed:
+// no WM_TIMER comes for a handle that no call can kill it by.
+TEST(Timers, ATimerSetWhileItsWindowIsDestroyedGoesWithTheWindow) {
+    static const bool registered = [] {
+        WNDCLASSA wc{0, LateTimerProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, "MessageTestLateTimer"};
+        return RegisterClassA(&wc) != 0;
+    }();
+    ASSERT_TRUE(registered);
+    headless::UseTestClock(true);
+    HWND late = CreateWindowExA(0, "MessageTestLateTimer", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(late, nullptr);
+    ASSERT_TRUE(DestroyWindow(late));
+    headless::AdvanceTestClock(1000);
+    EXPECT_TRUE(TimerIds().empty());
+    headless::UseTestClock(false);
+}
+
 TEST(Timers, ATimerOfAWindowThatIsGoneCannotBeSetOrKilled) {
     HWND gone = MakeThreadWindow();
     ASSERT_TRUE(DestroyWindow(gone));
