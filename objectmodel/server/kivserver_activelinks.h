@@ -27,5 +27,9 @@ public:
     [[nodiscard]] bool GetActiveLinkHelpTexts(const CGNStringList& names, CGNStringList& out, CKivStatusList* status);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerActiveLinksPart() = default;
+    CKivServerActiveLinksPart(const CKivServerActiveLinksPart&) = default;
+    CKivServerActiveLinksPart& operator=(const CKivServerActiveLinksPart&) = default;
+    ~CKivServerActiveLinksPart() = default;
 };

@@ -26,5 +26,9 @@ public:
     [[nodiscard]] static bool RemoveChecksumTrailer(const char* path);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerChecksumPart() = default;
+    CKivServerChecksumPart(const CKivServerChecksumPart&) = default;
+    CKivServerChecksumPart& operator=(const CKivServerChecksumPart&) = default;
+    ~CKivServerChecksumPart() = default;
 };

@@ -41,5 +41,9 @@ public:
         int32_t b6, int32_t b7, CGNString& text1, CGNString& text2, CKivStatusList* status, bool wantText1);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerCommandsPart() = default;
+    CKivServerCommandsPart(const CKivServerCommandsPart&) = default;
+    CKivServerCommandsPart& operator=(const CKivServerCommandsPart&) = default;
+    ~CKivServerCommandsPart() = default;
 };

@@ -17,5 +17,9 @@ public:
     static CGNString ParseConfigPage(void* request);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerConfigPagePart() = default;
+    CKivServerConfigPagePart(const CKivServerConfigPagePart&) = default;
+    CKivServerConfigPagePart& operator=(const CKivServerConfigPagePart&) = default;
+    ~CKivServerConfigPagePart() = default;
 };

@@ -51,5 +51,9 @@ public:
         uint32_t option, CKivContainerList* out, KivTimestampList* timestamps, CKivStatusList* status);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerContainersPart() = default;
+    CKivServerContainersPart(const CKivServerContainersPart&) = default;
+    CKivServerContainersPart& operator=(const CKivServerContainersPart&) = default;
+    ~CKivServerContainersPart() = default;
 };

@@ -46,5 +46,9 @@ public:
     [[nodiscard]] bool FindFormByFieldIds(KivInternalIdList ids, CGNString& form);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerCurrencyPart() = default;
+    CKivServerCurrencyPart(const CKivServerCurrencyPart&) = default;
+    CKivServerCurrencyPart& operator=(const CKivServerCurrencyPart&) = default;
+    ~CKivServerCurrencyPart() = default;
 };

@@ -31,7 +31,11 @@ public:
         uint32_t changedSince, bool force);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerDistNamesPart() = default;
+    CKivServerDistNamesPart(const CKivServerDistNamesPart&) = default;
+    CKivServerDistNamesPart& operator=(const CKivServerDistNamesPart&) = default;
+    ~CKivServerDistNamesPart() = default;
 
 private:
     // The names of the entries of a system form, each row's text without its trailing

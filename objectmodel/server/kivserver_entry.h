@@ -73,5 +73,9 @@ public:
     [[nodiscard]] bool SetNameForName(const CKivNameType* name, const CKivNameType* value, CKivStatusList* status);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerEntryPart() = default;
+    CKivServerEntryPart(const CKivServerEntryPart&) = default;
+    CKivServerEntryPart& operator=(const CKivServerEntryPart&) = default;
+    ~CKivServerEntryPart() = default;
 };

@@ -26,7 +26,11 @@ public:
     [[nodiscard]] bool ExportDefinitionsC(const CKivNameType& name, const CGNString& path, CKivStatusList* status, bool append);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerExportPart() = default;
+    CKivServerExportPart(const CKivServerExportPart&) = default;
+    CKivServerExportPart& operator=(const CKivServerExportPart&) = default;
+    ~CKivServerExportPart() = default;
 
 private:
     [[nodiscard]] bool ExportDefinitions(uint32_t itemType, const CKivNameType& name, const CKivNameType* secondName,

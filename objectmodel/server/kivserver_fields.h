@@ -46,5 +46,9 @@ public:
         CKivInternalIdList& out, CKivStatusList* status);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerFieldsPart() = default;
+    CKivServerFieldsPart(const CKivServerFieldsPart&) = default;
+    CKivServerFieldsPart& operator=(const CKivServerFieldsPart&) = default;
+    ~CKivServerFieldsPart() = default;
 };

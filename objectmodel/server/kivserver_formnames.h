@@ -54,5 +54,9 @@ public:
     [[nodiscard]] bool CheckFormExists(const char* form, CKivStatusList* status);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerFormNamesPart() = default;
+    CKivServerFormNamesPart(const CKivServerFormNamesPart&) = default;
+    CKivServerFormNamesPart& operator=(const CKivServerFormNamesPart&) = default;
+    ~CKivServerFormNamesPart() = default;
 };

@@ -56,7 +56,11 @@ public:
     [[nodiscard]] bool GetGroupName(int32_t id, CGNString& out);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerGroupsPart() = default;
+    CKivServerGroupsPart(const CKivServerGroupsPart&) = default;
+    CKivServerGroupsPart& operator=(const CKivServerGroupsPart&) = default;
+    ~CKivServerGroupsPart() = default;
 
 private:
     // Builds a group-name list or map anew (clear, then add each name the filter keeps with

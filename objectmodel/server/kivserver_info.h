@@ -28,5 +28,9 @@ public:
     [[nodiscard]] bool RefreshAliasNames();
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerInfoPart() = default;
+    CKivServerInfoPart(const CKivServerInfoPart&) = default;
+    CKivServerInfoPart& operator=(const CKivServerInfoPart&) = default;
+    ~CKivServerInfoPart() = default;
 };

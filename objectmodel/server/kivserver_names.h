@@ -39,7 +39,11 @@ public:
     [[nodiscard]] unsigned GetFormTypeSelection(unsigned selector, uint32_t** typeCodes, CKivNameList*** caches);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerNamesPart() = default;
+    CKivServerNamesPart(const CKivServerNamesPart&) = default;
+    CKivServerNamesPart& operator=(const CKivServerNamesPart&) = default;
+    ~CKivServerNamesPart() = default;
 
 private:
     using KivWorkflowListCall = int32_t (*)(CKivControlStruct*, const char*, uint32_t, int32_t,

@@ -45,7 +45,11 @@ public:
     void GetRoleName(const CGNString& idText, CGNString* outName, const CGNString& application);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerRolesPart() = default;
+    CKivServerRolesPart(const CKivServerRolesPart&) = default;
+    CKivServerRolesPart& operator=(const CKivServerRolesPart&) = default;
+    ~CKivServerRolesPart() = default;
 
 private:
     // The user's roles in the application, read when new; null without an application or a

@@ -27,5 +27,9 @@ public:
         KivTimestampList* timestamps, CKivStatusList* status, bool wantValues);
 
 protected:
+    // Made, copied and destroyed only as a base of CKivServer (KivServerOf needs one).
     CKivServerValuesPart() = default;
+    CKivServerValuesPart(const CKivServerValuesPart&) = default;
+    CKivServerValuesPart& operator=(const CKivServerValuesPart&) = default;
+    ~CKivServerValuesPart() = default;
 };

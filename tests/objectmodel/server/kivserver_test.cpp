@@ -3,6 +3,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,28 @@ TEST_F(ServerTest, TheServerObjectBeginsWithItsControlRecord)
 {
     CKivServer server;
     EXPECT_EQ(static_cast<void*>(server.GetControl()), static_cast<void*>(&server));
+}
+
+// A part runs on the connection it is a base of: none can be made, copied (sliced off a
+// connection) or destroyed on its own, where KivServerOf would name a connection that is not there.
+template <class... Parts>
+constexpr bool kPartsStandOnlyInAConnection = ((!std::is_default_constructible_v<Parts>
+    && !std::is_copy_constructible_v<Parts> && !std::is_move_constructible_v<Parts>
+    && !std::is_copy_assignable_v<Parts> && !std::is_destructible_v<Parts>) && ...);
+
+TEST_F(ServerTest, APartStandsOnlyInsideAConnection)
+{
+    static_assert(kPartsStandOnlyInAConnection<CKivServerNamesPart, CKivServerFormNamesPart, CKivServerInfoPart,
+        CKivServerDistNamesPart, CKivServerFieldsPart, CKivServerEntryPart, CKivServerValuesPart,
+        CKivServerGroupsPart, CKivServerRolesPart, CKivServerContainersPart, CKivServerActiveLinksPart,
+        CKivServerCurrencyPart, CKivServerCommandsPart, CKivServerExportPart, CKivServerChecksumPart,
+        CKivServerConfigPagePart>);
+    // The connection itself is copied and assigned as a whole.
+    static_assert(std::is_copy_constructible_v<CKivServer> && std::is_copy_assignable_v<CKivServer>);
+    CKivServer server;
+    server.SetServerName("alpha");
+    CKivServer copy(server);
+    EXPECT_STREQ(copy.GetServerName(), "alpha");
 }
 
 TEST_F(ServerTest, ConstructionWithServerAndUserLoadsTheInformationAndVerifiesTheUser)
