@@ -216,6 +216,17 @@ DWORD AttributesOf(const std::string& path, const struct stat& info)
     return attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
 }
 
+// Gives the copy the attributes record of its file (written while the copy may be written, before
+// its mode): with the write time and size copied as well, the copy reads as its file does. A file
+// system without extended attributes keeps none to copy.
+bool CopyAttributesRecord(int from, int to)
+{
+    AttributesRecord record{};
+    if (fgetxattr(from, kAttributesRecord, &record, sizeof record) != static_cast<ssize_t>(sizeof record))
+        return true;
+    return fsetxattr(to, kAttributesRecord, &record, sizeof record, 0) == 0 || errno == ENOTSUP;
+}
+
 bool FillFindData(const std::string& path, const std::string& name, WIN32_FIND_DATAA& data)
 {
     struct stat info{};
@@ -694,8 +705,8 @@ BOOL CopyFileA(LPCSTR existingName, LPCSTR newName, BOOL failIfExists)
         return w32::Fail(error == ENOENT ? ERROR_PATH_NOT_FOUND : w32::ErrorFromErrno(error));
     }
     timespec times[2] = {info.st_atim, info.st_mtim};
-    bool ok = CopyContents(from, to) && fchmod(to, info.st_mode & 07777) == 0 && futimens(to, times) == 0 &&
-              fsync(to) == 0;
+    bool ok = CopyContents(from, to) && CopyAttributesRecord(from, to) && fchmod(to, info.st_mode & 07777) == 0 &&
+              futimens(to, times) == 0 && fsync(to) == 0;
     int error = ok ? 0 : errno;
     close(from);
     if (close(to) != 0 && ok) {

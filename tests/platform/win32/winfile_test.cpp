@@ -176,6 +176,22 @@ TEST_F(FilesConformance, AttributesReadBackAsTheyWereSet)
     EXPECT_EQ(GetFileAttributesA(At("file.txt").c_str()), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
 }
 
+// A copy carries the attributes of the file it copies, the hidden, system and archive bits too.
+TEST_F(FilesConformance, ACopyCarriesTheAttributesOfItsFile)
+{
+    for (const DWORD attributes : {FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, FILE_ATTRIBUTE_NORMAL,
+             FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_ARCHIVE}) {
+        WriteText(dir_ / "from.txt", "text");
+        ASSERT_TRUE(SetFileAttributesA(At("from.txt").c_str(), attributes)) << attributes;
+        ASSERT_TRUE(CopyFileA(At("from.txt").c_str(), At("to.txt").c_str(), TRUE)) << attributes;
+        EXPECT_EQ(GetFileAttributesA(At("to.txt").c_str()), GetFileAttributesA(At("from.txt").c_str())) << attributes;
+        for (const char* name : {"from.txt", "to.txt"}) {
+            ASSERT_TRUE(SetFileAttributesA(At(name).c_str(), FILE_ATTRIBUTE_NORMAL));
+            ASSERT_TRUE(DeleteFileA(At(name).c_str()));
+        }
+    }
+}
+
 // Each change of a read-only file is refused and leaves it as it was, though the superuser runs
 // the tests.
 TEST_F(FilesConformance, AReadOnlyFileIsNeitherDeletedNorWrittenNorReplaced)
