@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include <gtest/gtest.h>
+
 #include "objectmodel/values/kvfqual.h"
 
 namespace qualtest {
