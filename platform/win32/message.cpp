@@ -44,7 +44,11 @@ std::atomic<bool> g_testClock{false};
 std::atomic<DWORD> g_testNow{0};
 bool g_timerServiceStarted = false;
 
-DWORD RealNow() { return static_cast<DWORD>(GetTickCount64()); }
+// The real clock goes on from where the test clock was switched off, so that the timer clock
+// never goes back: due times and the times that the queues were looked at keep their order.
+std::atomic<DWORD> g_realOffset{0};
+
+DWORD RealNow() { return static_cast<DWORD>(GetTickCount64()) + g_realOffset.load(); }
 
 bool IsDue(DWORD due, DWORD now) { return static_cast<int32_t>(now - due) >= 0; }
 
@@ -592,12 +596,8 @@ namespace headless {
 void UseTestClock(bool on) {
     Lock lock(TableMutex());
     if (on && !g_testClock) g_testNow = RealNow();
-    if (!on && g_testClock) {
-        // Due times move with the clock so that pending timers keep their remaining time.
-        DWORD shift = RealNow() - g_testNow;
-        for (auto& [id, state] : States())
-            for (Timer& t : state->timers) SetTimerDueLocked(t, t.due + shift);
-    }
+    // Pending timers keep their remaining time.
+    if (!on && g_testClock) g_realOffset += g_testNow - RealNow();
     g_testClock = on;
     ServiceWake().notify_one();
     w32::WakeAll();

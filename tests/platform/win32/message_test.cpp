@@ -237,6 +237,20 @@ TEST(Timers, OnTheRealClockWakeAWaitingLoop) {
     KillTimer(top, 3);
 }
 
+// The test clock ran a minute ahead while the thread last looked at its queue: back on the real
+// clock, a timer that comes due is still news to a wait for timers.
+TEST(Timers, BackOnTheRealClockAfterTheTestClockWakeAWaitingLoop) {
+    headless::UseTestClock(true);
+    headless::AdvanceTestClock(60000);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    headless::UseTestClock(false);
+    const UINT_PTR id = SetTimer(nullptr, 0, 20, nullptr);
+    EXPECT_EQ(MsgWaitForMultipleObjects(0, nullptr, FALSE, 2000, QS_TIMER), WAIT_OBJECT_0);
+    KillTimer(nullptr, id);
+}
+
 // Polls until the condition holds or the time has passed; returns whether it holds.
 bool PollFor(const std::function<bool()>& condition, DWORD milliseconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
