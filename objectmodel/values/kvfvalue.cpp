@@ -123,10 +123,12 @@ void CKivValueStruct::Swap(CKivValueStruct& other) noexcept
 
 void CKivValueStruct::Clear()
 {
-    OSKeepAwake awake(1);
     if (KivValueHoldsText(m_value.dataType)) {
         m_value.u.charVal = nullptr;
     }
+    // A record whose word is zero points at nothing for the client API to free: the machine is
+    // kept awake only for a release that has something to do.
+    OSKeepAwake awake(m_value.dataType != KIV_DATA_TYPE_NULL && m_value.u.charVal != nullptr ? 1 : 0);
     ClientApiFreeValue(&m_value, false);
     m_value = KivValueStruct{};
     ClearConversionError();
