@@ -283,6 +283,13 @@ public:
     // The same, and where the block's first display line begins (the cursor's offset there, or
     // where the reading stopped when the block has none), for a reader of the display lines.
     [[nodiscard]] bool ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status, std::size_t& displayStart);
+    // The same, reading the display lines on the way into store (a form's, in store mode) for
+    // the field's id. displayRead tells whether they all were: the store then holds what the
+    // second pass would have read into it. Otherwise (a display line that does not read, an id
+    // that changes after one, a block that fails) the store is as it was before the block, and
+    // the second pass is still to run from displayStart.
+    [[nodiscard]] bool ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status, std::size_t& displayStart,
+                                           CKivPropStore* store, bool& displayRead);
     // The second pass over the block at the cursor: its display-instance and display-prop
     // lines, into the form's store in store mode, else into the field's own list (reset
     // first unless keep is set). The cursor ends on the block's "}" line.

@@ -300,6 +300,36 @@ void AppendCurrencyCodes(CGNString& out, const char* key, const KivCurrencyDetai
     out += "\n";
 }
 
+// The display-prop line at the cursor as a property list, given to read: a value on a line of
+// its own is read where it stands (without an "&" at its end), one continued over lines is
+// joined first. The cursor goes past the lines when read succeeds, else stays.
+template <class Read>
+bool ReadDisplayProps(CKivTextCursor& cursor, Read read)
+{
+    CKivTextCursor next = cursor;
+    std::string_view line = next.ReadLine();
+    if (next.AtEnd() || !next.StartsWith(kDisplayPropKey)) {
+        if (line.back() == '&') {
+            line.remove_suffix(1);
+        }
+        CKivTextCursor props = cursor.Head(line.size());
+        props.SkipBytes(kDefKeyWidth);
+        if (!read(props)) {
+            return false;
+        }
+        cursor = next;
+        return true;
+    }
+    next = cursor;
+    const CGNString joined = ReadJoinedValue(next, kDisplayPropKey);
+    CKivTextCursor props(joined.CStr(), static_cast<size_t>(joined.GetLength()));
+    if (!read(props)) {
+        return false;
+    }
+    cursor = next;
+    return true;
+}
+
 }  // namespace
 
 int32_t FieldKindFromDefinition(const char** cursor)
@@ -351,6 +381,15 @@ CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, C
 CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
                                          CKivStatusList* status, std::size_t& displayStart)
 {
+    bool displayRead = false;
+    return ReadFieldDefinitionOfKind(cursor, kind, server, flag, status, displayStart, nullptr, displayRead);
+}
+
+CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
+                                         CKivStatusList* status, std::size_t& displayStart, CKivPropStore* store,
+                                         bool& displayRead)
+{
+    displayRead = false;
     if (!cursor.IsOk()) {
         return nullptr;
     }
@@ -360,7 +399,7 @@ CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, C
         return nullptr;
     }
     field->SetServer(server);
-    if (!field->ReadDefinitionBlock(cursor, flag, status, displayStart)) {
+    if (!field->ReadDefinitionBlock(cursor, flag, status, displayStart, store, displayRead)) {
         delete field;
         return nullptr;
     }
@@ -384,24 +423,80 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
 bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status,
                                         std::size_t& displayStart)
 {
+    bool displayRead = false;
+    return ReadDefinitionBlock(cursor, flag, status, displayStart, nullptr, displayRead);
+}
+
+bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivStatusList* status,
+                                        std::size_t& displayStart, CKivPropStore* store, bool& displayRead)
+{
+    displayRead = false;
     if (!cursor.StartsWith(kBlockStart)) {
         return cursor.Fail();
     }
+    // Display lines go to the store as they come, for the field's id of the moment. What they
+    // gave stands only when the block reads and its id stays the one they were read for; else
+    // the store goes back to the mark and the second pass reads them as if this one had not.
+    const CKivPropStore::CMark mark = store != nullptr ? store->GetMark() : CKivPropStore::CMark{};
+    bool reading = store != nullptr;
+    bool tried = false;
+    uint32_t readId = 0;
+    const auto giveUp = [&] {
+        if (tried) {
+            store->Rollback(mark);
+        }
+        reading = false;
+        tried = false;
+    };
+    // The display lines at the cursor into the store; false, the cursor where it was, when they
+    // are not read so.
+    const auto readDisplay = [&](bool instances) {
+        const uint32_t id = GetFieldId();
+        if (!reading || (tried && id != readId)) {
+            giveUp();
+            return false;
+        }
+        tried = true;
+        readId = id;
+        bool read = false;
+        if (instances) {
+            CKivTextCursor run = cursor;
+            CKivStatusList unused;
+            read = store->ReadDisplayInstances(id, run, unused);
+            if (read) {
+                cursor = run;
+            }
+        } else {
+            read = ReadDisplayProps(cursor, [&](CKivTextCursor& props) { return store->ReadCommonProperties(id, props); });
+        }
+        if (!read) {
+            giveUp();
+        }
+        return read;
+    };
     bool displayFound = false;
     for (;;) {
-        if (!displayFound && (cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY) || cursor.StartsWith(kDisplayPropKey))) {
+        const bool instances = cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY);
+        const bool props = !instances && cursor.StartsWith(kDisplayPropKey);
+        if (!displayFound && (instances || props)) {
             displayStart = cursor.GetOffset();
             displayFound = true;
         }
-        if (cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY)) {
-            // Display lines are read by their own pass; no field class takes them here.
-            cursor.SkipPastOrEnd('\n');
+        if (instances) {
+            if (!readDisplay(true)) {
+                // Left to the display lines' own pass; no field class takes them here.
+                cursor.SkipPastOrEnd('\n');
+            }
+        } else if (props && readDisplay(false)) {
+            // Read, and passed.
         } else if (!ParseDefinitionLine(cursor, flag, status)) {
+            giveUp();
             return cursor.Fail();
         }
         if (cursor.AtEnd()) {
             // A block that the text ends inside is complete as far as it goes.
             if (!EndDefinitionBlock(status)) {
+                giveUp();
                 return cursor.Fail();
             }
             break;
@@ -409,6 +504,7 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
         if (cursor.Peek() == '}') {
             // The closing line ends the block; a class that refuses the block there fails it.
             if (!ParseDefinitionLine(cursor, flag, status)) {
+                giveUp();
                 return cursor.Fail();
             }
             break;
@@ -417,6 +513,10 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
     if (!displayFound) {
         displayStart = cursor.GetOffset();
     }
+    if (tried && GetFieldId() != readId) {
+        giveUp();
+    }
+    displayRead = reading;
     const int32_t kind = KindForFieldId(GetFieldId(), m_kind);
     CKivDataField* data = AsDataField();
     if (kind == KIV_FIELD_RESERVED && m_kind != KIV_FIELD_RESERVED && data != nullptr &&
@@ -799,25 +899,10 @@ bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList
                 StepLine(cursor);
             }
         } else if (cursor.StartsWith(kDisplayPropKey)) {
-            // A value on a line of its own is read where it stands (without an "&" at its
-            // end); one continued over lines is joined first.
-            CKivTextCursor next = cursor;
-            std::string_view line = next.ReadLine();
-            CGNString joined;
-            CKivTextCursor props(nullptr);
-            if (next.AtEnd() || !next.StartsWith(kDisplayPropKey)) {
-                if (line.back() == '&') {
-                    line.remove_suffix(1);
-                }
-                props = cursor.Head(line.size());
-                props.SkipBytes(kDefKeyWidth);
-                cursor = next;
-            } else {
-                joined = ReadJoinedValue(cursor, kDisplayPropKey);
-                props = CKivTextCursor(joined.CStr(), static_cast<size_t>(joined.GetLength()));
-            }
-            const bool read = store != nullptr ? store->ReadCommonProperties(GetFieldId(), props)
-                                               : m_dispInstList.GetCommonProps().ReadDefinition(props);
+            const bool read = ReadDisplayProps(cursor, [&](CKivTextCursor& props) {
+                return store != nullptr ? store->ReadCommonProperties(GetFieldId(), props)
+                                        : m_dispInstList.GetCommonProps().ReadDefinition(props);
+            });
             if (!read) {
                 status.AddStatus(KIV_DEF_MALFORMED_VALUE, CKivStatusStruct::kError);
                 return cursor.Fail();

@@ -6,6 +6,7 @@
 #include "platform/ncmn/gnstring.h"
 
 class CKivBaseField;
+class CKivPropStore;
 class CKivServer;
 class CKivStatusList;
 class CKivTextCursor;
@@ -26,6 +27,10 @@ CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, C
 // The same, with where the block's first display line begins (CKivBaseField::ReadDefinitionBlock).
 CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
                                          CKivStatusList* status, std::size_t& displayStart);
+// The same, reading the display lines into store on the way (CKivBaseField::ReadDefinitionBlock).
+CKivBaseField* ReadFieldDefinitionOfKind(CKivTextCursor& cursor, int32_t kind, CKivServer* server, int flag,
+                                         CKivStatusList* status, std::size_t& displayStart, CKivPropStore* store,
+                                         bool& displayRead);
 
 // The kind named by the first data type line of the block at the cursor; 0 without one.
 int32_t FieldKindFromDefinition(const char** cursor);

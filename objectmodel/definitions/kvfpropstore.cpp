@@ -319,6 +319,35 @@ CKivPropStore& CKivPropStore::operator=(const CKivPropStore& other)
     return *this;
 }
 
+CKivPropStore::CMark CKivPropStore::GetMark() const
+{
+    CMark mark;
+    mark.values = m_values.m_used;
+    mark.props = m_props.m_used;
+    mark.views = m_views.m_used;
+    mark.fields = m_fields.m_used;
+    mark.currentView = m_views.m_current;
+    mark.currentField = m_fields.m_current;
+    if (const KivPropStoreRecord* field = m_fields.GetCurrent()) {
+        mark.field = *field;
+    }
+    return mark;
+}
+
+void CKivPropStore::Rollback(const CMark& mark)
+{
+    // The arenas only grow while a store is filled: what lies past the mark was added after it.
+    m_values.m_used = std::min(m_values.m_used, mark.values);
+    m_props.m_used = std::min(m_props.m_used, mark.props);
+    m_views.m_used = std::min(m_views.m_used, mark.views);
+    m_fields.m_used = std::min(m_fields.m_used, mark.fields);
+    m_views.m_current = mark.currentView;
+    m_fields.m_current = mark.currentField;
+    if (KivPropStoreRecord* field = m_fields.GetCurrent()) {
+        *field = mark.field;
+    }
+}
+
 bool CKivPropStore::BeginField(uint32_t fieldId)
 {
     if (m_sorted) {
@@ -584,6 +613,40 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
     known.header = header;
 }
 
+// The usual property read in place: its header the one known for its place and its value a
+// word of at most nine digits and its backslash. False, the cursor unmoved, for any other; with
+// ten bytes or more after the header the cursor's own read of the word gives the same.
+bool ReadKnownWord(CKivTextCursor& text, const KivPropStoreKnownHeader& known, uint32_t& value)
+{
+    const std::string_view rest = text.GetRest();
+    if (!known.header.word || known.length == 0 || rest.size() < known.length + 10) {
+        return false;
+    }
+    uint64_t word;
+    std::memcpy(&word, rest.data(), sizeof word);
+    if ((word & known.mask) != known.bytes) {
+        return false;
+    }
+    const char* digits = rest.data() + known.length;
+    uint32_t number = static_cast<unsigned char>(digits[0] - '0');
+    if (number >= 10) {
+        return false;
+    }
+    std::size_t i = 1;
+    for (; i < 9; ++i) {
+        const uint32_t digit = static_cast<unsigned char>(digits[i] - '0');
+        if (digit >= 10) {
+            break;
+        }
+        number = number * 10 + digit;
+    }
+    if (digits[i] != '\\') {
+        return false;
+    }
+    value = number;
+    return text.SkipBytes(known.length + i + 1);
+}
+
 }  // namespace
 
 bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view,
@@ -616,6 +679,11 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     for (int32_t i = 0; i < count; ++i) {
         // The header is taken from the one known for this place when the bytes are the same.
         KivPropStoreKnownHeader* known = i < kKnownHeaders ? &knownHeaders[i] : nullptr;
+        uint32_t value = 0;
+        if (known != nullptr && ReadKnownWord(text, *known, value)) {
+            *next++ = KivPropStoreProperty{known->header.id, value};
+            continue;
+        }
         const std::string_view rest = text.GetRest();
         uint64_t word = 0;
         if (rest.size() >= sizeof word) {

@@ -267,6 +267,22 @@ public:
     void Clear();
     bool IsSorted() const { return m_sorted; }
 
+    // How far the store is filled: a reader that reads ahead of its checks goes back to a mark
+    // when what it read cannot stand, and the store is then as it was at the mark.
+    struct CMark
+    {
+        uint32_t values = 0;
+        uint32_t props = 0;
+        uint32_t views = 0;
+        uint32_t fields = 0;
+        uint32_t currentView = KIV_PROPSTORE_NONE;
+        uint32_t currentField = KIV_PROPSTORE_NONE;
+        // The current field record as it was: a field's next lines add to it.
+        KivPropStoreRecord field{};
+    };
+    CMark GetMark() const;
+    void Rollback(const CMark& mark);
+
     const KivPropStoreRecord* FindField(uint32_t fieldId) const;
     const KivPropStoreRecord* FindView(const KivPropStoreRecord& field, uint32_t viewId) const;
     const KivPropStoreProperty* FindProperty(const KivPropStoreRecord& view, uint32_t propertyId) const;

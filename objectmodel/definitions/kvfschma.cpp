@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvfmemory.h"
@@ -59,13 +59,97 @@ uint32_t TakeLineUInt(CKivTextCursor& cursor)
 
 }  // namespace
 
+namespace {
+
+// A set of field ids in one open-addressed table: a look-up or an insertion touches a slot or
+// a few neighbours, and nothing is allocated per id. Slot value 0 marks an empty slot, so id 0
+// is kept apart. Insert may throw std::bad_alloc when the table grows.
+class CFieldIdSet
+{
+public:
+    bool contains(uint32_t id) const
+    {
+        if (id == 0) {
+            return m_zero;
+        }
+        if (m_slots.empty()) {
+            return false;
+        }
+        for (std::size_t slot = SlotOf(id);; slot = (slot + 1) & (m_slots.size() - 1)) {
+            if (m_slots[slot] == id) {
+                return true;
+            }
+            if (m_slots[slot] == 0) {
+                return false;
+            }
+        }
+    }
+
+    // True when the id was not in the set before.
+    bool insert(uint32_t id)
+    {
+        if (id == 0) {
+            const bool added = !m_zero;
+            m_zero = true;
+            return added;
+        }
+        if (2 * (m_count + 1) > m_slots.size()) {
+            Grow();
+        }
+        std::size_t slot = SlotOf(id);
+        for (; m_slots[slot] != 0; slot = (slot + 1) & (m_slots.size() - 1)) {
+            if (m_slots[slot] == id) {
+                return false;
+            }
+        }
+        m_slots[slot] = id;
+        ++m_count;
+        return true;
+    }
+
+private:
+    std::size_t SlotOf(uint32_t id) const
+    {
+        // Fibonacci hashing: the ids of a form mostly follow each other, and the product spreads
+        // them over the table.
+        return static_cast<std::size_t>((uint64_t{id} * 0x9E3779B97F4A7C15u) >> m_shift);
+    }
+
+    void Grow()
+    {
+        const std::size_t size = m_slots.empty() ? 64 : 2 * m_slots.size();
+        std::vector<uint32_t> held(size, 0);
+        held.swap(m_slots);
+        m_shift = 64;
+        for (std::size_t s = size; s > 1; s /= 2) {
+            --m_shift;
+        }
+        for (const uint32_t id : held) {
+            if (id != 0) {
+                std::size_t slot = SlotOf(id);
+                while (m_slots[slot] != 0) {
+                    slot = (slot + 1) & (m_slots.size() - 1);
+                }
+                m_slots[slot] = id;
+            }
+        }
+    }
+
+    std::vector<uint32_t> m_slots;
+    std::size_t m_count = 0;
+    int m_shift = 64;
+    bool m_zero = false;
+};
+
+}  // namespace
+
 // The list that a form's fields are read into, and the ids of its fields so far (those it held
 // before and those read), so that a second field of an id is found in one look-up.
 struct CKivSchema::CFieldRead
 {
     CKivBaseFieldList& fields;
     CKivServer* server;
-    std::unordered_set<uint32_t> ids;
+    CFieldIdSet ids;
 };
 
 CKivSchema::CKivSchema()
@@ -233,7 +317,12 @@ bool CKivSchema::ReadField(CKivTextCursor& cursor, CFieldRead& read, CKivStatusL
     }
     CKivTextCursor block = cursor;
     std::size_t displayStart = 0;
-    std::unique_ptr<CKivBaseField> field(ReadFieldDefinitionOfKind(cursor, kind, read.server, 0, &status, displayStart));
+    // In store mode the block's display lines go to the store as the block is read.
+    CKivPropStore* store = m_displayMode == KIV_DISPLAY_IN_STORE ? m_propStore.get() : nullptr;
+    const CKivPropStore::CMark mark = store != nullptr ? store->GetMark() : CKivPropStore::CMark{};
+    bool displayRead = false;
+    std::unique_ptr<CKivBaseField> field(
+        ReadFieldDefinitionOfKind(cursor, kind, read.server, 0, &status, displayStart, store, displayRead));
     if (field == nullptr) {
         return false;
     }
@@ -241,20 +330,27 @@ bool CKivSchema::ReadField(CKivTextCursor& cursor, CFieldRead& read, CKivStatusL
     // display lines and not read back the same.
     const uint32_t id = field->GetFieldId();
     if (read.ids.contains(id)) {
+        if (displayRead) {
+            store->Rollback(mark);
+        }
         status.AddStatus(KIV_DEF_MALFORMED_VALUE, CKivStatusStruct::kError);
         return cursor.Fail();
     }
-    // The display lines are read in a second pass over the block, into this form's store or
-    // the field's own list, from the first of them on.
+    if (displayRead) {
+        // As the second pass would, before the field is in store mode.
+        field->GetDispInstList().Reset();
+    }
     field->SetSchema(this);
-    if (!field->ReadDisplayDefinition(block, status, false, displayStart)) {
+    if (!displayRead && !field->ReadDisplayDefinition(block, status, false, displayStart)) {
+        // The display lines not read with the block are read in a second pass over it, into
+        // this form's store or the field's own list, from the first of them on.
         return cursor.Fail(block.GetError());
     }
     SkipPastDefBlockEnd(cursor);
     if (!read.fields.Adopt(field.release())) {
         return false;
     }
-    if (!KivOnOutOfMemory(false, [&] { return read.ids.insert(id).second; })) {
+    if (!KivOnOutOfMemory(false, [&] { return read.ids.insert(id); })) {
         status.AddStatus(KIV_MSG_NO_MEMORY, CKivStatusStruct::kError);
         return cursor.Fail();
     }

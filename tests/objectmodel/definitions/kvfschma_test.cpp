@@ -262,6 +262,10 @@ TEST(FormText, RecordsMalformedFieldBlocksAndReadsNothingPastTheText)
         {"a query that does not decode",
          "field {\n   id             : 8\n   datatype       : 33\ntablefield-query  : 4\\\n}\n", false, 0,
          {KIV_DEF_MALFORMED_VALUE}},
+        {"a display instance that does not read, then a line that fails the block",
+         "field {\n   id             : 8\n   datatype       : 33\n display-instance : 5\\3\\\n"
+         "tablefield-query  : 4\\\n}\n",
+         false, 0, {KIV_DEF_MALFORMED_VALUE}},
         {"a second field of an id already read",
          "field {\n   id             : 8\n   datatype       : 4\n}\nfield {\n   id             : 8\n"
          "   datatype       : 2\n}\n",
@@ -333,6 +337,11 @@ TEST(FormText, ReadsDisplayLinesWhereverTheyStandInTheBlock)
         "field {\n   id             : 8\n   datatype       : 4\n" + name + "}\n",
         // A block that the text ends inside, after its first instance.
         "field {\n   id             : 8\n   datatype       : 4\n" + instance + name,
+        // The id given after a display line, and given again after one: the lines are the
+        // field's of its last id.
+        "field {\n" + instance + "   id             : 8\n   datatype       : 4\n" + other + "}\n",
+        "field {\n   id             : 7\n   datatype       : 4\n" + instance + common +
+            "   id             : 8\n" + other + "}\n",
     };
     for (int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
         for (const std::string& block : blocks) {
@@ -358,8 +367,34 @@ TEST(FormText, ReadsDisplayLinesWhereverTheyStandInTheBlock)
             // Neither dropped a display line.
             EXPECT_EQ(Occurrences(fromForm.CStr(), "display-instance"), Occurrences(block, "display-instance"));
             EXPECT_EQ(Occurrences(fromForm.CStr(), "display-prop"), Occurrences(block, "display-prop"));
+            // No line stays in the store under an id that the field had only for a while.
+            if (mode == KIV_DISPLAY_IN_STORE) {
+                EXPECT_FALSE(form.GetPropStore()->HasView(0, kFirstView));
+                EXPECT_FALSE(form.GetPropStore()->HasView(7, kFirstView));
+            }
         }
     }
+}
+
+// A form read into its store that fails on a second field of an id keeps none of that field's
+// display lines: the first field's views stay as they were read.
+TEST(FormText, ASecondFieldOfAnIdLeavesNoDisplayLinesInTheStore)
+{
+    const auto block = [](uint32_t view, const char* label) {
+        return "field {\n   id             : 8\n   datatype       : 4\n display-instance : " + std::to_string(view) +
+               "\\" + Labels(label) + "\n" + Line("   display-prop   : ", Labels("common")) + "}\n";
+    };
+    CKivSchema form;
+    form.SetDisplayMode(KIV_DISPLAY_IN_STORE);
+    CKivBaseFieldList fields;
+    CKivStatusList status;
+    EXPECT_FALSE(ReadForm("begin schema\n" + block(kFirstView, "one") + block(kSecondView, "two"), form, fields, status));
+    ASSERT_EQ(fields.GetCount(), 1);
+    const CKivPropStore& store = *form.GetPropStore();
+    EXPECT_TRUE(store.HasView(8, kFirstView));
+    EXPECT_FALSE(store.HasView(8, kSecondView));
+    EXPECT_EQ(store.GetPropertyCount(8, 0), 1);
+    EXPECT_EQ(Label(*fields.GetAt(0), kFirstView), "one");
 }
 
 TEST(FormCopy, OwnsItsCompoundRecordAndItsStore)
