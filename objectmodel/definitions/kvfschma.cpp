@@ -57,10 +57,6 @@ uint32_t TakeLineUInt(CKivTextCursor& cursor)
     return OSStrToUInt32N(value.data(), value.size());
 }
 
-}  // namespace
-
-namespace {
-
 // A set of field ids in one open-addressed table: a look-up or an insertion touches a slot or
 // a few neighbours, and nothing is allocated per id. Slot value 0 marks an empty slot, so id 0
 // is kept apart. Insert may throw std::bad_alloc when the table grows.
