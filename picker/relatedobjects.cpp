@@ -11,6 +11,7 @@
 #include "objectmodel/objects/kivreference.h"
 #include "picker/relatedsearchstate.h"
 #include "picker/relatedstrings.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnstringmap.h"
 
 // The position of the first item of each name and type, in the run-time's string-keyed map
@@ -203,8 +204,15 @@ void CRelatedObjects::CopyItemsFrom(const CRelatedObjects& other)
 void CRelatedObjects::Free()
 {
     m_index->Reset();
-    for (int i = 0; i < GetCount(); ++i) {
-        delete static_cast<CRelatedItem*>(CGNList::GetItem(i));
+    // Deletes the items with one release of all their blocks, which looks ahead in the pool's
+    // table of blocks instead of waiting on it at each item.
+    void** items = CGNList::GetItemListPtr();
+    const int count = GetCount();
+    for (int i = 0; i < count; ++i) {
+        static_cast<CRelatedItem*>(items[i])->~CRelatedItem();
+    }
+    if (count > 0) {
+        KivApiReleaseBlocks(items, static_cast<std::size_t>(count));
     }
     CGNList::Free();
 }

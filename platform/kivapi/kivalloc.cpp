@@ -1,5 +1,6 @@
 #include "platform/kivapi/kivalloc.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +69,14 @@ public:
     }
 
     Pool PoolAt(std::size_t position) const { return m_slots[position].pool; }
+
+    // Asks for the slot where a lookup of the block starts, ahead of the lookup.
+    void Prefetch(const void* block) const
+    {
+        if (!m_slots.empty()) {
+            __builtin_prefetch(&m_slots[Home(block)]);
+        }
+    }
 
     // Takes the block at the position out, moving back the blocks that probed past it.
     void EraseAt(std::size_t position)
@@ -163,14 +172,17 @@ struct BlockRegistry
 
     // Registers a block of the pool and counts it; the caller holds the lock. A stale entry of
     // the address (a block released with free() whose address the C heap handed out again) is
-    // taken over, also when it stands in the other side's table. False when the table cannot
-    // grow.
+    // taken over, also when a server block comes back at an address of the client's table. The
+    // server releases its own blocks only through KivApiRelease, so a client block never meets
+    // a stale server entry, and its registration probes the client's table alone. False when
+    // the table cannot grow.
     bool Register(const void* block, Pool pool)
     {
-        BlockTable& other = pool == Pool::Server ? blocks : serverBlocks;
-        if (const std::size_t found = other.Find(block); found != BlockTable::npos) {
-            --counts[static_cast<int>(other.PoolAt(found))];
-            other.EraseAt(found);
+        if (pool == Pool::Server) {
+            if (const std::size_t found = blocks.Find(block); found != BlockTable::npos) {
+                --counts[static_cast<int>(blocks.PoolAt(found))];
+                blocks.EraseAt(found);
+            }
         }
         std::optional<Pool> stale;
         if (!TableOf(pool).Insert(block, pool, stale)) {
@@ -181,6 +193,21 @@ struct BlockRegistry
         }
         ++counts[static_cast<int>(pool)];
         return true;
+    }
+
+    // Takes the block out of its table and its count; false when no pool handed it out. The
+    // caller holds the lock.
+    bool Unregister(const void* block)
+    {
+        for (BlockTable* table : {&blocks, &serverBlocks}) {
+            const std::size_t found = table->Find(block);
+            if (found != BlockTable::npos) {
+                --counts[static_cast<int>(table->PoolAt(found))];
+                table->EraseAt(found);
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -430,18 +457,41 @@ void KivApiRelease(void* block)
     {
         BlockRegistry& registry = Registry();
         std::lock_guard<SpinLock> guard(registry.lock);
-        for (BlockTable* table : {&registry.blocks, &registry.serverBlocks}) {
-            const std::size_t found = table->Find(block);
-            if (found != BlockTable::npos) {
-                --registry.counts[static_cast<int>(table->PoolAt(found))];
-                table->EraseAt(found);
-                known = true;
-                break;
-            }
-        }
+        known = registry.Unregister(block);
     }
     CheckKnown(known, "KivApiRelease", block);
     std::free(block);
+}
+
+void KivApiReleaseBlocks(void* const* blocks, std::size_t count)
+{
+    // In runs that hold the lock for a short while; within a run, the slots of the blocks a
+    // few places on are asked for while the current one is looked up.
+    constexpr std::size_t kRun = 64;
+    constexpr std::size_t kAhead = 8;
+    bool known[kRun];
+    for (std::size_t start = 0; start < count; start += kRun) {
+        const std::size_t end = std::min(count, start + kRun);
+        {
+            BlockRegistry& registry = Registry();
+            std::lock_guard<SpinLock> guard(registry.lock);
+            for (std::size_t i = start; i < std::min(end, start + kAhead); ++i) {
+                registry.blocks.Prefetch(blocks[i]);
+            }
+            for (std::size_t i = start; i < end; ++i) {
+                if (i + kAhead < end) {
+                    registry.blocks.Prefetch(blocks[i + kAhead]);
+                }
+                known[i - start] = blocks[i] == nullptr || registry.Unregister(blocks[i]);
+            }
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            if (blocks[i] != nullptr) {
+                CheckKnown(known[i - start], "KivApiRelease", blocks[i]);
+                std::free(blocks[i]);
+            }
+        }
+    }
 }
 
 void KivApiSetStrictRelease(bool strict)
