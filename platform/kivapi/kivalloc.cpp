@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,8 @@ using Pool = KivPool;
 
 // The blocks handed out and not yet released, each with its pool, in one open-addressed
 // table: a block costs no allocation of its own, and finding one is a probe or two however
-// many blocks are out.
+// many blocks are out. A slot is eight bytes, the block's address with its pool in the low
+// bits that the C heap's alignment leaves clear, so that the table of many blocks stays small.
 class BlockTable
 {
 public:
@@ -31,15 +33,15 @@ public:
         stale.reset();
         if (!m_slots.empty()) {
             std::size_t i = Home(block);
-            for (; m_slots[i].block != nullptr; i = Next(i)) {
-                if (m_slots[i].block == block) {
-                    stale = m_slots[i].pool;
-                    m_slots[i].pool = pool;
+            for (; !m_slots[i].Empty(); i = Next(i)) {
+                if (m_slots[i].Block() == block) {
+                    stale = m_slots[i].GetPool();
+                    m_slots[i] = Slot(block, pool);
                     return true;
                 }
             }
             if ((m_used + 1) * 2 <= m_slots.size()) {
-                m_slots[i] = Slot{block, pool};
+                m_slots[i] = Slot(block, pool);
                 ++m_used;
                 return true;
             }
@@ -59,16 +61,16 @@ public:
             return npos;
         }
         for (std::size_t i = Home(block);; i = Next(i)) {
-            if (m_slots[i].block == block) {
+            if (m_slots[i].Block() == block) {
                 return i;
             }
-            if (m_slots[i].block == nullptr) {
+            if (m_slots[i].Empty()) {
                 return npos;
             }
         }
     }
 
-    Pool PoolAt(std::size_t position) const { return m_slots[position].pool; }
+    Pool PoolAt(std::size_t position) const { return m_slots[position].GetPool(); }
 
     // Asks for the slot where a lookup of the block starts, ahead of the lookup.
     void Prefetch(const void* block) const
@@ -82,25 +84,37 @@ public:
     void EraseAt(std::size_t position)
     {
         std::size_t hole = position;
-        for (std::size_t i = Next(hole); m_slots[i].block != nullptr; i = Next(i)) {
-            const std::size_t home = Home(m_slots[i].block);
+        for (std::size_t i = Next(hole); !m_slots[i].Empty(); i = Next(i)) {
+            const std::size_t home = Home(m_slots[i].Block());
             // The block at i may fill the hole when its home is not within (hole, i].
             if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
                 m_slots[hole] = m_slots[i];
                 hole = i;
             }
         }
-        m_slots[hole] = Slot{};
+        m_slots[hole] = Slot();
         --m_used;
     }
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 private:
-    struct Slot
+    class Slot
     {
-        const void* block = nullptr;
-        Pool pool = Pool::Api;
+    public:
+        Slot() = default;
+        Slot(const void* block, Pool pool)
+            : m_word(reinterpret_cast<std::uintptr_t>(block) | static_cast<std::uintptr_t>(pool))
+        {
+        }
+        bool Empty() const { return m_word == 0; }
+        const void* Block() const { return reinterpret_cast<const void*>(m_word & ~kPoolBits); }
+        Pool GetPool() const { return static_cast<Pool>(m_word & kPoolBits); }
+
+    private:
+        static constexpr std::uintptr_t kPoolBits = 3;
+        static_assert(static_cast<std::uintptr_t>(Pool::Server) <= kPoolBits && alignof(std::max_align_t) > kPoolBits);
+        std::uintptr_t m_word = 0;
     };
 
     std::size_t Mask() const { return m_slots.size() - 1; }
@@ -114,10 +128,10 @@ private:
     void Place(const void* block, Pool pool)
     {
         std::size_t i = Home(block);
-        while (m_slots[i].block != nullptr) {
+        while (!m_slots[i].Empty()) {
             i = Next(i);
         }
-        m_slots[i] = Slot{block, pool};
+        m_slots[i] = Slot(block, pool);
     }
 
     bool Grow()
@@ -130,8 +144,8 @@ private:
         }
         old.swap(m_slots);
         for (const Slot& slot : old) {
-            if (slot.block != nullptr) {
-                Place(slot.block, slot.pool);
+            if (!slot.Empty()) {
+                Place(slot.Block(), slot.GetPool());
             }
         }
         return true;
