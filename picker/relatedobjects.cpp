@@ -62,6 +62,15 @@ public:
         return *held;
     }
 
+    // Asks for the slot of the name and type ahead of a lookup of them.
+    void Prefetch(std::string_view name, ULONG type) const
+    {
+        if (m_valid) {
+            const CKey key(name, type);
+            m_positions.Prefetch(CGNStringMap<int>::HashOf(key.View()));
+        }
+    }
+
     void Unclaim(std::string_view name, ULONG type)
     {
         const CKey key(name, type);
@@ -309,6 +318,12 @@ int CRelatedObjects::AppendUnique(const char* name, ULONG type)
     CRelatedItem item;
     item.Set(name, type);
     return AddItem(item) != 0 ? GetCount() - 1 : -2;
+}
+
+void CRelatedObjects::PrefetchItem(const char* name, CServerUtil::OBJECT_TYPE type) const
+{
+    const char* text = name != nullptr ? name : "";
+    m_index->Prefetch(std::string_view(text, strnlen(text, CRelatedItem::kNameSize)), static_cast<ULONG>(type));
 }
 
 int CRelatedObjects::GetItemPos(const CRelatedItem& item)

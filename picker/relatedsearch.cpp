@@ -152,6 +152,7 @@ int CRelatedObjects::WalkWhileItGrows()
 {
     // The count is read again before each item: the steps append to the list.
     for (int i = 0; i < GetCount(); ++i) {
+        PrefetchReadsOf(i + 1);
         if (GetRelatedInfoOf(i) == 0 || FollowPutOffScopes() == 0) {
             return 0;
         }
@@ -164,6 +165,7 @@ int CRelatedObjects::WalkScopes()
     // Only the items that were in the list at the call; the steps follow what they add.
     const int count = GetCount();
     for (int i = 0; i < count; ++i) {
+        PrefetchReadsOf(i + 1);
         const CRelatedItem& item = *GetItem(i);
         if (const UINT message = ScopeProgressMessage(item.GetType())) {
             SendStatusMessage(message, item.GetName());
@@ -176,6 +178,41 @@ int CRelatedObjects::WalkScopes()
 }
 
 // ---- the walk and the scopes ----
+
+void CRelatedObjects::PrefetchReadsOf(int index) const
+{
+    const CRelatedItem* item = GetItem(index);
+    if (item == nullptr || m_search == nullptr) {
+        return;
+    }
+    const CSearch& search = *m_search;
+    const std::uint32_t hash = CGNStringMap<int>::HashOf(item->GetName());
+    switch (item->GetType()) {
+    case CServerUtil::FORM:
+        search.forms.Prefetch(hash);
+        search.ownedByForm.Prefetch(hash);
+        search.queryMenusByForm.Prefetch(hash);
+        break;
+    case CServerUtil::ACTIVE_LINK:
+        search.activeLinks.Prefetch(hash);
+        break;
+    case CServerUtil::FILTER:
+        search.filters.Prefetch(hash);
+        break;
+    case CServerUtil::ESCALATION:
+        search.escalations.Prefetch(hash);
+        break;
+    case CServerUtil::ACTIVE_LINK_GUIDE:
+    case CServerUtil::FILTER_GUIDE:
+    case CServerUtil::APPLICATION:
+    case CServerUtil::PACKING_LIST:
+    case CServerUtil::WEB_SERVICE:
+        search.containers.Prefetch(hash);
+        break;
+    default:
+        break;
+    }
+}
 
 int CRelatedObjects::GetRelatedInfoOf(int index)
 {
@@ -383,6 +420,9 @@ const CRelatedObjects::CContainerRead* CRelatedObjects::ReadContainer(const char
 
 int CRelatedObjects::AddNames(const CRelatedNames& names, CServerUtil::OBJECT_TYPE type)
 {
+    for (const CRelatedNames::CEntry& name : names) {
+        PrefetchItem(name.name, type);
+    }
     for (const CRelatedNames::CEntry& name : names) {
         if (AddUniqueItem(name.name, type) < 0) {
             return 0;

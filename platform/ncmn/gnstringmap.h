@@ -89,6 +89,22 @@ public:
         return true;
     }
 
+    // The hash that a lookup of the key starts from, for Prefetch (the same for maps of every
+    // value type).
+    static std::uint32_t HashOf(std::string_view key)
+    {
+        // Fibonacci hashing spreads hashes whose low bits agree.
+        const auto hash = static_cast<std::uint64_t>(std::hash<std::string_view>()(key));
+        return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15ULL) >> 32);
+    }
+    // Asks for the slot where a lookup of a key of the hash starts, so that a lookup made a
+    // little later finds it in the caches; several asked for at once are fetched together.
+    void Prefetch(std::uint32_t hash) const
+    {
+        if (m_capacity != 0)
+            __builtin_prefetch(&m_slots[Home(hash)]);
+    }
+
     std::size_t GetCount() const { return m_count; }
     // The bytes of the blocks that hold the entries.
     std::size_t GetArenaBytes() const { return m_arena.GetBlockBytes(); }
@@ -146,12 +162,6 @@ private:
     static Value* ValueOf(const CSlot& slot) { return std::launder(reinterpret_cast<Value*>(slot.entry)); }
     static std::string_view KeyOf(const CSlot& slot) { return std::string_view(slot.entry + sizeof(Value), slot.length); }
 
-    // Fibonacci hashing spreads hashes whose low bits agree.
-    static std::uint32_t HashOf(std::string_view key)
-    {
-        const auto hash = static_cast<std::uint64_t>(std::hash<std::string_view>()(key));
-        return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15ULL) >> 32);
-    }
     std::uint32_t Mask() const { return static_cast<std::uint32_t>(m_capacity - 1); }
     std::uint32_t Home(std::uint32_t hash) const { return hash & Mask(); }
     std::uint32_t Next(std::uint32_t i) const { return (i + 1) & Mask(); }
