@@ -500,6 +500,10 @@ void KivApiReleaseBlocks(void* const* blocks, std::size_t count)
             }
         }
         for (std::size_t i = start; i < end; ++i) {
+            // The C heap keeps a block's bookkeeping just before it: asked for ahead too.
+            if (i + kAhead < count && blocks[i + kAhead] != nullptr) {
+                __builtin_prefetch(static_cast<const char*>(blocks[i + kAhead]) - alignof(std::max_align_t));
+            }
             if (blocks[i] != nullptr) {
                 CheckKnown(known[i - start], "KivApiRelease", blocks[i]);
                 std::free(blocks[i]);
