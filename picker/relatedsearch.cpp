@@ -677,6 +677,9 @@ int CRelatedObjects::AddMenusToList(int index)
     const CSearch& search = Search();
     if (const std::vector<CRelatedText>* menus = search.queryMenusByForm.Find(GetItem(index)->GetName())) {
         for (const CRelatedText& menu : *menus) {
+            PrefetchItem(menu, CServerUtil::MENU);
+        }
+        for (const CRelatedText& menu : *menus) {
             if (AddUniqueItem(menu, CServerUtil::MENU) < 0) {
                 return 0;
             }
@@ -697,6 +700,12 @@ int CRelatedObjects::GetRelatedActiveLinkMenus(CKivActionList& actions)
 
 int CRelatedObjects::AddActionMenus(const CRelatedNames& actions)
 {
+    for (const CRelatedNames::CEntry& action : actions) {
+        if (action.tag == kRelatedMenu) {
+            Search().menus.Prefetch(CGNStringMap<int>::HashOf(action.name));
+            PrefetchItem(action.name, CServerUtil::MENU);
+        }
+    }
     for (const CRelatedNames::CEntry& action : actions) {
         // A menu that does not load is passed over without a text.
         if (action.tag == kRelatedMenu && ReadMenu(action.name).loaded
@@ -726,6 +735,11 @@ int CRelatedObjects::AddContainersOwnedByForm(int index, uint32_t containerType,
     // The containers of every kind that the form owns come in one read; when it fails, each
     // kind is listed on its own, so that a failure reads as it always has.
     if (const CRelatedNames* owned = ReadContainersOwnedByForm(item.GetName())) {
+        for (const CRelatedNames::CEntry& container : *owned) {
+            if (container.tag == containerType) {
+                PrefetchItem(container.name, type);
+            }
+        }
         for (const CRelatedNames::CEntry& container : *owned) {
             if (container.tag == containerType && AddUniqueItem(container.name, type) < 0) {
                 return 0;
