@@ -579,6 +579,11 @@ int CRelatedObjects::GetRelatedActiveLinks(int index)
     if (!ListFormRules(ClientApiGetListActiveLink, GetItem(index)->GetName(), *names)) {
         return 1;
     }
+    // Their reads are looked up below, after the names are added.
+    for (uint32_t i = 0; names->nameList != nullptr && i < names->numItems; ++i) {
+        const CRelatedNameText name(names->nameList[i]);
+        Search().activeLinks.Prefetch(CGNStringMap<int>::HashOf(static_cast<const char*>(name)));
+    }
     if (AddApiNames(*names, CServerUtil::ACTIVE_LINK) == 0) {
         return 0;
     }
