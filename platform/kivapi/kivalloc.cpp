@@ -279,8 +279,10 @@ void* Alloc(Pool pool, std::size_t size)
     // each time. explicit_bzero, as the compiler turns malloc and memset back into calloc.
     const std::size_t bytes = size == 0 ? 1 : size;
     void* block = std::malloc(bytes);
-    if (block != nullptr) {
-        explicit_bzero(block, bytes);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    {
         BlockRegistry& registry = Registry();
         std::lock_guard<SpinLock> guard(registry.lock);
         if (!registry.Register(block, pool)) {
@@ -288,6 +290,9 @@ void* Alloc(Pool pool, std::size_t size)
             return nullptr;
         }
     }
+    // The fill comes after the registration: taking the lock waits for the stores before it,
+    // and those of a block whose memory is not in the caches would each wait for their line.
+    explicit_bzero(block, bytes);
     return block;
 }
 
