@@ -11,6 +11,7 @@
 #include "objectmodel/objects/kivreference.h"
 #include "picker/relatedsearchstate.h"
 #include "picker/relatedstrings.h"
+#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnstringmap.h"
 
 // The position of the first item of each name and type, in the run-time's string-keyed map
@@ -59,6 +60,15 @@ public:
             return -1;
         }
         return *held;
+    }
+
+    // Asks for the slot of the name and type ahead of a lookup of them.
+    void Prefetch(std::string_view name, ULONG type) const
+    {
+        if (m_valid) {
+            const CKey key(name, type);
+            m_positions.Prefetch(CGNStringMap<int>::HashOf(key.View()));
+        }
     }
 
     void Unclaim(std::string_view name, ULONG type)
@@ -203,8 +213,15 @@ void CRelatedObjects::CopyItemsFrom(const CRelatedObjects& other)
 void CRelatedObjects::Free()
 {
     m_index->Reset();
-    for (int i = 0; i < GetCount(); ++i) {
-        delete static_cast<CRelatedItem*>(CGNList::GetItem(i));
+    // Deletes the items with one release of all their blocks, which looks ahead in the pool's
+    // table of blocks instead of waiting on it at each item.
+    void** items = CGNList::GetItemListPtr();
+    const int count = GetCount();
+    for (int i = 0; i < count; ++i) {
+        static_cast<CRelatedItem*>(items[i])->~CRelatedItem();
+    }
+    if (count > 0) {
+        KivApiReleaseBlocks(items, static_cast<std::size_t>(count));
     }
     CGNList::Free();
 }
@@ -301,6 +318,12 @@ int CRelatedObjects::AppendUnique(const char* name, ULONG type)
     CRelatedItem item;
     item.Set(name, type);
     return AddItem(item) != 0 ? GetCount() - 1 : -2;
+}
+
+void CRelatedObjects::PrefetchItem(const char* name, CServerUtil::OBJECT_TYPE type) const
+{
+    const char* text = name != nullptr ? name : "";
+    m_index->Prefetch(std::string_view(text, strnlen(text, CRelatedItem::kNameSize)), static_cast<ULONG>(type));
 }
 
 int CRelatedObjects::GetItemPos(const CRelatedItem& item)

@@ -296,6 +296,11 @@ private:
     [[nodiscard]] bool EnterScope(int index);
     // The index of the first item of the name (as an item holds it) and type; -1 when none.
     [[nodiscard]] int FindItem(const char* name, CServerUtil::OBJECT_TYPE type);
+    // Asks for what a lookup of the item of the name and type reads first, so that the lookups
+    // of a list of names wait on memory together rather than one after another.
+    void PrefetchItem(const char* name, CServerUtil::OBJECT_TYPE type) const;
+    // Asks for the reads' entries that the step of the item at the index looks up first.
+    void PrefetchReadsOf(int index) const;
     // Adds the item unless an equal one is held; its index, or -1 when the addition failed.
     [[nodiscard]] int AddUniqueItem(const char* name, CServerUtil::OBJECT_TYPE type);
     // The index of the item of the name and type, appended when none is held; -2, with

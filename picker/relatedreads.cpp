@@ -396,6 +396,9 @@ bool CRelatedObjects::ListFormRules(RuleListCall call, const char* form, KivName
 int CRelatedObjects::AddApiNames(const KivNameList& names, CServerUtil::OBJECT_TYPE type)
 {
     for (uint32_t i = 0; names.nameList != nullptr && i < names.numItems; ++i) {
+        PrefetchItem(CRelatedNameText(names.nameList[i]), type);
+    }
+    for (uint32_t i = 0; names.nameList != nullptr && i < names.numItems; ++i) {
         if (AddUniqueItem(CRelatedNameText(names.nameList[i]), type) < 0) {
             return 0;
         }

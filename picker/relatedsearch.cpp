@@ -152,6 +152,7 @@ int CRelatedObjects::WalkWhileItGrows()
 {
     // The count is read again before each item: the steps append to the list.
     for (int i = 0; i < GetCount(); ++i) {
+        PrefetchReadsOf(i + 1);
         if (GetRelatedInfoOf(i) == 0 || FollowPutOffScopes() == 0) {
             return 0;
         }
@@ -164,6 +165,7 @@ int CRelatedObjects::WalkScopes()
     // Only the items that were in the list at the call; the steps follow what they add.
     const int count = GetCount();
     for (int i = 0; i < count; ++i) {
+        PrefetchReadsOf(i + 1);
         const CRelatedItem& item = *GetItem(i);
         if (const UINT message = ScopeProgressMessage(item.GetType())) {
             SendStatusMessage(message, item.GetName());
@@ -176,6 +178,41 @@ int CRelatedObjects::WalkScopes()
 }
 
 // ---- the walk and the scopes ----
+
+void CRelatedObjects::PrefetchReadsOf(int index) const
+{
+    const CRelatedItem* item = GetItem(index);
+    if (item == nullptr || m_search == nullptr) {
+        return;
+    }
+    const CSearch& search = *m_search;
+    const std::uint32_t hash = CGNStringMap<int>::HashOf(item->GetName());
+    switch (item->GetType()) {
+    case CServerUtil::FORM:
+        search.forms.Prefetch(hash);
+        search.ownedByForm.Prefetch(hash);
+        search.queryMenusByForm.Prefetch(hash);
+        break;
+    case CServerUtil::ACTIVE_LINK:
+        search.activeLinks.Prefetch(hash);
+        break;
+    case CServerUtil::FILTER:
+        search.filters.Prefetch(hash);
+        break;
+    case CServerUtil::ESCALATION:
+        search.escalations.Prefetch(hash);
+        break;
+    case CServerUtil::ACTIVE_LINK_GUIDE:
+    case CServerUtil::FILTER_GUIDE:
+    case CServerUtil::APPLICATION:
+    case CServerUtil::PACKING_LIST:
+    case CServerUtil::WEB_SERVICE:
+        search.containers.Prefetch(hash);
+        break;
+    default:
+        break;
+    }
+}
 
 int CRelatedObjects::GetRelatedInfoOf(int index)
 {
@@ -384,6 +421,9 @@ const CRelatedObjects::CContainerRead* CRelatedObjects::ReadContainer(const char
 int CRelatedObjects::AddNames(const CRelatedNames& names, CServerUtil::OBJECT_TYPE type)
 {
     for (const CRelatedNames::CEntry& name : names) {
+        PrefetchItem(name.name, type);
+    }
+    for (const CRelatedNames::CEntry& name : names) {
         if (AddUniqueItem(name.name, type) < 0) {
             return 0;
         }
@@ -539,6 +579,11 @@ int CRelatedObjects::GetRelatedActiveLinks(int index)
     if (!ListFormRules(ClientApiGetListActiveLink, GetItem(index)->GetName(), *names)) {
         return 1;
     }
+    // Their reads are looked up below, after the names are added.
+    for (uint32_t i = 0; names->nameList != nullptr && i < names->numItems; ++i) {
+        const CRelatedNameText name(names->nameList[i]);
+        Search().activeLinks.Prefetch(CGNStringMap<int>::HashOf(static_cast<const char*>(name)));
+    }
     if (AddApiNames(*names, CServerUtil::ACTIVE_LINK) == 0) {
         return 0;
     }
@@ -637,6 +682,9 @@ int CRelatedObjects::AddMenusToList(int index)
     const CSearch& search = Search();
     if (const std::vector<CRelatedText>* menus = search.queryMenusByForm.Find(GetItem(index)->GetName())) {
         for (const CRelatedText& menu : *menus) {
+            PrefetchItem(menu, CServerUtil::MENU);
+        }
+        for (const CRelatedText& menu : *menus) {
             if (AddUniqueItem(menu, CServerUtil::MENU) < 0) {
                 return 0;
             }
@@ -657,6 +705,12 @@ int CRelatedObjects::GetRelatedActiveLinkMenus(CKivActionList& actions)
 
 int CRelatedObjects::AddActionMenus(const CRelatedNames& actions)
 {
+    for (const CRelatedNames::CEntry& action : actions) {
+        if (action.tag == kRelatedMenu) {
+            Search().menus.Prefetch(CGNStringMap<int>::HashOf(action.name));
+            PrefetchItem(action.name, CServerUtil::MENU);
+        }
+    }
     for (const CRelatedNames::CEntry& action : actions) {
         // A menu that does not load is passed over without a text.
         if (action.tag == kRelatedMenu && ReadMenu(action.name).loaded
@@ -686,6 +740,11 @@ int CRelatedObjects::AddContainersOwnedByForm(int index, uint32_t containerType,
     // The containers of every kind that the form owns come in one read; when it fails, each
     // kind is listed on its own, so that a failure reads as it always has.
     if (const CRelatedNames* owned = ReadContainersOwnedByForm(item.GetName())) {
+        for (const CRelatedNames::CEntry& container : *owned) {
+            if (container.tag == containerType) {
+                PrefetchItem(container.name, type);
+            }
+        }
         for (const CRelatedNames::CEntry& container : *owned) {
             if (container.tag == containerType && AddUniqueItem(container.name, type) < 0) {
                 return 0;

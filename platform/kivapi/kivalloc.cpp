@@ -1,6 +1,8 @@
 #include "platform/kivapi/kivalloc.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +19,8 @@ using Pool = KivPool;
 
 // The blocks handed out and not yet released, each with its pool, in one open-addressed
 // table: a block costs no allocation of its own, and finding one is a probe or two however
-// many blocks are out.
+// many blocks are out. A slot is eight bytes, the block's address with its pool in the low
+// bits that the C heap's alignment leaves clear, so that the table of many blocks stays small.
 class BlockTable
 {
 public:
@@ -30,15 +33,15 @@ public:
         stale.reset();
         if (!m_slots.empty()) {
             std::size_t i = Home(block);
-            for (; m_slots[i].block != nullptr; i = Next(i)) {
-                if (m_slots[i].block == block) {
-                    stale = m_slots[i].pool;
-                    m_slots[i].pool = pool;
+            for (; !m_slots[i].Empty(); i = Next(i)) {
+                if (m_slots[i].Block() == block) {
+                    stale = m_slots[i].GetPool();
+                    m_slots[i] = Slot(block, pool);
                     return true;
                 }
             }
             if ((m_used + 1) * 2 <= m_slots.size()) {
-                m_slots[i] = Slot{block, pool};
+                m_slots[i] = Slot(block, pool);
                 ++m_used;
                 return true;
             }
@@ -58,40 +61,60 @@ public:
             return npos;
         }
         for (std::size_t i = Home(block);; i = Next(i)) {
-            if (m_slots[i].block == block) {
+            if (m_slots[i].Block() == block) {
                 return i;
             }
-            if (m_slots[i].block == nullptr) {
+            if (m_slots[i].Empty()) {
                 return npos;
             }
         }
     }
 
-    Pool PoolAt(std::size_t position) const { return m_slots[position].pool; }
+    Pool PoolAt(std::size_t position) const { return m_slots[position].GetPool(); }
+
+    // Asks for the slot where a lookup of the block starts, ahead of the lookup.
+    void Prefetch(const void* block) const
+    {
+        if (!m_slots.empty()) {
+            __builtin_prefetch(&m_slots[Home(block)]);
+        }
+    }
 
     // Takes the block at the position out, moving back the blocks that probed past it.
     void EraseAt(std::size_t position)
     {
         std::size_t hole = position;
-        for (std::size_t i = Next(hole); m_slots[i].block != nullptr; i = Next(i)) {
-            const std::size_t home = Home(m_slots[i].block);
+        for (std::size_t i = Next(hole); !m_slots[i].Empty(); i = Next(i)) {
+            const std::size_t home = Home(m_slots[i].Block());
             // The block at i may fill the hole when its home is not within (hole, i].
             if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
                 m_slots[hole] = m_slots[i];
                 hole = i;
             }
         }
-        m_slots[hole] = Slot{};
+        m_slots[hole] = Slot();
         --m_used;
     }
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 private:
-    struct Slot
+    class Slot
     {
-        const void* block = nullptr;
-        Pool pool = Pool::Api;
+    public:
+        Slot() = default;
+        Slot(const void* block, Pool pool)
+            : m_word(reinterpret_cast<std::uintptr_t>(block) | static_cast<std::uintptr_t>(pool))
+        {
+        }
+        bool Empty() const { return m_word == 0; }
+        const void* Block() const { return reinterpret_cast<const void*>(m_word & ~kPoolBits); }
+        Pool GetPool() const { return static_cast<Pool>(m_word & kPoolBits); }
+
+    private:
+        static constexpr std::uintptr_t kPoolBits = 3;
+        static_assert(static_cast<std::uintptr_t>(Pool::Server) <= kPoolBits && alignof(std::max_align_t) > kPoolBits);
+        std::uintptr_t m_word = 0;
     };
 
     std::size_t Mask() const { return m_slots.size() - 1; }
@@ -105,10 +128,10 @@ private:
     void Place(const void* block, Pool pool)
     {
         std::size_t i = Home(block);
-        while (m_slots[i].block != nullptr) {
+        while (!m_slots[i].Empty()) {
             i = Next(i);
         }
-        m_slots[i] = Slot{block, pool};
+        m_slots[i] = Slot(block, pool);
     }
 
     bool Grow()
@@ -121,8 +144,8 @@ private:
         }
         old.swap(m_slots);
         for (const Slot& slot : old) {
-            if (slot.block != nullptr) {
-                Place(slot.block, slot.pool);
+            if (!slot.Empty()) {
+                Place(slot.Block(), slot.GetPool());
             }
         }
         return true;
@@ -163,14 +186,17 @@ struct BlockRegistry
 
     // Registers a block of the pool and counts it; the caller holds the lock. A stale entry of
     // the address (a block released with free() whose address the C heap handed out again) is
-    // taken over, also when it stands in the other side's table. False when the table cannot
-    // grow.
+    // taken over, also when a server block comes back at an address of the client's table. The
+    // server releases its own blocks only through KivApiRelease, so a client block never meets
+    // a stale server entry, and its registration probes the client's table alone. False when
+    // the table cannot grow.
     bool Register(const void* block, Pool pool)
     {
-        BlockTable& other = pool == Pool::Server ? blocks : serverBlocks;
-        if (const std::size_t found = other.Find(block); found != BlockTable::npos) {
-            --counts[static_cast<int>(other.PoolAt(found))];
-            other.EraseAt(found);
+        if (pool == Pool::Server) {
+            if (const std::size_t found = blocks.Find(block); found != BlockTable::npos) {
+                --counts[static_cast<int>(blocks.PoolAt(found))];
+                blocks.EraseAt(found);
+            }
         }
         std::optional<Pool> stale;
         if (!TableOf(pool).Insert(block, pool, stale)) {
@@ -181,6 +207,21 @@ struct BlockRegistry
         }
         ++counts[static_cast<int>(pool)];
         return true;
+    }
+
+    // Takes the block out of its table and its count; false when no pool handed it out. The
+    // caller holds the lock.
+    bool Unregister(const void* block)
+    {
+        for (BlockTable* table : {&blocks, &serverBlocks}) {
+            const std::size_t found = table->Find(block);
+            if (found != BlockTable::npos) {
+                --counts[static_cast<int>(table->PoolAt(found))];
+                table->EraseAt(found);
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -238,8 +279,10 @@ void* Alloc(Pool pool, std::size_t size)
     // each time. explicit_bzero, as the compiler turns malloc and memset back into calloc.
     const std::size_t bytes = size == 0 ? 1 : size;
     void* block = std::malloc(bytes);
-    if (block != nullptr) {
-        explicit_bzero(block, bytes);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    {
         BlockRegistry& registry = Registry();
         std::lock_guard<SpinLock> guard(registry.lock);
         if (!registry.Register(block, pool)) {
@@ -247,6 +290,9 @@ void* Alloc(Pool pool, std::size_t size)
             return nullptr;
         }
     }
+    // The fill comes after the registration: taking the lock waits for the stores before it,
+    // and those of a block whose memory is not in the caches would each wait for their line.
+    explicit_bzero(block, bytes);
     return block;
 }
 
@@ -430,18 +476,45 @@ void KivApiRelease(void* block)
     {
         BlockRegistry& registry = Registry();
         std::lock_guard<SpinLock> guard(registry.lock);
-        for (BlockTable* table : {&registry.blocks, &registry.serverBlocks}) {
-            const std::size_t found = table->Find(block);
-            if (found != BlockTable::npos) {
-                --registry.counts[static_cast<int>(table->PoolAt(found))];
-                table->EraseAt(found);
-                known = true;
-                break;
-            }
-        }
+        known = registry.Unregister(block);
     }
     CheckKnown(known, "KivApiRelease", block);
     std::free(block);
+}
+
+void KivApiReleaseBlocks(void* const* blocks, std::size_t count)
+{
+    // In runs that hold the lock for a short while; within a run, the slots of the blocks a
+    // few places on are asked for while the current one is looked up.
+    constexpr std::size_t kRun = 64;
+    constexpr std::size_t kAhead = 8;
+    bool known[kRun];
+    for (std::size_t start = 0; start < count; start += kRun) {
+        const std::size_t end = std::min(count, start + kRun);
+        {
+            BlockRegistry& registry = Registry();
+            std::lock_guard<SpinLock> guard(registry.lock);
+            for (std::size_t i = start; i < std::min(end, start + kAhead); ++i) {
+                registry.blocks.Prefetch(blocks[i]);
+            }
+            for (std::size_t i = start; i < end; ++i) {
+                if (i + kAhead < end) {
+                    registry.blocks.Prefetch(blocks[i + kAhead]);
+                }
+                known[i - start] = blocks[i] == nullptr || registry.Unregister(blocks[i]);
+            }
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            // The C heap keeps a block's bookkeeping just before it: asked for ahead too.
+            if (i + kAhead < count && blocks[i + kAhead] != nullptr) {
+                __builtin_prefetch(static_cast<const char*>(blocks[i + kAhead]) - alignof(std::max_align_t));
+            }
+            if (blocks[i] != nullptr) {
+                CheckKnown(known[i - start], "KivApiRelease", blocks[i]);
+                std::free(blocks[i]);
+            }
+        }
+    }
 }
 
 void KivApiSetStrictRelease(bool strict)

@@ -118,6 +118,9 @@ char* KivRuntimeTextDup(const char* text, std::size_t size);
 // build a record on the C heap and hand it to the free routines) is released with the C
 // run-time's free, unless the strict switch is on.
 void KivApiRelease(void* block);
+// KivApiRelease of each of count blocks, in order (null ones are ignored), made cheaper for a
+// long list of blocks made long ago by looking up the next blocks' entries while it releases one.
+void KivApiReleaseBlocks(void* const* blocks, std::size_t count);
 
 // Test switch: while on, releasing or resizing a block that no pool handed out stops the
 // process with a report. Off at start.

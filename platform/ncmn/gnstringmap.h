@@ -14,7 +14,7 @@
 
 // A map from texts to values, looked up by string_view without making a string: an
 // open-addressed table (linear probing, at most half full) of the keys' hashes and their
-// entries. Each entry, its value followed by a copy of its key, is made in the map's arena, so
+// entries, sixteen bytes a slot so that a probe of a large table touches few cache lines. Each entry, its value followed by a copy of its key, is made in the map's arena, so
 // that a lookup reads the value beside the key it compared, an entry costs no allocation of its
 // own, and a value keeps its address whatever is added after it. Erasing destroys the value;
 // the erased entries' bytes are reclaimed once they pass those of the entries held (and the
@@ -34,7 +34,7 @@ public:
     // The value of the key; null when the key is not held.
     [[nodiscard]] Value* Find(std::string_view key) const
     {
-        const std::size_t slot = SlotOf(key, HashOf(key));
+        const std::uint32_t slot = SlotOf(key, HashOf(key));
         return slot == kNone ? nullptr : ValueOf(m_slots[slot]);
     }
 
@@ -42,8 +42,8 @@ public:
     // value when memory runs out.
     [[nodiscard]] std::pair<Value*, bool> Insert(std::string_view key)
     {
-        const std::size_t hash = HashOf(key);
-        if (const std::size_t slot = SlotOf(key, hash); slot != kNone)
+        const std::uint32_t hash = HashOf(key);
+        if (const std::uint32_t slot = SlotOf(key, hash); slot != kNone)
             return {ValueOf(m_slots[slot]), false};
         if ((m_count + 1) * 2 > m_capacity && !Grow())
             return {nullptr, false};
@@ -56,7 +56,7 @@ public:
             std::memcpy(entry + sizeof(Value), key.data(), key.size());
         entry[sizeof(Value) + key.size()] = '\0';
         Value* value = new (entry) Value();
-        Place(CSlot{hash, entry, key.size()});
+        Place(CSlot{hash, static_cast<std::uint32_t>(key.size()), entry});
         ++m_count;
         m_liveBytes += EntryBytes(key.size());
         return {value, true};
@@ -65,14 +65,14 @@ public:
     // Removes the key and destroys its value; false when the key is not held.
     bool Erase(std::string_view key)
     {
-        std::size_t hole = SlotOf(key, HashOf(key));
+        std::uint32_t hole = SlotOf(key, HashOf(key));
         if (hole == kNone)
             return false;
         const std::size_t bytes = EntryBytes(m_slots[hole].length);
         ValueOf(m_slots[hole])->~Value();
         // Keys that probed past the hole move back into it.
-        for (std::size_t i = Next(hole); m_slots[i].entry != nullptr; i = Next(i)) {
-            const std::size_t home = Home(m_slots[i].hash);
+        for (std::uint32_t i = Next(hole); m_slots[i].entry != nullptr; i = Next(i)) {
+            const std::uint32_t home = Home(m_slots[i].hash);
             if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
                 m_slots[hole] = m_slots[i];
                 hole = i;
@@ -87,6 +87,22 @@ public:
                 Reclaim();
         }
         return true;
+    }
+
+    // The hash that a lookup of the key starts from, for Prefetch (the same for maps of every
+    // value type).
+    static std::uint32_t HashOf(std::string_view key)
+    {
+        // Fibonacci hashing spreads hashes whose low bits agree.
+        const auto hash = static_cast<std::uint64_t>(std::hash<std::string_view>()(key));
+        return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15ULL) >> 32);
+    }
+    // Asks for the slot where a lookup of a key of the hash starts, so that a lookup made a
+    // little later finds it in the caches; several asked for at once are fetched together.
+    void Prefetch(std::uint32_t hash) const
+    {
+        if (m_capacity != 0)
+            __builtin_prefetch(&m_slots[Home(hash)]);
     }
 
     std::size_t GetCount() const { return m_count; }
@@ -126,13 +142,16 @@ private:
     static_assert(alignof(Value) <= alignof(std::max_align_t), "a value the arena cannot align");
 
     struct CSlot {
-        std::size_t hash = 0;
+        std::uint32_t hash = 0;  // the key's spread hash, whose low bits are its home slot
+        std::uint32_t length = 0;
         char* entry = nullptr;  // the value, then the key and a terminator; null: an empty slot
-        std::size_t length = 0;
     };
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    static_assert(sizeof(CSlot) <= 16);
+    static constexpr std::uint32_t kNone = static_cast<std::uint32_t>(-1);
     static constexpr std::size_t kFirstCapacity = 16;
-    static constexpr std::size_t kLongestKey = static_cast<std::size_t>(-1) / 2;
+    // The slots are counted, and the keys measured, in 32 bits.
+    static constexpr std::size_t kLargestCapacity = std::size_t{1} << 31;
+    static constexpr std::size_t kLongestKey = static_cast<std::uint32_t>(-1) - 1;
 
     // An entry's bytes, rounded up so that the next entry's value is aligned.
     static std::size_t EntryBytes(std::size_t length)
@@ -143,20 +162,15 @@ private:
     static Value* ValueOf(const CSlot& slot) { return std::launder(reinterpret_cast<Value*>(slot.entry)); }
     static std::string_view KeyOf(const CSlot& slot) { return std::string_view(slot.entry + sizeof(Value), slot.length); }
 
-    static std::size_t HashOf(std::string_view key) { return std::hash<std::string_view>()(key); }
-    std::size_t Mask() const { return m_capacity - 1; }
-    // Fibonacci hashing spreads hashes whose low bits agree.
-    std::size_t Home(std::size_t hash) const
-    {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ULL) >> 32) & Mask();
-    }
-    std::size_t Next(std::size_t i) const { return (i + 1) & Mask(); }
+    std::uint32_t Mask() const { return static_cast<std::uint32_t>(m_capacity - 1); }
+    std::uint32_t Home(std::uint32_t hash) const { return hash & Mask(); }
+    std::uint32_t Next(std::uint32_t i) const { return (i + 1) & Mask(); }
 
-    std::size_t SlotOf(std::string_view key, std::size_t hash) const
+    std::uint32_t SlotOf(std::string_view key, std::uint32_t hash) const
     {
         if (m_capacity == 0)
             return kNone;
-        for (std::size_t i = Home(hash); m_slots[i].entry != nullptr; i = Next(i)) {
+        for (std::uint32_t i = Home(hash); m_slots[i].entry != nullptr; i = Next(i)) {
             const CSlot& slot = m_slots[i];
             if (slot.hash == hash && slot.length == key.size() && KeyOf(slot) == key)
                 return i;
@@ -166,7 +180,7 @@ private:
 
     void Place(const CSlot& held)
     {
-        std::size_t i = Home(held.hash);
+        std::uint32_t i = Home(held.hash);
         while (m_slots[i].entry != nullptr)
             i = Next(i);
         m_slots[i] = held;
@@ -197,6 +211,8 @@ private:
 
     bool Grow()
     {
+        if (m_capacity >= kLargestCapacity)
+            return false;
         const std::size_t capacity = m_capacity == 0 ? kFirstCapacity : m_capacity * 2;
         auto* slots = static_cast<CSlot*>(GNAllocateArray(capacity, sizeof(CSlot)));
         if (slots == nullptr)

@@ -769,6 +769,45 @@ TEST(ClientApiAllocation, ManyBlocksAreKnownUntilReleasedInAnyOrder)
     EXPECT_EQ(KivHeapOutstandingBlocks(), heapBefore);
 }
 
+// Releasing blocks together does what releasing each does: blocks of all three pools and nulls,
+// across more than one of the release's runs, leave every count as it was, and a block that no
+// pool handed out still stops the strict switch.
+TEST(ClientApiAllocation, BlocksReleasedTogetherLeaveTheCountsAsReleasedOneByOne)
+{
+    const std::size_t apiBefore = KivApiOutstandingBlocks();
+    const std::size_t heapBefore = KivHeapOutstandingBlocks();
+    const std::size_t serverBefore = KivServerOutstandingBlocks();
+    KivApiSetStrictRelease(true);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 300; ++i) {
+        const KivPool pool = i % 3 == 0 ? KivPool::Api : i % 3 == 1 ? KivPool::Library : KivPool::Server;
+        blocks.push_back(i % 50 == 7 ? nullptr : KivPoolAlloc(pool, 16 + i % 40));
+    }
+    ASSERT_GT(KivServerOutstandingBlocks(), serverBefore);
+    KivApiReleaseBlocks(blocks.data(), blocks.size());
+    KivApiReleaseBlocks(nullptr, 0);
+    KivApiSetStrictRelease(false);
+    EXPECT_EQ(KivApiOutstandingBlocks(), apiBefore);
+    EXPECT_EQ(KivHeapOutstandingBlocks(), heapBefore);
+    EXPECT_EQ(KivServerOutstandingBlocks(), serverBefore);
+}
+
+TEST(ClientApiAllocationDeathTest, TheStrictSwitchStopsAtAForeignBlockReleasedTogether)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    void* foreign = std::malloc(8);
+    std::vector<void*> blocks = {KivApiAlloc(8), foreign, KivHeapAlloc(8)};
+    EXPECT_DEATH(
+        {
+            KivApiSetStrictRelease(true);
+            KivApiReleaseBlocks(blocks.data(), blocks.size());
+        },
+        "KivApiRelease: block .* was handed out by no pool");
+    KivApiRelease(blocks[0]);
+    KivApiRelease(blocks[2]);
+    std::free(foreign);
+}
+
 // A host that releases our blocks with free() instead of a free routine, over and over, while the
 // C heap hands the same few addresses back: each address is in the table once, taken over by
 // the block that comes back at it, so every freed block counts once however often its address
