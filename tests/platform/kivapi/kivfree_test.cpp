@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <set>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -829,21 +829,29 @@ TEST(ClientApiAllocation, AnAddressReleasedWithFreeIsTakenOverWhenItComesBack)
         ASSERT_NE(handedOut[i], nullptr);
         std::free(handedOut[i]);
     }
-    std::set<void*> addresses(handedOut.begin(), handedOut.end());
+    // The test's own lists are made once, in a size the blocks' addresses never come from.
+    std::vector<void*> addresses = handedOut;
+    std::sort(addresses.begin(), addresses.end());
+    addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
     if (addresses.size() > kCycles / 10) {
         GTEST_SKIP() << "the C heap handed out " << addresses.size() << " addresses for " << kCycles << " blocks";
     }
     EXPECT_EQ(KivApiOutstandingBlocks() + KivHeapOutstandingBlocks(), before + addresses.size());
 
     // A block that comes back at such an address and is released properly leaves nothing of it.
-    std::size_t reclaimed = 0;
-    for (int i = 0; i < kCycles && reclaimed < addresses.size(); ++i) {
-        void* block = KivApiAlloc(40);
-        ASSERT_NE(block, nullptr);
-        reclaimed += addresses.erase(block);
+    // The blocks are held until every address has come back, so the heap hands out each of them.
+    std::vector<void*> held;
+    held.reserve(kCycles);
+    for (int i = 0; i < kCycles && !addresses.empty(); ++i) {
+        held.push_back(KivApiAlloc(40));
+        ASSERT_NE(held.back(), nullptr);
+        std::erase(addresses, held.back());
+    }
+    for (void* block : held) {
         KivApiRelease(block);
     }
-    EXPECT_EQ(KivApiOutstandingBlocks() + KivHeapOutstandingBlocks(), before + addresses.size());
+    EXPECT_TRUE(addresses.empty()) << addresses.size() << " addresses did not come back";
+    EXPECT_EQ(KivApiOutstandingBlocks() + KivHeapOutstandingBlocks(), before);
 }
 
 TEST(ClientApiAllocationDeathTest, TheStrictSwitchStopsAtABlockReleasedTwice)
