@@ -150,6 +150,7 @@ CLoginCommand::CLoginCommand(CLoginOwner* owner, CString& user, CString& passwor
 
 CLoginCommand::~CLoginCommand()
 {
+    GiveUpUnfinishedRuns();
     for (HANDLE handle : {m_hLoginComplete, m_hLoginCancelled, m_hLoginSkip, m_hLoginThreadSemaphore,
              m_hLoginStatusUpdate, m_hStatusStringSemaphore, m_hStatusGUIEvent, m_hLoginCloseSemaphore,
              m_hLoginSignal, m_hStatusThreadEnd}) {
