@@ -383,11 +383,14 @@ void CLoginCommand::RememberLogin(int result)
     m_pOwner->OnLoginComplete(result, m_bAutomaticLogin);
     const CGNString user(static_cast<const char*>(m_strUser));
     if (m_bAutomaticLogin != 0) {
-        CAppEnv::SetLastAuthentication(user, CGNString(m_authentication.GetText()));
+        const CPlainGNSecret authentication(m_authentication);
+        CAppEnv::SetLastAuthentication(user, authentication.Get());
     } else {
         CString typed = m_loginDlg.GetAuthentication();
-        CAppEnv::SetLastAuthentication(user, CGNString(static_cast<const char*>(typed)));
+        CGNString authentication(static_cast<const char*>(typed));
         WipeString(typed);
+        CAppEnv::SetLastAuthentication(user, authentication);
+        authentication.Wipe();
     }
     if (m_bUsingPrefServer != 0 && m_servers.GetCount() > 0) {
         const CLoginServer& first = m_servers.GetAt(0);
