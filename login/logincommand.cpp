@@ -184,6 +184,13 @@ int CLoginCommand::BeginCommand(int trySingleSignOn)
     // Running out of memory anywhere in the login ends it as one the user gave up; the parent
     // is usable again.
     const int result = KivOnOutOfMemory(0, [&] { return RunCommand(trySingleSignOn); });
+    // A login that ran out of memory in the middle: its thread is given up, so that it waits
+    // for no answer that never comes, and its status window closes.
+    GiveUpUnfinishedRuns();
+    if (m_nStatusThreadId != 0) {
+        SignalAndWaitForStatusDlg(WM_LOGIN_STATUS_CLOSE, 0, 0);
+        WaitForStatusThreadEnd();
+    }
     if (result == 0 && m_pParent != nullptr) {
         m_pParent->EnableWindow(TRUE);
     }
