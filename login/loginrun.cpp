@@ -95,15 +95,19 @@ void CLoginRun::GiveUp()
     if (m_pThread == nullptr) {
         return;
     }
-    // Before anything else, so that the thread acts on nothing of the starter's meanwhile.
-    m_pThread->CloseGate();
-    if (!HasEnded()) {
-        m_pThread->SuspendThread();
-        m_pThread->SignalCancelThread();
-        m_pThread->Abandon();
-        m_pThread->CancelThread();
-        m_pThread->ResumeThread();
+    if (HasEnded()) {
+        m_pThread->CloseGate();
+        return;
     }
+    // Suspended first, so that a thread stopped in a wait stays there while the host's calls
+    // run; the gate closes before any of them, so that the thread acts on nothing of the
+    // starter's meanwhile.
+    m_pThread->SuspendThread();
+    m_pThread->CloseGate();
+    m_pThread->SignalCancelThread();
+    m_pThread->Abandon();
+    m_pThread->CancelThread();
+    m_pThread->ResumeThread();
     static_cast<void>(m_pThread->WaitOutsideGate(kGateLeaveLimitMs));
 }
 

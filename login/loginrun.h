@@ -65,11 +65,10 @@ public:
     // Waits up to limitMs for the thread's end, handling this thread's messages meanwhile.
     [[nodiscard]] bool Join(DWORD limitMs);
 
-    // The cancel sequence, after Skip or Cancel: the thread's gate is closed first, then the
-    // thread is suspended (cooperatively), its SignalCancelThread, Abandon and CancelThread run
-    // on this thread, and it is resumed. Returns once the thread has left its gate (within a
-    // bound): from then on it touches none of the starter's and the status window's objects,
-    // only what the run owns.
+    // The cancel sequence, after Skip or Cancel: the thread is suspended (cooperatively), its
+    // gate is closed, its SignalCancelThread, Abandon and CancelThread run on this thread, and it
+    // is resumed. Returns once the thread has left its gate (within a bound): from then on it
+    // touches none of the starter's and the status window's objects, only what the run owns.
     void GiveUp();
     bool IsGivenUp() const { return m_bGivenUp; }
     // Posts the exit message with the exit flag, retrying a refused post for a bounded time;

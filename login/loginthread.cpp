@@ -300,10 +300,13 @@ BOOL CLoginThread::UpdateStatusText(CString& shared, const CString& text)
         return FALSE;
     }
     // Given up while waiting for the lock: the text now belongs to the next server's thread.
+    // The cancel event is looked at before the gate's lock is taken: a look is a wait, where a
+    // suspended thread would stop holding the lock that the give-up needs.
+    const bool cancelled = IsCancelRequested() != 0;
     bool written = false;
     {
         std::lock_guard<std::mutex> gate(m_gateLock);
-        written = !m_bGateClosed && IsCancelRequested() == 0;
+        written = !m_bGateClosed && !cancelled;
         if (written) {
             shared = text;
         }
@@ -314,8 +317,10 @@ BOOL CLoginThread::UpdateStatusText(CString& shared, const CString& text)
 
 BOOL CLoginThread::ReportStatus(CKivStatusList& list, const CKivStatusList& entries)
 {
+    // Before the gate's lock, as in UpdateStatusText: a give-up after this look closes the gate.
+    const bool cancelled = IsCancelRequested() != 0;
     std::lock_guard<std::mutex> gate(m_gateLock);
-    if (m_bGateClosed || IsCancelRequested() != 0) {
+    if (m_bGateClosed || cancelled) {
         return FALSE;
     }
     list.Append(entries);

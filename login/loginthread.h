@@ -12,10 +12,10 @@
 //
 // The thread reaches the driver's and the status window's objects (their locks, their events,
 // the shared progress text, its status list) only through its gate. Giving the thread up closes
-// the gate (its run does so first, else Abandon): from then on the thread takes none of their
-// locks and sets none of their events, and a login message not yet taken runs no login. The run
-// waits, within a bound, until the thread has left the gate, so that it holds none of their locks
-// either once the give-up is over.
+// the gate (its run does so before the host's cancel calls, else Abandon): from then on the
+// thread takes none of their locks and sets none of their events, and a login message not yet
+// taken runs no login. The run waits, within a bound, until the thread has left the gate, so
+// that it holds none of their locks either once the give-up is over.
 //
 // The login driver and the accounts dialog start a thread through a run (loginrun.h), which owns
 // the object and shares itself with the thread until the thread ends. A thread started without a

@@ -385,6 +385,31 @@ TEST_F(LoginRunGiveUpTest, AThreadHeldInItsCallTouchesNothingOfTheDriverOnceGive
     EXPECT_EQ(run->GetShared()->closeCounter, 1) << "counted once, by the give-up";
 }
 
+// A thread stopped in its wait stays there while the host's cancel calls run: it wakes to a
+// cancellation only once SignalCancelThread and CancelThread are both done.
+TEST_F(LoginRunGiveUpTest, AThreadWaitingInItsLoginWakesOnlyAfterTheCancelCalls)
+{
+    logintesthost::CTestOwner owner;
+    owner.m_steps = {Step::Stall};
+    std::shared_ptr<CLoginRun> run = MakeRun(owner);
+    ASSERT_TRUE(run->Start(0));
+    ASSERT_TRUE(logintesthost::Eventually([&] {
+        if (WaitForSingleObject(m_objects.StringLock(), logintesthost::kWaitMs) != WAIT_OBJECT_0) {
+            return false;
+        }
+        const bool waiting = run->GetShared()->statusText == "Waiting for the server";
+        ReleaseSemaphore(m_objects.StringLock(), 1, nullptr);
+        return waiting;
+    }));
+
+    run->GiveUp();
+    EndGivenUp(*run);
+
+    auto& thread = static_cast<logintesthost::CScriptedThread&>(*run->GetThread());
+    EXPECT_EQ(thread.m_stallResult, CLoginThread::kWaitCancelled);
+    EXPECT_EQ(thread.m_cancelCallsAfterStall, 2);
+}
+
 // Given up while its thread is still starting, before it took its login message: the login never
 // runs, so the server is never asked.
 TEST_F(LoginRunGiveUpTest, AThreadGivenUpBeforeItTookItsLoginMessageNeverLogsIn)
