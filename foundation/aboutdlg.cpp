@@ -1,13 +1,16 @@
 #include "foundation/aboutdlg.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string>
 
 #include "foundation/nresource.h"
 #include "foundation/vorlixmodule.h"
+#include "objectmodel/core/kvfcursor.h"
+#include "objectmodel/core/kvfnumber.h"
 #include "platform/kivapi/rpcapi.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxmodule.h"
@@ -526,13 +529,34 @@ CString CAboutDlg::GetBuildDate()
 
 CString CAboutDlg::RewriteCompilerDate(const char* compilerDate)
 {
-    // "Sep 16 2010", or "Sep  6 2010" with a blank before a one-digit day.
-    char month[4] = "";
-    int day = 0;
-    int year = 0;
+    // "Sep 16 2010", or "Sep  6 2010" with a blank before a one-digit day: three words apart by
+    // blanks, a month of three letters, a day of 1 to 31 and a year of 1 to 9999. Anything else
+    // gives an empty text.
     CString date;
-    if (compilerDate != nullptr && std::sscanf(compilerDate, "%3s %d %d", month, &day, &year) == 3) {
-        date.Format("%s %d, %d", month, day, year);
+    if (compilerDate == nullptr) {
+        return date;
+    }
+    CKivTextCursor cursor(compilerDate);
+    std::string words[3];
+    for (std::string& word : words) {
+        while (cursor.Peek() == ' ') {
+            static_cast<void>(cursor.SkipBytes(1));
+        }
+        for (char c = cursor.Peek(); c != '\0' && c != ' '; c = cursor.Peek()) {
+            word += c;
+            static_cast<void>(cursor.SkipBytes(1));
+        }
+    }
+    while (cursor.Peek() == ' ') {
+        static_cast<void>(cursor.SkipBytes(1));
+    }
+    const bool month = words[0].size() == 3 &&
+        std::all_of(words[0].begin(), words[0].end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    int32_t day = 0;
+    int32_t year = 0;
+    if (month && cursor.AtEnd() && KivReadBoundedInt(words[1].c_str(), 1, 31, &day) &&
+        KivReadBoundedInt(words[2].c_str(), 1, 9999, &year)) {
+        date.Format("%s %d, %d", words[0].c_str(), static_cast<int>(day), static_cast<int>(year));
     }
     return date;
 }

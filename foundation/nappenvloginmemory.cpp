@@ -205,9 +205,14 @@ unsigned char CAppEnv::SetLastAuthentication(CGNString user, CGNString authentic
     if (!appenv::UserKeyPath(user, path)) {
         return 0;
     }
-    const CGNString text(authentication.CStr(), kAuthenticationMax);
+    CGNString text(authentication.CStr(), kAuthenticationMax);
+    authentication.Wipe();
     char* enciphered = nullptr;
-    if (EncryptCharData(1, text, GetAuthenticationKeyText(), &enciphered) != 0 || enciphered == nullptr) {
+    const bool sealed =
+        EncryptCharData(1, text, GetAuthenticationKeyText(), &enciphered) == 0 && enciphered != nullptr;
+    text.Wipe();
+    if (!sealed) {
+        std::free(enciphered);
         return 0;
     }
     const bool written = WriteText(path, kAuthenticationValue, enciphered);

@@ -1,13 +1,15 @@
 #include "foundation/npathutils.h"
 
+#include <algorithm>
 #include <climits>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/nresource.h"
 #include "foundation/ntrace.h"
+#include "objectmodel/core/kvfcursor.h"
 #include "platform/mfc/afxapp.h"
 #include "platform/mfc/afxmodule.h"
 #include "platform/mfc/afxpath.h"
@@ -161,6 +163,21 @@ int CopyFolder(const std::string& destination, const std::string& source, int re
     FindClose(search);
     walk.chain.pop_back();
     return result;
+}
+
+// The value of a hexadecimal digit, -1 for any other character.
+int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
 }
 
 } // namespace
@@ -346,32 +363,27 @@ int NHexToInt(CString text)
 {
     NMethodTrace trace(kSource, "NHexToInt");
     text.Trim();
-    if (text.IsEmpty()) {
-        return 0;
-    }
-    if (text.GetLength() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    CKivTextCursor cursor(text.str().c_str(), text.str().size());
+    if (text.GetLength() > 1 && (cursor.StartsWith("0x") || cursor.StartsWith("0X"))) {
+        static_cast<void>(cursor.SkipBytes(2));
+        // Each digit shifts the older ones up: only the last 8 stay.
         uint32_t value = 0;
-        for (const char* digit = text.str().c_str() + 2; *digit != '\0'; ++digit) {
-            int part;
-            if (*digit >= '0' && *digit <= '9') {
-                part = *digit - '0';
-            } else if (*digit >= 'a' && *digit <= 'f') {
-                part = *digit - 'a' + 10;
-            } else if (*digit >= 'A' && *digit <= 'F') {
-                part = *digit - 'A' + 10;
-            } else {
-                break;
-            }
+        for (int part = HexDigitValue(cursor.Peek()); part >= 0; part = HexDigitValue(cursor.Peek())) {
             value = (value << 4) + static_cast<uint32_t>(part);
+            static_cast<void>(cursor.SkipBytes(1));
         }
         return static_cast<int>(value);
     }
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
+    const bool negative = cursor.Peek() == '-';
+    if (negative || cursor.Peek() == '+') {
+        static_cast<void>(cursor.SkipBytes(1));
     }
-    if (value < INT_MIN) {
-        return INT_MIN;
+    // Grown only while inside the 32-bit bounds, then held at the bound passed.
+    const int64_t bound = negative ? -int64_t{INT_MIN} : int64_t{INT_MAX};
+    int64_t magnitude = 0;
+    for (char c = cursor.Peek(); c >= '0' && c <= '9'; c = cursor.Peek()) {
+        magnitude = std::min(bound, magnitude * 10 + (c - '0'));
+        static_cast<void>(cursor.SkipBytes(1));
     }
-    return static_cast<int>(value);
+    return static_cast<int>(negative ? -magnitude : magnitude);
 }

@@ -47,7 +47,9 @@ int NCreateDirectory(CString path, SECURITY_ATTRIBUTES* security);
 // even after a failure; 1 when all were.
 int NCopyDirectory(const CString& destination, const CString& source, int recursive);
 
-// "0x" or "0X" and hexadecimal digits (up to the first other character, the last 8 kept), else
-// a decimal number (atoi, saturated at the 32-bit bounds); blanks around it are ignored, an empty
-// text is 0.
+// The number at the start of the text, blanks around it ignored; an empty text is 0. After "0x"
+// or "0X": hexadecimal digits up to the first other character, as an unsigned 32-bit value of
+// their last 8 digits returned as int ("0x" alone is 0). Otherwise an optional '+' or '-' and
+// decimal digits up to the first other character ("1F" is 1, "x12" is 0), held at the 32-bit
+// bounds when it lies beyond them.
 [[nodiscard]] int NHexToInt(CString text);

@@ -150,6 +150,7 @@ CLoginCommand::CLoginCommand(CLoginOwner* owner, CString& user, CString& passwor
 
 CLoginCommand::~CLoginCommand()
 {
+    GiveUpUnfinishedRuns();
     for (HANDLE handle : {m_hLoginComplete, m_hLoginCancelled, m_hLoginSkip, m_hLoginThreadSemaphore,
              m_hLoginStatusUpdate, m_hStatusStringSemaphore, m_hStatusGUIEvent, m_hLoginCloseSemaphore,
              m_hLoginSignal, m_hStatusThreadEnd}) {
@@ -183,6 +184,13 @@ int CLoginCommand::BeginCommand(int trySingleSignOn)
     // Running out of memory anywhere in the login ends it as one the user gave up; the parent
     // is usable again.
     const int result = KivOnOutOfMemory(0, [&] { return RunCommand(trySingleSignOn); });
+    // A login that ran out of memory in the middle: its thread is given up, so that it waits
+    // for no answer that never comes, and its status window closes.
+    GiveUpUnfinishedRuns();
+    if (m_nStatusThreadId != 0) {
+        SignalAndWaitForStatusDlg(WM_LOGIN_STATUS_CLOSE, 0, 0);
+        WaitForStatusThreadEnd();
+    }
     if (result == 0 && m_pParent != nullptr) {
         m_pParent->EnableWindow(TRUE);
     }
@@ -382,11 +390,14 @@ void CLoginCommand::RememberLogin(int result)
     m_pOwner->OnLoginComplete(result, m_bAutomaticLogin);
     const CGNString user(static_cast<const char*>(m_strUser));
     if (m_bAutomaticLogin != 0) {
-        CAppEnv::SetLastAuthentication(user, CGNString(m_authentication.GetText()));
+        const CPlainGNSecret authentication(m_authentication);
+        CAppEnv::SetLastAuthentication(user, authentication.Get());
     } else {
         CString typed = m_loginDlg.GetAuthentication();
-        CAppEnv::SetLastAuthentication(user, CGNString(static_cast<const char*>(typed)));
+        CGNString authentication(static_cast<const char*>(typed));
         WipeString(typed);
+        CAppEnv::SetLastAuthentication(user, authentication);
+        authentication.Wipe();
     }
     if (m_bUsingPrefServer != 0 && m_servers.GetCount() > 0) {
         const CLoginServer& first = m_servers.GetAt(0);

@@ -116,6 +116,10 @@ private:
     void ReleaseUnansweredSignal();
     // Whether every run that the final wait counts on has ended.
     [[nodiscard]] bool HaveClosingRunsEnded() const;
+    // Gives up every run of a login that was left in the middle (out of memory) whose thread
+    // still works, while the driver's objects are still there, and drops the runs: each
+    // thread frees its run as it ends.
+    void GiveUpUnfinishedRuns();
 
     [[nodiscard]] EPrefStep PreferenceServerStep(int i, const CGNString& name, int* count, int* aborted);
     [[nodiscard]] EPrefStep MakePreferenceServer(int i, const CGNString& name, int* count, int* aborted);

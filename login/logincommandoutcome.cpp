@@ -3,6 +3,7 @@
 #include "foundation/nresource.h"
 #include "login/logincommand.h"
 #include "login/loginoutcome.h"
+#include "login/loginsecret.h"
 #include "objectmodel/core/kvfmemory.h"
 #include "platform/mfc/afxmodule.h"
 #include "resources/resource.h"
@@ -38,6 +39,7 @@ int CLoginCommand::ShowOutcome(int result)
 
 int CLoginCommand::DisconnectFromServers(CKivServerNameList servers)
 {
+    const CPlainGNSecret password(m_password);
     return NLoginOutcome::DisconnectFromServers(
-        *m_pOwner, servers, CGNString(static_cast<const char*>(m_strUser)), CGNString(m_password.GetText()));
+        *m_pOwner, servers, CGNString(static_cast<const char*>(m_strUser)), password.Get());
 }

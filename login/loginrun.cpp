@@ -16,6 +16,8 @@ constexpr DWORD kJoinStepMs = 5;
 // A thread's queue refuses posts only before it is made and after the thread has ended; a post
 // refused for this long means the thread is gone.
 constexpr DWORD kExitPostLimitMs = 100;
+// A thread leaves its gate soon after it is closed: its waits there end on the cancellation.
+constexpr DWORD kGateLeaveLimitMs = 2000;
 
 } // namespace
 
@@ -89,24 +91,24 @@ bool CLoginRun::Join(DWORD limitMs)
 
 void CLoginRun::GiveUp()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_bGivenUp = true;
-    }
-    if (m_pThread == nullptr || HasEnded()) {
+    m_bGivenUp = true;
+    if (m_pThread == nullptr) {
         return;
     }
+    if (HasEnded()) {
+        m_pThread->CloseGate();
+        return;
+    }
+    // Suspended first, so that a thread stopped in a wait stays there while the host's calls
+    // run; the gate closes before any of them, so that the thread acts on nothing of the
+    // starter's meanwhile.
     m_pThread->SuspendThread();
+    m_pThread->CloseGate();
     m_pThread->SignalCancelThread();
     m_pThread->Abandon();
     m_pThread->CancelThread();
     m_pThread->ResumeThread();
-}
-
-bool CLoginRun::IsGivenUp() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_bGivenUp;
+    static_cast<void>(m_pThread->WaitOutsideGate(kGateLeaveLimitMs));
 }
 
 bool CLoginRun::PostExit(int exitFlag)
@@ -121,15 +123,5 @@ bool CLoginRun::PostExit(int exitFlag)
         }
         ::Sleep(1);
     }
-    return true;
-}
-
-bool CLoginRun::AddStatus(CKivStatusList& list, const CKivStatusList& entries)
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (m_bGivenUp) {
-        return false;
-    }
-    list.Append(entries);
     return true;
 }

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 
 #include "crypt/secrettext.h"
 #include "objectmodel/core/kvflist.h"
@@ -52,7 +51,7 @@ public:
     const std::shared_ptr<CShared>& GetShared() const { return m_shared; }
     // The status list the thread fills. The starter reads it once the thread has reported its
     // end or the run was given up (from then on the thread's entries are refused, see
-    // AddStatus); a thread that fills it directly must be done with it by then.
+    // CLoginThread::ReportStatus); a thread that fills it directly must be done with it by then.
     CKivStatusList& GetStatus() { return m_status; }
 
     // Starts the thread and posts it the login message (the thread's ID and loginParam). False
@@ -67,16 +66,14 @@ public:
     [[nodiscard]] bool Join(DWORD limitMs);
 
     // The cancel sequence, after Skip or Cancel: the thread is suspended (cooperatively), its
-    // SignalCancelThread, Abandon and CancelThread run on this thread, and it is resumed. From
-    // then on the run refuses the thread's status entries.
+    // gate is closed, its SignalCancelThread, Abandon and CancelThread run on this thread, and it
+    // is resumed. Returns once the thread has left its gate (within a bound): from then on it
+    // touches none of the starter's and the status window's objects, only what the run owns.
     void GiveUp();
-    bool IsGivenUp() const;
+    bool IsGivenUp() const { return m_bGivenUp; }
     // Posts the exit message with the exit flag, retrying a refused post for a bounded time;
     // false when the thread ended first.
     [[nodiscard]] bool PostExit(int exitFlag);
-
-    // For the thread: appends entries to the status list unless the run was given up (false).
-    [[nodiscard]] bool AddStatus(CKivStatusList& list, const CKivStatusList& entries);
 
     CLoginRun(std::shared_ptr<CShared> shared, const CString& user, const CSecretText& password, const CGNString& server);
 
@@ -89,7 +86,5 @@ private:
     CKivStatusList m_status;
     CLoginThread* m_pThread = nullptr;
     bool m_bStarted = false;
-    // Guards the given-up flag against the thread's status entries.
-    mutable std::mutex m_lock;
     bool m_bGivenUp = false;
 };

@@ -4,6 +4,7 @@
 
 #include "crypt/secrettext.h"
 #include "platform/mfc/afxstring.h"
+#include "platform/ncmn/gnstring.h"
 
 // Wipes the bytes of a string that held a secret and leaves it empty.
 inline void WipeString(CString& text)
@@ -31,4 +32,22 @@ public:
 
 private:
     CString m_text;
+};
+
+// The same in a text of the common library, for the calls that take one.
+class CPlainGNSecret
+{
+public:
+    explicit CPlainGNSecret(const CSecretText& secret)
+        : m_text(secret.GetText())
+    {
+    }
+    ~CPlainGNSecret() { m_text.Wipe(); }
+    CPlainGNSecret(const CPlainGNSecret&) = delete;
+    CPlainGNSecret& operator=(const CPlainGNSecret&) = delete;
+
+    const CGNString& Get() const { return m_text; }
+
+private:
+    CGNString m_text;
 };

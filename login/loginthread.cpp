@@ -1,5 +1,7 @@
 #include "login/loginthread.h"
 
+#include <chrono>
+
 #include "login/loginobjects.h"
 #include "login/loginrun.h"
 #include "objectmodel/core/kvflist.h"
@@ -50,8 +52,41 @@ HANDLE OpenNamedSemaphore(const char* name)
 
 } // namespace
 
+class CLoginThread::CGatePass
+{
+public:
+    explicit CGatePass(CLoginThread& thread)
+        : m_thread(thread)
+    {
+        std::lock_guard<std::mutex> lock(m_thread.m_gateLock);
+        m_bEntered = !m_thread.m_bGateClosed;
+        if (m_bEntered) {
+            ++m_thread.m_nPassages;
+        }
+    }
+    ~CGatePass()
+    {
+        if (!m_bEntered) {
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_thread.m_gateLock);
+        if (--m_thread.m_nPassages == 0) {
+            m_thread.m_gateLeft.notify_all();
+        }
+    }
+    CGatePass(const CGatePass&) = delete;
+    CGatePass& operator=(const CGatePass&) = delete;
+
+    explicit operator bool() const { return m_bEntered; }
+
+private:
+    CLoginThread& m_thread;
+    bool m_bEntered = false;
+};
+
 CLoginThread::CLoginThread()
     : m_hCancelEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
+    , m_hGateEvent(::CreateEventA(nullptr, TRUE, FALSE, nullptr))
 {
 }
 
@@ -62,8 +97,10 @@ CLoginThread::CLoginThread(CString&, CString&, CGNString&, CKivStatusList*, int,
 
 CLoginThread::~CLoginThread()
 {
-    if (m_hCancelEvent != nullptr) {
-        ::CloseHandle(m_hCancelEvent);
+    for (HANDLE event : {m_hCancelEvent, m_hGateEvent}) {
+        if (event != nullptr) {
+            ::CloseHandle(event);
+        }
     }
 }
 
@@ -81,7 +118,7 @@ int CLoginThread::Run()
         return ended;
     });
     if (ranOut && m_bExiting.exchange(1) == 0 && m_bAbandoned == 0) {
-        IncrementCounter();
+        IncrementCounterThroughGate();
     }
     return code;
 }
@@ -110,6 +147,10 @@ void CLoginThread::SignalCancelThread()
 
 void CLoginThread::DoLoginMessage(WPARAM wParam, LPARAM lParam)
 {
+    // A thread given up before it took the message does not log in at all.
+    if (IsGivenUp()) {
+        return;
+    }
     DoThreadLogin(wParam, lParam);
 }
 
@@ -123,7 +164,7 @@ void CLoginThread::DoExitMessage(WPARAM, LPARAM exitFlag)
         CancelThread();
     }
     if (m_bAbandoned == 0) {
-        IncrementCounter();
+        IncrementCounterThroughGate();
     }
     AfxEndThread(static_cast<UINT>(exitFlag));
 }
@@ -143,11 +184,64 @@ void CLoginThread::IncrementCounter()
     ::ReleaseSemaphore(lock, 1, nullptr);
 }
 
+void CLoginThread::IncrementCounterThroughGate()
+{
+    CGatePass pass(*this);
+    if (!pass || m_pCloseCounter == nullptr) {
+        return;
+    }
+    CNamedHandle lock(OpenNamedSemaphore(kLoginCloseSemaphore));
+    if (lock == nullptr || WaitForLock(m_hGateEvent, lock, INFINITE) != WAIT_OBJECT_0) {
+        return;
+    }
+    if (!m_bCounted.exchange(true)) {
+        ++*m_pCloseCounter;
+    }
+    ::ReleaseSemaphore(lock, 1, nullptr);
+}
+
 void CLoginThread::Abandon()
 {
+    CloseGate();
     m_bAbandoned = 1;
-    ::SetEvent(m_hCancelEvent);
     IncrementCounter();
+}
+
+void CLoginThread::CloseGate()
+{
+    std::lock_guard<std::mutex> lock(m_gateLock);
+    m_bGateClosed = true;
+    ::SetEvent(m_hGateEvent);
+    ::SetEvent(m_hCancelEvent);
+}
+
+bool CLoginThread::WaitOutsideGate(DWORD limitMs)
+{
+    std::unique_lock<std::mutex> lock(m_gateLock);
+    return m_gateLeft.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return m_nPassages == 0; });
+}
+
+bool CLoginThread::IsGivenUp() const
+{
+    std::lock_guard<std::mutex> lock(m_gateLock);
+    return m_bGateClosed;
+}
+
+BOOL CLoginThread::SetThroughGate(HANDLE event)
+{
+    std::lock_guard<std::mutex> lock(m_gateLock);
+    return !m_bGateClosed && ::SetEvent(event) ? TRUE : FALSE;
+}
+
+DWORD CLoginThread::WaitForLock(HANDLE first, HANDLE lock, DWORD milliseconds)
+{
+    // The lowest index wins: a lock is not taken once the first object is set.
+    const HANDLE objects[] = {first, lock};
+    const DWORD which = ::WaitForMultipleObjects(2, objects, FALSE, milliseconds);
+    if (which == WAIT_OBJECT_0 + 1) {
+        return WAIT_OBJECT_0;
+    }
+    return which == WAIT_OBJECT_0 ? kWaitCancelled : which;
 }
 
 int CLoginThread::IsCancelRequested() const
@@ -157,27 +251,38 @@ int CLoginThread::IsCancelRequested() const
 
 DWORD CLoginThread::WaitOrCancel(HANDLE object, DWORD milliseconds)
 {
-    const HANDLE objects[] = {object, m_hCancelEvent};
-    return ::WaitForMultipleObjects(2, objects, FALSE, milliseconds);
+    return WaitForLock(m_hCancelEvent, object, milliseconds);
 }
 
 BOOL CLoginThread::SignalLoginComplete()
 {
+    CGatePass pass(*this);
+    if (!pass) {
+        return FALSE;
+    }
     CNamedHandle complete(OpenNamedEvent(kLoginCompleteEvent));
-    return complete != nullptr && ::SetEvent(complete);
+    return complete != nullptr && SetThroughGate(complete);
 }
 
 BOOL CLoginThread::SignalOwner()
 {
+    CGatePass pass(*this);
+    if (!pass) {
+        return FALSE;
+    }
     CNamedHandle lock(OpenNamedSemaphore(kLoginThreadSemaphore));
     CNamedHandle signal(OpenNamedEvent(kLoginSignalEvent));
     if (lock == nullptr || signal == nullptr || WaitOrCancel(lock, INFINITE) != WAIT_OBJECT_0) {
         return FALSE;
     }
-    ::SetEvent(signal);
+    if (!SetThroughGate(signal)) {
+        ::ReleaseSemaphore(lock, 1, nullptr);
+        return FALSE;
+    }
     // The driver releases the semaphore once the owner has acted; taking it again tells this
     // thread so. A driver that gave up on the thread never releases it: the thread then still
-    // holds it from above. Either way the thread gives it back.
+    // holds it from above. Either way the thread gives it back (a driver that answered just
+    // before it gave up leaves the semaphore of one free all the same).
     const DWORD answered = WaitOrCancel(lock, INFINITE);
     ::ReleaseSemaphore(lock, 1, nullptr);
     return answered == WAIT_OBJECT_0;
@@ -185,26 +290,37 @@ BOOL CLoginThread::SignalOwner()
 
 BOOL CLoginThread::UpdateStatusText(CString& shared, const CString& text)
 {
+    CGatePass pass(*this);
+    if (!pass) {
+        return FALSE;
+    }
     CNamedHandle lock(OpenNamedSemaphore(kStatusStringSemaphore));
     CNamedHandle update(OpenNamedEvent(kLoginStatusUpdateEvent));
     if (lock == nullptr || update == nullptr || WaitOrCancel(lock, INFINITE) != WAIT_OBJECT_0) {
         return FALSE;
     }
     // Given up while waiting for the lock: the text now belongs to the next server's thread.
+    // The cancel event is looked at before the gate's lock is taken: a look is a wait, where a
+    // suspended thread would stop holding the lock that the give-up needs.
     const bool cancelled = IsCancelRequested() != 0;
-    if (!cancelled) {
-        shared = text;
+    bool written = false;
+    {
+        std::lock_guard<std::mutex> gate(m_gateLock);
+        written = !m_bGateClosed && !cancelled;
+        if (written) {
+            shared = text;
+        }
     }
     ::ReleaseSemaphore(lock, 1, nullptr);
-    return !cancelled && ::SetEvent(update);
+    return written && SetThroughGate(update);
 }
 
 BOOL CLoginThread::ReportStatus(CKivStatusList& list, const CKivStatusList& entries)
 {
-    if (m_run != nullptr) {
-        return m_run->AddStatus(list, entries) ? TRUE : FALSE;
-    }
-    if (IsCancelRequested() != 0) {
+    // Before the gate's lock, as in UpdateStatusText: a give-up after this look closes the gate.
+    const bool cancelled = IsCancelRequested() != 0;
+    std::lock_guard<std::mutex> gate(m_gateLock);
+    if (m_bGateClosed || cancelled) {
         return FALSE;
     }
     list.Append(entries);

@@ -10,13 +10,22 @@
 // WaitOrCancel (or on GetCancelEvent beside its own objects) returns soon after, and the thread
 // then takes the exit message. Nothing stops the thread at an arbitrary point.
 //
+// The thread reaches the driver's and the status window's objects (their locks, their events,
+// the shared progress text, its status list) only through its gate. Giving the thread up closes
+// the gate (its run does so before the host's cancel calls, else Abandon): from then on the
+// thread takes none of their locks and sets none of their events, and a login message not yet
+// taken runs no login. The run waits, within a bound, until the thread has left the gate, so
+// that it holds none of their locks either once the give-up is over.
+//
 // The login driver and the accounts dialog start a thread through a run (loginrun.h), which owns
 // the object and shares itself with the thread until the thread ends. A thread started without a
 // run deletes itself when it ends, as any class-library thread does.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "platform/mfc/afxstring.h"
 #include "platform/mfc/afxthread.h"
@@ -58,7 +67,7 @@ public:
     virtual void CancelThread();
     virtual void SignalCancelThread();
 
-    // The login message: DoThreadLogin(wParam, lParam).
+    // The login message: DoThreadLogin(wParam, lParam), unless the thread was given up first.
     void DoLoginMessage(WPARAM wParam, LPARAM lParam);
     // The exit message: nothing when the thread is exiting already. Otherwise a nonzero exit
     // flag sets the cancel event and calls CancelThread; unless abandoned, the close counter is
@@ -68,8 +77,8 @@ public:
     // thread however often this is called; nothing happens without a counter or when the
     // semaphore does not exist (no driver guards the counter then).
     void IncrementCounter();
-    // The driver gives up on the thread: sets abandoned and the cancel event and increases the
-    // close counter.
+    // The driver gives up on the thread: closes its gate, sets abandoned and the cancel event and
+    // increases the close counter.
     void Abandon();
 
     void SetPreferenceSet(IKivPreferenceSet* preferences) { m_pPreferenceSet = preferences; }
@@ -95,10 +104,12 @@ public:
     HANDLE GetCancelEvent() const { return m_hCancelEvent; }
     int IsCancelRequested() const;
     // Waits for the object or the cancellation: WAIT_OBJECT_0 when the object was signalled
-    // (a semaphore is then taken), kWaitCancelled when the login was given up first, else
-    // WAIT_TIMEOUT or WAIT_FAILED.
+    // (a semaphore is then taken), kWaitCancelled when the login was given up first (also when
+    // both are set: an object is never taken once the login is given up), else WAIT_TIMEOUT or
+    // WAIT_FAILED.
     DWORD WaitOrCancel(HANDLE object, DWORD milliseconds);
-    // Sets "LoginComplete": IsComplete must answer nonzero before.
+    // Sets "LoginComplete": IsComplete must answer nonzero before. FALSE, and nothing set, once
+    // the thread was given up.
     BOOL SignalLoginComplete();
     // Asks the owner to act on the user-interface thread: takes "LoginThreadSemaphore", sets
     // "LoginSignal" and waits until the driver has called DoThreadSignalLogin and released the
@@ -111,9 +122,11 @@ public:
     // driver's objects do not exist: a thread given up on no longer writes what the user sees.
     BOOL UpdateStatusText(CString& shared, const CString& text);
     // Appends the login's status entries to the status list the thread was made with; FALSE
-    // (nothing appended) once the driver has given up on the thread, so that the driver can
-    // read the list from then on while the thread still runs.
+    // (nothing appended) once the driver has given up on the thread or cancelled it, so that the
+    // driver can read the list from then on while the thread still runs.
     BOOL ReportStatus(CKivStatusList& list, const CKivStatusList& entries);
+    // Whether the thread was given up (its gate is closed).
+    bool IsGivenUp() const;
 
     // Called as the thread ends: a thread of a run gives back its share of the run (which may
     // free the run and this object with it); any other is deleted when it deletes itself.
@@ -123,6 +136,20 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // One passage of the thread through its gate; false when the gate was closed.
+    class CGatePass;
+    // Closes the gate and sets the cancel event, at once for both.
+    void CloseGate();
+    // Waits up to limitMs until no passage is under way; false when one still is.
+    bool WaitOutsideGate(DWORD limitMs);
+    // Sets the event unless the gate is closed; the check and the setting are one step.
+    BOOL SetThroughGate(HANDLE event);
+    // Waits for a lock of the driver or the status window: WAIT_OBJECT_0 when it was taken, never
+    // once the wait's first object (the cancel or the gate event) was set.
+    static DWORD WaitForLock(HANDLE first, HANDLE lock, DWORD milliseconds);
+    // IncrementCounter as the thread itself asks for it: not once the gate is closed.
+    void IncrementCounterThroughGate();
+
     std::atomic<IKivPreferenceSet*> m_pPreferenceSet{nullptr};
     int m_nID = -1;
     int* m_pCloseCounter = nullptr;
@@ -136,6 +163,14 @@ private:
 
     HANDLE m_hCancelEvent = nullptr;
     std::atomic<bool> m_bCounted{false};
+
+    // The gate: closed for good once given up; the passages under way are counted.
+    mutable std::mutex m_gateLock;
+    std::condition_variable m_gateLeft;
+    bool m_bGateClosed = false;
+    int m_nPassages = 0;
+    // Set as the gate closes: a wait for the close counter's lock ends on it.
+    HANDLE m_hGateEvent = nullptr;
 
     // The thread's share of its run, from its start to its end.
     friend class CLoginRun;

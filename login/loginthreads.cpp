@@ -75,8 +75,7 @@ int CLoginCommand::SpawnLoginThreads()
 {
     CLoopState loop;
     loop.count = m_servers.GetCount();
-    m_attempts.clear();
-    m_closing.clear();
+    GiveUpUnfinishedRuns();
     while (LoginToServers(loop) == kPrefRestart) {
     }
     // Also after a Cancel: the state is settled and the obsolete set dropped, and the report
@@ -221,8 +220,9 @@ int CLoginCommand::ManageLoginThreads(CLoginRun& run, int* aborted)
         return 0;
     }
     ::ResetEvent(m_hLoginComplete);
-    // A signal that a thread given up earlier set after the driver left it is answered with the
-    // lock alone, so that the thread is not left waiting for it.
+    // A signal that a host's thread given up earlier set after the driver left it (with waits of
+    // its own, not through SignalOwner) is answered with the lock alone, so that the thread is
+    // not left waiting for it.
     ReleaseUnansweredSignal();
     if (!run.Start(0)) {
         // Not started, or ended before its login: it will not close.
@@ -243,8 +243,11 @@ int CLoginCommand::ManageLoginThreads(CLoginRun& run, int* aborted)
                 ::ResetEvent(m_hLoginSkip);
             }
             m_nExitFlag = 1;
-            ReleaseUnansweredSignal();
+            // The thread's gate is closed first: its own wait for the answer then ends as given
+            // up, and does not take the lock released here for a host's thread that waits
+            // for it with waits of its own.
             run.GiveUp();
+            ReleaseUnansweredSignal();
             m_bLastThreadCloses = 1;
             done = 1;
             break;
@@ -279,18 +282,32 @@ int CLoginCommand::ManageLoginThreads(CLoginRun& run, int* aborted)
     return result;
 }
 
-bool CLoginCommand::HaveClosingRunsEnded() const
+void CLoginCommand::GiveUpUnfinishedRuns()
 {
-    return std::all_of(m_closing.begin(), m_closing.end(),
-        [](const std::shared_ptr<CLoginRun>& run) { return run == nullptr || run->HasEnded(); });
+    for (CAttempt& attempt : m_attempts) {
+        if (attempt.run != nullptr && !attempt.run->IsGivenUp() && !attempt.run->HasEnded()) {
+            attempt.run->GiveUp();
+            static_cast<void>(attempt.run->PostExit(1));
+        }
+    }
+    m_attempts.clear();
+    m_closing.clear();
 }
 
 void CLoginCommand::ReleaseUnansweredSignal()
 {
     if (IsSet(m_hLoginSignal)) {
         ::ResetEvent(m_hLoginSignal);
-        ::ReleaseSemaphore(m_hLoginThreadSemaphore, 1, nullptr);
+        // A release past the semaphore's one fails: when the thread gave the lock back itself,
+        // it stays free all the same.
+        static_cast<void>(::ReleaseSemaphore(m_hLoginThreadSemaphore, 1, nullptr));
     }
+}
+
+bool CLoginCommand::HaveClosingRunsEnded() const
+{
+    return std::all_of(m_closing.begin(), m_closing.end(),
+        [](const std::shared_ptr<CLoginRun>& run) { return run == nullptr || run->HasEnded(); });
 }
 
 DWORD CLoginCommand::WaitForLoginThreadEvent(CLoginRun& run)

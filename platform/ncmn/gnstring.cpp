@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include <openssl/crypto.h>
+
 #include "platform/ncmn/gnlist.h"
 #include "platform/ncmn/mbstring.h"
 #include "platform/ncmn/utf8text.h"
@@ -121,6 +123,14 @@ int CGNString::GetNumChars() const
 }
 
 void CGNString::Empty() { m_text.clear(); }
+
+void CGNString::Wipe()
+{
+    // The whole block, also what a shorter text left past its end.
+    m_text.resize(m_text.capacity());
+    OPENSSL_cleanse(m_text.data(), m_text.size());
+    m_text.clear();
+}
 
 int CGNString::sprintf(const char* format, ...)
 {

@@ -40,6 +40,9 @@ public:
     int GetNumChars() const;    // characters
     bool IsEmpty() const { return m_text.empty(); }
     void Empty();
+    // Empties the text after overwriting its bytes with zeros (OPENSSL_cleanse): for a copy
+    // of a secret, once the call that took it is over.
+    void Wipe();
 
     // printf-style formatting; replaces the text. Returns the new byte length.
     int sprintf(const char* format, ...) __attribute__((format(printf, 2, 3)));

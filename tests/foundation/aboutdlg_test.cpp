@@ -424,6 +424,10 @@ TEST(AboutDlgDates, AreWrittenOutInEnglish)
     EXPECT_EQ(CAboutDlg::RewriteCompilerDate("Sep 16 2010"), "Sep 16, 2010");
     EXPECT_EQ(CAboutDlg::RewriteCompilerDate("Mar  6 2026"), "Mar 6, 2026");
     EXPECT_EQ(CAboutDlg::RewriteCompilerDate("garbage"), "");
+    // A day or year beyond its range is refused, not read as a wrapped number.
+    EXPECT_EQ(CAboutDlg::RewriteCompilerDate("Sep 99999999999 2010"), "");
+    EXPECT_EQ(CAboutDlg::RewriteCompilerDate("Sep 16 99999999999"), "");
+    EXPECT_EQ(CAboutDlg::RewriteCompilerDate("Sep 16 2010 x"), "");
     EXPECT_EQ(CAboutDlg::GetBuildDate(), CAboutDlg::RewriteCompilerDate(__DATE__));
     EXPECT_EQ(CAboutDlg::MonthName(9), "September");
     EXPECT_EQ(CAboutDlg::MonthName(13), "January");

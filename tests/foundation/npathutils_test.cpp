@@ -495,6 +495,8 @@ TEST(NHexToInt, ReadsHexadecimalAfter0xElseDecimal)
         {"0x0000000000ab", 0xab},
         {"99999999999", 2147483647},
         {"-99999999999", -2147483647 - 1},
+        {"99999999999999999999999999", 2147483647},
+        {"+12", 12},
         {"x12", 0},
     };
     for (const HexCase& test : cases) {

@@ -11,10 +11,11 @@
 #include <atomic>
 #include <deque>
 #include <fstream>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,7 @@ public:
         m_gone.clear();
         m_scripts.clear();
         m_onCreate = nullptr;
+        m_onSignal = nullptr;
         m_makeThread = nullptr;
         m_created.clear();
         m_passwords.clear();
@@ -159,6 +161,13 @@ public:
         thread->m_gone = CreateEventA(nullptr, TRUE, FALSE, nullptr);
         m_gone.push_back(thread->m_gone);
         return thread;
+    }
+    int DoThreadSignalLogin(int signalCount) override
+    {
+        if (m_onSignal) {
+            m_onSignal();
+        }
+        return CTestOwner::DoThreadSignalLogin(signalCount);
     }
     int OnInitDialog(CWnd* dialog) override
     {
@@ -205,6 +214,8 @@ public:
 
     std::map<std::string, std::vector<Step>> m_scripts;
     std::function<void(const std::string&)> m_onCreate;
+    // Runs on the user-interface thread before the owner answers a login thread's question.
+    std::function<void()> m_onSignal;
     std::function<CLoginThread*(const std::string&, CString&, CString&, CGNString&, CKivStatusList*, CString&)>
         m_makeThread;
     std::vector<std::string> m_created;
@@ -655,6 +666,20 @@ TEST_F(LoginCommandTest, GivesTheOwnersLockBackForAThreadSkippedWhileAsking)
     EXPECT_FALSE(m_owner.m_signals.empty()) << "beta's question reaches the owner";
     ExpectNothingLeft();
     EXPECT_EQ(answered, WAIT_OBJECT_0) << "alpha's wait for the lock ends";
+}
+
+// Memory runs out on the user-interface thread while the login thread waits for the owner's
+// answer: the login ends there, and the driver gives the thread up and closes the status
+// window as it goes, so that no thread is left waiting.
+TEST_F(LoginCommandTest, GivesUpTheThreadOfALoginLeftInTheMiddle)
+{
+    MakeServer("alpha");
+    UseServers({"alpha"});
+    AnswerLogins({CLoginEntry()});
+    m_owner.m_steps = {Step::Ask, Step::Connect};
+    m_owner.m_onSignal = [] { throw std::bad_alloc(); };
+    EXPECT_EQ(Begin(), 0);
+    ExpectNothingLeft();
 }
 
 // A host thread that ends on its own before its exit message: posting the message stops, and the

@@ -293,4 +293,141 @@ TEST_F(LoginRunTest, AccountsDialogClosedWhileItsCheckIsHeld)
     ExpectNothingLeft({"pref"});
 }
 
+// One run given up: what its thread still does once the give-up is over.
+class LoginRunGiveUpTest : public CKivEmbeddedFixture
+{
+protected:
+    // A host thread that is slow to start: its start waits for the test's word.
+    class CSlowStartThread : public logintesthost::CScriptedThread
+    {
+    public:
+        using CScriptedThread::CScriptedThread;
+        ~CSlowStartThread() override { CloseHandle(m_go); }
+        BOOL InitInstance() override
+        {
+            WaitForSingleObject(m_go, logintesthost::kWaitMs);
+            return CScriptedThread::InitInstance();
+        }
+
+        HANDLE m_go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    };
+
+    class CSlowStartOwner : public logintesthost::CTestOwner
+    {
+    public:
+        CLoginThread* CreateLoginThread(CString& user, CString& password, CGNString& server, CKivStatusList* status,
+            CString& statusText) override
+        {
+            return new CSlowStartThread(user, password, server, status, &statusText, m_steps);
+        }
+    };
+
+    void SetUp() override
+    {
+        CKivEmbeddedFixture::SetUp();
+        m_server = &MakeServer("alpha", "demo", "secret");
+    }
+
+    std::shared_ptr<CLoginRun> MakeRun(CLoginOwner& owner)
+    {
+        auto run = CLoginRun::Create(
+            std::make_shared<CLoginRun::CShared>(), CString("demo"), CSecretText("secret"), CGNString("alpha"));
+        EXPECT_TRUE(run != nullptr && run->MakeThread(owner));
+        return run;
+    }
+
+    // Ends the given-up run's thread as the driver does, within the bound.
+    static void EndGivenUp(CLoginRun& run)
+    {
+        EXPECT_TRUE(run.PostExit(1));
+        EXPECT_TRUE(run.Join(logintesthost::kWaitMs)) << "the thread must end";
+    }
+
+    bool IsSet(HANDLE event) const { return WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+    logintesthost::CLoginObjects m_objects;
+    CKivEmbeddedServer* m_server = nullptr;
+};
+
+VORLIX_THREADED_SUITE(LoginRunGiveUpTest);
+
+// The thread is held in its client API call when the run is given up. When the call returns, its
+// status entries, its progress text, its question to the owner and its completion are all
+// refused: no event of the driver or the status window is set, no lock is left taken, and the
+// progress text and the status list stay as they were.
+TEST_F(LoginRunGiveUpTest, AThreadHeldInItsCallTouchesNothingOfTheDriverOnceGivenUp)
+{
+    logintesthost::CTestOwner owner;
+    owner.m_steps = {Step::Status, Step::Connect, Step::Status, Step::Ask};
+    m_server->HoldNext("VerifyUser");
+    std::shared_ptr<CLoginRun> run = MakeRun(owner);
+    ASSERT_TRUE(run->Start(0));
+    ASSERT_TRUE(m_server->WaitUntilHeld("VerifyUser", std::chrono::milliseconds(logintesthost::kWaitMs)));
+
+    run->GiveUp();
+    const HANDLE events[] = {m_objects.Complete(), m_objects.Signal(), m_objects.StatusUpdate()};
+    for (HANDLE event : events) {
+        ResetEvent(event);
+    }
+    m_server->Release("VerifyUser");
+    EndGivenUp(*run);
+
+    for (HANDLE event : events) {
+        EXPECT_FALSE(IsSet(event)) << "an event of the driver set after the give-up";
+    }
+    auto& thread = static_cast<logintesthost::CScriptedThread&>(*run->GetThread());
+    EXPECT_EQ(thread.m_answers, (std::vector<BOOL>{FALSE}));
+    EXPECT_TRUE(owner.m_signals.empty());
+    EXPECT_EQ(run->GetShared()->statusText, "Connecting to alpha");
+    EXPECT_EQ(run->GetStatus().GetCount(), 0);
+    EXPECT_TRUE(logintesthost::CLoginObjects::IsFree(m_objects.ThreadLock()));
+    EXPECT_TRUE(logintesthost::CLoginObjects::IsFree(m_objects.StringLock()));
+    EXPECT_EQ(run->GetShared()->closeCounter, 1) << "counted once, by the give-up";
+}
+
+// A thread stopped in its wait stays there while the host's cancel calls run: it wakes to a
+// cancellation only once SignalCancelThread and CancelThread are both done.
+TEST_F(LoginRunGiveUpTest, AThreadWaitingInItsLoginWakesOnlyAfterTheCancelCalls)
+{
+    logintesthost::CTestOwner owner;
+    owner.m_steps = {Step::Stall};
+    std::shared_ptr<CLoginRun> run = MakeRun(owner);
+    ASSERT_TRUE(run->Start(0));
+    ASSERT_TRUE(logintesthost::Eventually([&] {
+        if (WaitForSingleObject(m_objects.StringLock(), logintesthost::kWaitMs) != WAIT_OBJECT_0) {
+            return false;
+        }
+        const bool waiting = run->GetShared()->statusText == "Waiting for the server";
+        ReleaseSemaphore(m_objects.StringLock(), 1, nullptr);
+        return waiting;
+    }));
+
+    run->GiveUp();
+    EndGivenUp(*run);
+
+    auto& thread = static_cast<logintesthost::CScriptedThread&>(*run->GetThread());
+    EXPECT_EQ(thread.m_stallResult, CLoginThread::kWaitCancelled);
+    EXPECT_EQ(thread.m_cancelCallsAfterStall, 2);
+}
+
+// Given up while its thread is still starting, before it took its login message: the login never
+// runs, so the server is never asked.
+TEST_F(LoginRunGiveUpTest, AThreadGivenUpBeforeItTookItsLoginMessageNeverLogsIn)
+{
+    CSlowStartOwner owner;
+    owner.m_steps = {Step::Status, Step::Connect};
+    std::shared_ptr<CLoginRun> run = MakeRun(owner);
+    auto& thread = static_cast<CSlowStartThread&>(*run->GetThread());
+    ASSERT_TRUE(run->Start(0));
+
+    run->GiveUp();
+    SetEvent(thread.m_go);
+    EndGivenUp(*run);
+
+    EXPECT_EQ(Calls("VerifyUser"), 0u);
+    EXPECT_EQ(thread.m_complete, 0);
+    EXPECT_TRUE(run->GetShared()->statusText.IsEmpty());
+    EXPECT_FALSE(IsSet(m_objects.StatusUpdate()));
+}
+
 } // namespace loginrun_test

@@ -143,6 +143,7 @@ public:
                 HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
                 UpdateStatusText(*m_statusText, "Waiting for the server");
                 m_stallResult = WaitOrCancel(never, INFINITE);
+                m_cancelCallsAfterStall = m_signalCancels + m_cancels;
                 CloseHandle(never);
                 break;
             }
@@ -172,6 +173,8 @@ public:
     int m_loginId = 0;
     std::vector<BOOL> m_answers;
     DWORD m_stallResult = 0;
+    // How many of SignalCancelThread and CancelThread had run when the stall ended.
+    int m_cancelCallsAfterStall = -1;
 
 private:
     void Connect()

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -247,6 +248,22 @@ TEST(CGNStringPaths, ConvertToUTF8KeepsValidTextAndReplacesStrayBytes)
 {
     EXPECT_STREQ(CGNString("caf\xC3\xA9").ConvertToUTF8(), "caf\xC3\xA9");
     EXPECT_STREQ(CGNString("a\xE9z").ConvertToUTF8(), "a\xEF\xBF\xBDz");
+}
+
+// Wiping overwrites every byte of the block, also past a shorter text that replaced a longer
+// one, and leaves the text empty. The block stays the text's own, so it can be looked at.
+TEST(CGNString, WipeZeroesTheWholeBlock)
+{
+    for (const char* shorter : {"", "ab"}) {
+        CGNString secret("a password long enough for a block of its own");
+        const int longest = secret.GetLength();
+        secret = shorter;
+        const char* bytes = secret.CStr();
+        secret.Wipe();
+        EXPECT_TRUE(secret.IsEmpty());
+        ASSERT_EQ(secret.CStr(), bytes) << "the block is kept";
+        EXPECT_EQ(std::count(bytes, bytes + longest, '\0'), longest) << shorter;
+    }
 }
 
 }  // namespace gnstring_test
