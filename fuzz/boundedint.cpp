@@ -1,13 +1,19 @@
 // The range-checked number reader of ports and RPC numbers from settings, dialogs and server
 // lists: the first eight bytes give the range (two little-endian 32-bit numbers, minimum then
 // maximum), the rest is the text. A number is read exactly when the text is blanks, an optional
-// '-', decimal digits and blanks, and its value lies in the range; it is then that value.
+// '-', decimal digits and blanks, and its value lies in the range; it is then that value. The
+// same text goes to the settings' lenient number reader (hexadecimal after "0x", else decimal
+// held at the 32-bit bounds), which must give what its rule says.
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "fuzz/support/fuzzinput.h"
+#include "foundation/npathutils.h"
 #include "objectmodel/core/kvfnumber.h"
 
 namespace {
@@ -71,6 +77,36 @@ bool Expected(const std::string& text, int32_t minimum, int32_t maximum, int32_t
     return true;
 }
 
+// What the lenient reader must give: the number at the start of the trimmed text.
+int ExpectedLenient(const std::string& whole)
+{
+    const char* const spaces = " \t\r\n\f\v";
+    const std::size_t first = whole.find_first_not_of(spaces);
+    if (first == std::string::npos) {
+        return 0;
+    }
+    const std::string text = whole.substr(first, whole.find_last_not_of(spaces) + 1 - first);
+    std::size_t i = 0;
+    if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        uint32_t value = 0;
+        for (i = 2; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+            value = value * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+        }
+        int32_t asInt = 0;
+        std::memcpy(&asInt, &value, sizeof value);
+        return asInt;
+    }
+    const bool negative = text[0] == '-';
+    i = negative || text[0] == '+' ? 1 : 0;
+    int64_t number = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        number = std::min<int64_t>(number * 10 + (text[i] - '0'), int64_t{INT_MAX} + 1);
+    }
+    number = negative ? -number : number;
+    return static_cast<int>(std::max<int64_t>(INT_MIN, std::min<int64_t>(INT_MAX, number)));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -106,5 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (orRead) {
         fuzz::Check(orValue == (blank ? -7 : expected), "the number or the value for not given");
     }
+
+    fuzz::Check(NHexToInt(CString(text.Get())) == ExpectedLenient(text.Str()),
+                "the lenient reader gives the number its rule gives");
     return 0;
 }
