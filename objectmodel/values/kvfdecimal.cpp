@@ -527,7 +527,7 @@ int StoreScaled(KivValueStruct* result, bool negative, const uint32_t* limbs, in
     const int length = sign + integerDigits + 1 + places;
     // The digits go in whole limbs straight into the result's block, which has room for a limb
     // past the end, and the point goes in between them.
-    char* text = static_cast<char*>(KivHeapAlloc(static_cast<size_t>(length + kLimbDigits)));
+    char* text = static_cast<char*>(KivHeapAllocUnfilled(static_cast<size_t>(length + kLimbDigits)));
     if (text == nullptr)
         return KIV_MSG_NO_MEMORY;
     text[0] = '-';

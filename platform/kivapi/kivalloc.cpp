@@ -184,11 +184,20 @@ struct BlockRegistry
     }
 };
 
-// Never destroyed, so that releases made by static objects at exit still find it.
+// Made before any code runs and never destroyed, so that releases made by static objects at
+// exit still find it, and no call pays for a check that it exists.
+union RegistryStorage
+{
+    constexpr RegistryStorage() : registry() {}
+    ~RegistryStorage() {}
+    BlockRegistry registry;
+};
+
+constinit RegistryStorage g_registry;
+
 BlockRegistry& Registry()
 {
-    static BlockRegistry* registry = new BlockRegistry;
-    return *registry;
+    return g_registry.registry;
 }
 
 std::size_t Outstanding(Pool pool)
@@ -228,24 +237,33 @@ bool ShouldFail()
     return false;
 }
 
-void* Alloc(Pool pool, std::size_t size)
+// A registered block whose bytes are left as the C heap gives them.
+void* AllocUnfilled(Pool pool, std::size_t bytes)
 {
     if (ShouldFail()) {
         return nullptr;
     }
-    // malloc and a fill rather than calloc: the C run-time's calloc passes over its per-thread
-    // cache of released blocks, so that a block released and made again would take the slow way
-    // each time. explicit_bzero, as the compiler turns malloc and memset back into calloc.
-    const std::size_t bytes = size == 0 ? 1 : size;
     void* block = std::malloc(bytes);
     if (block != nullptr) {
-        explicit_bzero(block, bytes);
         BlockRegistry& registry = Registry();
         std::lock_guard<SpinLock> guard(registry.lock);
         if (!registry.Register(block, pool)) {
             std::free(block);
             return nullptr;
         }
+    }
+    return block;
+}
+
+void* Alloc(Pool pool, std::size_t size)
+{
+    // malloc and a fill rather than calloc: the C run-time's calloc passes over its per-thread
+    // cache of released blocks, so that a block released and made again would take the slow way
+    // each time. explicit_bzero, as the compiler turns malloc and memset back into calloc.
+    const std::size_t bytes = size == 0 ? 1 : size;
+    void* block = AllocUnfilled(pool, bytes);
+    if (block != nullptr) {
+        explicit_bzero(block, bytes);
     }
     return block;
 }
@@ -258,23 +276,26 @@ void* AllocArray(Pool pool, std::size_t count, std::size_t elementSize)
     return Alloc(pool, count * elementSize);
 }
 
+// A copy of one byte or more is written whole: it needs no fill.
 void* MemDup(Pool pool, const void* data, std::size_t size)
 {
-    void* copy = Alloc(pool, size);
+    void* copy = size != 0 ? AllocUnfilled(pool, size) : Alloc(pool, size);
     if (copy != nullptr && size != 0) {
         std::memcpy(copy, data, size);
     }
     return copy;
 }
 
+// Every byte of the copy is written: it needs no fill.
 char* StrNDup(Pool pool, const char* text, std::size_t length)
 {
     if (length == SIZE_MAX) {
         return nullptr;
     }
-    char* copy = static_cast<char*>(Alloc(pool, length + 1));
-    if (copy != nullptr && length != 0) {
+    char* copy = static_cast<char*>(AllocUnfilled(pool, length + 1));
+    if (copy != nullptr) {
         std::memcpy(copy, text, length);
+        copy[length] = '\0';
     }
     return copy;
 }
@@ -334,6 +355,11 @@ char* KivHeapStrNDup(const char* text, std::size_t length)
 void* KivHeapMemDup(const void* data, std::size_t size)
 {
     return MemDup(Pool::Library, data, size);
+}
+
+void* KivHeapAllocUnfilled(std::size_t size)
+{
+    return AllocUnfilled(Pool::Library, size == 0 ? 1 : size);
 }
 
 std::size_t KivHeapOutstandingBlocks()
