@@ -571,10 +571,44 @@ int StoreScaled(KivValueStruct* result, bool negative, const uint32_t* limbs, in
     return 0;
 }
 
+// The product of two numbers of at most four limbs each, with every loop unrolled: the columns
+// stay in registers, below 4 × 10^18 with the carry into them.
+void MultiplyFourLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, uint32_t* product)
+{
+    uint64_t a[4];
+    uint64_t b[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        a[i] = i < xCount ? x[i] : 0;
+        b[i] = i < yCount ? y[i] : 0;
+    }
+    uint64_t columns[8] = {};
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            columns[i + j] += a[i] * b[j];
+    }
+    uint64_t carry = 0;
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+        const uint64_t column = columns[k] + carry;
+        carry = column / kBase;
+        product[k] = static_cast<uint32_t>(column - carry * kBase);
+    }
+}
+
 int MultiplyLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, uint64_t* columns, uint32_t* product)
 {
     if (xCount == 0 || yCount == 0)
         return 0;
+    if (xCount <= 4 && yCount <= 4) {
+        MultiplyFourLimbs(x, xCount, y, yCount, product);
+        int used = 8;
+        while (used > 0 && product[used - 1] == 0)
+            --used;
+        return used;
+    }
     // Every product into its column first: a column holds at most min(xCount, yCount) products
     // below 10^18, at most seven for operands within the limit, so that a column and the carry
     // into it stay below 2^64.
@@ -597,21 +631,20 @@ int MultiplyLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, 
 }
 
 // r[0 .. n] -= factor × v (factor below the base), where it may go below zero; the borrow out of
-// the top limb (0 or more). The products do not wait for each other: only what each limb could
-// not give (the product's high part and one or two borrows) passes from limb to limb.
+// the top limb (0 or more). Each limb takes 10^18 more than it gives, which keeps it at or above
+// zero (a product is at most 10^18 - 2 × 10^9 + 1, and what passes from limb to limb at most
+// 10^9), so that a limb and what it passes on come from one division by the base.
 int64_t SubtractMultiple(uint32_t* r, const uint32_t* v, int n, uint64_t factor)
 {
-    int64_t carry = 0;
+    constexpr uint64_t kLent = uint64_t{kBase} * kBase;
+    uint64_t carry = 0;
     for (int i = 0; i < n; ++i) {
-        const uint64_t p = factor * v[i];
-        const uint64_t high = p / kBase;
-        const int64_t t = int64_t{r[i]} - static_cast<int64_t>(p - high * kBase) - carry;
-        // t lies above -2 × 10^9: one borrow below zero, two below -10^9.
-        const int64_t borrow = -(t >> 63) - ((t + int64_t{kBase}) >> 63);
-        r[i] = static_cast<uint32_t>(t + borrow * int64_t{kBase});
-        carry = static_cast<int64_t>(high) + borrow;
+        const uint64_t lifted = r[i] + kLent - factor * v[i] - carry;
+        const uint64_t units = lifted / kBase;
+        r[i] = static_cast<uint32_t>(lifted - units * kBase);
+        carry = kBase - units;
     }
-    const int64_t top = int64_t{r[n]} - carry;
+    const int64_t top = int64_t{r[n]} - static_cast<int64_t>(carry);
     const int64_t borrow = top < 0 ? (-top + int64_t{kBase} - 1) / int64_t{kBase} : 0;
     r[n] = static_cast<uint32_t>(top + borrow * int64_t{kBase});
     return borrow;
