@@ -631,20 +631,23 @@ int MultiplyLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, 
 }
 
 // r[0 .. n] -= factor × v (factor below the base), where it may go below zero; the borrow out of
-// the top limb (0 or more). Each limb takes 10^18 more than it gives, which keeps it at or above
-// zero (a product is at most 10^18 - 2 × 10^9 + 1, and what passes from limb to limb at most
-// 10^9), so that a limb and what it passes on come from one division by the base.
+// the top limb (0 or more). Each limb takes 10^18 more than it gives, which keeps it above zero
+// (a product is at most 10^18 - 2 × 10^9 + 1), and passes the units it took on as a debt of at
+// most the base to the next limb, so that the limbs do not wait for each other's divisions:
+// only a borrow of one passes from limb to limb.
 int64_t SubtractMultiple(uint32_t* r, const uint32_t* v, int n, uint64_t factor)
 {
     constexpr uint64_t kLent = uint64_t{kBase} * kBase;
-    uint64_t carry = 0;
+    uint64_t debt = 0;
     for (int i = 0; i < n; ++i) {
-        const uint64_t lifted = r[i] + kLent - factor * v[i] - carry;
+        const uint64_t lifted = r[i] + kLent - factor * v[i];
         const uint64_t units = lifted / kBase;
-        r[i] = static_cast<uint32_t>(lifted - units * kBase);
-        carry = kBase - units;
+        const uint64_t low = lifted - units * kBase;
+        const uint64_t borrow = low < debt ? 1 : 0;
+        r[i] = static_cast<uint32_t>(low + borrow * kBase - debt);
+        debt = kBase - units + borrow;
     }
-    const int64_t top = int64_t{r[n]} - static_cast<int64_t>(carry);
+    const int64_t top = int64_t{r[n]} - static_cast<int64_t>(debt);
     const int64_t borrow = top < 0 ? (-top + int64_t{kBase} - 1) / int64_t{kBase} : 0;
     r[n] = static_cast<uint32_t>(top + borrow * int64_t{kBase});
     return borrow;

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <optional>
+#include <sys/single_threaded.h>
 #include <thread>
 #include <vector>
 
@@ -151,6 +151,31 @@ private:
     std::atomic<bool> m_taken{false};
 };
 
+// Holds the registry's lock, or skips it while the process has one thread: no other thread can
+// reach the table then, and a thread that this one starts later sees what it did. That spares
+// a single-threaded host the locked exchange, most of what a block's registration costs.
+class RegistryLock
+{
+public:
+    explicit RegistryLock(SpinLock& lock) : m_lock(__libc_single_threaded ? nullptr : &lock)
+    {
+        if (m_lock != nullptr) {
+            m_lock->lock();
+        }
+    }
+    ~RegistryLock()
+    {
+        if (m_lock != nullptr) {
+            m_lock->unlock();
+        }
+    }
+    RegistryLock(const RegistryLock&) = delete;
+    RegistryLock& operator=(const RegistryLock&) = delete;
+
+private:
+    SpinLock* m_lock;
+};
+
 struct BlockRegistry
 {
     SpinLock lock;
@@ -203,7 +228,7 @@ BlockRegistry& Registry()
 std::size_t Outstanding(Pool pool)
 {
     BlockRegistry& registry = Registry();
-    std::lock_guard<SpinLock> guard(registry.lock);
+    RegistryLock guard(registry.lock);
     return registry.counts[static_cast<int>(pool)];
 }
 
@@ -246,7 +271,7 @@ void* AllocUnfilled(Pool pool, std::size_t bytes)
     void* block = std::malloc(bytes);
     if (block != nullptr) {
         BlockRegistry& registry = Registry();
-        std::lock_guard<SpinLock> guard(registry.lock);
+        RegistryLock guard(registry.lock);
         if (!registry.Register(block, pool)) {
             std::free(block);
             return nullptr;
@@ -406,7 +431,7 @@ void* KivHeapResize(void* block, std::size_t size)
         return nullptr;
     }
     BlockRegistry& registry = Registry();
-    std::lock_guard<SpinLock> guard(registry.lock);
+    RegistryLock guard(registry.lock);
     const std::size_t found = registry.blocks.Find(block);
     const bool known = found != BlockTable::npos;
     CheckKnown(known && registry.blocks.PoolAt(found) == Pool::Library, "KivHeapResize", block);
@@ -455,7 +480,7 @@ void KivApiRelease(void* block)
     bool known = false;
     {
         BlockRegistry& registry = Registry();
-        std::lock_guard<SpinLock> guard(registry.lock);
+        RegistryLock guard(registry.lock);
         for (BlockTable* table : {&registry.blocks, &registry.serverBlocks}) {
             const std::size_t found = table->Find(block);
             if (found != BlockTable::npos) {
