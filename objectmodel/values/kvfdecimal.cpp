@@ -434,12 +434,11 @@ int OperandLimbs(const Operand& x, int zeros, uint32_t* limbs)
     return count;
 }
 
-// The eight digits after a limb's first, as the bytes of a word in the order they are written
+// The eight digits of a number below 10^8, as the bytes of a word in the order they are written
 // (little-endian): two fours in 32-bit lanes, four pairs in 16-bit lanes, then eight digits in
 // bytes, each step dividing every lane at once by a multiplication and a shift.
-uint64_t LastEightDigits(uint32_t limb)
+uint64_t EightDigitsText(uint32_t eight)
 {
-    const uint32_t eight = limb % 100000000u;
     const uint64_t fours = eight / 10000u | uint64_t{eight % 10000u} << 32;
     const uint64_t hundreds = (fours * 10486u >> 20) & 0x0000007F0000007Fu;
     const uint64_t pairs = hundreds | (fours - hundreds * 100u) << 16;
@@ -447,17 +446,22 @@ uint64_t LastEightDigits(uint32_t limb)
     return (tens | (pairs - tens * 10u) << 8) + 0x3030303030303030u;
 }
 
-char FirstDigit(uint32_t limb) { return static_cast<char>('0' + limb / 100000000u); }
+// A limb's first digit, and the number its other eight stand for, from one division.
+uint32_t SplitFirstDigit(uint32_t limb, char& first)
+{
+    const uint32_t digit = limb / 100000000u;
+    first = static_cast<char>('0' + digit);
+    return limb - digit * 100000000u;
+}
 
 // The nine digits of a limb, leading zeros included.
 void PutLimb(char* out, uint32_t limb)
 {
-    out[0] = FirstDigit(limb);
+    uint32_t eight = SplitFirstDigit(limb, out[0]);
     if constexpr (kLittleEndian) {
-        const uint64_t text = LastEightDigits(limb);
+        const uint64_t text = EightDigitsText(eight);
         std::memcpy(out + 1, &text, 8);
     } else {
-        uint32_t eight = limb % 100000000u;
         for (int k = kLimbDigits - 1; k >= 1; --k, eight /= 10)
             out[k] = static_cast<char>('0' + eight % 10);
     }
@@ -479,7 +483,8 @@ char* PutTopLimb(char* out, uint32_t limb, int digits)
     if (digits == kLimbDigits) {
         PutLimb(out, limb);
     } else if constexpr (kLittleEndian) {
-        const uint64_t text = LastEightDigits(limb) >> (8 * (kLimbDigits - 1 - digits));
+        // Fewer than nine digits: the limb is below 10^8.
+        const uint64_t text = EightDigitsText(limb) >> (8 * (kLimbDigits - 1 - digits));
         std::memcpy(out, &text, 8);
     } else {
         char nine[kLimbDigits];
@@ -493,10 +498,9 @@ char* PutTopLimb(char* out, uint32_t limb, int digits)
 void PutLimbWithPoint(char* out, uint32_t limb, int before)
 {
     if constexpr (kLittleEndian) {
-        out[0] = FirstDigit(limb);
         // The digits after the first: those before the point in their places, the point, and
         // the others a byte on.
-        const uint64_t text = LastEightDigits(limb);
+        const uint64_t text = EightDigitsText(SplitFirstDigit(limb, out[0]));
         const int shift = 8 * (before - 1);
         const uint64_t kept = (uint64_t{1} << shift) - 1;
         const uint64_t moved = before == kLimbDigits - 1 ? 0 : ~((uint64_t{1} << (shift + 8)) - 1);
