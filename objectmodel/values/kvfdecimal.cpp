@@ -669,22 +669,12 @@ void AddBack(uint32_t* r, const uint32_t* v, int n)
     r[n] = (r[n] + carry) % kBase;
 }
 
-// Whether r[0 .. n] is at least v (n limbs).
-bool AtLeast(const uint32_t* r, const uint32_t* v, int n)
-{
-    if (r[n] != 0)
-        return true;
-    for (int i = n - 1; i >= 0; --i) {
-        if (r[i] != v[i])
-            return r[i] > v[i];
-    }
-    return true;
-}
-
 // floor(u / v) into q; v has no high zero limb. Long division in base 10^9: each quotient limb
 // is estimated in floating point from the top limbs of the remainder and of the divisor (no
-// division instruction, which takes tens of cycles, and no scaling of both sides first); the
-// estimate is within one of the limb, and the remainder puts it right.
+// division instruction, which takes tens of cycles, and no scaling of both sides first). The
+// estimate is off by less than 2 × 10^-6 (the limbs left out weigh less than 10^-9, the
+// roundings less than 10^-6 of a limb below 10^9); raised by 10^-4, it is the limb or one more,
+// which the remainder's borrow shows, so that no step compares the remainder with the divisor.
 int DivideLimbs(const uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
 {
     if (m < n)
@@ -713,16 +703,12 @@ int DivideLimbs(const uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
             const double high = static_cast<double>(window[n]) * kB + window[n - 1];
             const double low = static_cast<double>(window[n - 2]) * kB + (n >= 3 ? window[n - 3] : 0);
             const double top = high * (kB * kB) + low;
-            const double scaled = top * reciprocal;
+            const double scaled = top * reciprocal + 1e-4;
             uint64_t estimate = scaled >= kB ? kBase - 1 : static_cast<uint64_t>(scaled);
             if (SubtractMultiple(window, v, n, estimate) != 0) {
                 // One too large: the divisor goes back.
                 --estimate;
                 AddBack(window, v, n);
-            } else if (AtLeast(window, v, n)) {
-                // One too small.
-                ++estimate;
-                static_cast<void>(SubtractMultiple(window, v, n, 1));
             }
             q[j] = static_cast<uint32_t>(estimate);
         }
