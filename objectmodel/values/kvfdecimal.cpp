@@ -669,13 +669,14 @@ void AddBack(uint32_t* r, const uint32_t* v, int n)
     r[n] = (r[n] + carry) % kBase;
 }
 
-// floor(u / v) into q; v has no high zero limb. Long division in base 10^9: each quotient limb
+// floor(u / v) into q; v has no high zero limb. u becomes the remainder in place, and has room
+// for m + 1 limbs. Long division in base 10^9: each quotient limb
 // is estimated in floating point from the top limbs of the remainder and of the divisor (no
 // division instruction, which takes tens of cycles, and no scaling of both sides first). The
 // estimate is off by less than 2 × 10^-6 (the limbs left out weigh less than 10^-9, the
 // roundings less than 10^-6 of a limb below 10^9); raised by 10^-4, it is the limb or one more,
 // which the remainder's borrow shows, so that no step compares the remainder with the divisor.
-int DivideLimbs(const uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
+int DivideLimbs(uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
 {
     if (m < n)
         return 0;
@@ -689,8 +690,7 @@ int DivideLimbs(const uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
         }
     } else {
         constexpr double kB = kBase;
-        uint32_t r[kMaxLimbs + 1];
-        std::copy_n(u, m, r);
+        uint32_t* const r = u;
         r[m] = 0;
         // The divisor's top three limbs and the window's top four, in units of the divisor's
         // third limb from the top (a zero limb below a divisor of two): each short of what it
@@ -933,7 +933,8 @@ int DecimalDivide(const KivValueStruct* a, const KivValueStruct* b, KivValueStru
     }
     // quotient = floor(|a| * 10^29 / |b|) with both coefficients made integers.
     const int shift = KIV_DECIMAL_DIVIDE_PLACES + y.fractionLength - x.fractionLength;
-    uint32_t u[kMaxLimbs];
+    // The dividend has room for the limb that the division puts above it.
+    uint32_t u[kMaxLimbs + 1];
     uint32_t v[kMaxLimbs];
     uint32_t q[kMaxLimbs];
     const int uCount = OperandLimbs(x, std::max(shift, 0), u);
