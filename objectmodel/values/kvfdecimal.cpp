@@ -697,14 +697,15 @@ int DivideLimbs(uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
         // stands for by less than one part in 10^18, as the divisor's top limb is not zero.
         const double divisor = (static_cast<double>(v[n - 1]) * kB + v[n - 2]) * kB + (n >= 3 ? v[n - 3] : 0);
         const double reciprocal = 1.0 / divisor;
+        const double highReciprocal = kB * kB * reciprocal;
         for (int j = m - n; j >= 0; --j) {
             uint32_t* window = r + j;
-            // In two halves, which do not wait for each other.
+            // In two halves, which do not wait for each other, each scaled by the divisor.
             const double high = static_cast<double>(window[n]) * kB + window[n - 1];
             const double low = static_cast<double>(window[n - 2]) * kB + (n >= 3 ? window[n - 3] : 0);
-            const double top = high * (kB * kB) + low;
-            const double scaled = top * reciprocal + 1e-4;
-            uint64_t estimate = scaled >= kB ? kBase - 1 : static_cast<uint64_t>(scaled);
+            const double scaled = high * highReciprocal + (low * reciprocal + 1e-4);
+            // Below the base, the estimate is a signed number's conversion.
+            uint64_t estimate = scaled >= kB ? kBase - 1 : static_cast<uint64_t>(static_cast<int64_t>(scaled));
             if (SubtractMultiple(window, v, n, estimate) != 0) {
                 // One too large: the divisor goes back.
                 --estimate;
