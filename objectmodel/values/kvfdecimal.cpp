@@ -434,12 +434,11 @@ int OperandLimbs(const Operand& x, int zeros, uint32_t* limbs)
     return count;
 }
 
-// The eight digits after a limb's first, as the bytes of a word in the order they are written
+// The eight digits of a number below 10^8, as the bytes of a word in the order they are written
 // (little-endian): two fours in 32-bit lanes, four pairs in 16-bit lanes, then eight digits in
 // bytes, each step dividing every lane at once by a multiplication and a shift.
-uint64_t LastEightDigits(uint32_t limb)
+uint64_t EightDigitsText(uint32_t eight)
 {
-    const uint32_t eight = limb % 100000000u;
     const uint64_t fours = eight / 10000u | uint64_t{eight % 10000u} << 32;
     const uint64_t hundreds = (fours * 10486u >> 20) & 0x0000007F0000007Fu;
     const uint64_t pairs = hundreds | (fours - hundreds * 100u) << 16;
@@ -447,17 +446,22 @@ uint64_t LastEightDigits(uint32_t limb)
     return (tens | (pairs - tens * 10u) << 8) + 0x3030303030303030u;
 }
 
-char FirstDigit(uint32_t limb) { return static_cast<char>('0' + limb / 100000000u); }
+// A limb's first digit, and the number its other eight stand for, from one division.
+uint32_t SplitFirstDigit(uint32_t limb, char& first)
+{
+    const uint32_t digit = limb / 100000000u;
+    first = static_cast<char>('0' + digit);
+    return limb - digit * 100000000u;
+}
 
 // The nine digits of a limb, leading zeros included.
 void PutLimb(char* out, uint32_t limb)
 {
-    out[0] = FirstDigit(limb);
+    uint32_t eight = SplitFirstDigit(limb, out[0]);
     if constexpr (kLittleEndian) {
-        const uint64_t text = LastEightDigits(limb);
+        const uint64_t text = EightDigitsText(eight);
         std::memcpy(out + 1, &text, 8);
     } else {
-        uint32_t eight = limb % 100000000u;
         for (int k = kLimbDigits - 1; k >= 1; --k, eight /= 10)
             out[k] = static_cast<char>('0' + eight % 10);
     }
@@ -479,7 +483,8 @@ char* PutTopLimb(char* out, uint32_t limb, int digits)
     if (digits == kLimbDigits) {
         PutLimb(out, limb);
     } else if constexpr (kLittleEndian) {
-        const uint64_t text = LastEightDigits(limb) >> (8 * (kLimbDigits - 1 - digits));
+        // Fewer than nine digits: the limb is below 10^8.
+        const uint64_t text = EightDigitsText(limb) >> (8 * (kLimbDigits - 1 - digits));
         std::memcpy(out, &text, 8);
     } else {
         char nine[kLimbDigits];
@@ -493,10 +498,9 @@ char* PutTopLimb(char* out, uint32_t limb, int digits)
 void PutLimbWithPoint(char* out, uint32_t limb, int before)
 {
     if constexpr (kLittleEndian) {
-        out[0] = FirstDigit(limb);
         // The digits after the first: those before the point in their places, the point, and
         // the others a byte on.
-        const uint64_t text = LastEightDigits(limb);
+        const uint64_t text = EightDigitsText(SplitFirstDigit(limb, out[0]));
         const int shift = 8 * (before - 1);
         const uint64_t kept = (uint64_t{1} << shift) - 1;
         const uint64_t moved = before == kLimbDigits - 1 ? 0 : ~((uint64_t{1} << (shift + 8)) - 1);
@@ -527,7 +531,7 @@ int StoreScaled(KivValueStruct* result, bool negative, const uint32_t* limbs, in
     const int length = sign + integerDigits + 1 + places;
     // The digits go in whole limbs straight into the result's block, which has room for a limb
     // past the end, and the point goes in between them.
-    char* text = static_cast<char*>(KivHeapAlloc(static_cast<size_t>(length + kLimbDigits)));
+    char* text = static_cast<char*>(KivHeapAllocUnfilled(static_cast<size_t>(length + kLimbDigits)));
     if (text == nullptr)
         return KIV_MSG_NO_MEMORY;
     text[0] = '-';
@@ -571,10 +575,44 @@ int StoreScaled(KivValueStruct* result, bool negative, const uint32_t* limbs, in
     return 0;
 }
 
+// The product of two numbers of at most four limbs each, with every loop unrolled: the columns
+// stay in registers, below 4 × 10^18 with the carry into them.
+void MultiplyFourLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, uint32_t* product)
+{
+    uint64_t a[4];
+    uint64_t b[4];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        a[i] = i < xCount ? x[i] : 0;
+        b[i] = i < yCount ? y[i] : 0;
+    }
+    uint64_t columns[8] = {};
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            columns[i + j] += a[i] * b[j];
+    }
+    uint64_t carry = 0;
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+        const uint64_t column = columns[k] + carry;
+        carry = column / kBase;
+        product[k] = static_cast<uint32_t>(column - carry * kBase);
+    }
+}
+
 int MultiplyLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, uint64_t* columns, uint32_t* product)
 {
     if (xCount == 0 || yCount == 0)
         return 0;
+    if (xCount <= 4 && yCount <= 4) {
+        MultiplyFourLimbs(x, xCount, y, yCount, product);
+        int used = 8;
+        while (used > 0 && product[used - 1] == 0)
+            --used;
+        return used;
+    }
     // Every product into its column first: a column holds at most min(xCount, yCount) products
     // below 10^18, at most seven for operands within the limit, so that a column and the carry
     // into it stay below 2^64.
@@ -597,21 +635,23 @@ int MultiplyLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, 
 }
 
 // r[0 .. n] -= factor × v (factor below the base), where it may go below zero; the borrow out of
-// the top limb (0 or more). The products do not wait for each other: only what each limb could
-// not give (the product's high part and one or two borrows) passes from limb to limb.
+// the top limb (0 or more). Each limb takes 10^18 more than it gives, which keeps it above zero
+// (a product is at most 10^18 - 2 × 10^9 + 1), and passes the units it took on as a debt of at
+// most the base to the next limb, so that the limbs do not wait for each other's divisions:
+// only a borrow of one passes from limb to limb.
 int64_t SubtractMultiple(uint32_t* r, const uint32_t* v, int n, uint64_t factor)
 {
-    int64_t carry = 0;
+    constexpr uint64_t kLent = uint64_t{kBase} * kBase;
+    uint64_t debt = 0;
     for (int i = 0; i < n; ++i) {
-        const uint64_t p = factor * v[i];
-        const uint64_t high = p / kBase;
-        const int64_t t = int64_t{r[i]} - static_cast<int64_t>(p - high * kBase) - carry;
-        // t lies above -2 × 10^9: one borrow below zero, two below -10^9.
-        const int64_t borrow = -(t >> 63) - ((t + int64_t{kBase}) >> 63);
-        r[i] = static_cast<uint32_t>(t + borrow * int64_t{kBase});
-        carry = static_cast<int64_t>(high) + borrow;
+        const uint64_t lifted = r[i] + kLent - factor * v[i];
+        const uint64_t units = lifted / kBase;
+        const uint64_t low = lifted - units * kBase;
+        const uint64_t borrow = low < debt ? 1 : 0;
+        r[i] = static_cast<uint32_t>(low + borrow * kBase - debt);
+        debt = kBase - units + borrow;
     }
-    const int64_t top = int64_t{r[n]} - carry;
+    const int64_t top = int64_t{r[n]} - static_cast<int64_t>(debt);
     const int64_t borrow = top < 0 ? (-top + int64_t{kBase} - 1) / int64_t{kBase} : 0;
     r[n] = static_cast<uint32_t>(top + borrow * int64_t{kBase});
     return borrow;
@@ -629,23 +669,14 @@ void AddBack(uint32_t* r, const uint32_t* v, int n)
     r[n] = (r[n] + carry) % kBase;
 }
 
-// Whether r[0 .. n] is at least v (n limbs).
-bool AtLeast(const uint32_t* r, const uint32_t* v, int n)
-{
-    if (r[n] != 0)
-        return true;
-    for (int i = n - 1; i >= 0; --i) {
-        if (r[i] != v[i])
-            return r[i] > v[i];
-    }
-    return true;
-}
-
-// floor(u / v) into q; v has no high zero limb. Long division in base 10^9: each quotient limb
+// floor(u / v) into q; v has no high zero limb. u becomes the remainder in place, and has room
+// for m + 1 limbs. Long division in base 10^9: each quotient limb
 // is estimated in floating point from the top limbs of the remainder and of the divisor (no
-// division instruction, which takes tens of cycles, and no scaling of both sides first); the
-// estimate is within one of the limb, and the remainder puts it right.
-int DivideLimbs(const uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
+// division instruction, which takes tens of cycles, and no scaling of both sides first). The
+// estimate is off by less than 2 × 10^-6 (the limbs left out weigh less than 10^-9, the
+// roundings less than 10^-6 of a limb below 10^9); raised by 10^-4, it is the limb or one more,
+// which the remainder's borrow shows, so that no step compares the remainder with the divisor.
+int DivideLimbs(uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
 {
     if (m < n)
         return 0;
@@ -659,30 +690,26 @@ int DivideLimbs(const uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
         }
     } else {
         constexpr double kB = kBase;
-        uint32_t r[kMaxLimbs + 1];
-        std::copy_n(u, m, r);
+        uint32_t* const r = u;
         r[m] = 0;
         // The divisor's top three limbs and the window's top four, in units of the divisor's
         // third limb from the top (a zero limb below a divisor of two): each short of what it
         // stands for by less than one part in 10^18, as the divisor's top limb is not zero.
         const double divisor = (static_cast<double>(v[n - 1]) * kB + v[n - 2]) * kB + (n >= 3 ? v[n - 3] : 0);
         const double reciprocal = 1.0 / divisor;
+        const double highReciprocal = kB * kB * reciprocal;
         for (int j = m - n; j >= 0; --j) {
             uint32_t* window = r + j;
-            // In two halves, which do not wait for each other.
+            // In two halves, which do not wait for each other, each scaled by the divisor.
             const double high = static_cast<double>(window[n]) * kB + window[n - 1];
             const double low = static_cast<double>(window[n - 2]) * kB + (n >= 3 ? window[n - 3] : 0);
-            const double top = high * (kB * kB) + low;
-            const double scaled = top * reciprocal;
-            uint64_t estimate = scaled >= kB ? kBase - 1 : static_cast<uint64_t>(scaled);
+            const double scaled = high * highReciprocal + (low * reciprocal + 1e-4);
+            // Below the base, the estimate is a signed number's conversion.
+            uint64_t estimate = scaled >= kB ? kBase - 1 : static_cast<uint64_t>(static_cast<int64_t>(scaled));
             if (SubtractMultiple(window, v, n, estimate) != 0) {
                 // One too large: the divisor goes back.
                 --estimate;
                 AddBack(window, v, n);
-            } else if (AtLeast(window, v, n)) {
-                // One too small.
-                ++estimate;
-                static_cast<void>(SubtractMultiple(window, v, n, 1));
             }
             q[j] = static_cast<uint32_t>(estimate);
         }
@@ -907,7 +934,8 @@ int DecimalDivide(const KivValueStruct* a, const KivValueStruct* b, KivValueStru
     }
     // quotient = floor(|a| * 10^29 / |b|) with both coefficients made integers.
     const int shift = KIV_DECIMAL_DIVIDE_PLACES + y.fractionLength - x.fractionLength;
-    uint32_t u[kMaxLimbs];
+    // The dividend has room for the limb that the division puts above it.
+    uint32_t u[kMaxLimbs + 1];
     uint32_t v[kMaxLimbs];
     uint32_t q[kMaxLimbs];
     const int uCount = OperandLimbs(x, std::max(shift, 0), u);

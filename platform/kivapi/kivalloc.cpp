@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <optional>
+#include <sys/single_threaded.h>
 #include <thread>
 #include <vector>
 
@@ -174,6 +174,31 @@ private:
     std::atomic<bool> m_taken{false};
 };
 
+// Holds the registry's lock, or skips it while the process has one thread: no other thread can
+// reach the table then, and a thread that this one starts later sees what it did. That spares
+// a single-threaded host the locked exchange, most of what a block's registration costs.
+class RegistryLock
+{
+public:
+    explicit RegistryLock(SpinLock& lock) : m_lock(__libc_single_threaded ? nullptr : &lock)
+    {
+        if (m_lock != nullptr) {
+            m_lock->lock();
+        }
+    }
+    ~RegistryLock()
+    {
+        if (m_lock != nullptr) {
+            m_lock->unlock();
+        }
+    }
+    RegistryLock(const RegistryLock&) = delete;
+    RegistryLock& operator=(const RegistryLock&) = delete;
+
+private:
+    SpinLock* m_lock;
+};
+
 struct BlockRegistry
 {
     SpinLock lock;
@@ -225,17 +250,26 @@ struct BlockRegistry
     }
 };
 
-// Never destroyed, so that releases made by static objects at exit still find it.
+// Made before any code runs and never destroyed, so that releases made by static objects at
+// exit still find it, and no call pays for a check that it exists.
+union RegistryStorage
+{
+    constexpr RegistryStorage() : registry() {}
+    ~RegistryStorage() {}
+    BlockRegistry registry;
+};
+
+constinit RegistryStorage g_registry;
+
 BlockRegistry& Registry()
 {
-    static BlockRegistry* registry = new BlockRegistry;
-    return *registry;
+    return g_registry.registry;
 }
 
 std::size_t Outstanding(Pool pool)
 {
     BlockRegistry& registry = Registry();
-    std::lock_guard<SpinLock> guard(registry.lock);
+    RegistryLock guard(registry.lock);
     return registry.counts[static_cast<int>(pool)];
 }
 
@@ -269,30 +303,37 @@ bool ShouldFail()
     return false;
 }
 
-void* Alloc(Pool pool, std::size_t size)
+// A registered block whose bytes are left as the C heap gives them.
+void* AllocUnfilled(Pool pool, std::size_t bytes)
 {
     if (ShouldFail()) {
         return nullptr;
     }
-    // malloc and a fill rather than calloc: the C run-time's calloc passes over its per-thread
-    // cache of released blocks, so that a block released and made again would take the slow way
-    // each time. explicit_bzero, as the compiler turns malloc and memset back into calloc.
-    const std::size_t bytes = size == 0 ? 1 : size;
     void* block = std::malloc(bytes);
     if (block == nullptr) {
         return nullptr;
     }
-    {
-        BlockRegistry& registry = Registry();
-        std::lock_guard<SpinLock> guard(registry.lock);
-        if (!registry.Register(block, pool)) {
-            std::free(block);
-            return nullptr;
-        }
+    BlockRegistry& registry = Registry();
+    RegistryLock guard(registry.lock);
+    if (!registry.Register(block, pool)) {
+        std::free(block);
+        return nullptr;
     }
-    // The fill comes after the registration: taking the lock waits for the stores before it,
-    // and those of a block whose memory is not in the caches would each wait for their line.
-    explicit_bzero(block, bytes);
+    return block;
+}
+
+void* Alloc(Pool pool, std::size_t size)
+{
+    // malloc and a fill rather than calloc: the C run-time's calloc passes over its per-thread
+    // cache of released blocks, so that a block released and made again would take the slow way
+    // each time. explicit_bzero, as the compiler turns malloc and memset back into calloc. The
+    // fill comes after the registration: taking the lock waits for the stores before it, and
+    // those of a block whose memory is not in the caches would each wait for their line.
+    const std::size_t bytes = size == 0 ? 1 : size;
+    void* block = AllocUnfilled(pool, bytes);
+    if (block != nullptr) {
+        explicit_bzero(block, bytes);
+    }
     return block;
 }
 
@@ -304,23 +345,26 @@ void* AllocArray(Pool pool, std::size_t count, std::size_t elementSize)
     return Alloc(pool, count * elementSize);
 }
 
+// A copy of one byte or more is written whole: it needs no fill.
 void* MemDup(Pool pool, const void* data, std::size_t size)
 {
-    void* copy = Alloc(pool, size);
+    void* copy = size != 0 ? AllocUnfilled(pool, size) : Alloc(pool, size);
     if (copy != nullptr && size != 0) {
         std::memcpy(copy, data, size);
     }
     return copy;
 }
 
+// Every byte of the copy is written: it needs no fill.
 char* StrNDup(Pool pool, const char* text, std::size_t length)
 {
     if (length == SIZE_MAX) {
         return nullptr;
     }
-    char* copy = static_cast<char*>(Alloc(pool, length + 1));
-    if (copy != nullptr && length != 0) {
+    char* copy = static_cast<char*>(AllocUnfilled(pool, length + 1));
+    if (copy != nullptr) {
         std::memcpy(copy, text, length);
+        copy[length] = '\0';
     }
     return copy;
 }
@@ -382,6 +426,11 @@ void* KivHeapMemDup(const void* data, std::size_t size)
     return MemDup(Pool::Library, data, size);
 }
 
+void* KivHeapAllocUnfilled(std::size_t size)
+{
+    return AllocUnfilled(Pool::Library, size == 0 ? 1 : size);
+}
+
 std::size_t KivHeapOutstandingBlocks()
 {
     return Outstanding(Pool::Library);
@@ -426,7 +475,7 @@ void* KivHeapResize(void* block, std::size_t size)
         return nullptr;
     }
     BlockRegistry& registry = Registry();
-    std::lock_guard<SpinLock> guard(registry.lock);
+    RegistryLock guard(registry.lock);
     const std::size_t found = registry.blocks.Find(block);
     const bool known = found != BlockTable::npos;
     CheckKnown(known && registry.blocks.PoolAt(found) == Pool::Library, "KivHeapResize", block);
@@ -475,7 +524,7 @@ void KivApiRelease(void* block)
     bool known = false;
     {
         BlockRegistry& registry = Registry();
-        std::lock_guard<SpinLock> guard(registry.lock);
+        RegistryLock guard(registry.lock);
         known = registry.Unregister(block);
     }
     CheckKnown(known, "KivApiRelease", block);
@@ -493,7 +542,7 @@ void KivApiReleaseBlocks(void* const* blocks, std::size_t count)
         const std::size_t end = std::min(count, start + kRun);
         {
             BlockRegistry& registry = Registry();
-            std::lock_guard<SpinLock> guard(registry.lock);
+            RegistryLock guard(registry.lock);
             for (std::size_t i = start; i < std::min(end, start + kAhead); ++i) {
                 registry.blocks.Prefetch(blocks[i]);
             }

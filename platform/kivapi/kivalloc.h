@@ -6,7 +6,8 @@
 // The one allocation family for the C-heap blocks of client API records. Two pools hand the
 // blocks out: the API's pool for the answers of the client API (KivApi*), and the library's
 // pool for the records the library builds, copies or decodes itself (KivHeap*). Every block is
-// zero filled and stays "outstanding" in its pool until KivApiRelease (directly or through a
+// zero filled (but those of KivHeapAllocUnfilled, and the copies, whose bytes are all written)
+// and stays "outstanding" in its pool until KivApiRelease (directly or through a
 // free routine) releases it, so tests can prove that every block was released exactly once.
 // Blocks whose receiver releases them with the C run-time's free (such as the text of
 // ClientApiGetTextForErrorMessage) come from the family's run-time functions (KivRuntime*):
@@ -54,6 +55,9 @@ char* KivHeapStrDup(const char* text);
 // A terminated copy of the first length bytes of text; null when memory runs out.
 char* KivHeapStrNDup(const char* text, std::size_t length);
 void* KivHeapMemDup(const void* data, std::size_t size);
+// A block of at least one byte that is not zero filled, for a caller that writes all of it
+// that is ever read; null when memory runs out.
+void* KivHeapAllocUnfilled(std::size_t size);
 
 // Number of blocks of the library's pool made and not yet released.
 std::size_t KivHeapOutstandingBlocks();

@@ -112,6 +112,14 @@ TEST(DecimalArithmetic, MultiplyAndDivide)
         // A quotient limb whose first estimate is one too large.
         {DecimalDivide, "499999.999500000000000000001000000001", "50000000000000000027109279.3",
          ".00000000000000000000999999998"},
+        // Quotients on a whole limb and just to either side of one, where the first estimate
+        // may fall short of the limb by its roundings.
+        {DecimalDivide, "121932631356500531.347203169112635269", "987654321.987654321",
+         "123456789.12345678900000000000000000000"},
+        {DecimalDivide, "121932631356500531.347203169112635268", "987654321.987654321",
+         "123456789.12345678899999999999999999898"},
+        {DecimalDivide, "121932631356500531.347203169112635270", "987654321.987654321",
+         "123456789.12345678900000000000000000101"},
         {DecimalDivide, "0", "5", ".0"},
         {DecimalDivide, "-0.00", "0.1", ".0"},
         {DecimalDivide, "1", "0.00", "", KIV_DECIMAL_ERROR_DIVIDE_BY_ZERO},

@@ -649,6 +649,26 @@ TEST(ClientApiAllocation, BlocksAreZeroedAndCopiesAreExact)
     EXPECT_EQ(KivApiAllocArray(SIZE_MAX / 2, 4), nullptr); // the size overflows
 }
 
+// A block left unfilled is registered and counted like any other, and the failure switch
+// reaches it.
+TEST(ClientApiAllocation, UnfilledBlocksAreCountedAndCanFail)
+{
+    const std::size_t before = KivHeapOutstandingBlocks();
+    void* block = KivHeapAllocUnfilled(0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(KivHeapOutstandingBlocks(), before + 1);
+    KivApiSetStrictRelease(true);
+    KivApiRelease(block);
+    KivApiSetStrictRelease(false);
+    EXPECT_EQ(KivHeapOutstandingBlocks(), before);
+
+    KivApiFailAllocation(1);
+    EXPECT_EQ(KivHeapAllocUnfilled(16), nullptr);
+    EXPECT_TRUE(KivApiAllocationFailed());
+    KivApiFailAllocation(0);
+    EXPECT_EQ(KivHeapOutstandingBlocks(), before);
+}
+
 TEST(ClientApiAllocation, FailSwitchFailsOnlyTheNthAllocation)
 {
     KivApiFailAllocation(3);
