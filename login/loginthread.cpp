@@ -171,27 +171,28 @@ void CLoginThread::DoExitMessage(WPARAM, LPARAM exitFlag)
 
 void CLoginThread::IncrementCounter()
 {
-    if (m_pCloseCounter == nullptr) {
-        return;
-    }
-    CNamedHandle lock(OpenNamedSemaphore(kLoginCloseSemaphore));
-    if (lock == nullptr || ::WaitForSingleObject(lock, INFINITE) != WAIT_OBJECT_0) {
-        return;
-    }
-    if (!m_bCounted.exchange(true)) {
-        ++*m_pCloseCounter;
-    }
-    ::ReleaseSemaphore(lock, 1, nullptr);
+    AddToCloseCounter(nullptr);
 }
 
 void CLoginThread::IncrementCounterThroughGate()
 {
     CGatePass pass(*this);
-    if (!pass || m_pCloseCounter == nullptr) {
+    if (pass) {
+        AddToCloseCounter(m_hGateEvent);
+    }
+}
+
+void CLoginThread::AddToCloseCounter(HANDLE stop)
+{
+    if (m_pCloseCounter == nullptr) {
         return;
     }
     CNamedHandle lock(OpenNamedSemaphore(kLoginCloseSemaphore));
-    if (lock == nullptr || WaitForLock(m_hGateEvent, lock, INFINITE) != WAIT_OBJECT_0) {
+    if (lock == nullptr) {
+        return;
+    }
+    const DWORD taken = stop != nullptr ? WaitForLock(stop, lock, INFINITE) : ::WaitForSingleObject(lock, INFINITE);
+    if (taken != WAIT_OBJECT_0) {
         return;
     }
     if (!m_bCounted.exchange(true)) {

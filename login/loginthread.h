@@ -149,6 +149,9 @@ private:
     static DWORD WaitForLock(HANDLE first, HANDLE lock, DWORD milliseconds);
     // IncrementCounter as the thread itself asks for it: not once the gate is closed.
     void IncrementCounterThroughGate();
+    // Counts the thread once in the close counter under its lock; with a stop event, the lock is
+    // not taken once that event is set.
+    void AddToCloseCounter(HANDLE stop);
 
     std::atomic<IKivPreferenceSet*> m_pPreferenceSet{nullptr};
     int m_nID = -1;
