@@ -669,8 +669,8 @@ void AddBack(uint32_t* r, const uint32_t* v, int n)
     r[n] = (r[n] + carry) % kBase;
 }
 
-// floor(u / v) into q; v has no high zero limb. u becomes the remainder in place, and has room
-// for m + 1 limbs. Long division in base 10^9: each quotient limb
+// floor(u / v) into q; v has at least two limbs and no high zero limb. u becomes the remainder
+// in place, and has room for m + 1 limbs. Long division in base 10^9: each quotient limb
 // is estimated in floating point from the top limbs of the remainder and of the divisor (no
 // division instruction, which takes tens of cycles, and no scaling of both sides first). The
 // estimate is off by less than 2 × 10^-6 (the limbs left out weigh less than 10^-9, the
@@ -681,40 +681,171 @@ int DivideLimbs(uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
     if (m < n)
         return 0;
     const int quotientCount = m - n + 1;
-    if (n == 1) {
-        uint64_t remainder = 0;
-        for (int i = m - 1; i >= 0; --i) {
-            const uint64_t current = remainder * kBase + u[i];
-            q[i] = static_cast<uint32_t>(current / v[0]);
-            remainder = current % v[0];
+    constexpr double kB = kBase;
+    uint32_t* const r = u;
+    r[m] = 0;
+    // The divisor's top three limbs and the window's top four, in units of the divisor's
+    // third limb from the top (a zero limb below a divisor of two): each short of what it
+    // stands for by less than one part in 10^18, as the divisor's top limb is not zero.
+    const double divisor = (static_cast<double>(v[n - 1]) * kB + v[n - 2]) * kB + (n >= 3 ? v[n - 3] : 0);
+    const double reciprocal = 1.0 / divisor;
+    const double highReciprocal = kB * kB * reciprocal;
+    for (int j = m - n; j >= 0; --j) {
+        uint32_t* window = r + j;
+        // In two halves, which do not wait for each other, each scaled by the divisor.
+        const double high = static_cast<double>(window[n]) * kB + window[n - 1];
+        const double low = static_cast<double>(window[n - 2]) * kB + (n >= 3 ? window[n - 3] : 0);
+        const double scaled = high * highReciprocal + (low * reciprocal + 1e-4);
+        // Below the base, the estimate is a signed number's conversion.
+        uint64_t estimate = scaled >= kB ? kBase - 1 : static_cast<uint64_t>(static_cast<int64_t>(scaled));
+        if (SubtractMultiple(window, v, n, estimate) != 0) {
+            // One too large: the divisor goes back.
+            --estimate;
+            AddBack(window, v, n);
         }
-    } else {
-        constexpr double kB = kBase;
-        uint32_t* const r = u;
-        r[m] = 0;
-        // The divisor's top three limbs and the window's top four, in units of the divisor's
-        // third limb from the top (a zero limb below a divisor of two): each short of what it
-        // stands for by less than one part in 10^18, as the divisor's top limb is not zero.
-        const double divisor = (static_cast<double>(v[n - 1]) * kB + v[n - 2]) * kB + (n >= 3 ? v[n - 3] : 0);
-        const double reciprocal = 1.0 / divisor;
-        const double highReciprocal = kB * kB * reciprocal;
-        for (int j = m - n; j >= 0; --j) {
-            uint32_t* window = r + j;
-            // In two halves, which do not wait for each other, each scaled by the divisor.
-            const double high = static_cast<double>(window[n]) * kB + window[n - 1];
-            const double low = static_cast<double>(window[n - 2]) * kB + (n >= 3 ? window[n - 3] : 0);
-            const double scaled = high * highReciprocal + (low * reciprocal + 1e-4);
-            // Below the base, the estimate is a signed number's conversion.
-            uint64_t estimate = scaled >= kB ? kBase - 1 : static_cast<uint64_t>(static_cast<int64_t>(scaled));
-            if (SubtractMultiple(window, v, n, estimate) != 0) {
-                // One too large: the divisor goes back.
-                --estimate;
-                AddBack(window, v, n);
-            }
-            q[j] = static_cast<uint32_t>(estimate);
-        }
+        q[j] = static_cast<uint32_t>(estimate);
     }
     int count = quotientCount;
+    while (count > 0 && q[count - 1] == 0)
+        --count;
+    return count;
+}
+
+// ---- Quotients by a divisor of at most four limbs, in binary ----
+
+using Wide = unsigned __int128;
+
+// The divisors of at most this many limbs are below 10^36 < 2^120.
+constexpr int kShortDivisorLimbs = 4;
+constexpr uint64_t kBaseSquared = uint64_t{kBase} * kBase;
+
+// (high, low) / divisor for high < divisor, and the remainder: one hardware division where
+// there is one for 128 bits by 64.
+uint64_t DivideWide(uint64_t high, uint64_t low, uint64_t divisor, uint64_t& remainder)
+{
+#if defined(__x86_64__)
+    uint64_t quotient;
+    __asm__("divq %[divisor]" : "=a"(quotient), "=d"(remainder) : [divisor] "rm"(divisor), "a"(low), "d"(high) : "cc");
+    return quotient;
+#else
+    const Wide number = Wide{high} << 64 | low;
+    remainder = static_cast<uint64_t>(number % divisor);
+    return static_cast<uint64_t>(number / divisor);
+#endif
+}
+
+// floor((2^192 - 1) / (d1, d0)) - 2^64 for a divisor whose top bit is set: the reciprocal that
+// lets three words be divided by two with multiplications only (Moller and Granlund, "Improved
+// division by invariant integers", 2011).
+uint64_t ReciprocalOfTwoWords(uint64_t d1, uint64_t d0)
+{
+    uint64_t unused;
+    uint64_t v = DivideWide(~d1, ~uint64_t{0}, d1, unused);
+    uint64_t p = d1 * v + d0;
+    if (p < d0) {
+        --v;
+        if (p >= d1) {
+            --v;
+            p -= d1;
+        }
+        p -= d1;
+    }
+    const Wide t = Wide{v} * d0;
+    const uint64_t t1 = static_cast<uint64_t>(t >> 64);
+    p += t1;
+    if (p < t1) {
+        --v;
+        if (p > d1 || (p == d1 && static_cast<uint64_t>(t) >= d0))
+            --v;
+    }
+    return v;
+}
+
+// (n2, n1, n0) / d for (n2, n1) < d, d's top bit set and reciprocal its ReciprocalOfTwoWords:
+// the quotient word, and the remainder in place of (n1, n0).
+uint64_t DivideThreeByTwo(uint64_t n2, Wide& n10, Wide d, uint64_t reciprocal)
+{
+    const uint64_t d1 = static_cast<uint64_t>(d >> 64);
+    const uint64_t d0 = static_cast<uint64_t>(d);
+    const uint64_t n1 = static_cast<uint64_t>(n10 >> 64);
+    const Wide estimate = Wide{n2} * reciprocal + (Wide{n2} << 64 | n1);
+    uint64_t q = static_cast<uint64_t>(estimate >> 64);
+    const uint64_t fraction = static_cast<uint64_t>(estimate);
+    // The two words of n - q d, from the top word of q d and the whole of q d0.
+    const uint64_t r1 = n1 - d1 * q;
+    Wide r = (Wide{r1} << 64 | static_cast<uint64_t>(n10)) - d - Wide{d0} * q;
+    ++q;
+    if (static_cast<uint64_t>(r >> 64) >= fraction) {
+        --q;
+        r += d;
+    }
+    if (r >= d) {
+        ++q;
+        r -= d;
+    }
+    n10 = r;
+    return q;
+}
+
+// Stores a step's quotient below 10^(9 limbs) as its limbs from q on.
+void PutQuotientStep(uint32_t* q, int limbs, uint64_t quotient)
+{
+    if (limbs == 2) {
+        const uint64_t high = quotient / kBase;
+        q[1] = static_cast<uint32_t>(high);
+        q[0] = static_cast<uint32_t>(quotient - high * kBase);
+    } else {
+        q[0] = static_cast<uint32_t>(quotient);
+    }
+}
+
+// floor(u / v) into q, for v of one to four limbs without a high zero limb; the count of
+// quotient limbs. Long division in steps of two limbs (one limb first when m is odd), with the
+// divisor and the remainder held as binary numbers: each step divides remainder × 10^18 plus
+// the next two limbs, which is below divisor × 10^18, so that its quotient is two limbs. A
+// divisor below 2^64 takes one hardware division a step; a larger one is shifted until its top
+// bit is set, and each step divides three words by its two with its reciprocal.
+int DivideByShortDivisor(const uint32_t* u, int m, const uint32_t* v, int n, uint32_t* q)
+{
+    if (m < n)
+        return 0;
+    Wide divisor = 0;
+    for (int k = n - 1; k >= 0; --k)
+        divisor = divisor * kBase + v[k];
+    int i = m - (m % 2 == 1 ? 1 : 2);
+    const auto chunk = [&](int at, int limbs) {
+        return limbs == 2 ? uint64_t{u[at + 1]} * kBase + u[at] : uint64_t{u[at]};
+    };
+    if (divisor >> 64 == 0) {
+        const uint64_t d = static_cast<uint64_t>(divisor);
+        uint64_t remainder = 0;
+        for (int limbs = m - i; i >= 0; i -= 2, limbs = 2) {
+            const Wide number = Wide{remainder} * (limbs == 2 ? kBaseSquared : kBase) + chunk(i, limbs);
+            const uint64_t quotient =
+                DivideWide(static_cast<uint64_t>(number >> 64), static_cast<uint64_t>(number), d, remainder);
+            PutQuotientStep(q + i, limbs, quotient);
+        }
+    } else {
+        const int shift = std::countl_zero(static_cast<uint64_t>(divisor >> 64));
+        const Wide d = divisor << shift;
+        const uint64_t reciprocal = ReciprocalOfTwoWords(static_cast<uint64_t>(d >> 64), static_cast<uint64_t>(d));
+        // The first step's number is below 10^18 < 2^64 <= divisor: its quotient is 0.
+        Wide remainder = Wide{chunk(i, m - i)} << shift;
+        PutQuotientStep(q + i, m - i, 0);
+        for (i -= 2; i >= 0; i -= 2) {
+            // remainder × 10^18 + the chunk, shifted as the divisor is: three words.
+            const Wide low = Wide{static_cast<uint64_t>(remainder)} * kBaseSquared;
+            const Wide high = Wide{static_cast<uint64_t>(remainder >> 64)} * kBaseSquared;
+            const Wide added = Wide{chunk(i, 2)} << shift;
+            // Below 2^124 and 2^123: the sum does not carry out.
+            const Wide sum = low + added;
+            const Wide top = high + (sum >> 64);
+            Wide rest = top << 64 | static_cast<uint64_t>(sum);
+            PutQuotientStep(q + i, 2, DivideThreeByTwo(static_cast<uint64_t>(top >> 64), rest, d, reciprocal));
+            remainder = rest;
+        }
+    }
+    int count = m;
     while (count > 0 && q[count - 1] == 0)
         --count;
     return count;
@@ -939,7 +1070,9 @@ int DecimalDivide(const KivValueStruct* a, const KivValueStruct* b, KivValueStru
     uint32_t v[kMaxLimbs];
     uint32_t q[kMaxLimbs];
     const int uCount = OperandLimbs(x, std::max(shift, 0), u);
-    const int count = DivideLimbs(u, uCount, v, OperandLimbs(y, std::max(-shift, 0), v), q);
+    const int vCount = OperandLimbs(y, std::max(-shift, 0), v);
+    const int count = vCount <= kShortDivisorLimbs ? DivideByShortDivisor(u, uCount, v, vCount, q)
+                                                   : DivideLimbs(u, uCount, v, vCount, q);
     return StoreScaled(result, x.negative != y.negative, q, count, KIV_DECIMAL_DIVIDE_PLACES,
                        kMaxQuotientIntegerDigits);
 }

@@ -129,6 +129,55 @@ TEST(DecimalArithmetic, MultiplyAndDivide)
         RunBinary(c);
 }
 
+// Divisors up to 36 digits are divided in binary, by one word below 2^64 and by two above:
+// quotients by divisors beside 2^64, exact ones and those a last unit short of one, the largest
+// operands on either side of the 36 digits, and signs.
+TEST(DecimalArithmetic, QuotientsByDivisorsOfOneAndTwoWords)
+{
+    const std::string nines124 = Repeat('9', 124);
+    const std::string product = "12345678901234567890123456776654321098.765432109876543211";
+    const std::string productLess = "12345678901234567890123456776654321098.765432109876543210";
+    const BinaryCase cases[] = {
+        {DecimalDivide, "1", "18446744073709551615", ".00000000000000000005421010862"},
+        {DecimalDivide, "1", "18446744073709551616", ".00000000000000000005421010862"},
+        {DecimalDivide, "1", "18446744073709551617", ".00000000000000000005421010862"},
+        // (2^128 - 1) / (2^64 - 1) = 2^64 + 1, and 2^128 / 2^64 with the divisor's point moved.
+        {DecimalDivide, "-340282366920938463463374607431768211455", "18446744073709551615",
+         "-18446744073709551617." + Repeat('0', 29)},
+        {DecimalDivide, "340282366920938463463374607431768211456", "-1844674407.3709551616",
+         "-184467440737095516160000000000." + Repeat('0', 29)},
+        {DecimalDivide, "-340282366920938463463374607431768211455", "-18446744073709551616",
+         "18446744073709551615.99999999999999999994578989137"},
+        // A divisor of nines, whose reciprocal takes every adjustment.
+        {DecimalDivide, "9999999999.9999", "-999999999.9999999999999", "-9.99999999999990000000099999999"},
+        // 36 nines, then 10^36, which has a fifth limb.
+        {DecimalDivide, nines124, Repeat('9', 36),
+         "10000000000000000000000000000000000010000000000000000000000000000000000010000000000000000."
+         "00000000000000000000999999999"},
+        {DecimalDivide, nines124, "1" + Repeat('0', 36), Repeat('9', 88) + "." + Repeat('9', 29)},
+        {DecimalDivide, "-" + Repeat('9', 86) + "." + Repeat('9', 36), "." + Repeat('9', 36),
+         "-100000000000000000000000000000000000100000000000000000000000000000000000100000000000000."
+         "00000000000000000000009999999"},
+        // 97 integer digits, and 98.
+        {DecimalDivide, "18446744073709551616" + Repeat('0', 96), "18446744073709551616",
+         "1" + Repeat('0', 96) + "." + Repeat('0', 29)},
+        {DecimalDivide, "18446744073709551616" + Repeat('0', 97), "18446744073709551616", "", KIV_DECIMAL_ERROR_INVALID},
+        // 12345678901234567890.123456789 × 999999999999999999.999999999, and a last unit less.
+        {DecimalDivide, product, "12345678901234567890.123456789", "999999999999999999.99999999900000000000000000000"},
+        {DecimalDivide, productLess, "12345678901234567890.123456789", "999999999999999999.99999999899999999999999999999"},
+        {DecimalDivide, "-" + product, "-12345678901234567890.123456789", "999999999999999999.99999999900000000000000000000"},
+        // A step whose quotient word is first estimated two short.
+        {DecimalDivide, "961899802468210.473819526637503876716287307387", "15495107291780900013361449.7",
+         ".00000000006207764711499822027"},
+        {DecimalDivide, "1000000000000000000000000000000000000.000000001", "10000000000000000000.3",
+         "99999999999999999.99700000000000000000009000009"},
+        {DecimalDivide, "-12345678901234567890.123456789", "9876543210.9876543210987654321",
+         "-1249999988.60937500014238281249822021484"},
+    };
+    for (const BinaryCase& c : cases)
+        RunBinary(c);
+}
+
 TEST(DecimalArithmetic, RefusesBadOperandsAndOperandsOverTheLimits)
 {
     const std::string digits124 = Repeat('1', 124);
