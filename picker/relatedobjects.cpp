@@ -11,7 +11,6 @@
 #include "objectmodel/objects/kivreference.h"
 #include "picker/relatedsearchstate.h"
 #include "picker/relatedstrings.h"
-#include "platform/kivapi/kivalloc.h"
 #include "platform/ncmn/gnstringmap.h"
 
 // The position of the first item of each name and type, in the run-time's string-keyed map
@@ -213,17 +212,9 @@ void CRelatedObjects::CopyItemsFrom(const CRelatedObjects& other)
 void CRelatedObjects::Free()
 {
     m_index->Reset();
-    // Deletes the items with one release of all their blocks, which looks ahead in the pool's
-    // table of blocks instead of waiting on it at each item.
-    void** items = CGNList::GetItemListPtr();
-    const int count = GetCount();
-    for (int i = 0; i < count; ++i) {
-        static_cast<CRelatedItem*>(items[i])->~CRelatedItem();
-    }
-    if (count > 0) {
-        KivApiReleaseBlocks(items, static_cast<std::size_t>(count));
-    }
+    // The items go with their store's blocks.
     CGNList::Free();
+    m_items.Clear();
 }
 
 bool CRelatedObjects::SwapItems(int first, int second)
@@ -254,7 +245,7 @@ unsigned char CRelatedObjects::InsertItem(int index, const CRelatedItem& item)
     if (index < 0 || index > GetCount()) {
         return 0;
     }
-    std::unique_ptr<CRelatedItem> copy = KivMakeUnique<CRelatedItem>(item);
+    CRelatedItem* copy = m_items.Copy(item);
     if (copy == nullptr) {
         return 0;
     }
@@ -262,12 +253,12 @@ unsigned char CRelatedObjects::InsertItem(int index, const CRelatedItem& item)
     if (!atEnd) {
         m_index->Drop();
     }
-    if (!CGNList::InsertItem(index, copy.get())) {
+    if (!CGNList::InsertItem(index, copy)) {
+        m_items.Release(copy);
         return 0;
     }
-    const CRelatedItem& held = *copy.release();
     if (atEnd) {
-        m_index->Appended(held, index);
+        m_index->Appended(*copy, index);
     }
     return 1;
 }
@@ -284,7 +275,7 @@ void CRelatedObjects::DeleteItem(int index)
         m_index->Drop();
     }
     CGNList::DeleteItem(index);
-    delete item;
+    m_items.Release(const_cast<CRelatedItem*>(item));
 }
 
 int CRelatedObjects::AppendUnique(const char* name, ULONG type)
@@ -300,12 +291,11 @@ int CRelatedObjects::AppendUnique(const char* name, ULONG type)
             return held;
         }
         if (held == -1) {
-            std::unique_ptr<CRelatedItem> item = KivMakeUnique<CRelatedItem>(text, type);
-            if (item != nullptr) {
-                if (CGNList::InsertItem(position, item.get())) {
-                    item.release();
+            if (CRelatedItem* item = m_items.Make(std::string_view(text, length), type)) {
+                if (CGNList::InsertItem(position, item)) {
                     return position;
                 }
+                m_items.Release(item);
             }
             m_index->Unclaim(std::string_view(text, length), type);
             return -2;
