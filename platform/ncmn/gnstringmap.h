@@ -49,7 +49,7 @@ public:
             return {nullptr, false};
         if (key.size() > kLongestKey)
             return {nullptr, false};
-        auto* entry = static_cast<char*>(m_arena.Allocate(EntryBytes(key.size()), alignof(Value)));
+        auto* entry = static_cast<char*>(m_arena.AllocateUnfilled(EntryBytes(key.size()), alignof(Value)));
         if (entry == nullptr)
             return {nullptr, false};
         if (!key.empty())
@@ -191,7 +191,7 @@ private:
     void Reclaim()
     {
         CGNArena fresh;
-        char* next = m_liveBytes > 0 ? static_cast<char*>(fresh.Allocate(m_liveBytes, alignof(Value))) : nullptr;
+        char* next = m_liveBytes > 0 ? static_cast<char*>(fresh.AllocateUnfilled(m_liveBytes, alignof(Value))) : nullptr;
         if (m_liveBytes > 0 && next == nullptr)
             return;
         for (std::size_t i = 0; i < m_capacity; ++i) {
