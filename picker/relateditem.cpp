@@ -19,39 +19,30 @@ CRelatedItem::CRelatedItem(const char* name, ULONG type)
     SetName(name);
 }
 
-// The other may be an item made at its name's length: its name is copied up to the
-// terminator, and the zeros after it are written here.
 CRelatedItem::CRelatedItem(const CRelatedItem& other)
     : m_type(other.m_type)
 {
-    const std::size_t length = strnlen(other.m_name, sizeof m_name - 1);
-    std::memcpy(m_name, other.m_name, length);
-    std::memset(m_name + length, 0, sizeof m_name - length);
+    std::memcpy(m_name, other.m_name, sizeof m_name);
 }
 
 CRelatedItem& CRelatedItem::operator=(const CRelatedItem& other)
 {
-    if (this != &other) {
-        m_type = other.m_type;
-        const std::size_t length = strnlen(other.m_name, sizeof m_name - 1);
-        std::memcpy(m_name, other.m_name, length);
-        std::memset(m_name + length, 0, sizeof m_name - length);
-    }
+    m_type = other.m_type;
+    std::memmove(m_name, other.m_name, sizeof m_name);
     return *this;
 }
 
-CRelatedItem::CRelatedItem(CSized, std::string_view name, ULONG type)
+CRelatedItem::CRelatedItem(CKept, std::string_view name, ULONG type)
     : m_type(type)
 {
-    // Only the name and its terminator: the buffer ends there.
+    // The name, then zeros to the end of the buffer: each byte written once.
     std::memcpy(m_name, name.data(), name.size());
-    m_name[name.size()] = '\0';
+    std::memset(m_name + name.size(), 0, sizeof m_name - name.size());
 }
 
-CRelatedItem* CRelatedItem::MakeSized(void* bytes, std::string_view name, ULONG type)
+CRelatedItem* CRelatedItem::MakeAt(void* bytes, std::string_view name, ULONG type)
 {
-    static_assert(offsetof(CRelatedItem, m_name) == sizeof(ULONG));
-    return ::new (bytes) CRelatedItem(CSized{}, name, type);
+    return ::new (bytes) CRelatedItem(CKept{}, name, type);
 }
 
 void* CRelatedItem::operator new(std::size_t size, const std::nothrow_t&) noexcept

@@ -10,9 +10,6 @@
 // One server object of a related-objects search: its name and its object type
 // (CServerUtil::OBJECT_TYPE). Two items are equal when their names are equal byte for byte and
 // their types are equal. Every byte of the name buffer after the name's terminator is zero.
-// An item that a related-objects list holds is made at its name's length
-// (CRelatedItemStore): its buffer ends at the terminator. So an item's own operations read and
-// copy a name only up to its terminator, and an item that a list holds is never assigned to.
 class CRelatedItem
 {
 public:
@@ -47,17 +44,15 @@ public:
     // "<name>  Type: <display word of the type>" and a line feed, into out.
     void Dump(CGNString& out) const;
 
-    // The bytes of an item made at the length of its name.
-    static constexpr std::size_t SizedBytes(std::size_t length) { return sizeof(ULONG) + length + 1; }
-    // Makes in bytes (SizedBytes of the name's length, aligned for an item) an item of the name,
-    // which holds at most 254 bytes of whole characters, and the type.
-    static CRelatedItem* MakeSized(void* bytes, std::string_view name, ULONG type);
+    // Makes in bytes (room for an item, aligned for one) an item of the name, which holds at
+    // most 254 bytes of whole characters (as an item keeps a name), and the type.
+    static CRelatedItem* MakeAt(void* bytes, std::string_view name, ULONG type);
 
 private:
-    struct CSized
+    struct CKept
     {
     };
-    CRelatedItem(CSized, std::string_view name, ULONG type);
+    CRelatedItem(CKept, std::string_view name, ULONG type);
 
     ULONG m_type;
     char m_name[kNameSize];

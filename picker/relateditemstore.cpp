@@ -15,14 +15,14 @@ CRelatedItem* CRelatedItemStore::Make(std::string_view name, ULONG type)
     if (name.size() >= CRelatedItem::kNameSize) {
         return nullptr;
     }
-    void* bytes = Take(ClassOf(name.size()));
-    return bytes != nullptr ? CRelatedItem::MakeSized(bytes, name, type) : nullptr;
+    void* bytes = Take();
+    return bytes != nullptr ? CRelatedItem::MakeAt(bytes, name, type) : nullptr;
 }
 
 CRelatedItem* CRelatedItemStore::Copy(const CRelatedItem& other)
 {
-    const char* name = other.GetName();
-    return Make(std::string_view(name, strnlen(name, CRelatedItem::kNameSize - 1)), other.GetType());
+    void* bytes = Take();
+    return bytes != nullptr ? ::new (bytes) CRelatedItem(other) : nullptr;
 }
 
 void CRelatedItemStore::Release(CRelatedItem* item)
@@ -30,9 +30,7 @@ void CRelatedItemStore::Release(CRelatedItem* item)
     if (item == nullptr) {
         return;
     }
-    const std::size_t itemClass = ClassOf(std::strlen(item->GetName()));
-    auto* freed = new (static_cast<void*>(item)) CFree{m_free[itemClass]};
-    m_free[itemClass] = freed;
+    m_free = new (static_cast<void*>(item)) CFree{m_free};
 }
 
 void CRelatedItemStore::Clear()
@@ -45,24 +43,24 @@ void CRelatedItemStore::Clear()
     m_next = nullptr;
     m_end = nullptr;
     m_held = 0;
-    std::fill(std::begin(m_free), std::end(m_free), nullptr);
+    m_free = nullptr;
 }
 
-void* CRelatedItemStore::Take(std::size_t itemClass)
+void* CRelatedItemStore::Take()
 {
     // Every item, from a block held or a new one, meets the failure switch.
     if (!KivApiAllowAllocation()) {
         return nullptr;
     }
-    if (CFree* freed = m_free[itemClass]) {
-        m_free[itemClass] = freed->next;
+    if (CFree* freed = m_free) {
+        m_free = freed->next;
         freed->~CFree();
         return freed;
     }
-    const std::size_t size = itemClass * kStep;
+    constexpr std::size_t size = kSlot;
     if (m_next == nullptr || static_cast<std::size_t>(m_end - m_next) < size) {
         const std::size_t grown = m_last == nullptr ? kFirstBlock : std::min(m_last->size * 2, kLargestBlock);
-        const std::size_t blockSize = std::max(grown, kHeader + size);
+        const std::size_t blockSize = grown;
         auto* block = static_cast<CBlock*>(KivHeapAllocUnfilled(blockSize));
         if (block == nullptr) {
             return nullptr;

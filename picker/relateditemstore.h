@@ -6,11 +6,11 @@
 #include "picker/relateditem.h"
 #include "platform/win32/wintypes.h"
 
-// The items of one related-objects list, each made at its name's length (its name buffer ends
-// at the terminator) and packed with the others in blocks of the library's pool, so that an
-// item costs its name and four bytes rather than a block of its own with room for 254 bytes.
-// The bytes of a released item serve the next item of the same size. Each item counts as one
-// allocation against the pool's failure switch, whether or not its block is new.
+// The items of one related-objects list, packed in blocks of the library's pool rather than on
+// a block of their own each: an item costs its own bytes, written once, with no block header,
+// no registration and no fill ahead of its copy. The bytes of a released item serve the next
+// item. Each item counts as one allocation against the pool's failure switch, whether or not
+// its block is new.
 class CRelatedItemStore
 {
 public:
@@ -43,21 +43,20 @@ private:
     {
         CFree* next;
     };
-    // Item sizes go in steps of the step, which is room for the link of a released item.
-    static constexpr std::size_t kStep = alignof(CFree) > alignof(CRelatedItem) ? alignof(CFree) : alignof(CRelatedItem);
-    static constexpr std::size_t kClasses = (CRelatedItem::SizedBytes(CRelatedItem::kNameSize - 1) + kStep - 1) / kStep + 1;
-    static constexpr std::size_t kHeader = (sizeof(CBlock) + kStep - 1) / kStep * kStep;
-    static constexpr std::size_t kFirstBlock = 256;
-    static constexpr std::size_t kLargestBlock = 64 * 1024;
+    // An item's room, aligned for an item and for the link of a released one.
+    static constexpr std::size_t kAlign = alignof(CFree) > alignof(CRelatedItem) ? alignof(CFree) : alignof(CRelatedItem);
+    static constexpr std::size_t kSlot = (sizeof(CRelatedItem) + kAlign - 1) / kAlign * kAlign;
+    static constexpr std::size_t kHeader = (sizeof(CBlock) + kAlign - 1) / kAlign * kAlign;
+    static constexpr std::size_t kFirstBlock = kHeader + 4 * kSlot;
+    static constexpr std::size_t kLargestBlock = kHeader + 256 * kSlot;
 
-    static std::size_t ClassOf(std::size_t length) { return (CRelatedItem::SizedBytes(length) + kStep - 1) / kStep; }
-    // Bytes for an item of the class: a released one, else the rest of the last block or a new
-    // one; null when memory runs out.
-    void* Take(std::size_t itemClass);
+    // Room for an item: a released one, else the rest of the last block or a new one; null
+    // when memory runs out.
+    void* Take();
 
     CBlock* m_last = nullptr;
     char* m_next = nullptr;
     char* m_end = nullptr;
     std::size_t m_held = 0;
-    CFree* m_free[kClasses] = {};
+    CFree* m_free = nullptr;
 };

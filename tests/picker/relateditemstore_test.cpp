@@ -35,7 +35,8 @@ std::string NameOf(std::size_t length, int seed)
 
 // Names at and near the limit reach a list whole, as an item holds them, and come out of it
 // as full items again: copied and assigned, with zeros after the name, equal to the item they
-// came from (an item made at its name's length is read only up to its terminator).
+// came from; a held item, reached through the run-time list's pointers, takes a longer name,
+// renamed or assigned to, as any item does.
 TEST_F(RelatedItemStoreTest, NamesAtTheLimitComeOutOfAListWhole)
 {
     struct CRow
@@ -85,10 +86,17 @@ TEST_F(RelatedItemStoreTest, NamesAtTheLimitComeOutOfAListWhole)
         held.Dump(dumped);
         EXPECT_EQ(std::string(dumped.CStr()), row.held + "  Type: Filter\n");
     }
+    CRelatedItem longest;
+    longest.Set(std::string(254, 'w').c_str(), CServerUtil::MENU);
+    void** entries = list.GetItemListPtr();
+    *static_cast<CRelatedItem*>(entries[0]) = longest;
+    EXPECT_TRUE(*list.GetItem(0) == longest);
+    static_cast<CRelatedItem*>(entries[1])->SetName(std::string(254, 'v').c_str());
+    EXPECT_EQ(std::string(list.GetItem(1)->GetName()), std::string(254, 'v'));
 }
 
 // Thousands of items of every length spread over many blocks keep their names and types; the
-// bytes of deleted items serve later items of their size, so that deleting and adding in turn
+// bytes of deleted items serve later items, so that deleting and adding in turn
 // takes no more blocks; and a list that is freed holds no blocks.
 TEST_F(RelatedItemStoreTest, ManyItemsAcrossBlocksAndReusedBytes)
 {
