@@ -88,11 +88,20 @@ TEST_F(RelatedItemStoreTest, NamesAtTheLimitComeOutOfAListWhole)
     }
     CRelatedItem longest;
     longest.Set(std::string(254, 'w').c_str(), CServerUtil::MENU);
+    // The two items of the empty name, in the middle of the list, take the longest names.
+    const int first = static_cast<int>(std::size(rows)) - 1;
     void** entries = list.GetItemListPtr();
-    *static_cast<CRelatedItem*>(entries[0]) = longest;
-    EXPECT_TRUE(*list.GetItem(0) == longest);
-    static_cast<CRelatedItem*>(entries[1])->SetName(std::string(254, 'v').c_str());
-    EXPECT_EQ(std::string(list.GetItem(1)->GetName()), std::string(254, 'v'));
+    *static_cast<CRelatedItem*>(entries[first + 1]) = longest;
+    EXPECT_TRUE(*list.GetItem(first + 1) == longest);
+    static_cast<CRelatedItem*>(entries[first])->SetName(std::string(254, 'v').c_str());
+    EXPECT_EQ(std::string(list.GetItem(first)->GetName()), std::string(254, 'v'));
+    // The items beside them are as they were.
+    for (std::size_t i = 0; i < 2 * std::size(rows); ++i) {
+        if (i != std::size(rows) - 1 && i != std::size(rows)) {
+            const std::size_t row = i < std::size(rows) ? std::size(rows) - 1 - i : i - std::size(rows);
+            EXPECT_EQ(std::string(list.GetItem(static_cast<int>(i))->GetName()), rows[row].held) << i;
+        }
+    }
 }
 
 // Thousands of items of every length spread over many blocks keep their names and types; the
