@@ -32,7 +32,18 @@ CRelatedItem& CRelatedItem::operator=(const CRelatedItem& other)
     return *this;
 }
 
-CRelatedItem::~CRelatedItem() = default;
+CRelatedItem::CRelatedItem(CKept, std::string_view name, ULONG type)
+    : m_type(type)
+{
+    // The name, then zeros to the end of the buffer: each byte written once.
+    std::memcpy(m_name, name.data(), name.size());
+    std::memset(m_name + name.size(), 0, sizeof m_name - name.size());
+}
+
+CRelatedItem* CRelatedItem::MakeAt(void* bytes, std::string_view name, ULONG type)
+{
+    return ::new (bytes) CRelatedItem(CKept{}, name, type);
+}
 
 void* CRelatedItem::operator new(std::size_t size, const std::nothrow_t&) noexcept
 {

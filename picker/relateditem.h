@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <new>
+#include <string_view>
 
 #include "platform/ncmn/gnstring.h"
 #include "platform/win32/wintypes.h"
 
 // One server object of a related-objects search: its name and its object type
 // (CServerUtil::OBJECT_TYPE). Two items are equal when their names are equal byte for byte and
-// their types are equal.
+// their types are equal. Every byte of the name buffer after the name's terminator is zero.
 class CRelatedItem
 {
 public:
@@ -21,7 +22,7 @@ public:
     CRelatedItem(const char* name, ULONG type);
     CRelatedItem(const CRelatedItem& other);
     CRelatedItem& operator=(const CRelatedItem& other);
-    ~CRelatedItem();
+    ~CRelatedItem() = default;
 
     // Items made on the heap come from the library's pool of blocks, which counts them and can
     // be made to run out: they are made with KivNew, null when memory runs out.
@@ -43,7 +44,16 @@ public:
     // "<name>  Type: <display word of the type>" and a line feed, into out.
     void Dump(CGNString& out) const;
 
+    // Makes in bytes (room for an item, aligned for one) an item of the name, which holds at
+    // most 254 bytes of whole characters (as an item keeps a name), and the type.
+    static CRelatedItem* MakeAt(void* bytes, std::string_view name, ULONG type);
+
 private:
+    struct CKept
+    {
+    };
+    CRelatedItem(CKept, std::string_view name, ULONG type);
+
     ULONG m_type;
     char m_name[kNameSize];
 };

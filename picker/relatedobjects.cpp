@@ -11,17 +11,23 @@
 #include "objectmodel/objects/kivreference.h"
 #include "picker/relatedsearchstate.h"
 #include "picker/relatedstrings.h"
-#include "platform/kivapi/kivalloc.h"
-#include "platform/ncmn/gnstringmap.h"
+#include "platform/ncmn/gnalloc.h"
 
-// The position of the first item of each name and type, in the run-time's string-keyed map
-// (the key: the type's four bytes, then the name): an item costs no allocation of its own, and
-// a lookup is a probe or two however long the list grows. Appending keeps the index; any other
+// The position of the first item of each name and type: an open-addressed table (linear
+// probing, at most half full) of eight-byte slots, each a hash of a name and type and the
+// position of the item that holds them. The keys are the items' own: a slot whose hash matches
+// is compared with the item at its position, so that the index keeps no copy of a name and a
+// lookup is a probe or two however long the list grows. Appending keeps the index; any other
 // change of the order drops it, and the next lookup builds it anew. When memory runs out for
 // it, lookups scan the list.
 class CRelatedObjects::CItemIndex
 {
 public:
+    CItemIndex() = default;
+    CItemIndex(const CItemIndex&) = delete;
+    CItemIndex& operator=(const CItemIndex&) = delete;
+    ~CItemIndex() { Release(); }
+
     // The first position of an item of the name (as an item holds it) and type; -1 when none;
     // -2 when the index cannot answer.
     int Find(const CRelatedObjects& list, std::string_view name, ULONG type)
@@ -29,15 +35,14 @@ public:
         if (!m_valid && !Build(list)) {
             return -2;
         }
-        const CKey key(name, type);
-        const int* position = m_positions.Find(key.View());
-        return position != nullptr ? *position : -1;
+        const uint32_t slot = SlotOf(list, name, type, HashOf(name, type));
+        return slot == kNone ? -1 : PositionAt(slot);
     }
 
     // The item now stands at the end of the list.
-    void Appended(const CRelatedItem& item, int position)
+    void Appended(const CRelatedObjects& list, const CRelatedItem& item, int position)
     {
-        if (m_valid && !Add(item, position)) {
+        if (m_valid && !Add(list, item.GetName(), item.GetType(), position)) {
             Drop();
         }
     }
@@ -50,97 +55,182 @@ public:
         if (!m_valid && !Build(list)) {
             return -2;
         }
-        const CKey key(name, type);
-        const auto [held, made] = m_positions.Insert(key.View());
-        if (held == nullptr) {
-            return -2;
+        const uint32_t hash = HashOf(name, type);
+        if (const uint32_t slot = SlotOf(list, name, type, hash); slot != kNone) {
+            return PositionAt(slot);
         }
-        if (made) {
-            *held = position;
-            return -1;
-        }
-        return *held;
+        return Place(hash, position) ? -1 : -2;
     }
 
     // Asks for the slot of the name and type ahead of a lookup of them.
     void Prefetch(std::string_view name, ULONG type) const
     {
-        if (m_valid) {
-            const CKey key(name, type);
-            m_positions.Prefetch(CGNStringMap<int>::HashOf(key.View()));
+        if (m_valid && m_capacity != 0) {
+            __builtin_prefetch(&m_slots[Home(HashOf(name, type))]);
         }
     }
 
-    void Unclaim(std::string_view name, ULONG type)
-    {
-        const CKey key(name, type);
-        m_positions.Erase(key.View());
-    }
+    // The position claimed for the name and type is not taken after all.
+    void Unclaim(std::string_view name, ULONG type, int position) { ErasePosition(HashOf(name, type), position); }
 
     // The item at the end of the list is about to go.
     void RemovingLast(const CRelatedItem& item, int position)
     {
-        if (!m_valid) {
-            return;
-        }
-        const CKey key(item.GetName(), item.GetType());
-        // An earlier equal item keeps the key; the first one has nothing equal before it.
-        const int* held = m_positions.Find(key.View());
-        if (held != nullptr && *held == position) {
-            m_positions.Erase(key.View());
+        // An earlier equal item keeps its slot; the first one has nothing equal before it.
+        if (m_valid) {
+            ErasePosition(HashOf(item.GetName(), item.GetType()), position);
         }
     }
 
     void Drop()
     {
-        m_positions.Clear();
+        Release();
         m_valid = false;
     }
 
     // The list is empty.
     void Reset()
     {
-        m_positions.Clear();
+        Release();
         m_valid = true;
     }
 
 private:
-    class CKey
+    struct CSlot
     {
-    public:
-        CKey(std::string_view name, ULONG type)
-        {
-            const uint32_t word = type;
-            std::memcpy(m_bytes, &word, sizeof word);
-            m_length = sizeof word + name.copy(m_bytes + sizeof word, CRelatedItem::kNameSize);
-        }
-        std::string_view View() const { return std::string_view(m_bytes, m_length); }
-
-    private:
-        char m_bytes[sizeof(uint32_t) + CRelatedItem::kNameSize];
-        std::size_t m_length;
+        uint32_t hash;
+        // The item's position and one; 0 for an empty slot.
+        uint32_t held;
     };
+    static_assert(sizeof(CSlot) == 8);
+    static constexpr uint32_t kNone = static_cast<uint32_t>(-1);
+    static constexpr std::size_t kFirstCapacity = 16;
+    static constexpr std::size_t kLargestCapacity = std::size_t{1} << 31;
 
-    // The item's position unless an equal one stands before it; false when memory runs out.
-    bool Add(const CRelatedItem& item, int position)
+    static uint32_t HashOf(std::string_view name, ULONG type)
     {
-        const CKey key(item.GetName(), item.GetType());
-        const auto [held, made] = m_positions.Insert(key.View());
-        if (held == nullptr) {
+        // Fibonacci hashing spreads hashes whose low bits agree.
+        const auto hash = static_cast<uint64_t>(std::hash<std::string_view>()(name))
+            ^ (static_cast<uint64_t>(type) * 0xC2B2AE3D27D4EB4FULL);
+        return static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ULL) >> 32);
+    }
+    uint32_t Mask() const { return static_cast<uint32_t>(m_capacity - 1); }
+    uint32_t Home(uint32_t hash) const { return hash & Mask(); }
+    uint32_t Next(uint32_t i) const { return (i + 1) & Mask(); }
+    int PositionAt(uint32_t slot) const { return static_cast<int>(m_slots[slot].held - 1); }
+
+    // Whether the item at the position holds the name and type; a position past the list's end
+    // is one claimed and not yet taken.
+    static bool Holds(const CRelatedObjects& list, int position, std::string_view name, ULONG type)
+    {
+        const CRelatedItem* item = list.GetItem(position);
+        if (item == nullptr || item->GetType() != type) {
             return false;
         }
-        if (made) {
-            *held = position;
+        // The item's name ends at its terminator: it is read no further.
+        const char* held = item->GetName();
+        return std::strncmp(held, name.data(), name.size()) == 0 && held[name.size()] == '\0';
+    }
+
+    uint32_t SlotOf(const CRelatedObjects& list, std::string_view name, ULONG type, uint32_t hash) const
+    {
+        if (m_capacity == 0) {
+            return kNone;
         }
+        for (uint32_t i = Home(hash); m_slots[i].held != 0; i = Next(i)) {
+            if (m_slots[i].hash == hash && Holds(list, PositionAt(i), name, type)) {
+                return i;
+            }
+        }
+        return kNone;
+    }
+
+    // Keeps the position under the hash; false when the table cannot grow.
+    bool Place(uint32_t hash, int position)
+    {
+        if ((m_count + 1) * 2 > m_capacity && !Grow()) {
+            return false;
+        }
+        PlaceSlot(CSlot{hash, static_cast<uint32_t>(position) + 1});
+        ++m_count;
         return true;
+    }
+
+    void PlaceSlot(const CSlot& held)
+    {
+        uint32_t i = Home(held.hash);
+        while (m_slots[i].held != 0) {
+            i = Next(i);
+        }
+        m_slots[i] = held;
+    }
+
+    // Takes out the slot of the hash that holds the position, moving back the slots that
+    // probed past it.
+    void ErasePosition(uint32_t hash, int position)
+    {
+        if (m_capacity == 0) {
+            return;
+        }
+        const uint32_t held = static_cast<uint32_t>(position) + 1;
+        uint32_t hole = Home(hash);
+        for (; m_slots[hole].held != 0; hole = Next(hole)) {
+            if (m_slots[hole].hash == hash && m_slots[hole].held == held) {
+                break;
+            }
+        }
+        if (m_slots[hole].held == 0) {
+            return;
+        }
+        for (uint32_t i = Next(hole); m_slots[i].held != 0; i = Next(i)) {
+            const uint32_t home = Home(m_slots[i].hash);
+            // The slot at i may fill the hole when its home is not within (hole, i].
+            if (((i - home) & Mask()) >= ((i - hole) & Mask())) {
+                m_slots[hole] = m_slots[i];
+                hole = i;
+            }
+        }
+        m_slots[hole] = CSlot{};
+        --m_count;
+    }
+
+    bool Grow()
+    {
+        if (m_capacity >= kLargestCapacity) {
+            return false;
+        }
+        const std::size_t capacity = m_capacity == 0 ? kFirstCapacity : m_capacity * 2;
+        auto* slots = static_cast<CSlot*>(GNAllocateArray(capacity, sizeof(CSlot)));
+        if (slots == nullptr) {
+            return false;
+        }
+        CSlot* old = m_slots;
+        const std::size_t oldCapacity = m_capacity;
+        m_slots = slots;
+        m_capacity = capacity;
+        for (std::size_t i = 0; i < oldCapacity; ++i) {
+            if (old[i].held != 0) {
+                PlaceSlot(old[i]);
+            }
+        }
+        GNRelease(old);
+        return true;
+    }
+
+    // The position unless an equal item stands before it; false when memory runs out.
+    bool Add(const CRelatedObjects& list, std::string_view name, ULONG type, int position)
+    {
+        const uint32_t hash = HashOf(name, type);
+        return SlotOf(list, name, type, hash) != kNone || Place(hash, position);
     }
 
     bool Build(const CRelatedObjects& list)
     {
-        m_positions.Clear();
+        Release();
         for (int i = 0; i < list.GetCount(); ++i) {
-            if (!Add(*list.GetItem(i), i)) {
-                m_positions.Clear();
+            const CRelatedItem& item = *list.GetItem(i);
+            if (!Add(list, item.GetName(), item.GetType(), i)) {
+                Release();
                 return false;
             }
         }
@@ -148,7 +238,17 @@ private:
         return true;
     }
 
-    CGNStringMap<int> m_positions;
+    void Release()
+    {
+        GNRelease(m_slots);
+        m_slots = nullptr;
+        m_capacity = 0;
+        m_count = 0;
+    }
+
+    CSlot* m_slots = nullptr; // m_capacity slots, a power of two, or none
+    std::size_t m_capacity = 0;
+    std::size_t m_count = 0;
     bool m_valid = true;
 };
 
@@ -213,17 +313,9 @@ void CRelatedObjects::CopyItemsFrom(const CRelatedObjects& other)
 void CRelatedObjects::Free()
 {
     m_index->Reset();
-    // Deletes the items with one release of all their blocks, which looks ahead in the pool's
-    // table of blocks instead of waiting on it at each item.
-    void** items = CGNList::GetItemListPtr();
-    const int count = GetCount();
-    for (int i = 0; i < count; ++i) {
-        static_cast<CRelatedItem*>(items[i])->~CRelatedItem();
-    }
-    if (count > 0) {
-        KivApiReleaseBlocks(items, static_cast<std::size_t>(count));
-    }
+    // The items go with their store's blocks.
     CGNList::Free();
+    m_items.Clear();
 }
 
 bool CRelatedObjects::SwapItems(int first, int second)
@@ -254,7 +346,7 @@ unsigned char CRelatedObjects::InsertItem(int index, const CRelatedItem& item)
     if (index < 0 || index > GetCount()) {
         return 0;
     }
-    std::unique_ptr<CRelatedItem> copy = KivMakeUnique<CRelatedItem>(item);
+    CRelatedItem* copy = m_items.Copy(item);
     if (copy == nullptr) {
         return 0;
     }
@@ -262,12 +354,12 @@ unsigned char CRelatedObjects::InsertItem(int index, const CRelatedItem& item)
     if (!atEnd) {
         m_index->Drop();
     }
-    if (!CGNList::InsertItem(index, copy.get())) {
+    if (!CGNList::InsertItem(index, copy)) {
+        m_items.Release(copy);
         return 0;
     }
-    const CRelatedItem& held = *copy.release();
     if (atEnd) {
-        m_index->Appended(held, index);
+        m_index->Appended(*this, *copy, index);
     }
     return 1;
 }
@@ -284,7 +376,7 @@ void CRelatedObjects::DeleteItem(int index)
         m_index->Drop();
     }
     CGNList::DeleteItem(index);
-    delete item;
+    m_items.Release(const_cast<CRelatedItem*>(item));
 }
 
 int CRelatedObjects::AppendUnique(const char* name, ULONG type)
@@ -300,14 +392,13 @@ int CRelatedObjects::AppendUnique(const char* name, ULONG type)
             return held;
         }
         if (held == -1) {
-            std::unique_ptr<CRelatedItem> item = KivMakeUnique<CRelatedItem>(text, type);
-            if (item != nullptr) {
-                if (CGNList::InsertItem(position, item.get())) {
-                    item.release();
+            if (CRelatedItem* item = m_items.Make(std::string_view(text, length), type)) {
+                if (CGNList::InsertItem(position, item)) {
                     return position;
                 }
+                m_items.Release(item);
             }
-            m_index->Unclaim(std::string_view(text, length), type);
+            m_index->Unclaim(std::string_view(text, length), type, position);
             return -2;
         }
     }

@@ -7,6 +7,7 @@
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfactn.h"
 #include "picker/relateditem.h"
+#include "picker/relateditemstore.h"
 #include "picker/relatedrecords.h"
 #include "picker/serverutil.h"
 #include "platform/kivapi/kivrec_core.h"
@@ -392,6 +393,8 @@ private:
     // The items' copies of the other list, after this list's own are gone.
     void CopyItemsFrom(const CRelatedObjects& other);
 
+    // The items' own bytes.
+    CRelatedItemStore m_items;
     // Positions of the items by name and type; rebuilt when the order changed other than at
     // the end.
     std::unique_ptr<CItemIndex> m_index;

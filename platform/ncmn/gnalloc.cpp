@@ -23,6 +23,14 @@ void* GNAllocate(std::size_t size)
     return std::calloc(1, size == 0 ? 1 : size);
 }
 
+void* GNAllocateUnfilled(std::size_t size)
+{
+    const GNAllocationGate gate = g_gate.load(std::memory_order_relaxed);
+    if (gate != nullptr && !gate())
+        return nullptr;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
 void* GNAllocateArray(std::size_t count, std::size_t elementSize)
 {
     if (elementSize != 0 && count > std::numeric_limits<std::size_t>::max() / elementSize)

@@ -28,6 +28,15 @@ CGNArena::~CGNArena()
 
 void* CGNArena::Allocate(std::size_t size, std::size_t align)
 {
+    void* bytes = AllocateUnfilled(size, align);
+    if (bytes != nullptr && size != 0)
+        std::memset(bytes, 0, size);
+    return bytes;
+}
+
+// The blocks are not filled: each request is filled, or written, as its caller needs.
+void* CGNArena::AllocateUnfilled(std::size_t size, std::size_t align)
+{
     if (align == 0 || (align & (align - 1)) != 0 || align > alignof(std::max_align_t))
         return nullptr;
     if (m_next != nullptr) {
@@ -41,7 +50,7 @@ void* CGNArena::Allocate(std::size_t size, std::size_t align)
         return nullptr;
     const std::size_t grown = m_last == nullptr ? kFirstBlock : std::min(m_last->size * 2, kLargestBlock);
     const std::size_t blockSize = std::max(grown, size + kHeader);
-    auto* block = static_cast<CBlock*>(GNAllocate(blockSize));
+    auto* block = static_cast<CBlock*>(GNAllocateUnfilled(blockSize));
     if (block == nullptr)
         return nullptr;
     block->previous = m_last;
@@ -58,7 +67,7 @@ const char* CGNArena::Keep(std::string_view text)
 {
     if (text.size() == std::numeric_limits<std::size_t>::max())
         return nullptr;
-    auto* copy = static_cast<char*>(Allocate(text.size() + 1, 1));
+    auto* copy = static_cast<char*>(AllocateUnfilled(text.size() + 1, 1));
     if (copy == nullptr)
         return nullptr;
     if (!text.empty())

@@ -7,7 +7,7 @@
 // 256 bytes to 8 KiB (a larger request has a block of its own), so that a short-lived user
 // keeps little and a long-lived one allocates seldom. Nothing is released before Clear or the
 // destructor, and no destructor is run: what needs one is destroyed by its user (as
-// CGNStringMap does). Blocks come from GNAllocate; a request that cannot be met is null.
+// CGNStringMap does). Blocks come from GNAllocateUnfilled; a request that cannot be met is null.
 class CGNArena {
 public:
     CGNArena() = default;
@@ -18,6 +18,8 @@ public:
     // size bytes (zero filled) at a multiple of align, a power of two no larger than
     // alignof(std::max_align_t); null when memory runs out.
     [[nodiscard]] void* Allocate(std::size_t size, std::size_t align = alignof(std::max_align_t));
+    // The same bytes left unfilled, for a caller that writes every byte it reads.
+    [[nodiscard]] void* AllocateUnfilled(std::size_t size, std::size_t align = alignof(std::max_align_t));
     // A copy of the text with a terminator after it; null when memory runs out.
     [[nodiscard]] const char* Keep(std::string_view text);
 

@@ -13,7 +13,7 @@
 #include "platform/ncmn/gnarena.h"
 
 // A map from texts to values, looked up by string_view without making a string: an
-// open-addressed table (linear probing, at most half full) of the keys' hashes and their
+// open-addressed table (linear probing, at most three quarters full) of the keys' hashes and their
 // entries, sixteen bytes a slot so that a probe of a large table touches few cache lines. Each entry, its value followed by a copy of its key, is made in the map's arena, so
 // that a lookup reads the value beside the key it compared, an entry costs no allocation of its
 // own, and a value keeps its address whatever is added after it. Erasing destroys the value;
@@ -45,11 +45,11 @@ public:
         const std::uint32_t hash = HashOf(key);
         if (const std::uint32_t slot = SlotOf(key, hash); slot != kNone)
             return {ValueOf(m_slots[slot]), false};
-        if ((m_count + 1) * 2 > m_capacity && !Grow())
+        if ((m_count + 1) * 4 > m_capacity * 3 && !Grow())
             return {nullptr, false};
         if (key.size() > kLongestKey)
             return {nullptr, false};
-        auto* entry = static_cast<char*>(m_arena.Allocate(EntryBytes(key.size()), alignof(Value)));
+        auto* entry = static_cast<char*>(m_arena.AllocateUnfilled(EntryBytes(key.size()), alignof(Value)));
         if (entry == nullptr)
             return {nullptr, false};
         if (!key.empty())
@@ -191,7 +191,7 @@ private:
     void Reclaim()
     {
         CGNArena fresh;
-        char* next = m_liveBytes > 0 ? static_cast<char*>(fresh.Allocate(m_liveBytes, alignof(Value))) : nullptr;
+        char* next = m_liveBytes > 0 ? static_cast<char*>(fresh.AllocateUnfilled(m_liveBytes, alignof(Value))) : nullptr;
         if (m_liveBytes > 0 && next == nullptr)
             return;
         for (std::size_t i = 0; i < m_capacity; ++i) {
