@@ -454,7 +454,7 @@ bool CKivBaseField::SaveToServer(const CKivNameType& form, CKivServer* server, C
     case KIV_FIELD_ATTACH: {
         CKivAttachField* attach = AsAttachField();
         option = attach->GetOption() == KIV_FIELD_OPTION_OPTIONAL ? kServerOptional : kServerDisplayOnly;
-        limit = *attach->GetAttachLimit().GetApiLimit();
+        attach->GetAttachLimit().FillApiRecord(limit);
         limit.dataType = KIV_DATA_TYPE_ATTACH;
         break;
     }
@@ -465,7 +465,7 @@ bool CKivBaseField::SaveToServer(const CKivNameType& form, CKivServer* server, C
     default:
         if (CKivDataField* data = AsDataField()) {
             defaultValue = data->GetDefaultValue().GetApiValue();
-            limit = *data->GetLimits().GetApiLimit();
+            data->GetLimits().FillApiRecord(limit);
             if (m_kind == KIV_FIELD_VIEW || m_kind == KIV_FIELD_DISPLAY) {
                 limit.dataType = m_kind == KIV_FIELD_VIEW ? KIV_DATA_TYPE_VIEW : KIV_DATA_TYPE_DISPLAY;
             } else {
