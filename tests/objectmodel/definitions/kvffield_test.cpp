@@ -334,6 +334,36 @@ TEST(FieldModel, KeepsItsNamesCutAsTheApisNameBuffersCutThem)
     EXPECT_STREQ(field.GetServerName(), "");
 }
 
+// The names of the attachment, pool and table fields are cut as the field's own names are.
+TEST(FieldModel, KeepsTheNamesOfItsClassCutAsTheApisNameBuffersCutThem)
+{
+    const std::string given = std::string(253, 'a') + "\xC3\xA9";
+    const std::string name(253, 'a');
+    const std::string server(64, 'a');
+    CKivAttachField attach;
+    attach.SetHostName(given.c_str());
+    CKivAttachPoolField pool;
+    pool.SetHostServerName(given.c_str());
+    pool.SetHostName(given.c_str());
+    CKivTableField table;
+    table.SetSourceServer(given.c_str());
+    table.SetSourceForm(given.c_str());
+    table.SetRefServer(given.c_str());
+    table.SetRefForm(given.c_str());
+    const CKivAttachField attachCopy(attach);
+    const CKivAttachPoolField poolCopy(pool);
+    const CKivTableField tableCopy(table);
+    EXPECT_EQ(std::string(attachCopy.GetHostName()), name);
+    EXPECT_EQ(std::string(poolCopy.GetHostServerName()), server);
+    EXPECT_EQ(std::string(poolCopy.GetHostName()), name);
+    EXPECT_EQ(std::string(tableCopy.GetSourceServer()), server);
+    EXPECT_EQ(std::string(tableCopy.GetSourceForm()), name);
+    EXPECT_EQ(std::string(tableCopy.GetRefServer()), server);
+    EXPECT_EQ(std::string(tableCopy.GetRefForm()), name);
+    table.SetRefForm(nullptr);
+    EXPECT_STREQ(table.GetRefForm(), "");
+}
+
 TEST(FieldModel, AnswersWhatKindOfValueItHolds)
 {
     struct Case {
