@@ -207,7 +207,6 @@ void CKivBaseField::CopyBase(const CKivBaseField& other)
     m_hostFlag = other.m_hostFlag;
     m_id = other.m_id;
     m_name = other.m_name;
-    m_savedName = other.m_savedName;
     m_kind = other.m_kind;
     m_createMode = other.m_createMode;
     m_fieldOption = other.m_fieldOption;
@@ -216,12 +215,8 @@ void CKivBaseField::CopyBase(const CKivBaseField& other)
     m_helpTextSet = other.m_helpTextSet;
     m_timestamp = other.m_timestamp;
     m_schema = other.m_schema;
-    m_serverName = other.m_serverName;
     m_server = other.m_server;
-    m_changeDiary = other.m_changeDiary;
-    m_diaryEntry = other.m_diaryEntry;
-    m_userName1 = other.m_userName1;
-    m_userName2 = other.m_userName2;
+    m_serverInfo = other.m_serverInfo != nullptr ? std::make_unique<CKivFieldServerInfo>(*other.m_serverInfo) : nullptr;
     m_permissions = other.m_permissions;
     m_loaded = other.m_loaded;
     m_modified = other.m_modified;
@@ -240,6 +235,77 @@ CKivBaseField* CKivBaseField::CloneBase() const
         *field = *this;
     }
     return field;
+}
+
+CKivFieldServerInfo& CKivBaseField::ServerInfo()
+{
+    if (m_serverInfo == nullptr) {
+        m_serverInfo = std::make_unique<CKivFieldServerInfo>();
+    }
+    return *m_serverInfo;
+}
+
+// An empty text or name set on a field without a server part leaves it without one.
+void CKivBaseField::SetSavedName(const char* name)
+{
+    if (m_serverInfo != nullptr || (name != nullptr && name[0] != '\0')) {
+        ServerInfo().savedName.SetName(name);
+    }
+}
+
+void CKivBaseField::SetServerName(const char* name)
+{
+    if (m_serverInfo != nullptr || (name != nullptr && name[0] != '\0')) {
+        ServerInfo().serverName.SetName(name);
+    }
+}
+
+void CKivBaseField::SetUserName1(const CKivNameType& name)
+{
+    if (m_serverInfo != nullptr || !name.IsEmpty()) {
+        ServerInfo().userName1.SetName(name.GetName());
+    }
+}
+
+void CKivBaseField::SetUserName2(const char* name)
+{
+    if (m_serverInfo != nullptr || (name != nullptr && name[0] != '\0')) {
+        ServerInfo().userName2.SetName(name);
+    }
+}
+
+namespace {
+
+const CGNString& EmptyText()
+{
+    static const CGNString empty;
+    return empty;
+}
+
+}  // namespace
+
+const CGNString& CKivBaseField::GetChangeDiary() const
+{
+    return m_serverInfo != nullptr ? m_serverInfo->changeDiary : EmptyText();
+}
+
+void CKivBaseField::SetChangeDiary(const CGNString& diary)
+{
+    if (m_serverInfo != nullptr || !diary.IsEmpty()) {
+        ServerInfo().changeDiary = diary;
+    }
+}
+
+const CGNString& CKivBaseField::GetDiaryEntry() const
+{
+    return m_serverInfo != nullptr ? m_serverInfo->diaryEntry : EmptyText();
+}
+
+void CKivBaseField::SetDiaryEntry(const CGNString& entry)
+{
+    if (m_serverInfo != nullptr || !entry.IsEmpty()) {
+        ServerInfo().diaryEntry = entry;
+    }
 }
 
 void CKivBaseField::SetHelpText(const CGNString& text)

@@ -364,6 +364,49 @@ TEST(FieldModel, KeepsTheNamesOfItsClassCutAsTheApisNameBuffersCutThem)
     EXPECT_STREQ(table.GetRefForm(), "");
 }
 
+// The server's part of a field (names, diaries) goes with every copy, and an assignment from a
+// field without it leaves none of the old one.
+TEST(FieldModel, CopiesCarryTheServersPartOrItsAbsence)
+{
+    CKivDataField loaded;
+    loaded.SetSavedName("Saved");
+    loaded.SetServerName("server");
+    loaded.SetUserName1(CKivNameType("owner"));
+    loaded.SetUserName2("changer");
+    loaded.SetChangeDiary(CGNString("the diary"));
+    loaded.SetDiaryEntry(CGNString("an entry"));
+    auto expectLoaded = [](const CKivBaseField& field) {
+        EXPECT_STREQ(field.GetSavedName(), "Saved");
+        EXPECT_STREQ(field.GetServerName(), "server");
+        EXPECT_STREQ(field.GetUserName1(), "owner");
+        EXPECT_STREQ(field.GetUserName2(), "changer");
+        EXPECT_STREQ(field.GetChangeDiary().CStr(), "the diary");
+        EXPECT_STREQ(field.GetDiaryEntry().CStr(), "an entry");
+    };
+    auto expectEmpty = [](const CKivBaseField& field) {
+        EXPECT_STREQ(field.GetSavedName(), "");
+        EXPECT_STREQ(field.GetServerName(), "");
+        EXPECT_STREQ(field.GetUserName1(), "");
+        EXPECT_STREQ(field.GetUserName2(), "");
+        EXPECT_TRUE(field.GetChangeDiary().IsEmpty());
+        EXPECT_TRUE(field.GetDiaryEntry().IsEmpty());
+    };
+    std::unique_ptr<CKivBaseField> clone(loaded.Clone());
+    ASSERT_NE(clone, nullptr);
+    expectLoaded(*clone);
+    loaded.SetDiaryEntry(CGNString());
+    EXPECT_STREQ(clone->GetDiaryEntry().CStr(), "an entry");
+
+    CKivDataField fresh;
+    expectEmpty(fresh);
+    CKivDataField assigned(*static_cast<CKivDataField*>(clone.get()));
+    expectLoaded(assigned);
+    assigned = fresh;
+    expectEmpty(assigned);
+    fresh = *static_cast<CKivDataField*>(clone.get());
+    expectLoaded(fresh);
+}
+
 TEST(FieldModel, AnswersWhatKindOfValueItHolds)
 {
     struct Case {
