@@ -104,6 +104,7 @@ public:
     void Free();
     // The limit as the client API's record, which the limit owns: it stays at the same
     // address and shows every later change of the limit. What it points to is the limit's.
+    // It is made by the first call, which must not run on two threads at once.
     const KivFieldLimitStruct* GetApiLimit() const;
     // The same record into out, for a call that takes it at once: what it points to stays
     // the limit's, and only until the limit changes.
