@@ -160,6 +160,49 @@ CKivBaseField* CreateFieldFromApiDefinition(uint32_t dataType, uint32_t fieldId,
     return field;
 }
 
+// ---- CKivHeldValue ----
+
+CKivHeldValue::CKivHeldValue(const CKivHeldValue& other)
+    : m_value(other.m_value != nullptr ? std::make_unique<CKivValueStruct>(*other.m_value) : nullptr)
+{
+}
+
+CKivHeldValue& CKivHeldValue::operator=(const CKivHeldValue& other)
+{
+    if (this != &other) {
+        if (other.m_value == nullptr) {
+            m_value.reset();
+        } else {
+            Set(*other.m_value);
+        }
+    }
+    return *this;
+}
+
+const CKivValueStruct& CKivHeldValue::Get() const
+{
+    // Read only, so one null value serves every field without one.
+    static const CKivValueStruct null;
+    return m_value != nullptr ? *m_value : null;
+}
+
+void CKivHeldValue::Set(const CKivValueStruct& value)
+{
+    if (m_value != nullptr) {
+        *m_value = value;
+    } else {
+        m_value = std::make_unique<CKivValueStruct>(value);
+    }
+}
+
+CKivValueStruct& CKivHeldValue::Modify()
+{
+    if (m_value == nullptr) {
+        m_value = std::make_unique<CKivValueStruct>();
+    }
+    return *m_value;
+}
+
 // ---- CKivBaseField ----
 
 CKivBaseField::CKivBaseField()
@@ -518,15 +561,16 @@ CKivBaseField* CKivDataField::Clone() const
 
 const CKivValueStruct& CKivDataField::GetValueOrDefault() const
 {
-    return m_value.IsNull() ? m_defaultValue : m_value;
+    const CKivValueStruct& value = m_value.Get();
+    return value.IsNull() ? m_defaultValue : value;
 }
 
 void CKivDataField::SetValueFromText(const CGNString& text)
 {
     if (text.IsEmpty()) {
-        m_value.SetNull();
+        m_value.Modify().SetNull();
     } else {
-        m_value.SetFromString(static_cast<int>(GetApiDataType()), text);
+        m_value.Modify().SetFromString(static_cast<int>(GetApiDataType()), text);
     }
 }
 

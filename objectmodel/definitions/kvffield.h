@@ -357,6 +357,24 @@ private:
     CKivFieldServerInfo& ServerInfo();
 };
 
+// The current value of a data field, held only once it is given one: a form's fields seldom
+// have one. Until then it reads as a null value.
+class CKivHeldValue
+{
+public:
+    CKivHeldValue() = default;
+    CKivHeldValue(const CKivHeldValue& other);
+    CKivHeldValue& operator=(const CKivHeldValue& other);
+
+    const CKivValueStruct& Get() const;
+    void Set(const CKivValueStruct& value);
+    // The value to change, made when it is missing.
+    CKivValueStruct& Modify();
+
+private:
+    std::unique_ptr<CKivValueStruct> m_value;
+};
+
 // A field that holds a value: its limit, option, a current and a default value, and the
 // selection names and numbers met while its definition block is read.
 class CKivDataField : public CKivBaseField
@@ -374,8 +392,8 @@ public:
     virtual int32_t GetOption() const { return m_option; }
     virtual void SetOption(int32_t option) { m_option = option; }
 
-    const CKivValueStruct& GetValue() const { return m_value; }
-    void SetValue(const CKivValueStruct& value) { m_value = value; }
+    const CKivValueStruct& GetValue() const { return m_value.Get(); }
+    void SetValue(const CKivValueStruct& value) { m_value.Set(value); }
     const CKivValueStruct& GetDefaultValue() const { return m_defaultValue; }
     CKivValueStruct& GetDefaultValue() { return m_defaultValue; }
     void SetDefaultValue(const CKivValueStruct& value) { m_defaultValue = value; }
@@ -399,7 +417,7 @@ protected:
 
     CKivFieldLimit m_limit;
     int32_t m_option;
-    CKivValueStruct m_value;
+    CKivHeldValue m_value;
     CKivValueStruct m_defaultValue;
     CKivNameList m_enumNames;
     std::vector<uint32_t> m_enumNumbers;

@@ -407,6 +407,32 @@ TEST(FieldModel, CopiesCarryTheServersPartOrItsAbsence)
     expectLoaded(fresh);
 }
 
+// A data field without a current value reads a null one, and so does a field assigned from it.
+TEST(FieldModel, CopiesCarryTheCurrentValueOrItsAbsence)
+{
+    CKivDataField valued(KIV_FIELD_INTEGER);
+    CKivValueStruct five;
+    five.SetIntegerValue(5);
+    valued.SetValue(five);
+    CKivDataField fresh(KIV_FIELD_INTEGER);
+    CKivValueStruct six;
+    six.SetIntegerValue(6);
+    fresh.SetDefaultValue(six);
+    EXPECT_TRUE(fresh.GetValue().IsNull());
+    EXPECT_EQ(fresh.GetValueOrDefault().GetIntValue(), 6);
+
+    CKivDataField assigned(valued);
+    EXPECT_EQ(assigned.GetValue().GetIntValue(), 5);
+    assigned = fresh;
+    EXPECT_TRUE(assigned.GetValue().IsNull());
+    EXPECT_EQ(valued.GetValue().GetIntValue(), 5);
+    assigned.SetValueFromText(CGNString("7"));
+    EXPECT_EQ(assigned.GetValueOrDefault().GetIntValue(), 7);
+    EXPECT_TRUE(fresh.GetValue().IsNull());
+    assigned.SetValueFromText(CGNString());
+    EXPECT_EQ(assigned.GetValueOrDefault().GetIntValue(), 6);
+}
+
 TEST(FieldModel, AnswersWhatKindOfValueItHolds)
 {
     struct Case {
