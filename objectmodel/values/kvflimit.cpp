@@ -311,6 +311,7 @@ CKivFieldLimit& CKivFieldLimit::operator=(const CKivFieldLimit& other)
 CKivFieldLimit::~CKivFieldLimit()
 {
     Free();
+    delete m_record.load(std::memory_order_relaxed);
 }
 
 void CKivFieldLimit::SetFromApi(const KivFieldLimitStruct& record)
@@ -410,16 +411,23 @@ void CKivFieldLimit::Free()
 
 const KivFieldLimitStruct* CKivFieldLimit::GetApiLimit() const
 {
-    if (m_record == nullptr) {
-        m_record.reset(KivNew<KivFieldLimitStruct>());
-        if (m_record == nullptr) {
-            Report(__LINE__);
-            static const KivFieldLimitStruct kEmpty{};
-            return &kEmpty;
-        }
-        FillRecord(*m_record);
+    KivFieldLimitStruct* record = m_record.load(std::memory_order_acquire);
+    if (record != nullptr) {
+        return record;
     }
-    return m_record.get();
+    KivFieldLimitStruct* made = KivNew<KivFieldLimitStruct>();
+    if (made == nullptr) {
+        Report(__LINE__);
+        static const KivFieldLimitStruct kEmpty{};
+        return &kEmpty;
+    }
+    FillRecord(*made);
+    // A reader on another thread that made one first keeps its record; this one goes.
+    if (!m_record.compare_exchange_strong(record, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        delete made;
+        return record;
+    }
+    return made;
 }
 
 void CKivFieldLimit::FillApiRecord(KivFieldLimitStruct& out) const
@@ -475,8 +483,8 @@ void CKivFieldLimit::FillRecord(KivFieldLimitStruct& out) const
 
 void CKivFieldLimit::Changed()
 {
-    if (m_record != nullptr) {
-        FillRecord(*m_record);
+    if (KivFieldLimitStruct* record = m_record.load(std::memory_order_relaxed)) {
+        FillRecord(*record);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -104,7 +105,7 @@ public:
     void Free();
     // The limit as the client API's record, which the limit owns: it stays at the same
     // address and shows every later change of the limit. What it points to is the limit's.
-    // It is made by the first call, which must not run on two threads at once.
+    // It is made by the first call; calls on two threads at once get the same record.
     const KivFieldLimitStruct* GetApiLimit() const;
     // The same record into out, for a call that takes it at once: what it points to stays
     // the limit's, and only until the limit changes.
@@ -239,6 +240,7 @@ private:
     std::string m_charMenu;
     // The whole record of a limit that is kept whole (m_part is then unused).
     std::unique_ptr<KivFieldLimitStruct> m_whole;
-    // The record handed out by GetApiLimit, once it was asked for.
-    mutable std::unique_ptr<KivFieldLimitStruct> m_record;
+    // The record handed out by GetApiLimit, once it was asked for: set once, by whichever
+    // reader makes it first.
+    mutable std::atomic<KivFieldLimitStruct*> m_record{nullptr};
 };

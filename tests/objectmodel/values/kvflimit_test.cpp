@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "objectmodel/core/kvflist.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/kivapi/kivrec_limit.h"
+#include "tests/support/threadedsuite.h"
 
 namespace kvflimit_test {
 
@@ -798,5 +801,38 @@ TEST(CurrencyDetailList, CopiesFindsAndDeletes)
     EXPECT_TRUE(copy.DeleteItem(0));
     EXPECT_EQ(CodesOf(copy), (std::vector<std::string>{"EUR", "JPY"}));
 }
+
+// Readers on several threads that ask a limit for its record at once get one record, the
+// limit's, made once.
+TEST(FieldLimitReaders, AskingOnSeveralThreadsAtOnceGivesOneRecord)
+{
+    for (int round = 0; round < 50; ++round) {
+        CKivFieldLimit limit;
+        limit.SetMaxLength(40);
+        limit.SetCharMenuName("Choices");
+        const CKivFieldLimit& shared = limit;
+        constexpr int kReaders = 4;
+        std::atomic<int> waiting{kReaders};
+        const KivFieldLimitStruct* seen[kReaders] = {};
+        std::vector<std::thread> readers;
+        for (int i = 0; i < kReaders; ++i) {
+            readers.emplace_back([&, i] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) {
+                }
+                seen[i] = shared.GetApiLimit();
+            });
+        }
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        for (const KivFieldLimitStruct* record : seen) {
+            ASSERT_EQ(record, shared.GetApiLimit());
+        }
+        EXPECT_EQ(seen[0]->u.charLimits.maxLength, 40u);
+        EXPECT_STREQ(seen[0]->u.charLimits.charMenu, "Choices");
+    }
+}
+VORLIX_THREADED_SUITE(FieldLimitReaders);
 
 }  // namespace kvflimit_test
