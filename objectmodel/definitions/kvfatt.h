@@ -4,6 +4,7 @@
 
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvffield.h"
+#include "objectmodel/definitions/kvffieldname.h"
 #include "objectmodel/definitions/kvffieldlist.h"
 #include "objectmodel/values/kvflimit.h"
 
@@ -52,7 +53,7 @@ protected:
 
 private:
     uint32_t m_hostValue = 0;
-    CKivNameType m_hostName;
+    CKivFieldName<KIV_NAME_SIZE> m_hostName;
     CKivFieldLimit m_attachLimit;
     int32_t m_option = KIV_FIELD_OPTION_OPTIONAL;
 };
@@ -85,8 +86,8 @@ public:
     void SetHostValue2(uint32_t value) { m_hostValue2 = value; }
 
 private:
-    CKivServerNameType m_hostServerName;
-    CKivNameType m_hostName;
+    CKivFieldName<KIV_SERVER_NAME_SIZE> m_hostServerName;
+    CKivFieldName<KIV_NAME_SIZE> m_hostName;
     uint32_t m_hostValue0 = 0;
     uint32_t m_hostValue1 = 0;
     uint32_t m_hostValue2 = 0;

@@ -160,6 +160,49 @@ CKivBaseField* CreateFieldFromApiDefinition(uint32_t dataType, uint32_t fieldId,
     return field;
 }
 
+// ---- CKivHeldValue ----
+
+CKivHeldValue::CKivHeldValue(const CKivHeldValue& other)
+    : m_value(other.m_value != nullptr ? std::make_unique<CKivValueStruct>(*other.m_value) : nullptr)
+{
+}
+
+CKivHeldValue& CKivHeldValue::operator=(const CKivHeldValue& other)
+{
+    if (this != &other) {
+        if (other.m_value == nullptr) {
+            m_value.reset();
+        } else {
+            Set(*other.m_value);
+        }
+    }
+    return *this;
+}
+
+const CKivValueStruct& CKivHeldValue::Get() const
+{
+    // Read only, so one null value serves every field without one.
+    static const CKivValueStruct null;
+    return m_value != nullptr ? *m_value : null;
+}
+
+void CKivHeldValue::Set(const CKivValueStruct& value)
+{
+    if (m_value != nullptr) {
+        *m_value = value;
+    } else {
+        m_value = std::make_unique<CKivValueStruct>(value);
+    }
+}
+
+CKivValueStruct& CKivHeldValue::Modify()
+{
+    if (m_value == nullptr) {
+        m_value = std::make_unique<CKivValueStruct>();
+    }
+    return *m_value;
+}
+
 // ---- CKivBaseField ----
 
 CKivBaseField::CKivBaseField()
@@ -207,7 +250,6 @@ void CKivBaseField::CopyBase(const CKivBaseField& other)
     m_hostFlag = other.m_hostFlag;
     m_id = other.m_id;
     m_name = other.m_name;
-    m_savedName = other.m_savedName;
     m_kind = other.m_kind;
     m_createMode = other.m_createMode;
     m_fieldOption = other.m_fieldOption;
@@ -216,12 +258,8 @@ void CKivBaseField::CopyBase(const CKivBaseField& other)
     m_helpTextSet = other.m_helpTextSet;
     m_timestamp = other.m_timestamp;
     m_schema = other.m_schema;
-    m_serverName = other.m_serverName;
     m_server = other.m_server;
-    m_changeDiary = other.m_changeDiary;
-    m_diaryEntry = other.m_diaryEntry;
-    m_userName1 = other.m_userName1;
-    m_userName2 = other.m_userName2;
+    m_serverInfo = other.m_serverInfo != nullptr ? std::make_unique<CKivFieldServerInfo>(*other.m_serverInfo) : nullptr;
     m_permissions = other.m_permissions;
     m_loaded = other.m_loaded;
     m_modified = other.m_modified;
@@ -240,6 +278,77 @@ CKivBaseField* CKivBaseField::CloneBase() const
         *field = *this;
     }
     return field;
+}
+
+CKivFieldServerInfo& CKivBaseField::ServerInfo()
+{
+    if (m_serverInfo == nullptr) {
+        m_serverInfo = std::make_unique<CKivFieldServerInfo>();
+    }
+    return *m_serverInfo;
+}
+
+// An empty text or name set on a field without a server part leaves it without one.
+void CKivBaseField::SetSavedName(const char* name)
+{
+    if (m_serverInfo != nullptr || (name != nullptr && name[0] != '\0')) {
+        ServerInfo().savedName.SetName(name);
+    }
+}
+
+void CKivBaseField::SetServerName(const char* name)
+{
+    if (m_serverInfo != nullptr || (name != nullptr && name[0] != '\0')) {
+        ServerInfo().serverName.SetName(name);
+    }
+}
+
+void CKivBaseField::SetUserName1(const CKivNameType& name)
+{
+    if (m_serverInfo != nullptr || !name.IsEmpty()) {
+        ServerInfo().userName1.SetName(name.GetName());
+    }
+}
+
+void CKivBaseField::SetUserName2(const char* name)
+{
+    if (m_serverInfo != nullptr || (name != nullptr && name[0] != '\0')) {
+        ServerInfo().userName2.SetName(name);
+    }
+}
+
+namespace {
+
+const CGNString& EmptyText()
+{
+    static const CGNString empty;
+    return empty;
+}
+
+}  // namespace
+
+const CGNString& CKivBaseField::GetChangeDiary() const
+{
+    return m_serverInfo != nullptr ? m_serverInfo->changeDiary : EmptyText();
+}
+
+void CKivBaseField::SetChangeDiary(const CGNString& diary)
+{
+    if (m_serverInfo != nullptr || !diary.IsEmpty()) {
+        ServerInfo().changeDiary = diary;
+    }
+}
+
+const CGNString& CKivBaseField::GetDiaryEntry() const
+{
+    return m_serverInfo != nullptr ? m_serverInfo->diaryEntry : EmptyText();
+}
+
+void CKivBaseField::SetDiaryEntry(const CGNString& entry)
+{
+    if (m_serverInfo != nullptr || !entry.IsEmpty()) {
+        ServerInfo().diaryEntry = entry;
+    }
 }
 
 void CKivBaseField::SetHelpText(const CGNString& text)
@@ -452,15 +561,16 @@ CKivBaseField* CKivDataField::Clone() const
 
 const CKivValueStruct& CKivDataField::GetValueOrDefault() const
 {
-    return m_value.IsNull() ? m_defaultValue : m_value;
+    const CKivValueStruct& value = m_value.Get();
+    return value.IsNull() ? m_defaultValue : value;
 }
 
 void CKivDataField::SetValueFromText(const CGNString& text)
 {
     if (text.IsEmpty()) {
-        m_value.SetNull();
+        m_value.Modify().SetNull();
     } else {
-        m_value.SetFromString(static_cast<int>(GetApiDataType()), text);
+        m_value.Modify().SetFromString(static_cast<int>(GetApiDataType()), text);
     }
 }
 

@@ -131,6 +131,19 @@ CKivBaseField* CreateFieldFromApiDefinition(uint32_t dataType, uint32_t fieldId,
 CKivBaseField* LoadFieldFromServer(const CKivNameType& form, uint32_t fieldId, CKivServer* server,
     CKivStatusList* status, KivFieldMappingStruct* mapping, bool withPermissions, bool withHelp, bool withInfo);
 
+// What a field has from its server beside its definition: the name it has there, the
+// server's name, the user names and change diary of its definition, and the diary entry that
+// its next save sends.
+struct CKivFieldServerInfo
+{
+    CKivFieldName<KIV_NAME_SIZE> savedName;
+    CKivFieldName<KIV_SERVER_NAME_SIZE> serverName;
+    CGNString changeDiary;
+    CGNString diaryEntry;
+    CKivFieldName<KIV_NAME_SIZE> userName1;
+    CKivFieldName<KIV_NAME_SIZE> userName2;
+};
+
 // The base of every field of a form: id, name, kind, display instances, help text, timestamp,
 // the server it came from, permissions and bookkeeping. Copies and clones carry everything
 // but the cached definition text, which is rebuilt on demand.
@@ -181,14 +194,14 @@ public:
     void SetId(uint32_t id) { m_id.SetId(id); }
     const char* GetName() const { return m_name.GetName(); }
     void SetName(const CGNString& name) { m_name.SetName(name); }
-    const char* GetSavedName() const { return m_savedName.GetName(); }
-    void SetSavedName(const char* name) { m_savedName.SetName(name); }
+    const char* GetSavedName() const { return m_serverInfo != nullptr ? m_serverInfo->savedName.GetName() : ""; }
+    void SetSavedName(const char* name);
     int32_t GetKind() const { return m_kind; }
     void SetKind(int32_t kind) { m_kind = kind; }
     int32_t GetCreateMode() const { return m_createMode; }
     void SetCreateMode(int32_t mode) { m_createMode = mode; }
-    const char* GetServerName() const { return m_serverName.GetName(); }
-    void SetServerName(const char* name) { m_serverName.SetName(name); }
+    const char* GetServerName() const { return m_serverInfo != nullptr ? m_serverInfo->serverName.GetName() : ""; }
+    void SetServerName(const char* name);
     CKivServer* GetServer() const { return m_server; }
     void SetServer(CKivServer* server) { m_server = server; }
     CKivSchema* GetSchema() const { return m_schema; }
@@ -198,14 +211,14 @@ public:
     const CGNString& GetHelpText() const { return m_helpText; }
     void SetHelpText(const CGNString& text);
     bool HasHelpText() const { return m_helpTextSet; }
-    const CGNString& GetChangeDiary() const { return m_changeDiary; }
-    void SetChangeDiary(const CGNString& diary) { m_changeDiary = diary; }
-    const CGNString& GetDiaryEntry() const { return m_diaryEntry; }
-    void SetDiaryEntry(const CGNString& entry) { m_diaryEntry = entry; }
-    const char* GetUserName1() const { return m_userName1.GetName(); }
-    void SetUserName1(const CKivNameType& name) { m_userName1.SetName(name.GetName()); }
-    const char* GetUserName2() const { return m_userName2.GetName(); }
-    void SetUserName2(const char* name) { m_userName2.SetName(name); }
+    const CGNString& GetChangeDiary() const;
+    void SetChangeDiary(const CGNString& diary);
+    const CGNString& GetDiaryEntry() const;
+    void SetDiaryEntry(const CGNString& entry);
+    const char* GetUserName1() const { return m_serverInfo != nullptr ? m_serverInfo->userName1.GetName() : ""; }
+    void SetUserName1(const CKivNameType& name);
+    const char* GetUserName2() const { return m_serverInfo != nullptr ? m_serverInfo->userName2.GetName() : ""; }
+    void SetUserName2(const char* name);
     CKivPermissionList& GetPermissions() { return m_permissions; }
     // False when memory runs out.
     [[nodiscard]] bool SetPermissionsFromApi(const KivPermissionList& list) { return m_permissions.SetFromApi(list); }
@@ -322,7 +335,6 @@ protected:
     bool m_hostFlag;
     CKivInternalId m_id;
     CKivFieldName<KIV_NAME_SIZE> m_name;
-    CKivFieldName<KIV_NAME_SIZE> m_savedName;
     int32_t m_kind;
     int32_t m_createMode;
     CKivDispInstList m_dispInstList;
@@ -330,12 +342,9 @@ protected:
     bool m_helpTextSet;
     int32_t m_timestamp;
     CKivSchema* m_schema;
-    CKivFieldName<KIV_SERVER_NAME_SIZE> m_serverName;
     CKivServer* m_server;
-    CGNString m_changeDiary;
-    CGNString m_diaryEntry;
-    CKivFieldName<KIV_NAME_SIZE> m_userName1;
-    CKivFieldName<KIV_NAME_SIZE> m_userName2;
+    // Held once one of them is set: a field read from a form's text has none of them.
+    std::unique_ptr<CKivFieldServerInfo> m_serverInfo;
     CKivPermissionList m_permissions;
     bool m_loaded;
     bool m_modified;
@@ -344,6 +353,26 @@ protected:
 
 private:
     void CopyBase(const CKivBaseField& other);
+    // The server part, made when it is missing.
+    CKivFieldServerInfo& ServerInfo();
+};
+
+// The current value of a data field, held only once it is given one: a form's fields seldom
+// have one. Until then it reads as a null value.
+class CKivHeldValue
+{
+public:
+    CKivHeldValue() = default;
+    CKivHeldValue(const CKivHeldValue& other);
+    CKivHeldValue& operator=(const CKivHeldValue& other);
+
+    const CKivValueStruct& Get() const;
+    void Set(const CKivValueStruct& value);
+    // The value to change, made when it is missing.
+    CKivValueStruct& Modify();
+
+private:
+    std::unique_ptr<CKivValueStruct> m_value;
 };
 
 // A field that holds a value: its limit, option, a current and a default value, and the
@@ -363,8 +392,8 @@ public:
     virtual int32_t GetOption() const { return m_option; }
     virtual void SetOption(int32_t option) { m_option = option; }
 
-    const CKivValueStruct& GetValue() const { return m_value; }
-    void SetValue(const CKivValueStruct& value) { m_value = value; }
+    const CKivValueStruct& GetValue() const { return m_value.Get(); }
+    void SetValue(const CKivValueStruct& value) { m_value.Set(value); }
     const CKivValueStruct& GetDefaultValue() const { return m_defaultValue; }
     CKivValueStruct& GetDefaultValue() { return m_defaultValue; }
     void SetDefaultValue(const CKivValueStruct& value) { m_defaultValue = value; }
@@ -388,7 +417,7 @@ protected:
 
     CKivFieldLimit m_limit;
     int32_t m_option;
-    CKivValueStruct m_value;
+    CKivHeldValue m_value;
     CKivValueStruct m_defaultValue;
     CKivNameList m_enumNames;
     std::vector<uint32_t> m_enumNumbers;

@@ -327,7 +327,7 @@ bool CKivBaseField::LoadTimestampAndDiary(const CKivNameType& form, CKivServer* 
     }
     m_timestamp = timestamp;
     if (diary.Get() != nullptr) {
-        m_changeDiary = ClientText(diary.Get());
+        SetChangeDiary(ClientText(diary.Get()));
     }
     return true;
 }
@@ -420,7 +420,7 @@ bool CKivBaseField::SaveToServer(const CKivNameType& form, CKivServer* server, C
         display.dInstanceList = chosen != nullptr ? &single : nullptr;
     }
 
-    const char* owner = m_userName1.GetName();
+    const char* owner = GetUserName1();
     const char* helpText = change && !m_helpTextSet && m_helpText.IsEmpty() ? nullptr : m_helpText.CStr();
     const uint32_t createMode = m_createMode == 1 ? 2 : 1;
     const uint32_t fieldOption = m_fieldOption;
@@ -454,7 +454,7 @@ bool CKivBaseField::SaveToServer(const CKivNameType& form, CKivServer* server, C
     case KIV_FIELD_ATTACH: {
         CKivAttachField* attach = AsAttachField();
         option = attach->GetOption() == KIV_FIELD_OPTION_OPTIONAL ? kServerOptional : kServerDisplayOnly;
-        limit = *attach->GetAttachLimit().GetApiLimit();
+        attach->GetAttachLimit().FillApiRecord(limit);
         limit.dataType = KIV_DATA_TYPE_ATTACH;
         break;
     }
@@ -465,7 +465,7 @@ bool CKivBaseField::SaveToServer(const CKivNameType& form, CKivServer* server, C
     default:
         if (CKivDataField* data = AsDataField()) {
             defaultValue = data->GetDefaultValue().GetApiValue();
-            limit = *data->GetLimits().GetApiLimit();
+            data->GetLimits().FillApiRecord(limit);
             if (m_kind == KIV_FIELD_VIEW || m_kind == KIV_FIELD_DISPLAY) {
                 limit.dataType = m_kind == KIV_FIELD_VIEW ? KIV_DATA_TYPE_VIEW : KIV_DATA_TYPE_DISPLAY;
             } else {
@@ -491,12 +491,12 @@ bool CKivBaseField::SaveToServer(const CKivNameType& form, CKivServer* server, C
 
     int32_t code = 0;
     if (change && m_modified) {
-        const bool renamed = std::strcmp(m_name.GetName(), m_savedName.GetName()) != 0;
+        const bool renamed = std::strcmp(m_name.GetName(), GetSavedName()) != 0;
         code = KivCallApi(&answer, [&](KivStatusList* apiStatus) {
             return ClientApiSetField(server->GetControl(), formName.text, GetFieldId(),
                 renamed ? m_name.GetName() : nullptr, renamed ? mapping : nullptr, hasOption ? &option : nullptr,
                 &createMode, &fieldOption, defaultValue, withPermissions ? &permissions : nullptr,
-                withLimit ? &limit : nullptr, &display, helpText, owner, m_diaryEntry.CStr(), saveMode, apiStatus);
+                withLimit ? &limit : nullptr, &display, helpText, owner, GetDiaryEntry().CStr(), saveMode, apiStatus);
         });
         // The status field's permissions follow those of the status history field; a
         // refusal there fails the save, so that the two never silently differ.
@@ -512,7 +512,7 @@ bool CKivBaseField::SaveToServer(const CKivNameType& form, CKivServer* server, C
         code = KivCallApi(&answer, [&](KivStatusList* apiStatus) {
             return ClientApiCreateField(server->GetControl(), formName.text, &id, createFlag, m_name.GetName(),
                 mapping, GetApiDataType(), option, createMode, fieldOption, defaultValue, &permissions, &limit,
-                &display, helpText, owner, m_diaryEntry.CStr(), apiStatus);
+                &display, helpText, owner, GetDiaryEntry().CStr(), apiStatus);
         });
         if (code < 2) {
             SetId(id);
@@ -526,7 +526,7 @@ bool CKivBaseField::SaveToServer(const CKivNameType& form, CKivServer* server, C
     }
     m_loaded = true;
     m_modified = false;
-    m_diaryEntry.Empty();
+    SetDiaryEntry(CGNString());
     return true;
 }
 

@@ -973,7 +973,8 @@ void CKivDataField::WriteDefinitionLines(CGNString& out) const
 {
     AppendNumber(out, kCreateModeKey, m_createMode == 1 ? 2 : 1);
     AppendNumber(out, kOptionKey, m_option + 1);
-    const KivFieldLimitStruct& limit = *m_limit.GetApiLimit();
+    KivFieldLimitStruct limit;
+    m_limit.FillApiRecord(limit);
     switch (m_limit.GetDataType()) {
     case KIV_DATA_TYPE_CHAR: {
         const KivCharLimitsStruct& part = limit.u.charLimits;

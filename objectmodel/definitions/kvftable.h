@@ -7,6 +7,7 @@
 
 #include "objectmodel/core/kvfstrct.h"
 #include "objectmodel/definitions/kvffield.h"
+#include "objectmodel/definitions/kvffieldname.h"
 #include "objectmodel/definitions/kvffieldlist.h"
 #include "objectmodel/values/kivfieldvalue.h"
 #include "objectmodel/values/kvfqual.h"
@@ -124,10 +125,10 @@ protected:
     void WriteDefinitionLines(CGNString& out) const override;
 
 private:
-    CKivServerNameType m_sourceServer;
-    CKivNameType m_sourceForm;
-    CKivServerNameType m_refServer;
-    CKivNameType m_refForm;
+    CKivFieldName<KIV_SERVER_NAME_SIZE> m_sourceServer;
+    CKivFieldName<KIV_NAME_SIZE> m_sourceForm;
+    CKivFieldName<KIV_SERVER_NAME_SIZE> m_refServer;
+    CKivFieldName<KIV_NAME_SIZE> m_refForm;
     CKivQualifierStruct m_qualifier;
     uint32_t m_limitFieldId = 0;
     uint32_t m_maxRows = 0;

@@ -1,5 +1,6 @@
 #include "objectmodel/values/kvflimit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -12,6 +13,8 @@
 #include "platform/ncmn/gnassert.h"
 #include "platform/ncmn/gndecimal.h"
 #include "platform/ncmn/osutil.h"
+#include "platform/ncmn/utf8text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -233,28 +236,74 @@ int CKivEnumValueList::IndexOfValue(uint32_t value) const
 
 // ---- CKivFieldLimit ----
 
+namespace {
+
+// The types whose part the limit holds in a form of its own.
+bool HasOwnPart(uint32_t dataType)
+{
+    switch (dataType) {
+    case KIV_DATA_TYPE_CHAR:
+    case KIV_DATA_TYPE_ENUM:
+    case KIV_DATA_TYPE_INTEGER:
+    case KIV_DATA_TYPE_REAL:
+    case KIV_DATA_TYPE_DECIMAL:
+    case KIV_DATA_TYPE_ATTACH:
+    case KIV_DATA_TYPE_CURRENCY:
+    case KIV_DATA_TYPE_COLUMN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A table's record is kept whole, and so is one of a type without a part that carries bytes
+// in its part anyway, so that the record handed out shows them as they came.
+bool IsKeptWhole(const KivFieldLimitStruct& record)
+{
+    if (record.dataType == KIV_DATA_TYPE_TABLE) {
+        return true;
+    }
+    if (HasOwnPart(record.dataType)) {
+        return false;
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&record.u);
+    return std::any_of(bytes, bytes + sizeof record.u, [](unsigned char byte) { return byte != 0; });
+}
+
+// The menu name that a copy of the record's buffer holds (as KivCopyFixedText leaves it).
+std::string RecordMenuName(const char (&buffer)[KIV_NAME_SIZE])
+{
+    return std::string(buffer, utf8::BoundaryAtOrBelow(buffer, strnlen(buffer, KIV_NAME_SIZE), KIV_NAME_SIZE - 1));
+}
+
+} // namespace
+
 CKivFieldLimit::CKivFieldLimit()
-    : m_limit{}
+    : m_dataType(0)
+    , m_part{}
 {
 }
 
 CKivFieldLimit::CKivFieldLimit(const KivFieldLimitStruct& record)
-    : m_limit{}
+    : CKivFieldLimit()
 {
-    if (!KivCopyFieldLimit(&m_limit, &record)) {
-        Report(__LINE__);
-    }
+    SetFromApi(record);
 }
 
 CKivFieldLimit::CKivFieldLimit(const CKivFieldLimit& other)
-    : CKivFieldLimit(other.m_limit)
+    : CKivFieldLimit()
 {
+    KivFieldLimitStruct record;
+    other.FillRecord(record);
+    SetFromApi(record);
 }
 
 CKivFieldLimit& CKivFieldLimit::operator=(const CKivFieldLimit& other)
 {
     if (this != &other) {
-        SetFromApi(other.m_limit);
+        KivFieldLimitStruct record;
+        other.FillRecord(record);
+        SetFromApi(record);
     }
     return *this;
 }
@@ -262,41 +311,197 @@ CKivFieldLimit& CKivFieldLimit::operator=(const CKivFieldLimit& other)
 CKivFieldLimit::~CKivFieldLimit()
 {
     Free();
+    delete m_record.load(std::memory_order_relaxed);
 }
 
 void CKivFieldLimit::SetFromApi(const KivFieldLimitStruct& record)
 {
     // The record may be part of this limit's own tree, so copy before releasing; a copy that
     // cannot be made leaves the limit as it was.
+    std::string menu = record.dataType == KIV_DATA_TYPE_CHAR ? RecordMenuName(record.u.charLimits.charMenu) : std::string();
     KivFieldLimitStruct copy{};
     if (!KivCopyFieldLimit(&copy, &record)) {
         Report(__LINE__);
         return;
     }
+    std::unique_ptr<KivFieldLimitStruct> whole;
+    if (IsKeptWhole(copy)) {
+        whole.reset(KivNew<KivFieldLimitStruct>(copy));
+        if (whole == nullptr) {
+            ClientApiFreeFieldLimit(&copy, false);
+            Report(__LINE__);
+            return;
+        }
+    }
     Free();
-    m_limit = copy;
+    m_dataType = copy.dataType;
+    if (whole != nullptr) {
+        m_whole = std::move(whole);
+    } else {
+        switch (copy.dataType) {
+        case KIV_DATA_TYPE_CHAR: {
+            const KivCharLimitsStruct& part = copy.u.charLimits;
+            m_part.charLimits = {part.maxLength, part.menuStyle, part.qbeMatchOperation, part.fullTextOptions, part.pattern};
+            m_charMenu = std::move(menu);
+            break;
+        }
+        case KIV_DATA_TYPE_ENUM:
+            m_part.enumLimits = copy.u.enumLimits;
+            break;
+        case KIV_DATA_TYPE_INTEGER:
+            m_part.intLimits = copy.u.intLimits;
+            break;
+        case KIV_DATA_TYPE_REAL:
+            m_part.realLimits = copy.u.realLimits;
+            break;
+        case KIV_DATA_TYPE_DECIMAL:
+            m_part.decimalLimits = copy.u.decimalLimits;
+            break;
+        case KIV_DATA_TYPE_ATTACH:
+            m_part.attachLimits = copy.u.attachLimits;
+            break;
+        case KIV_DATA_TYPE_CURRENCY:
+            m_part.currencyLimits = copy.u.currencyLimits;
+            break;
+        case KIV_DATA_TYPE_COLUMN:
+            m_part.columnLimits = copy.u.columnLimits;
+            break;
+        default:
+            break;
+        }
+    }
+    Changed();
 }
 
 void CKivFieldLimit::Free()
 {
     OSKeepAwake guard(1);
-    ClientApiFreeFieldLimit(&m_limit, false);
+    if (m_whole != nullptr) {
+        ClientApiFreeFieldLimit(m_whole.get(), false);
+        m_whole.reset();
+    } else {
+        switch (m_dataType) {
+        case KIV_DATA_TYPE_CHAR:
+            KivApiRelease(m_part.charLimits.pattern);
+            m_charMenu.clear();
+            break;
+        case KIV_DATA_TYPE_ENUM:
+            // Both styles keep their items in one block.
+            KivApiRelease(m_part.enumLimits.u.names);
+            break;
+        case KIV_DATA_TYPE_DECIMAL:
+            KivApiRelease(m_part.decimalLimits.rangeLow);
+            KivApiRelease(m_part.decimalLimits.rangeHigh);
+            break;
+        case KIV_DATA_TYPE_CURRENCY:
+            KivApiRelease(m_part.currencyLimits.rangeLow);
+            KivApiRelease(m_part.currencyLimits.rangeHigh);
+            // The details own nothing of their own.
+            KivApiRelease(m_part.currencyLimits.functionalCurrencies.currencyDetailList);
+            KivApiRelease(m_part.currencyLimits.allowableCurrencies.currencyDetailList);
+            break;
+        default:
+            break;
+        }
+    }
+    m_dataType = 0;
+    m_part = Part{};
+    Changed();
+}
+
+const KivFieldLimitStruct* CKivFieldLimit::GetApiLimit() const
+{
+    KivFieldLimitStruct* record = m_record.load(std::memory_order_acquire);
+    if (record != nullptr) {
+        return record;
+    }
+    KivFieldLimitStruct* made = KivNew<KivFieldLimitStruct>();
+    if (made == nullptr) {
+        Report(__LINE__);
+        static const KivFieldLimitStruct kEmpty{};
+        return &kEmpty;
+    }
+    FillRecord(*made);
+    // A reader on another thread that made one first keeps its record; this one goes.
+    if (!m_record.compare_exchange_strong(record, made, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        delete made;
+        return record;
+    }
+    return made;
+}
+
+void CKivFieldLimit::FillApiRecord(KivFieldLimitStruct& out) const
+{
+    FillRecord(out);
+}
+
+void CKivFieldLimit::FillRecord(KivFieldLimitStruct& out) const
+{
+    if (m_whole != nullptr) {
+        out = *m_whole;
+        return;
+    }
+    out = KivFieldLimitStruct{};
+    out.dataType = m_dataType;
+    switch (m_dataType) {
+    case KIV_DATA_TYPE_CHAR: {
+        KivCharLimitsStruct& part = out.u.charLimits;
+        const CharPart& own = m_part.charLimits;
+        part.maxLength = own.maxLength;
+        part.menuStyle = own.menuStyle;
+        part.qbeMatchOperation = own.qbeMatchOperation;
+        part.fullTextOptions = own.fullTextOptions;
+        part.pattern = own.pattern;
+        std::memcpy(part.charMenu, m_charMenu.data(), m_charMenu.size());
+        break;
+    }
+    case KIV_DATA_TYPE_ENUM:
+        out.u.enumLimits = m_part.enumLimits;
+        break;
+    case KIV_DATA_TYPE_INTEGER:
+        out.u.intLimits = m_part.intLimits;
+        break;
+    case KIV_DATA_TYPE_REAL:
+        out.u.realLimits = m_part.realLimits;
+        break;
+    case KIV_DATA_TYPE_DECIMAL:
+        out.u.decimalLimits = m_part.decimalLimits;
+        break;
+    case KIV_DATA_TYPE_ATTACH:
+        out.u.attachLimits = m_part.attachLimits;
+        break;
+    case KIV_DATA_TYPE_CURRENCY:
+        out.u.currencyLimits = m_part.currencyLimits;
+        break;
+    case KIV_DATA_TYPE_COLUMN:
+        out.u.columnLimits = m_part.columnLimits;
+        break;
+    default:
+        break;
+    }
+}
+
+void CKivFieldLimit::Changed()
+{
+    if (KivFieldLimitStruct* record = m_record.load(std::memory_order_relaxed)) {
+        FillRecord(*record);
+    }
 }
 
 void CKivFieldLimit::MakeType(uint32_t dataType)
 {
-    if (m_limit.dataType == dataType) {
+    if (m_dataType == dataType && m_whole == nullptr) {
         return;
     }
     Free();
-    m_limit.dataType = dataType;
+    m_dataType = dataType;
     switch (dataType) {
     case KIV_DATA_TYPE_CHAR:
-        m_limit.u.charLimits.menuStyle = 1;
-        m_limit.u.charLimits.qbeMatchOperation = 1;
+        m_part.charLimits.menuStyle = 1;
+        m_part.charLimits.qbeMatchOperation = 1;
         break;
     case KIV_DATA_TYPE_CURRENCY:
-        m_limit.u.currencyLimits.precision = 10;
+        m_part.currencyLimits.precision = 10;
         break;
     default:
         break;
@@ -305,7 +510,7 @@ void CKivFieldLimit::MakeType(uint32_t dataType)
 
 int CKivFieldLimit::GetLimitKind() const
 {
-    switch (m_limit.dataType) {
+    switch (m_dataType) {
     case KIV_DATA_TYPE_CHAR:
         return 1;
     case KIV_DATA_TYPE_DIARY:
@@ -331,18 +536,18 @@ bool CKivFieldLimit::HasRange() const
 {
     const char* low = nullptr;
     const char* high = nullptr;
-    switch (m_limit.dataType) {
+    switch (m_dataType) {
     case KIV_DATA_TYPE_INTEGER:
-        return m_limit.u.intLimits.rangeLow != m_limit.u.intLimits.rangeHigh;
+        return m_part.intLimits.rangeLow != m_part.intLimits.rangeHigh;
     case KIV_DATA_TYPE_REAL:
-        return m_limit.u.realLimits.rangeLow != m_limit.u.realLimits.rangeHigh;
+        return m_part.realLimits.rangeLow != m_part.realLimits.rangeHigh;
     case KIV_DATA_TYPE_DECIMAL:
-        low = m_limit.u.decimalLimits.rangeLow;
-        high = m_limit.u.decimalLimits.rangeHigh;
+        low = m_part.decimalLimits.rangeLow;
+        high = m_part.decimalLimits.rangeHigh;
         break;
     case KIV_DATA_TYPE_CURRENCY:
-        low = m_limit.u.currencyLimits.rangeLow;
-        high = m_limit.u.currencyLimits.rangeHigh;
+        low = m_part.currencyLimits.rangeLow;
+        high = m_part.currencyLimits.rangeHigh;
         break;
     default:
         return false;
@@ -354,39 +559,41 @@ bool CKivFieldLimit::HasRange() const
 
 int32_t CKivFieldLimit::GetMaxLength() const
 {
-    return m_limit.dataType == KIV_DATA_TYPE_CHAR ? static_cast<int32_t>(m_limit.u.charLimits.maxLength) : -1;
+    return m_dataType == KIV_DATA_TYPE_CHAR ? static_cast<int32_t>(m_part.charLimits.maxLength) : -1;
 }
 
 bool CKivFieldLimit::GetCharMenuName(CKivNameType& out) const
 {
-    if (m_limit.dataType != KIV_DATA_TYPE_CHAR) {
+    if (m_dataType != KIV_DATA_TYPE_CHAR) {
         return false;
     }
-    out.SetName(m_limit.u.charLimits.charMenu);
+    out.SetName(m_charMenu.c_str());
     return true;
 }
 
 bool CKivFieldLimit::GetCharLimit(KivCharLimitsStruct& out) const
 {
-    if (m_limit.dataType != KIV_DATA_TYPE_CHAR) {
+    if (m_dataType != KIV_DATA_TYPE_CHAR) {
         return false;
     }
-    out = m_limit.u.charLimits;
+    KivFieldLimitStruct record;
+    FillRecord(record);
+    out = record.u.charLimits;
     out.pattern = nullptr;
     return true;
 }
 
 uint32_t CKivFieldLimit::GetMenuStyle() const
 {
-    return m_limit.dataType == KIV_DATA_TYPE_CHAR && m_limit.u.charLimits.menuStyle == 2 ? 2 : 1;
+    return m_dataType == KIV_DATA_TYPE_CHAR && m_part.charLimits.menuStyle == 2 ? 2 : 1;
 }
 
 uint32_t CKivFieldLimit::GetQbeMatchOp() const
 {
-    if (m_limit.dataType != KIV_DATA_TYPE_CHAR) {
+    if (m_dataType != KIV_DATA_TYPE_CHAR) {
         return 2;
     }
-    switch (m_limit.u.charLimits.qbeMatchOperation) {
+    switch (m_part.charLimits.qbeMatchOperation) {
     case 1:
         return 0;
     case 2:
@@ -399,31 +606,41 @@ uint32_t CKivFieldLimit::GetQbeMatchOp() const
 void CKivFieldLimit::SetMaxLength(uint32_t length)
 {
     MakeType(KIV_DATA_TYPE_CHAR);
-    m_limit.u.charLimits.maxLength = length;
+    m_part.charLimits.maxLength = length;
+    Changed();
 }
 
 void CKivFieldLimit::SetMenuStyle(uint32_t style)
 {
     MakeType(KIV_DATA_TYPE_CHAR);
-    m_limit.u.charLimits.menuStyle = style == 2 ? 2 : 1;
+    m_part.charLimits.menuStyle = style == 2 ? 2 : 1;
+    Changed();
 }
 
 void CKivFieldLimit::SetQbeMatchOp(uint32_t operation)
 {
     MakeType(KIV_DATA_TYPE_CHAR);
-    m_limit.u.charLimits.qbeMatchOperation = operation <= 1 ? operation + 1 : 3;
+    m_part.charLimits.qbeMatchOperation = operation <= 1 ? operation + 1 : 3;
+    Changed();
 }
 
 void CKivFieldLimit::SetCharMenuName(const char* name)
 {
     MakeType(KIV_DATA_TYPE_CHAR);
-    CKivNameType(name).CopyTo(m_limit.u.charLimits.charMenu);
+    // Cut as the record's buffer of KIV_NAME_SIZE bytes would cut it.
+    std::size_t length = name != nullptr ? strnlen(name, KIV_NAME_SIZE) : 0;
+    if (length > KIV_NAME_SIZE - 1) {
+        length = ncmn::WholeCharPrefix(name, KIV_NAME_SIZE - 1);
+    }
+    m_charMenu.assign(name != nullptr ? name : "", length);
+    Changed();
 }
 
 void CKivFieldLimit::SetPattern(const char* pattern)
 {
     MakeType(KIV_DATA_TYPE_CHAR);
-    ReplaceText(m_limit.u.charLimits.pattern, pattern);
+    ReplaceText(m_part.charLimits.pattern, pattern);
+    Changed();
 }
 
 // ---- integer and real ----
@@ -431,31 +648,36 @@ void CKivFieldLimit::SetPattern(const char* pattern)
 void CKivFieldLimit::SetIntegerLow(int32_t low)
 {
     MakeType(KIV_DATA_TYPE_INTEGER);
-    m_limit.u.intLimits.rangeLow = low;
+    m_part.intLimits.rangeLow = low;
+    Changed();
 }
 
 void CKivFieldLimit::SetIntegerHigh(int32_t high)
 {
     MakeType(KIV_DATA_TYPE_INTEGER);
-    m_limit.u.intLimits.rangeHigh = high;
+    m_part.intLimits.rangeHigh = high;
+    Changed();
 }
 
 void CKivFieldLimit::SetRealLow(double low)
 {
     MakeType(KIV_DATA_TYPE_REAL);
-    m_limit.u.realLimits.rangeLow = low;
+    m_part.realLimits.rangeLow = low;
+    Changed();
 }
 
 void CKivFieldLimit::SetRealHigh(double high)
 {
     MakeType(KIV_DATA_TYPE_REAL);
-    m_limit.u.realLimits.rangeHigh = high;
+    m_part.realLimits.rangeHigh = high;
+    Changed();
 }
 
 void CKivFieldLimit::SetRealPrecision(int32_t precision)
 {
     MakeType(KIV_DATA_TYPE_REAL);
-    m_limit.u.realLimits.precision = precision;
+    m_part.realLimits.precision = precision;
+    Changed();
 }
 
 // ---- decimal ----
@@ -463,28 +685,31 @@ void CKivFieldLimit::SetRealPrecision(int32_t precision)
 void CKivFieldLimit::SetDecimalLow(const char* low)
 {
     MakeType(KIV_DATA_TYPE_DECIMAL);
-    ReplaceText(m_limit.u.decimalLimits.rangeLow, low);
+    ReplaceText(m_part.decimalLimits.rangeLow, low);
+    Changed();
 }
 
 void CKivFieldLimit::SetDecimalHigh(const char* high)
 {
     MakeType(KIV_DATA_TYPE_DECIMAL);
-    ReplaceText(m_limit.u.decimalLimits.rangeHigh, high);
+    ReplaceText(m_part.decimalLimits.rangeHigh, high);
+    Changed();
 }
 
 void CKivFieldLimit::SetDecimalPrecision(int32_t precision)
 {
     MakeType(KIV_DATA_TYPE_DECIMAL);
-    m_limit.u.decimalLimits.precision = precision;
+    m_part.decimalLimits.precision = precision;
+    Changed();
 }
 
 bool CKivFieldLimit::GetDecimalLimit(KivDecimalLimitsStruct& out) const
 {
-    if (m_limit.dataType != KIV_DATA_TYPE_DECIMAL) {
+    if (m_dataType != KIV_DATA_TYPE_DECIMAL) {
         return false;
     }
     // The caller releases the texts with the C run-time's free.
-    out = m_limit.u.decimalLimits;
+    out = m_part.decimalLimits;
     out.rangeLow = KivRuntimeStrDup(out.rangeLow);
     out.rangeHigh = KivRuntimeStrDup(out.rangeHigh);
     return true;
@@ -495,29 +720,32 @@ bool CKivFieldLimit::GetDecimalLimit(KivDecimalLimitsStruct& out) const
 void CKivFieldLimit::SetAttachMaxSize(uint32_t size)
 {
     MakeType(KIV_DATA_TYPE_ATTACH);
-    m_limit.u.attachLimits.maxSize = size;
+    m_part.attachLimits.maxSize = size;
+    Changed();
 }
 
 void CKivFieldLimit::SetAttachType(uint32_t type)
 {
     MakeType(KIV_DATA_TYPE_ATTACH);
-    m_limit.u.attachLimits.attachType = type;
+    m_part.attachLimits.attachType = type;
+    Changed();
 }
 
 void CKivFieldLimit::SetAttachFullTextOptions(uint32_t options)
 {
     MakeType(KIV_DATA_TYPE_ATTACH);
-    m_limit.u.attachLimits.fullTextOptions = options;
+    m_part.attachLimits.fullTextOptions = options;
+    Changed();
 }
 
 bool CKivFieldLimit::GetAttachLimits(uint32_t& maxSize, uint32_t& attachType, uint32_t& fullTextOptions) const
 {
-    if (m_limit.dataType != KIV_DATA_TYPE_ATTACH) {
+    if (m_dataType != KIV_DATA_TYPE_ATTACH) {
         return false;
     }
-    maxSize = m_limit.u.attachLimits.maxSize;
-    attachType = m_limit.u.attachLimits.attachType;
-    fullTextOptions = m_limit.u.attachLimits.fullTextOptions;
+    maxSize = m_part.attachLimits.maxSize;
+    attachType = m_part.attachLimits.attachType;
+    fullTextOptions = m_part.attachLimits.fullTextOptions;
     return true;
 }
 
@@ -526,10 +754,10 @@ bool CKivFieldLimit::GetAttachLimits(uint32_t& maxSize, uint32_t& attachType, ui
 void CKivFieldLimit::GetEnumNames(CKivNameList& out) const
 {
     out.Free(true);
-    if (m_limit.dataType != KIV_DATA_TYPE_ENUM || m_limit.u.enumLimits.u.names == nullptr) {
+    if (m_dataType != KIV_DATA_TYPE_ENUM || m_part.enumLimits.u.names == nullptr) {
         return;
     }
-    const KivEnumLimitsStruct& part = m_limit.u.enumLimits;
+    const KivEnumLimitsStruct& part = m_part.enumLimits;
     for (uint32_t i = 0; i < part.numItems; ++i) {
         if (!out.Add(CKivNameType(EnumNameAt(part, i)))) {
             Report(__LINE__);
@@ -542,8 +770,8 @@ bool CKivFieldLimit::GetEnumNamesAndValues(CKivNameList& names, uint32_t** value
 {
     *values = nullptr;
     GetEnumNames(names);
-    const KivEnumLimitsStruct& part = m_limit.u.enumLimits;
-    if (m_limit.dataType != KIV_DATA_TYPE_ENUM) {
+    const KivEnumLimitsStruct& part = m_part.enumLimits;
+    if (m_dataType != KIV_DATA_TYPE_ENUM) {
         return true;
     }
     if (names.GetCount() != static_cast<int>(part.numItems)) {
@@ -594,7 +822,7 @@ bool CKivFieldLimit::SetEnumItems(const CKivNameList& names, const uint32_t* val
     void* items = count > 0 ? KivHeapAllocArray(static_cast<std::size_t>(count), EnumItemSize(style)) : nullptr;
 
     MakeType(KIV_DATA_TYPE_ENUM);
-    KivEnumLimitsStruct& part = m_limit.u.enumLimits;
+    KivEnumLimitsStruct& part = m_part.enumLimits;
     KivApiRelease(part.u.names);
     part.listStyle = style;
     part.u.names = static_cast<KivNameType*>(items);
@@ -609,6 +837,7 @@ bool CKivFieldLimit::SetEnumItems(const CKivNameList& names, const uint32_t* val
             part.u.items[i].itemNumber = values[i];
         }
     }
+    Changed();
     return count == 0 || items != nullptr;
 }
 
@@ -626,33 +855,37 @@ void CKivFieldLimit::InitCurrencyLimit()
 {
     Free();
     MakeType(KIV_DATA_TYPE_CURRENCY);
+    Changed();
 }
 
 void CKivFieldLimit::SetCurrencyLow(const char* low)
 {
     MakeType(KIV_DATA_TYPE_CURRENCY);
-    ReplaceText(m_limit.u.currencyLimits.rangeLow, low);
+    ReplaceText(m_part.currencyLimits.rangeLow, low);
+    Changed();
 }
 
 void CKivFieldLimit::SetCurrencyHigh(const char* high)
 {
     MakeType(KIV_DATA_TYPE_CURRENCY);
-    ReplaceText(m_limit.u.currencyLimits.rangeHigh, high);
+    ReplaceText(m_part.currencyLimits.rangeHigh, high);
+    Changed();
 }
 
 void CKivFieldLimit::SetCurrencyPrecision(int32_t precision)
 {
     MakeType(KIV_DATA_TYPE_CURRENCY);
-    m_limit.u.currencyLimits.precision = precision;
+    m_part.currencyLimits.precision = precision;
+    Changed();
 }
 
 const KivCurrencyDetailList* CKivFieldLimit::CurrencyList(bool functional) const
 {
-    if (m_limit.dataType != KIV_DATA_TYPE_CURRENCY) {
+    if (m_dataType != KIV_DATA_TYPE_CURRENCY) {
         return nullptr;
     }
-    const KivCurrencyDetailList& list = functional ? m_limit.u.currencyLimits.functionalCurrencies
-                                                   : m_limit.u.currencyLimits.allowableCurrencies;
+    const KivCurrencyDetailList& list = functional ? m_part.currencyLimits.functionalCurrencies
+                                                   : m_part.currencyLimits.allowableCurrencies;
     return list.currencyDetailList != nullptr ? &list : nullptr;
 }
 
@@ -728,7 +961,7 @@ bool CKivFieldLimit::SetCurrencies(KivCurrencyDetailList KivCurrencyLimitsStruct
     const int count = list.GetCount();
     auto* items = count > 0 ? KivHeapNewArray<KivCurrencyDetailStruct>(static_cast<std::size_t>(count)) : nullptr;
     MakeType(KIV_DATA_TYPE_CURRENCY);
-    KivCurrencyDetailList& target = m_limit.u.currencyLimits.*member;
+    KivCurrencyDetailList& target = m_part.currencyLimits.*member;
     KivApiRelease(target.currencyDetailList);
     target.currencyDetailList = items;
     target.numItems = items != nullptr ? static_cast<uint32_t>(count) : 0;
@@ -737,6 +970,7 @@ bool CKivFieldLimit::SetCurrencies(KivCurrencyDetailList KivCurrencyLimitsStruct
             detail->CopyTo(items[i]);
         }
     }
+    Changed();
     return count == 0 || items != nullptr;
 }
 
@@ -752,11 +986,13 @@ bool CKivFieldLimit::SetAllowableCurrencies(const CKivCurrencyDetailList& list)
 
 bool CKivFieldLimit::GetCurrencyLimit(KivCurrencyLimitsStruct& out) const
 {
-    if (m_limit.dataType != KIV_DATA_TYPE_CURRENCY) {
+    if (m_dataType != KIV_DATA_TYPE_CURRENCY) {
         return false;
     }
+    KivFieldLimitStruct record;
+    FillRecord(record);
     KivFieldLimitStruct copy{};
-    if (!KivCopyFieldLimit(&copy, &m_limit)) {
+    if (!KivCopyFieldLimit(&copy, &record)) {
         Report(__LINE__);
         return false;
     }
@@ -799,12 +1035,12 @@ bool CKivFieldLimit::IsInRange(const char* decimalText) const
     }
     const char* low = nullptr;
     const char* high = nullptr;
-    if (m_limit.dataType == KIV_DATA_TYPE_DECIMAL) {
-        low = m_limit.u.decimalLimits.rangeLow;
-        high = m_limit.u.decimalLimits.rangeHigh;
-    } else if (m_limit.dataType == KIV_DATA_TYPE_CURRENCY) {
-        low = m_limit.u.currencyLimits.rangeLow;
-        high = m_limit.u.currencyLimits.rangeHigh;
+    if (m_dataType == KIV_DATA_TYPE_DECIMAL) {
+        low = m_part.decimalLimits.rangeLow;
+        high = m_part.decimalLimits.rangeHigh;
+    } else if (m_dataType == KIV_DATA_TYPE_CURRENCY) {
+        low = m_part.currencyLimits.rangeLow;
+        high = m_part.currencyLimits.rangeHigh;
     }
     // A bound that is not set compares as equal.
     const KivValueStruct lowValue = decimal(low);

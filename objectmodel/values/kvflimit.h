@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfstrct.h"
@@ -81,9 +83,13 @@ private:
     bool m_positionsAreValues;
 };
 
-// A field's limit: the client API's field-limit record held by value, with everything it
-// points to on the C heap. Typed setters on a limit of another type first turn it into a
-// limit of their own type, with that type's defaults.
+// A field's limit: the data type of the client API's field-limit record and the part of the
+// record that belongs to it, with everything that part points to on the C heap. A form has
+// many fields, so only the part of the type is held (the menu name as long as it is); a table
+// limit, or a record of a type without a part of its own that carries one anyway, is kept
+// whole. The whole record is built when it is asked for and kept in step with the limit from
+// then on. Typed setters on a limit of another type first turn it into a limit of their own
+// type, with that type's defaults.
 class CKivFieldLimit
 {
 public:
@@ -97,9 +103,14 @@ public:
     void SetFromApi(const KivFieldLimitStruct& record);
     // Releases what the record points to and leaves an empty limit (data type 0).
     void Free();
-    KivFieldLimitStruct* GetApiLimit() { return &m_limit; }
-    const KivFieldLimitStruct* GetApiLimit() const { return &m_limit; }
-    uint32_t GetDataType() const { return m_limit.dataType; }
+    // The limit as the client API's record, which the limit owns: it stays at the same
+    // address and shows every later change of the limit. What it points to is the limit's.
+    // It is made by the first call; calls on two threads at once get the same record.
+    const KivFieldLimitStruct* GetApiLimit() const;
+    // The same record into out, for a call that takes it at once: what it points to stays
+    // the limit's, and only until the limit changes.
+    void FillApiRecord(KivFieldLimitStruct& out) const;
+    uint32_t GetDataType() const { return m_dataType; }
     // 1 character, 2 diary, 3 integer, 4 real, 5 enumeration, 6 decimal, 7 attachment,
     // 8 currency, 0 anything else.
     int GetLimitKind() const;
@@ -189,12 +200,47 @@ public:
     bool IsDecimalValueInRange(const char* text) const;
 
 private:
+    // The character part without its menu name, which m_charMenu holds.
+    struct CharPart
+    {
+        uint32_t maxLength;
+        uint32_t menuStyle;
+        uint32_t qbeMatchOperation;
+        uint32_t fullTextOptions;
+        char* pattern;
+    };
+    union Part {
+        KivIntegerLimitsStruct intLimits;
+        KivRealLimitsStruct realLimits;
+        CharPart charLimits;
+        KivEnumLimitsStruct enumLimits;
+        KivDecimalLimitsStruct decimalLimits;
+        KivAttachLimitsStruct attachLimits;
+        KivCurrencyLimitsStruct currencyLimits;
+        KivColumnLimitsStruct columnLimits;
+    };
+
     // Turns the limit into an empty limit of the data type unless it is one already.
     void MakeType(uint32_t dataType);
     const KivCurrencyDetailList* CurrencyList(bool functional) const;
     [[nodiscard]] bool SetCurrencies(KivCurrencyDetailList KivCurrencyLimitsStruct::*member,
                        const CKivCurrencyDetailList& list);
     bool IsInRange(const char* decimalText) const;
+    // The record of the limit into out, sharing what it points to with the limit.
+    void FillRecord(KivFieldLimitStruct& out) const;
+    // Takes over a record made by KivCopyFieldLimit into the empty limit; false (the record
+    // released) when the holder of a whole record cannot be made.
+    [[nodiscard]] bool TakeRecord(KivFieldLimitStruct& record);
+    // Brings the record that was handed out in step with the limit.
+    void Changed();
 
-    KivFieldLimitStruct m_limit;
+    uint32_t m_dataType;
+    Part m_part;
+    // As the record's menu buffer would hold it: at most KIV_NAME_SIZE - 1 bytes.
+    std::string m_charMenu;
+    // The whole record of a limit that is kept whole (m_part is then unused).
+    std::unique_ptr<KivFieldLimitStruct> m_whole;
+    // The record handed out by GetApiLimit, once it was asked for: set once, by whichever
+    // reader makes it first.
+    mutable std::atomic<KivFieldLimitStruct*> m_record{nullptr};
 };

@@ -93,7 +93,12 @@ CKivValueStruct::CKivValueStruct(const CKivValueStruct& other)
 
 CKivValueStruct::~CKivValueStruct()
 {
-    Clear();
+    // Clear releases only what the record points to of its own: nothing for a null value, a
+    // text (held apart, in m_text) or a record whose word is zero. A form's fields hold many
+    // such values.
+    if (m_value.dataType != KIV_DATA_TYPE_NULL && !KivValueHoldsText(m_value.dataType) && m_value.u.charVal != nullptr) {
+        Clear();
+    }
 }
 
 CKivValueStruct& CKivValueStruct::operator=(const CKivValueStruct& other)

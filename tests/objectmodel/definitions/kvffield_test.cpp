@@ -334,6 +334,105 @@ TEST(FieldModel, KeepsItsNamesCutAsTheApisNameBuffersCutThem)
     EXPECT_STREQ(field.GetServerName(), "");
 }
 
+// The names of the attachment, pool and table fields are cut as the field's own names are.
+TEST(FieldModel, KeepsTheNamesOfItsClassCutAsTheApisNameBuffersCutThem)
+{
+    const std::string given = std::string(253, 'a') + "\xC3\xA9";
+    const std::string name(253, 'a');
+    const std::string server(64, 'a');
+    CKivAttachField attach;
+    attach.SetHostName(given.c_str());
+    CKivAttachPoolField pool;
+    pool.SetHostServerName(given.c_str());
+    pool.SetHostName(given.c_str());
+    CKivTableField table;
+    table.SetSourceServer(given.c_str());
+    table.SetSourceForm(given.c_str());
+    table.SetRefServer(given.c_str());
+    table.SetRefForm(given.c_str());
+    const CKivAttachField attachCopy(attach);
+    const CKivAttachPoolField poolCopy(pool);
+    const CKivTableField tableCopy(table);
+    EXPECT_EQ(std::string(attachCopy.GetHostName()), name);
+    EXPECT_EQ(std::string(poolCopy.GetHostServerName()), server);
+    EXPECT_EQ(std::string(poolCopy.GetHostName()), name);
+    EXPECT_EQ(std::string(tableCopy.GetSourceServer()), server);
+    EXPECT_EQ(std::string(tableCopy.GetSourceForm()), name);
+    EXPECT_EQ(std::string(tableCopy.GetRefServer()), server);
+    EXPECT_EQ(std::string(tableCopy.GetRefForm()), name);
+    table.SetRefForm(nullptr);
+    EXPECT_STREQ(table.GetRefForm(), "");
+}
+
+// The server's part of a field (names, diaries) goes with every copy, and an assignment from a
+// field without it leaves none of the old one.
+TEST(FieldModel, CopiesCarryTheServersPartOrItsAbsence)
+{
+    CKivDataField loaded;
+    loaded.SetSavedName("Saved");
+    loaded.SetServerName("server");
+    loaded.SetUserName1(CKivNameType("owner"));
+    loaded.SetUserName2("changer");
+    loaded.SetChangeDiary(CGNString("the diary"));
+    loaded.SetDiaryEntry(CGNString("an entry"));
+    auto expectLoaded = [](const CKivBaseField& field) {
+        EXPECT_STREQ(field.GetSavedName(), "Saved");
+        EXPECT_STREQ(field.GetServerName(), "server");
+        EXPECT_STREQ(field.GetUserName1(), "owner");
+        EXPECT_STREQ(field.GetUserName2(), "changer");
+        EXPECT_STREQ(field.GetChangeDiary().CStr(), "the diary");
+        EXPECT_STREQ(field.GetDiaryEntry().CStr(), "an entry");
+    };
+    auto expectEmpty = [](const CKivBaseField& field) {
+        EXPECT_STREQ(field.GetSavedName(), "");
+        EXPECT_STREQ(field.GetServerName(), "");
+        EXPECT_STREQ(field.GetUserName1(), "");
+        EXPECT_STREQ(field.GetUserName2(), "");
+        EXPECT_TRUE(field.GetChangeDiary().IsEmpty());
+        EXPECT_TRUE(field.GetDiaryEntry().IsEmpty());
+    };
+    std::unique_ptr<CKivBaseField> clone(loaded.Clone());
+    ASSERT_NE(clone, nullptr);
+    expectLoaded(*clone);
+    loaded.SetDiaryEntry(CGNString());
+    EXPECT_STREQ(clone->GetDiaryEntry().CStr(), "an entry");
+
+    CKivDataField fresh;
+    expectEmpty(fresh);
+    CKivDataField assigned(*static_cast<CKivDataField*>(clone.get()));
+    expectLoaded(assigned);
+    assigned = fresh;
+    expectEmpty(assigned);
+    fresh = *static_cast<CKivDataField*>(clone.get());
+    expectLoaded(fresh);
+}
+
+// A data field without a current value reads a null one, and so does a field assigned from it.
+TEST(FieldModel, CopiesCarryTheCurrentValueOrItsAbsence)
+{
+    CKivDataField valued(KIV_FIELD_INTEGER);
+    CKivValueStruct five;
+    five.SetIntegerValue(5);
+    valued.SetValue(five);
+    CKivDataField fresh(KIV_FIELD_INTEGER);
+    CKivValueStruct six;
+    six.SetIntegerValue(6);
+    fresh.SetDefaultValue(six);
+    EXPECT_TRUE(fresh.GetValue().IsNull());
+    EXPECT_EQ(fresh.GetValueOrDefault().GetIntValue(), 6);
+
+    CKivDataField assigned(valued);
+    EXPECT_EQ(assigned.GetValue().GetIntValue(), 5);
+    assigned = fresh;
+    EXPECT_TRUE(assigned.GetValue().IsNull());
+    EXPECT_EQ(valued.GetValue().GetIntValue(), 5);
+    assigned.SetValueFromText(CGNString("7"));
+    EXPECT_EQ(assigned.GetValueOrDefault().GetIntValue(), 7);
+    EXPECT_TRUE(fresh.GetValue().IsNull());
+    assigned.SetValueFromText(CGNString());
+    EXPECT_EQ(assigned.GetValueOrDefault().GetIntValue(), 6);
+}
+
 TEST(FieldModel, AnswersWhatKindOfValueItHolds)
 {
     struct Case {

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "objectmodel/core/kvflist.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/kivapi/kivrec_limit.h"
+#include "tests/support/threadedsuite.h"
 
 namespace kvflimit_test {
 
@@ -356,6 +359,191 @@ TEST(FieldLimit, DeepCopiesOutliveTheirSources)
     }
 }
 
+// The record handed out is asked for before the limit is set: it stays where it is and shows
+// each type's part as set, then the part of the type that the limit is turned into.
+TEST(FieldLimit, TheRecordHandedOutFollowsTheLimit)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CKivFieldLimit&)> set;
+        std::function<void(const KivFieldLimitStruct&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"character",
+         [](CKivFieldLimit& l) {
+             l.SetMaxLength(40);
+             l.SetCharMenuName("Choices");
+             l.SetMenuStyle(2);
+             l.SetQbeMatchOp(0);
+             l.SetPattern("[0-9]");
+         },
+         [](const KivFieldLimitStruct& r) {
+             EXPECT_EQ(r.dataType, KIV_DATA_TYPE_CHAR);
+             EXPECT_EQ(r.u.charLimits.maxLength, 40u);
+             EXPECT_STREQ(r.u.charLimits.charMenu, "Choices");
+             EXPECT_EQ(r.u.charLimits.menuStyle, 2u);
+             EXPECT_EQ(r.u.charLimits.qbeMatchOperation, 1u);
+             EXPECT_STREQ(r.u.charLimits.pattern, "[0-9]");
+         }},
+        {"integer",
+         [](CKivFieldLimit& l) {
+             l.SetIntegerLow(-7);
+             l.SetIntegerHigh(70);
+         },
+         [](const KivFieldLimitStruct& r) {
+             EXPECT_EQ(r.dataType, KIV_DATA_TYPE_INTEGER);
+             EXPECT_EQ(r.u.intLimits.rangeLow, -7);
+             EXPECT_EQ(r.u.intLimits.rangeHigh, 70);
+         }},
+        {"real",
+         [](CKivFieldLimit& l) {
+             l.SetRealLow(0.5);
+             l.SetRealHigh(9.25);
+             l.SetRealPrecision(3);
+         },
+         [](const KivFieldLimitStruct& r) {
+             EXPECT_EQ(r.dataType, KIV_DATA_TYPE_REAL);
+             EXPECT_EQ(r.u.realLimits.rangeLow, 0.5);
+             EXPECT_EQ(r.u.realLimits.rangeHigh, 9.25);
+             EXPECT_EQ(r.u.realLimits.precision, 3);
+         }},
+        {"decimal",
+         [](CKivFieldLimit& l) {
+             l.SetDecimalLow("1.5");
+             l.SetDecimalHigh("99.5");
+             l.SetDecimalPrecision(1);
+         },
+         [](const KivFieldLimitStruct& r) {
+             EXPECT_EQ(r.dataType, KIV_DATA_TYPE_DECIMAL);
+             EXPECT_STREQ(r.u.decimalLimits.rangeLow, "1.5");
+             EXPECT_STREQ(r.u.decimalLimits.rangeHigh, "99.5");
+             EXPECT_EQ(r.u.decimalLimits.precision, 1);
+         }},
+        {"attachment",
+         [](CKivFieldLimit& l) {
+             l.SetAttachMaxSize(4096);
+             l.SetAttachType(2);
+             l.SetAttachFullTextOptions(1);
+         },
+         [](const KivFieldLimitStruct& r) {
+             EXPECT_EQ(r.dataType, KIV_DATA_TYPE_ATTACH);
+             EXPECT_EQ(r.u.attachLimits.maxSize, 4096u);
+             EXPECT_EQ(r.u.attachLimits.attachType, 2u);
+             EXPECT_EQ(r.u.attachLimits.fullTextOptions, 1u);
+         }},
+        {"enumeration",
+         [](CKivFieldLimit& l) {
+             const uint32_t numbers[] = {10, 20};
+             EXPECT_TRUE(l.SetEnumItems(Names({"Low", "High"}), numbers, 2));
+         },
+         [](const KivFieldLimitStruct& r) {
+             EXPECT_EQ(r.dataType, KIV_DATA_TYPE_ENUM);
+             ASSERT_EQ(r.u.enumLimits.numItems, 2u);
+             EXPECT_EQ(r.u.enumLimits.listStyle, KIV_ENUM_STYLE_NUMBERED);
+             EXPECT_STREQ(r.u.enumLimits.u.items[1].itemName, "High");
+             EXPECT_EQ(r.u.enumLimits.u.items[1].itemNumber, 20u);
+         }},
+        {"currency",
+         [](CKivFieldLimit& l) {
+             l.InitCurrencyLimit();
+             l.SetCurrencyLow("0 EUR");
+             CKivCurrencyDetailList list;
+             EXPECT_TRUE(list.AddItem(CKivCurrencyDetail("EUR", 2)));
+             EXPECT_TRUE(l.SetAllowableCurrencies(list));
+         },
+         [](const KivFieldLimitStruct& r) {
+             EXPECT_EQ(r.dataType, KIV_DATA_TYPE_CURRENCY);
+             EXPECT_STREQ(r.u.currencyLimits.rangeLow, "0 EUR");
+             EXPECT_EQ(r.u.currencyLimits.rangeHigh, nullptr);
+             EXPECT_EQ(r.u.currencyLimits.precision, 10);
+             ASSERT_EQ(r.u.currencyLimits.allowableCurrencies.numItems, 1u);
+             EXPECT_STREQ(r.u.currencyLimits.allowableCurrencies.currencyDetailList[0].currencyCode, "EUR");
+             EXPECT_EQ(r.u.currencyLimits.functionalCurrencies.currencyDetailList, nullptr);
+         }},
+        {"column, from a record",
+         [](CKivFieldLimit& l) {
+             KivFieldLimitStruct record{};
+             record.dataType = KIV_DATA_TYPE_COLUMN;
+             record.u.columnLimits = {536870913, 536870914, 1, 30};
+             l.SetFromApi(record);
+         },
+         [](const KivFieldLimitStruct& r) {
+             EXPECT_EQ(r.dataType, KIV_DATA_TYPE_COLUMN);
+             EXPECT_EQ(r.u.columnLimits.parent, 536870913u);
+             EXPECT_EQ(r.u.columnLimits.dataField, 536870914u);
+             EXPECT_EQ(r.u.columnLimits.colLength, 30u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKivFieldLimit limit = CharLimitWithPattern();
+        const KivFieldLimitStruct* record = limit.GetApiLimit();
+        c.set(limit);
+        EXPECT_EQ(limit.GetApiLimit(), record);
+        c.check(*record);
+        c.check(*CKivFieldLimit(limit).GetApiLimit());
+
+        // Turned into another type, the record holds that type's part alone.
+        if (record->dataType == KIV_DATA_TYPE_INTEGER) {
+            limit.SetRealHigh(3);
+            EXPECT_EQ(record->dataType, KIV_DATA_TYPE_REAL);
+            EXPECT_EQ(record->u.realLimits.rangeLow, 0.0);
+        } else {
+            limit.SetIntegerHigh(3);
+            EXPECT_EQ(record->dataType, KIV_DATA_TYPE_INTEGER);
+            EXPECT_EQ(record->u.intLimits.rangeLow, 0);
+            EXPECT_EQ(record->u.intLimits.rangeHigh, 3);
+        }
+        limit.Free();
+        EXPECT_EQ(record->dataType, 0u);
+    }
+}
+
+// A record of a type that has no part of its own comes back byte for byte, parts and all, and
+// so does a table's.
+TEST(FieldLimit, RecordsOfTypesWithoutAPartComeBackAsTheyCame)
+{
+    KivFieldLimitStruct record{};
+    record.dataType = KIV_DATA_TYPE_TIME;
+    record.u.columnLimits = {1, 2, 3, 4};
+    const CKivFieldLimit limit(record);
+    EXPECT_EQ(limit.GetDataType(), KIV_DATA_TYPE_TIME);
+    EXPECT_EQ(std::memcmp(limit.GetApiLimit(), &record, sizeof record), 0);
+    EXPECT_EQ(std::memcmp(CKivFieldLimit(limit).GetApiLimit(), &record, sizeof record), 0);
+
+    KivFieldLimitStruct table = ApiLimit(KIV_DATA_TYPE_TABLE);
+    CKivFieldLimit tableLimit(table);
+    const KivFieldLimitStruct& copy = *tableLimit.GetApiLimit();
+    EXPECT_EQ(Describe(copy), Describe(table));
+    EXPECT_EQ(std::memcmp(copy.u.tableLimits.sampleServer, table.u.tableLimits.sampleServer,
+                          sizeof table.u.tableLimits.sampleServer), 0);
+    EXPECT_NE(copy.u.tableLimits.qualifier.u.relOp, table.u.tableLimits.qualifier.u.relOp);
+    ClientApiFreeFieldLimit(&table, false);
+    tableLimit.SetMaxLength(1);
+    EXPECT_EQ(copy.dataType, KIV_DATA_TYPE_CHAR);
+}
+
+// A menu name is cut where the record's buffer would cut it: at the last whole character that
+// fits in KIV_NAME_SIZE - 1 bytes.
+TEST(FieldLimit, AMenuNameIsCutAsTheRecordCutsIt)
+{
+    std::string name = "a";
+    for (int i = 0; i < 127; ++i) {
+        name += "\xC3\xA9";
+    }
+    ASSERT_EQ(name.size(), KIV_NAME_SIZE);
+    CKivFieldLimit limit;
+    limit.SetCharMenuName(name.c_str());
+    const std::string kept = name.substr(0, KIV_NAME_SIZE - 2);
+    EXPECT_EQ(std::string(limit.GetApiLimit()->u.charLimits.charMenu), kept);
+    CKivNameType menu;
+    ASSERT_TRUE(limit.GetCharMenuName(menu));
+    EXPECT_EQ(std::string(menu.GetName()), kept);
+    KivCharLimitsStruct part{};
+    ASSERT_TRUE(limit.GetCharLimit(part));
+    EXPECT_EQ(std::string(part.charMenu), kept);
+}
+
 // Limits from outside are trusted no further than they can be checked: fixed texts get
 // their terminator, an enumeration of an unknown style brings no items, a code no more than
 // three bytes.
@@ -613,5 +801,38 @@ TEST(CurrencyDetailList, CopiesFindsAndDeletes)
     EXPECT_TRUE(copy.DeleteItem(0));
     EXPECT_EQ(CodesOf(copy), (std::vector<std::string>{"EUR", "JPY"}));
 }
+
+// Readers on several threads that ask a limit for its record at once get one record, the
+// limit's, made once.
+TEST(FieldLimitReaders, AskingOnSeveralThreadsAtOnceGivesOneRecord)
+{
+    for (int round = 0; round < 50; ++round) {
+        CKivFieldLimit limit;
+        limit.SetMaxLength(40);
+        limit.SetCharMenuName("Choices");
+        const CKivFieldLimit& shared = limit;
+        constexpr int kReaders = 4;
+        std::atomic<int> waiting{kReaders};
+        const KivFieldLimitStruct* seen[kReaders] = {};
+        std::vector<std::thread> readers;
+        for (int i = 0; i < kReaders; ++i) {
+            readers.emplace_back([&, i] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) {
+                }
+                seen[i] = shared.GetApiLimit();
+            });
+        }
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        for (const KivFieldLimitStruct* record : seen) {
+            ASSERT_EQ(record, shared.GetApiLimit());
+        }
+        EXPECT_EQ(seen[0]->u.charLimits.maxLength, 40u);
+        EXPECT_STREQ(seen[0]->u.charLimits.charMenu, "Choices");
+    }
+}
+VORLIX_THREADED_SUITE(FieldLimitReaders);
 
 }  // namespace kvflimit_test
