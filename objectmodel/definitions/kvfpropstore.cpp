@@ -601,6 +601,18 @@ bool ReadValue(CKivTextCursor& cursor, const KivPropStoreHeader& header, CKivPro
     return true;
 }
 
+// Up to the eight bytes at p as they lie in memory, zeros after end.
+uint64_t WordAt(const char* p, std::size_t left)
+{
+    uint64_t word = 0;
+    if (left >= sizeof word) {
+        std::memcpy(&word, p, sizeof word);
+    } else {
+        std::memcpy(&word, p, left);
+    }
+    return word;
+}
+
 // Keeps the header read from the first length bytes of word (the text's next eight) for its
 // place.
 void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, const KivPropStoreHeader& header)
@@ -611,48 +623,123 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
     known.bytes = word & known.mask;
     known.length = static_cast<uint32_t>(length);
     known.header = header;
+    known.kind = header.word ? KivPropStoreKnownHeader::kWord
+        : header.given == header.own && header.given == KIV_DATA_TYPE_CHAR ? KivPropStoreKnownHeader::kText
+        : header.given == header.own && header.given == KIV_DATA_TYPE_COORDS ? KivPropStoreKnownHeader::kCoords
+                                                                           : KivPropStoreKnownHeader::kOther;
 }
 
-// The usual property read in place: its header the one known for its place and its value a
-// word of at most nine digits and its backslash. False, the cursor unmoved, for any other; with
-// ten bytes or more after the header the cursor's own read of the word gives the same.
-bool ReadKnownWord(CKivTextCursor& text, const KivPropStoreKnownHeader& known, uint32_t& value)
+// A field of one to nine digits and its backslash at p, read as the cursor's short field is:
+// its value, and p past it; false, p unmoved, for any other field.
+[[gnu::always_inline]] inline bool ReadShortAt(const char*& p, const char* end, uint32_t& value)
 {
-    const std::string_view rest = text.GetRest();
-    if (!known.header.word || known.length == 0 || rest.size() < known.length + 10) {
-        return false;
-    }
-    uint64_t word;
-    std::memcpy(&word, rest.data(), sizeof word);
-    if ((word & known.mask) != known.bytes) {
-        return false;
-    }
-    const char* digits = rest.data() + known.length;
-    uint32_t number = static_cast<unsigned char>(digits[0] - '0');
-    if (number >= 10) {
-        return false;
-    }
-    std::size_t i = 1;
-    for (; i < 9; ++i) {
-        const uint32_t digit = static_cast<unsigned char>(digits[i] - '0');
-        if (digit >= 10) {
-            break;
+    constexpr std::ptrdiff_t kMaxDigits = 9;
+    const char* q = p;
+    uint32_t number = 0;
+    if (end - q > kMaxDigits) {
+        number = static_cast<unsigned char>(*q - '0');
+        if (number >= 10) {
+            return false;
         }
-        number = number * 10 + digit;
+        std::ptrdiff_t i = 1;
+        for (; i < kMaxDigits; ++i) {
+            const uint32_t digit = static_cast<unsigned char>(q[i] - '0');
+            if (digit >= 10) {
+                break;
+            }
+            number = number * 10 + digit;
+        }
+        q += i;
+    } else {
+        for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q) {
+            number = number * 10 + static_cast<uint32_t>(*q - '0');
+        }
+        if (q == p || q == end) {
+            return false;
+        }
     }
-    if (digits[i] != '\\') {
+    if (*q != '\\') {
         return false;
     }
+    p = q + 1;
     value = number;
-    return text.SkipBytes(known.length + i + 1);
+    return true;
+}
+
+// The value of the usual form at p, after a known header: a word of at most nine digits, a
+// counted text of plain ASCII with its backslash right after it, or a few points of such
+// numbers. Its record goes to *next and p past it; false, nothing moved or kept, for any other
+// value, which ReadValue then reads (or refuses) as it reads every value.
+inline bool ReadUsualValue(const char*& p, const char* end, const KivPropStoreKnownHeader& known,
+                           CKivPropStoreSpecialValueManager& values, KivPropStoreProperty*& next)
+{
+    const char* q = p;
+    uint32_t value = 0;
+    if (known.kind == KivPropStoreKnownHeader::kOther || !ReadShortAt(q, end, value)) {
+        return false;
+    }
+    if (known.kind == KivPropStoreKnownHeader::kText) {
+        const uint32_t length = value;
+        if (length >= static_cast<std::size_t>(end - q) || q[length] != '\\') {
+            return false;
+        }
+        value = values.AddPlainText(q, length);
+        if (value == kNone) {
+            return false;
+        }
+        q += length + 1;
+    } else if (known.kind == KivPropStoreKnownHeader::kCoords) {
+        // A rectangle's few points, read straight into their record.
+        constexpr uint32_t kFewPoints = 8;
+        const uint32_t count = value;
+        if (count == 0 || count > kFewPoints || count > static_cast<std::size_t>(end - q) / 4) {
+            return false;
+        }
+        int32_t* points = values.AddCoordRecord(count, value);
+        if (points == nullptr) {
+            return false;
+        }
+        for (uint32_t i = 0; i < 2 * count; ++i) {
+            uint32_t number = 0;
+            if (!ReadShortAt(q, end, number)) {
+                values.DropFrom(value);
+                return false;
+            }
+            points[i] = static_cast<int32_t>(number);
+        }
+    }
+    *next++ = KivPropStoreProperty{known.header.id, value};
+    p = q;
+    return true;
 }
 
 }  // namespace
 
+KivPropStoreProperty* CKivPropStore::ReadAnyProperty(CKivTextCursor& text, KivPropStoreKnownHeader* known,
+                                                     KivPropStoreProperty* next)
+{
+    const std::string_view rest = text.GetRest();
+    const uint64_t word = WordAt(rest.data(), rest.size());
+    KivPropStoreHeader header;
+    if (known != nullptr && known->length != 0 && known->length <= rest.size() && (word & known->mask) == known->bytes) {
+        header = known->header;
+        text.SkipBytes(known->length);
+    } else {
+        header = ReadHeader(text);
+        if (!text.IsOk()) {
+            return nullptr;
+        }
+        const std::size_t length = rest.size() - text.GetLeft();
+        if (known != nullptr && length <= sizeof word) {
+            Learn(*known, word, length, header);
+        }
+    }
+    return ReadValue(text, header, m_values, next) ? next : nullptr;
+}
+
 bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view,
                                      KivPropStoreKnownHeader* knownHeaders)
 {
-    // The list is read on a cursor of this reader's own, which the compiler keeps in registers.
     CKivTextCursor text = cursor;
     const int32_t count = text.ReadInt32Field();
     if (!text.IsOk()) {
@@ -676,39 +763,39 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     }
     KivPropStoreProperty* next = room;
     bool read = true;
-    for (int32_t i = 0; i < count; ++i) {
-        // The header is taken from the one known for this place when the bytes are the same.
-        KivPropStoreKnownHeader* known = i < kKnownHeaders ? &knownHeaders[i] : nullptr;
-        uint32_t value = 0;
-        if (known != nullptr && ReadKnownWord(text, *known, value)) {
-            *next++ = KivPropStoreProperty{known->header.id, value};
-            continue;
-        }
-        const std::string_view rest = text.GetRest();
-        uint64_t word = 0;
-        if (rest.size() >= sizeof word) {
-            std::memcpy(&word, rest.data(), sizeof word);
-        }
-        KivPropStoreHeader header;
-        if (known != nullptr && known->length != 0 && rest.size() >= sizeof word &&
-            (word & known->mask) == known->bytes) {
-            header = known->header;
-            text.SkipBytes(known->length);
-        } else {
-            header = ReadHeader(text);
-            if (!text.IsOk()) {
-                read = false;
+    // The usual properties, whose header is the one known for their place and whose value has
+    // its usual form, are read at p with nothing else live; the cursor catches up with p before
+    // any other property is read.
+    const char* p = text.GetPos();
+    const char* const end = p + text.GetLeft();
+    const int32_t places = std::min(count, kKnownHeaders);
+    int32_t i = 0;
+    while (i < count) {
+        for (; i < places; ++i) {
+            const KivPropStoreKnownHeader& known = knownHeaders[i];
+            const auto left = static_cast<std::size_t>(end - p);
+            const char* value = p + known.length;
+            if (known.length == 0 || known.length > left || (WordAt(p, left) & known.mask) != known.bytes ||
+                !ReadUsualValue(value, end, known, m_values, next)) {
                 break;
             }
-            const std::size_t length = rest.size() - text.GetLeft();
-            if (known != nullptr && rest.size() >= sizeof word && length <= sizeof word) {
-                Learn(*known, word, length, header);
-            }
+            p = value;
         }
-        if (!ReadValue(text, header, m_values, next)) {
+        if (i == count) {
+            break;
+        }
+        text.SkipBytes(static_cast<std::size_t>(p - text.GetPos()));
+        KivPropStoreProperty* const after = ReadAnyProperty(text, i < kKnownHeaders ? &knownHeaders[i] : nullptr, next);
+        if (after == nullptr) {
             read = false;
             break;
         }
+        next = after;
+        p = text.GetPos();
+        ++i;
+    }
+    if (read) {
+        text.SkipBytes(static_cast<std::size_t>(p - text.GetPos()));
     }
     if (offset != kNone) {
         m_props.KeepProperties(view, offset, static_cast<uint32_t>(next - room));

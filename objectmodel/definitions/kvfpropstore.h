@@ -47,9 +47,13 @@ struct KivPropStoreHeader
 // and takes the same bytes at the same place of the next list as read.
 struct KivPropStoreKnownHeader
 {
+    // The values that the header's place reads at once when they have their usual form.
+    enum Kind : uint8_t { kOther, kWord, kText, kCoords };
+
     uint64_t bytes = 0;  // as they lie in memory, zeros after them
     uint64_t mask = 0;   // 0xFF over the bytes
     uint32_t length = 0; // of the bytes, at most eight; 0 while none is known
+    Kind kind = kOther;
     KivPropStoreHeader header;
 };
 
@@ -82,6 +86,13 @@ public:
         const uint32_t offset = m_used;
         m_used += rounded;
         return offset;
+    }
+    // Hands back the bytes from offset on, which the last Alloc handed out.
+    void DropFrom(uint32_t offset)
+    {
+        if (offset < m_used) {
+            m_used = offset;
+        }
     }
     void Compact();
     // Grows the block to hold at least capacity bytes (below 2 GB) without handing any out;
@@ -128,6 +139,60 @@ public:
         }
         target[length] = '\0';
         return offset;
+    }
+    // The same for a text whose bytes are all plain ASCII but byte 1 (2 to 127: no NUL, no line
+    // break written as byte 1, no byte of a longer character), checked eight at a time as they
+    // are copied; KIV_PROPSTORE_NONE, the arena unchanged, for any other text.
+    uint32_t AddPlainText(const char* text, uint32_t length)
+    {
+        constexpr uint64_t kOnes = 0x0101010101010101u;
+        constexpr uint64_t kHigh = kOnes * 0x80;
+        const uint32_t offset = length < 0x7FFFFFFFu ? Alloc(length + 1) : KIV_PROPSTORE_NONE;
+        if (offset == KIV_PROPSTORE_NONE) {
+            return KIV_PROPSTORE_NONE;
+        }
+        char* target = reinterpret_cast<char*>(m_buffer + offset);
+        bool plain = true;
+        if (length >= 8) {
+            // A byte below 2 or above 127 sets the top bit of its place: the last eight overlap
+            // the ones before.
+            uint64_t flags = 0;
+            const auto copy = [&](uint32_t at) {
+                uint64_t word;
+                std::memcpy(&word, text + at, 8);
+                flags |= word | ((word - 2 * kOnes) & ~word);
+                std::memcpy(target + at, &word, 8);
+            };
+            for (uint32_t at = 0; at + 8 < length; at += 8) {
+                copy(at);
+            }
+            copy(length - 8);
+            plain = (flags & kHigh) == 0;
+        } else {
+            for (uint32_t i = 0; i < length; ++i) {
+                const auto byte = static_cast<unsigned char>(text[i]);
+                plain &= static_cast<unsigned char>(byte - 2) < 126;
+                target[i] = static_cast<char>(byte);
+            }
+        }
+        if (!plain) {
+            DropFrom(offset);
+            return KIV_PROPSTORE_NONE;
+        }
+        target[length] = '\0';
+        return offset;
+    }
+    // A coordinate record for count points, which the caller writes at the address given; null,
+    // the arena unchanged, when it cannot grow.
+    int32_t* AddCoordRecord(uint32_t count, uint32_t& offset)
+    {
+        offset = count <= 0x0FFFFFFFu ? Alloc(2 * sizeof(uint32_t) + count * 8u) : KIV_PROPSTORE_NONE;
+        if (offset == KIV_PROPSTORE_NONE) {
+            return nullptr;
+        }
+        const uint32_t record[2] = {count, offset + static_cast<uint32_t>(sizeof record)};
+        std::memcpy(m_buffer + offset, record, sizeof record);
+        return reinterpret_cast<int32_t*>(m_buffer + record[1]);
     }
     // A byte-list record {type, count, offset of the bytes} and the bytes.
     uint32_t AddByteList(uint32_t type, const unsigned char* bytes, uint32_t count);
@@ -325,6 +390,10 @@ private:
     [[nodiscard]] bool ReadInstance(CKivTextCursor& line);
     // knownHeaders: the kKnownHeaders headers known for the list's places.
     [[nodiscard]] bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownHeader* knownHeaders);
+    // A property of a list that the usual reads do not take, its header first, known for its
+    // place (null when places are not kept): its record into *next. The cursor moves past it;
+    // null when it does not read, else next past what was kept.
+    KivPropStoreProperty* ReadAnyProperty(CKivTextCursor& text, KivPropStoreKnownHeader* known, KivPropStoreProperty* next);
 
     static constexpr int32_t kKnownHeaders = 32;
 
