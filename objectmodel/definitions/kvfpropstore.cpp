@@ -670,7 +670,7 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
 // counted text of plain ASCII with its backslash right after it, or a few points of such
 // numbers. Its record goes to *next and p past it; false, nothing moved or kept, for any other
 // value, which ReadValue then reads (or refuses) as it reads every value.
-inline bool ReadUsualValue(const char*& p, const char* end, const KivPropStoreKnownHeader& known,
+[[gnu::always_inline]] inline bool ReadUsualValue(const char*& p, const char* end, const KivPropStoreKnownHeader& known,
                            CKivPropStoreSpecialValueManager& values, KivPropStoreProperty*& next)
 {
     const char* q = p;

@@ -143,7 +143,7 @@ public:
     // The same for a text whose bytes are all plain ASCII but byte 1 (2 to 127: no NUL, no line
     // break written as byte 1, no byte of a longer character), checked eight at a time as they
     // are copied; KIV_PROPSTORE_NONE, the arena unchanged, for any other text.
-    uint32_t AddPlainText(const char* text, uint32_t length)
+    [[gnu::always_inline]] uint32_t AddPlainText(const char* text, uint32_t length)
     {
         constexpr uint64_t kOnes = 0x0101010101010101u;
         constexpr uint64_t kHigh = kOnes * 0x80;
