@@ -57,6 +57,18 @@ struct KivPropStoreKnownHeader
     KivPropStoreHeader header;
 };
 
+// The headers known for the places of a list, and, once a list has been read whole with them,
+// the rank by id of each place: the records of the next such list go straight to their sorted
+// places.
+struct KivPropStoreKnownPlaces
+{
+    static constexpr int32_t kPlaces = 32;
+
+    KivPropStoreKnownHeader headers[kPlaces];
+    uint8_t rank[kPlaces] = {};
+    int32_t ranked = 0; // the number of places that the ranks order; 0 while none
+};
+
 // One growable block of the C heap from which records are handed out as offsets. It starts at
 // 2,048 bytes and doubles; Compact shrinks it to its use.
 class CKivPropStoreMemoryManager
@@ -388,20 +400,20 @@ private:
     void ReserveFor(std::size_t textBytes);
     // A display-instance line, its key first.
     [[nodiscard]] bool ReadInstance(CKivTextCursor& line);
-    // knownHeaders: the kKnownHeaders headers known for the list's places.
-    [[nodiscard]] bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownHeader* knownHeaders);
-    // A property of a list that the usual reads do not take, its header first, known for its
-    // place (null when places are not kept): its record into *next. The cursor moves past it;
-    // null when it does not read, else next past what was kept.
-    KivPropStoreProperty* ReadAnyProperty(CKivTextCursor& text, KivPropStoreKnownHeader* known, KivPropStoreProperty* next);
-
-    static constexpr int32_t kKnownHeaders = 32;
+    // Reads a list's properties into the view, whose records it leaves sorted by id (equal ids
+    // in the order read); known: what is known of the list's places.
+    [[nodiscard]] bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownPlaces& known);
+    // The property at place of a list that the usual reads do not take, its header first: its
+    // record into *next. The cursor moves past it; null when it does not read, else next past
+    // what was kept.
+    KivPropStoreProperty* ReadAnyProperty(CKivTextCursor& text, KivPropStoreKnownPlaces& known, int32_t place,
+                                          KivPropStoreProperty* next);
 
     bool m_sorted;
     // The headers of the last display instance and of the last common properties read, by
     // place: a field's common properties mostly differ from its instances.
-    KivPropStoreKnownHeader m_known[kKnownHeaders];
-    KivPropStoreKnownHeader m_knownCommon[kKnownHeaders];
+    KivPropStoreKnownPlaces m_known;
+    KivPropStoreKnownPlaces m_knownCommon;
     CKivPropStoreSpecialValueManager m_values;
     CKivPropStorePropertyManager m_props;
     CKivPropStoreDispInstStructManager m_views;

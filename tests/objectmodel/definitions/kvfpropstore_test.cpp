@@ -433,8 +433,10 @@ TEST(PropStore, ReadsEveryValueAtAKnownPlaceAsItReadsAlone)
         for (const std::string& list : lists) {
             SCOPED_TRACE(list);
             const std::string line = std::string(KIV_DISPLAY_INSTANCE_KEY) + "7\\" + list + (lineEnds ? "\n" : "");
+            // Read twice, the known list also gives the ranks by id of its places.
             CKivPropStore shared;
-            ASSERT_TRUE(Read(shared, 1, std::string(KIV_DISPLAY_INSTANCE_KEY) + "7\\" + known + "\n"));
+            ASSERT_TRUE(Read(shared, 1, std::string(KIV_DISPLAY_INSTANCE_KEY) + "7\\" + known + "\n" +
+                                            KIV_DISPLAY_INSTANCE_KEY + "8\\" + known + "\n"));
             CKivPropStore alone;
             const bool read = Read(alone, 2, line);
             EXPECT_EQ(Read(shared, 2, line), read);
@@ -462,6 +464,36 @@ TEST(PropStore, ReadsEveryValueAtAKnownPlaceAsItReadsAlone)
     uint32_t width = 0;
     EXPECT_EQ(store.GetPropULong(1, 9, kWidth, &width), KIV_PROP_READ);
     EXPECT_EQ(width, 5u);
+}
+
+TEST(PropStore, KeepsEachListsRecordsByIdAsReadEqualIdsInTheirOrder)
+{
+    // Records go to their places by id as they are read, whether read one by one, at known
+    // places, or at the ranks learnt for those places; of equal ids the first read comes first.
+    const std::string list = "4\\220\\6\\5\\20\\4\\1\\a\\3\\41\\1\\1\\2\\20\\4\\1\\b\\";
+    std::string text;
+    for (uint32_t view = 1; view <= 3; ++view) {
+        text += std::string(KIV_DISPLAY_INSTANCE_KEY) + std::to_string(view) + "\\" + list + "\n";
+    }
+    // And a list that leaves its known places after two of them.
+    text += std::string(KIV_DISPLAY_INSTANCE_KEY) + "4\\4\\220\\6\\5\\20\\4\\1\\a\\3\\41\\1\\-1\\2\\20\\4\\1\\b\\\n";
+    CKivPropStore store;
+    ASSERT_TRUE(Read(store, 1, text));
+    for (const bool sorted : {false, true}) {
+        if (sorted) {
+            store.Sort();
+        }
+        for (uint32_t view = 1; view <= 4; ++view) {
+            SCOPED_TRACE(testing::Message() << "view " << view << (sorted ? ", sorted" : ""));
+            std::vector<uint32_t> ids;
+            CKivPropStruct prop;
+            for (int i = 0; store.GetPropertyAt(1, view, i, prop); ++i) {
+                ids.push_back(prop.GetId());
+            }
+            EXPECT_EQ(ids, (std::vector<uint32_t>{kRect, kLabel, kLabel, kWidth}));
+            EXPECT_EQ(Text(store, 1, view, kLabel), "a");
+        }
+    }
 }
 
 TEST(PropStore, CopiesTextsIntoTheCallersBufferWhole_Cut_AndTerminated)
