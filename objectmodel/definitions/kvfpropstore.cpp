@@ -273,8 +273,10 @@ bool CKivPropStoreDispInstListManager::AddField(uint32_t fieldId)
     if (offset == kNone) {
         return false;
     }
-    const KivPropStoreRecord field{fieldId, 0, kNone};
-    std::memcpy(At(offset, sizeof field), &field, sizeof field);
+    auto* field = static_cast<KivPropStoreRecord*>(At(offset, sizeof(KivPropStoreRecord)));
+    field->id = fieldId;
+    field->count = 0;
+    field->first = kNone;
     m_current = offset;
     return true;
 }
@@ -727,7 +729,7 @@ void RankPlaces(KivPropStoreKnownPlaces& known, int32_t count)
         order[j] = static_cast<uint8_t>(i);
     }
     for (int32_t r = 0; r < count; ++r) {
-        known.rank[order[r]] = static_cast<uint8_t>(r);
+        known.headers[order[r]].slot[1] = static_cast<uint8_t>(r);
     }
     known.ranked = count;
 }
@@ -809,26 +811,23 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     // any other property is read. While every place is read so, each record goes to its rank
     // when the ranks are known for lists of this length, else to its place; after the first
     // other property the places are read one by one, and the records sorted at the end.
-    static constexpr uint8_t kInPlace[KivPropStoreKnownPlaces::kPlaces] = {
-        0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
     const char* p = text.GetPos();
     const char* const end = p + text.GetLeft();
-    const int32_t places = std::min(count, KivPropStoreKnownPlaces::kPlaces);
     const bool ranked = known.ranked == count;
-    const uint8_t* const order = ranked ? known.rank : kInPlace;
-    int32_t i = 0;
-    for (; i < places; ++i) {
-        const KivPropStoreKnownHeader& header = known.headers[i];
+    const KivPropStoreKnownHeader* header = known.headers;
+    const KivPropStoreKnownHeader* const last = header + std::min(count, KivPropStoreKnownPlaces::kPlaces);
+    for (; header != last; ++header) {
         const auto left = static_cast<std::size_t>(end - p);
-        const char* at = p + header.length;
+        const char* at = p + header->length;
         uint32_t value = 0;
-        if (header.length == 0 || header.length > left || (WordAt(p, left) & header.mask) != header.bytes ||
-            !ReadUsualValue(at, end, header, m_values, value)) {
+        if (header->length == 0 || header->length > left || (WordAt(p, left) & header->mask) != header->bytes ||
+            !ReadUsualValue(at, end, *header, m_values, value)) {
             break;
         }
-        room[order[i]] = KivPropStoreProperty{header.header.id, value};
+        room[header->slot[ranked]] = KivPropStoreProperty{header->header.id, value};
         p = at;
     }
+    auto i = static_cast<int32_t>(header - known.headers);
     KivPropStoreProperty* next = room + i;
     bool read = true;
     const bool inOrder = i == count && ranked;
@@ -840,7 +839,7 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
         // The records read so far go back to their places, where the rest of the list follows.
         KivPropStoreProperty placed[KivPropStoreKnownPlaces::kPlaces];
         for (int32_t j = 0; j < i; ++j) {
-            placed[j] = room[known.rank[j]];
+            placed[j] = room[known.headers[j].slot[1]];
         }
         std::memcpy(room, placed, static_cast<std::size_t>(i) * sizeof(KivPropStoreProperty));
     }

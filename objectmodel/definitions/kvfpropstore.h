@@ -54,6 +54,9 @@ struct KivPropStoreKnownHeader
     uint64_t mask = 0;   // 0xFF over the bytes
     uint32_t length = 0; // of the bytes, at most eight; 0 while none is known
     Kind kind = kOther;
+    // Where a list's record of this place goes: slot[0] its place, slot[1] its rank by id
+    // while the ranks are known.
+    uint8_t slot[2] = {};
     KivPropStoreHeader header;
 };
 
@@ -64,8 +67,14 @@ struct KivPropStoreKnownPlaces
 {
     static constexpr int32_t kPlaces = 32;
 
+    KivPropStoreKnownPlaces()
+    {
+        for (int32_t i = 0; i < kPlaces; ++i) {
+            headers[i].slot[0] = static_cast<uint8_t>(i);
+        }
+    }
+
     KivPropStoreKnownHeader headers[kPlaces];
-    uint8_t rank[kPlaces] = {};
     int32_t ranked = 0; // the number of places that the ranks order; 0 while none
 };
 
@@ -202,9 +211,10 @@ public:
         if (offset == KIV_PROPSTORE_NONE) {
             return nullptr;
         }
-        const uint32_t record[2] = {count, offset + static_cast<uint32_t>(sizeof record)};
-        std::memcpy(m_buffer + offset, record, sizeof record);
-        return reinterpret_cast<int32_t*>(m_buffer + record[1]);
+        auto* record = reinterpret_cast<uint32_t*>(m_buffer + offset);
+        record[0] = count;
+        record[1] = offset + 2 * static_cast<uint32_t>(sizeof(uint32_t));
+        return reinterpret_cast<int32_t*>(record + 2);
     }
     // A byte-list record {type, count, offset of the bytes} and the bytes.
     uint32_t AddByteList(uint32_t type, const unsigned char* bytes, uint32_t count);
@@ -270,8 +280,12 @@ public:
         if (offset == KIV_PROPSTORE_NONE) {
             return false;
         }
-        const KivPropStoreRecord view{viewId, 0, KIV_PROPSTORE_NONE};
-        std::memcpy(m_buffer + offset, &view, sizeof view);
+        // Written field by field: a record put together elsewhere and copied in would be read
+        // back whole from the stores that put it together.
+        auto* view = reinterpret_cast<KivPropStoreRecord*>(m_buffer + offset);
+        view->id = viewId;
+        view->count = 0;
+        view->first = KIV_PROPSTORE_NONE;
         if (field.count == 0) {
             field.first = offset;
         }
