@@ -185,45 +185,6 @@ public:
     }
     double ReadRealField(const char* otherPoint = nullptr);
 
-    // The usual field, at most nine digits and its backslash, read at once (nine digits cannot
-    // leave either 32-bit range); false, nothing moved and no error, for any other field, which
-    // the field reads above take. Where ten bytes are left, the first digits are read with no
-    // test of the end.
-    [[nodiscard]] bool ReadShortField(uint32_t& value)
-    {
-        constexpr std::ptrdiff_t kMaxDigits = 9;
-        if (m_error != 0)
-            return false;
-        const char* p = m_pos;
-        uint32_t number;
-        if (m_end - p > kMaxDigits) {
-            number = static_cast<unsigned char>(*p - '0');
-            if (number >= 10)
-                return false;
-            std::ptrdiff_t i = 1;
-#pragma GCC unroll 8
-            for (; i < kMaxDigits; ++i) {
-                const uint32_t digit = static_cast<unsigned char>(p[i] - '0');
-                if (digit >= 10)
-                    break;
-                number = number * 10 + digit;
-            }
-            p += i;
-            if (*p != '\\')
-                return false;
-        } else {
-            const char* limit = m_end;
-            number = 0;
-            for (; p != limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
-                number = number * 10 + static_cast<uint32_t>(*p - '0');
-            if (p == m_pos || p == m_end || *p != '\\')
-                return false;
-        }
-        m_pos = p + 1;
-        value = number;
-        return true;
-    }
-
     // ---- Texts and bytes
     // The bytes up to the next backslash, which is passed; an error when none is left.
     std::string_view ReadField();
@@ -302,6 +263,43 @@ private:
     std::string_view ReadAnyCounted();
     [[nodiscard]] bool ReadHexDigits(unsigned char* out, std::size_t count, HexCase digits);
 
+    // The usual field, at most nine digits and its backslash, read at once (nine digits cannot
+    // leave either 32-bit range); false, nothing moved, for any other field. Where ten bytes
+    // are left, the first digits are read with no test of the end.
+    [[nodiscard]] bool ReadShortField(uint32_t& value)
+    {
+        constexpr std::ptrdiff_t kMaxDigits = 9;
+        if (m_error != 0)
+            return false;
+        const char* p = m_pos;
+        uint32_t number;
+        if (m_end - p > kMaxDigits) {
+            number = static_cast<unsigned char>(*p - '0');
+            if (number >= 10)
+                return false;
+            std::ptrdiff_t i = 1;
+#pragma GCC unroll 8
+            for (; i < kMaxDigits; ++i) {
+                const uint32_t digit = static_cast<unsigned char>(p[i] - '0');
+                if (digit >= 10)
+                    break;
+                number = number * 10 + digit;
+            }
+            p += i;
+            if (*p != '\\')
+                return false;
+        } else {
+            const char* limit = m_end;
+            number = 0;
+            for (; p != limit && static_cast<unsigned char>(*p - '0') < 10; ++p)
+                number = number * 10 + static_cast<uint32_t>(*p - '0');
+            if (p == m_pos || p == m_end || *p != '\\')
+                return false;
+        }
+        m_pos = p + 1;
+        value = number;
+        return true;
+    }
     // The fields that the short read leaves: signs, blanks, long numbers, other endings.
     int32_t ReadLongInt32Field();
     uint32_t ReadLongUInt32Field();

@@ -670,10 +670,11 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
 
 // The value of the usual form at p, after a known header: a word of at most nine digits, a
 // counted text of plain ASCII with its backslash right after it, or a few points of such
-// numbers. Its record goes to *next and p past it; false, nothing moved or kept, for any other
-// value, which ReadValue then reads (or refuses) as it reads every value.
+// numbers. Its record's value word (the word itself, or where the value arena keeps the text
+// or points) into kept, and p past it; false, nothing moved or kept, for any other value, which
+// ReadValue then reads (or refuses) as it reads every value.
 [[gnu::always_inline]] inline bool ReadUsualValue(const char*& p, const char* end, const KivPropStoreKnownHeader& known,
-                           CKivPropStoreSpecialValueManager& values, uint32_t& kept)
+                                                  CKivPropStoreSpecialValueManager& values, uint32_t& kept)
 {
     const char* q = p;
     uint32_t value = 0;
