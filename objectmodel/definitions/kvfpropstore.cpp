@@ -678,6 +678,14 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
 {
     const char* q = p;
     uint32_t value = 0;
+    if (known.kind == KivPropStoreKnownHeader::kWord) {
+        if (!ReadShortAt(q, end, value)) {
+            return false;
+        }
+        kept = value;
+        p = q;
+        return true;
+    }
     if (known.kind == KivPropStoreKnownHeader::kOther || !ReadShortAt(q, end, value)) {
         return false;
     }
@@ -821,8 +829,9 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
         const auto left = static_cast<std::size_t>(end - p);
         const char* at = p + header->length;
         uint32_t value = 0;
-        if (header->length == 0 || header->length > left || (WordAt(p, left) & header->mask) != header->bytes ||
-            !ReadUsualValue(at, end, *header, m_values, value)) {
+        // The text holds no NUL: bytes that the text does not have, given as zeros, never
+        // match a known header's, and a place that knows none (mask 0) reads no value.
+        if ((WordAt(p, left) & header->mask) != header->bytes || !ReadUsualValue(at, end, *header, m_values, value)) {
             break;
         }
         room[header->slot[ranked]] = KivPropStoreProperty{header->header.id, value};
