@@ -329,7 +329,8 @@ private:
 };
 
 // The display properties of all fields of a form in one compact store: filled field by field
-// from the fields' display lines, sorted once, then searched by bisection. Getters answer 0
+// from the fields' display lines (each view's properties kept by id as they are read), sorted
+// once, then searched by bisection. Getters answer 0
 // (the view's own value), 1 (a default was used), 2 (a text was cut to the buffer) or -1
 // (nothing). A property is kept only with the data type that its id has, so every value is
 // read back as what it was stored as.
