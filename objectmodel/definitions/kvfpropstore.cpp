@@ -273,8 +273,10 @@ bool CKivPropStoreDispInstListManager::AddField(uint32_t fieldId)
     if (offset == kNone) {
         return false;
     }
-    const KivPropStoreRecord field{fieldId, 0, kNone};
-    std::memcpy(At(offset, sizeof field), &field, sizeof field);
+    auto* field = static_cast<KivPropStoreRecord*>(At(offset, sizeof(KivPropStoreRecord)));
+    field->id = fieldId;
+    field->count = 0;
+    field->first = kNone;
     m_current = offset;
     return true;
 }
@@ -601,6 +603,18 @@ bool ReadValue(CKivTextCursor& cursor, const KivPropStoreHeader& header, CKivPro
     return true;
 }
 
+// Up to the eight bytes at p as they lie in memory, zeros after end.
+uint64_t WordAt(const char* p, std::size_t left)
+{
+    uint64_t word = 0;
+    if (left >= sizeof word) {
+        std::memcpy(&word, p, sizeof word);
+    } else {
+        std::memcpy(&word, p, left);
+    }
+    return word;
+}
+
 // Keeps the header read from the first length bytes of word (the text's next eight) for its
 // place.
 void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, const KivPropStoreHeader& header)
@@ -611,48 +625,175 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
     known.bytes = word & known.mask;
     known.length = static_cast<uint32_t>(length);
     known.header = header;
+    known.kind = header.word ? KivPropStoreKnownHeader::kWord
+        : header.given == header.own && header.given == KIV_DATA_TYPE_CHAR ? KivPropStoreKnownHeader::kText
+        : header.given == header.own && header.given == KIV_DATA_TYPE_COORDS ? KivPropStoreKnownHeader::kCoords
+                                                                           : KivPropStoreKnownHeader::kOther;
 }
 
-// The usual property read in place: its header the one known for its place and its value a
-// word of at most nine digits and its backslash. False, the cursor unmoved, for any other; with
-// ten bytes or more after the header the cursor's own read of the word gives the same.
-bool ReadKnownWord(CKivTextCursor& text, const KivPropStoreKnownHeader& known, uint32_t& value)
+// A field of one to nine digits and its backslash at p, read as the cursor's short field is:
+// its value, and p past it; false, p unmoved, for any other field.
+[[gnu::always_inline]] inline bool ReadShortAt(const char*& p, const char* end, uint32_t& value)
 {
-    const std::string_view rest = text.GetRest();
-    if (!known.header.word || known.length == 0 || rest.size() < known.length + 10) {
-        return false;
-    }
-    uint64_t word;
-    std::memcpy(&word, rest.data(), sizeof word);
-    if ((word & known.mask) != known.bytes) {
-        return false;
-    }
-    const char* digits = rest.data() + known.length;
-    uint32_t number = static_cast<unsigned char>(digits[0] - '0');
-    if (number >= 10) {
-        return false;
-    }
-    std::size_t i = 1;
-    for (; i < 9; ++i) {
-        const uint32_t digit = static_cast<unsigned char>(digits[i] - '0');
-        if (digit >= 10) {
-            break;
+    constexpr std::ptrdiff_t kMaxDigits = 9;
+    const char* q = p;
+    uint32_t number = 0;
+    if (end - q > kMaxDigits) {
+        number = static_cast<unsigned char>(*q - '0');
+        if (number >= 10) {
+            return false;
         }
-        number = number * 10 + digit;
+        std::ptrdiff_t i = 1;
+        for (; i < kMaxDigits; ++i) {
+            const uint32_t digit = static_cast<unsigned char>(q[i] - '0');
+            if (digit >= 10) {
+                break;
+            }
+            number = number * 10 + digit;
+        }
+        q += i;
+    } else {
+        for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q) {
+            number = number * 10 + static_cast<uint32_t>(*q - '0');
+        }
+        if (q == p || q == end) {
+            return false;
+        }
     }
-    if (digits[i] != '\\') {
+    if (*q != '\\') {
         return false;
     }
+    p = q + 1;
     value = number;
-    return text.SkipBytes(known.length + i + 1);
+    return true;
+}
+
+// The value of the usual form at p, after a known header: a word of at most nine digits, a
+// counted text of plain ASCII with its backslash right after it, or a few points of such
+// numbers. Its record's value word (the word itself, or where the value arena keeps the text
+// or points) into kept, and p past it; false, nothing moved or kept, for any other value, which
+// ReadValue then reads (or refuses) as it reads every value.
+[[gnu::always_inline]] inline bool ReadUsualValue(const char*& p, const char* end, const KivPropStoreKnownHeader& known,
+                                                  CKivPropStoreSpecialValueManager& values, uint32_t& kept)
+{
+    const char* q = p;
+    uint32_t value = 0;
+    if (known.kind == KivPropStoreKnownHeader::kWord) {
+        if (!ReadShortAt(q, end, value)) {
+            return false;
+        }
+        kept = value;
+        p = q;
+        return true;
+    }
+    if (known.kind == KivPropStoreKnownHeader::kOther || !ReadShortAt(q, end, value)) {
+        return false;
+    }
+    if (known.kind == KivPropStoreKnownHeader::kText) {
+        const uint32_t length = value;
+        if (length >= static_cast<std::size_t>(end - q) || q[length] != '\\') {
+            return false;
+        }
+        value = values.AddPlainText(q, length);
+        if (value == kNone) {
+            return false;
+        }
+        q += length + 1;
+    } else if (known.kind == KivPropStoreKnownHeader::kCoords) {
+        // A rectangle's few points, read straight into their record.
+        constexpr uint32_t kFewPoints = 8;
+        const uint32_t count = value;
+        if (count == 0 || count > kFewPoints || count > static_cast<std::size_t>(end - q) / 4) {
+            return false;
+        }
+        int32_t* points = values.AddCoordRecord(count, value);
+        if (points == nullptr) {
+            return false;
+        }
+        for (uint32_t i = 0; i < 2 * count; ++i) {
+            uint32_t number = 0;
+            if (!ReadShortAt(q, end, number)) {
+                values.DropFrom(value);
+                return false;
+            }
+            points[i] = static_cast<int32_t>(number);
+        }
+    }
+    kept = value;
+    p = q;
+    return true;
+}
+
+// The ranks by id of the places of a list read whole with their known headers (equal ids in
+// the order of their places), as sorting orders the records.
+void RankPlaces(KivPropStoreKnownPlaces& known, int32_t count)
+{
+    uint8_t order[KivPropStoreKnownPlaces::kPlaces];
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t id = known.headers[i].header.id;
+        int32_t j = i;
+        for (; j > 0 && id < known.headers[order[j - 1]].header.id; --j) {
+            order[j] = order[j - 1];
+        }
+        order[j] = static_cast<uint8_t>(i);
+    }
+    for (int32_t r = 0; r < count; ++r) {
+        known.headers[order[r]].slot[1] = static_cast<uint8_t>(r);
+    }
+    known.ranked = count;
+}
+
+// A list's records sorted by id, equal ids keeping their order: a few in place, many by
+// merging.
+void SortList(KivPropStoreProperty* records, std::size_t count)
+{
+    constexpr std::size_t kFewRecords = 32;
+    const auto byId = [](const KivPropStoreProperty& a, const KivPropStoreProperty& b) { return a.id < b.id; };
+    if (count > kFewRecords) {
+        if (!std::is_sorted(records, records + count, byId)) {
+            std::stable_sort(records, records + count, byId);
+        }
+        return;
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        const KivPropStoreProperty record = records[i];
+        std::size_t j = i;
+        for (; j > 0 && record.id < records[j - 1].id; --j) {
+            records[j] = records[j - 1];
+        }
+        records[j] = record;
+    }
 }
 
 }  // namespace
 
-bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view,
-                                     KivPropStoreKnownHeader* knownHeaders)
+KivPropStoreProperty* CKivPropStore::ReadAnyProperty(CKivTextCursor& text, KivPropStoreKnownPlaces& known,
+                                                     int32_t place, KivPropStoreProperty* next)
 {
-    // The list is read on a cursor of this reader's own, which the compiler keeps in registers.
+    KivPropStoreKnownHeader* header = place < KivPropStoreKnownPlaces::kPlaces ? &known.headers[place] : nullptr;
+    const std::string_view rest = text.GetRest();
+    const uint64_t word = WordAt(rest.data(), rest.size());
+    KivPropStoreHeader read;
+    if (header != nullptr && header->length != 0 && header->length <= rest.size() &&
+        (word & header->mask) == header->bytes) {
+        read = header->header;
+        text.SkipBytes(header->length);
+    } else {
+        read = ReadHeader(text);
+        if (!text.IsOk()) {
+            return nullptr;
+        }
+        const std::size_t length = rest.size() - text.GetLeft();
+        if (header != nullptr && length <= sizeof word) {
+            Learn(*header, word, length, read);
+            known.ranked = 0;
+        }
+    }
+    return ReadValue(text, read, m_values, next) ? next : nullptr;
+}
+
+bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownPlaces& known)
+{
     CKivTextCursor text = cursor;
     const int32_t count = text.ReadInt32Field();
     if (!text.IsOk()) {
@@ -674,43 +815,62 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
         cursor = text;
         return cursor.Fail();
     }
-    KivPropStoreProperty* next = room;
-    bool read = true;
-    for (int32_t i = 0; i < count; ++i) {
-        // The header is taken from the one known for this place when the bytes are the same.
-        KivPropStoreKnownHeader* known = i < kKnownHeaders ? &knownHeaders[i] : nullptr;
+    // The usual properties, whose header is the one known for their place and whose value has
+    // its usual form, are read at p with little else live; the cursor catches up with p before
+    // any other property is read. While every place is read so, each record goes to its rank
+    // when the ranks are known for lists of this length, else to its place; after the first
+    // other property the places are read one by one, and the records sorted at the end.
+    const char* p = text.GetPos();
+    const char* const end = p + text.GetLeft();
+    const bool ranked = known.ranked == count;
+    const KivPropStoreKnownHeader* header = known.headers;
+    const KivPropStoreKnownHeader* const last = header + std::min(count, KivPropStoreKnownPlaces::kPlaces);
+    for (; header != last; ++header) {
+        const auto left = static_cast<std::size_t>(end - p);
+        const char* at = p + header->length;
         uint32_t value = 0;
-        if (known != nullptr && ReadKnownWord(text, *known, value)) {
-            *next++ = KivPropStoreProperty{known->header.id, value};
-            continue;
+        // The text holds no NUL: bytes that the text does not have, given as zeros, never
+        // match a known header's, and a place that knows none (mask 0) reads no value.
+        if ((WordAt(p, left) & header->mask) != header->bytes || !ReadUsualValue(at, end, *header, m_values, value)) {
+            break;
         }
-        const std::string_view rest = text.GetRest();
-        uint64_t word = 0;
-        if (rest.size() >= sizeof word) {
-            std::memcpy(&word, rest.data(), sizeof word);
+        room[header->slot[ranked]] = KivPropStoreProperty{header->header.id, value};
+        p = at;
+    }
+    auto i = static_cast<int32_t>(header - known.headers);
+    KivPropStoreProperty* next = room + i;
+    bool read = true;
+    const bool inOrder = i == count && ranked;
+    if (i == count) {
+        if (!ranked && count > 1 && count <= KivPropStoreKnownPlaces::kPlaces) {
+            RankPlaces(known, count);
         }
-        KivPropStoreHeader header;
-        if (known != nullptr && known->length != 0 && rest.size() >= sizeof word &&
-            (word & known->mask) == known->bytes) {
-            header = known->header;
-            text.SkipBytes(known->length);
-        } else {
-            header = ReadHeader(text);
-            if (!text.IsOk()) {
-                read = false;
-                break;
-            }
-            const std::size_t length = rest.size() - text.GetLeft();
-            if (known != nullptr && rest.size() >= sizeof word && length <= sizeof word) {
-                Learn(*known, word, length, header);
-            }
+    } else if (ranked && i > 0) {
+        // The records read so far go back to their places, where the rest of the list follows.
+        KivPropStoreProperty placed[KivPropStoreKnownPlaces::kPlaces];
+        for (int32_t j = 0; j < i; ++j) {
+            placed[j] = room[known.headers[j].slot[1]];
         }
-        if (!ReadValue(text, header, m_values, next)) {
+        std::memcpy(room, placed, static_cast<std::size_t>(i) * sizeof(KivPropStoreProperty));
+    }
+    while (i < count) {
+        text.SkipBytes(static_cast<std::size_t>(p - text.GetPos()));
+        KivPropStoreProperty* const after = ReadAnyProperty(text, known, i, next);
+        if (after == nullptr) {
             read = false;
             break;
         }
+        next = after;
+        p = text.GetPos();
+        ++i;
+    }
+    if (read) {
+        text.SkipBytes(static_cast<std::size_t>(p - text.GetPos()));
     }
     if (offset != kNone) {
+        if (!inOrder) {
+            SortList(room, static_cast<std::size_t>(next - room));
+        }
         m_props.KeepProperties(view, offset, static_cast<uint32_t>(next - room));
     }
     cursor = text;
@@ -763,82 +923,6 @@ void SortById(Record* records, uint32_t count)
     }
 }
 
-// Sorts the property lists of the views as SortById does, keeping the orders in which it
-// sorted the last few lists of a few properties: the views of a form's fields mostly hold the
-// same properties in the same order, and the order that sorts one list sorts every list whose
-// ids come in the same sequence.
-class CPropertySorter
-{
-public:
-    void Sort(KivPropStoreProperty* records, uint32_t count)
-    {
-        // Two or three records take less to sort than to look an order up.
-        constexpr uint32_t kShort = 3;
-        if (records == nullptr || count <= kShort || count > kFew) {
-            SortById(records, count);
-            return;
-        }
-        KivPropStoreProperty sorted[kFew];
-        bool reordered = false;
-        for (const Order& order : m_orders) {
-            if (order.Reorder(records, count, sorted)) {
-                reordered = true;
-                break;
-            }
-        }
-        if (!reordered) {
-            Order& order = m_orders[m_next];
-            m_next = (m_next + 1) % kOrders;
-            order.Learn(records, count);
-            order.Reorder(records, count, sorted);
-        }
-        std::memcpy(records, sorted, count * sizeof(KivPropStoreProperty));
-    }
-
-private:
-    struct Order {
-        // The records in this order into sorted; false when their ids are not those it was
-        // learnt from.
-        bool Reorder(const KivPropStoreProperty* records, uint32_t count, KivPropStoreProperty* sorted) const
-        {
-            if (count != m_count) {
-                return false;
-            }
-            bool same = true;
-            for (uint32_t i = 0; i < count; ++i) {
-                same &= records[i].id == m_ids[i];
-                sorted[i] = records[m_order[i]];
-            }
-            return same;
-        }
-        // The order that sorts these ids, equal ids in the order they stand.
-        void Learn(const KivPropStoreProperty* records, uint32_t count)
-        {
-            m_count = count;
-            for (uint32_t i = 0; i < count; ++i) {
-                m_ids[i] = records[i].id;
-                m_order[i] = static_cast<uint8_t>(i);
-            }
-            for (uint32_t i = 1; i < count; ++i) {
-                const uint8_t at = m_order[i];
-                uint32_t j = i;
-                for (; j > 0 && m_ids[at] < m_ids[m_order[j - 1]]; --j) {
-                    m_order[j] = m_order[j - 1];
-                }
-                m_order[j] = at;
-            }
-        }
-
-        uint32_t m_count = 0;
-        uint32_t m_ids[kFew] = {};
-        uint8_t m_order[kFew] = {};
-    };
-
-    static constexpr uint32_t kOrders = 4;
-    Order m_orders[kOrders];
-    uint32_t m_next = 0;
-};
-
 template <class Record>
 const Record* FindById(const Record* records, uint32_t count, uint32_t id, bool sorted)
 {
@@ -863,13 +947,9 @@ void CKivPropStore::Sort()
     const uint32_t fieldCount = m_fields.Count();
     auto* fields = Records<KivPropStoreRecord>(m_fields, 0, fieldCount);
     SortById(fields, fieldCount);
-    CPropertySorter properties;
+    // Each view's properties were sorted as they were read.
     for (uint32_t f = 0; f < fieldCount; ++f) {
-        auto* views = Records<KivPropStoreRecord>(m_views, fields[f].first, fields[f].count);
-        SortById(views, fields[f].count);
-        for (uint32_t v = 0; views != nullptr && v < fields[f].count; ++v) {
-            properties.Sort(Records<KivPropStoreProperty>(m_props, views[v].first, views[v].count), views[v].count);
-        }
+        SortById(Records<KivPropStoreRecord>(m_views, fields[f].first, fields[f].count), fields[f].count);
     }
     // The record being filled has moved; nothing is filled after sorting.
     m_fields.m_current = kNone;

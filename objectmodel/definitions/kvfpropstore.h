@@ -47,10 +47,35 @@ struct KivPropStoreHeader
 // and takes the same bytes at the same place of the next list as read.
 struct KivPropStoreKnownHeader
 {
+    // The values that the header's place reads at once when they have their usual form.
+    enum Kind : uint8_t { kOther, kWord, kText, kCoords };
+
     uint64_t bytes = 0;  // as they lie in memory, zeros after them
     uint64_t mask = 0;   // 0xFF over the bytes
     uint32_t length = 0; // of the bytes, at most eight; 0 while none is known
+    Kind kind = kOther;
+    // Where a list's record of this place goes: slot[0] its place, slot[1] its rank by id
+    // while the ranks are known.
+    uint8_t slot[2] = {};
     KivPropStoreHeader header;
+};
+
+// The headers known for the places of a list, and, once a list has been read whole with them,
+// the rank by id of each place: the records of the next such list go straight to their sorted
+// places.
+struct KivPropStoreKnownPlaces
+{
+    static constexpr int32_t kPlaces = 32;
+
+    KivPropStoreKnownPlaces()
+    {
+        for (int32_t i = 0; i < kPlaces; ++i) {
+            headers[i].slot[0] = static_cast<uint8_t>(i);
+        }
+    }
+
+    KivPropStoreKnownHeader headers[kPlaces];
+    int32_t ranked = 0; // the number of places that the ranks order; 0 while none
 };
 
 // One growable block of the C heap from which records are handed out as offsets. It starts at
@@ -82,6 +107,13 @@ public:
         const uint32_t offset = m_used;
         m_used += rounded;
         return offset;
+    }
+    // Hands back the bytes from offset on, which the last Alloc handed out.
+    void DropFrom(uint32_t offset)
+    {
+        if (offset < m_used) {
+            m_used = offset;
+        }
     }
     void Compact();
     // Grows the block to hold at least capacity bytes (below 2 GB) without handing any out;
@@ -128,6 +160,61 @@ public:
         }
         target[length] = '\0';
         return offset;
+    }
+    // The same for a text whose bytes are all plain ASCII but byte 1 (2 to 127: no NUL, no line
+    // break written as byte 1, no byte of a longer character), checked eight at a time as they
+    // are copied; KIV_PROPSTORE_NONE, the arena unchanged, for any other text.
+    [[gnu::always_inline]] uint32_t AddPlainText(const char* text, uint32_t length)
+    {
+        constexpr uint64_t kOnes = 0x0101010101010101u;
+        constexpr uint64_t kHigh = kOnes * 0x80;
+        const uint32_t offset = length < 0x7FFFFFFFu ? Alloc(length + 1) : KIV_PROPSTORE_NONE;
+        if (offset == KIV_PROPSTORE_NONE) {
+            return KIV_PROPSTORE_NONE;
+        }
+        char* target = reinterpret_cast<char*>(m_buffer + offset);
+        bool plain = true;
+        if (length >= 8) {
+            // A byte below 2 or above 127 sets the top bit of its place: the last eight overlap
+            // the ones before.
+            uint64_t flags = 0;
+            const auto copy = [&](uint32_t at) {
+                uint64_t word;
+                std::memcpy(&word, text + at, 8);
+                flags |= word | ((word - 2 * kOnes) & ~word);
+                std::memcpy(target + at, &word, 8);
+            };
+            for (uint32_t at = 0; at + 8 < length; at += 8) {
+                copy(at);
+            }
+            copy(length - 8);
+            plain = (flags & kHigh) == 0;
+        } else {
+            for (uint32_t i = 0; i < length; ++i) {
+                const auto byte = static_cast<unsigned char>(text[i]);
+                plain &= static_cast<unsigned char>(byte - 2) < 126;
+                target[i] = static_cast<char>(byte);
+            }
+        }
+        if (!plain) {
+            DropFrom(offset);
+            return KIV_PROPSTORE_NONE;
+        }
+        target[length] = '\0';
+        return offset;
+    }
+    // A coordinate record for count points, which the caller writes at the address given; null,
+    // the arena unchanged, when it cannot grow.
+    int32_t* AddCoordRecord(uint32_t count, uint32_t& offset)
+    {
+        offset = count <= 0x0FFFFFFFu ? Alloc(2 * sizeof(uint32_t) + count * 8u) : KIV_PROPSTORE_NONE;
+        if (offset == KIV_PROPSTORE_NONE) {
+            return nullptr;
+        }
+        auto* record = reinterpret_cast<uint32_t*>(m_buffer + offset);
+        record[0] = count;
+        record[1] = offset + 2 * static_cast<uint32_t>(sizeof(uint32_t));
+        return reinterpret_cast<int32_t*>(record + 2);
     }
     // A byte-list record {type, count, offset of the bytes} and the bytes.
     uint32_t AddByteList(uint32_t type, const unsigned char* bytes, uint32_t count);
@@ -193,8 +280,12 @@ public:
         if (offset == KIV_PROPSTORE_NONE) {
             return false;
         }
-        const KivPropStoreRecord view{viewId, 0, KIV_PROPSTORE_NONE};
-        std::memcpy(m_buffer + offset, &view, sizeof view);
+        // Written field by field: a record put together elsewhere and copied in would be read
+        // back whole from the stores that put it together.
+        auto* view = reinterpret_cast<KivPropStoreRecord*>(m_buffer + offset);
+        view->id = viewId;
+        view->count = 0;
+        view->first = KIV_PROPSTORE_NONE;
         if (field.count == 0) {
             field.first = offset;
         }
@@ -238,7 +329,8 @@ private:
 };
 
 // The display properties of all fields of a form in one compact store: filled field by field
-// from the fields' display lines, sorted once, then searched by bisection. Getters answer 0
+// from the fields' display lines (each view's properties kept by id as they are read), sorted
+// once, then searched by bisection. Getters answer 0
 // (the view's own value), 1 (a default was used), 2 (a text was cut to the buffer) or -1
 // (nothing). A property is kept only with the data type that its id has, so every value is
 // read back as what it was stored as.
@@ -323,16 +415,20 @@ private:
     void ReserveFor(std::size_t textBytes);
     // A display-instance line, its key first.
     [[nodiscard]] bool ReadInstance(CKivTextCursor& line);
-    // knownHeaders: the kKnownHeaders headers known for the list's places.
-    [[nodiscard]] bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownHeader* knownHeaders);
-
-    static constexpr int32_t kKnownHeaders = 32;
+    // Reads a list's properties into the view, whose records it leaves sorted by id (equal ids
+    // in the order read); known: what is known of the list's places.
+    [[nodiscard]] bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownPlaces& known);
+    // The property at place of a list that the usual reads do not take, its header first: its
+    // record into *next. The cursor moves past it; null when it does not read, else next past
+    // what was kept.
+    KivPropStoreProperty* ReadAnyProperty(CKivTextCursor& text, KivPropStoreKnownPlaces& known, int32_t place,
+                                          KivPropStoreProperty* next);
 
     bool m_sorted;
     // The headers of the last display instance and of the last common properties read, by
     // place: a field's common properties mostly differ from its instances.
-    KivPropStoreKnownHeader m_known[kKnownHeaders];
-    KivPropStoreKnownHeader m_knownCommon[kKnownHeaders];
+    KivPropStoreKnownPlaces m_known;
+    KivPropStoreKnownPlaces m_knownCommon;
     CKivPropStoreSpecialValueManager m_values;
     CKivPropStorePropertyManager m_props;
     CKivPropStoreDispInstStructManager m_views;

@@ -398,6 +398,104 @@ TEST(PropStore, ReadsEachListAsItReadsAloneWhateverListsCameBefore)
     EXPECT_EQ(value, 1u);
 }
 
+TEST(PropStore, ReadsEveryValueAtAKnownPlaceAsItReadsAlone)
+{
+    // Once a list has made its places known, the next list's texts, points and words are read at
+    // once when they have their usual form. Values of every other form at those places, and
+    // values near the eight-byte steps of the text's checks, must read as in a store of their
+    // own: kept the same, refused the same.
+    const std::string known = "3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\";
+    const std::vector<std::string> lists = {
+        "3\\20\\4\\9\\ABCDEFG\xC3\xA9\\3\\41\\1\\1\\2\\220\\6\\5\\",          // a character across the eighth byte
+        "3\\20\\4\\17\\ABCDEFGHIJKLMNO\xC3\xA9\\3\\41\\1\\1\\2\\220\\6\\5\\", // and across the sixteenth
+        "3\\20\\4\\8\\ABCDEFG\x01\\3\\41\\1\\1\\2\\220\\6\\5\\",              // a line break last of eight
+        "3\\20\\4\\9\\ABCDEFGH\x01\\3\\41\\1\\1\\2\\220\\6\\5\\",             // and after them
+        "3\\20\\4\\1\\\x01\\3\\41\\1\\1\\2\\220\\6\\5\\",
+        "3\\20\\4\\1\\\x7F\\3\\41\\1\\1\\2\\220\\6\\5\\",
+        "3\\20\\4\\5\\ab\\cd\\3\\41\\1\\1\\2\\220\\6\\5\\",                   // a backslash inside the text
+        "3\\20\\4\\3\\abcxyz\\3\\41\\1\\1\\2\\220\\6\\5\\",                   // more before the backslash
+        "3\\20\\4\\0\\\\3\\41\\1\\1\\2\\220\\6\\5\\",
+        "3\\20\\4\\ 3\\abc\\3\\41\\1\\1\\2\\220\\6\\5\\",
+        "3\\20\\4\\1234567890\\abc\\3\\41\\1\\1\\2\\220\\6\\5\\",
+        "3\\20\\4\\60\\abc\\3\\41\\1\\1\\2\\220\\6\\5\\",                     // longer than the line
+        "3\\20\\4\\1\\x\\3\\41\\1\\-1\\2\\220\\6\\5\\",                       // points of other forms
+        "3\\20\\4\\1\\x\\3\\41\\0\\\\220\\6\\5\\",
+        "3\\20\\4\\1\\x\\3\\41\\9\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10\\11\\12\\13\\14\\15\\16\\17\\18\\220\\6\\5\\",
+        "3\\20\\4\\1\\x\\3\\41\\1\\1234567890\\2\\220\\6\\5\\",
+        "3\\20\\4\\1\\x\\3\\41\\1\\1\\2 \\220\\6\\5\\",
+        "3\\20\\4\\1\\x\\3\\41\\2\\1\\2\\220\\6\\5\\",                         // fewer points than counted
+        "3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\4294967295\\",               // words of other forms
+        "3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\-1\\",
+        "3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5",
+        "3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\",
+    };
+    for (const bool lineEnds : {true, false}) {
+        for (const std::string& list : lists) {
+            SCOPED_TRACE(list);
+            const std::string line = std::string(KIV_DISPLAY_INSTANCE_KEY) + "7\\" + list + (lineEnds ? "\n" : "");
+            // Read twice, the known list also gives the ranks by id of its places.
+            CKivPropStore shared;
+            ASSERT_TRUE(Read(shared, 1, std::string(KIV_DISPLAY_INSTANCE_KEY) + "7\\" + known + "\n" +
+                                            KIV_DISPLAY_INSTANCE_KEY + "8\\" + known + "\n"));
+            CKivPropStore alone;
+            const bool read = Read(alone, 2, line);
+            EXPECT_EQ(Read(shared, 2, line), read);
+            CKivDispInstList expected;
+            CKivDispInstList got;
+            alone.GetDisplayInstances(2, expected);
+            shared.GetDisplayInstances(2, got);
+            EXPECT_STREQ(got.GetDefinitionText(), expected.GetDefinitionText());
+            EXPECT_EQ(shared.GetPropertyCount(2, 7), alone.GetPropertyCount(2, 7));
+            EXPECT_EQ(Text(shared, 2, 7, kLabel), Text(alone, 2, 7, kLabel));
+        }
+    }
+    // What the usual reads keep, and the line break that byte 1 stands for.
+    CKivPropStore store;
+    ASSERT_TRUE(Read(store, 1, std::string(KIV_DISPLAY_INSTANCE_KEY) + "7\\" + known + "\n" + KIV_DISPLAY_INSTANCE_KEY +
+                                   "8\\" + lists[3] + "\n" + KIV_DISPLAY_INSTANCE_KEY + "9\\" + lists[1]));
+    EXPECT_EQ(Text(store, 1, 7, kLabel), "x");
+    EXPECT_EQ(Text(store, 1, 8, kLabel), "ABCDEFGH\n");
+    EXPECT_EQ(Text(store, 1, 9, kLabel), "ABCDEFGHIJKLMNO\xC3\xA9");
+    CKivCoordList points;
+    ASSERT_EQ(store.GetPropCoords(1, 9, kRect, points), KIV_PROP_READ);
+    ASSERT_EQ(points.GetCount(), 1u);
+    EXPECT_EQ(points.GetPoints()[0].x, 1);
+    EXPECT_EQ(points.GetPoints()[0].y, 2);
+    uint32_t width = 0;
+    EXPECT_EQ(store.GetPropULong(1, 9, kWidth, &width), KIV_PROP_READ);
+    EXPECT_EQ(width, 5u);
+}
+
+TEST(PropStore, KeepsEachListsRecordsByIdAsReadEqualIdsInTheirOrder)
+{
+    // Records go to their places by id as they are read, whether read one by one, at known
+    // places, or at the ranks learnt for those places; of equal ids the first read comes first.
+    const std::string list = "4\\220\\6\\5\\20\\4\\1\\a\\3\\41\\1\\1\\2\\20\\4\\1\\b\\";
+    std::string text;
+    for (uint32_t view = 1; view <= 3; ++view) {
+        text += std::string(KIV_DISPLAY_INSTANCE_KEY) + std::to_string(view) + "\\" + list + "\n";
+    }
+    // And a list that leaves its known places after two of them.
+    text += std::string(KIV_DISPLAY_INSTANCE_KEY) + "4\\4\\220\\6\\5\\20\\4\\1\\a\\3\\41\\1\\-1\\2\\20\\4\\1\\b\\\n";
+    CKivPropStore store;
+    ASSERT_TRUE(Read(store, 1, text));
+    for (const bool sorted : {false, true}) {
+        if (sorted) {
+            store.Sort();
+        }
+        for (uint32_t view = 1; view <= 4; ++view) {
+            SCOPED_TRACE(testing::Message() << "view " << view << (sorted ? ", sorted" : ""));
+            std::vector<uint32_t> ids;
+            CKivPropStruct prop;
+            for (int i = 0; store.GetPropertyAt(1, view, i, prop); ++i) {
+                ids.push_back(prop.GetId());
+            }
+            EXPECT_EQ(ids, (std::vector<uint32_t>{kRect, kLabel, kLabel, kWidth}));
+            EXPECT_EQ(Text(store, 1, view, kLabel), "a");
+        }
+    }
+}
+
 TEST(PropStore, CopiesTextsIntoTheCallersBufferWhole_Cut_AndTerminated)
 {
     CKivPropStore store;
