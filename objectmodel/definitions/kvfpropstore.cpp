@@ -724,47 +724,6 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
     return true;
 }
 
-// The ranks by id of the places of a list read whole with their known headers (equal ids in
-// the order of their places), as sorting orders the records.
-void RankPlaces(KivPropStoreKnownPlaces& known, int32_t count)
-{
-    uint8_t order[KivPropStoreKnownPlaces::kPlaces];
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t id = known.headers[i].header.id;
-        int32_t j = i;
-        for (; j > 0 && id < known.headers[order[j - 1]].header.id; --j) {
-            order[j] = order[j - 1];
-        }
-        order[j] = static_cast<uint8_t>(i);
-    }
-    for (int32_t r = 0; r < count; ++r) {
-        known.headers[order[r]].slot[1] = static_cast<uint8_t>(r);
-    }
-    known.ranked = count;
-}
-
-// A list's records sorted by id, equal ids keeping their order: a few in place, many by
-// merging.
-void SortList(KivPropStoreProperty* records, std::size_t count)
-{
-    constexpr std::size_t kFewRecords = 32;
-    const auto byId = [](const KivPropStoreProperty& a, const KivPropStoreProperty& b) { return a.id < b.id; };
-    if (count > kFewRecords) {
-        if (!std::is_sorted(records, records + count, byId)) {
-            std::stable_sort(records, records + count, byId);
-        }
-        return;
-    }
-    for (std::size_t i = 1; i < count; ++i) {
-        const KivPropStoreProperty record = records[i];
-        std::size_t j = i;
-        for (; j > 0 && record.id < records[j - 1].id; --j) {
-            records[j] = records[j - 1];
-        }
-        records[j] = record;
-    }
-}
-
 }  // namespace
 
 KivPropStoreProperty* CKivPropStore::ReadAnyProperty(CKivTextCursor& text, KivPropStoreKnownPlaces& known,
@@ -786,7 +745,6 @@ KivPropStoreProperty* CKivPropStore::ReadAnyProperty(CKivTextCursor& text, KivPr
         const std::size_t length = rest.size() - text.GetLeft();
         if (header != nullptr && length <= sizeof word) {
             Learn(*header, word, length, read);
-            known.ranked = 0;
         }
     }
     return ReadValue(text, read, m_values, next) ? next : nullptr;
@@ -817,14 +775,12 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     }
     // The usual properties, whose header is the one known for their place and whose value has
     // its usual form, are read at p with little else live; the cursor catches up with p before
-    // any other property is read. While every place is read so, each record goes to its rank
-    // when the ranks are known for lists of this length, else to its place; after the first
-    // other property the places are read one by one, and the records sorted at the end.
+    // any other property is read, and the places after it are read one by one.
     const char* p = text.GetPos();
     const char* const end = p + text.GetLeft();
-    const bool ranked = known.ranked == count;
     const KivPropStoreKnownHeader* header = known.headers;
     const KivPropStoreKnownHeader* const last = header + std::min(count, KivPropStoreKnownPlaces::kPlaces);
+    KivPropStoreProperty* next = room;
     for (; header != last; ++header) {
         const auto left = static_cast<std::size_t>(end - p);
         const char* at = p + header->length;
@@ -834,25 +790,11 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
         if ((WordAt(p, left) & header->mask) != header->bytes || !ReadUsualValue(at, end, *header, m_values, value)) {
             break;
         }
-        room[header->slot[ranked]] = KivPropStoreProperty{header->header.id, value};
+        *next++ = KivPropStoreProperty{header->header.id, value};
         p = at;
     }
     auto i = static_cast<int32_t>(header - known.headers);
-    KivPropStoreProperty* next = room + i;
     bool read = true;
-    const bool inOrder = i == count && ranked;
-    if (i == count) {
-        if (!ranked && count > 1 && count <= KivPropStoreKnownPlaces::kPlaces) {
-            RankPlaces(known, count);
-        }
-    } else if (ranked && i > 0) {
-        // The records read so far go back to their places, where the rest of the list follows.
-        KivPropStoreProperty placed[KivPropStoreKnownPlaces::kPlaces];
-        for (int32_t j = 0; j < i; ++j) {
-            placed[j] = room[known.headers[j].slot[1]];
-        }
-        std::memcpy(room, placed, static_cast<std::size_t>(i) * sizeof(KivPropStoreProperty));
-    }
     while (i < count) {
         text.SkipBytes(static_cast<std::size_t>(p - text.GetPos()));
         KivPropStoreProperty* const after = ReadAnyProperty(text, known, i, next);
@@ -868,9 +810,6 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
         text.SkipBytes(static_cast<std::size_t>(p - text.GetPos()));
     }
     if (offset != kNone) {
-        if (!inOrder) {
-            SortList(room, static_cast<std::size_t>(next - room));
-        }
         m_props.KeepProperties(view, offset, static_cast<uint32_t>(next - room));
     }
     cursor = text;
@@ -923,6 +862,82 @@ void SortById(Record* records, uint32_t count)
     }
 }
 
+// Sorts the property lists of the views as SortById does, keeping the orders in which it
+// sorted the last few lists of a few properties: the views of a form's fields mostly hold the
+// same properties in the same order, and the order that sorts one list sorts every list whose
+// ids come in the same sequence.
+class CPropertySorter
+{
+public:
+    void Sort(KivPropStoreProperty* records, uint32_t count)
+    {
+        // Two or three records take less to sort than to look an order up.
+        constexpr uint32_t kShort = 3;
+        if (records == nullptr || count <= kShort || count > kFew) {
+            SortById(records, count);
+            return;
+        }
+        KivPropStoreProperty sorted[kFew];
+        bool reordered = false;
+        for (const Order& order : m_orders) {
+            if (order.Reorder(records, count, sorted)) {
+                reordered = true;
+                break;
+            }
+        }
+        if (!reordered) {
+            Order& order = m_orders[m_next];
+            m_next = (m_next + 1) % kOrders;
+            order.Learn(records, count);
+            order.Reorder(records, count, sorted);
+        }
+        std::memcpy(records, sorted, count * sizeof(KivPropStoreProperty));
+    }
+
+private:
+    struct Order {
+        // The records in this order into sorted; false when their ids are not those it was
+        // learnt from.
+        bool Reorder(const KivPropStoreProperty* records, uint32_t count, KivPropStoreProperty* sorted) const
+        {
+            if (count != m_count) {
+                return false;
+            }
+            bool same = true;
+            for (uint32_t i = 0; i < count; ++i) {
+                same &= records[i].id == m_ids[i];
+                sorted[i] = records[m_order[i]];
+            }
+            return same;
+        }
+        // The order that sorts these ids, equal ids in the order they stand.
+        void Learn(const KivPropStoreProperty* records, uint32_t count)
+        {
+            m_count = count;
+            for (uint32_t i = 0; i < count; ++i) {
+                m_ids[i] = records[i].id;
+                m_order[i] = static_cast<uint8_t>(i);
+            }
+            for (uint32_t i = 1; i < count; ++i) {
+                const uint8_t at = m_order[i];
+                uint32_t j = i;
+                for (; j > 0 && m_ids[at] < m_ids[m_order[j - 1]]; --j) {
+                    m_order[j] = m_order[j - 1];
+                }
+                m_order[j] = at;
+            }
+        }
+
+        uint32_t m_count = 0;
+        uint32_t m_ids[kFew] = {};
+        uint8_t m_order[kFew] = {};
+    };
+
+    static constexpr uint32_t kOrders = 4;
+    Order m_orders[kOrders];
+    uint32_t m_next = 0;
+};
+
 template <class Record>
 const Record* FindById(const Record* records, uint32_t count, uint32_t id, bool sorted)
 {
@@ -947,9 +962,13 @@ void CKivPropStore::Sort()
     const uint32_t fieldCount = m_fields.Count();
     auto* fields = Records<KivPropStoreRecord>(m_fields, 0, fieldCount);
     SortById(fields, fieldCount);
-    // Each view's properties were sorted as they were read.
+    CPropertySorter properties;
     for (uint32_t f = 0; f < fieldCount; ++f) {
-        SortById(Records<KivPropStoreRecord>(m_views, fields[f].first, fields[f].count), fields[f].count);
+        auto* views = Records<KivPropStoreRecord>(m_views, fields[f].first, fields[f].count);
+        SortById(views, fields[f].count);
+        for (uint32_t v = 0; views != nullptr && v < fields[f].count; ++v) {
+            properties.Sort(Records<KivPropStoreProperty>(m_props, views[v].first, views[v].count), views[v].count);
+        }
     }
     // The record being filled has moved; nothing is filled after sorting.
     m_fields.m_current = kNone;

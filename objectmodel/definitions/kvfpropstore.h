@@ -54,28 +54,15 @@ struct KivPropStoreKnownHeader
     uint64_t mask = 0;   // 0xFF over the bytes
     uint32_t length = 0; // of the bytes, at most eight; 0 while none is known
     Kind kind = kOther;
-    // Where a list's record of this place goes: slot[0] its place, slot[1] its rank by id
-    // while the ranks are known.
-    uint8_t slot[2] = {};
     KivPropStoreHeader header;
 };
 
-// The headers known for the places of a list, and, once a list has been read whole with them,
-// the rank by id of each place: the records of the next such list go straight to their sorted
-// places.
+// The headers known for the places of a list.
 struct KivPropStoreKnownPlaces
 {
     static constexpr int32_t kPlaces = 32;
 
-    KivPropStoreKnownPlaces()
-    {
-        for (int32_t i = 0; i < kPlaces; ++i) {
-            headers[i].slot[0] = static_cast<uint8_t>(i);
-        }
-    }
-
     KivPropStoreKnownHeader headers[kPlaces];
-    int32_t ranked = 0; // the number of places that the ranks order; 0 while none
 };
 
 // One growable block of the C heap from which records are handed out as offsets. It starts at
@@ -329,8 +316,8 @@ private:
 };
 
 // The display properties of all fields of a form in one compact store: filled field by field
-// from the fields' display lines (each view's properties kept by id as they are read), sorted
-// once, then searched by bisection. Getters answer 0
+// from the fields' display lines (each view's properties in the order read), sorted once, then
+// searched by bisection. Getters answer 0
 // (the view's own value), 1 (a default was used), 2 (a text was cut to the buffer) or -1
 // (nothing). A property is kept only with the data type that its id has, so every value is
 // read back as what it was stored as.
@@ -415,8 +402,8 @@ private:
     void ReserveFor(std::size_t textBytes);
     // A display-instance line, its key first.
     [[nodiscard]] bool ReadInstance(CKivTextCursor& line);
-    // Reads a list's properties into the view, whose records it leaves sorted by id (equal ids
-    // in the order read); known: what is known of the list's places.
+    // Reads a list's properties into the view, in the order read; known: what is known of the
+    // list's places.
     [[nodiscard]] bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownPlaces& known);
     // The property at place of a list that the usual reads do not take, its header first: its
     // record into *next. The cursor moves past it; null when it does not read, else next past

@@ -433,7 +433,7 @@ TEST(PropStore, ReadsEveryValueAtAKnownPlaceAsItReadsAlone)
         for (const std::string& list : lists) {
             SCOPED_TRACE(list);
             const std::string line = std::string(KIV_DISPLAY_INSTANCE_KEY) + "7\\" + list + (lineEnds ? "\n" : "");
-            // Read twice, the known list also gives the ranks by id of its places.
+            // The known list read twice: its places are known from the first.
             CKivPropStore shared;
             ASSERT_TRUE(Read(shared, 1, std::string(KIV_DISPLAY_INSTANCE_KEY) + "7\\" + known + "\n" +
                                             KIV_DISPLAY_INSTANCE_KEY + "8\\" + known + "\n"));
@@ -466,10 +466,10 @@ TEST(PropStore, ReadsEveryValueAtAKnownPlaceAsItReadsAlone)
     EXPECT_EQ(width, 5u);
 }
 
-TEST(PropStore, KeepsEachListsRecordsByIdAsReadEqualIdsInTheirOrder)
+TEST(PropStore, KeepsEachListsRecordsInTheOrderReadUntilSortedEqualIdsInTheirOrder)
 {
-    // Records go to their places by id as they are read, whether read one by one, at known
-    // places, or at the ranks learnt for those places; of equal ids the first read comes first.
+    // Records stand in the order read, whether read one by one or at known places, until the
+    // store is sorted; then by id, and of equal ids the first read comes first.
     const std::string list = "4\\220\\6\\5\\20\\4\\1\\a\\3\\41\\1\\1\\2\\20\\4\\1\\b\\";
     std::string text;
     for (uint32_t view = 1; view <= 3; ++view) {
@@ -490,7 +490,8 @@ TEST(PropStore, KeepsEachListsRecordsByIdAsReadEqualIdsInTheirOrder)
             for (int i = 0; store.GetPropertyAt(1, view, i, prop); ++i) {
                 ids.push_back(prop.GetId());
             }
-            EXPECT_EQ(ids, (std::vector<uint32_t>{kRect, kLabel, kLabel, kWidth}));
+            EXPECT_EQ(ids, sorted ? (std::vector<uint32_t>{kRect, kLabel, kLabel, kWidth})
+                                  : (std::vector<uint32_t>{kWidth, kLabel, kRect, kLabel}));
             EXPECT_EQ(Text(store, 1, view, kLabel), "a");
         }
     }
