@@ -507,8 +507,13 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
     };
     bool displayFound = false;
     for (;;) {
-        const bool instances = cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY);
-        const bool props = !instances && cursor.StartsWith(kDisplayPropKey);
+        // One byte rules out most lines before a key is compared: the display keys have a 'd'
+        // at byte 1 (instances) or byte 3 (common properties).
+        static_assert(KIV_DISPLAY_INSTANCE_KEY[1] == 'd' && kDisplayPropKey[3] == 'd');
+        const char* at = cursor.GetPos();
+        const std::size_t left = cursor.GetLeft();
+        const bool instances = left > 1 && at[1] == 'd' && cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY);
+        const bool props = !instances && left > 3 && at[3] == 'd' && cursor.StartsWith(kDisplayPropKey);
         if (!displayFound && (instances || props)) {
             displayStart = cursor.GetOffset();
             displayFound = true;
