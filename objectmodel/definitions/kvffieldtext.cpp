@@ -245,11 +245,10 @@ void LineValue(std::string_view line, CGNString& out)
     GetDefLineValue(line, out);
 }
 
+// The value made where it is returned, as GetDefLineValue gives it.
 CGNString LineValue(std::string_view line)
 {
-    CGNString text;
-    GetDefLineValue(line, text);
-    return text;
+    return KivTextOf(Value(line));
 }
 
 // The line breaks of a text read from a line: byte 1 stands for a line break, and the text
