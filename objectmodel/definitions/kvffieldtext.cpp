@@ -4,6 +4,8 @@
 #include "objectmodel/definitions/kvffieldtext.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -28,41 +30,41 @@
 
 namespace {
 
-const char kBlockStart[] = "field {";
-const char kIdKey[] = "   id             : ";
-const char kNameKey[] = "   name           : ";
-const char kDataTypeKey[] = "   datatype       : ";
-const char kTimestampKey[] = "   timestamp      : ";
-const char kHelpTextKey[] = "   help-text      : ";
-const char kEnumValueKey[] = "   enum-value     : ";
-const char kEnumValueNumKey[] = "   enum-value-num : ";
-const char kCharMenuKey[] = "   char-menu      : ";
-const char kMenuStyleKey[] = "   menu-style     : ";
-const char kCreateModeKey[] = "   create-mode    : ";
-const char kOptionKey[] = "   option         : ";
-const char kMaxLengthKey[] = "   maxlength      : ";
-const char kRangeLowKey[] = "   range-low      : ";
-const char kRangeHighKey[] = "   range-high     : ";
-const char kPrecisionKey[] = "   precision      : ";
-const char kDefaultKey[] = "   default        : ";
-const char kQbeMatchOpKey[] = "   qbe-match-op   : ";
-const char kPatternKey[] = "   pattern        : ";
-const char kFullTextKey[] = "   fulltext-optns : ";
-const char kFieldTypeKey[] = "   fieldtype      : ";
-const char kMaxSizeKey[] = "   maxsize        : ";
-const char kAttachTypeKey[] = "   attachtype     : ";
-const char kTableServerKey[] = "tablefield-server : ";
-const char kTableFormKey[] = "tablefield-schema : ";
-const char kTableQueryKey[] = "tablefield-query  : ";
-const char kTableMaxRowsKey[] = "tablefield-maxret : ";
-const char kTableColumnsKey[] = "tablefield-numcols: ";
-const char kColumnParentKey[] = "colfield-parent   : ";
-const char kColumnDataFieldKey[] = "colfield-datafield: ";
-const char kColumnLengthKey[] = "colfield-collength: ";
-const char kColumnSourceKey[] = "colfield-datasrc  : ";
-const char kDisplayPropKey[] = "   display-prop   : ";
-const char kAllowCodesKey[] = "   allow-codes    : ";
-const char kFuncCodesKey[] = "   func-codes     : ";
+constexpr char kBlockStart[] = "field {";
+constexpr char kIdKey[] = "   id             : ";
+constexpr char kNameKey[] = "   name           : ";
+constexpr char kDataTypeKey[] = "   datatype       : ";
+constexpr char kTimestampKey[] = "   timestamp      : ";
+constexpr char kHelpTextKey[] = "   help-text      : ";
+constexpr char kEnumValueKey[] = "   enum-value     : ";
+constexpr char kEnumValueNumKey[] = "   enum-value-num : ";
+constexpr char kCharMenuKey[] = "   char-menu      : ";
+constexpr char kMenuStyleKey[] = "   menu-style     : ";
+constexpr char kCreateModeKey[] = "   create-mode    : ";
+constexpr char kOptionKey[] = "   option         : ";
+constexpr char kMaxLengthKey[] = "   maxlength      : ";
+constexpr char kRangeLowKey[] = "   range-low      : ";
+constexpr char kRangeHighKey[] = "   range-high     : ";
+constexpr char kPrecisionKey[] = "   precision      : ";
+constexpr char kDefaultKey[] = "   default        : ";
+constexpr char kQbeMatchOpKey[] = "   qbe-match-op   : ";
+constexpr char kPatternKey[] = "   pattern        : ";
+constexpr char kFullTextKey[] = "   fulltext-optns : ";
+constexpr char kFieldTypeKey[] = "   fieldtype      : ";
+constexpr char kMaxSizeKey[] = "   maxsize        : ";
+constexpr char kAttachTypeKey[] = "   attachtype     : ";
+constexpr char kTableServerKey[] = "tablefield-server : ";
+constexpr char kTableFormKey[] = "tablefield-schema : ";
+constexpr char kTableQueryKey[] = "tablefield-query  : ";
+constexpr char kTableMaxRowsKey[] = "tablefield-maxret : ";
+constexpr char kTableColumnsKey[] = "tablefield-numcols: ";
+constexpr char kColumnParentKey[] = "colfield-parent   : ";
+constexpr char kColumnDataFieldKey[] = "colfield-datafield: ";
+constexpr char kColumnLengthKey[] = "colfield-collength: ";
+constexpr char kColumnSourceKey[] = "colfield-datasrc  : ";
+constexpr char kDisplayPropKey[] = "   display-prop   : ";
+constexpr char kAllowCodesKey[] = "   allow-codes    : ";
+constexpr char kFuncCodesKey[] = "   func-codes     : ";
 
 // A key's 20 bytes as three words, compared as they stand.
 struct KeyCode {
@@ -76,16 +78,37 @@ struct KeyCode {
         return head == other.head && middle == other.middle && tail == other.tail;
     }
     // The slot of the key in a table of 2^kKeySlotBits slots.
-    uint32_t Slot() const;
+    constexpr uint32_t Slot() const;
 };
 static_assert(kDefKeyWidth == 20, "a key code holds 20 bytes");
 
 constexpr uint32_t kKeySlotBits = 7;
 
-uint32_t KeyCode::Slot() const
+constexpr uint32_t KeyCode::Slot() const
 {
     const uint64_t mixed = (head ^ (middle * 0x9E3779B97F4A7C15u) ^ (uint64_t{tail} << 17)) * 0xC2B2AE3D27D4EB4Fu;
     return static_cast<uint32_t>(mixed >> (64 - kKeySlotBits));
+}
+
+// The key's bytes as the words a load of them gives (the machine is little-endian).
+constexpr uint64_t WordAt(const char* text, int bytes)
+{
+    uint64_t word = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        word = (word << 8) | static_cast<unsigned char>(text[i]);
+    }
+    return word;
+}
+static_assert(std::endian::native == std::endian::little, "key codes are read as little-endian words");
+
+constexpr KeyCode KeyCodeOf(const char* key)
+{
+    KeyCode code;
+    code.head = WordAt(key, 8);
+    code.middle = WordAt(key + 8, 8);
+    code.tail = static_cast<uint32_t>(WordAt(key + 16, 4));
+    code.key = key;
+    return code;
 }
 
 KeyCode CodeOf(const char* text)
@@ -98,35 +121,42 @@ KeyCode CodeOf(const char* text)
     return code;
 }
 
+constexpr uint32_t kKeySlots = 1u << kKeySlotBits;
+using KeyTable = std::array<KeyCode, kKeySlots>;
+
+// The keys of a field block, hashed on their bytes (open addressing: a key sits at its slot
+// or after it). Built when the library is compiled.
+constexpr KeyTable MakeKeyTable()
+{
+    KeyTable slots{};
+    for (const char* key : {kIdKey, kNameKey, kDataTypeKey, kTimestampKey, kHelpTextKey, kEnumValueKey,
+             kEnumValueNumKey, kCharMenuKey, kMenuStyleKey, kCreateModeKey, kOptionKey, kMaxLengthKey,
+             kRangeLowKey, kRangeHighKey, kPrecisionKey, kDefaultKey, kQbeMatchOpKey, kPatternKey, kFullTextKey,
+             kFieldTypeKey, kMaxSizeKey, kAttachTypeKey, kTableServerKey, kTableFormKey, kTableQueryKey,
+             kTableMaxRowsKey, kTableColumnsKey, kColumnParentKey, kColumnDataFieldKey, kColumnLengthKey,
+             kColumnSourceKey, kDisplayPropKey, kAllowCodesKey, kFuncCodesKey}) {
+        const KeyCode code = KeyCodeOf(key);
+        uint32_t slot = code.Slot();
+        while (slots[slot].key != nullptr) {
+            slot = (slot + 1) % kKeySlots;
+        }
+        slots[slot] = code;
+    }
+    return slots;
+}
+
+constexpr KeyTable kKeyTable = MakeKeyTable();
+
 // The key of the line: one of the constants above (compared by address), or null for a line
-// that begins with no key of a field block. Each line of a block is looked up once, in a
-// table hashed on the key's bytes (open addressing: a key sits at its slot or after it).
+// that begins with no key of a field block. Each line of a block is looked up once.
 const char* FindKey(std::string_view line)
 {
-    constexpr uint32_t kSlots = 1u << kKeySlotBits;
-    static const std::vector<KeyCode> table = [] {
-        std::vector<KeyCode> slots(kSlots);
-        for (const char* key : {kIdKey, kNameKey, kDataTypeKey, kTimestampKey, kHelpTextKey, kEnumValueKey,
-                 kEnumValueNumKey, kCharMenuKey, kMenuStyleKey, kCreateModeKey, kOptionKey, kMaxLengthKey,
-                 kRangeLowKey, kRangeHighKey, kPrecisionKey, kDefaultKey, kQbeMatchOpKey, kPatternKey, kFullTextKey,
-                 kFieldTypeKey, kMaxSizeKey, kAttachTypeKey, kTableServerKey, kTableFormKey, kTableQueryKey,
-                 kTableMaxRowsKey, kTableColumnsKey, kColumnParentKey, kColumnDataFieldKey, kColumnLengthKey,
-                 kColumnSourceKey, kDisplayPropKey, kAllowCodesKey, kFuncCodesKey}) {
-            const KeyCode code = CodeOf(key);
-            uint32_t slot = code.Slot();
-            while (slots[slot].key != nullptr) {
-                slot = (slot + 1) % kSlots;
-            }
-            slots[slot] = code;
-        }
-        return slots;
-    }();
     if (line.size() < static_cast<size_t>(kDefKeyWidth)) {
         return nullptr;
     }
     const KeyCode code = CodeOf(line.data());
-    for (uint32_t slot = code.Slot();; slot = (slot + 1) % kSlots) {
-        const KeyCode& held = table[slot];
+    for (uint32_t slot = code.Slot();; slot = (slot + 1) % kKeySlots) {
+        const KeyCode& held = kKeyTable[slot];
         if (held.key == nullptr || held.SameBytes(code)) {
             return held.key;
         }
@@ -215,11 +245,10 @@ void LineValue(std::string_view line, CGNString& out)
     GetDefLineValue(line, out);
 }
 
+// The value made where it is returned, as GetDefLineValue gives it.
 CGNString LineValue(std::string_view line)
 {
-    CGNString text;
-    GetDefLineValue(line, text);
-    return text;
+    return KivTextOf(Value(line));
 }
 
 // The line breaks of a text read from a line: byte 1 stands for a line break, and the text
@@ -441,6 +470,8 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
     bool reading = store != nullptr;
     bool tried = false;
     uint32_t readId = 0;
+    // What the store reports of display instances is not kept here: their pass reports it.
+    CKivStatusList unused;
     const auto giveUp = [&] {
         if (tried) {
             store->Rollback(mark);
@@ -461,7 +492,6 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
         bool read = false;
         if (instances) {
             CKivTextCursor run = cursor;
-            CKivStatusList unused;
             read = store->ReadDisplayInstances(id, run, unused);
             if (read) {
                 cursor = run;
@@ -476,8 +506,13 @@ bool CKivBaseField::ReadDefinitionBlock(CKivTextCursor& cursor, int flag, CKivSt
     };
     bool displayFound = false;
     for (;;) {
-        const bool instances = cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY);
-        const bool props = !instances && cursor.StartsWith(kDisplayPropKey);
+        // One byte rules out most lines before a key is compared: the display keys have a 'd'
+        // at byte 1 (instances) or byte 3 (common properties).
+        static_assert(KIV_DISPLAY_INSTANCE_KEY[1] == 'd' && kDisplayPropKey[3] == 'd');
+        const char* at = cursor.GetPos();
+        const std::size_t left = cursor.GetLeft();
+        const bool instances = left > 1 && at[1] == 'd' && cursor.StartsWith(KIV_DISPLAY_INSTANCE_KEY);
+        const bool props = !instances && left > 3 && at[3] == 'd' && cursor.StartsWith(kDisplayPropKey);
         if (!displayFound && (instances || props)) {
             displayStart = cursor.GetOffset();
             displayFound = true;
