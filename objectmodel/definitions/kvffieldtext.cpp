@@ -90,16 +90,16 @@ constexpr uint32_t KeyCode::Slot() const
     return static_cast<uint32_t>(mixed >> (64 - kKeySlotBits));
 }
 
-// The key's bytes as the words a load of them gives (the machine is little-endian).
+// The key's bytes as the word a load of them gives, in the machine's byte order.
 constexpr uint64_t WordAt(const char* text, int bytes)
 {
     uint64_t word = 0;
-    for (int i = bytes - 1; i >= 0; --i) {
+    for (int k = 0; k < bytes; ++k) {
+        const int i = std::endian::native == std::endian::little ? bytes - 1 - k : k;
         word = (word << 8) | static_cast<unsigned char>(text[i]);
     }
     return word;
 }
-static_assert(std::endian::native == std::endian::little, "key codes are read as little-endian words");
 
 constexpr KeyCode KeyCodeOf(const char* key)
 {
