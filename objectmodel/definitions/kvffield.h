@@ -325,6 +325,8 @@ protected:
     // The base keys of the line at the cursor, whose key (its number among the block's keys,
     // 0 for none) the caller has looked up.
     [[nodiscard]] bool ParseBaseLine(CKivTextCursor& cursor, std::string_view line, int key, CKivStatusList* status);
+    // The same for a line that holds a key, at a sound cursor (kvffieldtext.cpp, inline there).
+    [[nodiscard]] bool ParseBaseKeyLine(CKivTextCursor& cursor, std::string_view line, int key, CKivStatusList* status);
     // Appends the key lines of the field's class to a written block.
     virtual void WriteDefinitionLines(CGNString& out) const;
     // The store of the field's form in store mode, else null.

@@ -224,7 +224,7 @@ constexpr KeyTable kKeyTable = MakeKeyTable();
 
 // The key of the line, or kNoKey for a line that begins with no key of a field block. Each
 // line of a block is looked up once.
-Key FindKey(std::string_view line)
+inline Key FindKey(std::string_view line)
 {
     if (line.size() < static_cast<size_t>(kDefKeyWidth)) {
         return kNoKey;
@@ -256,9 +256,10 @@ bool IsBlockEnd(std::string_view line)
 }
 
 // The value of the line: the text after its 20-character key.
-std::string_view Value(std::string_view line)
+inline std::string_view Value(std::string_view line)
 {
-    return line.size() > static_cast<size_t>(kDefKeyWidth) ? line.substr(kDefKeyWidth) : std::string_view();
+    constexpr std::size_t kWidth = kDefKeyWidth;
+    return line.size() > kWidth ? std::string_view(line.data() + kWidth, line.size() - kWidth) : std::string_view();
 }
 
 // Whether the eight bytes of a word are all decimal digits.
@@ -315,7 +316,7 @@ inline bool ReadPlainNumber(std::string_view value, int64_t& number)
 
 // The value read as atol and strtoul read it, within the line: a plain number in their range
 // at once, anything else by the platform's reader.
-int32_t ValueInt(std::string_view line)
+inline int32_t ValueInt(std::string_view line)
 {
     const std::string_view value = Value(line);
     int64_t number = 0;
@@ -324,7 +325,7 @@ int32_t ValueInt(std::string_view line)
         : OSStrToInt32N(value.data(), value.size());
 }
 
-uint32_t ValueUInt(std::string_view line)
+inline uint32_t ValueUInt(std::string_view line)
 {
     // A minus sign negates modulo 2^32, as strtoul does.
     const std::string_view value = Value(line);
@@ -375,6 +376,21 @@ CGNString TextValue(std::string_view line)
     CGNString text = LineValue(line);
     DecodeLineBreaks(Value(line), text);
     return text;
+}
+
+// The texts of a line are made apart from the readers of its numbers, which then keep their
+// few registers.
+[[gnu::noinline]] void SetNameFromLine(CKivFieldName<KIV_NAME_SIZE>& name, std::string_view line)
+{
+    // A line of the cursor's text holds no NUL: its value is taken as it stands.
+    name.SetName(std::string(Value(line)).c_str());
+}
+
+// Read in place: byte 1 stands for a line break, and the text takes the client's line breaks.
+[[gnu::noinline]] void SetTextFromLine(CGNString& text, std::string_view line)
+{
+    text = CGNString(std::string(Value(line)));
+    DecodeLineBreaks(Value(line), text);
 }
 
 // A text written on one line: every line break becomes byte 1.
@@ -684,21 +700,15 @@ bool CKivBaseField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
     return ParseBaseLine(cursor, line, FindKey(line), status);
 }
 
-bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line, int key, CKivStatusList* status)
+inline bool CKivBaseField::ParseBaseKeyLine(CKivTextCursor& cursor, std::string_view line, int key,
+                                            CKivStatusList* status)
 {
-    if (!cursor.IsOk()) {
-        return false;
-    }
-    if (IsBlockEnd(line)) {
-        return true;
-    }
     switch (key) {
     case kKeyId:
         m_id.SetId(ValueUInt(line));
         break;
     case kKeyName:
-        // A line of the cursor's text holds no NUL: its value is taken as it stands.
-        m_name.SetName(std::string(Value(line)).c_str());
+        SetNameFromLine(m_name, line);
         break;
     case kKeyDataType:
         // The block's field was made from its data type, and its lines were read for that
@@ -712,16 +722,24 @@ bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line,
         m_timestamp = ValueInt(line);
         break;
     case kKeyHelpText:
-        // Read in place: byte 1 stands for a line break, and the text takes the client's
-        // line breaks.
-        m_helpText = CGNString(std::string(Value(line)));
-        DecodeLineBreaks(Value(line), m_helpText);
+        SetTextFromLine(m_helpText, line);
         m_helpTextSet = true;
         break;
     default:
         break;
     }
     return StepLine(cursor, line);
+}
+
+bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line, int key, CKivStatusList* status)
+{
+    if (!cursor.IsOk()) {
+        return false;
+    }
+    if (IsBlockEnd(line)) {
+        return true;
+    }
+    return ParseBaseKeyLine(cursor, line, key, status);
 }
 
 bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
@@ -831,7 +849,8 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         // Kept by the server alone.
         break;
     default:
-        return ParseBaseLine(cursor, line, key, status);
+        // A line with a key stands at a sound cursor.
+        return ParseBaseKeyLine(cursor, line, key, status);
     }
     return StepLine(cursor, line);
 }
