@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/ncmn/utf8text.h"
 
@@ -28,6 +29,14 @@ public:
             length = ncmn::WholeCharPrefix(name, kMaxLength);
         }
         m_name.assign(name, length);
+    }
+    // The same for a name read from a text, which holds no NUL.
+    void SetName(std::string_view name)
+    {
+        if (name.size() > kMaxLength) {
+            name = name.substr(0, ncmn::WholeCharPrefix(name.data(), kMaxLength));
+        }
+        m_name.assign(name);
     }
     const char* GetName() const { return m_name.c_str(); }
     bool IsEmpty() const { return m_name.empty(); }

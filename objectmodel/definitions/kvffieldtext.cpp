@@ -15,6 +15,7 @@
 
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfatt.h"
 #include "objectmodel/definitions/kvfcurr.h"
 #include "objectmodel/definitions/kvfdeftext.h"
@@ -383,7 +384,7 @@ CGNString TextValue(std::string_view line)
 [[gnu::noinline]] void SetNameFromLine(CKivFieldName<KIV_NAME_SIZE>& name, std::string_view line)
 {
     // A line of the cursor's text holds no NUL: its value is taken as it stands.
-    name.SetName(std::string(Value(line)).c_str());
+    name.SetName(Value(line));
 }
 
 // Read in place: byte 1 stands for a line break, and the text takes the client's line breaks.
@@ -761,7 +762,8 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
     // The lines that keep a text take it from the line; the others read it where it stands.
     switch (key) {
     case kKeyEnumValue:
-        if (!m_enumNames.Add(CKivNameType(LineValue(line)))) {
+        // The name made for the list is the list's own, not a copy.
+        if (!m_enumNames.Adopt(KivNew<CKivNameType>(LineValue(line)))) {
             return cursor.Fail(KIV_MSG_NO_MEMORY);
         }
         break;
@@ -772,7 +774,7 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         if (separator != nullptr && separator > text.CStr()) {
             // Written unsigned: read as such, so that numbers above 2^31 read back whole.
             m_enumNumbers.push_back(OSStrToUInt32(text.CStr()));
-            if (!m_enumNames.Add(CKivNameType(separator + 1))) {
+            if (!m_enumNames.Adopt(KivNew<CKivNameType>(separator + 1))) {
                 return cursor.Fail(KIV_MSG_NO_MEMORY);
             }
         }
