@@ -30,11 +30,13 @@ public:
         }
         m_name.assign(name, length);
     }
-    // The same for a name read from a text, which holds no NUL.
+    // The same for a name read from a text, which holds no NUL. A name too long to keep whole
+    // is cut on a terminated copy: the cut looks at the bytes past it.
     void SetName(std::string_view name)
     {
         if (name.size() > kMaxLength) {
-            name = name.substr(0, ncmn::WholeCharPrefix(name.data(), kMaxLength));
+            SetName(std::string(name).c_str());
+            return;
         }
         m_name.assign(name);
     }
