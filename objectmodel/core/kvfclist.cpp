@@ -100,16 +100,6 @@ unsigned CKivListItem::GetItemSize() const
 
 // ---- CKivCoreList ----
 
-CKivCoreList::CKivCoreList()
-    : m_head(nullptr)
-    , m_tail(nullptr)
-    , m_cursorIndex(-1)
-    , m_cursorNode(nullptr)
-    , m_apiArray(nullptr)
-    , m_count(0)
-{
-}
-
 CKivCoreList::CKivCoreList(const CKivCoreList& other)
     : CKivCoreList()
 {

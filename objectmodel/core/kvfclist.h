@@ -83,7 +83,15 @@ private:
 class CKivCoreList
 {
 public:
-    CKivCoreList();
+    CKivCoreList()
+        : m_head(nullptr)
+        , m_tail(nullptr)
+        , m_cursorIndex(-1)
+        , m_cursorNode(nullptr)
+        , m_apiArray(nullptr)
+        , m_count(0)
+    {
+    }
     CKivCoreList(const CKivCoreList& other);
     virtual ~CKivCoreList();
 

@@ -1,5 +1,6 @@
 #include "objectmodel/definitions/kvffield.h"
 
+#include <array>
 
 #include "objectmodel/core/kvfbytes.h"
 #include "objectmodel/core/kvfcoord.h"
@@ -51,9 +52,18 @@ int32_t KindForFieldId(uint32_t fieldId, int32_t kind)
     return IsReservedFieldId(fieldId) && IsPlainDataFieldKind(kind) ? KIV_FIELD_RESERVED : kind;
 }
 
+// The kinds by data type: every data type that a kind comes from is below 64.
+constexpr std::array<int8_t, 64> kKindsByDataType = [] {
+    std::array<int8_t, 64> kinds{};
+    for (const CKivCodePair& pair : kKivFieldKindDataTypes) {
+        kinds[pair.api] = static_cast<int8_t>(pair.ours);
+    }
+    return kinds;
+}();
+
 int32_t FieldKindFromApiDataType(uint32_t dataType)
 {
-    return static_cast<int32_t>(KivCodeFromApi(kKivFieldKindDataTypes, dataType, KIV_FIELD_NONE));
+    return dataType < kKindsByDataType.size() ? int32_t{kKindsByDataType[dataType]} : int32_t{KIV_FIELD_NONE};
 }
 
 uint32_t ApiDataTypeFromFieldKind(int32_t kind)

@@ -322,9 +322,11 @@ protected:
     // Completes what the block's lines gave when the block ends, at its "}" line or at the end
     // of the text; false fails the block.
     [[nodiscard]] virtual bool EndDefinitionBlock(CKivStatusList* status);
-    // The base keys of the line at the cursor, whose key (one of the block's key texts, or
-    // null) the caller has looked up.
-    [[nodiscard]] bool ParseBaseLine(CKivTextCursor& cursor, std::string_view line, const char* key, CKivStatusList* status);
+    // The base keys of the line at the cursor, whose key (its number among the block's keys,
+    // 0 for none) the caller has looked up.
+    [[nodiscard]] bool ParseBaseLine(CKivTextCursor& cursor, std::string_view line, int key, CKivStatusList* status);
+    // The same for a line that holds a key, at a sound cursor (kvffieldtext.cpp, inline there).
+    [[nodiscard]] bool ParseBaseKeyLine(CKivTextCursor& cursor, std::string_view line, int key, CKivStatusList* status);
     // Appends the key lines of the field's class to a written block.
     virtual void WriteDefinitionLines(CGNString& out) const;
     // The store of the field's form in store mode, else null.

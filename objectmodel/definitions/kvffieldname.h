@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/ncmn/utf8text.h"
 
@@ -28,6 +29,16 @@ public:
             length = ncmn::WholeCharPrefix(name, kMaxLength);
         }
         m_name.assign(name, length);
+    }
+    // The same for a name read from a text, which holds no NUL. A name too long to keep whole
+    // is cut on a terminated copy: the cut looks at the bytes past it.
+    void SetName(std::string_view name)
+    {
+        if (name.size() > kMaxLength) {
+            SetName(std::string(name).c_str());
+            return;
+        }
+        m_name.assign(name);
     }
     const char* GetName() const { return m_name.c_str(); }
     bool IsEmpty() const { return m_name.empty(); }

@@ -15,6 +15,7 @@
 
 #include "objectmodel/core/kvfcursor.h"
 #include "objectmodel/core/kvflist.h"
+#include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvfatt.h"
 #include "objectmodel/definitions/kvfcurr.h"
 #include "objectmodel/definitions/kvfdeftext.h"
@@ -66,12 +67,93 @@ constexpr char kDisplayPropKey[] = "   display-prop   : ";
 constexpr char kAllowCodesKey[] = "   allow-codes    : ";
 constexpr char kFuncCodesKey[] = "   func-codes     : ";
 
+// The keys of a field block, by number; 0 is no key.
+enum Key : int {
+    kNoKey = 0,
+    kKeyId,
+    kKeyName,
+    kKeyDataType,
+    kKeyTimestamp,
+    kKeyHelpText,
+    kKeyEnumValue,
+    kKeyEnumValueNum,
+    kKeyCharMenu,
+    kKeyMenuStyle,
+    kKeyCreateMode,
+    kKeyOption,
+    kKeyMaxLength,
+    kKeyRangeLow,
+    kKeyRangeHigh,
+    kKeyPrecision,
+    kKeyDefault,
+    kKeyQbeMatchOp,
+    kKeyPattern,
+    kKeyFullText,
+    kKeyFieldType,
+    kKeyMaxSize,
+    kKeyAttachType,
+    kKeyTableServer,
+    kKeyTableForm,
+    kKeyTableQuery,
+    kKeyTableMaxRows,
+    kKeyTableColumns,
+    kKeyColumnParent,
+    kKeyColumnDataField,
+    kKeyColumnLength,
+    kKeyColumnSource,
+    kKeyDisplayProp,
+    kKeyAllowCodes,
+    kKeyFuncCodes,
+};
+
+struct KeyText {
+    const char* text;
+    Key key;
+};
+
+constexpr KeyText kKeyTexts[] = {
+    {kIdKey, kKeyId},
+    {kNameKey, kKeyName},
+    {kDataTypeKey, kKeyDataType},
+    {kTimestampKey, kKeyTimestamp},
+    {kHelpTextKey, kKeyHelpText},
+    {kEnumValueKey, kKeyEnumValue},
+    {kEnumValueNumKey, kKeyEnumValueNum},
+    {kCharMenuKey, kKeyCharMenu},
+    {kMenuStyleKey, kKeyMenuStyle},
+    {kCreateModeKey, kKeyCreateMode},
+    {kOptionKey, kKeyOption},
+    {kMaxLengthKey, kKeyMaxLength},
+    {kRangeLowKey, kKeyRangeLow},
+    {kRangeHighKey, kKeyRangeHigh},
+    {kPrecisionKey, kKeyPrecision},
+    {kDefaultKey, kKeyDefault},
+    {kQbeMatchOpKey, kKeyQbeMatchOp},
+    {kPatternKey, kKeyPattern},
+    {kFullTextKey, kKeyFullText},
+    {kFieldTypeKey, kKeyFieldType},
+    {kMaxSizeKey, kKeyMaxSize},
+    {kAttachTypeKey, kKeyAttachType},
+    {kTableServerKey, kKeyTableServer},
+    {kTableFormKey, kKeyTableForm},
+    {kTableQueryKey, kKeyTableQuery},
+    {kTableMaxRowsKey, kKeyTableMaxRows},
+    {kTableColumnsKey, kKeyTableColumns},
+    {kColumnParentKey, kKeyColumnParent},
+    {kColumnDataFieldKey, kKeyColumnDataField},
+    {kColumnLengthKey, kKeyColumnLength},
+    {kColumnSourceKey, kKeyColumnSource},
+    {kDisplayPropKey, kKeyDisplayProp},
+    {kAllowCodesKey, kKeyAllowCodes},
+    {kFuncCodesKey, kKeyFuncCodes},
+};
+
 // A key's 20 bytes as three words, compared as they stand.
 struct KeyCode {
     uint64_t head = 0;
     uint64_t middle = 0;
     uint32_t tail = 0;
-    const char* key = nullptr;
+    Key key = kNoKey;
 
     bool SameBytes(const KeyCode& other) const
     {
@@ -101,13 +183,13 @@ constexpr uint64_t WordAt(const char* text, int bytes)
     return word;
 }
 
-constexpr KeyCode KeyCodeOf(const char* key)
+constexpr KeyCode KeyCodeOf(const KeyText& key)
 {
     KeyCode code;
-    code.head = WordAt(key, 8);
-    code.middle = WordAt(key + 8, 8);
-    code.tail = static_cast<uint32_t>(WordAt(key + 16, 4));
-    code.key = key;
+    code.head = WordAt(key.text, 8);
+    code.middle = WordAt(key.text + 8, 8);
+    code.tail = static_cast<uint32_t>(WordAt(key.text + 16, 4));
+    code.key = key.key;
     return code;
 }
 
@@ -117,7 +199,6 @@ KeyCode CodeOf(const char* text)
     std::memcpy(&code.head, text, 8);
     std::memcpy(&code.middle, text + 8, 8);
     std::memcpy(&code.tail, text + 16, 4);
-    code.key = text;
     return code;
 }
 
@@ -129,15 +210,10 @@ using KeyTable = std::array<KeyCode, kKeySlots>;
 constexpr KeyTable MakeKeyTable()
 {
     KeyTable slots{};
-    for (const char* key : {kIdKey, kNameKey, kDataTypeKey, kTimestampKey, kHelpTextKey, kEnumValueKey,
-             kEnumValueNumKey, kCharMenuKey, kMenuStyleKey, kCreateModeKey, kOptionKey, kMaxLengthKey,
-             kRangeLowKey, kRangeHighKey, kPrecisionKey, kDefaultKey, kQbeMatchOpKey, kPatternKey, kFullTextKey,
-             kFieldTypeKey, kMaxSizeKey, kAttachTypeKey, kTableServerKey, kTableFormKey, kTableQueryKey,
-             kTableMaxRowsKey, kTableColumnsKey, kColumnParentKey, kColumnDataFieldKey, kColumnLengthKey,
-             kColumnSourceKey, kDisplayPropKey, kAllowCodesKey, kFuncCodesKey}) {
+    for (const KeyText& key : kKeyTexts) {
         const KeyCode code = KeyCodeOf(key);
         uint32_t slot = code.Slot();
-        while (slots[slot].key != nullptr) {
+        while (slots[slot].key != kNoKey) {
             slot = (slot + 1) % kKeySlots;
         }
         slots[slot] = code;
@@ -147,17 +223,17 @@ constexpr KeyTable MakeKeyTable()
 
 constexpr KeyTable kKeyTable = MakeKeyTable();
 
-// The key of the line: one of the constants above (compared by address), or null for a line
-// that begins with no key of a field block. Each line of a block is looked up once.
-const char* FindKey(std::string_view line)
+// The key of the line, or kNoKey for a line that begins with no key of a field block. Each
+// line of a block is looked up once.
+inline Key FindKey(std::string_view line)
 {
     if (line.size() < static_cast<size_t>(kDefKeyWidth)) {
-        return nullptr;
+        return kNoKey;
     }
     const KeyCode code = CodeOf(line.data());
     for (uint32_t slot = code.Slot();; slot = (slot + 1) % kKeySlots) {
         const KeyCode& held = kKeyTable[slot];
-        if (held.key == nullptr || held.SameBytes(code)) {
+        if (held.key == kNoKey || held.SameBytes(code)) {
             return held.key;
         }
     }
@@ -181,34 +257,67 @@ bool IsBlockEnd(std::string_view line)
 }
 
 // The value of the line: the text after its 20-character key.
-std::string_view Value(std::string_view line)
+inline std::string_view Value(std::string_view line)
 {
-    return line.size() > static_cast<size_t>(kDefKeyWidth) ? line.substr(kDefKeyWidth) : std::string_view();
+    constexpr std::size_t kWidth = kDefKeyWidth;
+    return line.size() > kWidth ? std::string_view(line.data() + kWidth, line.size() - kWidth) : std::string_view();
+}
+
+// Whether the eight bytes of a word are all decimal digits.
+constexpr bool AllDigits(uint64_t word)
+{
+    constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
+    return ((word & kHighNibbles) | (((word + 0x0606060606060606u) & kHighNibbles) >> 4)) == 0x3333333333333333u;
+}
+
+// The number that eight digits loaded in the machine's (little-endian) byte order spell: pairs,
+// then fours, then the eight, each step one multiplication.
+constexpr uint64_t EightDigitsValue(uint64_t word)
+{
+    word -= 0x3030303030303030u;
+    word = word * 10 + (word >> 8);
+    return ((word & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+            ((word >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
 }
 
 // The usual value, at most ten digits after an optional minus sign and nothing else, into
-// number; false for any other value.
-bool ReadPlainNumber(std::string_view value, int64_t& number)
+// number; false for any other value. Eight digits of a long value are read at once.
+inline bool ReadPlainNumber(std::string_view value, int64_t& number)
 {
-    const bool negative = !value.empty() && value.front() == '-';
-    const std::string_view digits = value.substr(negative ? 1 : 0);
-    if (digits.empty() || digits.size() > 10) {
+    const char* at = value.data();
+    const char* const end = at + value.size();
+    const bool negative = at != end && *at == '-';
+    at += negative ? 1 : 0;
+    const std::size_t count = static_cast<std::size_t>(end - at);
+    if (count == 0 || count > 10) {
         return false;
     }
-    int64_t read = 0;
-    for (const char c : digits) {
-        if (static_cast<unsigned char>(c - '0') >= 10) {
+    uint64_t read = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count >= 8) {
+            uint64_t word;
+            std::memcpy(&word, at, 8);
+            if (!AllDigits(word)) {
+                return false;
+            }
+            read = EightDigitsValue(word);
+            at += 8;
+        }
+    }
+    for (; at != end; ++at) {
+        const unsigned digit = static_cast<unsigned char>(*at - '0');
+        if (digit >= 10) {
             return false;
         }
-        read = read * 10 + (c - '0');
+        read = read * 10 + digit;
     }
-    number = negative ? -read : read;
+    number = negative ? -static_cast<int64_t>(read) : static_cast<int64_t>(read);
     return true;
 }
 
 // The value read as atol and strtoul read it, within the line: a plain number in their range
 // at once, anything else by the platform's reader.
-int32_t ValueInt(std::string_view line)
+inline int32_t ValueInt(std::string_view line)
 {
     const std::string_view value = Value(line);
     int64_t number = 0;
@@ -217,7 +326,7 @@ int32_t ValueInt(std::string_view line)
         : OSStrToInt32N(value.data(), value.size());
 }
 
-uint32_t ValueUInt(std::string_view line)
+inline uint32_t ValueUInt(std::string_view line)
 {
     // A minus sign negates modulo 2^32, as strtoul does.
     const std::string_view value = Value(line);
@@ -268,6 +377,21 @@ CGNString TextValue(std::string_view line)
     CGNString text = LineValue(line);
     DecodeLineBreaks(Value(line), text);
     return text;
+}
+
+// The texts of a line are made apart from the readers of its numbers, which then keep their
+// few registers.
+[[gnu::noinline]] void SetNameFromLine(CKivFieldName<KIV_NAME_SIZE>& name, std::string_view line)
+{
+    // A line of the cursor's text holds no NUL: its value is taken as it stands.
+    name.SetName(Value(line));
+}
+
+// Read in place: byte 1 stands for a line break, and the text takes the client's line breaks.
+[[gnu::noinline]] void SetTextFromLine(CGNString& text, std::string_view line)
+{
+    text = CGNString(std::string(Value(line)));
+    DecodeLineBreaks(Value(line), text);
 }
 
 // A text written on one line: every line break becomes byte 1.
@@ -374,13 +498,14 @@ int32_t FieldKindFromDefinition(const CKivTextCursor& cursor)
     if (!cursor.StartsWith(kBlockStart)) {
         return KIV_FIELD_NONE;
     }
+    // Each line is told by its key's bytes where it stands; only the data type line is read.
     CKivTextCursor lines = cursor;
-    lines.ReadLine();
+    lines.SkipPastOrEnd('\n');
     while (!lines.AtEnd() && lines.Peek() != '}') {
-        const std::string_view line = lines.ReadLine();
-        if (StartsWith(line, kDataTypeKey)) {
-            return FieldKindFromApiDataType(static_cast<uint32_t>(ValueInt(line)));
+        if (lines.StartsWith(std::string_view(kDataTypeKey, kDefKeyWidth))) {
+            return FieldKindFromApiDataType(static_cast<uint32_t>(ValueInt(lines.ReadLine())));
         }
+        lines.SkipPastOrEnd('\n');
     }
     return KIV_FIELD_NONE;
 }
@@ -576,8 +701,38 @@ bool CKivBaseField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
     return ParseBaseLine(cursor, line, FindKey(line), status);
 }
 
-bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line, const char* key,
-                                  CKivStatusList* status)
+inline bool CKivBaseField::ParseBaseKeyLine(CKivTextCursor& cursor, std::string_view line, int key,
+                                            CKivStatusList* status)
+{
+    switch (key) {
+    case kKeyId:
+        m_id.SetId(ValueUInt(line));
+        break;
+    case kKeyName:
+        SetNameFromLine(m_name, line);
+        break;
+    case kKeyDataType:
+        // The block's field was made from its data type, and its lines were read for that
+        // kind: a second data type line must name the same kind.
+        if (FieldKindFromApiDataType(static_cast<uint32_t>(ValueInt(line))) != m_kind) {
+            Report(status, KIV_DEF_MALFORMED_VALUE);
+            return cursor.Fail();
+        }
+        break;
+    case kKeyTimestamp:
+        m_timestamp = ValueInt(line);
+        break;
+    case kKeyHelpText:
+        SetTextFromLine(m_helpText, line);
+        m_helpTextSet = true;
+        break;
+    default:
+        break;
+    }
+    return StepLine(cursor, line);
+}
+
+bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line, int key, CKivStatusList* status)
 {
     if (!cursor.IsOk()) {
         return false;
@@ -585,76 +740,64 @@ bool CKivBaseField::ParseBaseLine(CKivTextCursor& cursor, std::string_view line,
     if (IsBlockEnd(line)) {
         return true;
     }
-    if (key == kIdKey) {
-        m_id.SetId(ValueUInt(line));
-    } else if (key == kNameKey) {
-        // A line of the cursor's text holds no NUL: its value is taken as it stands.
-        m_name.SetName(std::string(Value(line)).c_str());
-    } else if (key == kDataTypeKey) {
-        // The block's field was made from its data type, and its lines were read for that
-        // kind: a second data type line must name the same kind.
-        if (FieldKindFromApiDataType(static_cast<uint32_t>(ValueInt(line))) != m_kind) {
-            Report(status, KIV_DEF_MALFORMED_VALUE);
-            return cursor.Fail();
-        }
-    } else if (key == kTimestampKey) {
-        m_timestamp = ValueInt(line);
-    } else if (key == kHelpTextKey) {
-        // Read in place: byte 1 stands for a line break, and the text takes the client's
-        // line breaks.
-        m_helpText = CGNString(std::string(Value(line)));
-        DecodeLineBreaks(Value(line), m_helpText);
-        m_helpTextSet = true;
-    }
-    return StepLine(cursor, line);
+    return ParseBaseKeyLine(cursor, line, key, status);
 }
 
 bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
     const std::string_view line = PeekLine(cursor);
-    const char* key = FindKey(line);
-    if (StartsWith(line, kBlockStart)) {
-        m_enumNames.Free(true);
-        m_enumNumbers.clear();
-        if (m_kind == KIV_FIELD_CHAR) {
-            m_limit.SetMaxLength(0);
-        }
-        return ParseBaseLine(cursor, line, key, status);
-    }
-    if (IsBlockEnd(line)) {
-        if (!EndDefinitionBlock(status)) {
+    const Key key = FindKey(line);
+    if (key == kNoKey) {
+        if (StartsWith(line, kBlockStart)) {
+            m_enumNames.Free(true);
+            m_enumNumbers.clear();
+            if (m_kind == KIV_FIELD_CHAR) {
+                m_limit.SetMaxLength(0);
+            }
+        } else if (IsBlockEnd(line) && !EndDefinitionBlock(status)) {
             return cursor.Fail();
         }
         return ParseBaseLine(cursor, line, key, status);
     }
     // The lines that keep a text take it from the line; the others read it where it stands.
-    if (key == kEnumValueKey) {
-        if (!m_enumNames.Add(CKivNameType(LineValue(line)))) {
+    switch (key) {
+    case kKeyEnumValue:
+        // The name made for the list is the list's own, not a copy.
+        if (!m_enumNames.Adopt(KivNew<CKivNameType>(LineValue(line)))) {
             return cursor.Fail(KIV_MSG_NO_MEMORY);
         }
-    } else if (key == kEnumValueNumKey) {
+        break;
+    case kKeyEnumValueNum: {
         CGNString text = LineValue(line);
         text.Trim();
         const char* separator = std::strchr(text.CStr(), '\\');
         if (separator != nullptr && separator > text.CStr()) {
             // Written unsigned: read as such, so that numbers above 2^31 read back whole.
             m_enumNumbers.push_back(OSStrToUInt32(text.CStr()));
-            if (!m_enumNames.Add(CKivNameType(separator + 1))) {
+            if (!m_enumNames.Adopt(KivNew<CKivNameType>(separator + 1))) {
                 return cursor.Fail(KIV_MSG_NO_MEMORY);
             }
         }
-    } else if (key == kCharMenuKey) {
+        break;
+    }
+    case kKeyCharMenu:
         m_limit.SetCharMenuName(LineValue(line));
-    } else if (key == kMenuStyleKey) {
+        break;
+    case kKeyMenuStyle:
         m_limit.SetMenuStyle(ValueInt(line) == 2 ? 2 : 1);
-    } else if (key == kCreateModeKey) {
+        break;
+    case kKeyCreateMode:
         m_createMode = ValueInt(line) == 2 ? 1 : 0;
-    } else if (key == kOptionKey) {
+        break;
+    case kKeyOption:
         m_option = OptionFromValue(ValueInt(line));
-    } else if (key == kMaxLengthKey) {
+        break;
+    case kKeyMaxLength:
         m_limit.SetMaxLength(ValueUInt(line));
-    } else if (key == kRangeLowKey || key == kRangeHighKey) {
-        const bool low = key == kRangeLowKey;
+        break;
+    case kKeyRangeLow:
+    case kKeyRangeHigh: {
+        const bool low = key == kKeyRangeLow;
         const CGNString text = LineValue(line);
         switch (m_kind) {
         case KIV_FIELD_REAL: {
@@ -677,7 +820,9 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
             low ? m_limit.SetIntegerLow(OSAtoi32(text)) : m_limit.SetIntegerHigh(OSAtoi32(text));
             break;
         }
-    } else if (key == kPrecisionKey) {
+        break;
+    }
+    case kKeyPrecision:
         if (m_kind == KIV_FIELD_REAL) {
             m_limit.SetRealPrecision(ValueInt(line));
         } else if (m_kind == KIV_FIELD_DECIMAL) {
@@ -686,20 +831,28 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
             // Kept, so that a save does not give the server the default precision.
             m_limit.SetCurrencyPrecision(ValueInt(line));
         }
-    } else if (key == kDefaultKey) {
+        break;
+    case kKeyDefault:
         if (!ReadDefaultValue(line)) {
             Report(status, KIV_DEF_MALFORMED_VALUE);
             return cursor.Fail();
         }
-    } else if (key == kQbeMatchOpKey) {
+        break;
+    case kKeyQbeMatchOp: {
         const int32_t operation = ValueInt(line);
         m_limit.SetQbeMatchOp(operation == 1 ? 0 : operation == 2 ? 1 : 2);
-    } else if (key == kPatternKey) {
+        break;
+    }
+    case kKeyPattern:
         m_limit.SetPattern(LineValue(line));
-    } else if (key == kFullTextKey || key == kFieldTypeKey) {
+        break;
+    case kKeyFullText:
+    case kKeyFieldType:
         // Kept by the server alone.
-    } else {
-        return ParseBaseLine(cursor, line, key, status);
+        break;
+    default:
+        // A line with a key stands at a sound cursor.
+        return ParseBaseKeyLine(cursor, line, key, status);
     }
     return StepLine(cursor, line);
 }
@@ -793,13 +946,13 @@ bool CKivDataField::ReadDefaultValue(std::string_view line)
 
 bool CKivCurrencyField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status)
 {
-    const char* key = FindKey(PeekLine(cursor));
-    if (key != kAllowCodesKey && key != kFuncCodesKey) {
+    const Key key = FindKey(PeekLine(cursor));
+    if (key != kKeyAllowCodes && key != kKeyFuncCodes) {
         return CKivDataField::ParseDefinitionLine(cursor, flag, status);
     }
     CGNString text;
     // A failed read leaves its error in the cursor, which decides the result below.
-    static_cast<void>(ReadCurrencyCodes(cursor, text, key));
+    static_cast<void>(ReadCurrencyCodes(cursor, text, key == kKeyAllowCodes ? kAllowCodesKey : kFuncCodesKey));
     // A value on one line leaves the cursor on it: the rest of the line is passed over.
     if (cursor.IsOk() && !cursor.AtEnd() && cursor.GetPos()[-1] != '\n') {
         cursor.ReadLine();
@@ -810,7 +963,7 @@ bool CKivCurrencyField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CK
     if (list.GetCount() == 0) {
         TakeServerCurrencies(list);
     }
-    const bool set = key == kAllowCodesKey ? m_limit.SetAllowableCurrencies(list) : m_limit.SetFunctionalCurrencies(list);
+    const bool set = key == kKeyAllowCodes ? m_limit.SetAllowableCurrencies(list) : m_limit.SetFunctionalCurrencies(list);
     if (!set) {
         return cursor.Fail(KIV_MSG_NO_MEMORY);
     }
@@ -820,14 +973,14 @@ bool CKivCurrencyField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CK
 bool CKivAttachField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
     const std::string_view line = PeekLine(cursor);
-    const char* key = FindKey(line);
-    if (key == kMaxSizeKey) {
+    const Key key = FindKey(line);
+    if (key == kKeyMaxSize) {
         m_attachLimit.SetAttachMaxSize(ValueUInt(line));
-    } else if (key == kAttachTypeKey) {
+    } else if (key == kKeyAttachType) {
         m_attachLimit.SetAttachType(ValueUInt(line));
-    } else if (key == kFullTextKey) {
+    } else if (key == kKeyFullText) {
         m_attachLimit.SetAttachFullTextOptions(ValueUInt(line));
-    } else if (key == kOptionKey) {
+    } else if (key == kKeyOption) {
         m_option = ValueInt(line) == 4 ? KIV_FIELD_OPTION_DISPLAY_ONLY : KIV_FIELD_OPTION_OPTIONAL;
     } else {
         return ParseBaseLine(cursor, line, key, status);
@@ -838,15 +991,15 @@ bool CKivAttachField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatu
 bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
     const std::string_view line = PeekLine(cursor);
-    const char* key = FindKey(line);
+    const Key key = FindKey(line);
     CGNString text;
-    if (key == kTableServerKey) {
+    if (key == kKeyTableServer) {
         LineValue(line, text);
         m_sourceServer.SetName(text);
-    } else if (key == kTableFormKey) {
+    } else if (key == kKeyTableForm) {
         LineValue(line, text);
         m_sourceForm.SetName(text);
-    } else if (key == kTableQueryKey) {
+    } else if (key == kKeyTableQuery) {
         // The query is decoded from a copy of its value, which cannot run on into the lines
         // after it.
         CGNString joined;
@@ -866,9 +1019,9 @@ bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatus
         }
         m_qualifier = query;
         return true;
-    } else if (key == kTableMaxRowsKey) {
+    } else if (key == kKeyTableMaxRows) {
         m_maxRows = ValueUInt(line);
-    } else if (key == kTableColumnsKey) {
+    } else if (key == kKeyTableColumns) {
         // Counted by the column fields themselves.
     } else {
         return ParseBaseLine(cursor, line, key, status);
@@ -879,14 +1032,14 @@ bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatus
 bool CKivColumnField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusList* status)
 {
     const std::string_view line = PeekLine(cursor);
-    const char* key = FindKey(line);
-    if (key == kColumnParentKey) {
+    const Key key = FindKey(line);
+    if (key == kKeyColumnParent) {
         m_parentId = ValueUInt(line);
-    } else if (key == kColumnDataFieldKey) {
+    } else if (key == kKeyColumnDataField) {
         m_dataFieldId = ValueUInt(line);
-    } else if (key == kColumnLengthKey) {
+    } else if (key == kKeyColumnLength) {
         // Kept by the server alone.
-    } else if (key == kColumnSourceKey) {
+    } else if (key == kKeyColumnSource) {
         m_dataSource = ValueUInt(line);
     } else {
         return ParseBaseLine(cursor, line, key, status);

@@ -332,10 +332,8 @@ bool CKivSchema::ReadField(CKivTextCursor& cursor, CFieldRead& read, CKivStatusL
         status.AddStatus(KIV_DEF_MALFORMED_VALUE, CKivStatusStruct::kError);
         return cursor.Fail();
     }
-    if (displayRead) {
-        // As the second pass would, before the field is in store mode.
-        field->GetDispInstList().Reset();
-    }
+    // A field whose display lines went to the store has its own list as it was made: empty,
+    // as the second pass would leave it.
     field->SetSchema(this);
     if (!displayRead && !field->ReadDisplayDefinition(block, status, false, displayStart)) {
         // The display lines not read with the block are read in a second pass over it, into

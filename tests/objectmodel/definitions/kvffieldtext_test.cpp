@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -289,6 +290,55 @@ TEST(FieldBlock, NumbersReadAsThe32BitPlatformReadsThem)
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->GetTimestamp(), c.timestamp);
         EXPECT_EQ(field->GetFieldId(), c.id);
+    }
+}
+
+TEST(FieldBlock, NumbersOfEightDigitsAndMoreReadAsDigitByDigit)
+{
+    // Eight bytes of a long value are tested and read at once: a byte just outside the digits
+    // in any of them ends the number there, as atol and strtoul end it.
+    struct Case {
+        const char* text;
+        int32_t number;
+    };
+    const Case cases[] = {
+        {"12345678", 12345678},
+        {"0000000042", 42},
+        {"1234567/", 1234567},
+        {"1234567:", 1234567},
+        {"/2345678", 0},
+        {"123:5678", 123},
+        {"1234567?9", 1234567},
+        {"12345678:", 12345678},
+        {"123456789/", 123456789},
+        {"98765432\xC3\xA9", 98765432},
+        {"-87654321", -87654321},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::unique_ptr<CKivBaseField> field = ReadField(Block({std::string("   id             : ") + c.text,
+                                                                "   datatype       : 4",
+                                                                std::string("   timestamp      : ") + c.text}));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetTimestamp(), c.number);
+        EXPECT_EQ(field->GetFieldId(), static_cast<uint32_t>(c.number));
+    }
+}
+
+TEST(FieldBlock, ANameLineIsCutAsTheFieldsNamesAreCut)
+{
+    // At most 254 bytes, never inside a character, whatever follows the line.
+    const std::string wide = std::string(253, 'a') + "\xC3\xA9";
+    for (const auto& [given, kept] : {std::pair{std::string(300, 'n'), std::string(254, 'n')},
+                                      std::pair{wide, std::string(253, 'a')},
+                                      std::pair{std::string(254, 'm'), std::string(254, 'm')}}) {
+        SCOPED_TRACE(given.size());
+        for (const std::string& text :
+             {Block({"   name           : " + given, "   datatype       : 4"}), "field {\n   datatype       : 4\n   name           : " + given}) {
+            std::unique_ptr<CKivBaseField> field = ReadField(text);
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(std::string(field->GetName()), kept);
+        }
     }
 }
 
