@@ -592,6 +592,9 @@ bool CRelatedObjects::ListMenus()
         return false;
     }
     SortApiNames(*names);
+    // What a listing that ran out of memory left is made anew.
+    search.queryMenusByForm.Clear();
+    CRelatedRunsBuilder<CRelatedText> queryMenus;
     for (uint32_t i = 0; names->nameList != nullptr && i < names->numItems; ++i) {
         const CRelatedNameText name(names->nameList[i]);
         const CMenuRead& menu = ReadMenu(name);
@@ -599,10 +602,11 @@ bool CRelatedObjects::ListMenus()
             search.menuFailed = true;
             search.lastMenuFailure = menu.statusText.CStr();
         } else if (!menu.queryForm.IsEmpty()) {
-            CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm.CStr())
-                .first->push_back(search.KeepText(static_cast<const char*>(name)));
+            queryMenus.Add(*CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm.CStr()).first,
+                search.KeepText(static_cast<const char*>(name)));
         }
     }
+    queryMenus.Finish(search.summaries);
     search.menusListed = true;
     return true;
 }
@@ -662,6 +666,9 @@ bool CRelatedObjects::ListMappings()
         return false;
     }
     ReadMappingsTogether(names);
+    // What a listing that ran out of memory left is made anew.
+    search.mappingsByForm.Clear();
+    CRelatedRunsBuilder<const CMappingRead*> byForm;
     for (const CGNString& name : names) {
         const CMappingRead& mapping = ReadMapping(name);
         if (!mapping.loaded) {
@@ -673,12 +680,13 @@ bool CRelatedObjects::ListMappings()
         const std::u32string from = RelatedFoldName(mapping.fromForm);
         const std::u32string to = RelatedFoldName(mapping.toForm);
         if (mapping.onSource) {
-            CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(from)).first->push_back(&mapping);
+            byForm.Add(*CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(from)).first, &mapping);
         }
         if (mapping.onTarget && !(mapping.onSource && to == from)) {
-            CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(to)).first->push_back(&mapping);
+            byForm.Add(*CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(to)).first, &mapping);
         }
     }
+    byForm.Finish(search.summaries);
     search.mappingsListed = true;
     return true;
 }

@@ -680,7 +680,7 @@ int CRelatedObjects::AddMenusToList(int index)
         return 0;
     }
     const CSearch& search = Search();
-    if (const std::vector<CRelatedText>* menus = search.queryMenusByForm.Find(GetItem(index)->GetName())) {
+    if (const CRelatedRun<CRelatedText>* menus = search.queryMenusByForm.Find(GetItem(index)->GetName())) {
         for (const CRelatedText& menu : *menus) {
             PrefetchItem(menu, CServerUtil::MENU);
         }
