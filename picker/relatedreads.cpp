@@ -176,6 +176,36 @@ struct CRuleAnswer
     CPropResult props;
 };
 
+// The names of a list (each as a name field holds it, terminated), in the order that
+// SortApiNames gives the list, kept one after another in texts: a list in strictly rising order
+// as it is, any other sorted stably, as the connection's sort of the records sorts it. The sort
+// reads the short texts rather than the list's fixed-size records, which lie far apart in a
+// long list.
+std::vector<const char*> SortedNames(const KivNameList& names, std::string& texts)
+{
+    const uint32_t count = names.nameList != nullptr ? names.numItems : 0;
+    std::vector<std::size_t> starts;
+    starts.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        starts.push_back(texts.size());
+        texts.append(names.nameList[i], strnlen(names.nameList[i], sizeof(KivNameType)));
+        texts.push_back('\0');
+    }
+    std::vector<const char*> sorted;
+    sorted.reserve(count);
+    for (const std::size_t start : starts) {
+        sorted.push_back(texts.data() + start);
+    }
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (mbstrcoll(sorted[i - 1], sorted[i]) >= 0) {
+            std::stable_sort(sorted.begin(), sorted.end(),
+                [](const char* a, const char* b) { return mbstrcoll(a, b) < 0; });
+            break;
+        }
+    }
+    return sorted;
+}
+
 } // namespace
 
 // ---- summaries of what was read ----
@@ -591,19 +621,19 @@ bool CRelatedObjects::ListMenus()
         SetErrorText(text);
         return false;
     }
-    SortApiNames(*names);
+    std::string texts;
+    const std::vector<const char*> sorted = SortedNames(*names, texts);
     // What a listing that ran out of memory left is made anew.
     search.queryMenusByForm.Clear();
     CRelatedRunsBuilder<CRelatedText> queryMenus;
-    for (uint32_t i = 0; names->nameList != nullptr && i < names->numItems; ++i) {
-        const CRelatedNameText name(names->nameList[i]);
+    for (const char* name : sorted) {
         const CMenuRead& menu = ReadMenu(name);
         if (!menu.loaded) {
             search.menuFailed = true;
             search.lastMenuFailure = menu.statusText.CStr();
         } else if (!menu.queryForm.IsEmpty()) {
             queryMenus.Add(*CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm.CStr()).first,
-                search.KeepText(static_cast<const char*>(name)));
+                search.KeepText(name));
         }
     }
     queryMenus.Finish(search.summaries);
