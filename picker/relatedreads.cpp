@@ -502,10 +502,12 @@ void CRelatedObjects::ReadActiveLinksTogether(const KivNameList& names)
 const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form)
 {
     CSearch& search = Search();
-    const auto [owned, made] = CSearch::FindOrMake(search.ownedByForm, form);
-    if (!made) {
+    CSearch::CFormEntry& entry = *CSearch::FindOrMake(search.forms, form).first;
+    CSearch::COwnedContainers* owned = &entry.owned;
+    if (entry.ownedMade) {
         return owned->loaded ? &owned->containers : nullptr;
     }
+    entry.ownedMade = true;
     uint32_t kinds[] = {kKivContainerGuide, kKivContainerFilterGuide, kKivContainerWebService};
     const KivUnsignedIntList typeList{m_server->IsVersionAbove50() ? 3u : 2u, kinds};
     const CKivNameBuffer owner(form);
@@ -624,7 +626,10 @@ bool CRelatedObjects::ListMenus()
     std::string texts;
     const std::vector<const char*> sorted = SortedNames(*names, texts);
     // What a listing that ran out of memory left is made anew.
-    search.queryMenusByForm.Clear();
+    if (search.menusListing) {
+        search.forms.ForEach([](std::string_view, CSearch::CFormEntry& entry) { entry.queryMenus = {}; });
+    }
+    search.menusListing = true;
     CRelatedRunsBuilder<CRelatedText> queryMenus;
     for (const char* name : sorted) {
         const CMenuRead& menu = ReadMenu(name);
@@ -632,7 +637,7 @@ bool CRelatedObjects::ListMenus()
             search.menuFailed = true;
             search.lastMenuFailure = menu.statusText.CStr();
         } else if (!menu.queryForm.IsEmpty()) {
-            queryMenus.Add(*CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm.CStr()).first,
+            queryMenus.Add(CSearch::FindOrMake(search.forms, menu.queryForm.CStr()).first->queryMenus,
                 search.KeepText(name));
         }
     }

@@ -215,13 +215,25 @@ public:
         CRelatedNames containers;
     };
 
+    // What the search keeps under a form's name: its read, the containers that it owns and the
+    // menus that query it, in one entry, so that the steps of a form find them all with one
+    // lookup. Each part is made on its first use.
+    struct CFormEntry
+    {
+        bool formMade = false;
+        CFormRead form;
+        bool ownedMade = false;
+        COwnedContainers owned;
+        CRelatedRun<CRelatedText> queryMenus;
+    };
+    static_assert(std::is_trivially_destructible_v<CFormEntry>);
+
     CReads<CRuleRead> activeLinks;
     CReads<CRuleRead> filters;
     CReads<CRuleRead> escalations;
-    CReads<CFormRead> forms;
+    CReads<CFormEntry> forms;
     CReads<CContainerRead> containers;
     CReads<CMenuRead> menus;
-    CReads<COwnedContainers> ownedByForm;
 
     // The texts of the summaries, and where a summary is built before it is kept.
     CGNArena summaries;
@@ -241,10 +253,11 @@ public:
         return CRelatedNames(std::string_view(kept, scratch.size()));
     }
 
-    // Every menu of the server, listed and read once: the query menus by the form they query,
-    // in the server's order, and the text of the last menu that did not load.
+    // Every menu of the server, listed and read once: the query menus by the form they query
+    // (in the form's entry), in the server's order, and the text of the last menu that did not
+    // load. menusListing: a listing began (and, while menusListed is not set, did not end).
     bool menusListed = false;
-    CGNStringMap<CRelatedRun<CRelatedText>> queryMenusByForm;
+    bool menusListing = false;
     bool menuFailed = false;
     CGNString lastMenuFailure;
 
