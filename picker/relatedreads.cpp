@@ -176,6 +176,36 @@ struct CRuleAnswer
     CPropResult props;
 };
 
+// The names of a list (each as a name field holds it, terminated), in the order that
+// SortApiNames gives the list, kept one after another in texts: a list in strictly rising order
+// as it is, any other sorted stably, as the connection's sort of the records sorts it. The sort
+// reads the short texts rather than the list's fixed-size records, which lie far apart in a
+// long list.
+std::vector<const char*> SortedNames(const KivNameList& names, std::string& texts)
+{
+    const uint32_t count = names.nameList != nullptr ? names.numItems : 0;
+    std::vector<std::size_t> starts;
+    starts.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        starts.push_back(texts.size());
+        texts.append(names.nameList[i], strnlen(names.nameList[i], sizeof(KivNameType)));
+        texts.push_back('\0');
+    }
+    std::vector<const char*> sorted;
+    sorted.reserve(count);
+    for (const std::size_t start : starts) {
+        sorted.push_back(texts.data() + start);
+    }
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (mbstrcoll(sorted[i - 1], sorted[i]) >= 0) {
+            std::stable_sort(sorted.begin(), sorted.end(),
+                [](const char* a, const char* b) { return mbstrcoll(a, b) < 0; });
+            break;
+        }
+    }
+    return sorted;
+}
+
 } // namespace
 
 // ---- summaries of what was read ----
@@ -472,10 +502,12 @@ void CRelatedObjects::ReadActiveLinksTogether(const KivNameList& names)
 const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form)
 {
     CSearch& search = Search();
-    const auto [owned, made] = CSearch::FindOrMake(search.ownedByForm, form);
-    if (!made) {
+    CSearch::CFormEntry& entry = *CSearch::FindOrMake(search.forms, form).first;
+    CSearch::COwnedContainers* owned = &entry.owned;
+    if (entry.ownedMade) {
         return owned->loaded ? &owned->containers : nullptr;
     }
+    entry.ownedMade = true;
     uint32_t kinds[] = {kKivContainerGuide, kKivContainerFilterGuide, kKivContainerWebService};
     const KivUnsignedIntList typeList{m_server->IsVersionAbove50() ? 3u : 2u, kinds};
     const CKivNameBuffer owner(form);
@@ -591,18 +623,25 @@ bool CRelatedObjects::ListMenus()
         SetErrorText(text);
         return false;
     }
-    SortApiNames(*names);
-    for (uint32_t i = 0; names->nameList != nullptr && i < names->numItems; ++i) {
-        const CRelatedNameText name(names->nameList[i]);
+    std::string texts;
+    const std::vector<const char*> sorted = SortedNames(*names, texts);
+    // What a listing that ran out of memory left is made anew.
+    if (search.menusListing) {
+        search.forms.ForEach([](std::string_view, CSearch::CFormEntry& entry) { entry.queryMenus = {}; });
+    }
+    search.menusListing = true;
+    CRelatedRunsBuilder<CRelatedText> queryMenus;
+    for (const char* name : sorted) {
         const CMenuRead& menu = ReadMenu(name);
         if (!menu.loaded) {
             search.menuFailed = true;
             search.lastMenuFailure = menu.statusText.CStr();
         } else if (!menu.queryForm.IsEmpty()) {
-            CSearch::FindOrMake(search.queryMenusByForm, menu.queryForm.CStr())
-                .first->push_back(search.KeepText(static_cast<const char*>(name)));
+            queryMenus.Add(CSearch::FindOrMake(search.forms, menu.queryForm.CStr()).first->queryMenus,
+                search.KeepText(name));
         }
     }
+    queryMenus.Finish(search.summaries);
     search.menusListed = true;
     return true;
 }
@@ -662,6 +701,9 @@ bool CRelatedObjects::ListMappings()
         return false;
     }
     ReadMappingsTogether(names);
+    // What a listing that ran out of memory left is made anew.
+    search.mappingsByForm.Clear();
+    CRelatedRunsBuilder<const CMappingRead*> byForm;
     for (const CGNString& name : names) {
         const CMappingRead& mapping = ReadMapping(name);
         if (!mapping.loaded) {
@@ -673,12 +715,13 @@ bool CRelatedObjects::ListMappings()
         const std::u32string from = RelatedFoldName(mapping.fromForm);
         const std::u32string to = RelatedFoldName(mapping.toForm);
         if (mapping.onSource) {
-            CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(from)).first->push_back(&mapping);
+            byForm.Add(*CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(from)).first, &mapping);
         }
         if (mapping.onTarget && !(mapping.onSource && to == from)) {
-            CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(to)).first->push_back(&mapping);
+            byForm.Add(*CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(to)).first, &mapping);
         }
     }
+    byForm.Finish(search.summaries);
     search.mappingsListed = true;
     return true;
 }

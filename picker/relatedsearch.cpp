@@ -190,8 +190,6 @@ void CRelatedObjects::PrefetchReadsOf(int index) const
     switch (item->GetType()) {
     case CServerUtil::FORM:
         search.forms.Prefetch(hash);
-        search.ownedByForm.Prefetch(hash);
-        search.queryMenusByForm.Prefetch(hash);
         break;
     case CServerUtil::ACTIVE_LINK:
         search.activeLinks.Prefetch(hash);
@@ -374,8 +372,10 @@ const CRelatedObjects::CRuleRead* CRelatedObjects::ReadEscalation(const char* na
 
 const CRelatedObjects::CFormRead* CRelatedObjects::ReadForm(const char* name, CGNString& statusText)
 {
-    const auto [form, made] = CSearch::FindOrMake(Search().forms, name != nullptr ? name : "");
-    if (made) {
+    CSearch::CFormEntry& entry = *CSearch::FindOrMake(Search().forms, name != nullptr ? name : "").first;
+    CFormRead* form = &entry.form;
+    if (!entry.formMade) {
+        entry.formMade = true;
         FormStructREL record;
         record.SetName(name);
         form->loaded = GetFormREL(m_server, record) != 0;
@@ -680,7 +680,8 @@ int CRelatedObjects::AddMenusToList(int index)
         return 0;
     }
     const CSearch& search = Search();
-    if (const std::vector<CRelatedText>* menus = search.queryMenusByForm.Find(GetItem(index)->GetName())) {
+    const CSearch::CFormEntry* entry = search.forms.Find(GetItem(index)->GetName());
+    if (const CRelatedRun<CRelatedText>* menus = entry != nullptr ? &entry->queryMenus : nullptr) {
         for (const CRelatedText& menu : *menus) {
             PrefetchItem(menu, CServerUtil::MENU);
         }

@@ -77,6 +77,49 @@ private:
     const char* m_text = nullptr;
 };
 
+// The values that the search keeps under one key, in the order they were found, one after
+// another in the search's arena: nothing to destroy and one block to read. Made by
+// CRelatedRunsBuilder.
+template <class T>
+struct CRelatedRun
+{
+    T* items = nullptr;
+    uint32_t count = 0;
+
+    const T* begin() const { return items; }
+    const T* end() const { return items + count; }
+};
+
+// Gathers the values of each key's run as they are found, then lays out every run once its
+// length is known.
+template <class T>
+class CRelatedRunsBuilder
+{
+public:
+    void Add(CRelatedRun<T>& run, const T& value)
+    {
+        ++run.count;
+        m_found.emplace_back(&run, value);
+    }
+    // Each run gets its values, in the order they were added; memory that runs out ends the
+    // search.
+    void Finish(CGNArena& arena)
+    {
+        for (auto& [run, value] : m_found) {
+            if (run->items == nullptr) {
+                run->items = &KivRequire(static_cast<T*>(arena.AllocateUnfilled(run->count * sizeof(T), alignof(T))));
+                run->count = 0;
+            }
+            ::new (static_cast<void*>(run->items + run->count++)) T(value);
+        }
+        m_found.clear();
+    }
+
+private:
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    std::vector<std::pair<CRelatedRun<T>*, T>> m_found;
+};
+
 // What an action summary entry stands for (its tag): a menu that a change-field action names,
 // a guide that an active link's or a filter's call-guide action calls (the server named as
 // second text), a run-process command that transfers through a distributed mapping.
@@ -172,13 +215,25 @@ public:
         CRelatedNames containers;
     };
 
+    // What the search keeps under a form's name: its read, the containers that it owns and the
+    // menus that query it, in one entry, so that the steps of a form find them all with one
+    // lookup. Each part is made on its first use.
+    struct CFormEntry
+    {
+        bool formMade = false;
+        CFormRead form;
+        bool ownedMade = false;
+        COwnedContainers owned;
+        CRelatedRun<CRelatedText> queryMenus;
+    };
+    static_assert(std::is_trivially_destructible_v<CFormEntry>);
+
     CReads<CRuleRead> activeLinks;
     CReads<CRuleRead> filters;
     CReads<CRuleRead> escalations;
-    CReads<CFormRead> forms;
+    CReads<CFormEntry> forms;
     CReads<CContainerRead> containers;
     CReads<CMenuRead> menus;
-    CReads<COwnedContainers> ownedByForm;
 
     // The texts of the summaries, and where a summary is built before it is kept.
     CGNArena summaries;
@@ -198,10 +253,11 @@ public:
         return CRelatedNames(std::string_view(kept, scratch.size()));
     }
 
-    // Every menu of the server, listed and read once: the query menus by the form they query,
-    // in the server's order, and the text of the last menu that did not load.
+    // Every menu of the server, listed and read once: the query menus by the form they query
+    // (in the form's entry), in the server's order, and the text of the last menu that did not
+    // load. menusListing: a listing began (and, while menusListed is not set, did not end).
     bool menusListed = false;
-    CGNStringMap<std::vector<CRelatedText>> queryMenusByForm;
+    bool menusListing = false;
     bool menuFailed = false;
     CGNString lastMenuFailure;
 
@@ -213,7 +269,7 @@ public:
     // form on a side that lies on this server (its characters' bytes as the key), in the
     // server's order, and the text of the last mapping that did not load.
     bool mappingsListed = false;
-    CGNStringMap<std::vector<const CMappingRead*>> mappingsByForm;
+    CGNStringMap<CRelatedRun<const CMappingRead*>> mappingsByForm;
     bool mappingFailed = false;
     CGNString lastMappingFailure;
 

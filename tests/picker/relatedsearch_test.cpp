@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "objectmodel/server/kivnamecache.h"
 #include "picker/relatedobjects.h"
 #include "platform/kivapi/kivalloc.h"
+#include "platform/ncmn/mbstring.h"
 #include "tests/support/assertreports.h"
 #include "tests/support/relatedobjectsserver.h"
 
@@ -552,6 +554,39 @@ TEST_F(RelatedSearchTest, APackingListReadForAnotherStepStillGivesItsMembersByLa
 }
 
 // A server before version 4 holds no guides, web services or packing lists to look up.
+// The query menus of a form come in the order that the connection's sort gives the server's
+// menu list, whether the server answers it in that order or not: under a collation that
+// orders the names otherwise than their bytes, and under the machine's own.
+TEST_F(RelatedSearchTest, QueryMenusComeInTheOrderOfTheSortedMenuList)
+{
+    const std::vector<std::string> menus{"b Pick", "D Pick", "a Pick", "C Pick"};
+    {
+        auto model = m_embedded->Lock();
+        relatedserver::PutForm(*model, "Shelves", {});
+        for (const std::string& menu : menus) {
+            relatedserver::PutMenu(*model, menu.c_str(), "Shelves");
+        }
+    }
+    for (const MbCollation collation : {static_cast<MbCollation>(mbstricmp), static_cast<MbCollation>(nullptr)}) {
+        std::vector<KivNameType> slots(menus.size());
+        for (std::size_t i = 0; i < menus.size(); ++i) {
+            std::memset(slots[i], 0, sizeof slots[i]);
+            std::strcpy(slots[i], menus[i].c_str());
+        }
+        KivNameList list{static_cast<uint32_t>(slots.size()), slots.data()};
+        const MbCollation before = mbsetcollation(collation);
+        SortApiNames(list);
+        CEntries expected{{"Shelves", F}};
+        for (const KivNameType& slot : slots) {
+            expected.emplace_back(slot, MN);
+        }
+        CEntries found;
+        EXPECT_EQ(Search(CEntry::Scope, 0, {{"Shelves", F}}, &found), 1);
+        mbsetcollation(before);
+        EXPECT_EQ(found, expected) << (collation != nullptr ? "case-blind collation" : "the machine's collation");
+    }
+}
+
 TEST_F(RelatedSearchTest, AServerBeforeVersion4HasNoContainersToFollow)
 {
     SetVersion("3.2.1");
