@@ -293,6 +293,8 @@ KivPropStoreRecord* CKivPropStoreDispInstListManager::RecordAt(uint32_t index) c
 
 CKivPropStore::CKivPropStore()
     : m_sorted(false)
+    , m_viewsInOrder(true)
+    , m_propsInOrder(true)
     , m_values(this)
     , m_props(this)
     , m_views(this)
@@ -317,6 +319,8 @@ CKivPropStore& CKivPropStore::operator=(const CKivPropStore& other)
         m_views.m_current = other.m_views.m_current;
         m_fields.m_current = other.m_fields.m_current;
         m_sorted = other.m_sorted;
+        m_viewsInOrder = other.m_viewsInOrder;
+        m_propsInOrder = other.m_propsInOrder;
     }
     return *this;
 }
@@ -443,7 +447,7 @@ bool CKivPropStore::ReadInstance(CKivTextCursor& cursor)
     }
     const uint32_t viewId = cursor.ReadUInt32Field();
     KivPropStoreRecord* field = m_fields.GetCurrent();
-    if (!cursor.IsOk() || field == nullptr || !m_views.AddView(*field, viewId)) {
+    if (!cursor.IsOk() || field == nullptr || !m_views.AddView(*field, viewId, m_viewsInOrder)) {
         return false;
     }
     // The view record stays where it is while its properties are added: they go to another
@@ -463,7 +467,7 @@ bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& curso
         return cursor.Fail();
     }
     KivPropStoreRecord* field = m_fields.GetCurrent();
-    KivPropStoreRecord* view = field != nullptr && m_views.AddView(*field, 0) ? m_views.GetCurrent() : nullptr;
+    KivPropStoreRecord* view = field != nullptr && m_views.AddView(*field, 0, m_viewsInOrder) ? m_views.GetCurrent() : nullptr;
     if (view == nullptr || !ReadPropertyList(cursor, *view, m_knownCommon)) {
         return cursor.Fail();
     }
@@ -631,6 +635,29 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
                                                                            : KivPropStoreKnownHeader::kOther;
 }
 
+// How many leading places know a header, with ids that do not descend.
+int32_t OrderedPlaces(const KivPropStoreKnownPlaces& known)
+{
+    int32_t place = 0;
+    for (; place < KivPropStoreKnownPlaces::kPlaces && known.headers[place].length != 0; ++place) {
+        if (place > 0 && known.headers[place].header.id < known.headers[place - 1].header.id) {
+            break;
+        }
+    }
+    return place;
+}
+
+// Whether the records' ids do not descend.
+bool InIdOrder(const KivPropStoreProperty* records, const KivPropStoreProperty* end)
+{
+    for (const KivPropStoreProperty* record = records; record != end && record + 1 != end; ++record) {
+        if (record[1].id < record[0].id) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A field of one to nine digits and its backslash at p, read as the cursor's short field is:
 // its value, and p past it; false, p unmoved, for any other field.
 [[gnu::always_inline]] inline bool ReadShortAt(const char*& p, const char* end, uint32_t& value)
@@ -745,6 +772,7 @@ KivPropStoreProperty* CKivPropStore::ReadAnyProperty(CKivTextCursor& text, KivPr
         const std::size_t length = rest.size() - text.GetLeft();
         if (header != nullptr && length <= sizeof word) {
             Learn(*header, word, length, read);
+            known.ordered = OrderedPlaces(known);
         }
     }
     return ReadValue(text, read, m_values, next) ? next : nullptr;
@@ -794,6 +822,9 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
         p = at;
     }
     auto i = static_cast<int32_t>(header - known.headers);
+    // The records read at known places are in id order when those places' ids are.
+    const bool knownInOrder = i <= known.ordered;
+    const KivPropStoreProperty* const readAtKnown = next;
     bool read = true;
     while (i < count) {
         text.SkipBytes(static_cast<std::size_t>(p - text.GetPos()));
@@ -811,6 +842,9 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     }
     if (offset != kNone) {
         m_props.KeepProperties(view, offset, static_cast<uint32_t>(next - room));
+    }
+    if (!knownInOrder || next != readAtKnown) {
+        m_propsInOrder &= InIdOrder(room, next);
     }
     cursor = text;
     return read || cursor.Fail();
@@ -963,10 +997,12 @@ void CKivPropStore::Sort()
     auto* fields = Records<KivPropStoreRecord>(m_fields, 0, fieldCount);
     SortById(fields, fieldCount);
     CPropertySorter properties;
-    for (uint32_t f = 0; f < fieldCount; ++f) {
+    for (uint32_t f = 0; f < fieldCount && !(m_viewsInOrder && m_propsInOrder); ++f) {
         auto* views = Records<KivPropStoreRecord>(m_views, fields[f].first, fields[f].count);
-        SortById(views, fields[f].count);
-        for (uint32_t v = 0; views != nullptr && v < fields[f].count; ++v) {
+        if (!m_viewsInOrder) {
+            SortById(views, fields[f].count);
+        }
+        for (uint32_t v = 0; !m_propsInOrder && views != nullptr && v < fields[f].count; ++v) {
             properties.Sort(Records<KivPropStoreProperty>(m_props, views[v].first, views[v].count), views[v].count);
         }
     }
@@ -983,6 +1019,8 @@ void CKivPropStore::Clear()
     m_views.Reset();
     m_fields.Reset();
     m_sorted = false;
+    m_viewsInOrder = true;
+    m_propsInOrder = true;
 }
 
 const KivPropStoreRecord* CKivPropStore::FindField(uint32_t fieldId) const

@@ -63,6 +63,9 @@ struct KivPropStoreKnownPlaces
     static constexpr int32_t kPlaces = 32;
 
     KivPropStoreKnownHeader headers[kPlaces];
+    // How many leading places have ids that do not descend: a list read at them alone is in id
+    // order.
+    int32_t ordered = 0;
 };
 
 // One growable block of the C heap from which records are handed out as offsets. It starts at
@@ -260,9 +263,15 @@ public:
     explicit CKivPropStoreDispInstStructManager(CKivPropStore* owner) : m_owner(owner) {}
 
     void Reset() override;
-    // Appends a view record to the field record and makes it current.
-    [[nodiscard]] bool AddView(KivPropStoreRecord& field, uint32_t viewId)
+    // Appends a view record to the field record and makes it current; inOrder is cleared when
+    // the view's id is below the one of the field's view before it.
+    [[nodiscard]] bool AddView(KivPropStoreRecord& field, uint32_t viewId, bool& inOrder)
     {
+        // The current view is the field's last one while the field has any.
+        if (field.count != 0) {
+            const KivPropStoreRecord* last = GetCurrent();
+            inOrder &= last != nullptr && last->id <= viewId;
+        }
         const uint32_t offset = Alloc(sizeof(KivPropStoreRecord));
         if (offset == KIV_PROPSTORE_NONE) {
             return false;
@@ -412,6 +421,10 @@ private:
                                           KivPropStoreProperty* next);
 
     bool m_sorted;
+    // Whether every list read so far (views of a field, properties of a view) came in id order:
+    // sorting then leaves those lists as they are. A rolled-back read may leave a flag cleared.
+    bool m_viewsInOrder;
+    bool m_propsInOrder;
     // The headers of the last display instance and of the last common properties read, by
     // place: a field's common properties mostly differ from its instances.
     KivPropStoreKnownPlaces m_known;
