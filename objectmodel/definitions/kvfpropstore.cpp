@@ -51,6 +51,112 @@ Storage StorageOf(uint32_t dataType)
     }
 }
 
+// The value of eight decimal digits, one to a byte, the first in the lowest byte.
+inline uint32_t DigitsValue(uint64_t digits)
+{
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+    return static_cast<uint32_t>(digits * 10000 + (digits >> 32));
+}
+
+// A field of one to nine digits and its backslash at p, where ten bytes are left: the first
+// eight are told apart at once. False, p unmoved, for any other field.
+[[gnu::always_inline]] inline bool ReadDigitsAt(const char*& p, uint32_t& value)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const uint64_t digits = word - '0' * kOnes;
+    // The top bit of each byte that is no digit; the first of them is exact, as nothing
+    // borrows or carries into it.
+    const uint64_t others = (word | (word + 0x46 * kOnes) | digits) & (0x80 * kOnes);
+    if (others == 0) {
+        // Eight digits: a ninth may follow before the backslash.
+        const uint32_t eight = DigitsValue(digits);
+        const uint32_t ninth = static_cast<unsigned char>(p[8] - '0');
+        if (p[8] == '\\') {
+            value = eight;
+            p += 9;
+            return true;
+        }
+        if (ninth < 10 && p[9] == '\\') {
+            value = eight * 10 + ninth;
+            p += 10;
+            return true;
+        }
+        return false;
+    }
+    const int bits = __builtin_ctzll(others) & ~7;
+    if (bits == 0 || static_cast<char>(word >> bits) != '\\') {
+        return false;
+    }
+    value = DigitsValue(digits << (64 - bits));
+    p += bits / 8 + 1;
+    return true;
+}
+
+// A field of one to nine digits and its backslash at p, read as the cursor's short field is:
+// its value, and p past it; false, p unmoved, for any other field.
+[[gnu::always_inline]] inline bool ReadShortAt(const char*& p, const char* end, uint32_t& value)
+{
+    constexpr std::ptrdiff_t kMaxDigits = 9;
+    const char* q = p;
+    // Most fields hold one or two digits: they are told at once; longer ones are read eight
+    // bytes at a time where the text has ten left.
+    if (end - q >= 10) {
+        const uint32_t first = static_cast<unsigned char>(q[0] - '0');
+        if (first < 10 && q[1] == '\\') {
+            p = q + 2;
+            value = first;
+            return true;
+        }
+        return ReadDigitsAt(p, value);
+    }
+    if (end - q >= 3) {
+        const uint32_t first = static_cast<unsigned char>(q[0] - '0');
+        const uint32_t second = static_cast<unsigned char>(q[1] - '0');
+        if (first < 10 && q[1] == '\\') {
+            p = q + 2;
+            value = first;
+            return true;
+        }
+        if (first < 10 && second < 10 && q[2] == '\\') {
+            p = q + 3;
+            value = first * 10 + second;
+            return true;
+        }
+    }
+    uint32_t number = 0;
+    if (end - q > kMaxDigits) {
+        number = static_cast<unsigned char>(*q - '0');
+        if (number >= 10) {
+            return false;
+        }
+        std::ptrdiff_t i = 1;
+        for (; i < kMaxDigits; ++i) {
+            const uint32_t digit = static_cast<unsigned char>(q[i] - '0');
+            if (digit >= 10) {
+                break;
+            }
+            number = number * 10 + digit;
+        }
+        q += i;
+    } else {
+        for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q) {
+            number = number * 10 + static_cast<uint32_t>(*q - '0');
+        }
+        if (q == p || q == end) {
+            return false;
+        }
+    }
+    if (*q != '\\') {
+        return false;
+    }
+    p = q + 1;
+    value = number;
+    return true;
+}
+
 }  // namespace
 
 // ---- arenas ----
@@ -405,6 +511,27 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
     const std::string_view key(KIV_DISPLAY_INSTANCE_KEY, kKeyLength);
     std::string joined;
     while (cursor.StartsWith(key)) {
+        // The usual instance is read straight from the text, with no search for its line's end
+        // first; one that does not read so, or does not end its line, is read again as its line.
+        // What it adds is taken back before the second reading.
+        const uint32_t values = m_values.m_used;
+        const uint32_t props = m_props.m_used;
+        const uint32_t views = m_views.m_used;
+        const uint32_t currentView = m_views.m_current;
+        KivPropStoreRecord* const field = m_fields.GetCurrent();
+        const KivPropStoreRecord before = field != nullptr ? *field : KivPropStoreRecord{};
+        CKivTextCursor open = cursor;
+        if (ReadInstance(open, true) && (open.AtEnd() || open.Skip('\n'))) {
+            cursor = open;
+            continue;
+        }
+        m_values.m_used = values;
+        m_props.m_used = props;
+        m_views.m_used = views;
+        m_views.m_current = currentView;
+        if (field != nullptr) {
+            *field = before;
+        }
         CKivTextCursor lines = cursor;
         std::size_t start = lines.GetOffset();
         std::string_view line = lines.ReadLine();
@@ -426,10 +553,10 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
                 joined.append(line.substr(kKeyLength, line.size() - kKeyLength - (open ? 1 : 0)));
             }
             CKivTextCursor instance(joined.data(), joined.size());
-            read = read && !open && ReadInstance(instance);
+            read = read && !open && ReadInstance(instance, false);
         } else {
             CKivTextCursor instance = cursor.Head(line.size());
-            read = ReadInstance(instance);
+            read = ReadInstance(instance, false);
         }
         if (!read) {
             status.AddStatus(KIV_DEF_BAD_DISPLAY_INSTANCE, CKivStatusStruct::kError);
@@ -440,12 +567,22 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
     return true;
 }
 
-bool CKivPropStore::ReadInstance(CKivTextCursor& cursor)
+bool CKivPropStore::ReadInstance(CKivTextCursor& cursor, bool open)
 {
     if (!cursor.SkipBytes(kKeyLength)) {
         return false;
     }
-    const uint32_t viewId = cursor.ReadUInt32Field();
+    uint32_t viewId = 0;
+    if (open) {
+        // Only a short id: a longer field's reading may run past the line.
+        const char* at = cursor.GetPos();
+        if (!ReadShortAt(at, at + cursor.GetLeft(), viewId)) {
+            return false;
+        }
+        cursor.SkipBytes(static_cast<std::size_t>(at - cursor.GetPos()));
+    } else {
+        viewId = cursor.ReadUInt32Field();
+    }
     KivPropStoreRecord* field = m_fields.GetCurrent();
     if (!cursor.IsOk() || field == nullptr || !m_views.AddView(*field, viewId, m_viewsInOrder)) {
         return false;
@@ -453,7 +590,10 @@ bool CKivPropStore::ReadInstance(CKivTextCursor& cursor)
     // The view record stays where it is while its properties are added: they go to another
     // arena.
     KivPropStoreRecord* view = m_views.GetCurrent();
-    return view != nullptr && ReadPropertyList(cursor, *view, m_known);
+    if (view == nullptr) {
+        return false;
+    }
+    return open ? ReadUsualList(cursor, *view) : ReadPropertyList(cursor, *view, m_known);
 }
 
 bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, char** cursor)
@@ -658,43 +798,6 @@ bool InIdOrder(const KivPropStoreProperty* records, const KivPropStoreProperty* 
     return true;
 }
 
-// A field of one to nine digits and its backslash at p, read as the cursor's short field is:
-// its value, and p past it; false, p unmoved, for any other field.
-[[gnu::always_inline]] inline bool ReadShortAt(const char*& p, const char* end, uint32_t& value)
-{
-    constexpr std::ptrdiff_t kMaxDigits = 9;
-    const char* q = p;
-    uint32_t number = 0;
-    if (end - q > kMaxDigits) {
-        number = static_cast<unsigned char>(*q - '0');
-        if (number >= 10) {
-            return false;
-        }
-        std::ptrdiff_t i = 1;
-        for (; i < kMaxDigits; ++i) {
-            const uint32_t digit = static_cast<unsigned char>(q[i] - '0');
-            if (digit >= 10) {
-                break;
-            }
-            number = number * 10 + digit;
-        }
-        q += i;
-    } else {
-        for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q) {
-            number = number * 10 + static_cast<uint32_t>(*q - '0');
-        }
-        if (q == p || q == end) {
-            return false;
-        }
-    }
-    if (*q != '\\') {
-        return false;
-    }
-    p = q + 1;
-    value = number;
-    return true;
-}
-
 // The value of the usual form at p, after a known header: a word of at most nine digits, a
 // counted text of plain ASCII with its backslash right after it, or a few points of such
 // numbers. Its record's value word (the word itself, or where the value arena keeps the text
@@ -751,6 +854,31 @@ bool InIdOrder(const KivPropStoreProperty* records, const KivPropStoreProperty* 
     return true;
 }
 
+// The list's properties at p, from its first place on, while each has the header known for its
+// place and a value of the usual form: their records from next on, p past them. Gives the
+// record after the last one written.
+[[gnu::always_inline]] inline KivPropStoreProperty* ReadAtKnownPlaces(const char*& p, const char* end,
+                                                                      const KivPropStoreKnownPlaces& known, int32_t count,
+                                                                      CKivPropStoreSpecialValueManager& values,
+                                                                      KivPropStoreProperty* next)
+{
+    const KivPropStoreKnownHeader* header = known.headers;
+    const KivPropStoreKnownHeader* const last = header + std::min(count, KivPropStoreKnownPlaces::kPlaces);
+    for (; header != last; ++header) {
+        const auto left = static_cast<std::size_t>(end - p);
+        const char* at = p + header->length;
+        uint32_t value = 0;
+        // The text holds no NUL: bytes that the text does not have, given as zeros, never
+        // match a known header's, and a place that knows none (mask 0) reads no value.
+        if ((WordAt(p, left) & header->mask) != header->bytes || !ReadUsualValue(at, end, *header, values, value)) {
+            break;
+        }
+        *next++ = KivPropStoreProperty{header->header.id, value};
+        p = at;
+    }
+    return next;
+}
+
 }  // namespace
 
 KivPropStoreProperty* CKivPropStore::ReadAnyProperty(CKivTextCursor& text, KivPropStoreKnownPlaces& known,
@@ -787,7 +915,7 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
         CKivTextCursor bare = cursor;
         return bare.ReadInt32() == 0 ? cursor.IsOk() : cursor.Fail();
     }
-    // Each property takes at least four bytes ("1\0\").
+    // Each property takes at least four bytes ("1\\0\\").
     if (!text.CanHold(count, 4)) {
         cursor = text;
         return cursor.Fail();
@@ -806,22 +934,8 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     // any other property is read, and the places after it are read one by one.
     const char* p = text.GetPos();
     const char* const end = p + text.GetLeft();
-    const KivPropStoreKnownHeader* header = known.headers;
-    const KivPropStoreKnownHeader* const last = header + std::min(count, KivPropStoreKnownPlaces::kPlaces);
-    KivPropStoreProperty* next = room;
-    for (; header != last; ++header) {
-        const auto left = static_cast<std::size_t>(end - p);
-        const char* at = p + header->length;
-        uint32_t value = 0;
-        // The text holds no NUL: bytes that the text does not have, given as zeros, never
-        // match a known header's, and a place that knows none (mask 0) reads no value.
-        if ((WordAt(p, left) & header->mask) != header->bytes || !ReadUsualValue(at, end, *header, m_values, value)) {
-            break;
-        }
-        *next++ = KivPropStoreProperty{header->header.id, value};
-        p = at;
-    }
-    auto i = static_cast<int32_t>(header - known.headers);
+    KivPropStoreProperty* next = ReadAtKnownPlaces(p, end, known, count, m_values, room);
+    auto i = static_cast<int32_t>(next - room);
     // The records read at known places are in id order when those places' ids are.
     const bool knownInOrder = i <= known.ordered;
     const KivPropStoreProperty* const readAtKnown = next;
@@ -848,6 +962,38 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     }
     cursor = text;
     return read || cursor.Fail();
+}
+
+bool CKivPropStore::ReadUsualList(CKivTextCursor& cursor, KivPropStoreRecord& view)
+{
+    // Only a short count that the known places can cover: the properties read at them lie
+    // within the line, so it holds them.
+    const char* p = cursor.GetPos();
+    const char* const end = p + cursor.GetLeft();
+    uint32_t count = 0;
+    if (!ReadShortAt(p, end, count) || count > KivPropStoreKnownPlaces::kPlaces) {
+        return false;
+    }
+    if (count == 0) {
+        cursor.SkipBytes(static_cast<std::size_t>(p - cursor.GetPos()));
+        return true;
+    }
+    const uint32_t offset = m_props.AllocProperties(count);
+    auto* room = offset != kNone ? static_cast<KivPropStoreProperty*>(m_props.At(offset, count * sizeof(KivPropStoreProperty)))
+                                 : nullptr;
+    if (room == nullptr) {
+        return false;
+    }
+    const KivPropStoreProperty* next = ReadAtKnownPlaces(p, end, m_known, static_cast<int32_t>(count), m_values, room);
+    if (next != room + count) {
+        return false;
+    }
+    m_props.KeepProperties(view, offset, count);
+    if (static_cast<int32_t>(count) > m_known.ordered) {
+        m_propsInOrder &= InIdOrder(room, next);
+    }
+    cursor.SkipBytes(static_cast<std::size_t>(p - cursor.GetPos()));
+    return true;
 }
 
 // ---- sorting and searching ----

@@ -151,9 +151,10 @@ public:
         target[length] = '\0';
         return offset;
     }
-    // The same for a text whose bytes are all plain ASCII but byte 1 (2 to 127: no NUL, no line
-    // break written as byte 1, no byte of a longer character), checked eight at a time as they
-    // are copied; KIV_PROPSTORE_NONE, the arena unchanged, for any other text.
+    // The same for a text whose bytes are all printable ASCII or above (11 to 127: no NUL, no
+    // line break written as byte 1, no line feed that would end a line of the text read, no
+    // byte of a longer character), checked eight at a time as they are copied;
+    // KIV_PROPSTORE_NONE, the arena unchanged, for any other text.
     [[gnu::always_inline]] uint32_t AddPlainText(const char* text, uint32_t length)
     {
         constexpr uint64_t kOnes = 0x0101010101010101u;
@@ -165,13 +166,13 @@ public:
         char* target = reinterpret_cast<char*>(m_buffer + offset);
         bool plain = true;
         if (length >= 8) {
-            // A byte below 2 or above 127 sets the top bit of its place: the last eight overlap
+            // A byte below 11 or above 127 sets the top bit of its place: the last eight overlap
             // the ones before.
             uint64_t flags = 0;
             const auto copy = [&](uint32_t at) {
                 uint64_t word;
                 std::memcpy(&word, text + at, 8);
-                flags |= word | ((word - 2 * kOnes) & ~word);
+                flags |= word | ((word - 11 * kOnes) & ~word);
                 std::memcpy(target + at, &word, 8);
             };
             for (uint32_t at = 0; at + 8 < length; at += 8) {
@@ -182,7 +183,7 @@ public:
         } else {
             for (uint32_t i = 0; i < length; ++i) {
                 const auto byte = static_cast<unsigned char>(text[i]);
-                plain &= static_cast<unsigned char>(byte - 2) < 126;
+                plain &= static_cast<unsigned char>(byte - 11) < 117;
                 target[i] = static_cast<char>(byte);
             }
         }
@@ -409,11 +410,17 @@ private:
     KivPropStoreProperty* FindStored(uint32_t fieldId, uint32_t viewId, uint32_t propertyId);
     bool BeginField(uint32_t fieldId);
     void ReserveFor(std::size_t textBytes);
-    // A display-instance line, its key first.
-    [[nodiscard]] bool ReadInstance(CKivTextCursor& line);
+    // A display-instance line, its key first. Open: the cursor runs on past the line's end; the
+    // instance is then read only when each of its parts has its usual form and the last ends
+    // the line, else false, what was added being the caller's to roll back.
+    [[nodiscard]] bool ReadInstance(CKivTextCursor& line, bool open);
     // Reads a list's properties into the view, in the order read; known: what is known of the
     // list's places.
     [[nodiscard]] bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownPlaces& known);
+    // The same for an instance's list at a cursor that runs on past its line: the list is read
+    // only when every property stands at the place known for it with its usual value, which
+    // keeps it within the line; false otherwise, what was added being the caller's to roll back.
+    [[nodiscard]] bool ReadUsualList(CKivTextCursor& cursor, KivPropStoreRecord& view);
     // The property at place of a list that the usual reads do not take, its header first: its
     // record into *next. The cursor moves past it; null when it does not read, else next past
     // what was kept.
