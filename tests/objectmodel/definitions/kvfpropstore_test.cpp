@@ -466,6 +466,72 @@ TEST(PropStore, ReadsEveryValueAtAKnownPlaceAsItReadsAlone)
     EXPECT_EQ(width, 5u);
 }
 
+TEST(PropStore, ReadsAnInstanceAtKnownPlacesAsItsLineAloneWhateverFollowsIt)
+{
+    // An instance whose places are known is read straight from the text, up to where its line
+    // should end. Whatever stands there or after it (the next line, a line end inside a value, a
+    // count beyond the line's properties, a continued line, a cut-off end) must read as the
+    // line read on its own: the same result, status, records and place where reading stops.
+    const std::string key = KIV_DISPLAY_INSTANCE_KEY;
+    const std::string known = "3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\";
+    const std::vector<std::string> texts = {
+        key + "7\\" + known + "\n" + key + "8\\" + known + "\n}\n",
+        key + "7\\" + known + "\r\n}\n",                                          // a carriage return
+        key + "7\\" + known + "&\n" + key + "\n}\n",                              // continued, empty
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\&\n" + key + "5\\\n}\n", // continued in a value
+        key + "7\\3\\20\\4\\5\\ab\ncd\\3\\41\\1\\1\\2\\220\\6\\5\\\n}\n",          // a line end in a text
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\n2\\220\\6\\5\\\n}\n",               // and between points
+        key + "7\\5\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\\n" + key + "8\\" + known + "\n", // counts
+        key + "7\\4\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\\n" + key + "8\\" + known + "\n", // beyond
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\ tail\n}\n",           // more on the line
+        key + "7\\3\\20\\4\\4\\\xC3\xA9\xC3\xA9\\3\\41\\1\\1\\2\\220\\6\\5\\\n}\n",  // bytes of 0x80 and up
+        key + "7\\3\\20\\4\\2\\\xC3\\3\\41\\1\\1\\2\\220\\6\\5\\\n}\n",
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\12345678\\123456789\\220\\6\\1234567\\\n}\n", // long numbers
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1234567890\\2\\220\\6\\5\\\n}\n",
+        key + "536870912\\" + known + "\n}\n",
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\",                    // cut off at the end:
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\12345",                 // a number
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\",
+        key + "7\\3\\20\\4\\9\\abc",                                               // a text
+        key + "7\\3\\20\\4\\1\\x",
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\\\",                  // a backslash after
+        key + "7\\3\\20\\4\\1\\\\\\3\\41\\1\\1\\2\\220\\6\\5\\\n}\n",              // a backslash as text
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const auto read = [&](CKivPropStore& store, std::string& rest, CKivStatusList& status) {
+            std::string copy = text;
+            char* cursor = copy.data();
+            const bool done = store.ReadDisplayInstances(2, &cursor, status);
+            rest = cursor != nullptr ? std::string(cursor) : "(end)";
+            return done;
+        };
+        // The known list read twice: its places are known from the first.
+        CKivPropStore shared;
+        ASSERT_TRUE(Read(shared, 1, key + "7\\" + known + "\n" + key + "8\\" + known + "\n"));
+        CKivPropStore alone;
+        std::string restShared;
+        std::string restAlone;
+        CKivStatusList statusShared;
+        CKivStatusList statusAlone;
+        EXPECT_EQ(read(shared, restShared, statusShared), read(alone, restAlone, statusAlone));
+        EXPECT_EQ(restShared, restAlone);
+        ASSERT_EQ(statusShared.GetCount(), statusAlone.GetCount());
+        for (int i = 0; i < statusAlone.GetCount(); ++i) {
+            EXPECT_EQ(statusShared.GetAt(i)->GetMessageNum(), statusAlone.GetAt(i)->GetMessageNum());
+        }
+        for (const uint32_t view : {7u, 8u, 536870912u}) {
+            EXPECT_EQ(shared.GetPropertyCount(2, view), alone.GetPropertyCount(2, view));
+            EXPECT_EQ(Text(shared, 2, view, kLabel), Text(alone, 2, view, kLabel));
+        }
+        CKivDispInstList expected;
+        CKivDispInstList got;
+        alone.GetDisplayInstances(2, expected);
+        shared.GetDisplayInstances(2, got);
+        EXPECT_STREQ(got.GetDefinitionText(), expected.GetDefinitionText());
+    }
+}
+
 TEST(PropStore, KeepsEachListsRecordsInTheOrderReadUntilSortedEqualIdsInTheirOrder)
 {
     // Records stand in the order read, whether read one by one or at known places, until the
