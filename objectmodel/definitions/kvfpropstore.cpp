@@ -95,6 +95,24 @@ inline uint32_t DigitsValue(uint64_t digits)
     return true;
 }
 
+// The same where ten bytes are left, one or two digits told at once.
+[[gnu::always_inline]] inline bool ReadRoomyField(const char*& p, uint32_t& value)
+{
+    const uint32_t first = static_cast<unsigned char>(p[0] - '0');
+    const uint32_t second = static_cast<unsigned char>(p[1] - '0');
+    if (first < 10 && p[1] == '\\') {
+        value = first;
+        p += 2;
+        return true;
+    }
+    if (first < 10 && second < 10 && p[2] == '\\') {
+        value = first * 10 + second;
+        p += 3;
+        return true;
+    }
+    return ReadDigitsAt(p, value);
+}
+
 // A field of one to nine digits and its backslash at p, read as the cursor's short field is:
 // its value, and p past it; false, p unmoved, for any other field.
 [[gnu::always_inline]] inline bool ReadShortAt(const char*& p, const char* end, uint32_t& value)
@@ -104,13 +122,7 @@ inline uint32_t DigitsValue(uint64_t digits)
     // Most fields hold one or two digits: they are told at once; longer ones are read eight
     // bytes at a time where the text has ten left.
     if (end - q >= 10) {
-        const uint32_t first = static_cast<unsigned char>(q[0] - '0');
-        if (first < 10 && q[1] == '\\') {
-            p = q + 2;
-            value = first;
-            return true;
-        }
-        return ReadDigitsAt(p, value);
+        return ReadRoomyField(p, value);
     }
     if (end - q >= 3) {
         const uint32_t first = static_cast<unsigned char>(q[0] - '0');
@@ -864,13 +876,29 @@ bool InIdOrder(const KivPropStoreProperty* records, const KivPropStoreProperty* 
 {
     const KivPropStoreKnownHeader* header = known.headers;
     const KivPropStoreKnownHeader* const last = header + std::min(count, KivPropStoreKnownPlaces::kPlaces);
+    // Far from the end a header's eight bytes and a word's ten are read with no further test
+    // of the end.
+    constexpr std::ptrdiff_t kRoom = 32;
     for (; header != last; ++header) {
-        const auto left = static_cast<std::size_t>(end - p);
         const char* at = p + header->length;
         uint32_t value = 0;
-        // The text holds no NUL: bytes that the text does not have, given as zeros, never
-        // match a known header's, and a place that knows none (mask 0) reads no value.
-        if ((WordAt(p, left) & header->mask) != header->bytes || !ReadUsualValue(at, end, *header, values, value)) {
+        if (end - p >= kRoom) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & header->mask) != header->bytes) {
+                break;
+            }
+            if (header->kind == KivPropStoreKnownHeader::kWord) {
+                if (!ReadRoomyField(at, value)) {
+                    break;
+                }
+            } else if (!ReadUsualValue(at, end, *header, values, value)) {
+                break;
+            }
+        } else if ((WordAt(p, static_cast<std::size_t>(end - p)) & header->mask) != header->bytes ||
+                   !ReadUsualValue(at, end, *header, values, value)) {
+            // The text holds no NUL: bytes that the text does not have, given as zeros, never
+            // match a known header's, and a place that knows none (mask 0) reads no value.
             break;
         }
         *next++ = KivPropStoreProperty{header->header.id, value};
