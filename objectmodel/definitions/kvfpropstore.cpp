@@ -29,6 +29,29 @@ constexpr size_t kKeyLength = kDefKeyWidth;
 
 const char* const kSource = "kvfpropstore";
 
+// Whether the text at the cursor starts with the display-instance key, compared in three loads.
+bool AtInstanceKey(const CKivTextCursor& cursor)
+{
+    static_assert(kKeyLength == 20);
+    const char* const key = KIV_DISPLAY_INSTANCE_KEY;
+    if (!cursor.IsOk() || cursor.GetLeft() < kKeyLength) {
+        return false;
+    }
+    uint64_t text[2];
+    uint64_t expected[2];
+    uint32_t textTail;
+    uint32_t expectedTail;
+    std::memcpy(text, cursor.GetPos(), sizeof text);
+    std::memcpy(&textTail, cursor.GetPos() + sizeof text, sizeof textTail);
+    std::memcpy(expected, key, sizeof expected);
+    std::memcpy(&expectedTail, key + sizeof expected, sizeof expectedTail);
+    return ((text[0] ^ expected[0]) | (text[1] ^ expected[1]) | (textTail ^ expectedTail)) == 0;
+}
+
+// Lists of at most this many records are sorted in place; longer ones by an order that sorts
+// their ids.
+constexpr uint32_t kShortList = 3;
+
 // How a property of an id's data type keeps its value.
 enum class Storage { None, Word, Text, Bytes, Coords };
 
@@ -439,6 +462,9 @@ CKivPropStore& CKivPropStore::operator=(const CKivPropStore& other)
         m_sorted = other.m_sorted;
         m_viewsInOrder = other.m_viewsInOrder;
         m_propsInOrder = other.m_propsInOrder;
+        // This store's known headers are its own: their generations say nothing of the other's.
+        m_sequence = other.m_sequence;
+        m_sequence.generation = kNone;
     }
     return *this;
 }
@@ -522,7 +548,7 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
     }
     const std::string_view key(KIV_DISPLAY_INSTANCE_KEY, kKeyLength);
     std::string joined;
-    while (cursor.StartsWith(key)) {
+    while (AtInstanceKey(cursor)) {
         // The usual instance is read straight from the text, with no search for its line's end
         // first; one that does not read so, or does not end its line, is read again as its line.
         // What it adds is taken back before the second reading.
@@ -879,10 +905,11 @@ bool InIdOrder(const KivPropStoreProperty* records, const KivPropStoreProperty* 
     // Far from the end a header's eight bytes and a word's ten are read with no further test
     // of the end.
     constexpr std::ptrdiff_t kRoom = 32;
+    const char* const roomy = end - std::min(end - p, kRoom);
     for (; header != last; ++header) {
         const char* at = p + header->length;
         uint32_t value = 0;
-        if (end - p >= kRoom) {
+        if (p < roomy) {
             uint64_t word;
             std::memcpy(&word, p, sizeof word);
             if ((word & header->mask) != header->bytes) {
@@ -929,6 +956,7 @@ KivPropStoreProperty* CKivPropStore::ReadAnyProperty(CKivTextCursor& text, KivPr
         if (header != nullptr && length <= sizeof word) {
             Learn(*header, word, length, read);
             known.ordered = OrderedPlaces(known);
+            ++known.generation;
         }
     }
     return ReadValue(text, read, m_values, next) ? next : nullptr;
@@ -988,8 +1016,37 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     if (!knownInOrder || next != readAtKnown) {
         m_propsInOrder &= InIdOrder(room, next);
     }
+    NoteIds(room, static_cast<uint32_t>(next - room), false);
     cursor = text;
     return read || cursor.Fail();
+}
+
+void CKivPropStore::NoteIds(const KivPropStoreProperty* records, uint32_t count, bool atKnown)
+{
+    CIdSequence& sequence = m_sequence;
+    if (count <= kShortList || !sequence.uniform) {
+        return;
+    }
+    if (count > KivPropStoreKnownPlaces::kPlaces) {
+        sequence.uniform = false;
+        return;
+    }
+    if (atKnown && sequence.count == count && sequence.generation == m_known.generation) {
+        return;
+    }
+    if (sequence.count == 0) {
+        sequence.count = count;
+        for (uint32_t i = 0; i < count; ++i) {
+            sequence.ids[i] = records[i].id;
+        }
+    } else {
+        bool same = sequence.count == count;
+        for (uint32_t i = 0; same && i < count; ++i) {
+            same = sequence.ids[i] == records[i].id;
+        }
+        sequence.uniform = same;
+    }
+    sequence.generation = atKnown && sequence.uniform ? m_known.generation : kNone;
 }
 
 bool CKivPropStore::ReadUsualList(CKivTextCursor& cursor, KivPropStoreRecord& view)
@@ -1020,6 +1077,7 @@ bool CKivPropStore::ReadUsualList(CKivTextCursor& cursor, KivPropStoreRecord& vi
     if (static_cast<int32_t>(count) > m_known.ordered) {
         m_propsInOrder &= InIdOrder(room, next);
     }
+    NoteIds(room, count, true);
     cursor.SkipBytes(static_cast<std::size_t>(p - cursor.GetPos()));
     return true;
 }
@@ -1077,15 +1135,30 @@ void SortById(Record* records, uint32_t count)
 class CPropertySorter
 {
 public:
+    // Sorts every list of more than a few records that holds count records as if it held
+    // these ids, without comparing its own.
+    void Trust(const uint32_t* ids, uint32_t count)
+    {
+        KivPropStoreProperty records[kFew];
+        for (uint32_t i = 0; i < count; ++i) {
+            records[i] = KivPropStoreProperty{ids[i], 0};
+        }
+        m_trusted.Learn(records, count);
+    }
+
     void Sort(KivPropStoreProperty* records, uint32_t count)
     {
         // Two or three records take less to sort than to look an order up.
-        constexpr uint32_t kShort = 3;
-        if (records == nullptr || count <= kShort || count > kFew) {
+        if (records == nullptr || count <= kShortList || count > kFew) {
             SortById(records, count);
             return;
         }
         KivPropStoreProperty sorted[kFew];
+        if (count == m_trusted.m_count) {
+            m_trusted.Apply(records, count, sorted);
+            std::memcpy(records, sorted, count * sizeof(KivPropStoreProperty));
+            return;
+        }
         bool reordered = false;
         for (const Order& order : m_orders) {
             if (order.Reorder(records, count, sorted)) {
@@ -1118,6 +1191,12 @@ private:
             }
             return same;
         }
+        void Apply(const KivPropStoreProperty* records, uint32_t count, KivPropStoreProperty* sorted) const
+        {
+            for (uint32_t i = 0; i < count; ++i) {
+                sorted[i] = records[m_order[i]];
+            }
+        }
         // The order that sorts these ids, equal ids in the order they stand.
         void Learn(const KivPropStoreProperty* records, uint32_t count)
         {
@@ -1143,6 +1222,7 @@ private:
 
     static constexpr uint32_t kOrders = 4;
     Order m_orders[kOrders];
+    Order m_trusted;
     uint32_t m_next = 0;
 };
 
@@ -1171,6 +1251,9 @@ void CKivPropStore::Sort()
     auto* fields = Records<KivPropStoreRecord>(m_fields, 0, fieldCount);
     SortById(fields, fieldCount);
     CPropertySorter properties;
+    if (m_sequence.uniform && m_sequence.count != 0) {
+        properties.Trust(m_sequence.ids, m_sequence.count);
+    }
     for (uint32_t f = 0; f < fieldCount && !(m_viewsInOrder && m_propsInOrder); ++f) {
         auto* views = Records<KivPropStoreRecord>(m_views, fields[f].first, fields[f].count);
         if (!m_viewsInOrder) {
@@ -1195,6 +1278,7 @@ void CKivPropStore::Clear()
     m_sorted = false;
     m_viewsInOrder = true;
     m_propsInOrder = true;
+    m_sequence = CIdSequence{};
 }
 
 const KivPropStoreRecord* CKivPropStore::FindField(uint32_t fieldId) const

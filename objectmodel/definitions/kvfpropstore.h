@@ -66,6 +66,8 @@ struct KivPropStoreKnownPlaces
     // How many leading places have ids that do not descend: a list read at them alone is in id
     // order.
     int32_t ordered = 0;
+    // Counts the changes of the headers known.
+    uint32_t generation = 0;
 };
 
 // One growable block of the C heap from which records are handed out as offsets. It starts at
@@ -432,6 +434,22 @@ private:
     // sorting then leaves those lists as they are. A rolled-back read may leave a flag cleared.
     bool m_viewsInOrder;
     bool m_propsInOrder;
+    // The ids of the lists of more than a few records kept so far, while every such list has
+    // held the same ids in the same order: sorting then puts each of them in the order that
+    // sorts those ids without comparing them again.
+    struct CIdSequence
+    {
+        bool uniform = true;
+        uint32_t count = 0; // 0 until the first such list
+        // The generation of the instances' known headers whose first count ids these are;
+        // KIV_PROPSTORE_NONE when that is not known.
+        uint32_t generation = KIV_PROPSTORE_NONE;
+        uint32_t ids[KivPropStoreKnownPlaces::kPlaces] = {};
+    };
+    CIdSequence m_sequence;
+    // Notes a list's records kept; atKnown: read at the instances' known places, so that their
+    // ids are those places' ids.
+    void NoteIds(const KivPropStoreProperty* records, uint32_t count, bool atKnown);
     // The headers of the last display instance and of the last common properties read, by
     // place: a field's common properties mostly differ from its instances.
     KivPropStoreKnownPlaces m_known;
