@@ -352,6 +352,71 @@ TEST(PropStore, SortsEveryViewsPropertiesWhateverOrdersCameBefore)
     }
 }
 
+TEST(PropStore, SortsListsThatAllHoldOneSequenceOfIdsAsAStableSortDoes)
+{
+    // While every list of more than three records holds the same ids in the same order, sorting
+    // takes that sequence's order for each without comparing ids. A list that breaks the
+    // sequence anywhere (another id, another length, an id twice, one read at other known
+    // places, one read into a copy of the store) must still sort as a stable sort by id does.
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 1; ids.size() < 6; ++id) {
+        if (KivGetPropDataType(id) == KIV_DATA_TYPE_ULONG) {
+            ids.push_back(id);
+        }
+    }
+    const uint32_t a = ids[0], b = ids[1], c = ids[2], d = ids[3], e = ids[4], f = ids[5];
+    const std::vector<uint32_t> usual = {e, a, d, b, c};
+    using Lists = std::vector<std::vector<uint32_t>>;
+    const std::vector<Lists> cases = {
+        {usual, usual, usual, usual},
+        {usual, usual, usual, {e, a, d, b, f}},          // another id last
+        {usual, usual, {f, a, d, b, c}, usual},          // and first
+        {usual, usual, {e, a, d, b}, usual},             // fewer ids
+        {usual, usual, {e, a, d, b, c, f}, usual},       // more
+        {usual, usual, {e, a, d, b, b}, usual},          // an id twice
+        {usual, {c, a}, usual, {b, c, a}, usual},        // short lists between
+        {{c, a}, {b, c, a}, usual, usual},
+        {usual, usual, {b, c, a, d, e}, usual, usual},   // other places learnt, then the usual ones
+        {usual, usual, {c, a}, {c, a, d, b, c}},         // a short list's places, then a long one's
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (const bool copied : {false, true}) {
+            SCOPED_TRACE("case " + std::to_string(i) + (copied ? ", the last list read into a copy" : ""));
+            const Lists& lists = cases[i];
+            CKivPropStore original;
+            CKivPropStore copy;
+            std::vector<std::vector<std::pair<uint32_t, uint32_t>>> expected;
+            uint32_t value = 0;
+            for (size_t field = 0; field < lists.size(); ++field) {
+                std::string text = std::string(KIV_DISPLAY_INSTANCE_KEY) + "1\\" + std::to_string(lists[field].size()) + "\\";
+                std::vector<std::pair<uint32_t, uint32_t>> read;
+                for (uint32_t id : lists[field]) {
+                    text += std::to_string(id) + "\\40\\" + std::to_string(++value) + "\\";
+                    read.emplace_back(id, value);
+                }
+                std::stable_sort(read.begin(), read.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+                expected.push_back(read);
+                const bool last = field + 1 == lists.size();
+                if (copied && last) {
+                    copy = original;
+                }
+                ASSERT_TRUE(Read(copied && last ? copy : original, static_cast<uint32_t>(field + 1), text + "\n"));
+            }
+            CKivPropStore& store = copied ? copy : original;
+            store.Sort();
+            for (size_t field = 0; field < lists.size(); ++field) {
+                std::vector<std::pair<uint32_t, uint32_t>> got;
+                for (int at = 0; at < store.GetPropertyCount(static_cast<uint32_t>(field + 1), 1); ++at) {
+                    CKivPropStruct property;
+                    ASSERT_TRUE(store.GetPropertyAt(static_cast<uint32_t>(field + 1), 1, at, property));
+                    got.emplace_back(property.GetId(), property.GetApiProp().value.u.ulongVal);
+                }
+                EXPECT_EQ(got, expected[field]) << "field " << field + 1;
+            }
+        }
+    }
+}
+
 TEST(PropStore, ReadsEachListAsItReadsAloneWhateverListsCameBefore)
 {
     // The store takes the id and type fields read at a place of one list as read again when the
