@@ -548,6 +548,11 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
     }
     const std::string_view key(KIV_DISPLAY_INSTANCE_KEY, kKeyLength);
     std::string joined;
+    // The field's record stays where it is: its views go to another arena.
+    KivPropStoreRecord* const field = m_fields.GetCurrent();
+    if (field == nullptr) {
+        return cursor.Fail();
+    }
     while (AtInstanceKey(cursor)) {
         // The usual instance is read straight from the text, with no search for its line's end
         // first; one that does not read so, or does not end its line, is read again as its line.
@@ -556,20 +561,17 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
         const uint32_t props = m_props.m_used;
         const uint32_t views = m_views.m_used;
         const uint32_t currentView = m_views.m_current;
-        KivPropStoreRecord* const field = m_fields.GetCurrent();
-        const KivPropStoreRecord before = field != nullptr ? *field : KivPropStoreRecord{};
-        CKivTextCursor open = cursor;
-        if (ReadInstance(open, true) && (open.AtEnd() || open.Skip('\n'))) {
-            cursor = open;
+        const KivPropStoreRecord before = *field;
+        CKivTextCursor straight = cursor;
+        if (ReadInstance(straight, *field, true) && (straight.AtEnd() || straight.Skip('\n'))) {
+            cursor = straight;
             continue;
         }
         m_values.m_used = values;
         m_props.m_used = props;
         m_views.m_used = views;
         m_views.m_current = currentView;
-        if (field != nullptr) {
-            *field = before;
-        }
+        *field = before;
         CKivTextCursor lines = cursor;
         std::size_t start = lines.GetOffset();
         std::string_view line = lines.ReadLine();
@@ -591,10 +593,10 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
                 joined.append(line.substr(kKeyLength, line.size() - kKeyLength - (open ? 1 : 0)));
             }
             CKivTextCursor instance(joined.data(), joined.size());
-            read = read && !open && ReadInstance(instance, false);
+            read = read && !open && ReadInstance(instance, *field, false);
         } else {
             CKivTextCursor instance = cursor.Head(line.size());
-            read = ReadInstance(instance, false);
+            read = ReadInstance(instance, *field, false);
         }
         if (!read) {
             status.AddStatus(KIV_DEF_BAD_DISPLAY_INSTANCE, CKivStatusStruct::kError);
@@ -605,7 +607,7 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
     return true;
 }
 
-bool CKivPropStore::ReadInstance(CKivTextCursor& cursor, bool open)
+bool CKivPropStore::ReadInstance(CKivTextCursor& cursor, KivPropStoreRecord& field, bool open)
 {
     if (!cursor.SkipBytes(kKeyLength)) {
         return false;
@@ -621,13 +623,9 @@ bool CKivPropStore::ReadInstance(CKivTextCursor& cursor, bool open)
     } else {
         viewId = cursor.ReadUInt32Field();
     }
-    KivPropStoreRecord* field = m_fields.GetCurrent();
-    if (!cursor.IsOk() || field == nullptr || !m_views.AddView(*field, viewId, m_viewsInOrder)) {
-        return false;
-    }
     // The view record stays where it is while its properties are added: they go to another
     // arena.
-    KivPropStoreRecord* view = m_views.GetCurrent();
+    KivPropStoreRecord* view = cursor.IsOk() ? m_views.AddView(field, viewId, m_viewsInOrder) : nullptr;
     if (view == nullptr) {
         return false;
     }
@@ -645,7 +643,7 @@ bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& curso
         return cursor.Fail();
     }
     KivPropStoreRecord* field = m_fields.GetCurrent();
-    KivPropStoreRecord* view = field != nullptr && m_views.AddView(*field, 0, m_viewsInOrder) ? m_views.GetCurrent() : nullptr;
+    KivPropStoreRecord* view = field != nullptr ? m_views.AddView(*field, 0, m_viewsInOrder) : nullptr;
     if (view == nullptr || !ReadPropertyList(cursor, *view, m_knownCommon)) {
         return cursor.Fail();
     }
@@ -1063,9 +1061,8 @@ bool CKivPropStore::ReadUsualList(CKivTextCursor& cursor, KivPropStoreRecord& vi
         cursor.SkipBytes(static_cast<std::size_t>(p - cursor.GetPos()));
         return true;
     }
-    const uint32_t offset = m_props.AllocProperties(count);
-    auto* room = offset != kNone ? static_cast<KivPropStoreProperty*>(m_props.At(offset, count * sizeof(KivPropStoreProperty)))
-                                 : nullptr;
+    uint32_t offset = kNone;
+    KivPropStoreProperty* const room = m_props.AllocProperties(count, offset);
     if (room == nullptr) {
         return false;
     }

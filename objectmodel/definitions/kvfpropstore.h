@@ -240,6 +240,13 @@ public:
         return count < kMaxCount ? Alloc(count * static_cast<uint32_t>(sizeof(KivPropStoreProperty)))
                                  : KIV_PROPSTORE_NONE;
     }
+    // The same room, given as its first record too (null when the block cannot grow), valid
+    // until the next Alloc of this arena.
+    KivPropStoreProperty* AllocProperties(uint32_t count, uint32_t& offset)
+    {
+        offset = AllocProperties(count);
+        return offset != KIV_PROPSTORE_NONE ? reinterpret_cast<KivPropStoreProperty*>(m_buffer + offset) : nullptr;
+    }
     // Adds the first kept records of the room at offset, the block's last, to the view record
     // (which lies in another arena) and hands the rest of the room back.
     void KeepProperties(KivPropStoreRecord& view, uint32_t offset, uint32_t kept)
@@ -266,9 +273,10 @@ public:
     explicit CKivPropStoreDispInstStructManager(CKivPropStore* owner) : m_owner(owner) {}
 
     void Reset() override;
-    // Appends a view record to the field record and makes it current; inOrder is cleared when
-    // the view's id is below the one of the field's view before it.
-    [[nodiscard]] bool AddView(KivPropStoreRecord& field, uint32_t viewId, bool& inOrder)
+    // Appends a view record to the field record and makes it current: the record, valid until
+    // the next Alloc of this arena, null when it cannot grow. inOrder is cleared when the view's
+    // id is below the one of the field's view before it.
+    [[nodiscard]] KivPropStoreRecord* AddView(KivPropStoreRecord& field, uint32_t viewId, bool& inOrder)
     {
         // The current view is the field's last one while the field has any.
         if (field.count != 0) {
@@ -277,7 +285,7 @@ public:
         }
         const uint32_t offset = Alloc(sizeof(KivPropStoreRecord));
         if (offset == KIV_PROPSTORE_NONE) {
-            return false;
+            return nullptr;
         }
         // Written field by field: a record put together elsewhere and copied in would be read
         // back whole from the stores that put it together.
@@ -290,7 +298,7 @@ public:
         }
         ++field.count;
         m_current = offset;
-        return true;
+        return view;
     }
     // Null when none is current: At refuses KIV_PROPSTORE_NONE, which lies past every block.
     KivPropStoreRecord* GetCurrent() const
@@ -415,7 +423,7 @@ private:
     // A display-instance line, its key first. Open: the cursor runs on past the line's end; the
     // instance is then read only when each of its parts has its usual form and the last ends
     // the line, else false, what was added being the caller's to roll back.
-    [[nodiscard]] bool ReadInstance(CKivTextCursor& line, bool open);
+    [[nodiscard]] bool ReadInstance(CKivTextCursor& line, KivPropStoreRecord& field, bool open);
     // Reads a list's properties into the view, in the order read; known: what is known of the
     // list's places.
     [[nodiscard]] bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownPlaces& known);
