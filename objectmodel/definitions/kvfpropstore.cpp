@@ -1223,6 +1223,25 @@ private:
     uint32_t m_next = 0;
 };
 
+// Sorts a field's views as SortById does. Its common properties (view 0) mostly follow its
+// instances, which come in id order: that view moves to the front at once.
+void SortViews(KivPropStoreRecord* views, uint32_t count)
+{
+    if (views != nullptr && count > 1 && count <= kFew && views[count - 1].id < views[0].id) {
+        bool ordered = true;
+        for (uint32_t i = 1; i + 1 < count; ++i) {
+            ordered &= views[i - 1].id <= views[i].id;
+        }
+        if (ordered) {
+            const KivPropStoreRecord last = views[count - 1];
+            std::memmove(views + 1, views, (count - 1) * sizeof(KivPropStoreRecord));
+            views[0] = last;
+            return;
+        }
+    }
+    SortById(views, count);
+}
+
 template <class Record>
 const Record* FindById(const Record* records, uint32_t count, uint32_t id, bool sorted)
 {
@@ -1254,7 +1273,7 @@ void CKivPropStore::Sort()
     for (uint32_t f = 0; f < fieldCount && !(m_viewsInOrder && m_propsInOrder); ++f) {
         auto* views = Records<KivPropStoreRecord>(m_views, fields[f].first, fields[f].count);
         if (!m_viewsInOrder) {
-            SortById(views, fields[f].count);
+            SortViews(views, fields[f].count);
         }
         for (uint32_t v = 0; !m_propsInOrder && views != nullptr && v < fields[f].count; ++v) {
             properties.Sort(Records<KivPropStoreProperty>(m_props, views[v].first, views[v].count), views[v].count);

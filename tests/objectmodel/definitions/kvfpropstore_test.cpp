@@ -295,6 +295,46 @@ TEST(PropStore, FindsTheSameRecordsSortedAsUnsorted)
     }
 }
 
+TEST(PropStore, SortsAFieldsViewsByIdTheFirstReadOfAnIdFirst)
+{
+    // A field's common properties (view 0) mostly come after its instances: sorting moves them
+    // to the front at once. Views in any other order sort as a stable sort by id does.
+    const std::vector<std::vector<uint32_t>> orders = {
+        {3, 5, 9, 0}, {3, 3, 5, 0}, {5, 3, 0}, {3, 0, 5, 0}, {0, 3, 0}, {3, 5, 9}, {9, 5, 3}, {7, 0}, {0, 7},
+    };
+    CKivPropStore store;
+    for (size_t field = 0; field < orders.size(); ++field) {
+        std::string text;
+        for (size_t i = 0; i < orders[field].size(); ++i) {
+            text += Labelled(orders[field][i], std::to_string(i).c_str());
+        }
+        ASSERT_TRUE(Read(store, static_cast<uint32_t>(field + 1), text));
+    }
+    store.Sort();
+    for (size_t field = 0; field < orders.size(); ++field) {
+        SCOPED_TRACE("field " + std::to_string(field + 1));
+        // The views as a stable sort by id orders them, each with the place it was read at.
+        std::vector<std::pair<uint32_t, std::string>> want;
+        for (size_t i = 0; i < orders[field].size(); ++i) {
+            want.emplace_back(orders[field][i], std::to_string(i));
+        }
+        std::stable_sort(want.begin(), want.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        const KivPropStoreRecord* record = store.FindField(static_cast<uint32_t>(field + 1));
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(record->count, want.size());
+        const auto* views = static_cast<const KivPropStoreRecord*>(
+            store.GetViewArena().At(record->first, record->count * static_cast<uint32_t>(sizeof(KivPropStoreRecord))));
+        ASSERT_NE(views, nullptr);
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(views[i].id, want[i].first);
+            // The getters answer with the first view of each id read.
+            if (i == 0 || want[i - 1].first != want[i].first) {
+                EXPECT_EQ(Text(store, static_cast<uint32_t>(field + 1), want[i].first, kLabel), want[i].second);
+            }
+        }
+    }
+}
+
 TEST(PropStore, SortsEveryViewsPropertiesWhateverOrdersCameBefore)
 {
     // Sorting keeps the orders that sorted earlier lists and uses them again for lists whose
