@@ -1011,8 +1011,8 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     if (offset != kNone) {
         m_props.KeepProperties(view, offset, static_cast<uint32_t>(next - room));
     }
-    if (!knownInOrder || next != readAtKnown) {
-        m_propsInOrder &= InIdOrder(room, next);
+    if (m_propsInOrder && (!knownInOrder || next != readAtKnown)) {
+        m_propsInOrder = InIdOrder(room, next);
     }
     NoteIds(room, static_cast<uint32_t>(next - room), false);
     cursor = text;
@@ -1071,8 +1071,8 @@ bool CKivPropStore::ReadUsualList(CKivTextCursor& cursor, KivPropStoreRecord& vi
         return false;
     }
     m_props.KeepProperties(view, offset, count);
-    if (static_cast<int32_t>(count) > m_known.ordered) {
-        m_propsInOrder &= InIdOrder(room, next);
+    if (m_propsInOrder && static_cast<int32_t>(count) > m_known.ordered) {
+        m_propsInOrder = InIdOrder(room, next);
     }
     NoteIds(room, count, true);
     cursor.SkipBytes(static_cast<std::size_t>(p - cursor.GetPos()));
