@@ -562,9 +562,10 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
         const uint32_t views = m_views.m_used;
         const uint32_t currentView = m_views.m_current;
         const KivPropStoreRecord before = *field;
-        CKivTextCursor straight = cursor;
-        if (ReadInstance(straight, *field, true) && (straight.AtEnd() || straight.Skip('\n'))) {
-            cursor = straight;
+        const char* at = cursor.GetPos();
+        const char* const end = at + cursor.GetLeft();
+        if (ReadUsualInstance(at, end, *field) && (at == end || *at == '\n')) {
+            cursor.SkipBytes(static_cast<std::size_t>(at - cursor.GetPos()) + (at != end ? 1 : 0));
             continue;
         }
         m_values.m_used = values;
@@ -593,10 +594,10 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
                 joined.append(line.substr(kKeyLength, line.size() - kKeyLength - (open ? 1 : 0)));
             }
             CKivTextCursor instance(joined.data(), joined.size());
-            read = read && !open && ReadInstance(instance, *field, false);
+            read = read && !open && ReadInstance(instance, *field);
         } else {
             CKivTextCursor instance = cursor.Head(line.size());
-            read = ReadInstance(instance, *field, false);
+            read = ReadInstance(instance, *field);
         }
         if (!read) {
             status.AddStatus(KIV_DEF_BAD_DISPLAY_INSTANCE, CKivStatusStruct::kError);
@@ -607,29 +608,16 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
     return true;
 }
 
-bool CKivPropStore::ReadInstance(CKivTextCursor& cursor, KivPropStoreRecord& field, bool open)
+bool CKivPropStore::ReadInstance(CKivTextCursor& cursor, KivPropStoreRecord& field)
 {
     if (!cursor.SkipBytes(kKeyLength)) {
         return false;
     }
-    uint32_t viewId = 0;
-    if (open) {
-        // Only a short id: a longer field's reading may run past the line.
-        const char* at = cursor.GetPos();
-        if (!ReadShortAt(at, at + cursor.GetLeft(), viewId)) {
-            return false;
-        }
-        cursor.SkipBytes(static_cast<std::size_t>(at - cursor.GetPos()));
-    } else {
-        viewId = cursor.ReadUInt32Field();
-    }
+    const uint32_t viewId = cursor.ReadUInt32Field();
     // The view record stays where it is while its properties are added: they go to another
     // arena.
     KivPropStoreRecord* view = cursor.IsOk() ? m_views.AddView(field, viewId, m_viewsInOrder) : nullptr;
-    if (view == nullptr) {
-        return false;
-    }
-    return open ? ReadUsualList(cursor, *view) : ReadPropertyList(cursor, *view, m_known);
+    return view != nullptr && ReadPropertyList(cursor, *view, m_known);
 }
 
 bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, char** cursor)
@@ -1047,18 +1035,25 @@ void CKivPropStore::NoteIds(const KivPropStoreProperty* records, uint32_t count,
     sequence.generation = atKnown && sequence.uniform ? m_known.generation : kNone;
 }
 
-bool CKivPropStore::ReadUsualList(CKivTextCursor& cursor, KivPropStoreRecord& view)
+bool CKivPropStore::ReadUsualInstance(const char*& p, const char* end, KivPropStoreRecord& field)
 {
-    // Only a short count that the known places can cover: the properties read at them lie
-    // within the line, so it holds them.
-    const char* p = cursor.GetPos();
-    const char* const end = p + cursor.GetLeft();
+    // Only a short id and a short count that the known places can cover: a longer field's
+    // reading may run past the line, while the properties read at known places lie within it,
+    // so it holds them.
+    const char* at = p + kKeyLength;
+    uint32_t viewId = 0;
     uint32_t count = 0;
-    if (!ReadShortAt(p, end, count) || count > KivPropStoreKnownPlaces::kPlaces) {
+    if (!ReadShortAt(at, end, viewId) || !ReadShortAt(at, end, count) || count > KivPropStoreKnownPlaces::kPlaces) {
+        return false;
+    }
+    // The view record stays where it is while its properties are added: they go to another
+    // arena.
+    KivPropStoreRecord* const view = m_views.AddView(field, viewId, m_viewsInOrder);
+    if (view == nullptr) {
         return false;
     }
     if (count == 0) {
-        cursor.SkipBytes(static_cast<std::size_t>(p - cursor.GetPos()));
+        p = at;
         return true;
     }
     uint32_t offset = kNone;
@@ -1066,16 +1061,16 @@ bool CKivPropStore::ReadUsualList(CKivTextCursor& cursor, KivPropStoreRecord& vi
     if (room == nullptr) {
         return false;
     }
-    const KivPropStoreProperty* next = ReadAtKnownPlaces(p, end, m_known, static_cast<int32_t>(count), m_values, room);
+    const KivPropStoreProperty* next = ReadAtKnownPlaces(at, end, m_known, static_cast<int32_t>(count), m_values, room);
     if (next != room + count) {
         return false;
     }
-    m_props.KeepProperties(view, offset, count);
+    m_props.KeepProperties(*view, offset, count);
     if (m_propsInOrder && static_cast<int32_t>(count) > m_known.ordered) {
         m_propsInOrder = InIdOrder(room, next);
     }
     NoteIds(room, count, true);
-    cursor.SkipBytes(static_cast<std::size_t>(p - cursor.GetPos()));
+    p = at;
     return true;
 }
 

@@ -420,17 +420,16 @@ private:
     KivPropStoreProperty* FindStored(uint32_t fieldId, uint32_t viewId, uint32_t propertyId);
     bool BeginField(uint32_t fieldId);
     void ReserveFor(std::size_t textBytes);
-    // A display-instance line, its key first. Open: the cursor runs on past the line's end; the
-    // instance is then read only when each of its parts has its usual form and the last ends
-    // the line, else false, what was added being the caller's to roll back.
-    [[nodiscard]] bool ReadInstance(CKivTextCursor& line, KivPropStoreRecord& field, bool open);
+    // A display-instance line, its key first, into a view of the field.
+    [[nodiscard]] bool ReadInstance(CKivTextCursor& line, KivPropStoreRecord& field);
+    // The same straight from the text at p, which runs on past the line's end: the instance is
+    // read only when its id and count are short fields and every property stands at the place
+    // known for it with its usual value, which keeps it within the line; p then stands past
+    // it. False otherwise, what was added being the caller's to roll back.
+    [[nodiscard]] bool ReadUsualInstance(const char*& p, const char* end, KivPropStoreRecord& field);
     // Reads a list's properties into the view, in the order read; known: what is known of the
     // list's places.
     [[nodiscard]] bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownPlaces& known);
-    // The same for an instance's list at a cursor that runs on past its line: the list is read
-    // only when every property stands at the place known for it with its usual value, which
-    // keeps it within the line; false otherwise, what was added being the caller's to roll back.
-    [[nodiscard]] bool ReadUsualList(CKivTextCursor& cursor, KivPropStoreRecord& view);
     // The property at place of a list that the usual reads do not take, its header first: its
     // record into *next. The cursor moves past it; null when it does not read, else next past
     // what was kept.
