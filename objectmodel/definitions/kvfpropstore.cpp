@@ -957,7 +957,7 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
         CKivTextCursor bare = cursor;
         return bare.ReadInt32() == 0 ? cursor.IsOk() : cursor.Fail();
     }
-    // Each property takes at least four bytes ("1\\0\\").
+    // Each property takes at least four bytes ("1\0\").
     if (!text.CanHold(count, 4)) {
         cursor = text;
         return cursor.Fail();
