@@ -48,6 +48,19 @@ bool AtInstanceKey(const CKivTextCursor& cursor)
     return ((text[0] ^ expected[0]) | (text[1] ^ expected[1]) | (textTail ^ expectedTail)) == 0;
 }
 
+// The count records at first in the arena, null when they do not all lie in it.
+template <class Record>
+Record* Records(const CKivPropStoreMemoryManager& arena, uint32_t first, uint32_t count)
+{
+    if (count == 0) {
+        return nullptr;
+    }
+    if (count > arena.GetUsed() / sizeof(Record)) {
+        return nullptr;
+    }
+    return static_cast<Record*>(arena.At(first, count * static_cast<uint32_t>(sizeof(Record))));
+}
+
 // Lists of at most this many records are sorted in place; longer ones by an order that sorts
 // their ids.
 constexpr uint32_t kShortList = 3;
@@ -878,21 +891,26 @@ bool InIdOrder(const KivPropStoreProperty* records, const KivPropStoreProperty* 
     return true;
 }
 
+// Each place's own slot: records in the order read.
+constexpr uint8_t kPlacesInOrder[KivPropStoreKnownPlaces::kPlaces] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                                      11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                                      22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
 // The list's properties at p, from its first place on, while each has the header known for its
-// place and a value of the usual form: their records from next on, p past them. Gives the
-// record after the last one written.
-[[gnu::always_inline]] inline KivPropStoreProperty* ReadAtKnownPlaces(const char*& p, const char* end,
-                                                                      const KivPropStoreKnownPlaces& known, int32_t count,
-                                                                      CKivPropStoreSpecialValueManager& values,
-                                                                      KivPropStoreProperty* next)
+// place and a value of the usual form: the record read at each place into room at that place's
+// slot, p past them. Gives the number of places read.
+[[gnu::always_inline]] inline int32_t ReadAtKnownPlaces(const char*& p, const char* end, const KivPropStoreKnownPlaces& known,
+                                                        int32_t count, CKivPropStoreSpecialValueManager& values,
+                                                        KivPropStoreProperty* room, const uint8_t* slots)
 {
-    const KivPropStoreKnownHeader* header = known.headers;
-    const KivPropStoreKnownHeader* const last = header + std::min(count, KivPropStoreKnownPlaces::kPlaces);
+    const int32_t places = std::min(count, KivPropStoreKnownPlaces::kPlaces);
     // Far from the end a header's eight bytes and a word's ten are read with no further test
     // of the end.
     constexpr std::ptrdiff_t kRoom = 32;
     const char* const roomy = end - std::min(end - p, kRoom);
-    for (; header != last; ++header) {
+    int32_t place = 0;
+    for (; place != places; ++place) {
+        const KivPropStoreKnownHeader* const header = &known.headers[place];
         const char* at = p + header->length;
         uint32_t value = 0;
         if (p < roomy) {
@@ -914,10 +932,12 @@ bool InIdOrder(const KivPropStoreProperty* records, const KivPropStoreProperty* 
             // match a known header's, and a place that knows none (mask 0) reads no value.
             break;
         }
-        *next++ = KivPropStoreProperty{header->header.id, value};
+        KivPropStoreProperty& record = room[slots[place]];
+        record.id = header->header.id;
+        record.value = value;
         p = at;
     }
-    return next;
+    return place;
 }
 
 }  // namespace
@@ -976,8 +996,8 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     // any other property is read, and the places after it are read one by one.
     const char* p = text.GetPos();
     const char* const end = p + text.GetLeft();
-    KivPropStoreProperty* next = ReadAtKnownPlaces(p, end, known, count, m_values, room);
-    auto i = static_cast<int32_t>(next - room);
+    auto i = ReadAtKnownPlaces(p, end, known, count, m_values, room, kPlacesInOrder);
+    KivPropStoreProperty* next = room + i;
     // The records read at known places are in id order when those places' ids are.
     const bool knownInOrder = i <= known.ordered;
     const KivPropStoreProperty* const readAtKnown = next;
@@ -1007,32 +1027,68 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     return read || cursor.Fail();
 }
 
-void CKivPropStore::NoteIds(const KivPropStoreProperty* records, uint32_t count, bool atKnown)
+void CKivPropStore::NoteIds(KivPropStoreProperty* records, uint32_t count, bool atKnown)
 {
     CIdSequence& sequence = m_sequence;
     if (count <= kShortList || !sequence.uniform) {
         return;
     }
-    if (count > KivPropStoreKnownPlaces::kPlaces) {
-        sequence.uniform = false;
-        return;
-    }
-    if (atKnown && sequence.count == count && sequence.generation == m_known.generation) {
-        return;
-    }
-    if (sequence.count == 0) {
+    bool same = count <= KivPropStoreKnownPlaces::kPlaces;
+    if (same && sequence.count == 0) {
         sequence.count = count;
         for (uint32_t i = 0; i < count; ++i) {
             sequence.ids[i] = records[i].id;
         }
+        // The ranks of a stable sort by id.
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t rank = 0;
+            for (uint32_t j = 0; j < count; ++j) {
+                rank += sequence.ids[j] < sequence.ids[i] || (sequence.ids[j] == sequence.ids[i] && j < i);
+            }
+            sequence.ranks[i] = static_cast<uint8_t>(rank);
+        }
     } else {
-        bool same = sequence.count == count;
+        same = same && sequence.count == count;
         for (uint32_t i = 0; same && i < count; ++i) {
             same = sequence.ids[i] == records[i].id;
         }
-        sequence.uniform = same;
     }
-    sequence.generation = atKnown && sequence.uniform ? m_known.generation : kNone;
+    if (!same) {
+        Unrank(records);
+        sequence.uniform = false;
+        return;
+    }
+    sequence.generation = atKnown ? m_known.generation : kNone;
+    // The list itself to its ranks.
+    KivPropStoreProperty read[KivPropStoreKnownPlaces::kPlaces];
+    std::memcpy(read, records, count * sizeof(KivPropStoreProperty));
+    for (uint32_t i = 0; i < count; ++i) {
+        records[sequence.ranks[i]] = read[i];
+    }
+}
+
+void CKivPropStore::Unrank(const KivPropStoreProperty* except)
+{
+    if (!m_sequence.Ranked()) {
+        return;
+    }
+    const uint32_t count = m_sequence.count;
+    const uint32_t fieldCount = m_fields.Count();
+    for (uint32_t f = 0; f < fieldCount; ++f) {
+        const KivPropStoreRecord* field = m_fields.RecordAt(f);
+        const auto* views = field != nullptr ? Records<KivPropStoreRecord>(m_views, field->first, field->count) : nullptr;
+        for (uint32_t v = 0; views != nullptr && v < field->count; ++v) {
+            auto* records = views[v].count == count ? Records<KivPropStoreProperty>(m_props, views[v].first, count) : nullptr;
+            if (records == nullptr || records == except) {
+                continue;
+            }
+            KivPropStoreProperty ranked[KivPropStoreKnownPlaces::kPlaces];
+            std::memcpy(ranked, records, count * sizeof(KivPropStoreProperty));
+            for (uint32_t i = 0; i < count; ++i) {
+                records[i] = ranked[m_sequence.ranks[i]];
+            }
+        }
+    }
 }
 
 bool CKivPropStore::ReadUsualInstance(const char*& p, const char* end, KivPropStoreRecord& field)
@@ -1061,15 +1117,18 @@ bool CKivPropStore::ReadUsualInstance(const char*& p, const char* end, KivPropSt
     if (room == nullptr) {
         return false;
     }
-    const KivPropStoreProperty* next = ReadAtKnownPlaces(at, end, m_known, static_cast<int32_t>(count), m_values, room);
-    if (next != room + count) {
+    // A list known to hold the sequence's ids goes to their ranks at once.
+    const bool ranked = m_sequence.Ranked() && count == m_sequence.count && m_sequence.generation == m_known.generation;
+    const uint8_t* const slots = ranked ? m_sequence.ranks : kPlacesInOrder;
+    if (ReadAtKnownPlaces(at, end, m_known, static_cast<int32_t>(count), m_values, room, slots) != static_cast<int32_t>(count)) {
         return false;
     }
     m_props.KeepProperties(*view, offset, count);
-    if (m_propsInOrder && static_cast<int32_t>(count) > m_known.ordered) {
-        m_propsInOrder = InIdOrder(room, next);
+    // Every place was known: the ids read are in order when those places' ids are.
+    m_propsInOrder &= static_cast<int32_t>(count) <= m_known.ordered;
+    if (!ranked) {
+        NoteIds(room, count, true);
     }
-    NoteIds(room, count, true);
     p = at;
     return true;
 }
@@ -1078,17 +1137,6 @@ bool CKivPropStore::ReadUsualInstance(const char*& p, const char* end, KivPropSt
 
 namespace {
 
-template <class Record>
-Record* Records(const CKivPropStoreMemoryManager& arena, uint32_t first, uint32_t count)
-{
-    if (count == 0) {
-        return nullptr;
-    }
-    if (count > arena.GetUsed() / sizeof(Record)) {
-        return nullptr;
-    }
-    return static_cast<Record*>(arena.At(first, count * static_cast<uint32_t>(sizeof(Record))));
-}
 
 // The few properties of a view are sorted in place; a form's many fields need the merging
 // sort.
@@ -1127,17 +1175,6 @@ void SortById(Record* records, uint32_t count)
 class CPropertySorter
 {
 public:
-    // Sorts every list of more than a few records that holds count records as if it held
-    // these ids, without comparing its own.
-    void Trust(const uint32_t* ids, uint32_t count)
-    {
-        KivPropStoreProperty records[kFew];
-        for (uint32_t i = 0; i < count; ++i) {
-            records[i] = KivPropStoreProperty{ids[i], 0};
-        }
-        m_trusted.Learn(records, count);
-    }
-
     void Sort(KivPropStoreProperty* records, uint32_t count)
     {
         // Two or three records take less to sort than to look an order up.
@@ -1146,11 +1183,6 @@ public:
             return;
         }
         KivPropStoreProperty sorted[kFew];
-        if (count == m_trusted.m_count) {
-            m_trusted.Apply(records, count, sorted);
-            std::memcpy(records, sorted, count * sizeof(KivPropStoreProperty));
-            return;
-        }
         bool reordered = false;
         for (const Order& order : m_orders) {
             if (order.Reorder(records, count, sorted)) {
@@ -1183,12 +1215,6 @@ private:
             }
             return same;
         }
-        void Apply(const KivPropStoreProperty* records, uint32_t count, KivPropStoreProperty* sorted) const
-        {
-            for (uint32_t i = 0; i < count; ++i) {
-                sorted[i] = records[m_order[i]];
-            }
-        }
         // The order that sorts these ids, equal ids in the order they stand.
         void Learn(const KivPropStoreProperty* records, uint32_t count)
         {
@@ -1214,7 +1240,6 @@ private:
 
     static constexpr uint32_t kOrders = 4;
     Order m_orders[kOrders];
-    Order m_trusted;
     uint32_t m_next = 0;
 };
 
@@ -1262,16 +1287,17 @@ void CKivPropStore::Sort()
     auto* fields = Records<KivPropStoreRecord>(m_fields, 0, fieldCount);
     SortById(fields, fieldCount);
     CPropertySorter properties;
-    if (m_sequence.uniform && m_sequence.count != 0) {
-        properties.Trust(m_sequence.ids, m_sequence.count);
-    }
+    const bool ranked = m_sequence.Ranked();
     for (uint32_t f = 0; f < fieldCount && !(m_viewsInOrder && m_propsInOrder); ++f) {
         auto* views = Records<KivPropStoreRecord>(m_views, fields[f].first, fields[f].count);
         if (!m_viewsInOrder) {
             SortViews(views, fields[f].count);
         }
         for (uint32_t v = 0; !m_propsInOrder && views != nullptr && v < fields[f].count; ++v) {
-            properties.Sort(Records<KivPropStoreProperty>(m_props, views[v].first, views[v].count), views[v].count);
+            // The lists of the sequence stand in id order already.
+            if (!ranked || views[v].count != m_sequence.count) {
+                properties.Sort(Records<KivPropStoreProperty>(m_props, views[v].first, views[v].count), views[v].count);
+            }
         }
     }
     // The record being filled has moved; nothing is filled after sorting.
@@ -1474,7 +1500,9 @@ bool CKivPropStore::GetPropertyAt(uint32_t fieldId, uint32_t viewId, int index, 
     if (records == nullptr) {
         return false;
     }
-    const KivPropStoreProperty& property = records[index];
+    // Until sorted a list that stands in id order is handed out in the order read.
+    const bool ranked = !m_sorted && m_sequence.Ranked() && view->count == m_sequence.count;
+    const KivPropStoreProperty& property = records[ranked ? m_sequence.ranks[index] : index];
     const uint32_t type = KivGetPropDataType(property.id);
     CKivByteList bytes;
     CKivCoordList coords;

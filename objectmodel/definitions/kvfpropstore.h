@@ -442,8 +442,10 @@ private:
     bool m_viewsInOrder;
     bool m_propsInOrder;
     // The ids of the lists of more than a few records kept so far, while every such list has
-    // held the same ids in the same order: sorting then puts each of them in the order that
-    // sorts those ids without comparing them again.
+    // held the same ids in the same order. Each such list is then kept in id order as it is
+    // read (its records at their ranks), so that sorting need not touch it, and handed out in
+    // the order read until sorted; a list that breaks the sequence puts them all back in the
+    // order read first.
     struct CIdSequence
     {
         bool uniform = true;
@@ -452,11 +454,17 @@ private:
         // KIV_PROPSTORE_NONE when that is not known.
         uint32_t generation = KIV_PROPSTORE_NONE;
         uint32_t ids[KivPropStoreKnownPlaces::kPlaces] = {};
+        // Where the record read at each place stands in id order, equal ids in the order read.
+        uint8_t ranks[KivPropStoreKnownPlaces::kPlaces] = {};
+        // Whether the lists of count records stand in id order.
+        bool Ranked() const { return uniform && count != 0; }
     };
     CIdSequence m_sequence;
-    // Notes a list's records kept; atKnown: read at the instances' known places, so that their
-    // ids are those places' ids.
-    void NoteIds(const KivPropStoreProperty* records, uint32_t count, bool atKnown);
+    // Notes a list's records kept, which stand in the order read; atKnown: read at the
+    // instances' known places, so that their ids are those places' ids.
+    void NoteIds(KivPropStoreProperty* records, uint32_t count, bool atKnown);
+    // Puts every ranked list but the one at except back in the order read.
+    void Unrank(const KivPropStoreProperty* except);
     // The headers of the last display instance and of the last common properties read, by
     // place: a field's common properties mostly differ from its instances.
     KivPropStoreKnownPlaces m_known;

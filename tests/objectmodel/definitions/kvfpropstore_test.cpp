@@ -394,10 +394,11 @@ TEST(PropStore, SortsEveryViewsPropertiesWhateverOrdersCameBefore)
 
 TEST(PropStore, SortsListsThatAllHoldOneSequenceOfIdsAsAStableSortDoes)
 {
-    // While every list of more than three records holds the same ids in the same order, sorting
-    // takes that sequence's order for each without comparing ids. A list that breaks the
-    // sequence anywhere (another id, another length, an id twice, one read at other known
-    // places, one read into a copy of the store) must still sort as a stable sort by id does.
+    // While every list of more than three records holds the same ids in the same order, each
+    // is kept in id order as it is read. A list that breaks the sequence anywhere (another id,
+    // another length, an id twice, one read at other known places, one read into a copy of the
+    // store) must leave every list handed out in the order read until sorted, and sorted as a
+    // stable sort by id does.
     std::vector<uint32_t> ids;
     for (uint32_t id = 1; ids.size() < 6; ++id) {
         if (KivGetPropDataType(id) == KIV_DATA_TYPE_ULONG) {
@@ -443,15 +444,32 @@ TEST(PropStore, SortsListsThatAllHoldOneSequenceOfIdsAsAStableSortDoes)
                 ASSERT_TRUE(Read(copied && last ? copy : original, static_cast<uint32_t>(field + 1), text + "\n"));
             }
             CKivPropStore& store = copied ? copy : original;
-            store.Sort();
-            for (size_t field = 0; field < lists.size(); ++field) {
+            const auto records = [&](size_t field) {
                 std::vector<std::pair<uint32_t, uint32_t>> got;
                 for (int at = 0; at < store.GetPropertyCount(static_cast<uint32_t>(field + 1), 1); ++at) {
                     CKivPropStruct property;
-                    ASSERT_TRUE(store.GetPropertyAt(static_cast<uint32_t>(field + 1), 1, at, property));
+                    EXPECT_TRUE(store.GetPropertyAt(static_cast<uint32_t>(field + 1), 1, at, property));
                     got.emplace_back(property.GetId(), property.GetApiProp().value.u.ulongVal);
                 }
-                EXPECT_EQ(got, expected[field]) << "field " << field + 1;
+                return got;
+            };
+            // Until sorted each list is handed out in the order read, and an id twice answers
+            // with the one read first.
+            value = 0;
+            for (size_t field = 0; field < lists.size(); ++field) {
+                std::vector<std::pair<uint32_t, uint32_t>> read;
+                for (uint32_t id : lists[field]) {
+                    read.emplace_back(id, ++value);
+                }
+                EXPECT_EQ(records(field), read) << "field " << field + 1 << " before sorting";
+                uint32_t first = 0;
+                ASSERT_EQ(store.GetPropULong(static_cast<uint32_t>(field + 1), 1, lists[field].back(), &first), KIV_PROP_READ);
+                EXPECT_EQ(first, std::find(lists[field].begin(), lists[field].end(), lists[field].back()) -
+                                     lists[field].begin() + read[0].second);
+            }
+            store.Sort();
+            for (size_t field = 0; field < lists.size(); ++field) {
+                EXPECT_EQ(records(field), expected[field]) << "field " << field + 1;
             }
         }
     }
