@@ -29,6 +29,42 @@ constexpr size_t kKeyLength = kDefKeyWidth;
 
 const char* const kSource = "kvfpropstore";
 
+// Whether the text at the cursor starts with the display-instance key, compared in three loads.
+bool AtInstanceKey(const CKivTextCursor& cursor)
+{
+    static_assert(kKeyLength == 20);
+    const char* const key = KIV_DISPLAY_INSTANCE_KEY;
+    if (!cursor.IsOk() || cursor.GetLeft() < kKeyLength) {
+        return false;
+    }
+    uint64_t text[2];
+    uint64_t expected[2];
+    uint32_t textTail;
+    uint32_t expectedTail;
+    std::memcpy(text, cursor.GetPos(), sizeof text);
+    std::memcpy(&textTail, cursor.GetPos() + sizeof text, sizeof textTail);
+    std::memcpy(expected, key, sizeof expected);
+    std::memcpy(&expectedTail, key + sizeof expected, sizeof expectedTail);
+    return ((text[0] ^ expected[0]) | (text[1] ^ expected[1]) | (textTail ^ expectedTail)) == 0;
+}
+
+// The count records at first in the arena, null when they do not all lie in it.
+template <class Record>
+Record* Records(const CKivPropStoreMemoryManager& arena, uint32_t first, uint32_t count)
+{
+    if (count == 0) {
+        return nullptr;
+    }
+    if (count > arena.GetUsed() / sizeof(Record)) {
+        return nullptr;
+    }
+    return static_cast<Record*>(arena.At(first, count * static_cast<uint32_t>(sizeof(Record))));
+}
+
+// Lists of at most this many records are sorted in place; longer ones by an order that sorts
+// their ids.
+constexpr uint32_t kShortList = 3;
+
 // How a property of an id's data type keeps its value.
 enum class Storage { None, Word, Text, Bytes, Coords };
 
@@ -49,6 +85,124 @@ Storage StorageOf(uint32_t dataType)
     default:
         return Storage::None;
     }
+}
+
+// The value of eight decimal digits, one to a byte, the first in the lowest byte.
+inline uint32_t DigitsValue(uint64_t digits)
+{
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FFu;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFFu;
+    return static_cast<uint32_t>(digits * 10000 + (digits >> 32));
+}
+
+// A field of one to nine digits and its backslash at p, where ten bytes are left: the first
+// eight are told apart at once. False, p unmoved, for any other field.
+[[gnu::always_inline]] inline bool ReadDigitsAt(const char*& p, uint32_t& value)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const uint64_t digits = word - '0' * kOnes;
+    // The top bit of each byte that is no digit; the first of them is exact, as nothing
+    // borrows or carries into it.
+    const uint64_t others = (word | (word + 0x46 * kOnes) | digits) & (0x80 * kOnes);
+    if (others == 0) {
+        // Eight digits: a ninth may follow before the backslash.
+        const uint32_t eight = DigitsValue(digits);
+        const uint32_t ninth = static_cast<unsigned char>(p[8] - '0');
+        if (p[8] == '\\') {
+            value = eight;
+            p += 9;
+            return true;
+        }
+        if (ninth < 10 && p[9] == '\\') {
+            value = eight * 10 + ninth;
+            p += 10;
+            return true;
+        }
+        return false;
+    }
+    const int bits = __builtin_ctzll(others) & ~7;
+    if (bits == 0 || static_cast<char>(word >> bits) != '\\') {
+        return false;
+    }
+    value = DigitsValue(digits << (64 - bits));
+    p += bits / 8 + 1;
+    return true;
+}
+
+// The same where ten bytes are left, one or two digits told at once.
+[[gnu::always_inline]] inline bool ReadRoomyField(const char*& p, uint32_t& value)
+{
+    const uint32_t first = static_cast<unsigned char>(p[0] - '0');
+    const uint32_t second = static_cast<unsigned char>(p[1] - '0');
+    if (first < 10 && p[1] == '\\') {
+        value = first;
+        p += 2;
+        return true;
+    }
+    if (first < 10 && second < 10 && p[2] == '\\') {
+        value = first * 10 + second;
+        p += 3;
+        return true;
+    }
+    return ReadDigitsAt(p, value);
+}
+
+// A field of one to nine digits and its backslash at p, read as the cursor's short field is:
+// its value, and p past it; false, p unmoved, for any other field.
+[[gnu::always_inline]] inline bool ReadShortAt(const char*& p, const char* end, uint32_t& value)
+{
+    constexpr std::ptrdiff_t kMaxDigits = 9;
+    const char* q = p;
+    // Most fields hold one or two digits: they are told at once; longer ones are read eight
+    // bytes at a time where the text has ten left.
+    if (end - q >= 10) {
+        return ReadRoomyField(p, value);
+    }
+    if (end - q >= 3) {
+        const uint32_t first = static_cast<unsigned char>(q[0] - '0');
+        const uint32_t second = static_cast<unsigned char>(q[1] - '0');
+        if (first < 10 && q[1] == '\\') {
+            p = q + 2;
+            value = first;
+            return true;
+        }
+        if (first < 10 && second < 10 && q[2] == '\\') {
+            p = q + 3;
+            value = first * 10 + second;
+            return true;
+        }
+    }
+    uint32_t number = 0;
+    if (end - q > kMaxDigits) {
+        number = static_cast<unsigned char>(*q - '0');
+        if (number >= 10) {
+            return false;
+        }
+        std::ptrdiff_t i = 1;
+        for (; i < kMaxDigits; ++i) {
+            const uint32_t digit = static_cast<unsigned char>(q[i] - '0');
+            if (digit >= 10) {
+                break;
+            }
+            number = number * 10 + digit;
+        }
+        q += i;
+    } else {
+        for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q) {
+            number = number * 10 + static_cast<uint32_t>(*q - '0');
+        }
+        if (q == p || q == end) {
+            return false;
+        }
+    }
+    if (*q != '\\') {
+        return false;
+    }
+    p = q + 1;
+    value = number;
+    return true;
 }
 
 }  // namespace
@@ -293,6 +447,8 @@ KivPropStoreRecord* CKivPropStoreDispInstListManager::RecordAt(uint32_t index) c
 
 CKivPropStore::CKivPropStore()
     : m_sorted(false)
+    , m_viewsInOrder(true)
+    , m_propsInOrder(true)
     , m_values(this)
     , m_props(this)
     , m_views(this)
@@ -317,6 +473,11 @@ CKivPropStore& CKivPropStore::operator=(const CKivPropStore& other)
         m_views.m_current = other.m_views.m_current;
         m_fields.m_current = other.m_fields.m_current;
         m_sorted = other.m_sorted;
+        m_viewsInOrder = other.m_viewsInOrder;
+        m_propsInOrder = other.m_propsInOrder;
+        // This store's known headers are its own: their generations say nothing of the other's.
+        m_sequence = other.m_sequence;
+        m_sequence.generation = kNone;
     }
     return *this;
 }
@@ -400,7 +561,31 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
     }
     const std::string_view key(KIV_DISPLAY_INSTANCE_KEY, kKeyLength);
     std::string joined;
-    while (cursor.StartsWith(key)) {
+    // The field's record stays where it is: its views go to another arena.
+    KivPropStoreRecord* const field = m_fields.GetCurrent();
+    if (field == nullptr) {
+        return cursor.Fail();
+    }
+    while (AtInstanceKey(cursor)) {
+        // The usual instance is read straight from the text, with no search for its line's end
+        // first; one that does not read so, or does not end its line, is read again as its line.
+        // What it adds is taken back before the second reading.
+        const uint32_t values = m_values.m_used;
+        const uint32_t props = m_props.m_used;
+        const uint32_t views = m_views.m_used;
+        const uint32_t currentView = m_views.m_current;
+        const KivPropStoreRecord before = *field;
+        const char* at = cursor.GetPos();
+        const char* const end = at + cursor.GetLeft();
+        if (ReadUsualInstance(at, end, *field) && (at == end || *at == '\n')) {
+            cursor.SkipBytes(static_cast<std::size_t>(at - cursor.GetPos()) + (at != end ? 1 : 0));
+            continue;
+        }
+        m_values.m_used = values;
+        m_props.m_used = props;
+        m_views.m_used = views;
+        m_views.m_current = currentView;
+        *field = before;
         CKivTextCursor lines = cursor;
         std::size_t start = lines.GetOffset();
         std::string_view line = lines.ReadLine();
@@ -422,10 +607,10 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
                 joined.append(line.substr(kKeyLength, line.size() - kKeyLength - (open ? 1 : 0)));
             }
             CKivTextCursor instance(joined.data(), joined.size());
-            read = read && !open && ReadInstance(instance);
+            read = read && !open && ReadInstance(instance, *field);
         } else {
             CKivTextCursor instance = cursor.Head(line.size());
-            read = ReadInstance(instance);
+            read = ReadInstance(instance, *field);
         }
         if (!read) {
             status.AddStatus(KIV_DEF_BAD_DISPLAY_INSTANCE, CKivStatusStruct::kError);
@@ -436,19 +621,15 @@ bool CKivPropStore::ReadDisplayInstances(uint32_t fieldId, CKivTextCursor& curso
     return true;
 }
 
-bool CKivPropStore::ReadInstance(CKivTextCursor& cursor)
+bool CKivPropStore::ReadInstance(CKivTextCursor& cursor, KivPropStoreRecord& field)
 {
     if (!cursor.SkipBytes(kKeyLength)) {
         return false;
     }
     const uint32_t viewId = cursor.ReadUInt32Field();
-    KivPropStoreRecord* field = m_fields.GetCurrent();
-    if (!cursor.IsOk() || field == nullptr || !m_views.AddView(*field, viewId)) {
-        return false;
-    }
     // The view record stays where it is while its properties are added: they go to another
     // arena.
-    KivPropStoreRecord* view = m_views.GetCurrent();
+    KivPropStoreRecord* view = cursor.IsOk() ? m_views.AddView(field, viewId, m_viewsInOrder) : nullptr;
     return view != nullptr && ReadPropertyList(cursor, *view, m_known);
 }
 
@@ -463,7 +644,7 @@ bool CKivPropStore::ReadCommonProperties(uint32_t fieldId, CKivTextCursor& curso
         return cursor.Fail();
     }
     KivPropStoreRecord* field = m_fields.GetCurrent();
-    KivPropStoreRecord* view = field != nullptr && m_views.AddView(*field, 0) ? m_views.GetCurrent() : nullptr;
+    KivPropStoreRecord* view = field != nullptr ? m_views.AddView(*field, 0, m_viewsInOrder) : nullptr;
     if (view == nullptr || !ReadPropertyList(cursor, *view, m_knownCommon)) {
         return cursor.Fail();
     }
@@ -631,40 +812,26 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
                                                                            : KivPropStoreKnownHeader::kOther;
 }
 
-// A field of one to nine digits and its backslash at p, read as the cursor's short field is:
-// its value, and p past it; false, p unmoved, for any other field.
-[[gnu::always_inline]] inline bool ReadShortAt(const char*& p, const char* end, uint32_t& value)
+// How many leading places know a header, with ids that do not descend.
+int32_t OrderedPlaces(const KivPropStoreKnownPlaces& known)
 {
-    constexpr std::ptrdiff_t kMaxDigits = 9;
-    const char* q = p;
-    uint32_t number = 0;
-    if (end - q > kMaxDigits) {
-        number = static_cast<unsigned char>(*q - '0');
-        if (number >= 10) {
-            return false;
+    int32_t place = 0;
+    for (; place < KivPropStoreKnownPlaces::kPlaces && known.headers[place].length != 0; ++place) {
+        if (place > 0 && known.headers[place].header.id < known.headers[place - 1].header.id) {
+            break;
         }
-        std::ptrdiff_t i = 1;
-        for (; i < kMaxDigits; ++i) {
-            const uint32_t digit = static_cast<unsigned char>(q[i] - '0');
-            if (digit >= 10) {
-                break;
-            }
-            number = number * 10 + digit;
-        }
-        q += i;
-    } else {
-        for (; q != end && static_cast<unsigned char>(*q - '0') < 10; ++q) {
-            number = number * 10 + static_cast<uint32_t>(*q - '0');
-        }
-        if (q == p || q == end) {
+    }
+    return place;
+}
+
+// Whether the records' ids do not descend.
+bool InIdOrder(const KivPropStoreProperty* records, const KivPropStoreProperty* end)
+{
+    for (const KivPropStoreProperty* record = records; record != end && record + 1 != end; ++record) {
+        if (record[1].id < record[0].id) {
             return false;
         }
     }
-    if (*q != '\\') {
-        return false;
-    }
-    p = q + 1;
-    value = number;
     return true;
 }
 
@@ -724,6 +891,55 @@ void Learn(KivPropStoreKnownHeader& known, uint64_t word, std::size_t length, co
     return true;
 }
 
+// Each place's own slot: records in the order read.
+constexpr uint8_t kPlacesInOrder[KivPropStoreKnownPlaces::kPlaces] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                                      11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                                      22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
+// The list's properties at p, from its first place on, while each has the header known for its
+// place and a value of the usual form: the record read at each place into room at that place's
+// slot, p past them. Gives the number of places read.
+[[gnu::always_inline]] inline int32_t ReadAtKnownPlaces(const char*& p, const char* end, const KivPropStoreKnownPlaces& known,
+                                                        int32_t count, CKivPropStoreSpecialValueManager& values,
+                                                        KivPropStoreProperty* room, const uint8_t* slots)
+{
+    const int32_t places = std::min(count, KivPropStoreKnownPlaces::kPlaces);
+    // Far from the end a header's eight bytes and a word's ten are read with no further test
+    // of the end.
+    constexpr std::ptrdiff_t kRoom = 32;
+    const char* const roomy = end - std::min(end - p, kRoom);
+    int32_t place = 0;
+    for (; place != places; ++place) {
+        const KivPropStoreKnownHeader* const header = &known.headers[place];
+        const char* at = p + header->length;
+        uint32_t value = 0;
+        if (p < roomy) {
+            uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & header->mask) != header->bytes) {
+                break;
+            }
+            if (header->kind == KivPropStoreKnownHeader::kWord) {
+                if (!ReadRoomyField(at, value)) {
+                    break;
+                }
+            } else if (!ReadUsualValue(at, end, *header, values, value)) {
+                break;
+            }
+        } else if ((WordAt(p, static_cast<std::size_t>(end - p)) & header->mask) != header->bytes ||
+                   !ReadUsualValue(at, end, *header, values, value)) {
+            // The text holds no NUL: bytes that the text does not have, given as zeros, never
+            // match a known header's, and a place that knows none (mask 0) reads no value.
+            break;
+        }
+        KivPropStoreProperty& record = room[slots[place]];
+        record.id = header->header.id;
+        record.value = value;
+        p = at;
+    }
+    return place;
+}
+
 }  // namespace
 
 KivPropStoreProperty* CKivPropStore::ReadAnyProperty(CKivTextCursor& text, KivPropStoreKnownPlaces& known,
@@ -745,6 +961,8 @@ KivPropStoreProperty* CKivPropStore::ReadAnyProperty(CKivTextCursor& text, KivPr
         const std::size_t length = rest.size() - text.GetLeft();
         if (header != nullptr && length <= sizeof word) {
             Learn(*header, word, length, read);
+            known.ordered = OrderedPlaces(known);
+            ++known.generation;
         }
     }
     return ReadValue(text, read, m_values, next) ? next : nullptr;
@@ -778,22 +996,11 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     // any other property is read, and the places after it are read one by one.
     const char* p = text.GetPos();
     const char* const end = p + text.GetLeft();
-    const KivPropStoreKnownHeader* header = known.headers;
-    const KivPropStoreKnownHeader* const last = header + std::min(count, KivPropStoreKnownPlaces::kPlaces);
-    KivPropStoreProperty* next = room;
-    for (; header != last; ++header) {
-        const auto left = static_cast<std::size_t>(end - p);
-        const char* at = p + header->length;
-        uint32_t value = 0;
-        // The text holds no NUL: bytes that the text does not have, given as zeros, never
-        // match a known header's, and a place that knows none (mask 0) reads no value.
-        if ((WordAt(p, left) & header->mask) != header->bytes || !ReadUsualValue(at, end, *header, m_values, value)) {
-            break;
-        }
-        *next++ = KivPropStoreProperty{header->header.id, value};
-        p = at;
-    }
-    auto i = static_cast<int32_t>(header - known.headers);
+    auto i = ReadAtKnownPlaces(p, end, known, count, m_values, room, kPlacesInOrder);
+    KivPropStoreProperty* next = room + i;
+    // The records read at known places are in id order when those places' ids are.
+    const bool knownInOrder = i <= known.ordered;
+    const KivPropStoreProperty* const readAtKnown = next;
     bool read = true;
     while (i < count) {
         text.SkipBytes(static_cast<std::size_t>(p - text.GetPos()));
@@ -812,25 +1019,124 @@ bool CKivPropStore::ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord&
     if (offset != kNone) {
         m_props.KeepProperties(view, offset, static_cast<uint32_t>(next - room));
     }
+    if (m_propsInOrder && (!knownInOrder || next != readAtKnown)) {
+        m_propsInOrder = InIdOrder(room, next);
+    }
+    NoteIds(room, static_cast<uint32_t>(next - room), false);
     cursor = text;
     return read || cursor.Fail();
+}
+
+void CKivPropStore::NoteIds(KivPropStoreProperty* records, uint32_t count, bool atKnown)
+{
+    CIdSequence& sequence = m_sequence;
+    if (count <= kShortList || !sequence.uniform) {
+        return;
+    }
+    bool same = count <= KivPropStoreKnownPlaces::kPlaces;
+    if (same && sequence.count == 0) {
+        sequence.count = count;
+        for (uint32_t i = 0; i < count; ++i) {
+            sequence.ids[i] = records[i].id;
+        }
+        // The ranks of a stable sort by id.
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t rank = 0;
+            for (uint32_t j = 0; j < count; ++j) {
+                rank += sequence.ids[j] < sequence.ids[i] || (sequence.ids[j] == sequence.ids[i] && j < i);
+            }
+            sequence.ranks[i] = static_cast<uint8_t>(rank);
+        }
+    } else {
+        same = same && sequence.count == count;
+        for (uint32_t i = 0; same && i < count; ++i) {
+            same = sequence.ids[i] == records[i].id;
+        }
+    }
+    if (!same) {
+        Unrank(records);
+        sequence.uniform = false;
+        return;
+    }
+    sequence.generation = atKnown ? m_known.generation : kNone;
+    // The list itself to its ranks.
+    KivPropStoreProperty read[KivPropStoreKnownPlaces::kPlaces];
+    std::memcpy(read, records, count * sizeof(KivPropStoreProperty));
+    for (uint32_t i = 0; i < count; ++i) {
+        records[sequence.ranks[i]] = read[i];
+    }
+}
+
+void CKivPropStore::Unrank(const KivPropStoreProperty* except)
+{
+    if (!m_sequence.Ranked()) {
+        return;
+    }
+    const uint32_t count = m_sequence.count;
+    const uint32_t fieldCount = m_fields.Count();
+    for (uint32_t f = 0; f < fieldCount; ++f) {
+        const KivPropStoreRecord* field = m_fields.RecordAt(f);
+        const auto* views = field != nullptr ? Records<KivPropStoreRecord>(m_views, field->first, field->count) : nullptr;
+        for (uint32_t v = 0; views != nullptr && v < field->count; ++v) {
+            auto* records = views[v].count == count ? Records<KivPropStoreProperty>(m_props, views[v].first, count) : nullptr;
+            if (records == nullptr || records == except) {
+                continue;
+            }
+            KivPropStoreProperty ranked[KivPropStoreKnownPlaces::kPlaces];
+            std::memcpy(ranked, records, count * sizeof(KivPropStoreProperty));
+            for (uint32_t i = 0; i < count; ++i) {
+                records[i] = ranked[m_sequence.ranks[i]];
+            }
+        }
+    }
+}
+
+bool CKivPropStore::ReadUsualInstance(const char*& p, const char* end, KivPropStoreRecord& field)
+{
+    // Only a short id and a short count that the known places can cover: a longer field's
+    // reading may run past the line, while the properties read at known places lie within it,
+    // so it holds them.
+    const char* at = p + kKeyLength;
+    uint32_t viewId = 0;
+    uint32_t count = 0;
+    if (!ReadShortAt(at, end, viewId) || !ReadShortAt(at, end, count) || count > KivPropStoreKnownPlaces::kPlaces) {
+        return false;
+    }
+    // The view record stays where it is while its properties are added: they go to another
+    // arena.
+    KivPropStoreRecord* const view = m_views.AddView(field, viewId, m_viewsInOrder);
+    if (view == nullptr) {
+        return false;
+    }
+    if (count == 0) {
+        p = at;
+        return true;
+    }
+    uint32_t offset = kNone;
+    KivPropStoreProperty* const room = m_props.AllocProperties(count, offset);
+    if (room == nullptr) {
+        return false;
+    }
+    // A list known to hold the sequence's ids goes to their ranks at once.
+    const bool ranked = m_sequence.Ranked() && count == m_sequence.count && m_sequence.generation == m_known.generation;
+    const uint8_t* const slots = ranked ? m_sequence.ranks : kPlacesInOrder;
+    if (ReadAtKnownPlaces(at, end, m_known, static_cast<int32_t>(count), m_values, room, slots) != static_cast<int32_t>(count)) {
+        return false;
+    }
+    m_props.KeepProperties(*view, offset, count);
+    // Every place was known: the ids read are in order when those places' ids are.
+    m_propsInOrder &= static_cast<int32_t>(count) <= m_known.ordered;
+    if (!ranked) {
+        NoteIds(room, count, true);
+    }
+    p = at;
+    return true;
 }
 
 // ---- sorting and searching ----
 
 namespace {
 
-template <class Record>
-Record* Records(const CKivPropStoreMemoryManager& arena, uint32_t first, uint32_t count)
-{
-    if (count == 0) {
-        return nullptr;
-    }
-    if (count > arena.GetUsed() / sizeof(Record)) {
-        return nullptr;
-    }
-    return static_cast<Record*>(arena.At(first, count * static_cast<uint32_t>(sizeof(Record))));
-}
 
 // The few properties of a view are sorted in place; a form's many fields need the merging
 // sort.
@@ -872,8 +1178,7 @@ public:
     void Sort(KivPropStoreProperty* records, uint32_t count)
     {
         // Two or three records take less to sort than to look an order up.
-        constexpr uint32_t kShort = 3;
-        if (records == nullptr || count <= kShort || count > kFew) {
+        if (records == nullptr || count <= kShortList || count > kFew) {
             SortById(records, count);
             return;
         }
@@ -938,6 +1243,25 @@ private:
     uint32_t m_next = 0;
 };
 
+// Sorts a field's views as SortById does. Its common properties (view 0) mostly follow its
+// instances, which come in id order: that view moves to the front at once.
+void SortViews(KivPropStoreRecord* views, uint32_t count)
+{
+    if (views != nullptr && count > 1 && count <= kFew && views[count - 1].id < views[0].id) {
+        bool ordered = true;
+        for (uint32_t i = 1; i + 1 < count; ++i) {
+            ordered &= views[i - 1].id <= views[i].id;
+        }
+        if (ordered) {
+            const KivPropStoreRecord last = views[count - 1];
+            std::memmove(views + 1, views, (count - 1) * sizeof(KivPropStoreRecord));
+            views[0] = last;
+            return;
+        }
+    }
+    SortById(views, count);
+}
+
 template <class Record>
 const Record* FindById(const Record* records, uint32_t count, uint32_t id, bool sorted)
 {
@@ -963,11 +1287,17 @@ void CKivPropStore::Sort()
     auto* fields = Records<KivPropStoreRecord>(m_fields, 0, fieldCount);
     SortById(fields, fieldCount);
     CPropertySorter properties;
-    for (uint32_t f = 0; f < fieldCount; ++f) {
+    const bool ranked = m_sequence.Ranked();
+    for (uint32_t f = 0; f < fieldCount && !(m_viewsInOrder && m_propsInOrder); ++f) {
         auto* views = Records<KivPropStoreRecord>(m_views, fields[f].first, fields[f].count);
-        SortById(views, fields[f].count);
-        for (uint32_t v = 0; views != nullptr && v < fields[f].count; ++v) {
-            properties.Sort(Records<KivPropStoreProperty>(m_props, views[v].first, views[v].count), views[v].count);
+        if (!m_viewsInOrder) {
+            SortViews(views, fields[f].count);
+        }
+        for (uint32_t v = 0; !m_propsInOrder && views != nullptr && v < fields[f].count; ++v) {
+            // The lists of the sequence stand in id order already.
+            if (!ranked || views[v].count != m_sequence.count) {
+                properties.Sort(Records<KivPropStoreProperty>(m_props, views[v].first, views[v].count), views[v].count);
+            }
         }
     }
     // The record being filled has moved; nothing is filled after sorting.
@@ -983,6 +1313,9 @@ void CKivPropStore::Clear()
     m_views.Reset();
     m_fields.Reset();
     m_sorted = false;
+    m_viewsInOrder = true;
+    m_propsInOrder = true;
+    m_sequence = CIdSequence{};
 }
 
 const KivPropStoreRecord* CKivPropStore::FindField(uint32_t fieldId) const
@@ -1167,7 +1500,9 @@ bool CKivPropStore::GetPropertyAt(uint32_t fieldId, uint32_t viewId, int index, 
     if (records == nullptr) {
         return false;
     }
-    const KivPropStoreProperty& property = records[index];
+    // Until sorted a list that stands in id order is handed out in the order read.
+    const bool ranked = !m_sorted && m_sequence.Ranked() && view->count == m_sequence.count;
+    const KivPropStoreProperty& property = records[ranked ? m_sequence.ranks[index] : index];
     const uint32_t type = KivGetPropDataType(property.id);
     CKivByteList bytes;
     CKivCoordList coords;

@@ -63,6 +63,11 @@ struct KivPropStoreKnownPlaces
     static constexpr int32_t kPlaces = 32;
 
     KivPropStoreKnownHeader headers[kPlaces];
+    // How many leading places have ids that do not descend: a list read at them alone is in id
+    // order.
+    int32_t ordered = 0;
+    // Counts the changes of the headers known.
+    uint32_t generation = 0;
 };
 
 // One growable block of the C heap from which records are handed out as offsets. It starts at
@@ -148,9 +153,10 @@ public:
         target[length] = '\0';
         return offset;
     }
-    // The same for a text whose bytes are all plain ASCII but byte 1 (2 to 127: no NUL, no line
-    // break written as byte 1, no byte of a longer character), checked eight at a time as they
-    // are copied; KIV_PROPSTORE_NONE, the arena unchanged, for any other text.
+    // The same for a text whose bytes are all printable ASCII or above (11 to 127: no NUL, no
+    // line break written as byte 1, no line feed that would end a line of the text read, no
+    // byte of a longer character), checked eight at a time as they are copied;
+    // KIV_PROPSTORE_NONE, the arena unchanged, for any other text.
     [[gnu::always_inline]] uint32_t AddPlainText(const char* text, uint32_t length)
     {
         constexpr uint64_t kOnes = 0x0101010101010101u;
@@ -162,13 +168,13 @@ public:
         char* target = reinterpret_cast<char*>(m_buffer + offset);
         bool plain = true;
         if (length >= 8) {
-            // A byte below 2 or above 127 sets the top bit of its place: the last eight overlap
+            // A byte below 11 or above 127 sets the top bit of its place: the last eight overlap
             // the ones before.
             uint64_t flags = 0;
             const auto copy = [&](uint32_t at) {
                 uint64_t word;
                 std::memcpy(&word, text + at, 8);
-                flags |= word | ((word - 2 * kOnes) & ~word);
+                flags |= word | ((word - 11 * kOnes) & ~word);
                 std::memcpy(target + at, &word, 8);
             };
             for (uint32_t at = 0; at + 8 < length; at += 8) {
@@ -179,7 +185,7 @@ public:
         } else {
             for (uint32_t i = 0; i < length; ++i) {
                 const auto byte = static_cast<unsigned char>(text[i]);
-                plain &= static_cast<unsigned char>(byte - 2) < 126;
+                plain &= static_cast<unsigned char>(byte - 11) < 117;
                 target[i] = static_cast<char>(byte);
             }
         }
@@ -234,6 +240,13 @@ public:
         return count < kMaxCount ? Alloc(count * static_cast<uint32_t>(sizeof(KivPropStoreProperty)))
                                  : KIV_PROPSTORE_NONE;
     }
+    // The same room, given as its first record too (null when the block cannot grow), valid
+    // until the next Alloc of this arena.
+    KivPropStoreProperty* AllocProperties(uint32_t count, uint32_t& offset)
+    {
+        offset = AllocProperties(count);
+        return offset != KIV_PROPSTORE_NONE ? reinterpret_cast<KivPropStoreProperty*>(m_buffer + offset) : nullptr;
+    }
     // Adds the first kept records of the room at offset, the block's last, to the view record
     // (which lies in another arena) and hands the rest of the room back.
     void KeepProperties(KivPropStoreRecord& view, uint32_t offset, uint32_t kept)
@@ -260,12 +273,19 @@ public:
     explicit CKivPropStoreDispInstStructManager(CKivPropStore* owner) : m_owner(owner) {}
 
     void Reset() override;
-    // Appends a view record to the field record and makes it current.
-    [[nodiscard]] bool AddView(KivPropStoreRecord& field, uint32_t viewId)
+    // Appends a view record to the field record and makes it current: the record, valid until
+    // the next Alloc of this arena, null when it cannot grow. inOrder is cleared when the view's
+    // id is below the one of the field's view before it.
+    [[nodiscard]] KivPropStoreRecord* AddView(KivPropStoreRecord& field, uint32_t viewId, bool& inOrder)
     {
+        // The current view is the field's last one while the field has any.
+        if (field.count != 0) {
+            const KivPropStoreRecord* last = GetCurrent();
+            inOrder &= last != nullptr && last->id <= viewId;
+        }
         const uint32_t offset = Alloc(sizeof(KivPropStoreRecord));
         if (offset == KIV_PROPSTORE_NONE) {
-            return false;
+            return nullptr;
         }
         // Written field by field: a record put together elsewhere and copied in would be read
         // back whole from the stores that put it together.
@@ -278,7 +298,7 @@ public:
         }
         ++field.count;
         m_current = offset;
-        return true;
+        return view;
     }
     // Null when none is current: At refuses KIV_PROPSTORE_NONE, which lies past every block.
     KivPropStoreRecord* GetCurrent() const
@@ -400,8 +420,13 @@ private:
     KivPropStoreProperty* FindStored(uint32_t fieldId, uint32_t viewId, uint32_t propertyId);
     bool BeginField(uint32_t fieldId);
     void ReserveFor(std::size_t textBytes);
-    // A display-instance line, its key first.
-    [[nodiscard]] bool ReadInstance(CKivTextCursor& line);
+    // A display-instance line, its key first, into a view of the field.
+    [[nodiscard]] bool ReadInstance(CKivTextCursor& line, KivPropStoreRecord& field);
+    // The same straight from the text at p, which runs on past the line's end: the instance is
+    // read only when its id and count are short fields and every property stands at the place
+    // known for it with its usual value, which keeps it within the line; p then stands past
+    // it. False otherwise, what was added being the caller's to roll back.
+    [[nodiscard]] bool ReadUsualInstance(const char*& p, const char* end, KivPropStoreRecord& field);
     // Reads a list's properties into the view, in the order read; known: what is known of the
     // list's places.
     [[nodiscard]] bool ReadPropertyList(CKivTextCursor& cursor, KivPropStoreRecord& view, KivPropStoreKnownPlaces& known);
@@ -412,6 +437,34 @@ private:
                                           KivPropStoreProperty* next);
 
     bool m_sorted;
+    // Whether every list read so far (views of a field, properties of a view) came in id order:
+    // sorting then leaves those lists as they are. A rolled-back read may leave a flag cleared.
+    bool m_viewsInOrder;
+    bool m_propsInOrder;
+    // The ids of the lists of more than a few records kept so far, while every such list has
+    // held the same ids in the same order. Each such list is then kept in id order as it is
+    // read (its records at their ranks), so that sorting need not touch it, and handed out in
+    // the order read until sorted; a list that breaks the sequence puts them all back in the
+    // order read first.
+    struct CIdSequence
+    {
+        bool uniform = true;
+        uint32_t count = 0; // 0 until the first such list
+        // The generation of the instances' known headers whose first count ids these are;
+        // KIV_PROPSTORE_NONE when that is not known.
+        uint32_t generation = KIV_PROPSTORE_NONE;
+        uint32_t ids[KivPropStoreKnownPlaces::kPlaces] = {};
+        // Where the record read at each place stands in id order, equal ids in the order read.
+        uint8_t ranks[KivPropStoreKnownPlaces::kPlaces] = {};
+        // Whether the lists of count records stand in id order.
+        bool Ranked() const { return uniform && count != 0; }
+    };
+    CIdSequence m_sequence;
+    // Notes a list's records kept, which stand in the order read; atKnown: read at the
+    // instances' known places, so that their ids are those places' ids.
+    void NoteIds(KivPropStoreProperty* records, uint32_t count, bool atKnown);
+    // Puts every ranked list but the one at except back in the order read.
+    void Unrank(const KivPropStoreProperty* except);
     // The headers of the last display instance and of the last common properties read, by
     // place: a field's common properties mostly differ from its instances.
     KivPropStoreKnownPlaces m_known;

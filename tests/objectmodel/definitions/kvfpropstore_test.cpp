@@ -295,6 +295,46 @@ TEST(PropStore, FindsTheSameRecordsSortedAsUnsorted)
     }
 }
 
+TEST(PropStore, SortsAFieldsViewsByIdTheFirstReadOfAnIdFirst)
+{
+    // A field's common properties (view 0) mostly come after its instances: sorting moves them
+    // to the front at once. Views in any other order sort as a stable sort by id does.
+    const std::vector<std::vector<uint32_t>> orders = {
+        {3, 5, 9, 0}, {3, 3, 5, 0}, {5, 3, 0}, {3, 0, 5, 0}, {0, 3, 0}, {3, 5, 9}, {9, 5, 3}, {7, 0}, {0, 7},
+    };
+    CKivPropStore store;
+    for (size_t field = 0; field < orders.size(); ++field) {
+        std::string text;
+        for (size_t i = 0; i < orders[field].size(); ++i) {
+            text += Labelled(orders[field][i], std::to_string(i).c_str());
+        }
+        ASSERT_TRUE(Read(store, static_cast<uint32_t>(field + 1), text));
+    }
+    store.Sort();
+    for (size_t field = 0; field < orders.size(); ++field) {
+        SCOPED_TRACE("field " + std::to_string(field + 1));
+        // The views as a stable sort by id orders them, each with the place it was read at.
+        std::vector<std::pair<uint32_t, std::string>> want;
+        for (size_t i = 0; i < orders[field].size(); ++i) {
+            want.emplace_back(orders[field][i], std::to_string(i));
+        }
+        std::stable_sort(want.begin(), want.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        const KivPropStoreRecord* record = store.FindField(static_cast<uint32_t>(field + 1));
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(record->count, want.size());
+        const auto* views = static_cast<const KivPropStoreRecord*>(
+            store.GetViewArena().At(record->first, record->count * static_cast<uint32_t>(sizeof(KivPropStoreRecord))));
+        ASSERT_NE(views, nullptr);
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(views[i].id, want[i].first);
+            // The getters answer with the first view of each id read.
+            if (i == 0 || want[i - 1].first != want[i].first) {
+                EXPECT_EQ(Text(store, static_cast<uint32_t>(field + 1), want[i].first, kLabel), want[i].second);
+            }
+        }
+    }
+}
+
 TEST(PropStore, SortsEveryViewsPropertiesWhateverOrdersCameBefore)
 {
     // Sorting keeps the orders that sorted earlier lists and uses them again for lists whose
@@ -348,6 +388,89 @@ TEST(PropStore, SortsEveryViewsPropertiesWhateverOrdersCameBefore)
                 got.emplace_back(property.GetId(), property.GetApiProp().value.u.ulongVal);
             }
             EXPECT_EQ(got, want);
+        }
+    }
+}
+
+TEST(PropStore, SortsListsThatAllHoldOneSequenceOfIdsAsAStableSortDoes)
+{
+    // While every list of more than three records holds the same ids in the same order, each
+    // is kept in id order as it is read. A list that breaks the sequence anywhere (another id,
+    // another length, an id twice, one read at other known places, one read into a copy of the
+    // store) must leave every list handed out in the order read until sorted, and sorted as a
+    // stable sort by id does.
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 1; ids.size() < 6; ++id) {
+        if (KivGetPropDataType(id) == KIV_DATA_TYPE_ULONG) {
+            ids.push_back(id);
+        }
+    }
+    const uint32_t a = ids[0], b = ids[1], c = ids[2], d = ids[3], e = ids[4], f = ids[5];
+    const std::vector<uint32_t> usual = {e, a, d, b, c};
+    using Lists = std::vector<std::vector<uint32_t>>;
+    const std::vector<Lists> cases = {
+        {usual, usual, usual, usual},
+        {usual, usual, usual, {e, a, d, b, f}},          // another id last
+        {usual, usual, {f, a, d, b, c}, usual},          // and first
+        {usual, usual, {e, a, d, b}, usual},             // fewer ids
+        {usual, usual, {e, a, d, b, c, f}, usual},       // more
+        {usual, usual, {e, a, d, b, b}, usual},          // an id twice
+        {usual, {c, a}, usual, {b, c, a}, usual},        // short lists between
+        {{c, a}, {b, c, a}, usual, usual},
+        {usual, usual, {b, c, a, d, e}, usual, usual},   // other places learnt, then the usual ones
+        {usual, usual, {c, a}, {c, a, d, b, c}},         // a short list's places, then a long one's
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        for (const bool copied : {false, true}) {
+            SCOPED_TRACE("case " + std::to_string(i) + (copied ? ", the last list read into a copy" : ""));
+            const Lists& lists = cases[i];
+            CKivPropStore original;
+            CKivPropStore copy;
+            std::vector<std::vector<std::pair<uint32_t, uint32_t>>> expected;
+            uint32_t value = 0;
+            for (size_t field = 0; field < lists.size(); ++field) {
+                std::string text = std::string(KIV_DISPLAY_INSTANCE_KEY) + "1\\" + std::to_string(lists[field].size()) + "\\";
+                std::vector<std::pair<uint32_t, uint32_t>> read;
+                for (uint32_t id : lists[field]) {
+                    text += std::to_string(id) + "\\40\\" + std::to_string(++value) + "\\";
+                    read.emplace_back(id, value);
+                }
+                std::stable_sort(read.begin(), read.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+                expected.push_back(read);
+                const bool last = field + 1 == lists.size();
+                if (copied && last) {
+                    copy = original;
+                }
+                ASSERT_TRUE(Read(copied && last ? copy : original, static_cast<uint32_t>(field + 1), text + "\n"));
+            }
+            CKivPropStore& store = copied ? copy : original;
+            const auto records = [&](size_t field) {
+                std::vector<std::pair<uint32_t, uint32_t>> got;
+                for (int at = 0; at < store.GetPropertyCount(static_cast<uint32_t>(field + 1), 1); ++at) {
+                    CKivPropStruct property;
+                    EXPECT_TRUE(store.GetPropertyAt(static_cast<uint32_t>(field + 1), 1, at, property));
+                    got.emplace_back(property.GetId(), property.GetApiProp().value.u.ulongVal);
+                }
+                return got;
+            };
+            // Until sorted each list is handed out in the order read, and an id twice answers
+            // with the one read first.
+            value = 0;
+            for (size_t field = 0; field < lists.size(); ++field) {
+                std::vector<std::pair<uint32_t, uint32_t>> read;
+                for (uint32_t id : lists[field]) {
+                    read.emplace_back(id, ++value);
+                }
+                EXPECT_EQ(records(field), read) << "field " << field + 1 << " before sorting";
+                uint32_t first = 0;
+                ASSERT_EQ(store.GetPropULong(static_cast<uint32_t>(field + 1), 1, lists[field].back(), &first), KIV_PROP_READ);
+                EXPECT_EQ(first, std::find(lists[field].begin(), lists[field].end(), lists[field].back()) -
+                                     lists[field].begin() + read[0].second);
+            }
+            store.Sort();
+            for (size_t field = 0; field < lists.size(); ++field) {
+                EXPECT_EQ(records(field), expected[field]) << "field " << field + 1;
+            }
         }
     }
 }
@@ -464,6 +587,72 @@ TEST(PropStore, ReadsEveryValueAtAKnownPlaceAsItReadsAlone)
     uint32_t width = 0;
     EXPECT_EQ(store.GetPropULong(1, 9, kWidth, &width), KIV_PROP_READ);
     EXPECT_EQ(width, 5u);
+}
+
+TEST(PropStore, ReadsAnInstanceAtKnownPlacesAsItsLineAloneWhateverFollowsIt)
+{
+    // An instance whose places are known is read straight from the text, up to where its line
+    // should end. Whatever stands there or after it (the next line, a line end inside a value, a
+    // count beyond the line's properties, a continued line, a cut-off end) must read as the
+    // line read on its own: the same result, status, records and place where reading stops.
+    const std::string key = KIV_DISPLAY_INSTANCE_KEY;
+    const std::string known = "3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\";
+    const std::vector<std::string> texts = {
+        key + "7\\" + known + "\n" + key + "8\\" + known + "\n}\n",
+        key + "7\\" + known + "\r\n}\n",                                          // a carriage return
+        key + "7\\" + known + "&\n" + key + "\n}\n",                              // continued, empty
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\&\n" + key + "5\\\n}\n", // continued in a value
+        key + "7\\3\\20\\4\\5\\ab\ncd\\3\\41\\1\\1\\2\\220\\6\\5\\\n}\n",          // a line end in a text
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\n2\\220\\6\\5\\\n}\n",               // and between points
+        key + "7\\5\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\\n" + key + "8\\" + known + "\n", // counts
+        key + "7\\4\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\\n" + key + "8\\" + known + "\n", // beyond
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\ tail\n}\n",           // more on the line
+        key + "7\\3\\20\\4\\4\\\xC3\xA9\xC3\xA9\\3\\41\\1\\1\\2\\220\\6\\5\\\n}\n",  // bytes of 0x80 and up
+        key + "7\\3\\20\\4\\2\\\xC3\\3\\41\\1\\1\\2\\220\\6\\5\\\n}\n",
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\12345678\\123456789\\220\\6\\1234567\\\n}\n", // long numbers
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1234567890\\2\\220\\6\\5\\\n}\n",
+        key + "536870912\\" + known + "\n}\n",
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\",                    // cut off at the end:
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\12345",                 // a number
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\",
+        key + "7\\3\\20\\4\\9\\abc",                                               // a text
+        key + "7\\3\\20\\4\\1\\x",
+        key + "7\\3\\20\\4\\1\\x\\3\\41\\1\\1\\2\\220\\6\\5\\\\",                  // a backslash after
+        key + "7\\3\\20\\4\\1\\\\\\3\\41\\1\\1\\2\\220\\6\\5\\\n}\n",              // a backslash as text
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const auto read = [&](CKivPropStore& store, std::string& rest, CKivStatusList& status) {
+            std::string copy = text;
+            char* cursor = copy.data();
+            const bool done = store.ReadDisplayInstances(2, &cursor, status);
+            rest = cursor != nullptr ? std::string(cursor) : "(end)";
+            return done;
+        };
+        // The known list read twice: its places are known from the first.
+        CKivPropStore shared;
+        ASSERT_TRUE(Read(shared, 1, key + "7\\" + known + "\n" + key + "8\\" + known + "\n"));
+        CKivPropStore alone;
+        std::string restShared;
+        std::string restAlone;
+        CKivStatusList statusShared;
+        CKivStatusList statusAlone;
+        EXPECT_EQ(read(shared, restShared, statusShared), read(alone, restAlone, statusAlone));
+        EXPECT_EQ(restShared, restAlone);
+        ASSERT_EQ(statusShared.GetCount(), statusAlone.GetCount());
+        for (int i = 0; i < statusAlone.GetCount(); ++i) {
+            EXPECT_EQ(statusShared.GetAt(i)->GetMessageNum(), statusAlone.GetAt(i)->GetMessageNum());
+        }
+        for (const uint32_t view : {7u, 8u, 536870912u}) {
+            EXPECT_EQ(shared.GetPropertyCount(2, view), alone.GetPropertyCount(2, view));
+            EXPECT_EQ(Text(shared, 2, view, kLabel), Text(alone, 2, view, kLabel));
+        }
+        CKivDispInstList expected;
+        CKivDispInstList got;
+        alone.GetDisplayInstances(2, expected);
+        shared.GetDisplayInstances(2, got);
+        EXPECT_STREQ(got.GetDefinitionText(), expected.GetDefinitionText());
+    }
 }
 
 TEST(PropStore, KeepsEachListsRecordsInTheOrderReadUntilSortedEqualIdsInTheirOrder)
