@@ -37,16 +37,18 @@ constexpr int kMaxExponent = 77;
 
 const char kZeroDigit[] = "0";
 
-// A valid decimal text in operand form, pointing into the text: the integer digits without
-// leading zeros (maybe none) and the fraction digits without trailing zeros (at least one).
+// A decimal text in operand form, pointing into the text: the integer digits without leading
+// zeros (maybe none) and the fraction digits without trailing zeros (at least one).
 struct Operand {
     bool negative = false;
     const char* integer = kZeroDigit;
     int integerLength = 0;
     const char* fraction = kZeroDigit;
     int fractionLength = 1;
-    // The text's terminator.
-    const char* textEnd = kZeroDigit + 1;
+    // The text after its sign, its length, and where its point is (the length without one).
+    const char* magnitude = kZeroDigit;
+    int length = 0;
+    int pointAt = 0;
 
     bool IsZero() const { return integerLength == 0 && fractionLength == 1 && fraction[0] == '0'; }
 };
@@ -104,8 +106,10 @@ bool AllDigits(const char* text, size_t count, size_t before, size_t point)
     return true;
 }
 
-// Validates a decimal text and takes its operand form.
-bool ReadOperand(const char* text, Operand& out)
+// Takes the operand form of a text that may be a decimal, its characters not yet checked to be
+// digits: false for a null text, one over the limit or a point alone. Every character that the
+// form leaves out is a zero, the sign or the first point.
+bool SplitOperand(const char* text, Operand& out)
 {
     out = Operand();
     if (text == nullptr)
@@ -118,12 +122,13 @@ bool ReadOperand(const char* text, Operand& out)
     if (length > KIV_DECIMAL_MAX_OPERAND)
         return false;
     const char* const end = start + length;
-    out.textEnd = end;
     const char* point = static_cast<const char*>(std::memchr(start, '.', length));
     const char* const integerEnd = point != nullptr ? point : end;
-    if ((point != nullptr && length == 1) ||
-        !AllDigits(start, length, static_cast<size_t>(start - text), static_cast<size_t>(integerEnd - start)))
+    if (point != nullptr && length == 1)
         return false;
+    out.magnitude = start;
+    out.length = static_cast<int>(length);
+    out.pointAt = static_cast<int>(integerEnd - start);
     const char* i = start;
     while (i < integerEnd && *i == '0')
         ++i;
@@ -139,6 +144,13 @@ bool ReadOperand(const char* text, Operand& out)
         }
     }
     return true;
+}
+
+// Validates a decimal text and takes its operand form.
+bool ReadOperand(const char* text, Operand& out)
+{
+    return SplitOperand(text, out) &&
+           AllDigits(out.magnitude, static_cast<size_t>(out.length), out.negative ? 1 : 0, static_cast<size_t>(out.pointAt));
 }
 
 const char* DecimalText(const KivValueStruct* value)
@@ -345,59 +357,81 @@ uint32_t EightDigits(uint64_t bytes)
     return static_cast<uint32_t>(bytes);
 }
 
+// The readers of limbs below take the digits of an operand split but not checked, and set
+// nonDigit when a character they read is no digit.
+
 // The number that count digits (at most nine) stand for.
-uint32_t ReadDigits(const char* digits, int count)
+uint32_t ReadDigits(const char* digits, int count, bool& nonDigit)
 {
     uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value * 10 + static_cast<uint32_t>(digits[i] - '0');
+    for (int i = 0; i < count; ++i) {
+        const uint32_t digit = static_cast<unsigned char>(digits[i]) - uint32_t{'0'};
+        nonDigit |= digit > 9;
+        value = value * 10 + digit;
+    }
     return value;
 }
 
+// The number that a digit and a word of eight digits after it stand for.
+[[gnu::always_inline]] inline uint32_t ReadNine(char first, uint64_t eight, bool& nonDigit)
+{
+    const uint32_t digit = static_cast<unsigned char>(first) - uint32_t{'0'};
+    nonDigit |= HasNonDigit(eight) | (digit > 9);
+    return digit * 100000000u + EightDigits(eight);
+}
+
 // The number that nine digits stand for.
-uint32_t ReadLimb(const char* digits)
+uint32_t ReadLimb(const char* digits, bool& nonDigit)
 {
     if constexpr (kLittleEndian)
-        return static_cast<uint32_t>(digits[0] - '0') * 100000000u + EightDigits(LoadWord(digits + 1));
+        return ReadNine(digits[0], LoadWord(digits + 1), nonDigit);
     else
-        return ReadDigits(digits, kLimbDigits);
+        return ReadDigits(digits, kLimbDigits, nonDigit);
 }
 
 // The number that nine digits stand for of which the first integerDigits (1 to 8) stand before
 // a point and the others after it, in a text (little-endian): the words on both sides of the
 // point joined.
-uint32_t ReadLimbAcrossPoint(const char* digits, int integerDigits)
+uint32_t ReadLimbAcrossPoint(const char* digits, int integerDigits, bool& nonDigit)
 {
     const uint64_t before = LoadWord(digits + 1);
     const uint64_t after = LoadWord(digits + 2);
     const uint64_t low = (uint64_t{1} << (8 * (integerDigits - 1))) - 1;
-    return static_cast<uint32_t>(digits[0] - '0') * 100000000u + EightDigits((before & low) | (after & ~low));
+    return ReadNine(digits[0], (before & low) | (after & ~low), nonDigit);
 }
 
 // The number that the first count (1 to 8) of eight characters of a text stand for
 // (little-endian): the digits moved to the end of the word, zeros before them.
-uint32_t ReadShortDigits(const char* digits, int count)
+uint32_t ReadShortDigits(const char* digits, int count, bool& nonDigit)
 {
     const int shift = 8 * (kLimbDigits - 1 - count);
     const uint64_t zeros = shift == 0 ? 0 : 0x3030303030303030u >> (64 - shift);
-    return EightDigits(LoadWord(digits) << shift | zeros);
+    const uint64_t word = LoadWord(digits) << shift | zeros;
+    nonDigit |= HasNonDigit(word);
+    return EightDigits(word);
 }
 
 // The number that the digits at places start to end (end not included) of |x| without its
 // point stand for: its integer digits, then its fraction digits, zeros before the first.
-uint32_t ReadCoefficientDigits(const Operand& x, int start, int end)
+uint32_t ReadCoefficientDigits(const Operand& x, int start, int end, bool& nonDigit)
 {
     uint32_t limb = 0;
+    const auto add = [&](char c) {
+        const uint32_t digit = static_cast<unsigned char>(c) - uint32_t{'0'};
+        nonDigit |= digit > 9;
+        limb = limb * 10 + digit;
+    };
     for (int k = std::max(start, 0); k < std::min(end, x.integerLength); ++k)
-        limb = limb * 10 + static_cast<uint32_t>(x.integer[k] - '0');
+        add(x.integer[k]);
     for (int k = std::max(start, x.integerLength); k < end; ++k)
-        limb = limb * 10 + static_cast<uint32_t>(x.fraction[k - x.integerLength] - '0');
+        add(x.fraction[k - x.integerLength]);
     return limb;
 }
 
 // The limbs of the integer |x| × 10^(x's fraction digits + zeros), without high zero limbs (none
-// for zero); the count.
-int OperandLimbs(const Operand& x, int zeros, uint32_t* limbs)
+// for zero); the count, or -1 when x's text holds anything but digits and its point (x is split
+// but not checked: every character that its operand form leaves out is valid).
+int ReadLimbs(const Operand& x, int zeros, uint32_t* limbs)
 {
     // The zeros: whole limbs of them at the low end; the others follow the digits in the limbs.
     int count = 0;
@@ -405,6 +439,7 @@ int OperandLimbs(const Operand& x, int zeros, uint32_t* limbs)
         limbs[count] = 0;
     const int digits = x.integerLength + x.fractionLength;
     const int integer = x.integerLength;
+    bool nonDigit = false;
     // Each limb straight from the operand's text, from its end, a word at a time where the
     // text has the characters for that: nine digits together in the fraction, the ones on both
     // sides of the point, nine together in the integer part, the top one's with zeros before
@@ -412,23 +447,26 @@ int OperandLimbs(const Operand& x, int zeros, uint32_t* limbs)
     // the text has no point or the number is short.
     int end = digits + zeros % kLimbDigits;
     if (end > digits) {
-        limbs[count++] = ReadCoefficientDigits(x, end - kLimbDigits, digits) * kPowersOfTen[end - digits];
+        limbs[count++] = ReadCoefficientDigits(x, end - kLimbDigits, digits, nonDigit) * kPowersOfTen[end - digits];
         end -= kLimbDigits;
     }
     for (; end > 0 && end - kLimbDigits >= integer; end -= kLimbDigits)
-        limbs[count++] = ReadLimb(x.fraction + (end - kLimbDigits - integer));
+        limbs[count++] = ReadLimb(x.fraction + (end - kLimbDigits - integer), nonDigit);
     if (end > 0 && end > integer) {
         const int start = end - kLimbDigits;
         const bool aroundPoint = x.fraction == x.integer + integer + 1;
-        limbs[count++] = kLittleEndian && start >= 0 && aroundPoint ? ReadLimbAcrossPoint(x.integer + start, integer - start)
-                                                                    : ReadCoefficientDigits(x, start, end);
+        limbs[count++] = kLittleEndian && start >= 0 && aroundPoint
+            ? ReadLimbAcrossPoint(x.integer + start, integer - start, nonDigit)
+            : ReadCoefficientDigits(x, start, end, nonDigit);
         end -= kLimbDigits;
     }
     for (; end >= kLimbDigits; end -= kLimbDigits)
-        limbs[count++] = ReadLimb(x.integer + end - kLimbDigits);
+        limbs[count++] = ReadLimb(x.integer + end - kLimbDigits, nonDigit);
     if (end > 0)
-        limbs[count++] = kLittleEndian && x.textEnd - x.integer >= 7 ? ReadShortDigits(x.integer, end)
-                                                                     : ReadDigits(x.integer, end);
+        limbs[count++] = kLittleEndian && x.magnitude + x.length - x.integer >= 7 ? ReadShortDigits(x.integer, end, nonDigit)
+                                                                                   : ReadDigits(x.integer, end, nonDigit);
+    if (nonDigit)
+        return -1;
     while (count > 0 && limbs[count - 1] == 0)
         --count;
     return count;
@@ -437,7 +475,7 @@ int OperandLimbs(const Operand& x, int zeros, uint32_t* limbs)
 // The eight digits of a number below 10^8, as the bytes of a word in the order they are written
 // (little-endian): two fours in 32-bit lanes, four pairs in 16-bit lanes, then eight digits in
 // bytes, each step dividing every lane at once by a multiplication and a shift.
-uint64_t EightDigitsText(uint32_t eight)
+[[gnu::always_inline]] inline uint64_t EightDigitsText(uint32_t eight)
 {
     const uint64_t fours = eight / 10000u | uint64_t{eight % 10000u} << 32;
     const uint64_t hundreds = (fours * 10486u >> 20) & 0x0000007F0000007Fu;
@@ -593,12 +631,36 @@ void MultiplyFourLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCo
         for (int j = 0; j < 4; ++j)
             columns[i + j] += a[i] * b[j];
     }
+    // The carries in two rounds in which no column waits for another: each column is split
+    // into a limb and a carry below 4 × 10^9 that goes to the next, and each sum into a limb
+    // and a carry of at most 4. A limb may then reach the base, which passes one on in turn,
+    // as seldom as a limb ends within four units of it.
+    uint64_t sums[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+        const uint64_t high = columns[k] / kBase;
+        sums[k] = columns[k] - high * kBase;
+        columns[k] = high;
+    }
+#pragma GCC unroll 8
+    for (int k = 7; k > 0; --k)
+        sums[k] += columns[k - 1];
+    uint32_t reached = 0;
     uint64_t carry = 0;
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
-        const uint64_t column = columns[k] + carry;
-        carry = column / kBase;
-        product[k] = static_cast<uint32_t>(column - carry * kBase);
+        const uint64_t high = sums[k] / kBase;
+        const uint32_t limb = static_cast<uint32_t>(sums[k] - high * kBase + carry);
+        product[k] = limb;
+        reached |= limb >= kBase;
+        carry = high;
+    }
+    if (reached != 0) [[unlikely]] {
+        for (int k = 0; k < 7; ++k) {
+            const bool over = product[k] >= kBase;
+            product[k] -= over ? kBase : 0;
+            product[k + 1] += over ? 1 : 0;
+        }
     }
 }
 
@@ -860,6 +922,16 @@ bool StartArithmetic(const KivValueStruct* a, const KivValueStruct* b, KivValueS
     return ReadValue(a, x) && ReadValue(b, y);
 }
 
+// As StartArithmetic, for a caller whose ReadLimbs checks the operands' digits.
+bool StartLimbArithmetic(const KivValueStruct* a, const KivValueStruct* b, KivValueStruct* result, Operand& x,
+                         Operand& y)
+{
+    if (a == nullptr || b == nullptr || result == nullptr)
+        return false;
+    result->dataType = KIV_DATA_TYPE_NULL;
+    return SplitOperand(DecimalText(a), x) && SplitOperand(DecimalText(b), y);
+}
+
 int RoundOperand(const Operand& x, uint32_t places, KivValueStruct* result)
 {
     if (places > kMaxRoundPlaces)
@@ -1037,15 +1109,18 @@ int DecimalMultiply(const KivValueStruct* a, const KivValueStruct* b, KivValueSt
 {
     Operand x;
     Operand y;
-    if (!StartArithmetic(a, b, result, x, y))
-        return KIV_DECIMAL_ERROR_INVALID;
-    if (x.integerLength + x.fractionLength + y.integerLength + y.fractionLength > KIV_DECIMAL_MAX_OPERAND)
+    if (!StartLimbArithmetic(a, b, result, x, y))
         return KIV_DECIMAL_ERROR_INVALID;
     uint32_t lx[kMaxLimbs];
     uint32_t ly[kMaxLimbs];
+    const int xCount = ReadLimbs(x, 0, lx);
+    const int yCount = ReadLimbs(y, 0, ly);
+    if (xCount < 0 || yCount < 0 ||
+        x.integerLength + x.fractionLength + y.integerLength + y.fractionLength > KIV_DECIMAL_MAX_OPERAND)
+        return KIV_DECIMAL_ERROR_INVALID;
     uint64_t columns[2 * kMaxLimbs];
     uint32_t product[2 * kMaxLimbs];
-    const int count = MultiplyLimbs(lx, OperandLimbs(x, 0, lx), ly, OperandLimbs(y, 0, ly), columns, product);
+    const int count = MultiplyLimbs(lx, xCount, ly, yCount, columns, product);
     return StoreScaled(result, x.negative != y.negative, product, count, x.fractionLength + y.fractionLength,
                        KIV_DECIMAL_MAX_OPERAND);
 }
@@ -1054,23 +1129,25 @@ int DecimalDivide(const KivValueStruct* a, const KivValueStruct* b, KivValueStru
 {
     Operand x;
     Operand y;
-    if (!StartArithmetic(a, b, result, x, y))
+    if (!StartLimbArithmetic(a, b, result, x, y))
         return KIV_DECIMAL_ERROR_INVALID;
-    if (y.IsZero())
-        return KIV_DECIMAL_ERROR_DIVIDE_BY_ZERO;
-    if (x.IsZero()) {
-        TextOut out;
-        AddOperand(out, x);
-        return Store(result, out);
-    }
     // quotient = floor(|a| * 10^29 / |b|) with both coefficients made integers.
     const int shift = KIV_DECIMAL_DIVIDE_PLACES + y.fractionLength - x.fractionLength;
     // The dividend has room for the limb that the division puts above it.
     uint32_t u[kMaxLimbs + 1];
     uint32_t v[kMaxLimbs];
+    const int uCount = ReadLimbs(x, std::max(shift, 0), u);
+    const int vCount = ReadLimbs(y, std::max(-shift, 0), v);
+    if (uCount < 0 || vCount < 0)
+        return KIV_DECIMAL_ERROR_INVALID;
+    if (vCount == 0)
+        return KIV_DECIMAL_ERROR_DIVIDE_BY_ZERO;
+    if (uCount == 0) {
+        TextOut out;
+        AddOperand(out, x);
+        return Store(result, out);
+    }
     uint32_t q[kMaxLimbs];
-    const int uCount = OperandLimbs(x, std::max(shift, 0), u);
-    const int vCount = OperandLimbs(y, std::max(-shift, 0), v);
     const int count = vCount <= kShortDivisorLimbs ? DivideByShortDivisor(u, uCount, v, vCount, q)
                                                    : DivideLimbs(u, uCount, v, vCount, q);
     return StoreScaled(result, x.negative != y.negative, q, count, KIV_DECIMAL_DIVIDE_PLACES,

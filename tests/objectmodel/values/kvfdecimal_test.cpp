@@ -103,6 +103,9 @@ TEST(DecimalArithmetic, MultiplyAndDivide)
         {DecimalMultiply, "0", "-5", "-.00"},
         {DecimalMultiply, ".05", "12", ".600"},
         {DecimalMultiply, "123456789.123456789", "987654321.987654321", "121932631356500531.347203169112635269"},
+        // Columns whose carries bring a limb to the base itself.
+        {DecimalMultiply, "200000000000000000150000000", "99999999999999999999999999850000000",
+         "20000000000000000014999999969999999999999999977500000000000000.00"},
         {DecimalDivide, "1", "3", threes},
         {DecimalDivide, "10", "4", "2.5" + Repeat('0', 28)},
         {DecimalDivide, "-1", "3", "-" + threes},
