@@ -554,30 +554,36 @@ void PutLimbWithPoint(char* out, uint32_t limb, int before)
     }
 }
 
-// Stores the number on the limbs with places fraction digits as the result's text: '-' when
-// negative, its integer digits (none below one), the point and the places.
-// KIV_DECIMAL_ERROR_INVALID for more than maxIntegerDigits integer digits.
-int StoreScaled(KivValueStruct* result, bool negative, const uint32_t* limbs, int count, int places,
-                int maxIntegerDigits)
+// The text of the number on the limbs with places fraction digits: '-' when negative, its
+// integer digits (none below one), the point and the places.
+struct ScaledText {
+    int topDigits = 0;
+    int digits = 0;
+    int integerDigits = 0;
+    int length = 0;
+
+    ScaledText(bool negative, const uint32_t* limbs, int count, int places)
+    {
+        topDigits = count > 0 ? LimbDigits(limbs[count - 1]) : 0;
+        digits = count > 0 ? kLimbDigits * (count - 1) + topDigits : 0;
+        integerDigits = std::max(digits - places, 0);
+        length = (negative ? 1 : 0) + integerDigits + 1 + places;
+    }
+};
+
+// Writes that text into a block that has room for a limb past its end: the digits in whole
+// limbs straight into place, with the point between them.
+void WriteScaled(char* text, const ScaledText& shape, bool negative, const uint32_t* limbs, int count, int places)
 {
-    const int topDigits = count > 0 ? LimbDigits(limbs[count - 1]) : 0;
-    const int digits = count > 0 ? kLimbDigits * (count - 1) + topDigits : 0;
-    const int integerDigits = std::max(digits - places, 0);
-    if (integerDigits > maxIntegerDigits)
-        return KIV_DECIMAL_ERROR_INVALID;
     const int sign = negative ? 1 : 0;
-    const int length = sign + integerDigits + 1 + places;
-    // The digits go in whole limbs straight into the result's block, which has room for a limb
-    // past the end, and the point goes in between them.
-    char* text = static_cast<char*>(KivHeapAllocUnfilled(static_cast<size_t>(length + kLimbDigits)));
-    if (text == nullptr)
-        return KIV_MSG_NO_MEMORY;
+    const int integerDigits = shape.integerDigits;
+    const int topDigits = shape.topDigits;
     text[0] = '-';
     char* at = text + sign;
     if (integerDigits == 0) {
         *at++ = '.';
-        std::memset(at, '0', static_cast<size_t>(places - digits));
-        at += places - digits;
+        std::memset(at, '0', static_cast<size_t>(places - shape.digits));
+        at += places - shape.digits;
     }
     if (count > 0)
         at = PutTopLimb(at, limbs[count - 1], topDigits);
@@ -607,9 +613,28 @@ int StoreScaled(KivValueStruct* result, bool negative, const uint32_t* limbs, in
         if (integerDigits > 0 && integerDigits == written)
             *at = '.';
     }
-    text[length] = '\0';
+    text[shape.length] = '\0';
+}
+
+void SetDecimalText(KivValueStruct* result, char* text)
+{
     result->u.decimalVal = text;
     result->dataType = KIV_DATA_TYPE_DECIMAL;
+}
+
+// Stores the number on the limbs with places fraction digits as the result's text.
+// KIV_DECIMAL_ERROR_INVALID for more than maxIntegerDigits integer digits.
+int StoreScaled(KivValueStruct* result, bool negative, const uint32_t* limbs, int count, int places,
+                int maxIntegerDigits)
+{
+    const ScaledText shape(negative, limbs, count, places);
+    if (shape.integerDigits > maxIntegerDigits)
+        return KIV_DECIMAL_ERROR_INVALID;
+    char* text = static_cast<char*>(KivHeapAllocUnfilled(static_cast<size_t>(shape.length + kLimbDigits)));
+    if (text == nullptr)
+        return KIV_MSG_NO_MEMORY;
+    WriteScaled(text, shape, negative, limbs, count, places);
+    SetDecimalText(result, text);
     return 0;
 }
 
@@ -1118,11 +1143,20 @@ int DecimalMultiply(const KivValueStruct* a, const KivValueStruct* b, KivValueSt
     if (xCount < 0 || yCount < 0 ||
         x.integerLength + x.fractionLength + y.integerLength + y.fractionLength > KIV_DECIMAL_MAX_OPERAND)
         return KIV_DECIMAL_ERROR_INVALID;
+    // A product has at most the integer digits of both operands, fewer than the limit: its
+    // block is made for that many ahead of the product, which does not wait for it.
+    const bool negative = x.negative != y.negative;
+    const int places = x.fractionLength + y.fractionLength;
+    const int longest = (negative ? 1 : 0) + x.integerLength + y.integerLength + 1 + places;
+    char* text = static_cast<char*>(KivHeapAllocUnfilled(static_cast<size_t>(longest + kLimbDigits)));
+    if (text == nullptr)
+        return KIV_MSG_NO_MEMORY;
     uint64_t columns[2 * kMaxLimbs];
     uint32_t product[2 * kMaxLimbs];
     const int count = MultiplyLimbs(lx, xCount, ly, yCount, columns, product);
-    return StoreScaled(result, x.negative != y.negative, product, count, x.fractionLength + y.fractionLength,
-                       KIV_DECIMAL_MAX_OPERAND);
+    WriteScaled(text, ScaledText(negative, product, count, places), negative, product, count, places);
+    SetDecimalText(result, text);
+    return 0;
 }
 
 int DecimalDivide(const KivValueStruct* a, const KivValueStruct* b, KivValueStruct* result)
