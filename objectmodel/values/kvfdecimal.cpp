@@ -431,7 +431,7 @@ uint32_t ReadCoefficientDigits(const Operand& x, int start, int end, bool& nonDi
 // The limbs of the integer |x| × 10^(x's fraction digits + zeros), without high zero limbs (none
 // for zero); the count, or -1 when x's text holds anything but digits and its point (x is split
 // but not checked: every character that its operand form leaves out is valid).
-int ReadLimbs(const Operand& x, int zeros, uint32_t* limbs)
+[[gnu::always_inline]] inline int ReadLimbs(const Operand& x, int zeros, uint32_t* limbs)
 {
     // The zeros: whole limbs of them at the low end; the others follow the digits in the limbs.
     int count = 0;
@@ -472,34 +472,42 @@ int ReadLimbs(const Operand& x, int zeros, uint32_t* limbs)
     return count;
 }
 
-// The eight digits of a number below 10^8, as the bytes of a word in the order they are written
-// (little-endian): two fours in 32-bit lanes, four pairs in 16-bit lanes, then eight digits in
-// bytes, each step dividing every lane at once by a multiplication and a shift.
-[[gnu::always_inline]] inline uint64_t EightDigitsText(uint32_t eight)
+// The digits of two numbers below 10^4, the first in the low 32 bits of fours, as the bytes of a
+// word in the order they are written (little-endian): four pairs in 16-bit lanes, then eight
+// digits in bytes, each step dividing every lane at once by a multiplication and a shift.
+[[gnu::always_inline]] inline uint64_t FoursText(uint64_t fours)
 {
-    const uint64_t fours = eight / 10000u | uint64_t{eight % 10000u} << 32;
     const uint64_t hundreds = (fours * 10486u >> 20) & 0x0000007F0000007Fu;
     const uint64_t pairs = hundreds | (fours - hundreds * 100u) << 16;
     const uint64_t tens = (pairs * 103u >> 10) & 0x000F000F000F000Fu;
     return (tens | (pairs - tens * 10u) << 8) + 0x3030303030303030u;
 }
 
-// A limb's first digit, and the number its other eight stand for, from one division.
-uint32_t SplitFirstDigit(uint32_t limb, char& first)
+// The eight digits of a number below 10^8, as FoursText gives them.
+[[gnu::always_inline]] inline uint64_t EightDigitsText(uint32_t eight)
+{
+    return FoursText(eight / 10000u | uint64_t{eight % 10000u} << 32);
+}
+
+// A limb's first digit, and the text of its other eight as FoursText gives it: the first digit
+// and the first five are both divided off the limb itself, so that neither waits for the other.
+[[gnu::always_inline]] inline uint64_t SplitLimbText(uint32_t limb, char& first)
 {
     const uint32_t digit = limb / 100000000u;
+    const uint32_t five = limb / 10000u;
     first = static_cast<char>('0' + digit);
-    return limb - digit * 100000000u;
+    return FoursText((five - digit * 10000u) | uint64_t{limb - five * 10000u} << 32);
 }
 
 // The nine digits of a limb, leading zeros included.
-void PutLimb(char* out, uint32_t limb)
+[[gnu::always_inline]] inline void PutLimb(char* out, uint32_t limb)
 {
-    uint32_t eight = SplitFirstDigit(limb, out[0]);
     if constexpr (kLittleEndian) {
-        const uint64_t text = EightDigitsText(eight);
+        const uint64_t text = SplitLimbText(limb, out[0]);
         std::memcpy(out + 1, &text, 8);
     } else {
+        out[0] = static_cast<char>('0' + limb / 100000000u);
+        uint32_t eight = limb % 100000000u;
         for (int k = kLimbDigits - 1; k >= 1; --k, eight /= 10)
             out[k] = static_cast<char>('0' + eight % 10);
     }
@@ -538,7 +546,7 @@ void PutLimbWithPoint(char* out, uint32_t limb, int before)
     if constexpr (kLittleEndian) {
         // The digits after the first: those before the point in their places, the point, and
         // the others a byte on.
-        const uint64_t text = EightDigitsText(SplitFirstDigit(limb, out[0]));
+        const uint64_t text = SplitLimbText(limb, out[0]);
         const int shift = 8 * (before - 1);
         const uint64_t kept = (uint64_t{1} << shift) - 1;
         const uint64_t moved = before == kLimbDigits - 1 ? 0 : ~((uint64_t{1} << (shift + 8)) - 1);
