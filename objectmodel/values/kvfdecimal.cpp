@@ -604,22 +604,21 @@ void WriteScaled(char* text, const ScaledText& shape, bool negative, const uint3
         std::memmove(point + 1, point, static_cast<size_t>(places));
         *point = '.';
     } else {
-        // The digits written so far, for where the point goes.
-        int written = topDigits;
-        for (int i = count - 2; i >= 0; --i, written += kLimbDigits) {
-            if (integerDigits == written) {
-                *at++ = '.';
-            }
-            if (integerDigits > written && integerDigits < written + kLimbDigits) {
-                PutLimbWithPoint(at, limbs[i], integerDigits - written);
+        int i = count - 2;
+        if (integerDigits > 0) {
+            // The limbs before the point, then the point after them or inside the next one.
+            int written = topDigits;
+            for (; i >= 0 && written + kLimbDigits <= integerDigits; --i, written += kLimbDigits, at += kLimbDigits)
+                PutLimb(at, limbs[i]);
+            if (i >= 0 && integerDigits > written) {
+                PutLimbWithPoint(at, limbs[i--], integerDigits - written);
                 at += kLimbDigits + 1;
             } else {
-                PutLimb(at, limbs[i]);
-                at += kLimbDigits;
+                *at++ = '.';
             }
         }
-        if (integerDigits > 0 && integerDigits == written)
-            *at = '.';
+        for (; i >= 0; --i, at += kLimbDigits)
+            PutLimb(at, limbs[i]);
     }
     text[shape.length] = '\0';
 }
