@@ -702,10 +702,9 @@ int MultiplyLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, 
         return 0;
     if (xCount <= 4 && yCount <= 4) {
         MultiplyFourLimbs(x, xCount, y, yCount, product);
-        int used = 8;
-        while (used > 0 && product[used - 1] == 0)
-            --used;
-        return used;
+        // The top limbs are not zero: the product has all their limbs but one, or all of them.
+        const int most = xCount + yCount;
+        return product[most - 1] == 0 ? most - 1 : most;
     }
     // Every product into its column first: a column holds at most min(xCount, yCount) products
     // below 10^18, at most seven for operands within the limit, so that a column and the carry
