@@ -381,7 +381,7 @@ uint32_t ReadDigits(const char* digits, int count, bool& nonDigit)
 }
 
 // The number that nine digits stand for.
-uint32_t ReadLimb(const char* digits, bool& nonDigit)
+[[gnu::always_inline]] inline uint32_t ReadLimb(const char* digits, bool& nonDigit)
 {
     if constexpr (kLittleEndian)
         return ReadNine(digits[0], LoadWord(digits + 1), nonDigit);
@@ -392,7 +392,7 @@ uint32_t ReadLimb(const char* digits, bool& nonDigit)
 // The number that nine digits stand for of which the first integerDigits (1 to 8) stand before
 // a point and the others after it, in a text (little-endian): the words on both sides of the
 // point joined.
-uint32_t ReadLimbAcrossPoint(const char* digits, int integerDigits, bool& nonDigit)
+[[gnu::always_inline]] inline uint32_t ReadLimbAcrossPoint(const char* digits, int integerDigits, bool& nonDigit)
 {
     const uint64_t before = LoadWord(digits + 1);
     const uint64_t after = LoadWord(digits + 2);
@@ -402,7 +402,7 @@ uint32_t ReadLimbAcrossPoint(const char* digits, int integerDigits, bool& nonDig
 
 // The number that the first count (1 to 8) of eight characters of a text stand for
 // (little-endian): the digits moved to the end of the word, zeros before them.
-uint32_t ReadShortDigits(const char* digits, int count, bool& nonDigit)
+[[gnu::always_inline]] inline uint32_t ReadShortDigits(const char* digits, int count, bool& nonDigit)
 {
     const int shift = 8 * (kLimbDigits - 1 - count);
     const uint64_t zeros = shift == 0 ? 0 : 0x3030303030303030u >> (64 - shift);
