@@ -107,11 +107,10 @@ bool AllDigits(const char* text, size_t count, size_t before, size_t point)
 }
 
 // Takes the operand form of a text that may be a decimal, its characters not yet checked to be
-// digits: false for a null text, one over the limit or a point alone. Every character that the
-// form leaves out is a zero, the sign or the first point.
-bool SplitOperand(const char* text, Operand& out)
+// digits: false for a null text, one over the limit or a point alone (out is then not all
+// set). Every character that the form leaves out is a zero, the sign or the first point.
+[[gnu::always_inline]] inline bool SplitOperand(const char* text, Operand& out)
 {
-    out = Operand();
     if (text == nullptr)
         return false;
     const char* start = text;
@@ -134,6 +133,8 @@ bool SplitOperand(const char* text, Operand& out)
         ++i;
     out.integer = i;
     out.integerLength = static_cast<int>(integerEnd - i);
+    out.fraction = kZeroDigit;
+    out.fractionLength = 1;
     if (point != nullptr) {
         const char* fractionEnd = end;
         while (fractionEnd > point + 1 && fractionEnd[-1] == '0')
