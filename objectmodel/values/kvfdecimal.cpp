@@ -10,6 +10,9 @@
 #include <mutex>
 #include <set>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "objectmodel/core/kvfmemory.h"
 #include "platform/kivapi/kivalloc.h"
@@ -514,6 +517,48 @@ uint32_t ReadCoefficientDigits(const Operand& x, int start, int end, bool& nonDi
     }
 }
 
+#if defined(__SSE2__)
+// The eight digits of a number below 10^8 in the 16-bit lanes of a vector, the first in the
+// lowest: its two fours each in four lanes, divided there at once by 1000, 100, 10 and 1 (a
+// multiplication that keeps the high half, on four times the number for the precision, then
+// one by a power of two that shifts), less ten times the lane before.
+[[gnu::always_inline]] inline __m128i EightDigitLanes(uint32_t eight)
+{
+    const uint32_t high = eight / 10000u;
+    const uint32_t low = eight - high * 10000u;
+    const __m128i pair = _mm_cvtsi32_si128(static_cast<int>(high | low << 16));
+    const __m128i twice = _mm_unpacklo_epi16(pair, pair);
+    const __m128i fours = _mm_slli_epi16(_mm_unpacklo_epi32(twice, twice), 2);
+    const __m128i divisors = _mm_setr_epi16(8389, 5243, 3277, -32768, 8389, 5243, 3277, -32768);
+    const __m128i shifts = _mm_setr_epi16(128, 2048, -32768, -32768, 128, 2048, -32768, -32768);
+    const __m128i quotients = _mm_mulhi_epu16(_mm_mulhi_epu16(fours, divisors), shifts);
+    return _mm_sub_epi16(quotients, _mm_slli_epi64(_mm_mullo_epi16(quotients, _mm_set1_epi16(10)), 16));
+}
+#endif
+
+// The nine digits of each of count limbs from limbs[top] down; where they end. Two limbs at a
+// time in a vector where there is one.
+[[gnu::always_inline]] inline char* PutLimbRun(char* out, const uint32_t* limbs, int top, int count)
+{
+    int i = top;
+#if defined(__SSE2__)
+    for (; i > top - count + 1; i -= 2, out += 2 * kLimbDigits) {
+        const uint32_t firstDigit = limbs[i] / 100000000u;
+        const uint32_t secondDigit = limbs[i - 1] / 100000000u;
+        const __m128i digits = _mm_packus_epi16(EightDigitLanes(limbs[i] - firstDigit * 100000000u),
+                                                EightDigitLanes(limbs[i - 1] - secondDigit * 100000000u));
+        const __m128i text = _mm_add_epi8(digits, _mm_set1_epi8('0'));
+        out[0] = static_cast<char>('0' + firstDigit);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 1), text);
+        out[kLimbDigits] = static_cast<char>('0' + secondDigit);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kLimbDigits + 1), _mm_srli_si128(text, 8));
+    }
+#endif
+    for (; i > top - count; --i, out += kLimbDigits)
+        PutLimb(out, limbs[i]);
+    return out;
+}
+
 // The number of digits of a limb without its leading zeros (at least one).
 int LimbDigits(uint32_t limb)
 {
@@ -608,9 +653,10 @@ void WriteScaled(char* text, const ScaledText& shape, bool negative, const uint3
         int i = count - 2;
         if (integerDigits > 0) {
             // The limbs before the point, then the point after them or inside the next one.
-            int written = topDigits;
-            for (; i >= 0 && written + kLimbDigits <= integerDigits; --i, written += kLimbDigits, at += kLimbDigits)
-                PutLimb(at, limbs[i]);
+            const int before = std::min(i + 1, (integerDigits - topDigits) / kLimbDigits);
+            at = PutLimbRun(at, limbs, i, before);
+            i -= before;
+            const int written = topDigits + kLimbDigits * before;
             if (i >= 0 && integerDigits > written) {
                 PutLimbWithPoint(at, limbs[i--], integerDigits - written);
                 at += kLimbDigits + 1;
@@ -618,8 +664,7 @@ void WriteScaled(char* text, const ScaledText& shape, bool negative, const uint3
                 *at++ = '.';
             }
         }
-        for (; i >= 0; --i, at += kLimbDigits)
-            PutLimb(at, limbs[i]);
+        PutLimbRun(at, limbs, i, i + 1);
     }
     text[shape.length] = '\0';
 }
