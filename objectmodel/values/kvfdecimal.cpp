@@ -10,6 +10,9 @@
 #include <mutex>
 #include <set>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "objectmodel/core/kvfmemory.h"
 #include "platform/kivapi/kivalloc.h"
@@ -37,16 +40,18 @@ constexpr int kMaxExponent = 77;
 
 const char kZeroDigit[] = "0";
 
-// A valid decimal text in operand form, pointing into the text: the integer digits without
-// leading zeros (maybe none) and the fraction digits without trailing zeros (at least one).
+// A decimal text in operand form, pointing into the text: the integer digits without leading
+// zeros (maybe none) and the fraction digits without trailing zeros (at least one).
 struct Operand {
     bool negative = false;
     const char* integer = kZeroDigit;
     int integerLength = 0;
     const char* fraction = kZeroDigit;
     int fractionLength = 1;
-    // The text's terminator.
-    const char* textEnd = kZeroDigit + 1;
+    // The text after its sign, its length, and where its point is (the length without one).
+    const char* magnitude = kZeroDigit;
+    int length = 0;
+    int pointAt = 0;
 
     bool IsZero() const { return integerLength == 0 && fractionLength == 1 && fraction[0] == '0'; }
 };
@@ -104,10 +109,11 @@ bool AllDigits(const char* text, size_t count, size_t before, size_t point)
     return true;
 }
 
-// Validates a decimal text and takes its operand form.
-bool ReadOperand(const char* text, Operand& out)
+// Takes the operand form of a text that may be a decimal, its characters not yet checked to be
+// digits: false for a null text, one over the limit or a point alone (out is then not all
+// set). Every character that the form leaves out is a zero, the sign or the first point.
+[[gnu::always_inline]] inline bool SplitOperand(const char* text, Operand& out)
 {
-    out = Operand();
     if (text == nullptr)
         return false;
     const char* start = text;
@@ -118,17 +124,20 @@ bool ReadOperand(const char* text, Operand& out)
     if (length > KIV_DECIMAL_MAX_OPERAND)
         return false;
     const char* const end = start + length;
-    out.textEnd = end;
     const char* point = static_cast<const char*>(std::memchr(start, '.', length));
     const char* const integerEnd = point != nullptr ? point : end;
-    if ((point != nullptr && length == 1) ||
-        !AllDigits(start, length, static_cast<size_t>(start - text), static_cast<size_t>(integerEnd - start)))
+    if (point != nullptr && length == 1)
         return false;
+    out.magnitude = start;
+    out.length = static_cast<int>(length);
+    out.pointAt = static_cast<int>(integerEnd - start);
     const char* i = start;
     while (i < integerEnd && *i == '0')
         ++i;
     out.integer = i;
     out.integerLength = static_cast<int>(integerEnd - i);
+    out.fraction = kZeroDigit;
+    out.fractionLength = 1;
     if (point != nullptr) {
         const char* fractionEnd = end;
         while (fractionEnd > point + 1 && fractionEnd[-1] == '0')
@@ -139,6 +148,13 @@ bool ReadOperand(const char* text, Operand& out)
         }
     }
     return true;
+}
+
+// Validates a decimal text and takes its operand form.
+bool ReadOperand(const char* text, Operand& out)
+{
+    return SplitOperand(text, out) &&
+           AllDigits(out.magnitude, static_cast<size_t>(out.length), out.negative ? 1 : 0, static_cast<size_t>(out.pointAt));
 }
 
 const char* DecimalText(const KivValueStruct* value)
@@ -345,59 +361,81 @@ uint32_t EightDigits(uint64_t bytes)
     return static_cast<uint32_t>(bytes);
 }
 
+// The readers of limbs below take the digits of an operand split but not checked, and set
+// nonDigit when a character they read is no digit.
+
 // The number that count digits (at most nine) stand for.
-uint32_t ReadDigits(const char* digits, int count)
+uint32_t ReadDigits(const char* digits, int count, bool& nonDigit)
 {
     uint32_t value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value * 10 + static_cast<uint32_t>(digits[i] - '0');
+    for (int i = 0; i < count; ++i) {
+        const uint32_t digit = static_cast<unsigned char>(digits[i]) - uint32_t{'0'};
+        nonDigit |= digit > 9;
+        value = value * 10 + digit;
+    }
     return value;
 }
 
+// The number that a digit and a word of eight digits after it stand for.
+[[gnu::always_inline]] inline uint32_t ReadNine(char first, uint64_t eight, bool& nonDigit)
+{
+    const uint32_t digit = static_cast<unsigned char>(first) - uint32_t{'0'};
+    nonDigit |= HasNonDigit(eight) | (digit > 9);
+    return digit * 100000000u + EightDigits(eight);
+}
+
 // The number that nine digits stand for.
-uint32_t ReadLimb(const char* digits)
+[[gnu::always_inline]] inline uint32_t ReadLimb(const char* digits, bool& nonDigit)
 {
     if constexpr (kLittleEndian)
-        return static_cast<uint32_t>(digits[0] - '0') * 100000000u + EightDigits(LoadWord(digits + 1));
+        return ReadNine(digits[0], LoadWord(digits + 1), nonDigit);
     else
-        return ReadDigits(digits, kLimbDigits);
+        return ReadDigits(digits, kLimbDigits, nonDigit);
 }
 
 // The number that nine digits stand for of which the first integerDigits (1 to 8) stand before
 // a point and the others after it, in a text (little-endian): the words on both sides of the
 // point joined.
-uint32_t ReadLimbAcrossPoint(const char* digits, int integerDigits)
+[[gnu::always_inline]] inline uint32_t ReadLimbAcrossPoint(const char* digits, int integerDigits, bool& nonDigit)
 {
     const uint64_t before = LoadWord(digits + 1);
     const uint64_t after = LoadWord(digits + 2);
     const uint64_t low = (uint64_t{1} << (8 * (integerDigits - 1))) - 1;
-    return static_cast<uint32_t>(digits[0] - '0') * 100000000u + EightDigits((before & low) | (after & ~low));
+    return ReadNine(digits[0], (before & low) | (after & ~low), nonDigit);
 }
 
 // The number that the first count (1 to 8) of eight characters of a text stand for
 // (little-endian): the digits moved to the end of the word, zeros before them.
-uint32_t ReadShortDigits(const char* digits, int count)
+[[gnu::always_inline]] inline uint32_t ReadShortDigits(const char* digits, int count, bool& nonDigit)
 {
     const int shift = 8 * (kLimbDigits - 1 - count);
     const uint64_t zeros = shift == 0 ? 0 : 0x3030303030303030u >> (64 - shift);
-    return EightDigits(LoadWord(digits) << shift | zeros);
+    const uint64_t word = LoadWord(digits) << shift | zeros;
+    nonDigit |= HasNonDigit(word);
+    return EightDigits(word);
 }
 
 // The number that the digits at places start to end (end not included) of |x| without its
 // point stand for: its integer digits, then its fraction digits, zeros before the first.
-uint32_t ReadCoefficientDigits(const Operand& x, int start, int end)
+uint32_t ReadCoefficientDigits(const Operand& x, int start, int end, bool& nonDigit)
 {
     uint32_t limb = 0;
+    const auto add = [&](char c) {
+        const uint32_t digit = static_cast<unsigned char>(c) - uint32_t{'0'};
+        nonDigit |= digit > 9;
+        limb = limb * 10 + digit;
+    };
     for (int k = std::max(start, 0); k < std::min(end, x.integerLength); ++k)
-        limb = limb * 10 + static_cast<uint32_t>(x.integer[k] - '0');
+        add(x.integer[k]);
     for (int k = std::max(start, x.integerLength); k < end; ++k)
-        limb = limb * 10 + static_cast<uint32_t>(x.fraction[k - x.integerLength] - '0');
+        add(x.fraction[k - x.integerLength]);
     return limb;
 }
 
 // The limbs of the integer |x| × 10^(x's fraction digits + zeros), without high zero limbs (none
-// for zero); the count.
-int OperandLimbs(const Operand& x, int zeros, uint32_t* limbs)
+// for zero); the count, or -1 when x's text holds anything but digits and its point (x is split
+// but not checked: every character that its operand form leaves out is valid).
+[[gnu::always_inline]] inline int ReadLimbs(const Operand& x, int zeros, uint32_t* limbs)
 {
     // The zeros: whole limbs of them at the low end; the others follow the digits in the limbs.
     int count = 0;
@@ -405,6 +443,7 @@ int OperandLimbs(const Operand& x, int zeros, uint32_t* limbs)
         limbs[count] = 0;
     const int digits = x.integerLength + x.fractionLength;
     const int integer = x.integerLength;
+    bool nonDigit = false;
     // Each limb straight from the operand's text, from its end, a word at a time where the
     // text has the characters for that: nine digits together in the fraction, the ones on both
     // sides of the point, nine together in the integer part, the top one's with zeros before
@@ -412,59 +451,112 @@ int OperandLimbs(const Operand& x, int zeros, uint32_t* limbs)
     // the text has no point or the number is short.
     int end = digits + zeros % kLimbDigits;
     if (end > digits) {
-        limbs[count++] = ReadCoefficientDigits(x, end - kLimbDigits, digits) * kPowersOfTen[end - digits];
+        limbs[count++] = ReadCoefficientDigits(x, end - kLimbDigits, digits, nonDigit) * kPowersOfTen[end - digits];
         end -= kLimbDigits;
     }
     for (; end > 0 && end - kLimbDigits >= integer; end -= kLimbDigits)
-        limbs[count++] = ReadLimb(x.fraction + (end - kLimbDigits - integer));
+        limbs[count++] = ReadLimb(x.fraction + (end - kLimbDigits - integer), nonDigit);
     if (end > 0 && end > integer) {
         const int start = end - kLimbDigits;
         const bool aroundPoint = x.fraction == x.integer + integer + 1;
-        limbs[count++] = kLittleEndian && start >= 0 && aroundPoint ? ReadLimbAcrossPoint(x.integer + start, integer - start)
-                                                                    : ReadCoefficientDigits(x, start, end);
+        limbs[count++] = kLittleEndian && start >= 0 && aroundPoint
+            ? ReadLimbAcrossPoint(x.integer + start, integer - start, nonDigit)
+            : ReadCoefficientDigits(x, start, end, nonDigit);
         end -= kLimbDigits;
     }
     for (; end >= kLimbDigits; end -= kLimbDigits)
-        limbs[count++] = ReadLimb(x.integer + end - kLimbDigits);
+        limbs[count++] = ReadLimb(x.integer + end - kLimbDigits, nonDigit);
     if (end > 0)
-        limbs[count++] = kLittleEndian && x.textEnd - x.integer >= 7 ? ReadShortDigits(x.integer, end)
-                                                                     : ReadDigits(x.integer, end);
+        limbs[count++] = kLittleEndian && x.magnitude + x.length - x.integer >= 7 ? ReadShortDigits(x.integer, end, nonDigit)
+                                                                                   : ReadDigits(x.integer, end, nonDigit);
+    if (nonDigit)
+        return -1;
     while (count > 0 && limbs[count - 1] == 0)
         --count;
     return count;
 }
 
-// The eight digits of a number below 10^8, as the bytes of a word in the order they are written
-// (little-endian): two fours in 32-bit lanes, four pairs in 16-bit lanes, then eight digits in
-// bytes, each step dividing every lane at once by a multiplication and a shift.
-uint64_t EightDigitsText(uint32_t eight)
+// The digits of two numbers below 10^4, the first in the low 32 bits of fours, as the bytes of a
+// word in the order they are written (little-endian): four pairs in 16-bit lanes, then eight
+// digits in bytes, each step dividing every lane at once by a multiplication and a shift.
+[[gnu::always_inline]] inline uint64_t FoursText(uint64_t fours)
 {
-    const uint64_t fours = eight / 10000u | uint64_t{eight % 10000u} << 32;
     const uint64_t hundreds = (fours * 10486u >> 20) & 0x0000007F0000007Fu;
     const uint64_t pairs = hundreds | (fours - hundreds * 100u) << 16;
     const uint64_t tens = (pairs * 103u >> 10) & 0x000F000F000F000Fu;
     return (tens | (pairs - tens * 10u) << 8) + 0x3030303030303030u;
 }
 
-// A limb's first digit, and the number its other eight stand for, from one division.
-uint32_t SplitFirstDigit(uint32_t limb, char& first)
+// The eight digits of a number below 10^8, as FoursText gives them.
+[[gnu::always_inline]] inline uint64_t EightDigitsText(uint32_t eight)
+{
+    return FoursText(eight / 10000u | uint64_t{eight % 10000u} << 32);
+}
+
+// A limb's first digit, and the text of its other eight as FoursText gives it: the first digit
+// and the first five are both divided off the limb itself, so that neither waits for the other.
+[[gnu::always_inline]] inline uint64_t SplitLimbText(uint32_t limb, char& first)
 {
     const uint32_t digit = limb / 100000000u;
+    const uint32_t five = limb / 10000u;
     first = static_cast<char>('0' + digit);
-    return limb - digit * 100000000u;
+    return FoursText((five - digit * 10000u) | uint64_t{limb - five * 10000u} << 32);
 }
 
 // The nine digits of a limb, leading zeros included.
-void PutLimb(char* out, uint32_t limb)
+[[gnu::always_inline]] inline void PutLimb(char* out, uint32_t limb)
 {
-    uint32_t eight = SplitFirstDigit(limb, out[0]);
     if constexpr (kLittleEndian) {
-        const uint64_t text = EightDigitsText(eight);
+        const uint64_t text = SplitLimbText(limb, out[0]);
         std::memcpy(out + 1, &text, 8);
     } else {
+        out[0] = static_cast<char>('0' + limb / 100000000u);
+        uint32_t eight = limb % 100000000u;
         for (int k = kLimbDigits - 1; k >= 1; --k, eight /= 10)
             out[k] = static_cast<char>('0' + eight % 10);
     }
+}
+
+#if defined(__SSE2__)
+// The eight digits of a number below 10^8 in the 16-bit lanes of a vector, the first in the
+// lowest: its two fours each in four lanes, divided there at once by 1000, 100, 10 and 1 (a
+// multiplication that keeps the high half, on four times the number for the precision, then
+// one by a power of two that shifts), less ten times the lane before.
+[[gnu::always_inline]] inline __m128i EightDigitLanes(uint32_t eight)
+{
+    const uint32_t high = eight / 10000u;
+    const uint32_t low = eight - high * 10000u;
+    const __m128i pair = _mm_cvtsi32_si128(static_cast<int>(high | low << 16));
+    const __m128i twice = _mm_unpacklo_epi16(pair, pair);
+    const __m128i fours = _mm_slli_epi16(_mm_unpacklo_epi32(twice, twice), 2);
+    const __m128i divisors = _mm_setr_epi16(8389, 5243, 3277, -32768, 8389, 5243, 3277, -32768);
+    const __m128i shifts = _mm_setr_epi16(128, 2048, -32768, -32768, 128, 2048, -32768, -32768);
+    const __m128i quotients = _mm_mulhi_epu16(_mm_mulhi_epu16(fours, divisors), shifts);
+    return _mm_sub_epi16(quotients, _mm_slli_epi64(_mm_mullo_epi16(quotients, _mm_set1_epi16(10)), 16));
+}
+#endif
+
+// The nine digits of each of count limbs from limbs[top] down; where they end. Two limbs at a
+// time in a vector where there is one.
+[[gnu::always_inline]] inline char* PutLimbRun(char* out, const uint32_t* limbs, int top, int count)
+{
+    int i = top;
+#if defined(__SSE2__)
+    for (; i > top - count + 1; i -= 2, out += 2 * kLimbDigits) {
+        const uint32_t firstDigit = limbs[i] / 100000000u;
+        const uint32_t secondDigit = limbs[i - 1] / 100000000u;
+        const __m128i digits = _mm_packus_epi16(EightDigitLanes(limbs[i] - firstDigit * 100000000u),
+                                                EightDigitLanes(limbs[i - 1] - secondDigit * 100000000u));
+        const __m128i text = _mm_add_epi8(digits, _mm_set1_epi8('0'));
+        out[0] = static_cast<char>('0' + firstDigit);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 1), text);
+        out[kLimbDigits] = static_cast<char>('0' + secondDigit);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kLimbDigits + 1), _mm_srli_si128(text, 8));
+    }
+#endif
+    for (; i > top - count; --i, out += kLimbDigits)
+        PutLimb(out, limbs[i]);
+    return out;
 }
 
 // The number of digits of a limb without its leading zeros (at least one).
@@ -500,7 +592,7 @@ void PutLimbWithPoint(char* out, uint32_t limb, int before)
     if constexpr (kLittleEndian) {
         // The digits after the first: those before the point in their places, the point, and
         // the others a byte on.
-        const uint64_t text = EightDigitsText(SplitFirstDigit(limb, out[0]));
+        const uint64_t text = SplitLimbText(limb, out[0]);
         const int shift = 8 * (before - 1);
         const uint64_t kept = (uint64_t{1} << shift) - 1;
         const uint64_t moved = before == kLimbDigits - 1 ? 0 : ~((uint64_t{1} << (shift + 8)) - 1);
@@ -516,30 +608,36 @@ void PutLimbWithPoint(char* out, uint32_t limb, int before)
     }
 }
 
-// Stores the number on the limbs with places fraction digits as the result's text: '-' when
-// negative, its integer digits (none below one), the point and the places.
-// KIV_DECIMAL_ERROR_INVALID for more than maxIntegerDigits integer digits.
-int StoreScaled(KivValueStruct* result, bool negative, const uint32_t* limbs, int count, int places,
-                int maxIntegerDigits)
+// The text of the number on the limbs with places fraction digits: '-' when negative, its
+// integer digits (none below one), the point and the places.
+struct ScaledText {
+    int topDigits = 0;
+    int digits = 0;
+    int integerDigits = 0;
+    int length = 0;
+
+    ScaledText(bool negative, const uint32_t* limbs, int count, int places)
+    {
+        topDigits = count > 0 ? LimbDigits(limbs[count - 1]) : 0;
+        digits = count > 0 ? kLimbDigits * (count - 1) + topDigits : 0;
+        integerDigits = std::max(digits - places, 0);
+        length = (negative ? 1 : 0) + integerDigits + 1 + places;
+    }
+};
+
+// Writes that text into a block that has room for a limb past its end: the digits in whole
+// limbs straight into place, with the point between them.
+void WriteScaled(char* text, const ScaledText& shape, bool negative, const uint32_t* limbs, int count, int places)
 {
-    const int topDigits = count > 0 ? LimbDigits(limbs[count - 1]) : 0;
-    const int digits = count > 0 ? kLimbDigits * (count - 1) + topDigits : 0;
-    const int integerDigits = std::max(digits - places, 0);
-    if (integerDigits > maxIntegerDigits)
-        return KIV_DECIMAL_ERROR_INVALID;
     const int sign = negative ? 1 : 0;
-    const int length = sign + integerDigits + 1 + places;
-    // The digits go in whole limbs straight into the result's block, which has room for a limb
-    // past the end, and the point goes in between them.
-    char* text = static_cast<char*>(KivHeapAllocUnfilled(static_cast<size_t>(length + kLimbDigits)));
-    if (text == nullptr)
-        return KIV_MSG_NO_MEMORY;
+    const int integerDigits = shape.integerDigits;
+    const int topDigits = shape.topDigits;
     text[0] = '-';
     char* at = text + sign;
     if (integerDigits == 0) {
         *at++ = '.';
-        std::memset(at, '0', static_cast<size_t>(places - digits));
-        at += places - digits;
+        std::memset(at, '0', static_cast<size_t>(places - shape.digits));
+        at += places - shape.digits;
     }
     if (count > 0)
         at = PutTopLimb(at, limbs[count - 1], topDigits);
@@ -552,26 +650,44 @@ int StoreScaled(KivValueStruct* result, bool negative, const uint32_t* limbs, in
         std::memmove(point + 1, point, static_cast<size_t>(places));
         *point = '.';
     } else {
-        // The digits written so far, for where the point goes.
-        int written = topDigits;
-        for (int i = count - 2; i >= 0; --i, written += kLimbDigits) {
-            if (integerDigits == written) {
-                *at++ = '.';
-            }
-            if (integerDigits > written && integerDigits < written + kLimbDigits) {
-                PutLimbWithPoint(at, limbs[i], integerDigits - written);
+        int i = count - 2;
+        if (integerDigits > 0) {
+            // The limbs before the point, then the point after them or inside the next one.
+            const int before = std::min(i + 1, (integerDigits - topDigits) / kLimbDigits);
+            at = PutLimbRun(at, limbs, i, before);
+            i -= before;
+            const int written = topDigits + kLimbDigits * before;
+            if (i >= 0 && integerDigits > written) {
+                PutLimbWithPoint(at, limbs[i--], integerDigits - written);
                 at += kLimbDigits + 1;
             } else {
-                PutLimb(at, limbs[i]);
-                at += kLimbDigits;
+                *at++ = '.';
             }
         }
-        if (integerDigits > 0 && integerDigits == written)
-            *at = '.';
+        PutLimbRun(at, limbs, i, i + 1);
     }
-    text[length] = '\0';
+    text[shape.length] = '\0';
+}
+
+void SetDecimalText(KivValueStruct* result, char* text)
+{
     result->u.decimalVal = text;
     result->dataType = KIV_DATA_TYPE_DECIMAL;
+}
+
+// Stores the number on the limbs with places fraction digits as the result's text.
+// KIV_DECIMAL_ERROR_INVALID for more than maxIntegerDigits integer digits.
+int StoreScaled(KivValueStruct* result, bool negative, const uint32_t* limbs, int count, int places,
+                int maxIntegerDigits)
+{
+    const ScaledText shape(negative, limbs, count, places);
+    if (shape.integerDigits > maxIntegerDigits)
+        return KIV_DECIMAL_ERROR_INVALID;
+    char* text = static_cast<char*>(KivHeapAllocUnfilled(static_cast<size_t>(shape.length + kLimbDigits)));
+    if (text == nullptr)
+        return KIV_MSG_NO_MEMORY;
+    WriteScaled(text, shape, negative, limbs, count, places);
+    SetDecimalText(result, text);
     return 0;
 }
 
@@ -593,12 +709,36 @@ void MultiplyFourLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCo
         for (int j = 0; j < 4; ++j)
             columns[i + j] += a[i] * b[j];
     }
+    // The carries in two rounds in which no column waits for another: each column is split
+    // into a limb and a carry below 4 × 10^9 that goes to the next, and each sum into a limb
+    // and a carry of at most 4. A limb may then reach the base, which passes one on in turn,
+    // as seldom as a limb ends within four units of it.
+    uint64_t sums[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+        const uint64_t high = columns[k] / kBase;
+        sums[k] = columns[k] - high * kBase;
+        columns[k] = high;
+    }
+#pragma GCC unroll 8
+    for (int k = 7; k > 0; --k)
+        sums[k] += columns[k - 1];
+    uint32_t reached = 0;
     uint64_t carry = 0;
 #pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) {
-        const uint64_t column = columns[k] + carry;
-        carry = column / kBase;
-        product[k] = static_cast<uint32_t>(column - carry * kBase);
+        const uint64_t high = sums[k] / kBase;
+        const uint32_t limb = static_cast<uint32_t>(sums[k] - high * kBase + carry);
+        product[k] = limb;
+        reached |= limb >= kBase;
+        carry = high;
+    }
+    if (reached != 0) [[unlikely]] {
+        for (int k = 0; k < 7; ++k) {
+            const bool over = product[k] >= kBase;
+            product[k] -= over ? kBase : 0;
+            product[k + 1] += over ? 1 : 0;
+        }
     }
 }
 
@@ -608,10 +748,9 @@ int MultiplyLimbs(const uint32_t* x, int xCount, const uint32_t* y, int yCount, 
         return 0;
     if (xCount <= 4 && yCount <= 4) {
         MultiplyFourLimbs(x, xCount, y, yCount, product);
-        int used = 8;
-        while (used > 0 && product[used - 1] == 0)
-            --used;
-        return used;
+        // The top limbs are not zero: the product has all their limbs but one, or all of them.
+        const int most = xCount + yCount;
+        return product[most - 1] == 0 ? most - 1 : most;
     }
     // Every product into its column first: a column holds at most min(xCount, yCount) products
     // below 10^18, at most seven for operands within the limit, so that a column and the carry
@@ -860,6 +999,16 @@ bool StartArithmetic(const KivValueStruct* a, const KivValueStruct* b, KivValueS
     return ReadValue(a, x) && ReadValue(b, y);
 }
 
+// As StartArithmetic, for a caller whose ReadLimbs checks the operands' digits.
+bool StartLimbArithmetic(const KivValueStruct* a, const KivValueStruct* b, KivValueStruct* result, Operand& x,
+                         Operand& y)
+{
+    if (a == nullptr || b == nullptr || result == nullptr)
+        return false;
+    result->dataType = KIV_DATA_TYPE_NULL;
+    return SplitOperand(DecimalText(a), x) && SplitOperand(DecimalText(b), y);
+}
+
 int RoundOperand(const Operand& x, uint32_t places, KivValueStruct* result)
 {
     if (places > kMaxRoundPlaces)
@@ -1037,40 +1186,54 @@ int DecimalMultiply(const KivValueStruct* a, const KivValueStruct* b, KivValueSt
 {
     Operand x;
     Operand y;
-    if (!StartArithmetic(a, b, result, x, y))
-        return KIV_DECIMAL_ERROR_INVALID;
-    if (x.integerLength + x.fractionLength + y.integerLength + y.fractionLength > KIV_DECIMAL_MAX_OPERAND)
+    if (!StartLimbArithmetic(a, b, result, x, y))
         return KIV_DECIMAL_ERROR_INVALID;
     uint32_t lx[kMaxLimbs];
     uint32_t ly[kMaxLimbs];
+    const int xCount = ReadLimbs(x, 0, lx);
+    const int yCount = ReadLimbs(y, 0, ly);
+    if (xCount < 0 || yCount < 0 ||
+        x.integerLength + x.fractionLength + y.integerLength + y.fractionLength > KIV_DECIMAL_MAX_OPERAND)
+        return KIV_DECIMAL_ERROR_INVALID;
+    // A product has at most the integer digits of both operands, fewer than the limit: its
+    // block is made for that many ahead of the product, which does not wait for it.
+    const bool negative = x.negative != y.negative;
+    const int places = x.fractionLength + y.fractionLength;
+    const int longest = (negative ? 1 : 0) + x.integerLength + y.integerLength + 1 + places;
+    char* text = static_cast<char*>(KivHeapAllocUnfilled(static_cast<size_t>(longest + kLimbDigits)));
+    if (text == nullptr)
+        return KIV_MSG_NO_MEMORY;
     uint64_t columns[2 * kMaxLimbs];
     uint32_t product[2 * kMaxLimbs];
-    const int count = MultiplyLimbs(lx, OperandLimbs(x, 0, lx), ly, OperandLimbs(y, 0, ly), columns, product);
-    return StoreScaled(result, x.negative != y.negative, product, count, x.fractionLength + y.fractionLength,
-                       KIV_DECIMAL_MAX_OPERAND);
+    const int count = MultiplyLimbs(lx, xCount, ly, yCount, columns, product);
+    WriteScaled(text, ScaledText(negative, product, count, places), negative, product, count, places);
+    SetDecimalText(result, text);
+    return 0;
 }
 
 int DecimalDivide(const KivValueStruct* a, const KivValueStruct* b, KivValueStruct* result)
 {
     Operand x;
     Operand y;
-    if (!StartArithmetic(a, b, result, x, y))
+    if (!StartLimbArithmetic(a, b, result, x, y))
         return KIV_DECIMAL_ERROR_INVALID;
-    if (y.IsZero())
-        return KIV_DECIMAL_ERROR_DIVIDE_BY_ZERO;
-    if (x.IsZero()) {
-        TextOut out;
-        AddOperand(out, x);
-        return Store(result, out);
-    }
     // quotient = floor(|a| * 10^29 / |b|) with both coefficients made integers.
     const int shift = KIV_DECIMAL_DIVIDE_PLACES + y.fractionLength - x.fractionLength;
     // The dividend has room for the limb that the division puts above it.
     uint32_t u[kMaxLimbs + 1];
     uint32_t v[kMaxLimbs];
+    const int uCount = ReadLimbs(x, std::max(shift, 0), u);
+    const int vCount = ReadLimbs(y, std::max(-shift, 0), v);
+    if (uCount < 0 || vCount < 0)
+        return KIV_DECIMAL_ERROR_INVALID;
+    if (vCount == 0)
+        return KIV_DECIMAL_ERROR_DIVIDE_BY_ZERO;
+    if (uCount == 0) {
+        TextOut out;
+        AddOperand(out, x);
+        return Store(result, out);
+    }
     uint32_t q[kMaxLimbs];
-    const int uCount = OperandLimbs(x, std::max(shift, 0), u);
-    const int vCount = OperandLimbs(y, std::max(-shift, 0), v);
     const int count = vCount <= kShortDivisorLimbs ? DivideByShortDivisor(u, uCount, v, vCount, q)
                                                    : DivideLimbs(u, uCount, v, vCount, q);
     return StoreScaled(result, x.negative != y.negative, q, count, KIV_DECIMAL_DIVIDE_PLACES,

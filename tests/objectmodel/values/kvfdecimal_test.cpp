@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,6 +104,9 @@ TEST(DecimalArithmetic, MultiplyAndDivide)
         {DecimalMultiply, "0", "-5", "-.00"},
         {DecimalMultiply, ".05", "12", ".600"},
         {DecimalMultiply, "123456789.123456789", "987654321.987654321", "121932631356500531.347203169112635269"},
+        // Columns whose carries bring a limb to the base itself.
+        {DecimalMultiply, "200000000000000000150000000", "99999999999999999999999999850000000",
+         "20000000000000000014999999969999999999999999977500000000000000.00"},
         {DecimalDivide, "1", "3", threes},
         {DecimalDivide, "10", "4", "2.5" + Repeat('0', 28)},
         {DecimalDivide, "-1", "3", "-" + threes},
@@ -284,6 +288,78 @@ TEST(DecimalArithmetic, ProductsAndQuotientsAgreeWithReferences)
         ASSERT_EQ(DecimalMultiply(&next.value, &b, &high.value), 0);
         EXPECT_LE(DecimalCompare(&low.value, &a), 0) << aText << " / " << bText << " = " << q;
         EXPECT_GT(DecimalCompare(&high.value, &a), 0) << aText << " / " << bText << " = " << q;
+    }
+}
+
+// An operand text in a block of its own size, so that a read past its terminator is caught by
+// the address checker.
+struct ExactText {
+    std::unique_ptr<char[]> bytes;
+    explicit ExactText(const std::string& text) : bytes(new char[text.size() + 1])
+    {
+        std::memcpy(bytes.get(), text.c_str(), text.size() + 1);
+    }
+};
+
+int RunOn(Binary operation, const std::string& a, const std::string& b, std::string& text)
+{
+    const ExactText x(a);
+    const ExactText y(b);
+    const KivValueStruct va = Decimal(x.bytes.get());
+    const KivValueStruct vb = Decimal(y.bytes.get());
+    Result result;
+    const int code = operation(&va, &vb, &result.value);
+    text = code == 0 ? result.Text() : "";
+    return code;
+}
+
+// Operands of every length to 40 characters with the point at every place or none, a sign,
+// leading and trailing zeros: the digits are read eight and nine at a time, so words end at
+// every place in the integer digits, the fraction, across the point and beyond the text's end.
+// Each is multiplied and divided by 1 and added to 0, whose results are the operand's own
+// digits. Then a byte at every place of the shorter ones is made a non-digit, which every
+// operation refuses.
+TEST(DecimalArithmetic, OperandTextsOfEveryLengthAndPointPlace)
+{
+    const char kBad[] = {'/', ':', ' ', 'a', '\x01', '\x80', '\xB9', '\xBA', '\xFF'};
+    for (int length = 1; length <= 40; ++length) {
+        for (int point = -1; point <= length; ++point) {
+            for (int form = 0; form < 4; ++form) {
+                const bool negative = form % 2 == 1;
+                const bool padded = form >= 2;
+                std::string integer;
+                std::string fraction;
+                for (int k = 0; k < length; ++k)
+                    (point >= 0 && k >= point ? fraction : integer) += static_cast<char>('1' + k * 7 % 9);
+                const std::string text = std::string(negative ? "-" : "") + (padded ? "00" : "") + integer +
+                                         (point >= 0 ? "." : "") + fraction + (padded && point >= 0 ? "00" : "");
+                const std::string sign = negative ? "-" : "";
+                std::string got;
+                EXPECT_EQ(RunOn(DecimalMultiply, text, "1", got), 0) << text;
+                EXPECT_EQ(got, sign + integer + "." + (fraction.empty() ? "0" : fraction) + "0") << text;
+                EXPECT_EQ(RunOn(DecimalDivide, text, "1", got), 0) << text;
+                EXPECT_EQ(got, sign + integer + "." + (fraction + Repeat('0', 29)).substr(0, 29)) << text;
+                EXPECT_EQ(RunOn(DecimalAdd, text, "0", got), 0) << text;
+                EXPECT_EQ(got, sign + integer + "." + (fraction.empty() ? "0" : fraction)) << text;
+                if (length > 20)
+                    continue;
+                for (size_t at = 0; at < text.size(); ++at) {
+                    for (char bad : kBad) {
+                        std::string spoiled = text;
+                        spoiled[at] = bad;
+                        for (Binary operation : {DecimalMultiply, DecimalDivide, DecimalAdd})
+                            EXPECT_EQ(RunOn(operation, spoiled, "1", got), KIV_DECIMAL_ERROR_INVALID) << spoiled;
+                    }
+                    // A second point.
+                    if (point >= 0 && text[at] != '.' && text[at] != '-') {
+                        std::string twice = text;
+                        twice[at] = '.';
+                        EXPECT_EQ(RunOn(DecimalMultiply, "3", twice, got), KIV_DECIMAL_ERROR_INVALID) << twice;
+                        EXPECT_EQ(RunOn(DecimalDivide, twice, "3", got), KIV_DECIMAL_ERROR_INVALID) << twice;
+                    }
+                }
+            }
+        }
     }
 }
 
