@@ -259,6 +259,13 @@ TEST(FieldBlock, AReservedIdOfAnotherDataTypeWritesACharBlockThatReadsBackTheSam
     }
 }
 
+// A field whose id and timestamp lines both hold the text.
+std::unique_ptr<CKivBaseField> ReadIdAndTimestamp(const char* text)
+{
+    return ReadField(Block({std::string("   id             : ") + text, "   datatype       : 4",
+                            std::string("   timestamp      : ") + text}));
+}
+
 TEST(FieldBlock, NumbersReadAsThe32BitPlatformReadsThem)
 {
     // A signed value (the timestamp) reads as atol and an unsigned one (the id) as strtoul:
@@ -284,9 +291,7 @@ TEST(FieldBlock, NumbersReadAsThe32BitPlatformReadsThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::unique_ptr<CKivBaseField> field = ReadField(Block({std::string("   id             : ") + c.text,
-                                                                "   datatype       : 4",
-                                                                std::string("   timestamp      : ") + c.text}));
+        std::unique_ptr<CKivBaseField> field = ReadIdAndTimestamp(c.text);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->GetTimestamp(), c.timestamp);
         EXPECT_EQ(field->GetFieldId(), c.id);
@@ -316,9 +321,7 @@ TEST(FieldBlock, NumbersOfEightDigitsAndMoreReadAsDigitByDigit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        std::unique_ptr<CKivBaseField> field = ReadField(Block({std::string("   id             : ") + c.text,
-                                                                "   datatype       : 4",
-                                                                std::string("   timestamp      : ") + c.text}));
+        std::unique_ptr<CKivBaseField> field = ReadIdAndTimestamp(c.text);
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->GetTimestamp(), c.number);
         EXPECT_EQ(field->GetFieldId(), static_cast<uint32_t>(c.number));
