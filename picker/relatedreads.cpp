@@ -712,13 +712,13 @@ bool CRelatedObjects::ListMappings()
             continue;
         }
         // A mapping whose two sides name the same form on this server is one mapping of it.
-        const std::u32string from = RelatedFoldName(mapping.fromForm);
-        const std::u32string to = RelatedFoldName(mapping.toForm);
+        const std::string from = RelatedFoldName(mapping.fromForm);
+        const std::string to = RelatedFoldName(mapping.toForm);
         if (mapping.onSource) {
-            byForm.Add(*CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(from)).first, &mapping);
+            byForm.Add(*CSearch::FindOrMake(search.mappingsByForm, from).first, &mapping);
         }
         if (mapping.onTarget && !(mapping.onSource && to == from)) {
-            byForm.Add(*CSearch::FindOrMake(search.mappingsByForm, RelatedFoldKey(to)).first, &mapping);
+            byForm.Add(*CSearch::FindOrMake(search.mappingsByForm, to).first, &mapping);
         }
     }
     byForm.Finish(search.summaries);
@@ -790,14 +790,14 @@ void CRelatedObjects::ReadMappingsTogether(const std::vector<CGNString>& names)
         }
         CGNString trimmed(name);
         trimmed.RightTrim();
-        const auto [first, made] = CSearch::FindOrMake(firstByName, RelatedFoldKey(RelatedFoldName(trimmed)));
+        const auto [first, made] = CSearch::FindOrMake(firstByName, RelatedFoldName(trimmed));
         if (made) {
             *first = &row;
         }
     }
     CSearch& search = Search();
     for (const CGNString& name : names) {
-        const KivEntryListFieldValueStruct* const* row = firstByName.Find(RelatedFoldKey(RelatedFoldName(name)));
+        const KivEntryListFieldValueStruct* const* row = firstByName.Find(RelatedFoldName(name));
         // Only an entry that holds the name as it is was certainly the one a read by the name
         // finds; any other name is read by itself, and fails there as it would.
         if (row == nullptr || std::strcmp(MappingNameOf(**row), name) != 0
@@ -875,7 +875,7 @@ int CRelatedObjects::GetRelatedMappings(int itemIndex)
     // The item's own name: the list grows below.
     const CGNString formName(item->GetName());
     const CSearch& search = Search();
-    if (const auto* mappings = search.mappingsByForm.Find(RelatedFoldKey(RelatedFoldName(formName)))) {
+    if (const auto* mappings = search.mappingsByForm.Find(RelatedFoldName(formName))) {
         for (const CMappingRead* mapping : *mappings) {
             if (AddUniqueItem(mapping->name, CServerUtil::DIST_MAP) < 0) {
                 return 0;

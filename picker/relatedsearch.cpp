@@ -52,24 +52,51 @@ UINT ScopeProgressMessage(ULONG type)
 
 } // namespace
 
-std::u32string RelatedFoldName(const char* name)
+namespace {
+
+// Appends a folded character in the shortest of the one- to four-byte forms that UTF-8 uses,
+// for every code below 2^21 (a raw byte's code too): the forms of distinct codes differ and
+// none is the start of another, so that two keys are equal exactly when their characters are.
+void AppendFoldedCode(std::string& key, char32_t code)
+{
+    if (code < 0x80) {
+        key += static_cast<char>(code);
+    } else if (code < 0x800) {
+        key += static_cast<char>(0xC0 | (code >> 6));
+        key += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        key += static_cast<char>(0xE0 | (code >> 12));
+        key += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        key += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        key += static_cast<char>(0xF0 | ((code >> 18) & 0x07));
+        key += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        key += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        key += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+} // namespace
+
+std::string RelatedFoldName(const char* name)
 {
     const char* text = name != nullptr ? name : "";
-    std::u32string folded;
-    // At most one character a byte.
-    folded.reserve(std::strlen(text));
+    std::string folded;
+    const std::size_t length = std::strlen(text);
+    // Folding keeps most names at their length; a short one needs no block.
+    folded.reserve(length);
     for (const char* p = text; *p != '\0';) {
         // An ASCII letter folds to its lower case, as the full folding does.
         if (static_cast<unsigned char>(*p) < 0x80) {
             const char c = *p++;
-            folded.push_back(static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+            folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
             continue;
         }
         const utf8::Decoded c = utf8::Decode(p, strnlen(p, 4));
         if (c.length == 0) {
             break;
         }
-        folded.push_back(ncmn::LowerCase(ncmn::UpperCase(c.code)));
+        AppendFoldedCode(folded, ncmn::LowerCase(ncmn::UpperCase(c.code)));
         p += c.length;
     }
     return folded;

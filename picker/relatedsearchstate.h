@@ -266,8 +266,8 @@ public:
     CGNString mappingFormName;
     CReads<CMappingRead> mappings;
     // Every mapping of the server, listed and read once: the mappings by the folded name of a
-    // form on a side that lies on this server (its characters' bytes as the key), in the
-    // server's order, and the text of the last mapping that did not load.
+    // form on a side that lies on this server (RelatedFoldName's key), in the server's order,
+    // and the text of the last mapping that did not load.
     bool mappingsListed = false;
     CGNStringMap<CRelatedRun<const CMappingRead*>> mappingsByForm;
     bool mappingFailed = false;
@@ -303,13 +303,9 @@ private:
     char m_text[sizeof(KivNameType) + 1];
 };
 
-// A form name as mbstricmp compares it: each character's folded case.
-std::u32string RelatedFoldName(const char* name);
-// The bytes of a folded name, as a key of the search's maps.
-inline std::string_view RelatedFoldKey(const std::u32string& folded)
-{
-    return std::string_view(reinterpret_cast<const char*>(folded.data()), folded.size() * sizeof(char32_t));
-}
+// A form name as mbstricmp compares it, as a key of the search's maps: each character's
+// folded case, in UTF-8's byte forms (equal keys: equal folded characters).
+std::string RelatedFoldName(const char* name);
 
 template <class Record>
 void CRelatedObjects::TakeRule(Record& record, CRuleRead& rule)

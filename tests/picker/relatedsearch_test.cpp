@@ -587,6 +587,25 @@ TEST_F(RelatedSearchTest, QueryMenusComeInTheOrderOfTheSortedMenuList)
     }
 }
 
+// A form's mappings are those whose side names it in any case, letters beyond ASCII and bytes
+// that start no character included; a name that differs in any character names another form.
+TEST_F(RelatedSearchTest, AFormsMappingsMatchItsNameInAnyCaseAndNoOther)
+{
+    {
+        auto model = m_embedded->Lock();
+        relatedserver::PutForm(*model, "\xC3\x84rende \xE1\xBA\x9E Bad\xFF", {});
+        relatedserver::PutMapping(*model, "Folded", "\xC3\xA4RENDE \xC3\x9F bad\xFF", "alpha", "X", "beta");
+        relatedserver::PutMapping(*model, "Other Letter", "\xC3\x96rende \xE1\xBA\x9E Bad\xFF", "alpha", "X", "beta");
+        relatedserver::PutMapping(*model, "Other Byte", "\xC3\x84rende \xE1\xBA\x9E Bad\xFE", "alpha", "X", "beta");
+        relatedserver::PutMapping(*model, "Shorter", "\xC3\x84rende \xE1\xBA\x9E Bad", "alpha", "X", "beta");
+        relatedserver::PutMapping(*model, "As Target", "Y", "beta", "\xC3\x84RENDE \xC3\x9F BAD\xFF", "alpha");
+    }
+    CEntries found;
+    ASSERT_EQ(Search(CEntry::Scope, 1, {{"\xC3\x84rende \xE1\xBA\x9E Bad\xFF", F}}, &found), 1);
+    const CEntries expected{{"\xC3\x84rende \xE1\xBA\x9E Bad\xFF", F}, {"As Target", DM}, {"Folded", DM}};
+    EXPECT_EQ(found, expected);
+}
+
 TEST_F(RelatedSearchTest, AServerBeforeVersion4HasNoContainersToFollow)
 {
     SetVersion("3.2.1");
