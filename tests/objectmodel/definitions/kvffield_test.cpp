@@ -561,3 +561,29 @@ TEST_F(FieldDisplay, SelectsTheCurrentViewInEitherMode)
 }
 
 }  // namespace kvffield_test
+
+namespace kvffield_test {
+
+// A field's own instances are made only when used: one without any copies as one without,
+// and one with them copies them deeply.
+TEST(FieldDisplayList, CopiesTheOwnInstancesOrTheirAbsence)
+{
+    CKivDataField with;
+    ASSERT_TRUE(with.GetDispInstList().AddInstance(CKivDispInstStruct(1)));
+    const CKivDataField without;
+    EXPECT_EQ(without.GetDispInstList().GetCount(), 0);
+
+    CKivDataField copy(with);
+    ASSERT_TRUE(copy.GetDispInstList().AddInstance(CKivDispInstStruct(2)));
+    EXPECT_TRUE(copy.HasViewInstance(1));
+    EXPECT_FALSE(with.HasViewInstance(2));
+
+    copy = without;
+    EXPECT_FALSE(copy.HasViewInstance(1));
+    EXPECT_EQ(copy.GetDispInstList().GetCount(), 0);
+    std::unique_ptr<CKivBaseField> clone(with.Clone());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(clone->HasViewInstance(1));
+}
+
+}  // namespace kvffield_test
