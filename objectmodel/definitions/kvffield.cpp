@@ -294,12 +294,18 @@ CKivBaseField* CKivBaseField::CloneBase() const
     return field;
 }
 
-CKivDispInstList& CKivBaseField::DispInstList() const
+CKivDispInstList& CKivBaseField::DispInstList()
 {
     if (m_dispInstList == nullptr) {
         m_dispInstList = std::make_unique<CKivDispInstList>();
     }
     return *m_dispInstList;
+}
+
+const CKivDispInstList& CKivBaseField::DispInstList() const
+{
+    static const CKivDispInstList kNone;
+    return m_dispInstList != nullptr ? *m_dispInstList : kNone;
 }
 
 CKivFieldServerInfo& CKivBaseField::ServerInfo()

@@ -1,8 +1,11 @@
 // The field model: the factory, the kinds and their data types, copying every field class, and
 // the routing of display properties to a field's own list or its form's store.
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include "platform/kivapi/kivdatatype.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"
+#include "tests/support/threadedsuite.h"
 
 namespace kvffield_test {
 
@@ -585,5 +589,36 @@ TEST(FieldDisplayList, CopiesTheOwnInstancesOrTheirAbsence)
     ASSERT_NE(clone, nullptr);
     EXPECT_TRUE(clone->HasViewInstance(1));
 }
+
+// Readers on several threads of a field that has no display instances of its own all see none,
+// and reading makes nothing that they would race for.
+TEST(FieldDisplayListReaders, ReadingOnSeveralThreadsAtOnceMakesNothing)
+{
+    for (int round = 0; round < 50; ++round) {
+        const CKivDataField field;
+        constexpr int kReaders = 4;
+        std::atomic<int> waiting{kReaders};
+        int counts[kReaders] = {};
+        bool found[kReaders] = {};
+        std::vector<std::thread> readers;
+        for (int i = 0; i < kReaders; ++i) {
+            readers.emplace_back([&, i] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) {
+                }
+                counts[i] = field.GetDispInstList().GetCount();
+                found[i] = field.GetDispInstList().HasInstance(1);
+            });
+        }
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        for (int i = 0; i < kReaders; ++i) {
+            EXPECT_EQ(counts[i], 0);
+            EXPECT_FALSE(found[i]);
+        }
+    }
+}
+VORLIX_THREADED_SUITE(FieldDisplayListReaders);
 
 }  // namespace kvffield_test
