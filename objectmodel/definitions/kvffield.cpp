@@ -263,7 +263,11 @@ void CKivBaseField::CopyBase(const CKivBaseField& other)
     m_kind = other.m_kind;
     m_createMode = other.m_createMode;
     m_fieldOption = other.m_fieldOption;
-    m_dispInstList = other.m_dispInstList;
+    if (other.m_dispInstList != nullptr) {
+        DispInstList() = other.DispInstList();
+    } else {
+        m_dispInstList.reset();
+    }
     m_helpText = other.m_helpText;
     m_helpTextSet = other.m_helpTextSet;
     m_timestamp = other.m_timestamp;
@@ -288,6 +292,20 @@ CKivBaseField* CKivBaseField::CloneBase() const
         *field = *this;
     }
     return field;
+}
+
+CKivDispInstList& CKivBaseField::DispInstList()
+{
+    if (m_dispInstList == nullptr) {
+        m_dispInstList = std::make_unique<CKivDispInstList>();
+    }
+    return *m_dispInstList;
+}
+
+const CKivDispInstList& CKivBaseField::DispInstList() const
+{
+    static const CKivDispInstList kNone;
+    return m_dispInstList != nullptr ? *m_dispInstList : kNone;
 }
 
 CKivFieldServerInfo& CKivBaseField::ServerInfo()
@@ -370,7 +388,7 @@ void CKivBaseField::SetHelpText(const CGNString& text)
 void CKivBaseField::SetDispInstFromApi(KivDisplayInstanceList list)
 {
     const CKivDispInstList read(list);
-    m_dispInstList = read;
+    DispInstList() = read;
 }
 
 uint32_t CKivBaseField::GetApiDataType() const
@@ -433,7 +451,7 @@ int CKivBaseField::GetPropTextCopy(uint32_t viewId, uint32_t propertyId, char** 
     if (const CKivPropStore* store = GetStore()) {
         return store->GetPropTextCopy(GetFieldId(), viewId, propertyId, out);
     }
-    return m_dispInstList.GetPropTextCopy(viewId, propertyId, out);
+    return DispInstList().GetPropTextCopy(viewId, propertyId, out);
 }
 
 int CKivBaseField::GetPropText(uint32_t viewId, uint32_t propertyId, char* buffer, int size)
@@ -441,7 +459,7 @@ int CKivBaseField::GetPropText(uint32_t viewId, uint32_t propertyId, char* buffe
     if (const CKivPropStore* store = GetStore()) {
         return store->GetPropText(GetFieldId(), viewId, propertyId, buffer, size);
     }
-    return m_dispInstList.GetPropText(viewId, propertyId, buffer, size);
+    return DispInstList().GetPropText(viewId, propertyId, buffer, size);
 }
 
 int CKivBaseField::GetPropLong(uint32_t viewId, uint32_t propertyId, int32_t* out)
@@ -449,7 +467,7 @@ int CKivBaseField::GetPropLong(uint32_t viewId, uint32_t propertyId, int32_t* ou
     if (const CKivPropStore* store = GetStore()) {
         return store->GetPropLong(GetFieldId(), viewId, propertyId, out);
     }
-    return out != nullptr ? m_dispInstList.GetPropLong(viewId, propertyId, *out) : KIV_PROP_FAILED;
+    return out != nullptr ? DispInstList().GetPropLong(viewId, propertyId, *out) : KIV_PROP_FAILED;
 }
 
 int CKivBaseField::GetPropULong(uint32_t viewId, uint32_t propertyId, uint32_t* out)
@@ -457,7 +475,7 @@ int CKivBaseField::GetPropULong(uint32_t viewId, uint32_t propertyId, uint32_t* 
     if (const CKivPropStore* store = GetStore()) {
         return store->GetPropULong(GetFieldId(), viewId, propertyId, out);
     }
-    return out != nullptr ? m_dispInstList.GetPropULong(viewId, propertyId, *out) : KIV_PROP_FAILED;
+    return out != nullptr ? DispInstList().GetPropULong(viewId, propertyId, *out) : KIV_PROP_FAILED;
 }
 
 int CKivBaseField::GetPropCoords(uint32_t viewId, uint32_t propertyId, CKivCoordList& out)
@@ -465,7 +483,7 @@ int CKivBaseField::GetPropCoords(uint32_t viewId, uint32_t propertyId, CKivCoord
     if (const CKivPropStore* store = GetStore()) {
         return store->GetPropCoords(GetFieldId(), viewId, propertyId, out);
     }
-    return m_dispInstList.GetPropCoords(viewId, propertyId, out);
+    return DispInstList().GetPropCoords(viewId, propertyId, out);
 }
 
 int CKivBaseField::GetPropBytes(uint32_t viewId, uint32_t propertyId, CKivByteList& out)
@@ -473,7 +491,7 @@ int CKivBaseField::GetPropBytes(uint32_t viewId, uint32_t propertyId, CKivByteLi
     if (const CKivPropStore* store = GetStore()) {
         return store->GetPropBytes(GetFieldId(), viewId, propertyId, out);
     }
-    return m_dispInstList.GetPropBytes(viewId, propertyId, out);
+    return DispInstList().GetPropBytes(viewId, propertyId, out);
 }
 
 int CKivBaseField::SetPropLong(uint32_t viewId, uint32_t propertyId, int32_t value)
@@ -481,7 +499,7 @@ int CKivBaseField::SetPropLong(uint32_t viewId, uint32_t propertyId, int32_t val
     if (CKivPropStore* store = GetStore()) {
         return store->SetPropLong(GetFieldId(), viewId, propertyId, value) ? KIV_PROP_STORED : KIV_PROP_FAILED;
     }
-    return m_dispInstList.SetPropLong(viewId, propertyId, value);
+    return DispInstList().SetPropLong(viewId, propertyId, value);
 }
 
 int CKivBaseField::SetPropCoords(uint32_t viewId, uint32_t propertyId, const CKivCoordList& coords)
@@ -492,7 +510,7 @@ int CKivBaseField::SetPropCoords(uint32_t viewId, uint32_t propertyId, const CKi
     KivCoordList list{};
     // A view of the list's own points, which cannot fail.
     static_cast<void>(coords.CopyTo(&list));
-    return m_dispInstList.SetPropCoords(viewId, propertyId, &list);
+    return DispInstList().SetPropCoords(viewId, propertyId, &list);
 }
 
 int CKivBaseField::SetPropText(uint32_t viewId, uint32_t propertyId, const char* text)
@@ -501,7 +519,7 @@ int CKivBaseField::SetPropText(uint32_t viewId, uint32_t propertyId, const char*
     if (GetStore() != nullptr) {
         return KIV_PROP_FAILED;
     }
-    return m_dispInstList.SetPropText(viewId, propertyId, text);
+    return DispInstList().SetPropText(viewId, propertyId, text);
 }
 
 bool CKivBaseField::HasViewInstance(uint32_t viewId)
@@ -509,7 +527,7 @@ bool CKivBaseField::HasViewInstance(uint32_t viewId)
     if (const CKivPropStore* store = GetStore()) {
         return store->HasView(GetFieldId(), viewId);
     }
-    return m_dispInstList.HasInstance(viewId);
+    return DispInstList().HasInstance(viewId);
 }
 
 CKivDispInstList& CKivBaseField::GetDispInstList()
@@ -517,7 +535,7 @@ CKivDispInstList& CKivBaseField::GetDispInstList()
     if (IsInStoreMode()) {
         CGN_REPORT(kSource);
     }
-    return m_dispInstList;
+    return DispInstList();
 }
 
 const CKivDispInstList& CKivBaseField::GetDispInstList() const
@@ -525,7 +543,7 @@ const CKivDispInstList& CKivBaseField::GetDispInstList() const
     if (IsInStoreMode()) {
         CGN_REPORT(kSource);
     }
-    return m_dispInstList;
+    return DispInstList();
 }
 
 void CKivBaseField::SetCurrentView(uint32_t viewId)
@@ -534,10 +552,10 @@ void CKivBaseField::SetCurrentView(uint32_t viewId)
         m_inCurrentView = HasViewInstance(viewId);
         return;
     }
-    m_inCurrentView = m_dispInstList.SetCurrentInstance(viewId);
+    m_inCurrentView = DispInstList().SetCurrentInstance(viewId);
     if (!m_inCurrentView) {
         // View 0 makes no instance current, which is the point; it answers false for that.
-        static_cast<void>(m_dispInstList.SetCurrentInstance(0));
+        static_cast<void>(DispInstList().SetCurrentInstance(0));
     }
 }
 

@@ -331,6 +331,11 @@ protected:
     virtual void WriteDefinitionLines(CGNString& out) const;
     // The store of the field's form in store mode, else null.
     CKivPropStore* GetStore() const;
+    // The field's own display instances, made empty when it has none yet.
+    CKivDispInstList& DispInstList();
+    // The same to read, which makes nothing (readers may share the field across threads): an
+    // empty list when it has none.
+    const CKivDispInstList& DispInstList() const;
 
     std::unique_ptr<CGNString> m_defText;
     bool m_inCurrentView;
@@ -339,7 +344,9 @@ protected:
     CKivFieldName<KIV_NAME_SIZE> m_name;
     int32_t m_kind;
     int32_t m_createMode;
-    CKivDispInstList m_dispInstList;
+    // Made on first use: a field of a form that keeps its display instances in the store has
+    // none of its own.
+    std::unique_ptr<CKivDispInstList> m_dispInstList;
     CGNString m_helpText;
     bool m_helpTextSet;
     int32_t m_timestamp;

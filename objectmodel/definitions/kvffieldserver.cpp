@@ -391,16 +391,16 @@ bool CKivBaseField::SaveToServer(const CKivNameType& form, CKivServer* server, C
     });
     const bool utf8 = probe == 0 && std::strstr(charset, "UTF-8") != nullptr;
     KivDisplayInstanceList display{};
-    if (!m_dispInstList.ToApi(&display)) {
+    if (!DispInstList().ToApi(&display)) {
         return false;
     }
     uint32_t saveMode = KIV_FIELD_SAVE_ALL;
     KivDisplayInstance single{};
     if (utf8) {
         KivDisplayInstance* chosen = nullptr;
-        if (m_dispInstList.GetCurrentId() != 0) {
+        if (DispInstList().GetCurrentId() != 0) {
             int index = -1;
-            if (m_dispInstList.FindInstance(m_dispInstList.GetCurrentId(), &index) != nullptr && index >= 0) {
+            if (DispInstList().FindInstance(DispInstList().GetCurrentId(), &index) != nullptr && index >= 0) {
                 chosen = &display.dInstanceList[index];
             }
             saveMode = KIV_FIELD_SAVE_CURRENT;
@@ -538,7 +538,7 @@ bool CKivBaseField::SaveDisplayInstances(const CKivNameType& form, CKivServer* s
     OSKeepAwake awake(1);
     CFormBuffer formName(form);
     KivDisplayInstanceList display{};
-    if (!m_dispInstList.ToApi(&display)) {
+    if (!DispInstList().ToApi(&display)) {
         return false;
     }
     return KivCallApi(status, [&](KivStatusList* apiStatus) {

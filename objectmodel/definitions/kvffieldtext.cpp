@@ -1066,8 +1066,8 @@ bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList
     if (!cursor.StartsWith(kBlockStart)) {
         return cursor.Fail();
     }
-    if (!keep) {
-        m_dispInstList.Reset();
+    if (!keep && m_dispInstList != nullptr) {
+        m_dispInstList->Reset();
     }
     // The lines before the first display line hold none: they are passed over at once.
     if (displayStart > cursor.GetOffset() && !cursor.SkipBytes(displayStart - cursor.GetOffset())) {
@@ -1079,7 +1079,7 @@ bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList
             // Later runs of instances in the block add to the earlier ones.
             const size_t start = cursor.GetOffset();
             const bool read = store != nullptr ? store->ReadDisplayInstances(GetFieldId(), cursor, status)
-                                               : m_dispInstList.ReadDefinition(cursor, status);
+                                               : DispInstList().ReadDefinition(cursor, status);
             if (!read) {
                 return cursor.Fail();
             }
@@ -1089,7 +1089,7 @@ bool CKivBaseField::ReadDisplayDefinition(CKivTextCursor& cursor, CKivStatusList
         } else if (cursor.StartsWith(kDisplayPropKey)) {
             const bool read = ReadDisplayProps(cursor, [&](CKivTextCursor& props) {
                 return store != nullptr ? store->ReadCommonProperties(GetFieldId(), props)
-                                        : m_dispInstList.GetCommonProps().ReadDefinition(props);
+                                        : DispInstList().GetCommonProps().ReadDefinition(props);
             });
             if (!read) {
                 status.AddStatus(KIV_DEF_MALFORMED_VALUE, CKivStatusStruct::kError);
@@ -1111,7 +1111,7 @@ const char* CKivBaseField::GetDefinitionText()
     }
     m_defText->sprintf("%s\n%s%u\n%s%u\n%s%d\n", kBlockStart, kIdKey, GetFieldId(), kDataTypeKey, GetApiDataType(),
                        kTimestampKey, m_timestamp);
-    *m_defText += m_dispInstList.GetDefinitionText();
+    *m_defText += DispInstList().GetDefinitionText();
     *m_defText += "}\n";
     return *m_defText;
 }
@@ -1141,7 +1141,7 @@ void CKivBaseField::WriteDefinition(CGNString& out)
 
     // The display lines, from the field's own list or from the form's store.
     CKivDispInstList fromStore;
-    CKivDispInstList* list = &m_dispInstList;
+    CKivDispInstList* list = &DispInstList();
     if (const CKivPropStore* store = GetStore()) {
         store->GetDisplayInstances(GetFieldId(), fromStore);
         list = &fromStore;

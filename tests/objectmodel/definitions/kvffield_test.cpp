@@ -1,8 +1,11 @@
 // The field model: the factory, the kinds and their data types, copying every field class, and
 // the routing of display properties to a field's own list or its form's store.
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include "platform/kivapi/kivdatatype.h"
 #include "platform/ncmn/gnassert.h"
 #include "tests/support/assertreports.h"
+#include "tests/support/threadedsuite.h"
 
 namespace kvffield_test {
 
@@ -559,5 +563,62 @@ TEST_F(FieldDisplay, SelectsTheCurrentViewInEitherMode)
     field.SetCurrentView(5);
     EXPECT_FALSE(field.IsInCurrentView());
 }
+
+}  // namespace kvffield_test
+
+namespace kvffield_test {
+
+// A field's own instances are made only when used: one without any copies as one without,
+// and one with them copies them deeply.
+TEST(FieldDisplayList, CopiesTheOwnInstancesOrTheirAbsence)
+{
+    CKivDataField with;
+    ASSERT_TRUE(with.GetDispInstList().AddInstance(CKivDispInstStruct(1)));
+    const CKivDataField without;
+    EXPECT_EQ(without.GetDispInstList().GetCount(), 0);
+
+    CKivDataField copy(with);
+    ASSERT_TRUE(copy.GetDispInstList().AddInstance(CKivDispInstStruct(2)));
+    EXPECT_TRUE(copy.HasViewInstance(1));
+    EXPECT_FALSE(with.HasViewInstance(2));
+
+    copy = without;
+    EXPECT_FALSE(copy.HasViewInstance(1));
+    EXPECT_EQ(copy.GetDispInstList().GetCount(), 0);
+    std::unique_ptr<CKivBaseField> clone(with.Clone());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(clone->HasViewInstance(1));
+}
+
+// Readers on several threads of a field that has no display instances of its own all see none,
+// and reading makes nothing that they would race for.
+TEST(FieldDisplayListReaders, ReadingOnSeveralThreadsAtOnceMakesNothing)
+{
+    for (int round = 0; round < 50; ++round) {
+        const CKivDataField field;
+        constexpr int kReaders = 4;
+        std::atomic<int> waiting{kReaders};
+        int counts[kReaders] = {};
+        bool found[kReaders] = {};
+        std::vector<std::thread> readers;
+        for (int i = 0; i < kReaders; ++i) {
+            readers.emplace_back([&, i] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) {
+                }
+                counts[i] = field.GetDispInstList().GetCount();
+                found[i] = field.GetDispInstList().HasInstance(1);
+            });
+        }
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        for (int i = 0; i < kReaders; ++i) {
+            EXPECT_EQ(counts[i], 0);
+            EXPECT_FALSE(found[i]);
+        }
+    }
+}
+VORLIX_THREADED_SUITE(FieldDisplayListReaders);
 
 }  // namespace kvffield_test
