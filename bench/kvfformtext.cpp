@@ -2,7 +2,8 @@
 // instances in five views, and the views) through the form reader, beside a plain memchr scan
 // of the lines of the same bytes. The reading is linear in the text: the benchmark runs forms
 // of 100, 1,000 and 10,000 fields (the items), each five times, and prints the reader's
-// throughput over the scan's in the fastest runs (target: at least 0.10 at every size).
+// throughput over the scan's in the fastest runs (target: at least 0.10 at every size). The
+// repetitions of the reader and of the scan run in a random order among each other.
 
 #include <benchmark/benchmark.h>
 
@@ -224,7 +225,13 @@ BENCHMARK(ScanLines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // The reader's and the scan's repetitions interleaved, so that a busy machine slows both
+    // sides alike.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
