@@ -69,7 +69,7 @@ constexpr int64_t kRoundTrip = 13;
 constexpr int kObjectsPerCluster = 20;
 // The samples of each size and latency; each walks as many objects as one walk of the largest
 // size (50 walks of 1,000 objects, 5 of 10,000, one of 50,000). The short mode that the
-// benchmarks' scaling guard runs (VORLIX_BENCH_SHORT set) takes three samples, whose mean the
+// benchmarks' scaling guard runs (VORLIX_BENCH_SHORT set) takes three samples, whose median the
 // guard reads, so that one sample slowed by the other work of a busy machine does not decide
 // alone, and leaves the largest size out: there the walk's data leaves the caches, which a busy
 // machine makes worse, while a path gone quadratic shows from 1,000 to 10,000 already.
