@@ -4,11 +4,13 @@
 // querying forms, guides of both kinds, web services and distributed mappings, in clusters of
 // twenty that each lead to the next.
 //
-// Each size's server is made once, outside the timed walks; one untimed walk warms it. Then
-// five samples are timed, each of whole walks (from making the result list to releasing it)
-// that together reach 50,000 objects: 50 walks of 1,000 objects, 5 of 10,000 or one of 50,000,
-// so that every size is exposed for as long to the other work of a shared machine, which
-// takes processors, caches and memory bandwidth from the walk. The figures are those of the
+// The servers of the three sizes are made once, side by side, outside the timed walks; one
+// untimed walk warms each. Then five samples are timed for each size and latency, each of whole
+// walks (from making the result list to releasing it) that together reach 50,000 objects: 50
+// walks of 1,000 objects, 5 of 10,000 or one of 50,000, so that every size is exposed for as
+// long to the other work of a shared machine, which takes processors, caches and memory
+// bandwidth from the walk. The samples of all sizes and latencies run in a random order among
+// each other, so that such work falls on every size alike. The figures are those of the
 // fastest sample, the one that other work disturbed least; the median sample is printed
 // beside it, with the share of its time that the walking thread spent off a processor. Every size is walked
 // twice: with the server's latency switch at 13 us a call (what a loopback round trip costs on
@@ -67,7 +69,7 @@ constexpr int64_t kRoundTrip = 13;
 constexpr int kObjectsPerCluster = 20;
 // The samples of each size and latency; each walks as many objects as one walk of the largest
 // size (50 walks of 1,000 objects, 5 of 10,000, one of 50,000). The short mode that the
-// benchmarks' scaling guard runs (VORLIX_BENCH_SHORT set) takes three samples, whose mean the
+// benchmarks' scaling guard runs (VORLIX_BENCH_SHORT set) takes three samples, whose median the
 // guard reads, so that one sample slowed by the other work of a busy machine does not decide
 // alone, and leaves the largest size out: there the walk's data leaves the caches, which a busy
 // machine makes worse, while a path gone quadratic shows from 1,000 to 10,000 already.
@@ -81,7 +83,11 @@ int Samples()
 {
     return ShortMode() ? kShortSamples : kSamples;
 }
-constexpr char kServer[] = "gen";
+// The generated server of each size has a name of its own, so that all three stay up side by side.
+std::string ServerName(int64_t size)
+{
+    return "gen" + std::to_string(size);
+}
 constexpr char kAlias[] = "Gen-Alias";
 
 using Kind = CKivEmbeddedWorkflowKind;
@@ -205,13 +211,14 @@ void PutContainer(CKivEmbeddedModel& model, const std::string& name, uint32_t ty
     model.PutContainer(container);
 }
 
-void PutMapping(CKivEmbeddedForm& mappings, const std::string& name, const std::string& fromForm)
+void PutMapping(CKivEmbeddedForm& mappings, const std::string& name, const std::string& fromForm,
+    const std::string& server)
 {
     CKivEmbeddedEntry entry;
     entry.id = std::to_string(mappings.entries.size() + 1);
     const std::string toForm = "Remote " + fromForm;
     const std::map<uint32_t, const char*> texts = {
-        {8, name.c_str()}, {200, toForm.c_str()}, {201, "remote"}, {202, fromForm.c_str()}, {203, kServer}};
+        {8, name.c_str()}, {200, toForm.c_str()}, {201, "remote"}, {202, fromForm.c_str()}, {203, server.c_str()}};
     for (const auto& [field, text] : texts) {
         CKivEmbeddedProp& value = entry.values[field];
         value.id = field;
@@ -223,7 +230,7 @@ void PutMapping(CKivEmbeddedForm& mappings, const std::string& name, const std::
 
 // Cluster k: twenty objects, reachable from its form "Form k.0", one of which (the join
 // "Form k.1") leads to the next cluster's form; the last leads back to the first.
-void PutCluster(CKivEmbeddedModel& model, int k, int clusters)
+void PutCluster(CKivEmbeddedModel& model, int k, int clusters, const std::string& server)
 {
     const int next = (k + 1) % clusters;
     const std::string form0 = Name("Form", k, 0);
@@ -269,7 +276,7 @@ void PutCluster(CKivEmbeddedModel& model, int k, int clusters)
         {Reference(kKivRefFilter, Name("Filter", k, 0)), Reference(kKivRefFilter, Name("Filter", k, 1))});
     PutContainer(model, Name("Service", k), kKivContainerWebService, {form1}, {Reference(kKivRefForm, form1)});
 
-    PutMapping(*model.GetForms().Find("Distributed Mapping"), Name("Mapping", k), form0);
+    PutMapping(*model.GetForms().Find("Distributed Mapping"), Name("Mapping", k), form0, server);
 }
 
 // The distributed mapping that a transfer command names after its first word.
@@ -386,27 +393,22 @@ bool ReadsOneObject(const std::string& operation)
     return false;
 }
 
-// The generated server of the size asked for, made once for every run of that size: making it
-// is no part of the walk's time.
+// The generated server of the size given, beside those of the other sizes: making it is no part
+// of the walk's time.
 void Generate(int64_t size)
 {
-    static int64_t generated = 0;
-    if (generated == size) {
-        return;
-    }
     const int clusters = static_cast<int>(size / kObjectsPerCluster);
     CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
-    directory.Reset();
     const std::size_t before = MemoryOf("VmRSS");
-    const std::shared_ptr<CKivEmbeddedServer> server = directory.CreateServer(kServer);
+    const std::string name = ServerName(size);
+    const std::shared_ptr<CKivEmbeddedServer> server = directory.CreateServer(name.c_str());
     const auto model = server->Lock();
     model->SetUser("demo", "secret");
     model->SetInfoItem(48, CKivEmbeddedValue::Text(kAlias));
     KivEmbeddedPutDistributedForms(*model);
     for (int k = 0; k < clusters; ++k) {
-        PutCluster(*model, k, clusters);
+        PutCluster(*model, k, clusters, name);
     }
-    generated = size;
     if (size == kSizes[2]) {
         g_memory.before = before;
         g_memory.server = MemoryOf("VmRSS") - before;
@@ -429,22 +431,26 @@ int WalkOnce(CKivServer& connection, bool distributed)
     return result == 1 && error.IsEmpty() ? list.GetCount() : -1;
 }
 
-void Walk(benchmark::State& state)
+// A logged-in connection to the generated server of each size, whether it has the distributed
+// server's information, and the calls of its first walk.
+struct CPrepared
 {
-    const int64_t size = state.range(0);
-    const int64_t latency = state.range(1);
+    std::unique_ptr<CKivServer> connection;
+    bool distributed = false;
+};
+std::map<int64_t, CPrepared> g_prepared;
+
+// Makes the server of the size and walks it once, untimed, tallying the calls: the timed
+// samples are warm walks over the same server. False when the walk does not reach every object.
+bool Prepare(int64_t size)
+{
     Generate(size);
     CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
-    // The call log is the tests' record; a server keeps none.
-    directory.SetCallLogging(false);
-    directory.FindServer(kServer)->SetLatency(std::chrono::microseconds(latency));
-    CKivServer connection(kServer, "demo", "secret");
-    const bool distributed = connection.HasDistributedServerInfo();
+    CPrepared& prepared = g_prepared[size];
+    prepared.connection = std::make_unique<CKivServer>(ServerName(size).c_str(), "demo", "secret");
+    prepared.distributed = prepared.connection->HasDistributedServerInfo();
     // Loads the server information before the timing starts.
-    static_cast<void>(connection.IsVersion4OrLater());
-
-    // One walk first, untimed, that tallies its calls: the figures are those of warm walks
-    // over the same server.
+    static_cast<void>(prepared.connection->IsVersion4OrLater());
     CCallTally tally;
     directory.SetCallTimer([&](const CKivEmbeddedCallTime& call) {
         const std::string operation(call.operation);
@@ -456,26 +462,40 @@ void Walk(benchmark::State& state)
     if (size == kSizes[2]) {
         ResetPeakMemory();
     }
-    if (WalkOnce(connection, distributed) != size) {
-        state.SkipWithError("the walk did not reach every object");
-        return;
-    }
+    const bool whole = WalkOnce(*prepared.connection, prepared.distributed) == size;
     if (size == kSizes[2]) {
         g_memory.peak = std::max(g_memory.peak, MemoryOf("VmHWM"));
     }
+    directory.SetCallTimer(nullptr);
     tally.objects = static_cast<std::size_t>(size);
     g_tallies[size] = std::move(tally);
+    return whole;
+}
 
+// One timed sample: walks of the size's server that together reach 50,000 objects.
+void Walk(benchmark::State& state)
+{
+    const int64_t size = state.range(0);
+    const int64_t latency = state.range(1);
+    const auto prepared = g_prepared.find(size);
+    if (prepared == g_prepared.end()) {
+        state.SkipWithError("the server was not prepared");
+        return;
+    }
+    CKivServer& connection = *prepared->second.connection;
+    const bool distributed = prepared->second.distributed;
+    CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
+    const std::shared_ptr<CKivEmbeddedServer> server = directory.FindServer(ServerName(size).c_str());
+    server->SetLatency(std::chrono::microseconds(latency));
     std::size_t calls = 0;
     double apiSeconds = 0;
     directory.SetCallTimer([&](const CKivEmbeddedCallTime& call) {
         ++calls;
         apiSeconds += std::chrono::duration<double>(call.time).count();
     });
-    CWalks walks;
+    CFigures sample;
     const int64_t walksPerSample = kSizes[2] / size;
     for (auto _ : state) {
-        CFigures sample;
         for (int64_t walk = 0; walk < walksPerSample; ++walk) {
             calls = 0;
             apiSeconds = 0;
@@ -493,24 +513,16 @@ void Walk(benchmark::State& state)
             sample.apiSeconds += apiSeconds;
             sample.seconds += took;
         }
-        walks.walks.push_back(sample);
     }
-    double reached = 0;
-    for (const CFigures& sample : walks.walks) {
-        reached += sample.objects;
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(reached));
     directory.SetCallTimer(nullptr);
-    directory.SetCallLogging(true);
-    directory.FindServer(kServer)->SetLatency(std::chrono::microseconds(0));
-    if (!walks.walks.empty()) {
-        walks.Sort();
-        const CFigures& best = walks.Best();
-        state.counters["objects"] = best.objects;
-        state.counters["calls/object"] = best.calls / best.objects;
-        state.counters["us/object"] = best.seconds / best.objects * 1e6;
-        state.counters["outside API %"] = 100.0 * (1.0 - best.apiSeconds / best.seconds);
-        g_figures[latency][size] = std::move(walks);
+    server->SetLatency(std::chrono::microseconds(0));
+    state.SetItemsProcessed(static_cast<int64_t>(sample.objects));
+    if (sample.objects > 0) {
+        state.counters["objects"] = sample.objects;
+        state.counters["calls/object"] = sample.calls / sample.objects;
+        state.counters["us/object"] = sample.seconds / sample.objects * 1e6;
+        state.counters["outside API %"] = 100.0 * (1.0 - sample.apiSeconds / sample.seconds);
+        g_figures[latency][size].walks.push_back(sample);
     }
 }
 
@@ -549,7 +561,8 @@ void PrintSummary()
     std::printf("  %8s %8s %8s %8s %12s %10s %12s %10s %10s\n", "", "us", "a walk", "object", "object", "API calls",
         "outside API", "us/object", "processor");
     for (const int64_t latency : kLatencies) {
-        for (const auto& [size, walks] : g_figures[latency]) {
+        for (auto& [size, walks] : g_figures[latency]) {
+            walks.Sort();
             const CFigures& best = walks.Best();
             std::printf("  %8lld %8lld %8.0f %8.3f %12.2f %9.1f%% %12.2f %10.2f %9.1f%%\n",
                 static_cast<long long>(size), static_cast<long long>(latency),
@@ -607,22 +620,48 @@ void PrintSummary()
 
 int main(int argc, char** argv)
 {
+    std::vector<int64_t> sizes;
     for (const int64_t size : kSizes) {
-        if (ShortMode() && size == kSizes[2]) {
-            continue;
+        if (!ShortMode() || size != kSizes[2]) {
+            sizes.push_back(size);
         }
+    }
+    for (const int64_t size : sizes) {
         for (const int64_t latency : kLatencies) {
             benchmark::RegisterBenchmark("RelatedWalk", Walk)
                 ->Args({size, latency})
                 ->ArgNames({"objects", "latency_us"})
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
-                ->Iterations(Samples());
+                ->Iterations(1)
+                ->Repetitions(Samples())
+                ->ReportAggregatesOnly(true);
         }
     }
-    benchmark::Initialize(&argc, argv);
+    // The samples of every size and latency run in a random order among each other, so that
+    // the other work of a busy machine falls on each size alike and the ratios compare samples
+    // of the same minutes.
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
+    directory.Reset();
+    // The call log is the tests' record; a server keeps none.
+    directory.SetCallLogging(false);
+    // The largest server first, so that the peak memory of its walk counts no other server.
+    std::sort(sizes.rbegin(), sizes.rend());
+    for (const int64_t size : sizes) {
+        if (!Prepare(size)) {
+            std::fprintf(stderr, "the walk over %lld objects did not reach every object\n", static_cast<long long>(size));
+            return 1;
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     PrintSummary();
+    g_prepared.clear();
+    directory.SetCallLogging(true);
     benchmark::Shutdown();
     return 0;
 }
