@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
+#include "bench/interleaved.h"
 #include "objectmodel/values/kvfdecimal.h"
 #include "platform/kivapi/kivalloc.h"
 
@@ -317,11 +318,7 @@ int main(int argc, char** argv)
             ->ComputeStatistics("fastest", Fastest)
             ->ReportAggregatesOnly(true);
     }
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    InitializeInterleaved(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

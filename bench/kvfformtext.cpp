@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleaved.h"
 #include "objectmodel/core/kvfcoord.h"
 #include "objectmodel/core/kvflist.h"
 #include "objectmodel/definitions/kvfatt.h"
@@ -227,11 +228,7 @@ int main(int argc, char** argv)
 {
     // The reader's and the scan's repetitions interleaved, so that a busy machine slows both
     // sides alike.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    InitializeInterleaved(argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

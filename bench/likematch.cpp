@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/interleaved.h"
 #include "objectmodel/values/kvfvaluearith.h"
 
 namespace {
@@ -65,11 +66,7 @@ int main(int argc, char** argv)
 {
     for (const int64_t size : kSizes)
         benchmark::RegisterBenchmark("Like", Match)->Arg(size)->Repetitions(9)->ReportAggregatesOnly(true);
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    InitializeInterleaved(argc, argv);
     PerCharacterReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio();

@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench/interleaved.h"
 #include "objectmodel/core/kvfmemory.h"
 #include "picker/relatedobjects.h"
 
@@ -126,11 +127,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("Grow", Grow)->Arg(size)->Repetitions(5)->ReportAggregatesOnly(true);
         benchmark::RegisterBenchmark("Reference", Reference)->Arg(size)->Repetitions(5)->ReportAggregatesOnly(true);
     }
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    InitializeInterleaved(argc, argv);
     PerObjectReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio();

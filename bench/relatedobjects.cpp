@@ -49,6 +49,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/interleaved.h"
 #include "objectmodel/definitions/kvfactn.h"
 #include "objectmodel/definitions/kvfguide.h"
 #include "objectmodel/objects/kivcontainer.h"
@@ -641,11 +642,7 @@ int main(int argc, char** argv)
     // The samples of every size and latency run in a random order among each other, so that
     // the other work of a busy machine falls on each size alike and the ratios compare samples
     // of the same minutes.
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    InitializeInterleaved(argc, argv);
     CKivEmbeddedDirectory& directory = CKivEmbeddedDirectory::Instance();
     directory.Reset();
     // The call log is the tests' record; a server keeps none.
