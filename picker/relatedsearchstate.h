@@ -286,8 +286,9 @@ public:
     bool mappingFailed = false;
     CGNString lastMappingFailure;
 
-    // By item index: the scope of the item has been followed (or is being followed).
-    std::vector<unsigned char> entered;
+    // By item index, a bit each: the scope of the item has been followed (or is being
+    // followed).
+    std::vector<uint64_t> entered;
     // Items whose scopes were put off, followed in order once the current item is done.
     std::vector<int> putOff;
     std::size_t nextPutOff = 0;
