@@ -255,16 +255,34 @@ public:
     {
         return text.empty() ? CRelatedText() : CRelatedText(&KivRequire(summaries.Keep(text)));
     }
-    // The summary built in scratch, kept for the rest of the search.
+    // The summary built in scratch, kept for the rest of the search. Summaries never change:
+    // one equal to one of the last few kept shares its text, as those of the rules of one form,
+    // read one after another, mostly do.
     CRelatedNames KeepScratch()
     {
         if (scratch.empty()) {
             return CRelatedNames();
         }
+        for (const CKeptSummary& recent : recentlyKept) {
+            if (recent.size == scratch.size() && std::memcmp(recent.text, scratch.data(), scratch.size()) == 0) {
+                return CRelatedNames(recent.text);
+            }
+        }
         char& kept = KivRequire(static_cast<char*>(summaries.AllocateUnfilled(CRelatedNames::KeptSize(scratch), 1)));
         CRelatedNames::Keep(scratch, &kept);
+        recentlyKept[nextKept] = CKeptSummary{&kept, scratch.size()};
+        nextKept = (nextKept + 1) % kRecentlyKept;
         return CRelatedNames(&kept);
     }
+    // The entries of a summary kept (its end mark after them); none while the size is 0.
+    struct CKeptSummary
+    {
+        const char* text = nullptr;
+        std::size_t size = 0;
+    };
+    static constexpr std::size_t kRecentlyKept = 4;
+    CKeptSummary recentlyKept[kRecentlyKept];
+    std::size_t nextKept = 0;
 
     // Every menu of the server, listed and read once: the query menus by the form they query
     // (in the form's entry), in the server's order, and the text of the last menu that did not
