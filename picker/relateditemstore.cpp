@@ -30,7 +30,9 @@ void CRelatedItemStore::Release(CRelatedItem* item)
     if (item == nullptr) {
         return;
     }
-    m_free = new (static_cast<void*>(item)) CFree{m_free};
+    item->~CRelatedItem();
+    std::memcpy(static_cast<void*>(item), &m_free, sizeof m_free);
+    m_free = item;
 }
 
 void CRelatedItemStore::Clear()
@@ -52,9 +54,8 @@ void* CRelatedItemStore::Take()
     if (!KivApiAllowAllocation()) {
         return nullptr;
     }
-    if (CFree* freed = m_free) {
-        m_free = freed->next;
-        freed->~CFree();
+    if (void* freed = m_free) {
+        std::memcpy(&m_free, freed, sizeof m_free);
         return freed;
     }
     constexpr std::size_t size = kSlot;

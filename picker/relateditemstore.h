@@ -38,15 +38,13 @@ private:
         CBlock* previous;
         std::size_t size;
     };
-    // Released items, threaded through their own bytes.
-    struct CFree
-    {
-        CFree* next;
-    };
-    // An item's room, aligned for an item and for the link of a released one.
-    static constexpr std::size_t kAlign = alignof(CFree) > alignof(CRelatedItem) ? alignof(CFree) : alignof(CRelatedItem);
+    // An item's room: items lie one after another at an item's own alignment, with no
+    // padding between them. A released item's room holds the address of the next released one
+    // in its first bytes, copied in and out (the room need not be aligned for it).
+    static constexpr std::size_t kAlign = alignof(CRelatedItem);
     static constexpr std::size_t kSlot = (sizeof(CRelatedItem) + kAlign - 1) / kAlign * kAlign;
-    static constexpr std::size_t kHeader = (sizeof(CBlock) + kAlign - 1) / kAlign * kAlign;
+    static_assert(kSlot >= sizeof(void*));
+    static constexpr std::size_t kHeader = (sizeof(CBlock) + alignof(CBlock) - 1) / alignof(CBlock) * alignof(CBlock);
     static constexpr std::size_t kFirstBlock = kHeader + 4 * kSlot;
     static constexpr std::size_t kLargestBlock = kHeader + 256 * kSlot;
 
@@ -58,5 +56,6 @@ private:
     char* m_next = nullptr;
     char* m_end = nullptr;
     std::size_t m_held = 0;
-    CFree* m_free = nullptr;
+    // The last released item's room; null when none.
+    void* m_free = nullptr;
 };

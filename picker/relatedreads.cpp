@@ -212,11 +212,18 @@ std::vector<const char*> SortedNames(const KivNameList& names, std::string& text
 
 void CRelatedNames::Append(std::string& text, std::string_view name, uint32_t tag, std::string_view second)
 {
+    const bool shortTag = tag < kLongTag;
+    const std::size_t tagBytes = shortTag ? 1 : 1 + sizeof tag;
     const std::size_t at = text.size();
-    text.resize(at + sizeof tag + name.size() + 1 + second.size() + 1);
+    text.resize(at + tagBytes + name.size() + 1 + second.size() + 1);
     char* out = text.data() + at;
-    std::memcpy(out, &tag, sizeof tag);
-    out += sizeof tag;
+    if (shortTag) {
+        *out++ = static_cast<char>(tag);
+    } else {
+        *out++ = static_cast<char>(kLongTag);
+        std::memcpy(out, &tag, sizeof tag);
+        out += sizeof tag;
+    }
     out += name.copy(out, name.size());
     *out++ = '\0';
     out += second.copy(out, second.size());
@@ -225,9 +232,12 @@ void CRelatedNames::Append(std::string& text, std::string_view name, uint32_t ta
 
 CRelatedNames::CEntry CRelatedNames::CIterator::operator*() const
 {
-    uint32_t tag = 0;
-    std::memcpy(&tag, m_at, sizeof tag);
-    const char* name = m_at + sizeof tag;
+    uint32_t tag = static_cast<unsigned char>(*m_at);
+    const char* name = m_at + 1;
+    if (tag == kLongTag) {
+        std::memcpy(&tag, name, sizeof tag);
+        name += sizeof tag;
+    }
     return CEntry{tag, name, name + std::strlen(name) + 1};
 }
 
@@ -503,9 +513,8 @@ const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form
 {
     CSearch& search = Search();
     CSearch::CFormEntry& entry = *CSearch::FindOrMake(search.forms, form).first;
-    CSearch::COwnedContainers* owned = &entry.owned;
     if (entry.ownedMade) {
-        return owned->loaded ? &owned->containers : nullptr;
+        return entry.ownedLoaded ? &entry.ownedContainers : nullptr;
     }
     entry.ownedMade = true;
     uint32_t kinds[] = {kKivContainerGuide, kKivContainerFilterGuide, kKivContainerWebService};
@@ -572,9 +581,9 @@ const CRelatedNames* CRelatedObjects::ReadContainersOwnedByForm(const char* form
     for (const auto& [name, kind] : formOwned) {
         CRelatedNames::Append(search.scratch, name, kind);
     }
-    owned->containers = search.KeepScratch();
-    owned->loaded = true;
-    return &owned->containers;
+    entry.ownedContainers = search.KeepScratch();
+    entry.ownedLoaded = true;
+    return &entry.ownedContainers;
 }
 
 const CRelatedObjects::CMenuRead& CRelatedObjects::ReadMenu(const char* name)

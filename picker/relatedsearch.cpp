@@ -1,6 +1,7 @@
 // The related-objects search: its entry points, the walk over the list, the scopes it follows
 // once each, the reads it makes once per object, and what belongs to a form.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -308,14 +309,16 @@ int CRelatedObjects::GetScopeRelatedInfoOf(int index)
 
 bool CRelatedObjects::EnterScope(int index)
 {
-    std::vector<unsigned char>& entered = Search().entered;
-    if (static_cast<std::size_t>(index) >= entered.size()) {
-        entered.resize(static_cast<std::size_t>(GetCount()) + 1, 0);
+    std::vector<uint64_t>& entered = Search().entered;
+    const std::size_t word = static_cast<std::size_t>(index) / 64;
+    const uint64_t bit = uint64_t{1} << (static_cast<std::size_t>(index) % 64);
+    if (word >= entered.size()) {
+        entered.resize(std::max(static_cast<std::size_t>(GetCount()), static_cast<std::size_t>(index)) / 64 + 1, 0);
     }
-    if (entered[static_cast<std::size_t>(index)] != 0) {
+    if ((entered[word] & bit) != 0) {
         return false;
     }
-    entered[static_cast<std::size_t>(index)] = 1;
+    entered[word] |= bit;
     return true;
 }
 

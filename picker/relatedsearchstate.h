@@ -20,7 +20,8 @@
 
 // Names kept one after another in one text, each with a number (a type or a kind) and a
 // second text (empty when none given): a summary of what a step needs of an object, made when
-// the object is read, in place of the object itself. The list does not own its text.
+// the object is read, in place of the object itself. The list does not own its text, which ends
+// with its own mark, so that a list is one pointer.
 class CRelatedNames
 {
 public:
@@ -31,34 +32,50 @@ public:
         const char* second;
     };
 
+    // Where a range over a list ends.
+    struct CEnd
+    {
+    };
+
     class CIterator
     {
     public:
         explicit CIterator(const char* at) : m_at(at) {}
         CEntry operator*() const;
         CIterator& operator++();
-        bool operator!=(const CIterator& other) const { return m_at != other.m_at; }
+        bool operator!=(CEnd) const { return m_at != nullptr && static_cast<unsigned char>(*m_at) != kEndMark; }
 
     private:
         const char* m_at;
     };
 
     CRelatedNames() = default;
-    explicit CRelatedNames(std::string_view text) : m_text(text) {}
+    // A list kept by Keep.
+    explicit CRelatedNames(const char* kept) : m_text(kept) {}
 
-    // Appends an entry to a text that a list will read.
+    // Appends an entry to a text that a list will read once Keep has ended it.
     static void Append(std::string& text, std::string_view name, uint32_t tag = 0, std::string_view second = {});
+    // The bytes of the list of the entries appended to text: the text and its end mark.
+    static std::size_t KeptSize(const std::string& text) { return text.size() + 1; }
+    // Writes the list of the entries appended to text into bytes (KeptSize of them).
+    static void Keep(const std::string& text, char* bytes)
+    {
+        std::memcpy(bytes, text.data(), text.size());
+        bytes[text.size()] = static_cast<char>(kEndMark);
+    }
 
-    bool Empty() const { return m_text.empty(); }
-    CIterator begin() const { return CIterator(m_text.data()); }
-    CIterator end() const { return CIterator(m_text.data() + m_text.size()); }
+    bool Empty() const { return m_text == nullptr; }
+    CIterator begin() const { return CIterator(m_text); }
+    CEnd end() const { return CEnd{}; }
     // Whether a name of this list equals (byte for byte) a name of the other.
     bool SharesNameWith(const CRelatedNames& other) const;
 
 private:
-    // Each entry: its tag (four bytes), its name and a terminator, its second text and a
-    // terminator.
-    std::string_view m_text;
+    // Each entry: its tag in one byte below kLongTag, or kLongTag and the tag's four bytes; its
+    // name and a terminator; its second text and a terminator. kEndMark follows the last.
+    static constexpr unsigned char kLongTag = 0xFE;
+    static constexpr unsigned char kEndMark = 0xFF;
+    const char* m_text = nullptr;
 };
 
 // A text that a read keeps for the rest of the search, in the search's arena: it costs no
@@ -132,54 +149,54 @@ enum RelatedActionKind : uint32_t { kRelatedMenu, kRelatedGuideCall, kRelatedFil
 // a distributed mapping.
 struct CRelatedObjects::CRuleRead
 {
-    bool loaded = false;
     CRelatedText statusText;
     CRelatedNames forms;
     CRelatedNames actions;
+    bool loaded = false;
 };
 
 // What the search needs of a guide, application, packing list or web service: its owners and
 // its references (object name tagged with the reference type, the label as second text).
 struct CRelatedObjects::CContainerRead
 {
-    bool loaded = false;
     CRelatedText statusText;
-    uint32_t ownerType = 0;
     CRelatedNames owners;
     CRelatedNames references;
+    uint32_t ownerType = 0;
+    bool loaded = false;
 };
 
 // What the search needs of a form: whether it is a join and its members, and the forms that
 // its definition names.
 struct CRelatedObjects::CFormRead
 {
-    bool loaded = false;
     CRelatedText statusText;
-    bool isJoin = false;
     CRelatedNames members;
     CRelatedNames forms;
+    bool loaded = false;
+    bool isJoin = false;
 };
 
 // What the search needs of a character menu.
 struct CRelatedObjects::CMenuRead
 {
-    bool loaded = false;
     // The form that a query menu queries; empty for other kinds.
     CRelatedText queryForm;
     CRelatedText statusText;
+    bool loaded = false;
 };
 
 // What the search needs of a distributed mapping: its name as stored, its two forms and
 // whether each side lies on the searched server.
 struct CRelatedObjects::CMappingRead
 {
-    bool loaded = false;
     CRelatedText name;
     CRelatedText fromForm;
     CRelatedText toForm;
+    CRelatedText statusText;
+    bool loaded = false;
     bool onSource = false;
     bool onTarget = false;
-    CRelatedText statusText;
 };
 
 // What one related-objects search keeps while it runs: a summary of every object it read (or
@@ -207,24 +224,19 @@ public:
         return {&KivRequire(entry.first), entry.second};
     }
 
-    // The containers of the kinds that a form owns, read together: their names tagged with
-    // their container types, in the server's order; not loaded when that read failed.
-    struct COwnedContainers
-    {
-        bool loaded = false;
-        CRelatedNames containers;
-    };
-
     // What the search keeps under a form's name: its read, the containers that it owns and the
     // menus that query it, in one entry, so that the steps of a form find them all with one
-    // lookup. Each part is made on its first use.
+    // lookup. Each part is made on its first use. The containers of the kinds that the form
+    // owns, read together: their names tagged with their container types, in the server's
+    // order; not loaded when that read failed.
     struct CFormEntry
     {
-        bool formMade = false;
         CFormRead form;
-        bool ownedMade = false;
-        COwnedContainers owned;
+        CRelatedNames ownedContainers;
         CRelatedRun<CRelatedText> queryMenus;
+        bool formMade = false;
+        bool ownedMade = false;
+        bool ownedLoaded = false;
     };
     static_assert(std::is_trivially_destructible_v<CFormEntry>);
 
@@ -243,15 +255,34 @@ public:
     {
         return text.empty() ? CRelatedText() : CRelatedText(&KivRequire(summaries.Keep(text)));
     }
-    // The summary built in scratch, kept for the rest of the search.
+    // The summary built in scratch, kept for the rest of the search. Summaries never change:
+    // one equal to one of the last few kept shares its text, as those of the rules of one form,
+    // read one after another, mostly do.
     CRelatedNames KeepScratch()
     {
         if (scratch.empty()) {
             return CRelatedNames();
         }
-        const char* kept = &KivRequire(summaries.Keep(scratch));
-        return CRelatedNames(std::string_view(kept, scratch.size()));
+        for (const CKeptSummary& recent : recentlyKept) {
+            if (recent.size == scratch.size() && std::memcmp(recent.text, scratch.data(), scratch.size()) == 0) {
+                return CRelatedNames(recent.text);
+            }
+        }
+        char& kept = KivRequire(static_cast<char*>(summaries.AllocateUnfilled(CRelatedNames::KeptSize(scratch), 1)));
+        CRelatedNames::Keep(scratch, &kept);
+        recentlyKept[nextKept] = CKeptSummary{&kept, scratch.size()};
+        nextKept = (nextKept + 1) % kRecentlyKept;
+        return CRelatedNames(&kept);
     }
+    // The entries of a summary kept (its end mark after them); none while the size is 0.
+    struct CKeptSummary
+    {
+        const char* text = nullptr;
+        std::size_t size = 0;
+    };
+    static constexpr std::size_t kRecentlyKept = 4;
+    CKeptSummary recentlyKept[kRecentlyKept];
+    std::size_t nextKept = 0;
 
     // Every menu of the server, listed and read once: the query menus by the form they query
     // (in the form's entry), in the server's order, and the text of the last menu that did not
@@ -273,8 +304,9 @@ public:
     bool mappingFailed = false;
     CGNString lastMappingFailure;
 
-    // By item index: the scope of the item has been followed (or is being followed).
-    std::vector<unsigned char> entered;
+    // By item index, a bit each: the scope of the item has been followed (or is being
+    // followed).
+    std::vector<uint64_t> entered;
     // Items whose scopes were put off, followed in order once the current item is done.
     std::vector<int> putOff;
     std::size_t nextPutOff = 0;

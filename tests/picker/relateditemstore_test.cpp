@@ -1,5 +1,6 @@
 #include "picker/relateditemstore.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,42 @@ TEST_F(RelatedItemStoreTest, ManyItemsAcrossBlocksAndReusedBytes)
     }
     list.Free();
     EXPECT_EQ(list.GetCount(), 0);
+}
+
+// Items lie one after another at an item's own alignment, so that most rooms are not aligned
+// for an address: released together, each room links to the next released, and every one of
+// them serves a later item, none twice, before the store takes a new block.
+TEST_F(RelatedItemStoreTest, ManyReleasedItemsServeLaterItemsEachOnce)
+{
+    CRelatedItemStore store;
+    std::vector<CRelatedItem*> items;
+    for (int i = 0; i < 600; ++i) {
+        items.push_back(store.Make(NameOf(static_cast<std::size_t>(i % 30 + 1), i), static_cast<ULONG>(i)));
+        ASSERT_NE(items.back(), nullptr);
+    }
+    const std::size_t held = store.GetBlockBytes();
+    std::set<CRelatedItem*> released;
+    for (std::size_t i = 0; i < items.size(); i += 3) {
+        store.Release(items[i]);
+        released.insert(items[i]);
+    }
+    std::set<CRelatedItem*> reused;
+    for (std::size_t i = 0; i < released.size(); ++i) {
+        CRelatedItem* item = store.Make(NameOf(254, static_cast<int>(i)), static_cast<ULONG>(i));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(released.count(item), 1u) << i;
+        EXPECT_TRUE(reused.insert(item).second) << i;
+        EXPECT_EQ(std::string(item->GetName()), NameOf(254, static_cast<int>(i)));
+    }
+    EXPECT_EQ(store.GetBlockBytes(), held);
+    for (std::size_t i = 1; i < items.size(); i += 3) {
+        EXPECT_EQ(std::string(items[i]->GetName()), NameOf(i % 30 + 1, static_cast<int>(i))) << i;
+        EXPECT_EQ(items[i]->GetType(), static_cast<ULONG>(i)) << i;
+    }
+    // The next item takes a new room.
+    CRelatedItem* fresh = store.Make("fresh", 1);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(reused.count(fresh), 0u);
 }
 
 // Each item counts as one allocation against the failure switch, from a block held or a new

@@ -178,6 +178,52 @@ TEST(CGNStringMap, ValuesAreDestroyedOnceByEraseClearOrTheMapsEnd)
     EXPECT_EQ(CCounted::s_live, 0);
 }
 
+// Keys far longer than a block of entries, among short ones: each long key's entry has a
+// block of its own, and every key is found with its value, through erasure and the moving of
+// the held entries into fresh blocks, and visited once.
+TEST(CGNStringMap, LongKeysAmongShortOnesKeepTheirValuesThroughErasure)
+{
+    const std::size_t lengths[] = {0, 1, 200, 239, 240, 241, 248, 300, 4000, 33000, 70000};
+    CGNStringMap<std::size_t> map;
+    std::map<std::string, std::size_t> reference;
+    for (std::size_t round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < 400; ++i) {
+            const std::size_t length = i % 4 == 0 ? lengths[(i / 4 + round) % std::size(lengths)] : i % 13;
+            std::string key(length, static_cast<char>('a' + (i + round) % 26));
+            key += std::to_string(round * 1000 + i);
+            const auto [value, made] = map.Insert(key);
+            ASSERT_NE(value, nullptr) << key.size();
+            ASSERT_TRUE(made);
+            *value = round * 1000 + i;
+            reference[key] = *value;
+        }
+        // Most of the keys go, the long ones among them, so that the rest are moved.
+        std::size_t n = 0;
+        for (auto it = reference.begin(); it != reference.end();) {
+            if (++n % 5 != 0) {
+                ASSERT_TRUE(map.Erase(it->first));
+                it = reference.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        ASSERT_EQ(map.GetCount(), reference.size());
+        for (const auto& [key, number] : reference) {
+            const std::size_t* value = map.Find(key);
+            ASSERT_NE(value, nullptr) << round << " " << key.size();
+            EXPECT_EQ(*value, number);
+        }
+    }
+    std::size_t visited = 0;
+    map.ForEach([&](std::string_view key, std::size_t value) {
+        ++visited;
+        const auto it = reference.find(std::string(key));
+        ASSERT_NE(it, reference.end());
+        EXPECT_EQ(value, it->second);
+    });
+    EXPECT_EQ(visited, reference.size());
+}
+
 // Each allocation of a run of insertions fails in turn: the insertion it belongs to answers
 // null and leaves the map as it was, and every other key is held as ever.
 TEST(CGNStringMap, EveryAllocationFailingInTurnLosesOnlyItsInsertion)
