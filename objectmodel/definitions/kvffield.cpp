@@ -213,6 +213,33 @@ CKivValueStruct& CKivHeldValue::Modify()
     return *m_value;
 }
 
+// ---- CKivHeldSelection ----
+
+CKivHeldSelection::CKivHeldSelection(const CKivHeldSelection& other)
+    : m_parts(other.m_parts != nullptr ? std::make_unique<CParts>(*other.m_parts) : nullptr)
+{
+}
+
+CKivHeldSelection& CKivHeldSelection::operator=(const CKivHeldSelection& other)
+{
+    if (this != &other) {
+        if (other.m_parts == nullptr) {
+            m_parts.reset();
+        } else {
+            Parts() = *other.m_parts;
+        }
+    }
+    return *this;
+}
+
+CKivHeldSelection::CParts& CKivHeldSelection::Parts()
+{
+    if (m_parts == nullptr) {
+        m_parts = std::make_unique<CParts>();
+    }
+    return *m_parts;
+}
+
 // ---- CKivBaseField ----
 
 CKivBaseField::CKivBaseField()
@@ -274,7 +301,7 @@ void CKivBaseField::CopyBase(const CKivBaseField& other)
     m_schema = other.m_schema;
     m_server = other.m_server;
     m_serverInfo = other.m_serverInfo != nullptr ? std::make_unique<CKivFieldServerInfo>(*other.m_serverInfo) : nullptr;
-    m_permissions = other.m_permissions;
+    m_permissions = other.m_permissions != nullptr ? std::make_unique<CKivPermissionList>(*other.m_permissions) : nullptr;
     m_loaded = other.m_loaded;
     m_modified = other.m_modified;
     m_singleViewId = other.m_singleViewId;
@@ -306,6 +333,14 @@ const CKivDispInstList& CKivBaseField::DispInstList() const
 {
     static const CKivDispInstList kNone;
     return m_dispInstList != nullptr ? *m_dispInstList : kNone;
+}
+
+CKivPermissionList& CKivBaseField::GetPermissions()
+{
+    if (m_permissions == nullptr) {
+        m_permissions = std::make_unique<CKivPermissionList>();
+    }
+    return *m_permissions;
 }
 
 CKivFieldServerInfo& CKivBaseField::ServerInfo()
@@ -590,7 +625,7 @@ CKivBaseField* CKivDataField::Clone() const
 const CKivValueStruct& CKivDataField::GetValueOrDefault() const
 {
     const CKivValueStruct& value = m_value.Get();
-    return value.IsNull() ? m_defaultValue : value;
+    return value.IsNull() ? m_defaultValue.Get() : value;
 }
 
 void CKivDataField::SetValueFromText(const CGNString& text)

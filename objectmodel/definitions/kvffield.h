@@ -219,9 +219,10 @@ public:
     void SetUserName1(const CKivNameType& name);
     const char* GetUserName2() const { return m_serverInfo != nullptr ? m_serverInfo->userName2.GetName() : ""; }
     void SetUserName2(const char* name);
-    CKivPermissionList& GetPermissions() { return m_permissions; }
+    // Made empty on first use: a field read from a form's text has none.
+    CKivPermissionList& GetPermissions();
     // False when memory runs out.
-    [[nodiscard]] bool SetPermissionsFromApi(const KivPermissionList& list) { return m_permissions.SetFromApi(list); }
+    [[nodiscard]] bool SetPermissionsFromApi(const KivPermissionList& list) { return GetPermissions().SetFromApi(list); }
     void SetDispInstFromApi(KivDisplayInstanceList list);
     bool IsLoaded() const { return m_loaded; }
     void SetLoaded(bool loaded) { m_loaded = loaded; }
@@ -354,7 +355,8 @@ protected:
     CKivServer* m_server;
     // Held once one of them is set: a field read from a form's text has none of them.
     std::unique_ptr<CKivFieldServerInfo> m_serverInfo;
-    CKivPermissionList m_permissions;
+    // Held once used, as the server part is.
+    std::unique_ptr<CKivPermissionList> m_permissions;
     bool m_loaded;
     bool m_modified;
     uint32_t m_fieldOption;
@@ -384,6 +386,31 @@ private:
     std::unique_ptr<CKivValueStruct> m_value;
 };
 
+// The selection names and numbers met while a definition block is read, held from the first of
+// them on: most fields have none.
+class CKivHeldSelection
+{
+public:
+    CKivHeldSelection() = default;
+    CKivHeldSelection(const CKivHeldSelection& other);
+    CKivHeldSelection& operator=(const CKivHeldSelection& other);
+
+    void Clear() { m_parts.reset(); }
+    // Made empty when missing.
+    CKivNameList& Names() { return Parts().names; }
+    std::vector<uint32_t>& Numbers() { return Parts().numbers; }
+
+private:
+    struct CParts
+    {
+        CKivNameList names;
+        std::vector<uint32_t> numbers;
+    };
+    CParts& Parts();
+
+    std::unique_ptr<CParts> m_parts;
+};
+
 // A field that holds a value: its limit, option, a current and a default value, and the
 // selection names and numbers met while its definition block is read.
 class CKivDataField : public CKivBaseField
@@ -403,9 +430,9 @@ public:
 
     const CKivValueStruct& GetValue() const { return m_value.Get(); }
     void SetValue(const CKivValueStruct& value) { m_value.Set(value); }
-    const CKivValueStruct& GetDefaultValue() const { return m_defaultValue; }
-    CKivValueStruct& GetDefaultValue() { return m_defaultValue; }
-    void SetDefaultValue(const CKivValueStruct& value) { m_defaultValue = value; }
+    const CKivValueStruct& GetDefaultValue() const { return m_defaultValue.Get(); }
+    CKivValueStruct& GetDefaultValue() { return m_defaultValue.Modify(); }
+    void SetDefaultValue(const CKivValueStruct& value) { m_defaultValue.Set(value); }
     const CKivFieldLimit& GetLimits() const { return m_limit; }
     CKivFieldLimit& GetLimits() { return m_limit; }
     void SetLimits(const CKivFieldLimit& limit) { m_limit = limit; }
@@ -427,9 +454,9 @@ protected:
     CKivFieldLimit m_limit;
     int32_t m_option;
     CKivHeldValue m_value;
-    CKivValueStruct m_defaultValue;
-    CKivNameList m_enumNames;
-    std::vector<uint32_t> m_enumNumbers;
+    // Held once given, like the value: most fields of a form have no default.
+    CKivHeldValue m_defaultValue;
+    CKivHeldSelection m_selection;
 
 private:
     [[nodiscard]] bool ReadDefaultValue(std::string_view line);

@@ -379,7 +379,9 @@ bool CKivBaseField::SaveToServer(const CKivNameType& form, CKivServer* server, C
     CFormBuffer formName(form);
     const bool change = m_loaded && GetFieldId() != 0;
     KivPermissionList permissions{};
-    if ((withPermissions || !change) && !m_permissions.ToApi(&permissions)) {
+    CKivPermissionList none;
+    CKivPermissionList& held = m_permissions != nullptr ? *m_permissions : none;
+    if ((withPermissions || !change) && !held.ToApi(&permissions)) {
         return false;
     }
 

@@ -749,8 +749,7 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
     const Key key = FindKey(line);
     if (key == kNoKey) {
         if (StartsWith(line, kBlockStart)) {
-            m_enumNames.Free(true);
-            m_enumNumbers.clear();
+            m_selection.Clear();
             if (m_kind == KIV_FIELD_CHAR) {
                 m_limit.SetMaxLength(0);
             }
@@ -763,7 +762,7 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
     switch (key) {
     case kKeyEnumValue:
         // The name made for the list is the list's own, not a copy.
-        if (!m_enumNames.Adopt(KivNew<CKivNameType>(LineValue(line)))) {
+        if (!m_selection.Names().Adopt(KivNew<CKivNameType>(LineValue(line)))) {
             return cursor.Fail(KIV_MSG_NO_MEMORY);
         }
         break;
@@ -773,8 +772,8 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         const char* separator = std::strchr(text.CStr(), '\\');
         if (separator != nullptr && separator > text.CStr()) {
             // Written unsigned: read as such, so that numbers above 2^31 read back whole.
-            m_enumNumbers.push_back(OSStrToUInt32(text.CStr()));
-            if (!m_enumNames.Adopt(KivNew<CKivNameType>(separator + 1))) {
+            m_selection.Numbers().push_back(OSStrToUInt32(text.CStr()));
+            if (!m_selection.Names().Adopt(KivNew<CKivNameType>(separator + 1))) {
                 return cursor.Fail(KIV_MSG_NO_MEMORY);
             }
         }
@@ -872,10 +871,12 @@ bool CKivDataField::EndDefinitionBlock(CKivStatusList* status)
 bool CKivDataField::BuildSelectionList(CKivStatusList* status)
 {
     bool built = true;
-    if (m_enumNumbers.empty()) {
-        built = m_limit.SetEnumNames(m_enumNames);
-    } else if (m_enumNumbers.size() == static_cast<size_t>(m_enumNames.GetCount())) {
-        built = m_limit.SetEnumItems(m_enumNames, m_enumNumbers.data(), static_cast<int>(m_enumNumbers.size()));
+    const CKivNameList& names = m_selection.Names();
+    const std::vector<uint32_t>& numbers = m_selection.Numbers();
+    if (numbers.empty()) {
+        built = m_limit.SetEnumNames(names);
+    } else if (numbers.size() == static_cast<size_t>(names.GetCount())) {
+        built = m_limit.SetEnumItems(names, numbers.data(), static_cast<int>(numbers.size()));
     } else {
         built = false;
     }
@@ -888,57 +889,58 @@ bool CKivDataField::BuildSelectionList(CKivStatusList* status)
 bool CKivDataField::ReadDefaultValue(std::string_view line)
 {
     const CGNString text = TextValue(line);
+    CKivValueStruct& value = m_defaultValue.Modify();
     int32_t code = 0;
     if (m_kind != KIV_FIELD_CHAR && m_kind != KIV_FIELD_DIARY && ParseKeywordToken(text, code)) {
-        m_defaultValue.SetKeywordValue(code);
+        value.SetKeywordValue(code);
         return true;
     }
     switch (m_kind) {
     case KIV_FIELD_CHAR:
     case KIV_FIELD_RESERVED:
-        m_defaultValue.SetCharValue(text, true);
+        value.SetCharValue(text, true);
         break;
     case KIV_FIELD_DIARY:
-        m_defaultValue.SetDiaryValue(text);
+        value.SetDiaryValue(text);
         break;
     case KIV_FIELD_ENUM:
-        m_defaultValue.SetEnumFromString(text);
+        value.SetEnumFromString(text);
         break;
     case KIV_FIELD_INTEGER:
-        m_defaultValue.SetIntegerFromString(text);
+        value.SetIntegerFromString(text);
         break;
     case KIV_FIELD_REAL: {
         CGNString regional(text);
         CLCLocale::RegionalizeDecimalSeparator(regional);
-        m_defaultValue.SetRealFromString(regional);
+        value.SetRealFromString(regional);
         break;
     }
     case KIV_FIELD_TIME:
-        m_defaultValue.SetTimeValue(OSStrToInt32(text));
+        value.SetTimeValue(OSStrToInt32(text));
         break;
     case KIV_FIELD_DECIMAL:
-        m_defaultValue.SetDecimalFromString(text);
+        value.SetDecimalFromString(text);
         break;
     case KIV_FIELD_CURRENCY: {
         CKivTextCursor encoded(text.CStr(), static_cast<size_t>(text.GetLength()));
-        if (!m_defaultValue.DecodeText(encoded)) {
+        if (!value.DecodeText(encoded)) {
             return false;
         }
         // A keyword is written as "$-code$", which names only the known codes.
-        if (m_defaultValue.GetDataType() == KIV_DATA_TYPE_KEYWORD && !IsKeywordCode(m_defaultValue.GetIntValue())) {
-            m_defaultValue.SetNull();
+        if (value.GetDataType() == KIV_DATA_TYPE_KEYWORD && !IsKeywordCode(value.GetIntValue())) {
+            value.SetNull();
             return false;
         }
         break;
     }
     case KIV_FIELD_DATE:
-        m_defaultValue.SetDateValue(OSStrToInt32(text));
+        value.SetDateValue(OSStrToInt32(text));
         break;
     case KIV_FIELD_TIME_OF_DAY:
-        m_defaultValue.SetTimeOfDayValue(OSStrToInt32(text));
+        value.SetTimeOfDayValue(OSStrToInt32(text));
         break;
     default:
-        m_defaultValue.SetNull();
+        value.SetNull();
         break;
     }
     return true;
@@ -1233,7 +1235,7 @@ void CKivDataField::WriteDefinitionLines(CGNString& out) const
     }
 
     // The default value in the form its kind reads.
-    const CKivValueStruct& value = m_defaultValue;
+    const CKivValueStruct& value = m_defaultValue.Get();
     CGNString text;
     // A currency field reads its default, keywords aside, as an encoded value of any type. Its
     // text is counted with the line breaks the reader will see, and they are written as byte 1.

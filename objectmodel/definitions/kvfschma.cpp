@@ -57,14 +57,19 @@ uint32_t TakeLineUInt(CKivTextCursor& cursor)
     return OSStrToUInt32N(value.data(), value.size());
 }
 
-// A set of field ids in one open-addressed table: a look-up or an insertion touches a slot or
-// a few neighbours, and nothing is allocated per id. Slot value 0 marks an empty slot, so id 0
-// is kept apart. Insert may throw std::bad_alloc when the table grows.
+// A set of field ids. While they come in ascending order, as a form's fields mostly do, they are
+// kept in that order in a row, which is only appended to and asks no look-up for a larger id;
+// the first id out of order moves them to an open-addressed table, where a look-up or an
+// insertion touches a slot or a few neighbours. Table slot value 0 marks an empty slot, so id 0
+// is kept apart there. Insert may throw std::bad_alloc when the row or the table grows.
 class CFieldIdSet
 {
 public:
     bool contains(uint32_t id) const
     {
+        if (m_ascending) {
+            return !m_row.empty() && id <= m_row.back() && std::binary_search(m_row.begin(), m_row.end(), id);
+        }
         if (id == 0) {
             return m_zero;
         }
@@ -83,6 +88,24 @@ public:
 
     // True when the id was not in the set before.
     bool insert(uint32_t id)
+    {
+        if (m_ascending) {
+            if (m_row.empty() || id > m_row.back()) {
+                m_row.push_back(id);
+                return true;
+            }
+            // The row stands until every id is in the table, which a failed growth leaves unused.
+            for (const uint32_t held : m_row) {
+                InsertInTable(held);
+            }
+            m_ascending = false;
+            std::vector<uint32_t>().swap(m_row);
+        }
+        return InsertInTable(id);
+    }
+
+private:
+    bool InsertInTable(uint32_t id)
     {
         if (id == 0) {
             const bool added = !m_zero;
@@ -103,7 +126,6 @@ public:
         return true;
     }
 
-private:
     std::size_t SlotOf(uint32_t id) const
     {
         // Fibonacci hashing: the ids of a form mostly follow each other, and the product spreads
@@ -131,6 +153,8 @@ private:
         }
     }
 
+    bool m_ascending = true;
+    std::vector<uint32_t> m_row;
     std::vector<uint32_t> m_slots;
     std::size_t m_count = 0;
     int m_shift = 64;
@@ -296,9 +320,7 @@ bool CKivSchema::ReadDefinition(CKivTextCursor& cursor, CKivBaseFieldList& field
     if (m_displayMode == KIV_DISPLAY_IN_STORE) {
         m_propStore->Sort();
     }
-    for (int i = first; i < fields.GetCount(); ++i) {
-        fields.GetAt(i)->SetSchema(this);
-    }
+    // Each field read has its form already (ReadField): only the links are left to make.
     return fields.LinkAll(nullptr) && done;
 }
 

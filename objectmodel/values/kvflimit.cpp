@@ -310,7 +310,7 @@ CKivFieldLimit& CKivFieldLimit::operator=(const CKivFieldLimit& other)
 
 CKivFieldLimit::~CKivFieldLimit()
 {
-    Free();
+    ReleaseParts();
     delete m_record.load(std::memory_order_relaxed);
 }
 
@@ -375,6 +375,14 @@ void CKivFieldLimit::SetFromApi(const KivFieldLimitStruct& record)
 
 void CKivFieldLimit::Free()
 {
+    ReleaseParts();
+    m_dataType = 0;
+    m_part = Part{};
+    Changed();
+}
+
+void CKivFieldLimit::ReleaseParts()
+{
     OSKeepAwake guard(1);
     if (m_whole != nullptr) {
         ClientApiFreeFieldLimit(m_whole.get(), false);
@@ -404,9 +412,6 @@ void CKivFieldLimit::Free()
             break;
         }
     }
-    m_dataType = 0;
-    m_part = Part{};
-    Changed();
 }
 
 const KivFieldLimitStruct* CKivFieldLimit::GetApiLimit() const

@@ -233,6 +233,9 @@ private:
     [[nodiscard]] bool TakeRecord(KivFieldLimitStruct& record);
     // Brings the record that was handed out in step with the limit.
     void Changed();
+    // Releases what the limit points to and leaves its fields as they are: all that the
+    // destructor needs.
+    void ReleaseParts();
 
     uint32_t m_dataType;
     Part m_part;

@@ -437,6 +437,60 @@ TEST(FieldModel, CopiesCarryTheCurrentValueOrItsAbsence)
     EXPECT_EQ(assigned.GetValueOrDefault().GetIntValue(), 6);
 }
 
+// The default value and the permissions are held only once given: copies carry each of them or
+// its absence, and a copy's own changes stay its own.
+TEST(FieldModel, CopiesCarryTheDefaultAndPermissionsOrTheirAbsence)
+{
+    CKivDataField given(KIV_FIELD_INTEGER);
+    CKivValueStruct six;
+    six.SetIntegerValue(6);
+    given.SetDefaultValue(six);
+    ASSERT_TRUE(given.GetPermissions().Add(CKivPermissionStruct(KivPermissionStruct{3, 2})));
+    const CKivDataField none(KIV_FIELD_INTEGER);
+    EXPECT_TRUE(none.GetDefaultValue().IsNull());
+
+    CKivDataField copy(given);
+    EXPECT_EQ(copy.GetDefaultValue().GetIntValue(), 6);
+    EXPECT_EQ(copy.GetPermissions().GetCount(), 1);
+    copy.GetDefaultValue().SetIntegerValue(7);
+    ASSERT_TRUE(copy.GetPermissions().Add(CKivPermissionStruct(KivPermissionStruct{4, 1})));
+    EXPECT_EQ(given.GetDefaultValue().GetIntValue(), 6);
+    EXPECT_EQ(given.GetPermissions().GetCount(), 1);
+
+    copy = none;
+    EXPECT_TRUE(copy.GetDefaultValue().IsNull());
+    EXPECT_EQ(copy.GetPermissions().GetCount(), 0);
+    copy = given;
+    EXPECT_EQ(copy.GetValueOrDefault().GetIntValue(), 6);
+    EXPECT_EQ(copy.GetPermissions().GetCount(), 1);
+}
+
+// The selection names met so far in a block go with a copy made in the middle of it, and each
+// field completes its own list from there.
+TEST(FieldModel, ACopyMadeInTheMiddleOfABlockKeepsTheSelectionReadSoFar)
+{
+    const auto parse = [](CKivDataField& field, const char* line) {
+        std::string text = std::string(line) + "\n";
+        char* cursor = text.data();
+        return field.ParseDefinitionLine(&cursor, 0);
+    };
+    CKivDataField field(KIV_FIELD_ENUM);
+    for (const char* line : {"field {", "   datatype       : 6", "   enum-value     : New"}) {
+        ASSERT_TRUE(parse(field, line)) << line;
+    }
+    CKivDataField copy(field);
+    ASSERT_TRUE(parse(copy, "   enum-value     : Closed"));
+    ASSERT_TRUE(parse(copy, "}"));
+    ASSERT_TRUE(parse(field, "}"));
+    CKivNameList names;
+    field.GetLimits().GetEnumNames(names);
+    ASSERT_EQ(names.GetCount(), 1);
+    EXPECT_STREQ(names.GetAt(0)->GetName(), "New");
+    copy.GetLimits().GetEnumNames(names);
+    ASSERT_EQ(names.GetCount(), 2);
+    EXPECT_STREQ(names.GetAt(1)->GetName(), "Closed");
+}
+
 TEST(FieldModel, AnswersWhatKindOfValueItHolds)
 {
     struct Case {

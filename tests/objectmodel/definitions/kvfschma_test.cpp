@@ -272,6 +272,12 @@ TEST(FormText, RecordsMalformedFieldBlocksAndReadsNothingPastTheText)
          false, 1, {KIV_DEF_MALFORMED_VALUE}},
         {"a second field of the id of the first of a thousand", IntegerFields(1, 1000) + IntegerFields(1, 1), false,
          1000, {KIV_DEF_MALFORMED_VALUE}},
+        {"ids out of order, each once", IntegerFields(5, 9) + IntegerFields(1, 4), true, 9, {}},
+        {"a second field of an id read before the ids went out of order",
+         IntegerFields(5, 9) + IntegerFields(1, 1) + IntegerFields(7, 7), false, 6, {KIV_DEF_MALFORMED_VALUE}},
+        {"a second field of id 0 after the ids went out of order",
+         IntegerFields(0, 0) + IntegerFields(5, 5) + IntegerFields(2, 2) + IntegerFields(0, 0), false, 3,
+         {KIV_DEF_MALFORMED_VALUE}},
         {"a block that the text ends inside", "field {\n   id             : 8\n   datatype       : 4\n   name ", true,
          1, {}},
     };
