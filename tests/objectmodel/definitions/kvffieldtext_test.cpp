@@ -115,6 +115,13 @@ TEST(FieldBlock, ReadsTheKeysOfEachClass)
              EXPECT_STREQ(items->GetNameByValue(10, &found), "High");
              EXPECT_EQ(f.AsDataField()->GetDefaultValue().GetULongValue(), 10u);
          }},
+        {"a numbered name cut to its room ends in no space, as reading it back would trim one",
+         {"   datatype       : 6", "   enum-value-num : 5\\" + std::string(253, 'a') + " tail"},
+         [](CKivBaseField& f) {
+             std::unique_ptr<CKivEnumValueList> items(f.AsDataField()->GetLimits().CreateEnumValueList());
+             bool found = false;
+             EXPECT_EQ(std::string(items->GetNameByValue(5, &found)), std::string(253, 'a'));
+         }},
         {"selection with numbers written unsigned",
          {"   datatype       : 6", "   enum-value-num : 4294967286\\High", "   enum-value-num : -1\\Low"},
          [](CKivBaseField& f) {
