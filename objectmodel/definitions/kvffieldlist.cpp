@@ -1,5 +1,8 @@
 #include "objectmodel/definitions/kvffieldlist.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "objectmodel/core/kvfmemory.h"
 #include "objectmodel/definitions/kvffield.h"
 #include "platform/ncmn/gnassert.h"
@@ -77,7 +80,26 @@ void CKivBaseFieldList::DeleteItem(int index)
 
 void CKivBaseFieldList::Free()
 {
+    // A long list's fields have left the caches, and a field's release reads most of its lines
+    // and its help text's block: those of the fields a few places on are asked for while the
+    // current one goes (the help text's place is read from its field, so nearer on).
+    constexpr int kAhead = 8;
+    constexpr int kNear = 4;
+    // The C heap keeps a block's bookkeeping just before it. The places are only asked for,
+    // never read, so they are worked out as numbers.
+    const auto ask = [](const void* block, size_t bytes) {
+        const uintptr_t first = reinterpret_cast<uintptr_t>(block) - alignof(std::max_align_t);
+        for (uintptr_t at = first; at < first + alignof(std::max_align_t) + bytes; at += 64) {
+            __builtin_prefetch(reinterpret_cast<const void*>(at));
+        }
+    };
     for (int i = 0; i < GetCount(); ++i) {
+        if (const CKivBaseField* ahead = i + kAhead < GetCount() ? GetAt(i + kAhead) : nullptr) {
+            ask(ahead, sizeof(CKivDataField));
+        }
+        if (const CKivBaseField* near = i + kNear < GetCount() ? GetAt(i + kNear) : nullptr) {
+            ask(near->GetHelpText().CStr(), 1);
+        }
         delete GetAt(i);
     }
     CGNList::Free();

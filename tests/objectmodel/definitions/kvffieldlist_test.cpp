@@ -1,6 +1,7 @@
 // Field lists: the owning list of a form's fields and the lists that point into it.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,26 @@ TEST(FieldList, TablesLinkTheirOwnColumnsInListOrder)
     // A clone of the table links anew in the list it is put into.
     std::unique_ptr<CKivBaseField> clone(list.GetAt(0)->Clone());
     EXPECT_EQ(clone->AsTableField()->GetColumns().GetCount(), 0);
+}
+
+// Freeing looks at the fields a few places on: a long list of every class, with short and long
+// help texts and an empty slot among them, is freed whole and can be filled again.
+TEST(FieldList, FreeingALongListReleasesEveryField)
+{
+    CKivBaseFieldList list;
+    for (int i = 0; i < 40; ++i) {
+        CKivBaseField* field = CreateFieldOfKind(1 + i % 23);
+        ASSERT_NE(field, nullptr);
+        field->SetHelpText(CGNString(i % 2 == 0 ? "short" : std::string(300, 'h').c_str()));
+        ASSERT_TRUE(list.Adopt(field));
+        if (i == 30) {
+            ASSERT_TRUE(static_cast<CGNList&>(list).AddItem(nullptr));
+        }
+    }
+    list.Free();
+    EXPECT_EQ(list.GetCount(), 0);
+    ASSERT_TRUE(list.Adopt(CreateFieldOfKind(KIV_FIELD_CHAR)));
+    EXPECT_EQ(list.GetCount(), 1);
 }
 
 }  // namespace kvffieldlist_test
