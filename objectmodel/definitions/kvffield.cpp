@@ -343,6 +343,12 @@ CKivPermissionList& CKivBaseField::GetPermissions()
     return *m_permissions;
 }
 
+const CKivPermissionList& CKivBaseField::GetPermissions() const
+{
+    static const CKivPermissionList kNone;
+    return m_permissions != nullptr ? *m_permissions : kNone;
+}
+
 CKivFieldServerInfo& CKivBaseField::ServerInfo()
 {
     if (m_serverInfo == nullptr) {

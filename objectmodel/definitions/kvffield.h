@@ -163,6 +163,8 @@ public:
     [[nodiscard]] virtual bool LinkToFieldList(CKivBaseFieldList* fields, void* arg);
 
     virtual CKivDataField* AsDataField() { return nullptr; }
+    // The same for reading: through it a field's parts are read without being made.
+    const CKivDataField* AsDataField() const { return const_cast<CKivBaseField*>(this)->AsDataField(); }
     virtual CKivControlField* AsControlField() { return nullptr; }
     virtual CKivTrimField* AsTrimField() { return nullptr; }
     virtual CKivTableField* AsTableField() { return nullptr; }
@@ -219,8 +221,10 @@ public:
     void SetUserName1(const CKivNameType& name);
     const char* GetUserName2() const { return m_serverInfo != nullptr ? m_serverInfo->userName2.GetName() : ""; }
     void SetUserName2(const char* name);
-    // Made empty on first use: a field read from a form's text has none.
+    // Made empty on first use: a field read from a form's text has none. The const one makes
+    // nothing, so that readers on several threads can share a field.
     CKivPermissionList& GetPermissions();
+    const CKivPermissionList& GetPermissions() const;
     // False when memory runs out.
     [[nodiscard]] bool SetPermissionsFromApi(const KivPermissionList& list) { return GetPermissions().SetFromApi(list); }
     void SetDispInstFromApi(KivDisplayInstanceList list);
@@ -423,6 +427,7 @@ public:
 
     [[nodiscard]] CKivBaseField* Clone() const override;
     CKivDataField* AsDataField() override { return this; }
+    using CKivBaseField::AsDataField;
     using CKivBaseField::ParseDefinitionLine;
     [[nodiscard]] bool ParseDefinitionLine(CKivTextCursor& cursor, int flag, CKivStatusList* status = nullptr) override;
     virtual int32_t GetOption() const { return m_option; }

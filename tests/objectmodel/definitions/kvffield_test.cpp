@@ -673,6 +673,36 @@ TEST(FieldDisplayListReaders, ReadingOnSeveralThreadsAtOnceMakesNothing)
         }
     }
 }
+// The same for the parts that a field holds only once given, read through a const field: its
+// default value and its permissions.
+TEST(FieldDisplayListReaders, ReadingTheDefaultAndPermissionsOnSeveralThreadsMakesNothing)
+{
+    for (int round = 0; round < 50; ++round) {
+        const CKivDataField data;
+        const CKivBaseField& field = data;
+        constexpr int kReaders = 4;
+        std::atomic<int> waiting{kReaders};
+        int permissions[kReaders] = {};
+        uint32_t types[kReaders] = {};
+        std::vector<std::thread> readers;
+        for (int i = 0; i < kReaders; ++i) {
+            readers.emplace_back([&, i] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0) {
+                }
+                permissions[i] = field.GetPermissions().GetCount();
+                types[i] = field.AsDataField()->GetDefaultValue().GetDataType();
+            });
+        }
+        for (std::thread& reader : readers) {
+            reader.join();
+        }
+        for (int i = 0; i < kReaders; ++i) {
+            EXPECT_EQ(permissions[i], 0);
+            EXPECT_EQ(types[i], static_cast<uint32_t>(KIV_DATA_TYPE_NULL));
+        }
+    }
+}
 VORLIX_THREADED_SUITE(FieldDisplayListReaders);
 
 }  // namespace kvffield_test
