@@ -773,14 +773,15 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         if (separator != nullptr && separator > text.CStr()) {
             // Written unsigned: read as such, so that numbers above 2^31 read back whole.
             m_selection.Numbers().push_back(OSStrToUInt32(text.CStr()));
-            CKivNameType* name = KivNew<CKivNameType>(separator + 1);
-            if (name != nullptr && std::strlen(separator + 1) > std::strlen(name->GetName())) {
+            const char* given = separator + 1;
+            CGNString kept;
+            if (std::strlen(given) >= KIV_NAME_SIZE) {
                 // A name cut to its room can end in spaces, which reading it back would trim.
-                CGNString kept(name->GetName());
+                kept = CKivNameType(given).GetName();
                 kept.RightTrim();
-                name->SetName(kept.CStr());
+                given = kept.CStr();
             }
-            if (!m_selection.Names().Adopt(name)) {
+            if (!m_selection.Names().Adopt(KivNew<CKivNameType>(given))) {
                 return cursor.Fail(KIV_MSG_NO_MEMORY);
             }
         }
