@@ -644,35 +644,46 @@ TEST(FieldDisplayList, CopiesTheOwnInstancesOrTheirAbsence)
     EXPECT_TRUE(clone->HasViewInstance(1));
 }
 
+constexpr int kReaders = 4;
+
+// Runs read(i) on kReaders threads that start it at once, and ends them all.
+template <class Read>
+void ReadAtOnce(Read read)
+{
+    std::atomic<int> waiting{kReaders};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.emplace_back([&, i] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0) {
+            }
+            read(i);
+        });
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+}
+
 // Readers on several threads of a field that has no display instances of its own all see none,
 // and reading makes nothing that they would race for.
 TEST(FieldDisplayListReaders, ReadingOnSeveralThreadsAtOnceMakesNothing)
 {
     for (int round = 0; round < 50; ++round) {
         const CKivDataField field;
-        constexpr int kReaders = 4;
-        std::atomic<int> waiting{kReaders};
         int counts[kReaders] = {};
         bool found[kReaders] = {};
-        std::vector<std::thread> readers;
-        for (int i = 0; i < kReaders; ++i) {
-            readers.emplace_back([&, i] {
-                waiting.fetch_sub(1);
-                while (waiting.load() > 0) {
-                }
-                counts[i] = field.GetDispInstList().GetCount();
-                found[i] = field.GetDispInstList().HasInstance(1);
-            });
-        }
-        for (std::thread& reader : readers) {
-            reader.join();
-        }
+        ReadAtOnce([&](int i) {
+            counts[i] = field.GetDispInstList().GetCount();
+            found[i] = field.GetDispInstList().HasInstance(1);
+        });
         for (int i = 0; i < kReaders; ++i) {
             EXPECT_EQ(counts[i], 0);
             EXPECT_FALSE(found[i]);
         }
     }
 }
+
 // The same for the parts that a field holds only once given, read through a const field: its
 // default value and its permissions.
 TEST(FieldDisplayListReaders, ReadingTheDefaultAndPermissionsOnSeveralThreadsMakesNothing)
@@ -680,23 +691,12 @@ TEST(FieldDisplayListReaders, ReadingTheDefaultAndPermissionsOnSeveralThreadsMak
     for (int round = 0; round < 50; ++round) {
         const CKivDataField data;
         const CKivBaseField& field = data;
-        constexpr int kReaders = 4;
-        std::atomic<int> waiting{kReaders};
         int permissions[kReaders] = {};
         uint32_t types[kReaders] = {};
-        std::vector<std::thread> readers;
-        for (int i = 0; i < kReaders; ++i) {
-            readers.emplace_back([&, i] {
-                waiting.fetch_sub(1);
-                while (waiting.load() > 0) {
-                }
-                permissions[i] = field.GetPermissions().GetCount();
-                types[i] = field.AsDataField()->GetDefaultValue().GetDataType();
-            });
-        }
-        for (std::thread& reader : readers) {
-            reader.join();
-        }
+        ReadAtOnce([&](int i) {
+            permissions[i] = field.GetPermissions().GetCount();
+            types[i] = field.AsDataField()->GetDefaultValue().GetDataType();
+        });
         for (int i = 0; i < kReaders; ++i) {
             EXPECT_EQ(permissions[i], 0);
             EXPECT_EQ(types[i], static_cast<uint32_t>(KIV_DATA_TYPE_NULL));
