@@ -19,6 +19,32 @@ constexpr uint32_t kStatusFieldId = 15;
 
 const char* const kSource = "kvffield";
 
+// A part that a field holds only once it is used: made empty when missing.
+template <class Part>
+Part& MadeOnUse(std::unique_ptr<Part>& part)
+{
+    if (part == nullptr) {
+        part = std::make_unique<Part>();
+    }
+    return *part;
+}
+
+// The same part for reading: one shared empty part stands for every missing one, and nothing is
+// made, so that readers on several threads can share a field.
+template <class Part>
+const Part& HeldOrNone(const std::unique_ptr<Part>& part)
+{
+    static const Part kNone;
+    return part != nullptr ? *part : kNone;
+}
+
+// A copy of a part that may be missing.
+template <class Part>
+std::unique_ptr<Part> CopyOf(const std::unique_ptr<Part>& part)
+{
+    return part != nullptr ? std::make_unique<Part>(*part) : nullptr;
+}
+
 }  // namespace
 
 // ---- kinds and the factory ----
@@ -173,7 +199,7 @@ CKivBaseField* CreateFieldFromApiDefinition(uint32_t dataType, uint32_t fieldId,
 // ---- CKivHeldValue ----
 
 CKivHeldValue::CKivHeldValue(const CKivHeldValue& other)
-    : m_value(other.m_value != nullptr ? std::make_unique<CKivValueStruct>(*other.m_value) : nullptr)
+    : m_value(CopyOf(other.m_value))
 {
 }
 
@@ -191,9 +217,7 @@ CKivHeldValue& CKivHeldValue::operator=(const CKivHeldValue& other)
 
 const CKivValueStruct& CKivHeldValue::Get() const
 {
-    // Read only, so one null value serves every field without one.
-    static const CKivValueStruct null;
-    return m_value != nullptr ? *m_value : null;
+    return HeldOrNone(m_value);
 }
 
 void CKivHeldValue::Set(const CKivValueStruct& value)
@@ -207,16 +231,13 @@ void CKivHeldValue::Set(const CKivValueStruct& value)
 
 CKivValueStruct& CKivHeldValue::Modify()
 {
-    if (m_value == nullptr) {
-        m_value = std::make_unique<CKivValueStruct>();
-    }
-    return *m_value;
+    return MadeOnUse(m_value);
 }
 
 // ---- CKivHeldSelection ----
 
 CKivHeldSelection::CKivHeldSelection(const CKivHeldSelection& other)
-    : m_parts(other.m_parts != nullptr ? std::make_unique<CParts>(*other.m_parts) : nullptr)
+    : m_parts(CopyOf(other.m_parts))
 {
 }
 
@@ -234,10 +255,7 @@ CKivHeldSelection& CKivHeldSelection::operator=(const CKivHeldSelection& other)
 
 CKivHeldSelection::CParts& CKivHeldSelection::Parts()
 {
-    if (m_parts == nullptr) {
-        m_parts = std::make_unique<CParts>();
-    }
-    return *m_parts;
+    return MadeOnUse(m_parts);
 }
 
 // ---- CKivBaseField ----
@@ -300,8 +318,8 @@ void CKivBaseField::CopyBase(const CKivBaseField& other)
     m_timestamp = other.m_timestamp;
     m_schema = other.m_schema;
     m_server = other.m_server;
-    m_serverInfo = other.m_serverInfo != nullptr ? std::make_unique<CKivFieldServerInfo>(*other.m_serverInfo) : nullptr;
-    m_permissions = other.m_permissions != nullptr ? std::make_unique<CKivPermissionList>(*other.m_permissions) : nullptr;
+    m_serverInfo = CopyOf(other.m_serverInfo);
+    m_permissions = CopyOf(other.m_permissions);
     m_loaded = other.m_loaded;
     m_modified = other.m_modified;
     m_singleViewId = other.m_singleViewId;
@@ -323,38 +341,27 @@ CKivBaseField* CKivBaseField::CloneBase() const
 
 CKivDispInstList& CKivBaseField::DispInstList()
 {
-    if (m_dispInstList == nullptr) {
-        m_dispInstList = std::make_unique<CKivDispInstList>();
-    }
-    return *m_dispInstList;
+    return MadeOnUse(m_dispInstList);
 }
 
 const CKivDispInstList& CKivBaseField::DispInstList() const
 {
-    static const CKivDispInstList kNone;
-    return m_dispInstList != nullptr ? *m_dispInstList : kNone;
+    return HeldOrNone(m_dispInstList);
 }
 
 CKivPermissionList& CKivBaseField::GetPermissions()
 {
-    if (m_permissions == nullptr) {
-        m_permissions = std::make_unique<CKivPermissionList>();
-    }
-    return *m_permissions;
+    return MadeOnUse(m_permissions);
 }
 
 const CKivPermissionList& CKivBaseField::GetPermissions() const
 {
-    static const CKivPermissionList kNone;
-    return m_permissions != nullptr ? *m_permissions : kNone;
+    return HeldOrNone(m_permissions);
 }
 
 CKivFieldServerInfo& CKivBaseField::ServerInfo()
 {
-    if (m_serverInfo == nullptr) {
-        m_serverInfo = std::make_unique<CKivFieldServerInfo>();
-    }
-    return *m_serverInfo;
+    return MadeOnUse(m_serverInfo);
 }
 
 // An empty text or name set on a field without a server part leaves it without one.
