@@ -974,8 +974,13 @@ bool CKivCurrencyField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CK
         cursor.ReadLine();
     }
     CKivCurrencyDetailList list;
-    // The currencies before a malformed entry are kept.
-    static_cast<void>(ParseCurrencyCodes(text.CStr(), list));
+    // The currencies before a malformed entry are kept; those before one that memory ran out
+    // for are not.
+    bool outOfMemory = false;
+    static_cast<void>(ParseCurrencyCodes(text.CStr(), list, &outOfMemory));
+    if (outOfMemory) {
+        return cursor.Fail(KIV_MSG_NO_MEMORY);
+    }
     if (list.GetCount() == 0) {
         TakeServerCurrencies(list);
     }

@@ -162,9 +162,9 @@ TEST_F(DefinitionsOutOfMemory, FormsReadAndCopyWholeOrReport)
     }, KivOutOfMemoryRule::kMayRecover);
 }
 
-// Fields whose limits keep texts of their own (a pattern, decimal and currency bounds) and a
-// table field's query: each is copied as its line is read, in either display mode, and a copy
-// that fails must fail the read, not leave the field without it.
+// Fields whose limits keep texts and lists of their own (a pattern, decimal and currency bounds,
+// currency lists) and a table field's query: each is copied as its line is read, in either
+// display mode, and a copy that fails must fail the read, not leave the field without it.
 TEST_F(DefinitionsOutOfMemory, FormLimitsAndQueriesReadWholeOrReport)
 {
     using formtext::FieldBlock;
@@ -172,7 +172,9 @@ TEST_F(DefinitionsOutOfMemory, FormLimitsAndQueriesReadWholeOrReport)
                              FieldBlock(536870913, 4, "   maxlength      : 30\n   pattern        : [a-z]\n") +
                              FieldBlock(536870914, 10, "   range-low      : 1.00\n   range-high     : 9.99\n"
                                                        "   precision      : 2\n") +
-                             FieldBlock(536870915, 12, "   range-low      : 1.50\n   range-high     : 7.25\n") +
+                             FieldBlock(536870915, 12, "   range-low      : 1.50\n   range-high     : 7.25\n"
+                                                       "   allow-codes    : 2\\USD\\2\\EUR\\2\\\n"
+                                                       "   func-codes     : 1\\USD\\2\\\n") +
                              FieldBlock(536870916, 33, "tablefield-schema : Lines\ntablefield-query  : " +
                                                            formtext::OpenQuery() + "\n") +
                              "end\n";
