@@ -60,7 +60,7 @@ bool CKivCurrencyField::ReadCurrencyCodes(char** cursor, char** value, const cha
     return *value != nullptr;
 }
 
-bool CKivCurrencyField::ParseCurrencyCodes(const char* text, CKivCurrencyDetailList& out)
+bool CKivCurrencyField::ParseCurrencyCodes(const char* text, CKivCurrencyDetailList& out, bool* outOfMemory)
 {
     CKivTextCursor cursor(text);
     if (cursor.AtEnd()) {
@@ -81,6 +81,9 @@ bool CKivCurrencyField::ParseCurrencyCodes(const char* text, CKivCurrencyDetailL
         const uint32_t precision = cursor.ReadUInt32();
         const CGNString codeText = KivTextOf(code);
         if (!out.AddItem(CKivCurrencyDetail(codeText.CStr(), precision))) {
+            if (outOfMemory != nullptr) {
+                *outOfMemory = true;
+            }
             return false;
         }
         if (i + 1 < count) {

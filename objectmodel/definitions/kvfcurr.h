@@ -30,8 +30,10 @@ public:
     [[nodiscard]] static bool ReadCurrencyCodes(CKivTextCursor& cursor, CGNString& value, const char* key);
     // Appends the currencies of a list text ("count\code\precision\..."). True for an empty
     // text or a count below 1; false at the first malformed entry or a code longer than three
-    // bytes, the entries before it staying in out.
-    [[nodiscard]] static bool ParseCurrencyCodes(const char* text, CKivCurrencyDetailList& out);
+    // bytes, the entries before it staying in out. An entry that cannot be stored for want of
+    // memory gives false too, and sets *outOfMemory when given.
+    [[nodiscard]] static bool ParseCurrencyCodes(const char* text, CKivCurrencyDetailList& out,
+                                                 bool* outOfMemory = nullptr);
     // The code of the first functional (allowable) currency of the limit; empty when none.
     void GetFirstFunctionalCode(CGNString& out) const;
     void GetFirstAllowableCode(CGNString& out) const;

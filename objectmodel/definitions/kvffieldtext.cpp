@@ -818,10 +818,14 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
             break;
         }
         case KIV_FIELD_DECIMAL:
-            low ? m_limit.SetDecimalLow(text) : m_limit.SetDecimalHigh(text);
+            if (!(low ? m_limit.SetDecimalLow(text) : m_limit.SetDecimalHigh(text))) {
+                return cursor.Fail(KIV_MSG_NO_MEMORY);
+            }
             break;
         case KIV_FIELD_CURRENCY:
-            low ? m_limit.SetCurrencyLow(text) : m_limit.SetCurrencyHigh(text);
+            if (!(low ? m_limit.SetCurrencyLow(text) : m_limit.SetCurrencyHigh(text))) {
+                return cursor.Fail(KIV_MSG_NO_MEMORY);
+            }
             break;
         default:
             low ? m_limit.SetIntegerLow(OSAtoi32(text)) : m_limit.SetIntegerHigh(OSAtoi32(text));
@@ -851,7 +855,9 @@ bool CKivDataField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatusL
         break;
     }
     case kKeyPattern:
-        m_limit.SetPattern(LineValue(line));
+        if (!m_limit.SetPattern(LineValue(line))) {
+            return cursor.Fail(KIV_MSG_NO_MEMORY);
+        }
         break;
     case kKeyFullText:
     case kKeyFieldType:
@@ -968,8 +974,13 @@ bool CKivCurrencyField::ParseDefinitionLine(CKivTextCursor& cursor, int flag, CK
         cursor.ReadLine();
     }
     CKivCurrencyDetailList list;
-    // The currencies before a malformed entry are kept.
-    static_cast<void>(ParseCurrencyCodes(text.CStr(), list));
+    // The currencies before a malformed entry are kept; those before one that memory ran out
+    // for are not.
+    bool outOfMemory = false;
+    static_cast<void>(ParseCurrencyCodes(text.CStr(), list, &outOfMemory));
+    if (outOfMemory) {
+        return cursor.Fail(KIV_MSG_NO_MEMORY);
+    }
     if (list.GetCount() == 0) {
         TakeServerCurrencies(list);
     }
@@ -1023,11 +1034,10 @@ bool CKivTableField::ParseDefinitionLine(CKivTextCursor& cursor, int, CKivStatus
         // the end (written "0") needs it.
         text += "\\";
         CKivTextCursor encoded(text.CStr(), static_cast<size_t>(text.GetLength()));
-        CKivQualifierStruct query;
-        if (!query.DecodeText(encoded, status)) {
+        // Decoded in place: a copy of the tree could lose it when memory runs out.
+        if (!m_qualifier.DecodeText(encoded, status)) {
             return cursor.Fail();
         }
-        m_qualifier = query;
         return true;
     } else if (key == kKeyTableMaxRows) {
         m_maxRows = ValueUInt(line);

@@ -25,16 +25,17 @@ void Report(int line)
     CGNAssert::Instance()->cgnassert(0, "kvflimit", line);
 }
 
-// A text that cannot be copied leaves the held one.
-void ReplaceText(char*& slot, const char* text)
+// A text that cannot be copied leaves the held one: false then.
+bool ReplaceText(char*& slot, const char* text)
 {
     char* copy = KivHeapStrDup(text);
     if (text != nullptr && copy == nullptr) {
         Report(__LINE__);
-        return;
+        return false;
     }
     KivApiRelease(slot);
     slot = copy;
+    return true;
 }
 
 std::size_t EnumItemSize(uint32_t style)
@@ -641,11 +642,12 @@ void CKivFieldLimit::SetCharMenuName(const char* name)
     Changed();
 }
 
-void CKivFieldLimit::SetPattern(const char* pattern)
+bool CKivFieldLimit::SetPattern(const char* pattern)
 {
     MakeType(KIV_DATA_TYPE_CHAR);
-    ReplaceText(m_part.charLimits.pattern, pattern);
+    const bool replaced = ReplaceText(m_part.charLimits.pattern, pattern);
     Changed();
+    return replaced;
 }
 
 // ---- integer and real ----
@@ -687,18 +689,20 @@ void CKivFieldLimit::SetRealPrecision(int32_t precision)
 
 // ---- decimal ----
 
-void CKivFieldLimit::SetDecimalLow(const char* low)
+bool CKivFieldLimit::SetDecimalLow(const char* low)
 {
     MakeType(KIV_DATA_TYPE_DECIMAL);
-    ReplaceText(m_part.decimalLimits.rangeLow, low);
+    const bool replaced = ReplaceText(m_part.decimalLimits.rangeLow, low);
     Changed();
+    return replaced;
 }
 
-void CKivFieldLimit::SetDecimalHigh(const char* high)
+bool CKivFieldLimit::SetDecimalHigh(const char* high)
 {
     MakeType(KIV_DATA_TYPE_DECIMAL);
-    ReplaceText(m_part.decimalLimits.rangeHigh, high);
+    const bool replaced = ReplaceText(m_part.decimalLimits.rangeHigh, high);
     Changed();
+    return replaced;
 }
 
 void CKivFieldLimit::SetDecimalPrecision(int32_t precision)
@@ -863,18 +867,20 @@ void CKivFieldLimit::InitCurrencyLimit()
     Changed();
 }
 
-void CKivFieldLimit::SetCurrencyLow(const char* low)
+bool CKivFieldLimit::SetCurrencyLow(const char* low)
 {
     MakeType(KIV_DATA_TYPE_CURRENCY);
-    ReplaceText(m_part.currencyLimits.rangeLow, low);
+    const bool replaced = ReplaceText(m_part.currencyLimits.rangeLow, low);
     Changed();
+    return replaced;
 }
 
-void CKivFieldLimit::SetCurrencyHigh(const char* high)
+bool CKivFieldLimit::SetCurrencyHigh(const char* high)
 {
     MakeType(KIV_DATA_TYPE_CURRENCY);
-    ReplaceText(m_part.currencyLimits.rangeHigh, high);
+    const bool replaced = ReplaceText(m_part.currencyLimits.rangeHigh, high);
     Changed();
+    return replaced;
 }
 
 void CKivFieldLimit::SetCurrencyPrecision(int32_t precision)

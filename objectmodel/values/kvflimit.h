@@ -129,7 +129,9 @@ public:
     void SetMenuStyle(uint32_t style);
     void SetQbeMatchOp(uint32_t operation);
     void SetCharMenuName(const char* name);
-    void SetPattern(const char* pattern);
+    // The setters of texts return false when memory runs out: the held text then stays, and
+    // the failure is reported, so a caller that can go on without the text need not check.
+    bool SetPattern(const char* pattern);
 
     // ---- integer and real ----
     void SetIntegerLow(int32_t low);
@@ -139,8 +141,8 @@ public:
     void SetRealPrecision(int32_t precision);
 
     // ---- decimal ----
-    void SetDecimalLow(const char* low);
-    void SetDecimalHigh(const char* high);
+    bool SetDecimalLow(const char* low);
+    bool SetDecimalHigh(const char* high);
     void SetDecimalPrecision(int32_t precision);
     // The decimal part with new copies of its texts, which the caller releases with free;
     // false for another type.
@@ -172,8 +174,8 @@ public:
     // ---- currency ----
     // An empty currency limit: precision 10, no range texts and no currencies.
     void InitCurrencyLimit();
-    void SetCurrencyLow(const char* low);
-    void SetCurrencyHigh(const char* high);
+    bool SetCurrencyLow(const char* low);
+    bool SetCurrencyHigh(const char* high);
     void SetCurrencyPrecision(int32_t precision);
     // Append one detail per currency to out.
     void GetFunctionalCurrencies(CKivCurrencyDetailList& out) const;

@@ -14,6 +14,7 @@
 #include "objectmodel/definitions/kvfview.h"
 #include "platform/kivapi/kivapi.h"
 #include "platform/ncmn/gnassert.h"
+#include "tests/support/formtext.h"
 #include "tests/support/kivoutofmemory.h"
 
 namespace outofmemory_test {
@@ -159,6 +160,62 @@ TEST_F(DefinitionsOutOfMemory, FormsReadAndCopyWholeOrReport)
         EXPECT_EQ(std::string(written.CStr()), whole.CStr()) << "a form that read is not whole";
         return true;
     }, KivOutOfMemoryRule::kMayRecover);
+}
+
+// Fields whose limits keep texts and lists of their own (a pattern, decimal and currency bounds,
+// currency lists) and a table field's query: each is copied as its line is read, in either
+// display mode, and a copy that fails must fail the read, not leave the field without it.
+TEST_F(DefinitionsOutOfMemory, FormLimitsAndQueriesReadWholeOrReport)
+{
+    using formtext::FieldBlock;
+    const std::string text = "begin schema\n   name           : Orders\n   timestamp      : 1700000000\n" +
+                             FieldBlock(536870913, 4, "   maxlength      : 30\n   pattern        : [a-z]\n") +
+                             FieldBlock(536870914, 10, "   range-low      : 1.00\n   range-high     : 9.99\n"
+                                                       "   precision      : 2\n") +
+                             FieldBlock(536870915, 12, "   range-low      : 1.50\n   range-high     : 7.25\n"
+                                                       "   allow-codes    : 2\\USD\\2\\EUR\\2\\\n"
+                                                       "   func-codes     : 1\\USD\\2\\\n") +
+                             FieldBlock(536870916, 33, "tablefield-schema : Lines\ntablefield-query  : " +
+                                                           formtext::OpenQuery() + "\n") +
+                             "end\n";
+    for (const int32_t mode : {KIV_DISPLAY_IN_FIELDS, KIV_DISPLAY_IN_STORE}) {
+        SCOPED_TRACE(mode);
+        // Reads the form into result: where the cursor stopped, the status list and the form
+        // written back. A read made under the switch is written only when its failure happened:
+        // otherwise the switch is still armed and would fail the writing.
+        const auto read = [&](std::string& result, bool underSwitch) {
+            std::string copy = text;
+            char* cursor = copy.data();
+            CKivSchema form;
+            form.SetDisplayMode(mode);
+            CKivBaseFieldList fields;
+            CKivStatusList status;
+            if (!form.ReadDefinition(&cursor, fields, nullptr, status)) {
+                return false;
+            }
+            if (underSwitch && !KivApiAllocationFailed()) {
+                return true;
+            }
+            CGNString out(cursor == nullptr ? "(end)" : std::to_string(cursor - copy.data()).c_str());
+            out += "\n";
+            status.GetFullText(out);
+            out += "\n";
+            form.WriteDefinition(fields, out);
+            result = out.CStr();
+            return true;
+        };
+        std::string whole;
+        ASSERT_TRUE(read(whole, false));
+        ASSERT_TRUE(NothingReported());
+        // A failure reported only as an assertion does not excuse a read that reports success.
+        ExpectOutOfMemoryHandled([&] {
+            std::string got = whole;
+            const bool ok = read(got, true);
+            CGNAssert::Instance()->ResetReports();
+            EXPECT_EQ(got, whole) << "a form that read is not whole";
+            return ok;
+        }, KivOutOfMemoryRule::kMayRecover);
+    }
 }
 
 std::string Counted(const std::string& text)
