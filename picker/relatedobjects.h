@@ -130,7 +130,8 @@ protected:
     // ---- server reads (relatedreads.cpp) ----
     // The fetch routines read by name into the record (its forms and actions replaced), through
     // the connection's control record. Each empties the last API error text first and leaves
-    // the failed call's status text in it; 1 on success, 0 on failure.
+    // the failed call's status text in it; 1 on success, 0 on failure. Memory that runs out,
+    // on the server or while the answer is kept, ends the search that reads.
 
     [[nodiscard]] unsigned char GetActiveLinkREL(CKivServer* server, ActiveLinkStructREL& record);
     [[nodiscard]] unsigned char GetFilterREL(CKivServer* server, FilterStructREL& record);
@@ -309,6 +310,8 @@ private:
     [[nodiscard]] int AppendUnique(const char* name, ULONG type);
     // The server's last-status text as the error text.
     void LastStatusToErrorString();
+    // Ends the search when the server's last status says that memory ran out.
+    void EndOnOutOfMemoryInLastStatus();
     // The containers of the type that the form owns, added as items of the object type.
     [[nodiscard]] int AddContainersOwnedByForm(int index, uint32_t containerType, CServerUtil::OBJECT_TYPE type);
 

@@ -75,19 +75,11 @@ const char* MappingNameOf(const KivEntryListFieldValueStruct& row)
     return nullptr;
 }
 
-// The status entries of a failed call joined by CR LF.
-void TakeStatusText(const KivStatusList& status, CGNString& out)
-{
-    CKivStatusList entries;
-    entries.SetFromApi(status);
-    entries.GetFullText(out);
-}
-
 // One of the search's own reads, run through the call bracket without its timing:
 //   COwnRead read(text);
 //   if (!read.Took(KivCallApi(read.Target(), [&](KivStatusList* status) { ... }, kOwnRead))) ...
 // Took is true when the call succeeded (a warning included); else the status entries joined by
-// CR LF are in text, which is emptied first.
+// CR LF are in text, which is emptied first. A call that ran out of memory ends the search.
 class COwnRead
 {
 public:
@@ -100,6 +92,7 @@ public:
         if (code < 2) {
             return true;
         }
+        RelatedEndOnOutOfMemory(m_status);
         m_status.GetFullText(m_text);
         return false;
     }
@@ -137,11 +130,20 @@ bool TakeActions(const Records& records, CKivActionList& out)
 {
     out.Free(true);
     for (uint32_t i = 0; records.actionList != nullptr && i < records.numItems; ++i) {
+        // Made empty and then set, so that a payload that cannot be kept fails the conversion
+        // rather than leaving an empty action.
         CKivActionStruct* action;
+        bool set = false;
         if constexpr (std::is_same_v<Records, KivActiveLinkActionList>) {
-            action = KivNew<CKivActionStruct>(&records.actionList[i]);
+            action = KivNew<CKivActionStruct>();
+            set = action != nullptr && action->SetFromActiveLinkRecord(records.actionList[i]);
         } else {
-            action = KivNew<CKivActionStruct>(&records.actionList[i], true);
+            action = KivNew<CKivActionStruct>(static_cast<const KivFilterAction*>(nullptr), true);
+            set = action != nullptr && action->SetFromFilterRecord(records.actionList[i]);
+        }
+        if (!set) {
+            delete action;
+            return false;
         }
         if (!out.Adopt(action)) {
             return false;
@@ -335,7 +337,9 @@ unsigned char CRelatedObjects::GetActiveLinkREL(CKivServer* server, ActiveLinkSt
         }, kOwnRead))) {
         return 0;
     }
-    return answer.TakeInto(record) ? 1 : 0;
+    // An answer that cannot be kept for want of memory ends the search.
+    KivRequireKept(answer.TakeInto(record));
+    return 1;
 }
 
 unsigned char CRelatedObjects::GetFilterREL(CKivServer* server, FilterStructREL& record)
@@ -349,7 +353,9 @@ unsigned char CRelatedObjects::GetFilterREL(CKivServer* server, FilterStructREL&
         }, kOwnRead))) {
         return 0;
     }
-    return answer.TakeInto(record) ? 1 : 0;
+    // An answer that cannot be kept for want of memory ends the search.
+    KivRequireKept(answer.TakeInto(record));
+    return 1;
 }
 
 unsigned char CRelatedObjects::GetFormListREL(CKivServer* server, EscalationStructREL& record)
@@ -363,7 +369,8 @@ unsigned char CRelatedObjects::GetFormListREL(CKivServer* server, EscalationStru
         }, kOwnRead))) {
         return 0;
     }
-    return TakeForms(*forms, record.forms) ? 1 : 0;
+    KivRequireKept(TakeForms(*forms, record.forms));
+    return 1;
 }
 
 unsigned char CRelatedObjects::GetFormREL(CKivServer* server, FormStructREL& record)
@@ -390,12 +397,11 @@ unsigned char CRelatedObjects::GetFormREL(CKivServer* server, FormStructREL& rec
     }
     // The first part names a form when bit 0 of its selector is set; the second for any
     // selector but 0 and 3.
-    if ((first->selector & KIV_SCHEMA_PART_FORM) != 0 && !record.forms.Add(CKivNameType(NameOf(first->name).c_str()))) {
-        return 0;
+    if ((first->selector & KIV_SCHEMA_PART_FORM) != 0) {
+        KivRequireKept(record.forms.Add(CKivNameType(NameOf(first->name).c_str())));
     }
-    if (second->selector != KIV_SCHEMA_PART_NONE && second->selector != kSelectorNoMember
-        && !record.forms.Add(CKivNameType(NameOf(second->name).c_str()))) {
-        return 0;
+    if (second->selector != KIV_SCHEMA_PART_NONE && second->selector != kSelectorNoMember) {
+        KivRequireKept(record.forms.Add(CKivNameType(NameOf(second->name).c_str())));
     }
     return 1;
 }
@@ -408,9 +414,7 @@ unsigned char CRelatedObjects::GetFormDefinitionREL(CKivServer* server, const ch
         return 0;
     }
     for (int i = 0; i < record.forms.GetCount(); ++i) {
-        if (!out.Add(*record.forms.GetItemAt(i))) {
-            return 0;
-        }
+        KivRequireKept(out.Add(*record.forms.GetItemAt(i)));
     }
     return 1;
 }
@@ -500,12 +504,11 @@ void CRelatedObjects::ReadActiveLinksTogether(const KivNameList& names)
         // Made as a read by its name makes it.
         ActiveLinkStructREL record;
         record.SetName(name.c_str());
-        rule->loaded = TakeForms(forms->workflowConnectList[i], record.forms)
+        KivRequireKept(TakeForms(forms->workflowConnectList[i], record.forms)
             && TakeActions(actions->actionListList[i], record.ifActions)
-            && TakeActions(elseActions->actionListList[i], record.elseActions);
-        if (rule->loaded) {
-            TakeRule(record, *rule);
-        }
+            && TakeActions(elseActions->actionListList[i], record.elseActions));
+        rule->loaded = true;
+        TakeRule(record, *rule);
     }
 }
 
@@ -687,8 +690,11 @@ const CRelatedObjects::CMappingRead& CRelatedObjects::ReadMapping(const char* na
         if (map.LoadFromServer(key, status.Get())) {
             TakeMapping(map, read);
         } else {
+            CKivStatusList entries;
+            entries.SetFromApi(*status);
+            RelatedEndOnOutOfMemory(entries);
             CGNString text;
-            TakeStatusText(*status, text);
+            entries.GetFullText(text);
             read.statusText = Search().KeepText(text.CStr());
         }
     }

@@ -336,8 +336,7 @@ bool SplitMembers(const CRelatedNames& references, CKivPackingNameLists& members
         reference->SetObjectName(held.name);
         reference->SetLabel(held.second);
     }
-    list.SplitReferencesByType(members);
-    return true;
+    return list.SplitReferencesByType(members);
 }
 
 } // namespace

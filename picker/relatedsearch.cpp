@@ -364,6 +364,24 @@ void CRelatedObjects::LastStatusToErrorString()
     CKivStatusToErrorString(m_server != nullptr ? m_server->GetLastStatus() : nullptr);
 }
 
+void CRelatedObjects::EndOnOutOfMemoryInLastStatus()
+{
+    if (CKivStatusList* status = m_server != nullptr ? m_server->GetLastStatus() : nullptr) {
+        RelatedEndOnOutOfMemory(*status);
+    }
+}
+
+bool RelatedRanOutOfMemory(CKivStatusList& status)
+{
+    for (int i = 0; i < status.GetCount(); ++i) {
+        if (const CKivStatusStruct* entry = status.GetAt(i);
+            entry != nullptr && entry->GetMessageNum() == KIV_MSG_NO_MEMORY) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- the reads, each object once ----
 
 template <class Record, class Reads>
@@ -439,6 +457,7 @@ const CRelatedObjects::CContainerRead* CRelatedObjects::ReadContainer(const char
             read->owners = KeepNames(container.GetOwnerList());
             read->references = KeepReferences(container.GetReferenceList());
         } else {
+            RelatedEndOnOutOfMemory(status);
             CGNString text;
             status.GetFullText(text);
             read->statusText = Search().KeepText(text.CStr());
@@ -651,6 +670,7 @@ int CRelatedObjects::GetRelatedMenus(int index)
     if (fields == nullptr) {
         fieldIds.Free(true);
         if (!m_server->GetFormFieldIds(CKivNameType(form), fieldIds, kDataFields, 0)) {
+            EndOnOutOfMemoryInLastStatus();
             return 1;
         }
     }
@@ -676,6 +696,7 @@ int CRelatedObjects::AddFieldMenusToList(int index, CKivInternalIdList& fieldIds
             CKivStatusList status;
             loaded.reset(LoadFieldFromServer(form, id, m_server, &status, nullptr, false, false, false));
             if (loaded == nullptr) {
+                RelatedEndOnOutOfMemory(status);
                 CKivStatusToErrorString(&status);
                 continue;
             }
@@ -789,6 +810,7 @@ int CRelatedObjects::AddContainersOwnedByForm(int index, uint32_t containerType,
     const KivContainerOwnerList owners{1, &owner};
     CKivContainerInfoList containers;
     if (!m_server->GetContainerList(containers, containerType, kOwnedByFormFilter, &owners, 0, true)) {
+        EndOnOutOfMemoryInLastStatus();
         return 1;
     }
     for (int i = 0; i < containers.GetCount(); ++i) {

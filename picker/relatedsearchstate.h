@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "objectmodel/core/kvflist.h"
 #include "objectmodel/core/kvfmemory.h"
 #include "picker/relatedobjects.h"
 #include "picker/relatedrecords.h"
@@ -334,6 +335,16 @@ public:
 private:
     char m_text[sizeof(KivNameType) + 1];
 };
+
+// Whether a failed read's status says that memory ran out, on the server or while the answer
+// was kept.
+bool RelatedRanOutOfMemory(CKivStatusList& status);
+// A read that failed for want of memory ends the search as memory running out anywhere does,
+// rather than passing as an object that cannot be read.
+inline void RelatedEndOnOutOfMemory(CKivStatusList& status)
+{
+    KivRequireKept(!RelatedRanOutOfMemory(status));
+}
 
 // A form name as mbstricmp compares it, as a key of the search's maps: each character's
 // folded case, in UTF-8's byte forms (equal keys: equal folded characters).

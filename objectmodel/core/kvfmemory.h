@@ -69,6 +69,14 @@ Result KivOnOutOfMemory(Result failure, Body body)
     }
 }
 
+// Ends a body run under KivOnOutOfMemory, as a null KivRequire does, when what it made could not
+// be kept for want of memory.
+inline void KivRequireKept(bool kept)
+{
+    if (!kept)
+        throw std::bad_alloc();
+}
+
 // The object that a body run under KivOnOutOfMemory cannot go on without: a null one (memory
 // ran out while it was made) ends the body as a standard container that runs out does.
 template <class T>

@@ -133,6 +133,11 @@ public:
     // Releases the payload; type 0.
     void Clear();
 
+    // Replaces the action by the record's, as the constructors do; false, with the action
+    // empty, when memory runs out.
+    [[nodiscard]] bool SetFromActiveLinkRecord(const KivActiveLinkAction& record);
+    [[nodiscard]] bool SetFromFilterRecord(const KivFilterAction& record);
+
     // Each replaces the action by one of its type holding a copy of the argument.
     [[nodiscard]] bool SetNone();
     [[nodiscard]] bool SetMessage(const CKivMessageStruct& message);
@@ -252,8 +257,6 @@ private:
     [[nodiscard]] bool SetSharedPayload(uint32_t type, const Union& u, bool& shared);
     template <class Union>
     bool ExportSharedPayload(Union& u, bool& written);
-    [[nodiscard]] bool SetFromActiveLinkRecord(const KivActiveLinkAction& record);
-    [[nodiscard]] bool SetFromFilterRecord(const KivFilterAction& record);
     void CopyFrom(const CKivActionStruct& other);
 
     // The action reader (kvfactntext.cpp).

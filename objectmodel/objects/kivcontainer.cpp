@@ -225,7 +225,7 @@ bool CKivContainer::TakeProps(const KivPropList* props)
     return true;
 }
 
-void CKivContainer::TakeOwners(const KivContainerOwnerList* owners, uint32_t type)
+bool CKivContainer::TakeOwners(const KivContainerOwnerList* owners, uint32_t type)
 {
     if (owners != nullptr && owners->numItems > 0 && owners->ownerList != nullptr
         && owners->ownerList[0].type == kOwnerTypeForms) {
@@ -234,7 +234,7 @@ void CKivContainer::TakeOwners(const KivContainerOwnerList* owners, uint32_t typ
             const char* name = owners->ownerList[i].ownerName;
             if (!names.Adopt(KivNew<CKivNameType>(
                     std::string(name, strnlen(name, sizeof owners->ownerList[i].ownerName)).c_str()))) {
-                CGN_REPORT(kSource);
+                return false;
             }
         }
         // The list built aside takes the old one's place whole, cursor included.
@@ -246,6 +246,7 @@ void CKivContainer::TakeOwners(const KivContainerOwnerList* owners, uint32_t typ
     if (type == kKivContainerApplication) {
         m_ownerType = 0;
     }
+    return true;
 }
 
 void CKivContainer::TakeStatusRule(CKivStatusList& status, bool remove)
@@ -277,7 +278,9 @@ bool CKivContainer::SetFromApiDefinition(const char* name, uint32_t type, const 
         return false;
     }
     m_timestamp = timestamp != nullptr ? *timestamp : 0;
-    TakeOwners(owners, type);
+    if (!TakeOwners(owners, type)) {
+        return false;
+    }
     m_text = helpText;
     SetName(name);
     SetStoredName(name);

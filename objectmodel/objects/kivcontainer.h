@@ -182,8 +182,9 @@ protected:
     // properties, skip and user flags and property number.
     void TakeSummaryParts(const CKivContainer& summary);
     // The owner names of a read: the names when the first record's owner type is 2 (type 2
-    // then), else owner type 0 with the names kept; owner type 0 for an application.
-    void TakeOwners(const KivContainerOwnerList* owners, uint32_t type);
+    // then), else owner type 0 with the names kept; owner type 0 for an application. False,
+    // with the owners unchanged, when memory runs out.
+    [[nodiscard]] bool TakeOwners(const KivContainerOwnerList* owners, uint32_t type);
     // The properties of a read, with the texts and number kept from them.
     [[nodiscard]] bool TakeProps(const KivPropList* props);
     // Sets the texts of KIV_PROPERTY_SAVED_TEXT and KIV_PROPERTY_NAME_TEXT from the properties.

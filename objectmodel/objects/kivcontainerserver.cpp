@@ -125,6 +125,10 @@ bool CKivContainer::LoadFromServer(const char* name, const KivUnsignedIntList* r
         read.groupIds.Get(), read.references.Get(), read.owner.text, read.changeDiary.Get(), &read.timestamp,
         read.lastChangedBy.text, nullptr);
     TakeStatusRule(answer, true);
+    // An answer that cannot be kept whole says so, as the other reads do.
+    if (!set) {
+        KivNoteAnswerNotKept(&answer);
+    }
     if (status != nullptr) {
         *status = answer;
     }
@@ -152,7 +156,7 @@ bool CKivContainer::LoadSummary(const char* name, const KivUnsignedIntList* refe
     bool set = code < 2 && TakeProps(read.props.Get());
     if (set) {
         m_timestamp = read.timestamp;
-        TakeOwners(read.owners.Get(), read.type);
+        const bool owned = TakeOwners(read.owners.Get(), read.type);
         const CKivNameBuffer loaded(name);
         SetName(loaded.text);
         SetStoredName(loaded.text);
@@ -161,7 +165,7 @@ bool CKivContainer::LoadSummary(const char* name, const KivUnsignedIntList* refe
         m_description = TextOr(read.description, "");
         m_type = read.type;
         TakeStatusRule(answer, true);
-        set = SetReferencesFromApi(*read.references);
+        set = SetReferencesFromApi(*read.references) && owned;
         m_loaded = m_loaded || set;
     }
     if (status != nullptr) {

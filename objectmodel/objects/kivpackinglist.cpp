@@ -99,7 +99,7 @@ bool CKivPackingList::SaveToServer(CKivServer* server, CKivStatusList* status, b
     return CKivContainer::SaveToServer(server, status, create);
 }
 
-void CKivPackingList::SplitReferencesByType(CKivPackingNameLists& lists) const
+bool CKivPackingList::SplitReferencesByType(CKivPackingNameLists& lists) const
 {
     for (CKivNameList& list : lists) {
         list.Free(true);
@@ -115,16 +115,17 @@ void CKivPackingList::SplitReferencesByType(CKivPackingNameLists& lists) const
                 continue;
             }
             if (!lists[containers].Add(CKivNameType(item.GetObjectName()))) {
-                CGN_REPORT(kSource);
+                return false;
             }
         } else if (const int marker = ListOfMarker(type); marker >= 0) {
             containers = marker;
         } else if (const int list = ListOfType(type); list >= 0) {
             if (!lists[list].Add(CKivNameType(kRules[list].byLabel ? item.GetLabel().CStr() : item.GetObjectName()))) {
-                CGN_REPORT(kSource);
+                return false;
             }
         }
     }
+    return true;
 }
 
 void CKivPackingList::BuildReferencesFromLists(const CKivPackingNameLists& lists)

@@ -43,8 +43,9 @@ public:
     [[nodiscard]] bool SaveToServer(CKivServer* server, CKivStatusList* status, bool create);
 
     // Empties the lists and fills them from the references in order. A container reference
-    // before any group marker is reported and left out.
-    void SplitReferencesByType(CKivPackingNameLists& lists) const;
+    // before any group marker is reported and left out. False when memory runs out (a name is
+    // then missing).
+    [[nodiscard]] bool SplitReferencesByType(CKivPackingNameLists& lists) const;
     // Replaces the references by those of the lists, ordered by object type, each container
     // kind behind its marker (also for an empty list).
     void BuildReferencesFromLists(const CKivPackingNameLists& lists);

@@ -670,6 +670,65 @@ TEST_F(RelatedSearchTest, AFailedAdditionAnywhereFailsTheSearch)
     }
 }
 
+// Memory that runs out anywhere in a search, on the server or while an answer is kept, fails
+// the search with the internal error: for every allocation that fails, the search either
+// finds what it finds without a failure or reports the error, never fewer objects as success.
+TEST_F(RelatedSearchTest, MemoryThatRunsOutNeverPassesForASmallerResult)
+{
+    // A list that cannot hold a copy reports it.
+    ExpectAssertReports();
+    const std::string internal = "Internal Find Related error.";
+    struct CRow
+    {
+        const char* label;
+        CEntry entry;
+        CEntries start;
+    };
+    const CRow rows[] = {
+        // Its rules read together and by name, fields, menus, mappings and owned containers.
+        {"scope of a form", CEntry::Scope, {{"Orders", F}}},
+        {"scope of an active link", CEntry::Scope, {{"Open Order", AL}}},
+        {"scope of a filter", CEntry::Scope, {{"Route Order", FL}}},
+        {"scope of a guide", CEntry::Scope, {{"Order Guide", ALG}}},
+        {"contents of a packing list", CEntry::Contents, {{"Release", PL}}},
+    };
+    for (const CRow& row : rows) {
+        SCOPED_TRACE(row.label);
+        CEntries whole;
+        ASSERT_EQ(Search(row.entry, 1, row.start, &whole), 1);
+        ASSERT_EQ(std::string(m_error.str()), "");
+        for (std::size_t nth = 1;; ++nth) {
+            ASSERT_LT(nth, 5000u);
+            const std::size_t before =
+                KivApiOutstandingBlocks() + KivHeapOutstandingBlocks() + KivServerOutstandingBlocks();
+            g_onMessage = [nth](const std::string& message) {
+                if (message == "Getting related items...") {
+                    KivApiFailAllocation(nth);
+                }
+            };
+            CEntries found;
+            const int result = Search(row.entry, 1, row.start, &found);
+            g_onMessage = nullptr;
+            const bool failed = KivApiAllocationFailed();
+            KivApiFailAllocation(0);
+            EXPECT_EQ(KivApiOutstandingBlocks() + KivHeapOutstandingBlocks() + KivServerOutstandingBlocks(), before)
+                << "allocation " << nth;
+            if (!failed) {
+                break;
+            }
+            if (result != 0) {
+                EXPECT_EQ(found, whole) << "allocation " << nth;
+                EXPECT_EQ(std::string(m_error.str()), "") << "allocation " << nth;
+            } else {
+                EXPECT_EQ(std::string(m_error.str()), internal) << "allocation " << nth;
+            }
+            if (HasFailure()) {
+                return;
+            }
+        }
+    }
+}
+
 TEST_F(RelatedSearchTest, TheSearchKeepsItsStateAndFollowsOnlyItemsOfTheList)
 {
     class CProbe : public CRelatedObjects

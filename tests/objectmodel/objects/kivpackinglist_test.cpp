@@ -51,7 +51,7 @@ protected:
     {
         CKivPackingNameLists lists;
         EXPECT_TRUE(lists[KivObjectType::FORM_DATA].Add(CKivNameType("left over")));
-        pack.SplitReferencesByType(lists);
+        EXPECT_TRUE(pack.SplitReferencesByType(lists));
         Lists names;
         for (const CKivNameList& list : lists) {
             names.push_back(Names(list));
