@@ -126,6 +126,22 @@ protected:
         return result;
     }
 
+    // The same search with the nth allocation after it starts made to fail; whether one failed.
+    int SearchFailingAllocation(std::size_t nth, bool& failed, CEntry entry, int distMapFlag, const CEntries& start,
+        CEntries* found = nullptr)
+    {
+        g_onMessage = [nth](const std::string& message) {
+            if (message == "Getting related items...") {
+                KivApiFailAllocation(nth);
+            }
+        };
+        const int result = Search(entry, distMapFlag, start, found);
+        g_onMessage = nullptr;
+        failed = KivApiAllocationFailed();
+        KivApiFailAllocation(0);
+        return result;
+    }
+
     void SetVersion(const char* version)
     {
         m_embedded->Lock()->SetInfoItem(KIV_SERVER_INFO_VERSION, CKivEmbeddedValue::Text(version));
@@ -648,15 +664,8 @@ TEST_F(RelatedSearchTest, AFailedAdditionAnywhereFailsTheSearch)
         int failedAdditions = 0;
         for (std::size_t nth = 1;; ++nth) {
             ASSERT_LT(nth, 5000u);
-            g_onMessage = [nth](const std::string& message) {
-                if (message == "Getting related items...") {
-                    KivApiFailAllocation(nth);
-                }
-            };
-            const int result = Search(row.entry, 0, row.start);
-            g_onMessage = nullptr;
-            const bool failed = KivApiAllocationFailed();
-            KivApiFailAllocation(0);
+            bool failed = false;
+            const int result = SearchFailingAllocation(nth, failed, row.entry, 0, row.start);
             if (!failed) {
                 EXPECT_EQ(result, 1);
                 break;
@@ -701,16 +710,9 @@ TEST_F(RelatedSearchTest, MemoryThatRunsOutNeverPassesForASmallerResult)
             ASSERT_LT(nth, 5000u);
             const std::size_t before =
                 KivApiOutstandingBlocks() + KivHeapOutstandingBlocks() + KivServerOutstandingBlocks();
-            g_onMessage = [nth](const std::string& message) {
-                if (message == "Getting related items...") {
-                    KivApiFailAllocation(nth);
-                }
-            };
             CEntries found;
-            const int result = Search(row.entry, 1, row.start, &found);
-            g_onMessage = nullptr;
-            const bool failed = KivApiAllocationFailed();
-            KivApiFailAllocation(0);
+            bool failed = false;
+            const int result = SearchFailingAllocation(nth, failed, row.entry, 1, row.start, &found);
             EXPECT_EQ(KivApiOutstandingBlocks() + KivHeapOutstandingBlocks() + KivServerOutstandingBlocks(), before)
                 << "allocation " << nth;
             if (!failed) {
