@@ -126,6 +126,15 @@ protected:
         return result;
     }
 
+    // A search's start for a table of cases: its label, its entry point and its items.
+    struct CRow
+    {
+        const char* label;
+        CEntry entry;
+        CEntries start;
+    };
+    static constexpr const char* kInternalError = "Internal Find Related error.";
+
     // The same search with the nth allocation after it starts made to fail; whether one failed.
     int SearchFailingAllocation(std::size_t nth, bool& failed, CEntry entry, int distMapFlag, const CEntries& start,
         CEntries* found = nullptr)
@@ -647,13 +656,7 @@ TEST_F(RelatedSearchTest, AFailedAdditionAnywhereFailsTheSearch)
 {
     // A list that cannot hold a copy reports it.
     ExpectAssertReports();
-    const std::string internal = "Internal Find Related error.";
-    struct CRow
-    {
-        const char* label;
-        CEntry entry;
-        CEntries start;
-    };
+    const std::string internal = kInternalError;
     const CRow rows[] = {
         {"members of a guide", CEntry::Contents, {{"Order Guide", ALG}}},
         {"guides called by an active link", CEntry::Scope, {{"Open Order", AL}}},
@@ -686,13 +689,7 @@ TEST_F(RelatedSearchTest, MemoryThatRunsOutNeverPassesForASmallerResult)
 {
     // A list that cannot hold a copy reports it.
     ExpectAssertReports();
-    const std::string internal = "Internal Find Related error.";
-    struct CRow
-    {
-        const char* label;
-        CEntry entry;
-        CEntries start;
-    };
+    const std::string internal = kInternalError;
     const CRow rows[] = {
         // Its rules read together and by name, fields, menus, mappings and owned containers.
         {"scope of a form", CEntry::Scope, {{"Orders", F}}},
